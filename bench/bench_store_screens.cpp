@@ -6,12 +6,13 @@
 // and the same order built into a reserved vector. The messages themselves
 // are made outside the timed part (the protocol reader makes them); the
 // allocations counted are those of applying and rebuilding: for ours none
-// per message (change records and rows are pooled), only the texts of the
-// cells in view.
+// (change records and rows are pooled, the cells' age texts written in
+// place from texts localized when the window opened).
 //
 // BankTab200: the bank's tab of 200 store entries switched away and back
-// and its list refreshed; no peer (floor); allocations only for the texts
-// of the cells in view, none per entry.
+// and its list refreshed; no peer (floor); no allocation per entry (the
+// entries' texts are localized once per opening, sorted without a scratch
+// buffer), only the sprite loads of the cells in view.
 
 #include <benchmark/benchmark.h>
 

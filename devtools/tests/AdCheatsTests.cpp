@@ -11,6 +11,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "devtools/cheats/CheatPages.h"
+#include "platform/ads/AdMediation.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
@@ -20,16 +21,13 @@ namespace {
 
 using Devtools::Cheats::ServerCheats;
 
-class RecordingAds final : public Client::UI::IAdMediationService {
+class RecordingAds final : public Platform::Ads::FakeAdMediation {
  public:
-  void Init(const std::string&, const std::string&) override {}
-  bool IsRewardedVideoAvailable() override { return true; }
   bool IsRewardedVideoPlacementCapped(const std::string& placement) override {
     asked.push_back(placement);
     return placement == "tower_reward 5";
   }
   void ShowRewardedVideo(const std::string& placement) override { shown.push_back(placement); }
-  void ShowOfferwall(const std::string&) override {}
   std::vector<std::string> asked, shown;
 };
 
@@ -64,7 +62,7 @@ TEST(AdCheats, VideoAdByTypedPlacement) {
     SCOPED_TRACE(c.text);
     Testing::LogCapture log;
     RecordingAds ads;
-    Client::UI::IronSourceHelper::SetService(&ads, "key");
+    Client::UI::IronSourceHelper::SetService(&ads);
     EXPECT_EQ(ServerCheats::SubmitVideoAd(c.text), c.shown);
     if (c.shown) {
       EXPECT_EQ(ads.asked, std::vector<std::string>{c.asked});
@@ -75,7 +73,7 @@ TEST(AdCheats, VideoAdByTypedPlacement) {
       EXPECT_TRUE(ads.shown.empty());
       EXPECT_FALSE(log.Texts().empty());
     }
-    Client::UI::IronSourceHelper::SetService(nullptr, "");
+    Client::UI::IronSourceHelper::SetService(nullptr);
     Client::UI::IronSourceHelper::Instance().Reset();
   }
 }

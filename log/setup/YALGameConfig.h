@@ -13,9 +13,10 @@
 // does not hold keeps its value; unknown members are ignored. A text that
 // does not parse, or holds a member of the wrong kind, changes nothing.
 //
-// Secrets (the publisher SDK secrets, the statistics gate key, the chat
-// token) come only from the configuration texts and never reach a log line
-// or a text form: ToString and ToJson write them as "***".
+// Secrets (the publisher SDK secrets, the ad mediation service's
+// application key, the statistics gate key, the chat token) come only from
+// the configuration texts and never reach a log line or a text form:
+// ToString and ToJson write them as "***".
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +42,7 @@ namespace Client {
   X(std::string, halvoSecretKeyiOS, true)                  \
   X(int32_t, halvoAppIDAndroid, false)                     \
   X(std::string, halvoSecretKeyAndroid, true)              \
+  X(std::string, adMediationAppKey, true)                  \
   X(std::string, analyticsTokenDebug, true)                \
   X(std::string, analyticsTokenRelease, true)              \
   X(std::string, appstoreAppID, false)                     \

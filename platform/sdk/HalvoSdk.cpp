@@ -103,6 +103,7 @@ void HalvoSdk::Reset() {
   HalvoAppsFlyer::getInstance() = HalvoAppsFlyer();
   HalvoTovraSupport::getInstance() = HalvoTovraSupport();
   HalvoNotificationManager::getInstance() = HalvoNotificationManager();
+  HalvoAdvertising::getVideo() = HalvoVideo();
   State().Poster->SetUrl("");
 }
 
@@ -485,6 +486,41 @@ void HalvoNotificationManager::addLocalNotification(const LocalNotification& not
     mList.push_back(notification);
   }
   Save();
+}
+
+// --- HalvoAdvertising ---
+
+HalvoVideo& HalvoAdvertising::getVideo() {
+  static HalvoVideo video;
+  return video;
+}
+
+void HalvoVideo::ShowDelegate(IShowDelegate* delegate) {
+  mDelegate = delegate;
+  HalvoSdk::Record("HalvoVideo", "ShowDelegate", {delegate != nullptr ? "set" : "none"});
+}
+
+void HalvoVideo::loadContent() {
+  HalvoSdk::Record("HalvoVideo", "loadContent", {});
+  if (mLoaded || mShowing) return;
+  std::lock_guard<std::mutex> lock(State().Lock);
+  if (State().Script.Videos <= 0) return;
+  --State().Script.Videos;
+  mLoaded = true;
+}
+
+void HalvoVideo::showContent(const std::string& payload) {
+  HalvoSdk::Record("HalvoVideo", "showContent", {payload});
+  const bool watched = mLoaded && !mShowing;
+  const HalvoSdkScript script = HalvoSdk::Script();
+  const bool skipped = !watched || script.VideoSkipped;
+  mLoaded = false;
+  if (watched) mShowing = true;
+  HalvoSdk::AfterFrames(watched ? std::max(script.VideoFrames, 1) : 1, [skipped, watched] {
+    HalvoVideo& video = HalvoAdvertising::getVideo();
+    if (watched) video.mShowing = false;
+    if (video.mDelegate != nullptr) video.mDelegate->onAdvertisingFinished(skipped);
+  });
 }
 
 }  // namespace Platform::Sdk

@@ -2,7 +2,8 @@
 
 // Stand-in for the publisher's services SDK: the modules the client calls
 // (service, consent, device, users, install tracker, metrics, attribution,
-// main-thread dispatcher, help desk, local notifications), each reached
+// main-thread dispatcher, help desk, local notifications, video
+// advertising), each reached
 // through its one instance, headless. What the SDK would do on its servers
 // is recorded: every call goes into a journal (module, operation, texts
 // passed) and is posted as JSON {"module":...,"op":...,"args":[...]} to the
@@ -61,6 +62,13 @@ struct HalvoSdkScript {
   // What getCurrentCCPAUserPrefrences answers first and shouldShowCCPAButton.
   int32_t CcpaPreference = 0;
   bool ShowCcpaButton = false;
+  // Videos the advertising module's loads find: each load that finds one
+  // makes the video ready, showing it uses it up.
+  int32_t Videos = 0;
+  // A shown video is skipped instead of watched to its end.
+  bool VideoSkipped = false;
+  // Frames a shown video plays before its end is reported.
+  int32_t VideoFrames = 2;
 };
 
 class HalvoSdk {
@@ -283,6 +291,35 @@ class HalvoNotificationManager {
   std::vector<LocalNotification> mList;
   bool mLoaded = false;
   std::string mStorageFile;
+};
+
+// The video of the advertising module: loaded, then shown full-screen; its
+// end (watched or skipped) reaches the show delegate on the main thread.
+class HalvoVideo {
+ public:
+  class IShowDelegate {
+   public:
+    virtual ~IShowDelegate() = default;
+    virtual void onAdvertisingFinished(bool skipped) = 0;
+  };
+  void ShowDelegate(IShowDelegate* delegate);
+  IShowDelegate* Delegate() const { return mDelegate; }
+  void loadContent();
+  bool canShowContent() const { return mLoaded && !mShowing; }
+  // A video that is not loaded ends at once as skipped.
+  void showContent(const std::string& payload);
+  bool IsShowing() const { return mShowing; }
+
+ private:
+  friend class HalvoSdk;
+  IShowDelegate* mDelegate = nullptr;
+  bool mLoaded = false;
+  bool mShowing = false;
+};
+
+class HalvoAdvertising {
+ public:
+  static HalvoVideo& getVideo();
 };
 
 }  // namespace Platform::Sdk

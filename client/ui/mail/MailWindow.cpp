@@ -1,6 +1,8 @@
 #include "client/ui/mail/MailWindow.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/core/ServerTimeWatcher.h"
@@ -189,7 +191,8 @@ void MailMessageScrollItem::Init(MailWindow& window, const MailMessageClient& me
     } else {
       auto& clock = MailWindow::Clock();
       const Shared::DateTime now = clock ? clock() : Shared::DateTime::Now();
-      timerLabel.SetTextWithoutTest(MailWindow::AgeText(now, now.Add(RemainingTo(_receivedTime))));
+      MailWindow::WriteAgeText(window.LocalizedAgeTexts(), now, now.Add(RemainingTo(_receivedTime)), mAgeText);
+      timerLabel.SetTextWithoutTest(mAgeText);
     }
   }
   const bool done = MailMessageExtensions::IsDone(message);
@@ -247,11 +250,39 @@ std::function<Shared::DateTime()>& MailWindow::Clock() {
   return clock;
 }
 
+MailWindow::AgeTexts MailWindow::AgeTexts::Localized() {
+  return AgeTexts{HelperExtension::Localize("time/today"), HelperExtension::Localize("time/yesterday"),
+                  HelperExtension::Localize("time/days_ago")};
+}
+
 std::string MailWindow::AgeText(Shared::DateTime now, Shared::DateTime sent) {
+  std::string out;
+  WriteAgeText(AgeTexts::Localized(), now, sent, out);
+  return out;
+}
+
+void MailWindow::WriteAgeText(const AgeTexts& texts, Shared::DateTime now, Shared::DateTime sent, std::string& out) {
   const int64_t days = (now.Date().Ticks() - sent.Date().Ticks()) / Shared::SystemTimeSpan::TicksPerDay;
-  if (days == 0) return HelperExtension::Localize("time/today");
-  if (days == 1) return HelperExtension::Localize("time/yesterday");
-  return Client::Hooks::ReplaceArgument(HelperExtension::Localize("time/days_ago"), 0, std::to_string(days));
+  if (days == 0) {
+    out.assign(texts.today);
+    return;
+  }
+  if (days == 1) {
+    out.assign(texts.yesterday);
+    return;
+  }
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof(digits), days);
+  const std::string_view count(digits, size_t(written.ptr - digits));
+  const std::string_view pattern = texts.daysAgo;
+  out.clear();
+  size_t from = 0;
+  for (size_t at = pattern.find("{0}"); at != std::string_view::npos; at = pattern.find("{0}", from)) {
+    out.append(pattern.substr(from, at - from));
+    out.append(count);
+    from = at + 3;
+  }
+  out.append(pattern.substr(from));
 }
 
 MailWindow::MailWindow() : ArvBaseWindow("MailWindow") {
@@ -324,7 +355,9 @@ void MailWindow::Init(const TypeDescription* selectedType, bool resetMailMessage
       if (t.second != nullptr) _mailMessageTypes.push_back(t.second);
     }
   }
-  std::stable_sort(_mailMessageTypes.begin(), _mailMessageTypes.end(), MailMessageTypesComparer{});
+  // Both orders are total (ids break ties): an unstable sort gives the same
+  // order without a scratch buffer.
+  std::sort(_mailMessageTypes.begin(), _mailMessageTypes.end(), MailMessageTypesComparer{});
   if (resetMailMessageTypeScroll) {
     mailMessageTypeScroll->RefillCells(0, true);
   } else {
@@ -354,7 +387,7 @@ void MailWindow::Init(const TypeDescription* selectedType, bool resetMailMessage
     rewardScroll->scroll->ClearCells();
     return;
   }
-  std::stable_sort(_mailMessages.begin(), _mailMessages.end(), MailMessagesComparer{});
+  std::sort(_mailMessages.begin(), _mailMessages.end(), MailMessagesComparer{});
   int32_t selectedIndex = -1;
   if (_selectedMailMessageId.IsValid()) {
     for (size_t i = 0; i < _mailMessages.size(); ++i) {
@@ -453,6 +486,7 @@ void MailWindow::OnCollectClick() {
 
 void MailWindow::OnRetain() {
   ArvBaseWindow::OnRetain();
+  mAgeTexts = AgeTexts::Localized();
   HelperExtension::SetText(noMessagesGroup, HelperExtension::Localize("window/mail_no_messages"));
   collectButton->SetCaption(HelperExtension::Localize("button/collect"));
   if (topPanel != nullptr) HelperExtension::SetText(topPanel->headerLabel, HelperExtension::Localize("window/mail_screen_header"));

@@ -73,6 +73,8 @@ class MailMessageScrollItem final : public ArvAbstractScrollItem, public IUIUpda
   MailMessageID _mailMessageId = MailMessageID::Invalid;
   int32_t _deleteTime = 0;
   int32_t _receivedTime = 0;
+  // The age text written in place, so that a warm cell allocates nothing.
+  std::string mAgeText;
 };
 
 class MailWindow final : public ArvBaseWindow {
@@ -87,8 +89,20 @@ class MailWindow final : public ArvBaseWindow {
     bool operator()(const MailMessageClient* a, const MailMessageClient* b) const;
   };
 
+  // The localized age texts ("{0}" in the days one is the count).
+  struct AgeTexts {
+    std::string today;
+    std::string yesterday;
+    std::string daysAgo;
+    static AgeTexts Localized();
+  };
   // The age of a message sent at `sent` as seen at `now` (both local).
   static std::string AgeText(Shared::DateTime now, Shared::DateTime sent);
+  // The same into `out` from texts localized before (no allocation once
+  // `out` has grown to the longest text).
+  static void WriteAgeText(const AgeTexts& texts, Shared::DateTime now, Shared::DateTime sent, std::string& out);
+  // The texts the window's cells use, read again each time it is taken.
+  const AgeTexts& LocalizedAgeTexts() const { return mAgeTexts; }
   // The device clock of the age texts (tests set their own; null: local now).
   static std::function<Shared::DateTime()>& Clock();
 
@@ -127,6 +141,7 @@ class MailWindow final : public ArvBaseWindow {
   class MessageSource;
   void OnMailMessagesWasUpdated(const PlayerMail::Batch& batch);
   void Unsubscribe();
+  AgeTexts mAgeTexts;
   const TypeDescription* TypeById(int16_t id) const;
 
   std::vector<const TypeDescription*> _mailMessageTypes;

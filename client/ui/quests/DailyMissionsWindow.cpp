@@ -21,6 +21,7 @@
 #include "client/ui/framework/WindowCatalogue.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/quests/DailyMissionSideQuestsWindow.h"
 #include "log/Log.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/items/ConfigDescriptions.h"
@@ -498,6 +499,8 @@ void DailyMissionsWindow::OnHide() {
 void QuestScreens::RegisterTemplates() {
   WindowTemplates::Register("DailyMissionsWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new DailyMissionsWindow()); });
+  WindowTemplates::Register("DailyMissionSideQuestsWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new DailyMissionSideQuestsWindow()); });
 }
 
 }  // namespace Client::UI

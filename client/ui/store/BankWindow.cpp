@@ -49,6 +49,14 @@ ArvMeta::Items::ContainersSubService* BankContainers() {
   return inventory != nullptr ? inventory->ItemsService().Containers() : nullptr;
 }
 
+// The small icon's path, else the icon's, without a copy.
+const std::string& SmallIconPath(const Shared::CommonData::ItemBaseDescription& description) {
+  static const std::string none;
+  const std::optional<std::string>& small = description.SmallIcon();
+  if (small && !small->empty()) return *small;
+  return description.Icon() ? *description.Icon() : none;
+}
+
 Platform::Render::Color ToColor(uint32_t rgba) {
   return Platform::Render::Color{uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)};
 }
@@ -273,8 +281,14 @@ bool BankItem::MagicFreeBoxView::OnBuyButtonClick() {
 
 // ---- BankItem
 
-BankItem::BankItem(UIElement& content, const std::string& name, ArvBaseWindow& window)
-    : ArvAbstractScrollItem(content, name, SIZE), magicFreeBoxView(*this) {
+const std::string& BankTexts::Of(const std::string& term) {
+  auto it = mTexts.find(term);
+  if (it == mTexts.end()) it = mTexts.emplace(term, HelperExtension::Localize(term)).first;
+  return it->second;
+}
+
+BankItem::BankItem(UIElement& content, const std::string& name, ArvBaseWindow& window, BankTexts* texts)
+    : ArvAbstractScrollItem(content, name, SIZE), magicFreeBoxView(*this), mTexts(texts) {
   UIElement& cell = RectTransform();
   mainBackGradientImage = &UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkBlue);
   mainBackGradientImage->raycastTarget = false;
@@ -308,7 +322,11 @@ BankItem::BankItem(UIElement& content, const std::string& name, ArvBaseWindow& w
 
 void BankItem::Init(const Yal::ShelfItemDescription& entry) {
   _shelfItemDescription = &entry;
-  HelperExtension::SetText(titleLabel, HelperExtension::Localize(entry.Name));
+  if (mTexts != nullptr) {
+    HelperExtension::SetText(titleLabel, mTexts->Of(entry.Name));
+  } else {
+    HelperExtension::SetText(titleLabel, HelperExtension::Localize(entry.Name));
+  }
   HelperExtension::SetVisible(*bonusLabel, entry.ShowBonus);
   if (entry.ShowBonus) {
     HelperExtension::SetText(bonusLabel, Client::Hooks::ReplaceArgument(HelperExtension::Localize(entry.BonusText), 0,
@@ -317,7 +335,11 @@ void BankItem::Init(const Yal::ShelfItemDescription& entry) {
   HelperExtension::SetVisible(*shieldCanvasGroup, entry.ShowShield);
   if (entry.ShowShield) {
     shieldCanvasGroup->color = ToColor(entry.ShieldColor);
-    HelperExtension::SetText(shieldLabel, HelperExtension::Localize(entry.ShieldText));
+    if (mTexts != nullptr) {
+      HelperExtension::SetText(shieldLabel, mTexts->Of(entry.ShieldText));
+    } else {
+      HelperExtension::SetText(shieldLabel, HelperExtension::Localize(entry.ShieldText));
+    }
     shieldLabel->textColor = ToColor(entry.ShieldTextColor);
     WindowResourceHelperExtensions::LoadSprite(*shieldIconImage, entry.ShieldIcon);
   }
@@ -333,7 +355,7 @@ void BankItem::Init(const Yal::ShelfItemDescription& entry) {
   const Shared::CommonData::ItemBaseDescription* drop = nullptr;
   int32_t count = 0;
   if (StoreExtensions::GetDrop(entry, drop, count)) {
-    WindowResourceHelperExtensions::LoadSprite(*itemDropImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*drop));
+    WindowResourceHelperExtensions::LoadSprite(*itemDropImage, SmallIconPath(*drop));
   } else {
     WindowResourceHelperExtensions::CancelLoading(*itemDropImage);
   }
@@ -400,7 +422,9 @@ bool BankWindow::ShelfItemsComparer::operator()(const Yal::ShelfItemDescription*
 
 BankWindow::BankWindow()
     : ArvBaseWindow("BankWindow"),
-      mPool([this] { return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this); }),
+      mPool([this] {
+        return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this, &mTexts);
+      }),
       mProvider(this) {
   root().hasImage = true;
   root().color = UIColors::darkB;
@@ -448,12 +472,18 @@ const Yal::ShelfDescription* BankWindow::ShelfOfTab(int32_t tab) const {
 
 void BankWindow::OnTabChange(int32_t tab) {
   _shelfItems.clear();
+  mSorting.clear();
   if (const Yal::ShelfDescription* shelf = ShelfOfTab(tab)) {
     for (const auto& entry : shelf->ShelfItems) {
-      if (entry != nullptr && StoreExtensions::IsAvailable(*entry)) _shelfItems.push_back(entry.get());
+      if (entry != nullptr && StoreExtensions::IsAvailable(*entry)) mSorting.emplace_back(entry.get(), mSorting.size());
     }
   }
-  std::stable_sort(_shelfItems.begin(), _shelfItems.end(), ShelfItemsComparer{});
+  std::sort(mSorting.begin(), mSorting.end(), [](const auto& a, const auto& b) {
+    if (ShelfItemsComparer{}(a.first, b.first)) return true;
+    if (ShelfItemsComparer{}(b.first, a.first)) return false;
+    return a.second < b.second;
+  });
+  for (const auto& [entry, place] : mSorting) _shelfItems.push_back(entry);
   scroll->RefillCells(0, true);
   const char* label = tab == 1 ? "Soft" : tab == 2 ? "Boxes" : tab == 4 ? "RealmBoosters" : "";
   Client::Hooks::CommonStatistic().WindowOpened("BankWindow", label);
@@ -538,6 +568,7 @@ void BankWindow::OnHide() {
 
 void BankWindow::OnRelease() {
   scroll->ClearCells();
+  mTexts.Clear();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -546,7 +577,9 @@ void BankWindow::OnRelease() {
 
 BankPopup::BankPopup()
     : ArvBaseWindow("BankPopup"),
-      mPool([this] { return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this); }),
+      mPool([this] {
+        return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this, &mTexts);
+      }),
       mProvider(this) {
   UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 900.0f}, UIColors::darkBlue);
   titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{1200.0f, 60.0f}, 40);
@@ -644,6 +677,7 @@ void BankPopup::OnHide() {
 void BankPopup::OnRelease() {
   _elementsData.clear();
   scroll->ClearCells();
+  mTexts.Clear();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }

@@ -27,6 +27,18 @@
 
 namespace Client::UI {
 
+// The localized texts of shelf entries, kept while their window is out of
+// its pool (it is emptied when the window goes back), so that a warm list
+// writes its cells without allocating.
+class BankTexts {
+ public:
+  const std::string& Of(const std::string& term);
+  void Clear() { mTexts.clear(); }
+
+ private:
+  std::map<std::string, std::string, std::less<>> mTexts;
+};
+
 // One shelf entry.
 class BankItem final : public ArvAbstractScrollItem {
  public:
@@ -59,7 +71,8 @@ class BankItem final : public ArvAbstractScrollItem {
     Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   };
 
-  BankItem(UIElement& content, const std::string& name, ArvBaseWindow& window);
+  // `texts`: the window's text cache (null: each text localized anew).
+  BankItem(UIElement& content, const std::string& name, ArvBaseWindow& window, BankTexts* texts = nullptr);
 
   UIElement* titleLabel = nullptr;
   UIElement* bonusLabel = nullptr;
@@ -90,6 +103,7 @@ class BankItem final : public ArvAbstractScrollItem {
 
  private:
   const Shared::CommonData::Yal::ShelfItemDescription* _shelfItemDescription = nullptr;
+  BankTexts* mTexts = nullptr;
 };
 
 class BankWindow final : public ArvBaseWindow, public IArvScrollDataSource<BankItem>, public ITabbedWindow {
@@ -140,6 +154,10 @@ class BankWindow final : public ArvBaseWindow, public IArvScrollDataSource<BankI
   void Unsubscribe();
 
   std::vector<const Shared::CommonData::Yal::ShelfItemDescription*> _shelfItems;
+  // The tab's entries with their shelf places: sorted in place, the places
+  // break ties as a stable sort would, without its scratch buffer.
+  std::vector<std::pair<const Shared::CommonData::Yal::ShelfItemDescription*, size_t>> mSorting;
+  BankTexts mTexts;
   MicroPool<BankItem> mPool;
   ArvScrollDataProvider<BankItem> mProvider;
   int32_t mMade = 0;
@@ -181,6 +199,7 @@ class BankPopup final : public ArvBaseWindow, public IArvScrollDataSource<BankIt
  private:
   void Unsubscribe();
   std::vector<ElementData> _elementsData;
+  BankTexts mTexts;
   MicroPool<BankItem> mPool;
   ArvScrollDataProvider<BankItem> mProvider;
   int32_t mMade = 0;

@@ -4,8 +4,9 @@
 // timer, open and buy buttons with their requests), the boxes list (45),
 // the content of a pack (48), the box-opening window (49 from the boxes,
 // 80 from the bank) that plays its animation and then shows the drop, the
-// rewards of a pack (50), the store contents window (139) and the content
-// grid cells they share.
+// rewards of a pack (50), the store contents window (139), the
+// rewarded-video box (its panel in the boxes list and its window, 101) and
+// the content grid cells they share.
 
 #include <cstdint>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "client/ui/framework/MicroPool.h"
 #include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/UITime.h"
+#include "client/ui/framework/ValueWidgets.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "core/Event.h"
 #include "meta/buildings/ContainerDescriptions.h"
@@ -131,6 +133,87 @@ class ContentGrid final : public IArvScrollDataSource<ContentCell> {
   int32_t mMade = 0;
 };
 
+// The rewarded-video box: its picture, the current step's rewards, the
+// steps made, and by its state the video button (ready to step), the
+// collect button (ready to open) or the step timer.
+class BoxRewardedVideoLayout final : public ArvWindowNestedWidget, public IUIUpdate {
+ public:
+  struct RewardWidget {
+    UIElement* canvasGroup = nullptr;
+    UIElement* iconImage = nullptr;
+    UIElement* countLabel = nullptr;
+  };
+  static constexpr int32_t REWARD_WIDGETS = 3;
+  // `nested`: the window tells the panel its retain and release; a list
+  // item's panel is told by its item instead.
+  BoxRewardedVideoLayout(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor,
+                         bool nested = true);
+  ~BoxRewardedVideoLayout() override;
+
+  UIElement* root = nullptr;
+  UIElement* boxImage = nullptr;
+  UIElement* rewardLabel = nullptr;
+  std::vector<RewardWidget> rewardWidgets;
+  UIElement* progressBarLabel = nullptr;
+  std::unique_ptr<ArvProgressBarWidget> progressBarWidget;
+  UIElement* timerCanvasGroup = nullptr;
+  UIElement* timerHeaderLabel = nullptr;
+  UIElement* timerLabel = nullptr;
+  UIElement* collectButtonIndicatorCanvasGroup = nullptr;
+  ArvButton* collectButton = nullptr;
+  ArvButton* rewardedVideoButton = nullptr;
+
+  void Init(const ArvMeta::Inventory::SteppedContainerClientItem& container);
+  const ArvMeta::Inventory::SteppedContainerClientItem* Container() const { return _steppedContainerClientItem; }
+  int32_t NextRewardedVideoTime() const { return _nextRewardedVideoTime; }
+  bool IsCountingDown() const { return mCountdown; }
+  void OnRewardedVideoClick();
+  void OnCollectClick();
+  void UIUpdate() override;
+  void OnWindowRetain() override;
+  void OnWindowRelease() override;
+
+ private:
+  void SetCountdown(bool on);
+  const ArvMeta::Inventory::SteppedContainerClientItem* _steppedContainerClientItem = nullptr;
+  int32_t _nextRewardedVideoTime = 0;
+  bool mCountdown = false;
+};
+
+// Window 101: the rewarded-video box with the equipment it may give.
+class BoxRewardedVideoWindow final : public ArvBaseWindow {
+ public:
+  BoxRewardedVideoWindow();
+  ~BoxRewardedVideoWindow() override;
+  UIElement* listTitleLabel = nullptr;
+  ContentGrid* scroll = nullptr;
+  ArvButton* descriptionButton = nullptr;
+  UIElement* boxRewardedVideoDescriptionLabel = nullptr;
+  BoxRewardedVideoLayout* boxRewardedVideoLayout = nullptr;
+  ArvButton* closeButton = nullptr;
+
+  // The player's stepped container, shown when the window is.
+  void Init(const ArvMeta::Inventory::SteppedContainerClientItem& container);
+  void SetContainer(const ArvMeta::Inventory::SteppedContainerClientItem& container);
+  const ArvMeta::Inventory::SteppedContainerClientItem* Container() const { return _steppedContainerClientItem; }
+  const std::vector<const Shared::CommonData::ItemBaseDescription*>& Items() const { return _scrollItemsList; }
+
+  void Awake() override;
+  void OnRetain() override;
+  void OnShow() override;
+  void OnHide() override;
+  void OnRelease() override;
+
+ private:
+  // Pack 3 of the containers building's current stage.
+  static const Shared::CommonData::Yal::ContainersPackDescription* GetContainerDescription();
+  void Unsubscribe();
+  std::vector<const Shared::CommonData::ItemBaseDescription*> _scrollItemsList;
+  const ArvMeta::Inventory::SteppedContainerClientItem* _steppedContainerClientItem = nullptr;
+  ArvMeta::PlayerInventory* mInventory = nullptr;
+  Shared::Event<const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item*>::Subscription mUpdates = 0;
+};
+
 class BoxScrollItem final : public ArvAbstractScrollItem, public IUIUpdate {
  public:
   BoxScrollItem(UIElement& content, const std::string& name, ArvBaseWindow& window);
@@ -140,6 +223,7 @@ class BoxScrollItem final : public ArvAbstractScrollItem, public IUIUpdate {
   BoxLayout* boxLayout = nullptr;
   UIElement* rewardedVideoCanvasGroup = nullptr;
   UIElement* rewardedVideoLabel = nullptr;
+  BoxRewardedVideoLayout* boxRewardedVideoLayout = nullptr;
   int32_t packId = 0;
   void Init(const ArvMeta::Inventory::ContainersBuildingItem& building,
             const Shared::CommonData::Yal::ContainersPackDescription& pack);

@@ -8,6 +8,7 @@
 #include "client/app/inventory/ItemsService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
@@ -22,13 +23,9 @@ constexpr const char* KEYS[RewardedVideoKeys::COUNT] = {
     "chest_step",   "tower_reward",        "building_gradeup_speedup", "hero_task_speedup", "async_pvp_arena_reward",
     "collect_pack_reward", "reroll_craft_drop", "craft_speedup",       "ads_quest"};
 
-struct Service {
-  IAdMediationService* service = nullptr;
-  std::string appKey;
-};
-Service& TheService() {
-  static Service s;
-  return s;
+IAdMediationService*& TheService() {
+  static IAdMediationService* service = nullptr;
+  return service;
 }
 
 void Report(const std::string& placement, const char* step, const char* result, const std::string& error) {
@@ -58,11 +55,28 @@ bool RewardedVideoKeys::TryResolveId(const std::string& key, int32_t& id) {
   return false;
 }
 
-void IronSourceHelper::SetService(IAdMediationService* service, std::string appKey) {
-  TheService().service = service;
-  TheService().appKey = std::move(appKey);
+IronSourceHelper::RewardVideoContext IronSourceHelper::RewardVideoContext::From(
+    const Client::Hooks::RewardedVideoContext& hooks) {
+  RewardVideoContext c;
+  c.placementIndex = hooks.PlacementIndex;
+  c.itemId = hooks.BuildingItemId;
+  c.taskId = hooks.HeroTaskId.IsValid() ? Shared::ArvMeta::HeroTasks::HeroTaskID(hooks.HeroTaskId.mId)
+                                        : Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid;
+  c.questId = hooks.QuestId;
+  return c;
+}
+
+const std::string& IronSourceHelper::APP_KEY() { return Client::YALGameConfig::Data().adMediationAppKey; }
+
+void IronSourceHelper::SetService(IAdMediationService* service) {
+  IAdMediationService*& slot = TheService();
+  if (slot != nullptr && slot != service) slot->SetListener(nullptr);
+  slot = service;
+  // The new service knows no user yet.
   Instance()._lastUserId.clear();
 }
+
+IAdMediationService* IronSourceHelper::Service() { return TheService(); }
 
 IronSourceHelper& IronSourceHelper::Instance() {
   static IronSourceHelper helper;
@@ -73,50 +87,100 @@ void IronSourceHelper::Reset() {
   _isAvailable = false;
   _isOfferwallAvailable = false;
   _placement.clear();
-  _context = {};
+  _itemId = Shared::ArvMeta::Items::ItemID::Invalid;
+  _taskId = Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid;
+  _questId.reset();
   _onSuccess = nullptr;
   _lastUserId.clear();
   mHeld.reset();
   mClaims = 0;
+  Platform::Sdk::HalvoVideo& video = Platform::Sdk::HalvoAdvertising::getVideo();
+  if (video.Delegate() == this) video.ShowDelegate(nullptr);
 }
 
 void IronSourceHelper::Init(const std::string& userId) {
-  IAdMediationService* service = TheService().service;
-  if (service == nullptr || userId == _lastUserId) return;
-  service->Init(TheService().appKey, userId);
-  _lastUserId = userId;
+  IAdMediationService* service = TheService();
+  if (service != nullptr && userId != _lastUserId) {
+    service->SetClientSideCallbacks(false);
+    service->SetUserId(userId);
+    service->Init(APP_KEY(), {Platform::Ads::AdUnit::RewardedVideo, Platform::Ads::AdUnit::Offerwall});
+    service->ShouldTrackNetworkState(true);
+    const std::map<std::string, std::string> parameters{{"targetServer", Client::YALGameConfig::Data().serverName}};
+    service->SetRewardedVideoServerParameters(parameters);
+    service->SetOfferwallCustomParams(parameters);
+    _lastUserId = userId;
+  }
+  if (service != nullptr) service->SetListener(this);
+  Platform::Sdk::HalvoVideo& video = Platform::Sdk::HalvoAdvertising::getVideo();
+  video.ShowDelegate(this);
+  video.loadContent();
 }
 
-IAdMediationService* IronSourceHelper::Service() { return TheService().service; }
+void IronSourceHelper::OnPause(bool paused) {
+  if (IAdMediationService* service = TheService()) service->OnApplicationPause(paused);
+  if (!paused) Platform::Sdk::HalvoAdvertising::getVideo().loadContent();
+}
 
 bool IronSourceHelper::IsAvailable(const std::string& placement) {
-  IAdMediationService* service = TheService().service;
-  const bool has = service != nullptr && service->IsRewardedVideoAvailable();
+  IAdMediationService* service = TheService();
   const bool capped = service != nullptr && service->IsRewardedVideoPlacementCapped(placement);
+  const bool has = service != nullptr && service->IsRewardedVideoAvailable();
   if (has && _isAvailable && !capped) return true;
   Shared::Log::e("_isAvailable: {0}, isRewardedVideoAvailable: {1}, isRewardVideoPlacementCapped: {2}",
                  _isAvailable ? "True" : "False", has ? "True" : "False", capped ? "True" : "False");
   return false;
 }
 
-void IronSourceHelper::ShowRewardVideo(const Client::Hooks::RewardedVideoContext& context, std::function<void()> onSuccess) {
-  _placement = RewardedVideoKeys::KeyOf(context.PlacementIndex);
-  _context = context;
+void IronSourceHelper::MuteAudio() {
+  if (ArvSound* sound = ArvSound::Instance()) sound->OnSwitchAudio(false);
+}
+
+void IronSourceHelper::RestoreAudio() {
+  if (ArvSound* sound = ArvSound::Instance()) sound->OnSwitchAudio(Client::YALGameConfig::Data().audioEnabled.Value());
+}
+
+void IronSourceHelper::ShowRewardVideo(int32_t placementIndex, Shared::ArvMeta::Items::ItemID itemId,
+                                       Shared::ArvMeta::HeroTasks::HeroTaskID taskId,
+                                       const std::optional<std::string>& questId, std::function<void()> onSuccess) {
+  _placement = RewardedVideoKeys::KeyOf(placementIndex);
   _onSuccess = std::move(onSuccess);
+  _taskId = taskId;
+  _itemId = itemId;
+  _questId = questId;
+  Platform::Sdk::HalvoVideo& video = Platform::Sdk::HalvoAdvertising::getVideo();
+  if (video.canShowContent()) {
+    MuteAudio();
+    video.showContent(_placement);
+    return;
+  }
   Report(_placement, "start", "success", "");
-  IAdMediationService* service = TheService().service;
+  IAdMediationService* service = TheService();
   if (service == nullptr) {
-    OnShowFailed("no ad service");
+    OnRewardedVideoAdShowFailed("no ad service");
     return;
   }
   service->ShowRewardedVideo(_placement);
 }
 
-void IronSourceHelper::ShowOfferwall() {
-  if (IAdMediationService* service = TheService().service) service->ShowOfferwall(OFFERWALL_PLACEMENT);
+void IronSourceHelper::ShowRewardVideo(const RewardVideoContext& context, std::function<void()> onSuccess) {
+  ShowRewardVideo(context.placementIndex, context.itemId, context.taskId, context.questId, std::move(onSuccess));
 }
 
-void IronSourceHelper::OnRewarded(const std::optional<std::string>& placement) {
+void IronSourceHelper::ShowRewardVideo(const Client::Hooks::RewardedVideoContext& context,
+                                       std::function<void()> onSuccess) {
+  ShowRewardVideo(RewardVideoContext::From(context), std::move(onSuccess));
+}
+
+void IronSourceHelper::ShowOfferwall() {
+  if (IAdMediationService* service = TheService()) service->ShowOfferwall(_offerwallPlacement);
+}
+
+void IronSourceHelper::onAdvertisingFinished(bool skipped) {
+  RestoreAudio();
+  if (!skipped) RewardedVideoAdRewardedEvent(std::nullopt);
+}
+
+void IronSourceHelper::RewardedVideoAdRewardedEvent(const std::optional<std::string>& placement) {
   const std::string key = placement.value_or(_placement);
   int32_t id = -1;
   if (key.empty() || !RewardedVideoKeys::TryResolveId(key, id)) return;
@@ -140,10 +204,7 @@ bool IronSourceHelper::Claim(const std::string& key) {
     mHeld = key;
     return false;
   }
-  const Shared::ArvMeta::HeroTasks::HeroTaskID task =
-      _context.HeroTaskId.IsValid() ? Shared::ArvMeta::HeroTasks::HeroTaskID(_context.HeroTaskId.mId)
-                                    : Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid;
-  video->FinishedWatching(id, _context.BuildingItemId, task, _context.QuestId.value_or(std::string()));
+  video->FinishedWatching(id, _itemId, _taskId, _questId.value_or(std::string()));
   ++mClaims;
   mHeld.reset();
   Report(key, "reward", "success", "");
@@ -151,6 +212,7 @@ bool IronSourceHelper::Claim(const std::string& key) {
   std::function<void()> done = std::move(_onSuccess);
   _onSuccess = nullptr;
   if (done) done();
+  Platform::Sdk::HalvoAdvertising::getVideo().loadContent();
   return true;
 }
 
@@ -160,7 +222,17 @@ void IronSourceHelper::OnMetaActive() {
   Claim(key);
 }
 
-void IronSourceHelper::OnShowFailed(const std::string& error) {
+void IronSourceHelper::OnRewardedVideoAdOpened() {
+  Report(_placement, "ad_opened", "success", "");
+  MuteAudio();
+}
+
+void IronSourceHelper::OnRewardedVideoAdClosed() {
+  Report(_placement, "ad_closed", "success", "");
+  RestoreAudio();
+}
+
+void IronSourceHelper::OnRewardedVideoAdShowFailed(const std::string& error) {
   Report(_placement, "ad_failed", "error", error);
   BasePopupWindow::ShowAlert(HelperExtension::Localize("errors/video_ads_error_title"),
                              HelperExtension::Localize("errors/video_ads_error_message"),

@@ -1,9 +1,10 @@
 #pragma once
 
-// Rewarded videos: the placements a video is for, the ad mediation service
-// the client shows them through (installed by the platform layer, scripted
-// by tests), and the one entry point that shows a video and, when the
-// service reports the reward, asks the meta server to grant it. A reward
+// Rewarded videos: the placements a video is for and the one entry point
+// that shows a video and, when the video's source reports the reward, asks
+// the meta server to grant it. Two sources: the publisher SDK's video
+// module, used first when it has a video ready, then the ad mediation
+// service (installed by the platform layer, scripted by tests). A reward
 // reported while the client reloads is claimed once the meta connection
 // is active again, at most once.
 
@@ -13,6 +14,9 @@
 #include <string>
 
 #include "client/app/hooks/MetaWindows.h"
+#include "meta/models/HeroTaskModels.h"
+#include "platform/ads/AdMediation.h"
+#include "platform/sdk/HalvoSdk.h"
 
 namespace Client::UI {
 
@@ -25,53 +29,78 @@ struct RewardedVideoKeys {
   static bool TryResolveId(const std::string& key, int32_t& id);
 };
 
-// What the client needs of the ad mediation service.
-class IAdMediationService {
- public:
-  virtual ~IAdMediationService() = default;
-  // The service's application key goes in here only; it is never logged.
-  virtual void Init(const std::string& appKey, const std::string& userId) = 0;
-  virtual bool IsRewardedVideoAvailable() = 0;
-  virtual bool IsRewardedVideoPlacementCapped(const std::string& placement) = 0;
-  virtual void ShowRewardedVideo(const std::string& placement) = 0;
-  virtual void ShowOfferwall(const std::string& placement) = 0;
-};
+using IAdMediationService = Platform::Ads::IAdMediationService;
 
-class IronSourceHelper {
+class IronSourceHelper final : public Platform::Ads::IAdMediationListener,
+                               public Platform::Sdk::HalvoVideo::IShowDelegate {
  public:
-  static constexpr const char* OFFERWALL_PLACEMENT = "OfferWall";
-  // The service; null: no videos.
-  static void SetService(IAdMediationService* service, std::string appKey);
-  // The service installed; null: none.
+  // What a video is for; each caller fills what applies.
+  struct RewardVideoContext {
+    int32_t placementIndex = 0;
+    Shared::ArvMeta::Items::ItemID itemId = Shared::ArvMeta::Items::ItemID::Invalid;
+    Shared::ArvMeta::HeroTasks::HeroTaskID taskId = Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid;
+    std::optional<std::string> questId;
+    static RewardVideoContext From(const Client::Hooks::RewardedVideoContext& hooks);
+  };
+
+  static constexpr const char* _offerwallPlacement = "OfferWall";
+  // The ad mediation service's application key: a setting of the
+  // configuration, handed to the service only.
+  static const std::string& APP_KEY();
+  // The service (null: no videos from it); a new one is initialised again
+  // on the next Init.
+  static void SetService(IAdMediationService* service);
   static IAdMediationService* Service();
   static IronSourceHelper& Instance();
 
   void Init(const std::string& userId);
+  void OnPause(bool paused);
   bool IsAvailable(const std::string& placement);
+  void ShowRewardVideo(int32_t placementIndex, Shared::ArvMeta::Items::ItemID itemId,
+                       Shared::ArvMeta::HeroTasks::HeroTaskID taskId, const std::optional<std::string>& questId,
+                       std::function<void()> onSuccess);
+  void ShowRewardVideo(const RewardVideoContext& context, std::function<void()> onSuccess);
   void ShowRewardVideo(const Client::Hooks::RewardedVideoContext& context, std::function<void()> onSuccess);
   bool IsAvailableOfferwall() const { return _isOfferwallAvailable; }
   void ShowOfferwall();
 
-  // The service's events.
-  void OnRewarded(const std::optional<std::string>& placement);
-  void OnAvailabilityChanged(bool available) { _isAvailable = available; }
-  void OnOfferwallAvailabilityChanged(bool available) { _isOfferwallAvailable = available; }
-  void OnShowFailed(const std::string& error);
-  void OnOfferwallClosed();
+  // The reward of a video: the placement's name, or none (the pending one).
+  void RewardedVideoAdRewardedEvent(const std::optional<std::string>& placement);
+  // The publisher SDK's video ended.
+  void onAdvertisingFinished(bool skipped) override;
+
+  // The ad mediation service's events.
+  void OnRewardedVideoAdRewarded(const std::optional<std::string>& placement) override {
+    RewardedVideoAdRewardedEvent(placement);
+  }
+  void OnRewardedVideoAvailabilityChanged(bool available) override { _isAvailable = available; }
+  void OnRewardedVideoAdOpened() override;
+  void OnRewardedVideoAdClosed() override;
+  void OnRewardedVideoAdShowFailed(const std::string& error) override;
+  void OnOfferwallAvailable(bool available) override { _isOfferwallAvailable = available; }
+  void OnOfferwallClosed() override;
+
   // A reward held back while the client reloaded is claimed now when the
   // meta connection is up.
   void OnMetaActive();
 
   const std::string& PendingPlacement() const { return _placement; }
+  // Rewards asked of the meta server since the last Reset.
   int32_t Claims() const { return mClaims; }
+  // Back to the first state (tests).
   void Reset();
 
  private:
   bool Claim(const std::string& key);
+  static void RestoreAudio();
+  static void MuteAudio();
+
   bool _isAvailable = false;
   bool _isOfferwallAvailable = false;
   std::string _placement;
-  Client::Hooks::RewardedVideoContext _context;
+  Shared::ArvMeta::Items::ItemID _itemId = Shared::ArvMeta::Items::ItemID::Invalid;
+  Shared::ArvMeta::HeroTasks::HeroTaskID _taskId = Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid;
+  std::optional<std::string> _questId;
   std::function<void()> _onSuccess;
   std::string _lastUserId;
   // A reward reported while no window manager existed.

@@ -12,6 +12,7 @@
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "log/Log.h"
 
@@ -30,6 +31,7 @@ void StoreScreens::RegisterTemplates() {
   WindowTemplates::Register("BankPopup", StoreTemplate<BankPopup>());
   WindowTemplates::Register("BoxesWindow", StoreTemplate<BoxesWindow>());
   WindowTemplates::Register("BoxContentWindow", StoreTemplate<BoxContentWindow>());
+  WindowTemplates::Register("BoxRewardedVideoWindow", StoreTemplate<BoxRewardedVideoWindow>());
   WindowTemplates::Register("OpenBoxWindow", StoreTemplate<OpenBoxWindow>());
   WindowTemplates::Register("BoxRewardsWindow", StoreTemplate<BoxRewardsWindow>());
   WindowTemplates::Register("ItemContentWindow", StoreTemplate<ItemContentWindow>());
@@ -47,6 +49,8 @@ struct VideoBinding {
   Client::CoreLoop::CoreLoopData* data = nullptr;
   Shared::Event<MetaYalProtocol*>::Subscription id = 0;
 };
+// The lobby's video initialisation when no other was installed.
+void InitAdsForPlayer(const std::string& userId) { IronSourceHelper::Instance().Init(userId); }
 VideoBinding& TheVideoBinding() {
   static VideoBinding b;
   return b;
@@ -65,8 +69,11 @@ void StoreScreens::Install() {
   RewardsPopup::RewardedVideo() = [](const Client::Hooks::RewardedVideoContext& context, std::function<void()> done) {
     IronSourceHelper::Instance().ShowRewardVideo(context, std::move(done));
   };
-  // A reward held back while reloading is claimed on the next connection.
+  // Each lobby entry initialises the video sources for its player.
+  Client::CoreLoop::StartUpServices& startUp = Client::CoreLoop::TheStartUpServices();
   VideoBinding& b = TheVideoBinding();
+  if (!startUp.InitAds) startUp.InitAds = &InitAdsForPlayer;
+  // A reward held back while reloading is claimed on the next connection.
   b.data = Client::CoreLoop::CoreLoopData::Current();
   if (b.data != nullptr) {
     b.id = b.data->MetaConnectionChanged.Add([](MetaYalProtocol* protocol) {
@@ -78,6 +85,10 @@ void StoreScreens::Install() {
 void StoreScreens::Uninstall() {
   VideoBinding& b = TheVideoBinding();
   if (b.data != nullptr && b.id != 0) b.data->MetaConnectionChanged.Remove(b.id);
+  // Taken back only while it is still ours.
+  std::function<void(const std::string&)>& initAds = Client::CoreLoop::TheStartUpServices().InitAds;
+  using InitAds = void (*)(const std::string&);
+  if (const InitAds* ours = initAds.target<InitAds>(); ours != nullptr && *ours == &InitAdsForPlayer) initAds = nullptr;
   b = VideoBinding{};
   RewardsPopup::RewardedVideo() = nullptr;
   MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();

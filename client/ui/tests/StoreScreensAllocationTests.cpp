@@ -1,9 +1,9 @@
 // Warm updates of the mail window and the bank allocate nothing per
-// message or entry: change records, rows and cells are pooled. What is
-// left are the texts of the cells in view (localized strings), so a push
-// of 1,000 updates allocates as much as one of 500, and a tab of 200
-// entries less than one per entry. The benchmark's work, counted here
-// under the sanitizers.
+// message or entry: change records, rows and cells are pooled, the cells'
+// texts are localized once per opening and written in place. A warm mail
+// push allocates nothing at all; a tab of 200 entries less than one per
+// entry (the sprite loads of the cells in view). The benchmark's work,
+// counted here under the sanitizers.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +58,7 @@ TEST(StoreScreensAllocations, AWarmMailPushAllocatesNothingPerMessage) {
   EXPECT_EQ(count(500), all);
   EXPECT_EQ(count(1000), all);
   EXPECT_LT(all, 100u);
+  EXPECT_EQ(all, 0u);
   auto gone = MailPush(UpdateType::Delete, 0, 1000);
   mail.OnMailMessagesUpdate(gone);
 }

@@ -14,6 +14,7 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/loop/StartUpStates.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/store/BankWindow.h"
@@ -21,13 +22,20 @@
 #include "client/ui/store/CurrencyExchangeWindow.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
+#include "client/ui/store/StoreScreens.h"
 #include "meta/buildings/ShelfDescriptions.h"
 #include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/PlatformServices.h"
+#include "client/app/hooks/Texts.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/models/ContainerModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/OfferModels.h"
+#include "meta/models/RewardedVideoModels.h"
+#include "log/setup/YALGameConfig.h"
+#include "platform/ads/AdMediation.h"
+#include "platform/sdk/HalvoSdk.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
@@ -269,6 +277,7 @@ class StoreWalk : public ::testing::Test {
   static UiRig::Options Terms() {
     UiRig::Options o;
     o.terms = {{"button/free", "Free"}, {"button/open_one", "Open"}, {"window/shelf_timer_not_ready", "Not yet"},
+               {"window/box_rewarded_video_not_ready", "Not ready"},
                {"store/free", "Free chest"}, {"store/warden", "Warden"}, {"store/video", "Video chest"},
                {"store/empty", "Nothing"}};
     return o;
@@ -463,62 +472,209 @@ TEST_F(StoreWalk, OpenABoxPackForFreeAndBuyOne) {
 }
 
 namespace {
-// The ad service as a test scripts it: what it was asked to show.
-class FakeAds final : public IAdMediationService {
+
+// The ad service as the tests script it, with the configuration's key and
+// server name, and the SDK's video module back to its first state.
+class Videos {
  public:
-  void Init(const std::string& key, const std::string& user) override {
-    ++inits;
-    appKey = key;
-    userId = user;
+  Videos() {
+    Platform::Sdk::HalvoSdk::Reset();
+    IronSourceHelper::Instance().Reset();
+    mKey = Client::YALGameConfig::Data().adMediationAppKey;
+    mServer = Client::YALGameConfig::Data().serverName;
+    Client::YALGameConfig::Data().adMediationAppKey = "0A1B2C3D";
+    Client::YALGameConfig::Data().serverName = "eu-7";
+    IronSourceHelper::SetService(&ads);
   }
-  bool IsRewardedVideoAvailable() override { return available; }
-  bool IsRewardedVideoPlacementCapped(const std::string& p) override { return p == capped; }
-  void ShowRewardedVideo(const std::string& p) override { shown.push_back(p); }
-  void ShowOfferwall(const std::string& p) override { shown.push_back(p); }
-  int inits = 0;
-  bool available = true;
-  std::string capped, appKey, userId;
-  std::vector<std::string> shown;
+  ~Videos() {
+    IronSourceHelper::SetService(nullptr);
+    IronSourceHelper::Instance().Reset();
+    Client::YALGameConfig::Data().adMediationAppKey = mKey;
+    Client::YALGameConfig::Data().serverName = mServer;
+    Platform::Sdk::HalvoSdk::Reset();
+  }
+  IronSourceHelper& video = IronSourceHelper::Instance();
+  Platform::Ads::FakeAdMediation ads;
+
+ private:
+  std::string mKey, mServer;
 };
+
+using Calls = std::vector<Platform::Ads::AdCall>;
+
 }  // namespace
 
-// A video through the fake ad service: the server grants the reward once;
-// placements resolve ignoring case; the same user is initialised once.
-TEST_F(StoreWalk, WatchAVideoAndTheServerRewards) {
-  FakeAds ads;
-  IronSourceHelper& video = IronSourceHelper::Instance();
-  video.Reset();
-  IronSourceHelper::SetService(&ads, "0A1B2C3D");
-  video.Init("77");
-  video.Init("77");
-  EXPECT_EQ(ads.inits, 1);
-  EXPECT_EQ(ads.appKey, "0A1B2C3D");
-  int32_t id = 0;
-  EXPECT_TRUE(RewardedVideoKeys::TryResolveId("ADS_QUEST", id));
-  EXPECT_EQ(id, 8);
-  EXPECT_FALSE(RewardedVideoKeys::TryResolveId("OfferWall", id));
-  EXPECT_EQ(id, -1);
-  video.OnAvailabilityChanged(true);
-  ads.capped = "tower_reward";
-  EXPECT_TRUE(video.IsAvailable("chest_step"));
-  EXPECT_FALSE(video.IsAvailable("tower_reward"));
+// The service is initialised once per user, in the order it needs, with
+// the configuration's key (never written out) and server; every Init makes
+// the helper the SDK video's listener and loads a video.
+TEST(RewardedVideo, InitialisesTheServiceOncePerUser) {
+  Testing::LogCapture log;
+  MetaRig meta;
+  Videos v;
+  v.video.Init("77");
+  v.video.Init("77");
+  const Calls once{{"SetClientSideCallbacks", {"false"}},
+                   {"SetUserId", {"77"}},
+                   {"Init", {"***", "REWARDED_VIDEO", "OFFERWALL"}},
+                   {"ShouldTrackNetworkState", {"true"}},
+                   {"SetRewardedVideoServerParameters", {"targetServer=eu-7"}},
+                   {"SetOfferwallCustomParams", {"targetServer=eu-7"}}};
+  EXPECT_EQ(v.ads.Calls(), once);
+  EXPECT_TRUE(v.ads.KeyMatches("0A1B2C3D"));
+  EXPECT_EQ(Platform::Sdk::HalvoSdk::CallsOf("HalvoVideo", "loadContent").size(), 2u);
+  EXPECT_EQ(Platform::Sdk::HalvoAdvertising::getVideo().Delegate(), &v.video);
+  // Another player: the service hears of it.
+  v.video.Init("78");
+  EXPECT_EQ(v.ads.CallsOf("SetUserId"), (Calls{{"SetUserId", {"77"}}, {"SetUserId", {"78"}}}));
+  // The availability the service reports after its start.
+  EXPECT_FALSE(v.video.IsAvailableOfferwall());
+  v.ads.SetScript({true, {"tower_reward"}, Platform::Ads::AdShowOutcome::Rewarded, "", 2, true});
+  v.ads.ReportAvailability(true);
+  meta.Pump(2);
+  EXPECT_TRUE(v.video.IsAvailable("chest_step"));
+  EXPECT_FALSE(v.video.IsAvailable("tower_reward"));
+  EXPECT_TRUE(HasLine(log, "_isAvailable: True, isRewardedVideoAvailable: True, isRewardVideoPlacementCapped: True"));
+  v.ads.ReportAvailability(false);
+  meta.Pump(2);
+  EXPECT_FALSE(v.video.IsAvailable("chest_step"));
+  EXPECT_TRUE(HasLine(log, "_isAvailable: False, isRewardedVideoAvailable: True, isRewardVideoPlacementCapped: False"));
+  // Pause and resume reach the service; the resume loads the next SDK video.
+  v.video.OnPause(true);
+  EXPECT_TRUE(v.ads.Paused());
+  v.video.OnPause(false);
+  EXPECT_FALSE(v.ads.Paused());
+  EXPECT_EQ(Platform::Sdk::HalvoSdk::CallsOf("HalvoVideo", "loadContent").size(), 4u);
+  for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("0A1B2C3D"), std::string::npos) << line;
+}
 
+// Placements resolve ignoring case; the offerwall is no placement of a video.
+TEST(RewardedVideo, PlacementKeys) {
+  const struct {
+    const char* key;
+    bool found;
+    int32_t id;
+  } cases[] = {{"chest_step", true, 0},  {"ADS_QUEST", true, 8},       {"Collect_Pack_Reward", true, 5},
+               {"OfferWall", false, -1}, {"", false, -1},              {"chest_step ", false, -1},
+               {"craft_speedup", true, 7}, {"reroll_craft_drop", true, 6}};
+  for (const auto& c : cases) {
+    int32_t id = 42;
+    EXPECT_EQ(RewardedVideoKeys::TryResolveId(c.key, id), c.found) << c.key;
+    EXPECT_EQ(id, c.id) << c.key;
+  }
+  EXPECT_STREQ(RewardedVideoKeys::KeyOf(4), "async_pvp_arena_reward");
+  EXPECT_STREQ(RewardedVideoKeys::KeyOf(9), "");
+  EXPECT_STREQ(RewardedVideoKeys::KeyOf(-1), "");
+}
+
+// A video through the fake ad service: opened, watched, rewarded by the
+// server (its items shown), the success action run once; a later reward
+// event naming its placement is claimed again with the pending ids, one
+// without a placement finds nothing pending.
+TEST_F(StoreWalk, WatchAVideoThroughTheAdServiceAndTheServerRewards) {
+  Videos v;
+  server.ScriptAnswer<Shared::Meta::Common::FinishedWatchingRewardedVideoRequest::Response>(
+      "RewardedVideo.FinishedWatching", [] {
+        auto drop = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+        drop->Items.push_back(Shared::ArvMeta::ItemIdWithCount(ItemID(113), 300));
+        drop->Items.push_back(Shared::ArvMeta::ItemIdWithCount(ItemID(157), 40));
+        return Shared::Meta::Common::FinishedWatchingRewardedVideoRequest::Response::CreateAsItems(std::move(drop));
+      });
+  v.video.Init("77");
+  ASSERT_TRUE(Pump([&] { return v.ads.Pending() == 0; }));
+  ASSERT_TRUE(v.video.IsAvailable("chest_step"));
   int done = 0;
-  Client::Hooks::RewardedVideoContext context;
-  context.PlacementIndex = 0;
-  context.BuildingItemId = ItemID(281);
-  video.ShowRewardVideo(context, [&] { ++done; });
-  ASSERT_EQ(ads.shown, (std::vector<std::string>{"chest_step"}));
-  video.OnRewarded(std::nullopt);
+  v.video.ShowRewardVideo(0, ItemID(281), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, std::string(), [&] { ++done; });
+  EXPECT_EQ(v.ads.CallsOf("ShowRewardedVideo"), (Calls{{"ShowRewardedVideo", {"chest_step"}}}));
+  EXPECT_EQ(v.video.PendingPlacement(), "chest_step");
   ASSERT_TRUE(Pump([&] { return CountOf("RewardedVideo.FinishedWatching") == 1; }));
+  const auto asked = [&] {
+    std::vector<std::vector<uint8_t>> of;
+    for (const auto& [name, bytes] : server.Requests()) {
+      if (name == "RewardedVideo.FinishedWatching") of.push_back(bytes);
+    }
+    return of;
+  };
+  Shared::Meta::Common::FinishedWatchingRewardedVideoRequest step(0, ItemID(281),
+                                                                 Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "");
+  EXPECT_EQ(asked().at(0), server.WriteAsRequests(step));
   EXPECT_EQ(done, 1);
-  // The pending placement is gone: an event without one claims nothing.
-  video.OnRewarded(std::nullopt);
+  EXPECT_EQ(v.video.PendingPlacement(), "");
+  ASSERT_TRUE(Pump([&] { return Open(WindowList::RewardsWindow); }));
+  ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow) && v.ads.Pending() == 0; }));
+  ui.Manager().Close(WindowList::RewardsWindow, false);
+  ui.Run(0.5f);
+
+  // Without placement information nothing is pending any more.
+  v.ads.ReportReward(std::nullopt);
   meta.Pump(5);
   EXPECT_EQ(CountOf("RewardedVideo.FinishedWatching"), 1u);
-  EXPECT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
-  IronSourceHelper::SetService(nullptr, "");
-  video.Reset();
+  // With its own placement it is claimed again, with the same ids.
+  v.ads.ReportReward(std::string("chest_step"));
+  ASSERT_TRUE(Pump([&] { return CountOf("RewardedVideo.FinishedWatching") == 2; }));
+  EXPECT_EQ(asked().at(1), server.WriteAsRequests(step));
+  EXPECT_EQ(done, 1);
+  ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
+}
+
+// How a video ends, by source: the SDK's ready video goes first (the ad
+// service is not asked); watched to the end it claims the pending
+// placement, skipped it claims nothing; the ad service's failure shows the
+// video error and grants nothing; a video closed early grants nothing.
+TEST_F(StoreWalk, TheSdkVideoFirstThenTheAdService) {
+  const struct {
+    const char* what;
+    int32_t sdkVideos;
+    bool skipped;
+    Platform::Ads::AdShowOutcome outcome;
+    bool serviceAsked;
+    size_t claims;
+    bool errorAlert;
+  } cases[] = {
+      {"the SDK's video watched", 1, false, Platform::Ads::AdShowOutcome::Rewarded, false, 1, false},
+      {"the SDK's video skipped", 1, true, Platform::Ads::AdShowOutcome::Rewarded, false, 0, false},
+      {"the ad service's video", 0, false, Platform::Ads::AdShowOutcome::Rewarded, true, 1, false},
+      {"no placement in the event", 0, false, Platform::Ads::AdShowOutcome::RewardedWithoutPlacement, true, 1, false},
+      {"closed early", 0, false, Platform::Ads::AdShowOutcome::Closed, true, 0, false},
+      {"the show fails", 0, false, Platform::Ads::AdShowOutcome::Failed, true, 0, true},
+  };
+  size_t claimed = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Videos v;
+    Platform::Sdk::HalvoSdkScript sdk;
+    sdk.Videos = c.sdkVideos;
+    sdk.VideoSkipped = c.skipped;
+    Platform::Sdk::HalvoSdk::SetScript(sdk);
+    v.ads.SetScript({true, {}, c.outcome, "no fill", 2, false});
+    v.video.Init("77");
+    ASSERT_TRUE(Pump([&] { return v.ads.Pending() == 0; }));
+    int done = 0;
+    v.video.ShowRewardVideo(8, ItemID(55), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, std::string("q-1"),
+                            [&] { ++done; });
+    EXPECT_EQ(v.ads.CallsOf("ShowRewardedVideo").size(), c.serviceAsked ? 1u : 0u);
+    EXPECT_EQ(Platform::Sdk::HalvoSdk::CallsOf("HalvoVideo", "showContent").size(), c.serviceAsked ? 0u : 1u);
+    // Ten frames see every outcome through.
+    for (int i = 0; i < 10; ++i) {
+      meta.Pump(1);
+      ui.Frame();
+    }
+    claimed += c.claims;
+    ASSERT_TRUE(Pump([&] { return CountOf("RewardedVideo.FinishedWatching") == claimed; }));
+    meta.Pump(5);
+    EXPECT_EQ(CountOf("RewardedVideo.FinishedWatching"), claimed);
+    EXPECT_EQ(done, int(c.claims));
+    EXPECT_EQ(v.video.PendingPlacement(), c.claims == 1 ? "" : "ads_quest");
+    EXPECT_EQ(Open(WindowList::AlertWindow), c.errorAlert);
+    if (c.errorAlert) ui.Manager().Close(WindowList::AlertWindow, false);
+    ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
+    ui.Run(0.5f);
+  }
+  Shared::Meta::Common::FinishedWatchingRewardedVideoRequest forQuest(
+      8, ItemID(55), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "q-1");
+  const std::vector<uint8_t> quest = server.WriteAsRequests(forQuest);
+  for (const auto& [name, bytes] : server.Requests()) {
+    if (name == "RewardedVideo.FinishedWatching") EXPECT_EQ(bytes, quest);
+  }
 }
 
 // A reward reported while the client reloads (no window manager) waits and
@@ -529,15 +685,13 @@ TEST(RewardedVideo, ARewardDuringAReloadIsClaimedOnceLater) {
   ASSERT_TRUE(meta.LoadSample());
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  FakeAds ads;
-  IronSourceHelper& video = IronSourceHelper::Instance();
-  video.Reset();
-  IronSourceHelper::SetService(&ads, "0A1B2C3D");
-  Client::Hooks::RewardedVideoContext context;
-  context.PlacementIndex = 8;
-  video.ShowRewardVideo(context, {});
-  video.OnRewarded(std::string("ads_quest"));
-  EXPECT_EQ(video.Claims(), 0);
+  Videos v;
+  v.video.Init("77");
+  v.video.ShowRewardVideo(8, ItemID(60), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, std::string("q-9"), {});
+  // The service reports the reward while nothing is up.
+  ASSERT_TRUE(meta.PumpUntil([&] { return v.ads.Pending() == 0; }));
+  EXPECT_EQ(v.video.Claims(), 0);
+  EXPECT_EQ(v.video.PendingPlacement(), "ads_quest");
   auto count = [&] { return server.RequestCount("RewardedVideo.FinishedWatching"); };
   {
     UiRig ui;
@@ -545,18 +699,21 @@ TEST(RewardedVideo, ARewardDuringAReloadIsClaimedOnceLater) {
                                       [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
     ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
     ASSERT_TRUE(server.WaitConnected(0));
-    EXPECT_EQ(video.Claims(), 1) << "claimed as the connection came up";
+    EXPECT_EQ(v.video.Claims(), 1) << "claimed as the connection came up";
     ASSERT_TRUE(meta.PumpUntil([&] {
       ui.Frame();
       return count() == 1;
     }));
-    video.OnMetaActive();
+    v.video.OnMetaActive();
     meta.Pump(5);
     EXPECT_EQ(count(), 1u);
-    EXPECT_EQ(video.Claims(), 1);
+    EXPECT_EQ(v.video.Claims(), 1);
+    Shared::Meta::Common::FinishedWatchingRewardedVideoRequest held(
+        8, ItemID(60), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "q-9");
+    for (const auto& [name, bytes] : server.Requests()) {
+      if (name == "RewardedVideo.FinishedWatching") EXPECT_EQ(bytes, server.WriteAsRequests(held));
+    }
   }
-  IronSourceHelper::SetService(nullptr, "");
-  video.Reset();
 }
 
 // The where-to-find popup lists the usable entries of its shelf in shelf
@@ -580,4 +737,331 @@ TEST_F(StoreWalk, TheWhereToFindPopupListsItsShelf) {
   Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
   ui.Run(0.5f);
   EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BankPopup));
+}
+
+namespace {
+// A video box of our own: three steps, the first with four rewards, the
+// second with two, the third with none.
+std::unique_ptr<Yal::SteppedContainerItemDescription> VideoBox() {
+  auto box = std::make_unique<Yal::SteppedContainerItemDescription>();
+  box->Id = 281;
+  box->SetIcon("Icons/Items/Boxes/video");
+  const std::vector<std::vector<std::pair<int16_t, int32_t>>> steps = {
+      {{13, 100}, {57, 5}, {51, 2}, {13, 7}}, {{57, 20}, {13, 300}}, {}};
+  for (const auto& drops : steps) {
+    auto step = std::make_unique<Yal::SteppedContainerItemDescription::StepDescription>();
+    step->DropItems = std::make_unique<Yal::DropItems>();
+    for (auto [d, c] : drops) step->DropItems->Items.push_back(std::make_unique<Yal::DropItem>(d, c));
+    box->Steps.push_back(std::move(step));
+  }
+  return box;
+}
+}  // namespace
+
+// The video box panel by the box's state: which button shows, the timer,
+// the steps made and the rewards of the current step (the first again once
+// every step is made).
+TEST_F(StoreWalk, TheVideoBoxPanelByItsState) {
+  const std::unique_ptr<Yal::SteppedContainerItemDescription> description = VideoBox();
+  auto* w = ui.Manager().Open<BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  BoxRewardedVideoLayout& layout = *w->boxRewardedVideoLayout;
+  const std::string path = "BoxRewardedVideoWindow/layout/";
+  const struct {
+    const char* what;
+    int32_t step;
+    std::optional<int32_t> next;
+    bool ready;
+    bool collect, collectEnabled, video, timer, countdown;
+    const char* progress;
+    float bar;
+    std::vector<std::string> counts;
+  } cases[] = {
+      {"ready to step", 1, std::nullopt, false, false, true, true, false, false, "1/3", 1.0f / 3.0f, {"20", "300"}},
+      {"a step timer runs", 2, 2000000000, false, true, false, false, true, true, "2/3", 2.0f / 3.0f, {}},
+      {"ready to open", 3, std::nullopt, true, true, true, false, false, false, "3/3", 1.0f, {"100", "5", "2"}},
+      {"the first step", 0, std::nullopt, false, false, true, true, false, false, "0/3", 0.0f, {"100", "5", "2"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SteppedContainerClientItem box(ItemID(281), int16_t(281), c.step, c.next, c.ready);
+    box.steppedContainerItemDescription = description.get();
+    layout.Init(box);
+    ui.Frame();
+    EXPECT_EQ(ui.Visible(path + "collect"), c.collect);
+    if (c.collect) {
+      EXPECT_EQ(layout.collectButton->Enable(), c.collectEnabled);
+      EXPECT_EQ(ui.Visible(path + "collect/indicator"), c.ready);
+    }
+    EXPECT_EQ(ui.Visible(path + "video"), c.video);
+    if (!c.video) EXPECT_EQ(ui.Visible(path + "timer"), c.timer);
+    EXPECT_EQ(layout.IsCountingDown(), c.countdown);
+    EXPECT_EQ(layout.NextRewardedVideoTime(), c.next.value_or(0));
+    EXPECT_EQ(ui.Text(path + "progress/label"), c.progress);
+    EXPECT_FLOAT_EQ(layout.progressBarWidget->Progress(), c.bar);
+    // Step 2 has no rewards: all cells hidden.
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string cell = path + "rewards/reward" + std::to_string(i);
+      const bool shown = i < c.counts.size();
+      EXPECT_EQ(ui.Visible(cell), shown) << i;
+      if (shown) EXPECT_EQ(ui.Text(cell + "/count"), c.counts[i]) << i;
+    }
+  }
+}
+
+// The panel's buttons: the video for the box's step, the disabled collect
+// says it is not ready, the ready box is opened.
+TEST_F(StoreWalk, TheVideoBoxPanelWatchesAndCollects) {
+  Videos v;
+  v.video.Init("77");
+  const std::unique_ptr<Yal::SteppedContainerItemDescription> description = VideoBox();
+  auto* w = ui.Manager().Open<BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);
+  ASSERT_NE(w, nullptr);
+  ui.Frame();
+  BoxRewardedVideoLayout& layout = *w->boxRewardedVideoLayout;
+  const std::string path = "BoxRewardedVideoWindow/layout/";
+  SteppedContainerClientItem box(ItemID(281), int16_t(281), 1, std::nullopt, false);
+  box.steppedContainerItemDescription = description.get();
+  layout.Init(box);
+  ui.Frame();
+  ASSERT_TRUE(ui.Tap(path + "video"));
+  EXPECT_EQ(v.ads.CallsOf("ShowRewardedVideo"), (Calls{{"ShowRewardedVideo", {"chest_step"}}}));
+  ASSERT_TRUE(Pump([&] { return CountOf("RewardedVideo.FinishedWatching") == 1; }));
+  Shared::Meta::Common::FinishedWatchingRewardedVideoRequest step(0, ItemID(281),
+                                                                 Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "");
+  for (const auto& [name, bytes] : server.Requests()) {
+    if (name == "RewardedVideo.FinishedWatching") EXPECT_EQ(bytes, server.WriteAsRequests(step));
+  }
+  ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
+
+  SteppedContainerClientItem waiting(ItemID(281), int16_t(281), 2, 2000000000, false);
+  waiting.steppedContainerItemDescription = description.get();
+  layout.Init(waiting);
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap(path + "collect"));
+  ui.Frame();
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not ready");
+  EXPECT_EQ(CountOf("SteppedContainerOpen"), 0u);
+
+  SteppedContainerClientItem ready(ItemID(281), int16_t(281), 3, std::nullopt, true);
+  ready.steppedContainerItemDescription = description.get();
+  layout.Init(ready);
+  ui.Run(0.5f);
+  ASSERT_TRUE(ui.Tap(path + "collect"));
+  ASSERT_TRUE(Pump([&] { return CountOf("SteppedContainerOpen") == 1; }));
+}
+
+// The video box's window from its entry in the boxes list: the box's panel,
+// the equipment pack 3 may give (an id that is no equipment left out with
+// an error line) and the box's description; a pushed step shows at once.
+TEST_F(StoreWalk, TheVideoBoxWindowFromTheBoxesList) {
+  Building(PackState::Idle);
+  mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
+      0, std::nullopt, std::nullopt, std::nullopt, std::vector<int16_t>{}));
+  mStage.ContainerPacks.back()->_fakeDropItems = {301, 9999, 302};
+  mStage.ContainerPacks.back()->Id = 3;
+  mStage.ContainerPacks.back()->_name = "pack/video";
+  Put(meta, std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 1, std::nullopt, false));
+  ui.Manager().Open(WindowList::Boxes);
+  ui.Run(0.5f);
+  auto* boxes = ui.Manager().SearchWindow<BoxesWindow>(WindowList::Boxes);
+  ASSERT_NE(boxes, nullptr);
+  BoxScrollItem* entry = boxes->GetScrollItem(3);
+  ASSERT_NE(entry, nullptr);
+  const std::string entryPath = "BoxesWindow/list/content/" + entry->RectTransform().name();
+  EXPECT_TRUE(ui.Visible(entryPath + "/video"));
+  EXPECT_FALSE(ui.Visible(entryPath + "/box"));
+  EXPECT_EQ(ui.Text(entryPath + "/video/layout/progress/label"), "1/3");
+  EXPECT_TRUE(ui.Visible(entryPath + "/video/layout/video"));
+
+  ASSERT_TRUE(ui.Tap(entryPath + "/info"));
+  ui.Run(0.5f);
+  ASSERT_TRUE(Open(WindowList::BoxRewardedVideo));
+  auto* w = ui.Manager().SearchWindow<BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);
+  ASSERT_NE(w, nullptr);
+  std::vector<int16_t> ids;
+  for (const auto* d : w->Items()) ids.push_back(d->Id);
+  EXPECT_EQ(ids, (std::vector<int16_t>{301, 302}));
+  EXPECT_TRUE(HasLine(log, "Box pack 3: fake drop 9999 is no equipment"));
+  // Two items and a spare row: two whole rows of three cells.
+  EXPECT_EQ(w->scroll->GetCount(), 6);
+  EXPECT_TRUE(ui.Visible("BoxRewardedVideoWindow/info"));
+  EXPECT_EQ(ui.Text("BoxRewardedVideoWindow/layout/progress/label"), "1/3");
+
+  // A watched video moved the box on: its step timer runs.
+  Entries e;
+  e.push_back(ItemUpdateContainer::Update(
+      std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 2, 2000000000, false)));
+  ASSERT_TRUE(server.PushItems(0, std::move(e), 1));
+  ASSERT_TRUE(Pump([&] { return ui.Text("BoxRewardedVideoWindow/layout/progress/label") == "2/3"; }));
+  EXPECT_TRUE(w->boxRewardedVideoLayout->IsCountingDown());
+  EXPECT_FALSE(ui.Visible("BoxRewardedVideoWindow/layout/video"));
+  EXPECT_EQ(w->Container()->Step, 2);
+
+  // The box is taken away: its window closes and the list's entry, shown
+  // again, lets go of it.
+  Entries gone;
+  gone.push_back(ItemUpdateContainer::Delete(ItemID(281)));
+  ASSERT_TRUE(server.PushItems(0, std::move(gone), 1));
+  ASSERT_TRUE(Pump([&] { return !Open(WindowList::BoxRewardedVideo); }));
+  EXPECT_EQ(meta.Inventory().RewardedVideoSteppedContainerItem, nullptr);
+  ui.Run(0.5f);
+  BoxScrollItem* after = boxes->GetScrollItem(3);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(after->boxRewardedVideoLayout->Container(), nullptr);
+}
+
+// The lobby's entry initialises the videos for its player through the
+// store screens.
+TEST_F(StoreWalk, TheLobbyEntryInitialisesTheVideos) {
+  Videos v;
+  auto& initAds = Client::CoreLoop::TheStartUpServices().InitAds;
+  ASSERT_TRUE(bool(initAds));
+  initAds("4242");
+  EXPECT_EQ(v.ads.UserId(), "4242");
+  EXPECT_EQ(Platform::Sdk::HalvoAdvertising::getVideo().Delegate(), &v.video);
+  // One installed over it stays when the store screens go.
+  bool theirs = false;
+  initAds = [&theirs](const std::string&) { theirs = true; };
+  StoreScreens::Uninstall();
+  ASSERT_TRUE(bool(initAds));
+  initAds("1");
+  EXPECT_TRUE(theirs);
+  EXPECT_EQ(v.ads.UserId(), "4242");
+  // None installed: the store screens' comes back and goes with them.
+  initAds = nullptr;
+  StoreScreens::Install();
+  ASSERT_TRUE(bool(initAds));
+  StoreScreens::Uninstall();
+  EXPECT_FALSE(bool(initAds));
+  StoreScreens::Install();
+}
+
+// The bank keeps its entries' texts while it is open (a tab switched away
+// and back shows the same) and reads them again when it opens anew, so a
+// language chosen in between shows.
+TEST_F(StoreWalk, TheBankReadsItsTextsAgainEachTimeItOpens) {
+  auto titleOf = [&](const char* name) -> std::string {
+    auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
+    if (bank == nullptr) return "no bank";
+    for (const auto* e : bank->ShelfItems()) {
+      if (e->Name != name) continue;
+      BankItem* cell = bank->FindItem(*e);
+      return cell != nullptr ? ui.Text("BankWindow/list/content/" + cell->RectTransform().name() + "/title") : "no cell";
+    }
+    return "no entry";
+  };
+  Client::Hooks::MetaWindows().OpenBank(1);
+  ui.Run(0.5f);
+  EXPECT_EQ(titleOf("store/warden"), "Warden");
+  auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
+  ASSERT_NE(bank, nullptr);
+  bank->ForceSelectTab(2);
+  bank->ForceSelectTab(1);
+  EXPECT_EQ(titleOf("store/warden"), "Warden");
+  ui.Manager().Close(WindowList::BankWindow, false);
+  ui.Run(1.0f);
+  ASSERT_FALSE(Open(WindowList::BankWindow));
+
+  Client::Hooks::SetLocalizer([](std::string_view term) -> std::string {
+    if (term == "store/warden") return "Hüter";
+    if (term == "store/empty") return "Nichts";
+    return std::string(term);
+  });
+  Client::Hooks::MetaWindows().OpenBank(1);
+  ui.Run(0.5f);
+  EXPECT_EQ(titleOf("store/warden"), "Hüter");
+  EXPECT_EQ(titleOf("store/empty"), "Nichts");
+}
+
+namespace {
+// The video funnel as the statistics hear it: "placement step result
+// error" lines; every other event dropped. Installed while it lives.
+class VideoFunnel final : public Client::Hooks::ICommonStatistic {
+ public:
+  VideoFunnel() : mPrevious(Client::Hooks::SetCommonStatistic(this)) {}
+  ~VideoFunnel() override { Client::Hooks::SetCommonStatistic(mPrevious); }
+  void AddIronSourceEvent(const std::string& placement, const std::string& step, const std::string& result,
+                          const std::string& error, const std::string& adType) override {
+    lines.push_back(placement + " " + step + " " + result + " " + error + (adType == "rewarded_video" ? "" : " ?"));
+  }
+  void Start() override {}
+  void GameLoaded() override {}
+  void RegisterAccountCompleted(int64_t) override {}
+  void RegisterAccountFailed() override {}
+  void LoginAccountCompleted(int64_t) override {}
+  void AddTolvaneTutorialStep(const std::string&) override {}
+  void AddMetricEvent(const std::string&) override {}
+  void AddBattleStatisticEvent(const std::string&) override {}
+  void AddTolvanMetricBattleStart(int64_t, const Shared::Battle::Common::MissionInfo&, Client::Battle::MetaMissionType,
+                                  int32_t) override {}
+  void AddTolvanMetricBattleExit(const std::string&) override {}
+  void AddTolvanMetricBattleFinish(int64_t, const std::string&, const std::string&, Client::Battle::MetaMissionType,
+                                   int32_t, Client::Battle::ExitReason,
+                                   const Client::Battle::PlayerFinishBattleInfo&) override {}
+  void OfferWallOpened() override {}
+  void WindowOpened(const std::string&, const std::string&) override {}
+  void LevelUp() override {}
+  void SendTelemetry(std::shared_ptr<const Telemetry::TelemetryKey>, std::shared_ptr<Telemetry::TelemetryData>) override {}
+  void ConsumeTelemetryData(std::shared_ptr<Telemetry::TelemetryData>) override {}
+  Client::Battle::IBattleStatistic& BattleStatistic() override { return mBattle; }
+  std::vector<std::string> lines;
+
+ private:
+  class Quiet final : public Client::Battle::IBattleStatistic {
+   public:
+    void FireFunnelEvent(const std::string&) override {}
+    void BeginBattle(Shared::Battle::Common::BattleMode) override {}
+  };
+  Quiet mBattle;
+  Client::Hooks::ICommonStatistic* mPrevious;
+};
+}  // namespace
+
+// The funnel of a video through the ad service by how it ends; the SDK's
+// video reports only its reward.
+TEST_F(StoreWalk, TheVideoFunnelByOutcome) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    const char* what;
+    int32_t sdkVideos;
+    Platform::Ads::AdShowOutcome outcome;
+    Lines funnel;
+  } cases[] = {
+      {"rewarded",
+       0,
+       Platform::Ads::AdShowOutcome::Rewarded,
+       {"tower_reward start success ", "tower_reward ad_opened success ", "tower_reward reward success ",
+        " ad_closed success "}},
+      {"closed early",
+       0,
+       Platform::Ads::AdShowOutcome::Closed,
+       {"tower_reward start success ", "tower_reward ad_opened success ", "tower_reward ad_closed success "}},
+      {"failed",
+       0,
+       Platform::Ads::AdShowOutcome::Failed,
+       {"tower_reward start success ", "tower_reward ad_failed error no fill"}},
+      {"the SDK's video", 1, Platform::Ads::AdShowOutcome::Rewarded, {"tower_reward reward success "}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Videos v;
+    Platform::Sdk::HalvoSdkScript sdk;
+    sdk.Videos = c.sdkVideos;
+    Platform::Sdk::HalvoSdk::SetScript(sdk);
+    v.ads.SetScript({true, {}, c.outcome, "no fill", 2, false});
+    v.video.Init("77");
+    ASSERT_TRUE(Pump([&] { return v.ads.Pending() == 0; }));
+    VideoFunnel funnel;
+    v.video.ShowRewardVideo(1, ItemID(12), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, std::nullopt, {});
+    for (int i = 0; i < 10; ++i) {
+      meta.Pump(1);
+      ui.Frame();
+    }
+    EXPECT_EQ(funnel.lines, c.funnel);
+    if (Open(WindowList::AlertWindow)) ui.Manager().Close(WindowList::AlertWindow, false);
+    ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
+    ui.Run(0.5f);
+  }
 }
