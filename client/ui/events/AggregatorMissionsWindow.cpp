@@ -12,6 +12,7 @@
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/events/AggregatorWindows.h"
 #include "client/ui/events/EventPrecombatModes.h"
+#include "client/ui/events/RewardProgressBarPopup.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -595,6 +596,8 @@ void RegisterAggregatorWindowTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorLeaderBoardWindow()); });
   WindowTemplates::Register("AggregatorRewardWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorRewardWindow()); });
+  WindowTemplates::Register("RewardProgressBarPopup",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new RewardProgressBarPopup()); });
   WindowTemplates::Register("AggregatorScoreWindow", [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorScoreWindow()); });
 }
 

@@ -14,13 +14,18 @@
 #include "client/app/inventory/AggregatorItemExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/events/AggregatorWindows.h"
+#include "client/ui/events/RewardProgressBarPopup.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/EventScreensHost.h"
 #include "meta/database/Requirements.h"
 #include "meta/models/AggregatorModels.h"
+#include "client/app/inventory/AggregatorMissionQuestExtensions.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/text/StringBuilder.h"
 #include "platform/prefs/Preferences.h"
+#include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/meta/MetaKinds.h"
@@ -469,6 +474,106 @@ TEST(AggregatorScore, TheStarsPickTheStateAndZeroPlaysNone) {
     f.ui->Run(0.3f);
     EXPECT_FALSE(f.Opened(WindowList::AggregatorScoreWindow)) << stars;
   }
+}
+
+TEST(AggregatorChests, EachChestPlaysItsStateAndOnlyTheReadyOneIsAskedFor) {
+  MissionsFixture f;
+  ASSERT_TRUE(f.Start());
+  // Four completed quests over two points.
+  f.Points("oo", {3, 1});
+  f.data.RewardBar = std::make_unique<Yal::RewardBarComponentDescription>();
+  f.building.RewardBar = std::make_unique<Common::RewardBarClientComponent>();
+  struct Point {
+    int32_t minStars;
+    bool locked, collected;
+    int32_t state;
+  };
+  using Tags = RewardProgressBarScrollItem::Tags;
+  const Point points[] = {
+      {2, false, true, Tags::AlreadyCollected},   // reached and taken
+      {4, false, false, Tags::ReadyToCollect},    // exactly reached
+      {3, true, false, Tags::CannotBeCollected},  // reached but its requirement fails
+      {8, false, false, Tags::Default},           // not reached yet
+  };
+  for (const Point& p : points) {
+    auto d = std::make_unique<Yal::RewardBarComponentPointDescription>();
+    d->MinStars = p.minStars;
+    if (p.locked) d->Requirements.push_back(std::make_unique<Yal::AlwaysFalsePlayerRequirement>());
+    d->Drop = std::make_unique<Yal::DropItems>();
+    f.data.RewardBar->Points.push_back(std::move(d));
+    auto r = std::make_unique<Common::RewardBarClientReward>();
+    r->IsCollected = p.collected;
+    f.building.RewardBar->Rewards.push_back(std::move(r));
+  }
+  f.ui->Manager().Open(WindowList::RewardProgressBarPopup);
+  f.ui->Run(0.3f);
+  auto* w = f.ui->Manager().SearchWindow<RewardProgressBarPopup>(WindowList::RewardProgressBarPopup);
+  ASSERT_NE(w, nullptr);
+  // Four quests against the highest threshold, 8.
+  EXPECT_EQ(w->progressBarLabel->text, "4/8");
+  EXPECT_FLOAT_EQ(w->progressBar->Progress(), 0.5f);
+  ASSERT_EQ(w->Cells().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(w->Cells()[i]->state, points[i].state) << i;
+    EXPECT_EQ(w->Cells()[i]->resourceCountLabel->text, std::to_string(points[i].minStars)) << i;
+  }
+  // The collected chest only tells so; the ready one asks the server.
+  ASSERT_TRUE(f.ui->Tap(w->Cells()[0]->RectTransform().Path()));
+  f.ui->Run(0.2f);
+  EXPECT_TRUE(f.Opened(WindowList::InfoPanelWindow));
+  EXPECT_EQ(f.server.RequestsNaming("CollectReward"), 0u);
+  f.ui->Run(2.5f);
+  ASSERT_TRUE(f.ui->Tap(w->Cells()[1]->RectTransform().Path()));
+  ASSERT_TRUE(f.Pump([&] { return f.server.RequestsNaming("RewardBar.CollectReward") == 1; }));
+}
+
+TEST(AggregatorQuestText, EachKindReadsItsTermAndAnObjectiveOutOfRangeLogs) {
+  Testing::App::MetaRig rig;
+  Client::Hooks::SetLocalizer([](std::string_view term) -> std::string {
+    if (term == "mission_quest/complete_with_hero_grade") return "grade {0}+";
+    if (term == "goal/a") return "Reach the gate";
+    return "[" + std::string(term) + "]";
+  });
+  Shared::Battle::Common::MissionInfo info;
+  info.Uid = "m1";
+  info.MissionObjectiveDescriptions = {"goal/a"};
+  Yal::CompleteByHeroWithGradeMissionQuest grade;
+  grade.Grade = 4;
+  Yal::CoreMissionQuest core;
+  core.MissionObjectiveIndex = 0;
+  Yal::CoreMissionQuest missing;
+  missing.MissionObjectiveIndex = 3;
+  Yal::CompleteByHeroMissionQuest unknownHero;
+  unknownHero.HeroItemDescId = 30000;
+  struct Case {
+    const char* name;
+    const Yal::MissionQuest* quest;
+    const Shared::Battle::Common::MissionInfo* info;
+    std::string text;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"grade", &grade, &info, "grade 4+", ""},
+      {"core objective", &core, &info, "Reach the gate", ""},
+      {"core objective beyond the list", &missing, &info, "",
+       "AggregatorItemExtensions.GetTextForCoreMissionQuest(quest.Index=3, missionUid=m1) Unexpected quest index! "
+       "MissionObjectiveDescriptions count=1"},
+      {"core objective without mission data", &core, nullptr, "",
+       "AggregatorItemExtensions.GetTextForCoreMissionQuest(quest.Index=0, missionUid=) Unexpected quest index! "
+       "MissionObjectiveDescriptions count=0"},
+      {"a hero the database lacks", &unknownHero, &info, "", ""},
+  };
+  for (const Case& c : cases) {
+    Testing::LogCapture log;
+    Arv::StringBuilder* b = Arv::StringBuildersPool::Retain();
+    ArvMeta::AggregatorMissionQuestExtensions::GetTextForMissionQuest(*c.quest, *b, c.info);
+    EXPECT_EQ(b->ToString(), c.text) << c.name;
+    Arv::StringBuildersPool::Release(b);
+    bool logged = c.error.empty();
+    for (const auto& line : log.Texts()) logged = logged || line == c.error;
+    EXPECT_TRUE(logged) << c.name;
+  }
+  Client::Hooks::SetLocalizer({});
 }
 
 }  // namespace aggregator_windows_test
