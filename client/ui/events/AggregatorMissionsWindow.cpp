@@ -596,6 +596,8 @@ void RegisterAggregatorWindowTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorLeaderBoardWindow()); });
   WindowTemplates::Register("AggregatorRewardWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorRewardWindow()); });
+  WindowTemplates::Register("AggregatorBattlePassWindow",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorBattlePassWindow()); });
   WindowTemplates::Register("RewardProgressBarPopup",
                             [] { return std::unique_ptr<ArvBaseWindow>(new RewardProgressBarPopup()); });
   WindowTemplates::Register("AggregatorScoreWindow", [] { return std::unique_ptr<ArvBaseWindow>(new AggregatorScoreWindow()); });

@@ -15,6 +15,7 @@
 #include "client/app/inventory/AggregatorItemExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/events/ArenaWindows.h"
+#include "client/ui/events/MetaEventsWindow.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
@@ -211,6 +212,55 @@ class AggregatorRewardWindow final : public ArvExtendedWindow,
   ArvAbstractScrollInitializer<TowerDailyRewardsScrollItem>* mRows = nullptr;
   const LeaderBoardDescription* _leaderBoardSettings = nullptr;
   int32_t _currentPlayerRangeIndex = -1;
+};
+
+// ---- battle pass
+
+class AggregatorBattlePassWindow final : public ArvBaseWindow,
+                                         public IMiniArvScrollDataSource<BattlePassMetaEventScrollItem>,
+                                         public IUIUpdate {
+ public:
+  AggregatorBattlePassWindow();
+  ~AggregatorBattlePassWindow() override;
+  UIElement* headerLabel = nullptr;
+  UIElement* timerLabel = nullptr;
+  UIElement* currentBattlePassMilestoneBackMesh = nullptr;
+  std::string freePassMilestoneBackMesh = "UI/aggregator/free_milestone_mesh";
+  std::string paidPassMilestoneBackMesh = "UI/aggregator/paid_milestone_mesh";
+  UIElement* currentBattlePassMilestoneIndexLabel = nullptr;
+  UIElement* battlePassStatusLabel = nullptr;
+  UIElement* battlePassStarItemImage = nullptr;
+  UIElement* battlePassProgressBarLabel = nullptr;
+  UIElement* battlePassProgressBar = nullptr;
+  UIElement* freePassIconImage = nullptr;
+  UIElement* freePassLabel = nullptr;
+  UIElement* paidPassIconImage = nullptr;
+  UIElement* paidPassLabel = nullptr;
+  ArvButton* buyBattlePassButton = nullptr;
+  ArvVerticalScroll* scroll = nullptr;
+  BattlePassMetaEventScrollItem* pinnedScrollItem = nullptr;
+  float battlePassFill = 0;
+  // The cell the last reset brought into view (-1: the position was kept).
+  int32_t ScrolledTo() const { return mScrolledTo; }
+
+  void Init(bool resetScroll);
+  const std::vector<BattlePassMetaEventScrollItem*>& Cells() const;
+  int32_t GetCount() override;
+  void Refresh(BattlePassMetaEventScrollItem& item, int32_t index) override;
+  void UIUpdate() override;
+  void Awake() override;
+  void OnRetain() override;
+  void OnShow() override;
+  void OnHide() override;
+  void OnRelease() override;
+
+ private:
+  ArvAbstractScrollInitializer<BattlePassMetaEventScrollItem>* mCells = nullptr;
+  std::string _timerText;
+  int32_t _refreshTime = 0;
+  int32_t mScrolledTo = -1;
+  TimerLabel mTimer{nullptr};
+  ArenaInventoryEvents mEvents;
 };
 
 // ---- score after a battle

@@ -576,4 +576,53 @@ TEST(AggregatorQuestText, EachKindReadsItsTermAndAnObjectiveOutOfRangeLogs) {
   Client::Hooks::SetLocalizer({});
 }
 
+TEST(AggregatorPass, NoMilestoneReachedKeepsTheScrollAndPinsTheNextMajorOne) {
+  struct Case {
+    const char* name;
+    int32_t major;  // -1: none
+    int32_t pinned;
+  };
+  const Case cases[] = {{"a major milestone ahead", 1, 1}, {"no major milestone", -1, 2}};
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.Start()) << c.name;
+    f.data.BattlePass = std::make_unique<Yal::BattlePassComponentDescription>();
+    f.data.BattlePass->Visual = std::make_unique<Yal::BattlePassComponentDescription::VisualDescription>();
+    f.data.BattlePass->Visual->FreePassTitle = "pass/free";
+    f.data.BattlePass->Visual->PaidPassTitle = "pass/paid";
+    for (int32_t i = 0; i < 3; ++i) {
+      auto m = std::make_unique<Yal::BattlePassComponentDescription::MilestoneDescription>();
+      m->StarsCount = 10 * (i + 1);
+      m->IsMajor = i == c.major;
+      m->Reward = std::make_unique<Yal::DropItems>();
+      f.data.BattlePass->Milestones.push_back(std::move(m));
+    }
+    f.building.BattlePass = std::make_unique<Common::BattlePassClientComponent>();
+    f.ui->Manager().Open(WindowList::AggregatorBattlePass);
+    f.ui->Run(0.3f);
+    auto* w = f.ui->Manager().SearchWindow<AggregatorBattlePassWindow>(WindowList::AggregatorBattlePass);
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->ScrolledTo(), -1) << c.name;
+    EXPECT_EQ(w->currentBattlePassMilestoneIndexLabel->text, "0") << c.name;
+    EXPECT_EQ(w->battlePassProgressBarLabel->text, "0/10") << c.name;
+    EXPECT_FLOAT_EQ(w->battlePassFill, 0.0f) << c.name;
+    EXPECT_TRUE(HelperExtension::IsVisible(w->buyBattlePassButton->element())) << c.name;
+    EXPECT_EQ(w->buyBattlePassButton->captionLabel->text, HelperExtension::Localize("button/aggregator_pass_buy"));
+    EXPECT_EQ(w->battlePassStatusLabel->text, HelperExtension::Localize("pass/free")) << c.name;
+    EXPECT_EQ(w->pinnedScrollItem->MilestoneIndex(), c.pinned) << c.name;
+    // The pinned cell shows neither half-bar nor the major mark.
+    EXPECT_FALSE(HelperExtension::IsVisible(*w->pinnedScrollItem->stageLeftProgressGroup)) << c.name;
+    EXPECT_FALSE(HelperExtension::IsVisible(*w->pinnedScrollItem->stageRightProgressGroup)) << c.name;
+    EXPECT_FALSE(HelperExtension::IsVisible(*w->pinnedScrollItem->majorGroup)) << c.name;
+    // The list: one cell per milestone, the first without its left half-bar.
+    ASSERT_EQ(w->Cells().size(), 3u) << c.name;
+    EXPECT_EQ(w->Cells()[0]->MilestoneIndex(), 0);
+    EXPECT_FALSE(HelperExtension::IsVisible(*w->Cells()[0]->stageLeftProgressGroup)) << c.name;
+    EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[1]->stageLeftProgressGroup)) << c.name;
+    EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[0]->stageRightProgressGroup)) << c.name;
+    EXPECT_FALSE(HelperExtension::IsVisible(*w->Cells()[2]->stageRightProgressGroup)) << c.name;
+    if (c.major >= 0) EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[size_t(c.major)]->majorGroup)) << c.name;
+  }
+}
+
 }  // namespace aggregator_windows_test
