@@ -24,6 +24,7 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/events/CoopMetaEventWidget.h"
 #include "client/ui/events/EventEntryRules.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "client/ui/rewards/RewardWindows.h"
@@ -803,6 +804,7 @@ MetaEventsWindow::MetaEventsWindow()
   }
   battlePassMetaEventWidget = &AddWidget<BattlePassMetaEventWidget>(*this, right);
   halloweenMetaEventWidget = &AddWidget<HalloweenMetaEventWidget>(*this, right);
+  coopMetaEventWidget = &AddWidget<CoopMetaEventWidget>(*this, right);
   pendingTimerGroup = &right.AddChild("pendingTimer");
   pendingTimerGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{800.0f, 100.0f});
   pendingTimerGroup->AddCanvasGroup();
@@ -912,6 +914,7 @@ void MetaEventsWindow::OnRelease() {
   eventsScroll->ClearCells();
   battlePassMetaEventWidget->Hide();
   halloweenMetaEventWidget->Hide();
+  coopMetaEventWidget->OnWindowRelease();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -1045,10 +1048,12 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
   }
   if (active) {
     halloweenMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
+    coopMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
     battlePassMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
   } else {
     halloweenMetaEventWidget->Hide();
     battlePassMetaEventWidget->Hide();
+    coopMetaEventWidget->OnWindowRelease();
   }
 }
 

@@ -210,6 +210,8 @@ class MetaEventsScrollItem final : public ArvAbstractScrollItem, public IUIUpdat
   int32_t _remainingTimeSeconds = 0;
 };
 
+class CoopMetaEventWidget;
+
 class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource<MetaEventsScrollItem>, public IUIUpdate {
  public:
   static constexpr int32_t During = 57;
@@ -257,6 +259,7 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   float bottomProgress = 0;
   BattlePassMetaEventWidget* battlePassMetaEventWidget = nullptr;
   HalloweenMetaEventWidget* halloweenMetaEventWidget = nullptr;
+  CoopMetaEventWidget* coopMetaEventWidget = nullptr;
   UIElement* pendingTimerGroup = nullptr;
   UIElement* pendingTimerTextLabel = nullptr;
   UIElement* pendingTimerValueLabel = nullptr;
