@@ -26,6 +26,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/events/CoopMetaEventWidget.h"
 #include "client/ui/events/EventEntryRules.h"
+#include "client/ui/events/StoreMetaEventWidget.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/app/inventory/PriceExtensions.h"
@@ -805,6 +806,7 @@ MetaEventsWindow::MetaEventsWindow()
   battlePassMetaEventWidget = &AddWidget<BattlePassMetaEventWidget>(*this, right);
   halloweenMetaEventWidget = &AddWidget<HalloweenMetaEventWidget>(*this, right);
   coopMetaEventWidget = &AddWidget<CoopMetaEventWidget>(*this, right);
+  storeMetaEventWidget = &AddWidget<StoreMetaEventWidget>(*this, right);
   pendingTimerGroup = &right.AddChild("pendingTimer");
   pendingTimerGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{800.0f, 100.0f});
   pendingTimerGroup->AddCanvasGroup();
@@ -915,6 +917,7 @@ void MetaEventsWindow::OnRelease() {
   battlePassMetaEventWidget->Hide();
   halloweenMetaEventWidget->Hide();
   coopMetaEventWidget->OnWindowRelease();
+  storeMetaEventWidget->OnWindowRelease();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -1049,11 +1052,13 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
   if (active) {
     halloweenMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
     coopMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
+    storeMetaEventWidget->Refresh(entry.clientData->ItemId);
     battlePassMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
   } else {
     halloweenMetaEventWidget->Hide();
     battlePassMetaEventWidget->Hide();
     coopMetaEventWidget->OnWindowRelease();
+  storeMetaEventWidget->OnWindowRelease();
   }
 }
 

@@ -211,6 +211,7 @@ class MetaEventsScrollItem final : public ArvAbstractScrollItem, public IUIUpdat
 };
 
 class CoopMetaEventWidget;
+class StoreMetaEventWidget;
 
 class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource<MetaEventsScrollItem>, public IUIUpdate {
  public:
@@ -260,6 +261,7 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   BattlePassMetaEventWidget* battlePassMetaEventWidget = nullptr;
   HalloweenMetaEventWidget* halloweenMetaEventWidget = nullptr;
   CoopMetaEventWidget* coopMetaEventWidget = nullptr;
+  StoreMetaEventWidget* storeMetaEventWidget = nullptr;
   UIElement* pendingTimerGroup = nullptr;
   UIElement* pendingTimerTextLabel = nullptr;
   UIElement* pendingTimerValueLabel = nullptr;
