@@ -625,4 +625,46 @@ TEST(AggregatorPass, NoMilestoneReachedKeepsTheScrollAndPinsTheNextMajorOne) {
   }
 }
 
+TEST(AggregatorLeaderBoard, AnswersThatDoNotFitStillGiveRows) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<E>> ranges;
+    int32_t place;
+  };
+  const Case cases[] = {
+      {"unsorted places", {{{1, "A", 3, 10}, {2, "B", 1, 30}, {3, "C", 2, 20}}, {}}, 2},
+      {"repeated places", {{{1, "A", 1, 30}, {2, "B", 1, 30}, {3, "C", 1, 30}}, {}}, 1},
+      {"place zero and negative", {{{1, "A", 0, 30}, {2, "B", -4, 20}}, {{3, "C", -1, 5}}}, -7},
+      {"more ranges than the description", {{{1, "A", 1, 30}}, {{2, "B", 5, 20}}, {{3, "C", 9, 10}}, {{4, "D", 12, 1}}}, 0},
+      {"no ranges at all", {}, 4},
+      {"ranges without entries", {{}, {}}, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.Start()) << c.name;
+    f.Boards();
+    const auto ranges = c.ranges;
+    const int32_t place = c.place;
+    int32_t asked = 0;
+    f.server.ScriptAnswer<Response>("AggregatorMissions.GetLeaderBoard", [&asked, ranges, place] {
+      ++asked;
+      return Answer(ranges, place, asked);
+    });
+    f.ui->Manager().Open(WindowList::AggregatorLeaderBoard);
+    ASSERT_TRUE(f.Pump([&] { return f.server.RequestsNaming("GetLeaderBoard") == 2 && f.Board131()->roundIndexLabel->text == "1"; }))
+        << c.name;
+    f.ui->Run(0.2f);
+    AggregatorLeaderBoardWindow* w = f.Board131();
+    // Every row is a header, a gap or an entry the answer holds, and the
+    // player is listed at most once.
+    int32_t own = 0;
+    for (const Row* row : w->Rows()) {
+      if (row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == kMe) ++own;
+      if (row->IsHeader()) EXPECT_GE(Rules::IndexOfRange(*f.data.DailyLeaderBoard, row->rangeSettings), 0) << c.name;
+    }
+    EXPECT_LE(own, 1) << c.name;
+    EXPECT_FALSE(w->currentPlayerLeaderBoardScrollItem->placeLabel->text.empty()) << c.name;
+  }
+}
+
 }  // namespace aggregator_windows_test
