@@ -21,6 +21,8 @@
 #include "client/ui/tests/EventScreensHost.h"
 #include "meta/database/Requirements.h"
 #include "meta/models/AggregatorModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/ItemUpdates.h"
 #include "client/app/inventory/AggregatorMissionQuestExtensions.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/text/StringBuilder.h"
@@ -41,6 +43,7 @@ using Rules = ArvMeta::AggregatorItemExtensions;
 using Board = Yal::AggregatorMissionsLeaderBoardDescription;
 using Response = Rules::Response;
 using Row = ArvMeta::AggregatorLeaderBoardScrollItemData;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
 
 constexpr int64_t kMe = 777;
 constexpr int32_t kBuilding = 950;
@@ -664,6 +667,59 @@ TEST(AggregatorLeaderBoard, AnswersThatDoNotFitStillGiveRows) {
     }
     EXPECT_LE(own, 1) << c.name;
     EXPECT_FALSE(w->currentPlayerLeaderBoardScrollItem->placeLabel->text.empty()) << c.name;
+  }
+}
+
+TEST(AggregatorPass, TheResetScrollStopsAtTheHighestReachedMilestoneWithAFixedRewardLeft) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> collected;
+    bool secondHasOnlyAFakeDrop;
+    int32_t scrolledTo;
+  };
+  // 25 stars reach milestones 0 (10) and 1 (20); the walk looks from 1 down
+  // and the list is brought to the cell before the one it stops at.
+  const Case cases[] = {
+      {"the highest reached one is open", {}, false, 0},
+      {"the highest is taken, the first is open", {1}, false, -1},
+      {"a fake drop alone does not stop the walk", {}, true, -1},
+  };
+  for (const Case& c : cases) {
+    Fixture f;
+    ASSERT_TRUE(f.Start()) << c.name;
+    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+    first.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(960), int16_t(6), 25, int16_t(50))));
+    ASSERT_TRUE(f.server.PushItems(0, std::move(first), 1)) << c.name;
+    ASSERT_TRUE(f.meta.PumpUntil([&] { return f.meta.Inventory().GetItemsCount(6, 0) == 25; })) << c.name;
+    f.data.BattlePass = std::make_unique<Yal::BattlePassComponentDescription>();
+    f.data.BattlePass->StarItemDescId = 6;
+    for (int32_t i = 0; i < 3; ++i) {
+      auto m = std::make_unique<Yal::BattlePassComponentDescription::MilestoneDescription>();
+      m->StarsCount = 10 * (i + 1);
+      m->Reward = std::make_unique<Yal::DropItems>();
+      if (i == 1 && c.secondHasOnlyAFakeDrop) {
+        auto fake = std::make_unique<Yal::FakeDropItem>();
+        fake->DropItem = std::make_unique<Yal::DropItem>(int16_t(6), 1);
+        m->FakeDrop.push_back(std::move(fake));
+      } else {
+        m->Reward->Items.push_back(std::make_unique<Yal::DropItem>(int16_t(6), 1));
+      }
+      f.data.BattlePass->Milestones.push_back(std::move(m));
+    }
+    f.building.BattlePass = std::make_unique<Common::BattlePassClientComponent>();
+    f.building.BattlePass->CollectedRewards = c.collected;
+    f.ui->Manager().Open(WindowList::AggregatorBattlePass);
+    f.ui->Run(0.3f);
+    auto* w = f.ui->Manager().SearchWindow<AggregatorBattlePassWindow>(WindowList::AggregatorBattlePass);
+    ASSERT_NE(w, nullptr) << c.name;
+    EXPECT_EQ(w->ScrolledTo(), c.scrolledTo) << c.name;
+    // Two milestones reached, five of the ten stars to the third.
+    EXPECT_EQ(w->currentBattlePassMilestoneIndexLabel->text, "2") << c.name;
+    EXPECT_EQ(w->battlePassProgressBarLabel->text, "5/10") << c.name;
+    EXPECT_FLOAT_EQ(w->battlePassFill, 0.5f) << c.name;
+    // No major milestone: the pinned cell is the last.
+    EXPECT_EQ(w->pinnedScrollItem->MilestoneIndex(), 2) << c.name;
   }
 }
 
