@@ -2008,6 +2008,20 @@ void EventScreens::OpenExclusive(int32_t windowId) {
     MainAsyncPvpWindow::TryOpenWindow();
     return;
   }
+  if (windowId == WindowList::AggregatorMissions && m != nullptr) {
+    // Back from a map point's battle: the window shows that point.
+    if (const std::optional<int32_t> point = ArvMeta::AggregatorItemExtensions::TakeReturnMapPoint()) {
+      if (auto* shown = m->SearchWindow<AggregatorMissionsWindow>(windowId)) {
+        shown->Init(*point);
+        return;
+      }
+      if (auto* w = m->Get<AggregatorMissionsWindow>(windowId)) {
+        w->Init(*point);
+        m->ProcessOpen(w);
+        return;
+      }
+    }
+  }
   Next().OpenExclusive(windowId);
 }
 

@@ -723,4 +723,22 @@ TEST(AggregatorPass, TheResetScrollStopsAtTheHighestReachedMilestoneWithAFixedRe
   }
 }
 
+TEST(AggregatorMissions, BackFromAPointsBattleTheWindowShowsThatPoint) {
+  MissionsFixture f;
+  ASSERT_TRUE(f.Start());
+  f.Points("ooo", {});
+  f.meta.Data().ClearLobbyStartActions();
+  Rules::TryStartMission(f.building, 2, ItemID(5));
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Data().LobbyStartActionsCount() == 1; }));
+  EXPECT_EQ(f.server.RequestsNaming("StartMission"), 1u);
+  f.meta.Data().ProcessLobbyStartActions();
+  f.ui->Run(0.3f);
+  auto* w = f.ui->Manager().SearchWindow<AggregatorMissionsWindow>(WindowList::AggregatorMissions);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->SelectedMapPointIndex(), 2);
+  EXPECT_TRUE(w->missionPointerWidgets[2]->IsSelected());
+  // The point is taken once: a later plain opening keeps the window's own choice.
+  EXPECT_FALSE(Rules::TakeReturnMapPoint().has_value());
+}
+
 }  // namespace aggregator_windows_test
