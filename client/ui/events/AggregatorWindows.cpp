@@ -442,11 +442,11 @@ void AggregatorLeaderBoardWindow::InitLayout(int32_t selectedTab, std::unique_pt
   _seasonEndTime = data != nullptr ? data->ResetTime : 0;
   HelperExtension::SetVisible(*leaderBoardScrollEmptyLabel, data == nullptr);
   const Rules::Item* building = AggBuilding();
-  const auto* settings = TabSettings(_selectedTab);
-  if (data == nullptr || building == nullptr || settings == nullptr) {
+  const auto* board = TabSettings(_selectedTab);
+  if (data == nullptr || building == nullptr || board == nullptr) {
     std::string text = AggL("aggregator/no_rating_text");
-    if (settings != nullptr) {
-      for (const auto& requirement : settings->OpenRequirements) {
+    if (board != nullptr) {
+      for (const auto& requirement : board->OpenRequirements) {
         if (requirement == nullptr) continue;
         if (!ArvMeta::RequirementsExtensions::Check(requirement.get(), nullptr, false)) {
           text = ArvMeta::RequirementsExtensions::GetText(requirement.get());
@@ -460,10 +460,10 @@ void AggregatorLeaderBoardWindow::InitLayout(int32_t selectedTab, std::unique_pt
     if (building != nullptr) Rules::ResetCurrentRange(*building, type);
   } else {
     const int32_t points = season ? building->SeasonPointsSum : building->GenerationPointsSum;
-    _currentPlayerScrollItemData = Rules::FillPlayersTop(data, _scrollItemsData, points, *settings);
+    _currentPlayerScrollItemData = Rules::FillPlayersTop(data, _scrollItemsData, points, *board);
     leaderBoardScroll->RefreshVisible(resetScroll);
     if (_currentPlayerScrollItemData != nullptr) {
-      const int32_t rangeIndex = Rules::IndexOfRange(*settings, _currentPlayerScrollItemData->rangeSettings);
+      const int32_t rangeIndex = Rules::IndexOfRange(*board, _currentPlayerScrollItemData->rangeSettings);
       if (Rules::IsRangeChanged(*building, rangeIndex, type)) {
         InfoPanelWindow::ShowMessage(AggL("aggregator/rating_position_change_notif"));
       }
@@ -541,14 +541,14 @@ void AggregatorLeaderBoardWindow::UIUpdate() {
 void AggregatorLeaderBoardWindow::OpenRewardWindow() {
   ArvWindowManager* m = AggManager();
   if (m == nullptr) return;
-  const auto* settings = TabSettings(_selectedTab);
+  const auto* board = TabSettings(_selectedTab);
   const int32_t rangeIndex =
-      _currentPlayerScrollItemData != nullptr && settings != nullptr
-          ? Rules::IndexOfRange(*settings, _currentPlayerScrollItemData->rangeSettings)
+      _currentPlayerScrollItemData != nullptr && board != nullptr
+          ? Rules::IndexOfRange(*board, _currentPlayerScrollItemData->rangeSettings)
           : -1;
   auto* w = m->Get<AggregatorRewardWindow>(WindowList::AggregatorReward);
   if (w == nullptr) return;
-  w->Init(settings, rangeIndex);
+  w->Init(board, rangeIndex);
   m->ProcessOpen(w);
 }
 

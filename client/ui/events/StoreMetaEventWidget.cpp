@@ -9,6 +9,7 @@
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/StoreService.h"
 #include "client/ui/events/RewardProgressBarPopup.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/UIColors.h"

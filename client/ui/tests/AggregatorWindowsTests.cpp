@@ -624,7 +624,9 @@ TEST(AggregatorPass, NoMilestoneReachedKeepsTheScrollAndPinsTheNextMajorOne) {
     EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[1]->stageLeftProgressGroup)) << c.name;
     EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[0]->stageRightProgressGroup)) << c.name;
     EXPECT_FALSE(HelperExtension::IsVisible(*w->Cells()[2]->stageRightProgressGroup)) << c.name;
-    if (c.major >= 0) EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[size_t(c.major)]->majorGroup)) << c.name;
+    if (c.major >= 0) {
+      EXPECT_TRUE(HelperExtension::IsVisible(*w->Cells()[size_t(c.major)]->majorGroup)) << c.name;
+    }
   }
 }
 
@@ -663,7 +665,9 @@ TEST(AggregatorLeaderBoard, AnswersThatDoNotFitStillGiveRows) {
     int32_t own = 0;
     for (const Row* row : w->Rows()) {
       if (row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == kMe) ++own;
-      if (row->IsHeader()) EXPECT_GE(Rules::IndexOfRange(*f.data.DailyLeaderBoard, row->rangeSettings), 0) << c.name;
+      if (row->IsHeader()) {
+        EXPECT_GE(Rules::IndexOfRange(*f.data.DailyLeaderBoard, row->rangeSettings), 0) << c.name;
+      }
     }
     EXPECT_LE(own, 1) << c.name;
     EXPECT_FALSE(w->currentPlayerLeaderBoardScrollItem->placeLabel->text.empty()) << c.name;
