@@ -55,6 +55,11 @@ const T* AggregatorAt(const std::vector<std::unique_ptr<T>>& list, int32_t index
   return index >= 0 && size_t(index) < list.size() ? list[size_t(index)].get() : nullptr;
 }
 
+std::optional<int32_t>& ReturnMapPoint() {
+  static std::optional<int32_t> point;
+  return point;
+}
+
 std::unique_ptr<Client::PlayerPrefsDictionary>& ViewedAggregators() {
   static std::unique_ptr<Client::PlayerPrefsDictionary> viewed;
   if (viewed == nullptr) {
@@ -210,7 +215,7 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
   const ItemID buildingId = item.ItemId;
   const std::string missionUid = GetMissionUid(item, mapPointIndex);
   const int32_t missionPower = GetRequiredPower(item, mapPointIndex);
-  auto success = [heroItemId, missionUid, missionPower] {
+  auto success = [heroItemId, missionUid, missionPower, mapPointIndex] {
     Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
     if (data != nullptr) {
       Client::CoreLoop::MissionStartRequest start;
@@ -218,7 +223,12 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
       start.MissionId = missionUid;
       start.MissionPower = missionPower;
       data->RequestMissionPvE(start);
-      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(AggregatorWindowIds::AggregatorMissions); });
+      data->EnqueueLobbyStart([mapPointIndex] {
+        ReturnMapPoint() = mapPointIndex;
+        Client::Hooks::MetaWindows().OpenExclusive(AggregatorWindowIds::AggregatorMissions);
+        // A screen layer that did not take it leaves no stale point behind.
+        ReturnMapPoint().reset();
+      });
     }
     ItemsExtensions::OnSuccessResponse();
   };
@@ -665,8 +675,15 @@ void AggregatorItemExtensions::OnDailyLeaderBoardChecked(const Item& item, Respo
 
 void AggregatorItemExtensions::SetClock(Clock clock) { DailyRangeCheckState().clock = std::move(clock); }
 
+std::optional<int32_t> AggregatorItemExtensions::TakeReturnMapPoint() {
+  std::optional<int32_t> point = ReturnMapPoint();
+  ReturnMapPoint().reset();
+  return point;
+}
+
 void AggregatorItemExtensions::Forget() {
   ViewedAggregators().reset();
+  ReturnMapPoint().reset();
   DailyRangeCheck& check = DailyRangeCheckState();
   ReleaseRows(check.scrollItemsData);
   check.lastRequestTime.reset();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "client/app/inventory/InventoryTypes.h"
@@ -111,6 +112,9 @@ class AggregatorItemExtensions {
   // connection down and no offline mode the spinner closes again, the
   // connection alert shows and nothing is sent.
   static void TryStartMission(const Item& item, int32_t mapPointIndex, ItemID heroItemId);
+  // The map point the missions window shows when the lobby reopens it after
+  // that point's battle; taking it forgets it.
+  static std::optional<int32_t> TakeReturnMapPoint();
 
   // --- the star reward bar and the power steps ---
   static const RewardPoint* GetMaxRewardForStars(const Shared::CommonData::Yal::AggregatorMissionsBuildingItemDescription& description);

@@ -18,6 +18,7 @@
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/text/StringBuilder.h"
+#include "client/ui/events/AggregatorWindows.h"
 #include "client/ui/events/ArenaResultViews.h"
 #include "client/ui/events/CoopWindows.h"
 #include "client/ui/events/MetaEventsWindow.h"
@@ -1915,6 +1916,29 @@ void EventScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new SyncPveMatchmakingSearchWindow()); });
   WindowTemplates::Register("SyncPveBattleResultWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new SyncPveBattleResultWindow()); });
+  RegisterAggregatorWindowTemplates();
+}
+
+void EventScreens::OpenAggregatorScore(const std::string& name, const std::string& description, int32_t points,
+                                       int32_t stars) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->OpenExclusive<AggregatorScoreWindow>(WindowList::AggregatorScoreWindow) : nullptr;
+  if (w == nullptr) {
+    Next().OpenAggregatorScore(name, description, points, stars);
+    return;
+  }
+  w->Init(name, description, points, stars);
+}
+
+void EventScreens::OpenAggregatorNewSeason(int32_t seasonNumber) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->Get<AggregatorNewSeasonWindow>(WindowList::AggregatorNewSeason) : nullptr;
+  if (w == nullptr) {
+    Next().OpenAggregatorNewSeason(seasonNumber);
+    return;
+  }
+  w->Init(seasonNumber);
+  m->ProcessOpen(w);
 }
 
 void EventScreens::OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& view, std::function<void()> onSubmit) {
@@ -1983,6 +2007,20 @@ void EventScreens::OpenExclusive(int32_t windowId) {
   if (windowId == WindowList::MainAsyncPvp && m != nullptr && !m->IsOpened(windowId)) {
     MainAsyncPvpWindow::TryOpenWindow();
     return;
+  }
+  if (windowId == WindowList::AggregatorMissions && m != nullptr) {
+    // Back from a map point's battle: the window shows that point.
+    if (const std::optional<int32_t> point = ArvMeta::AggregatorItemExtensions::TakeReturnMapPoint()) {
+      if (auto* shown = m->SearchWindow<AggregatorMissionsWindow>(windowId)) {
+        shown->Init(*point);
+        return;
+      }
+      if (auto* w = m->Get<AggregatorMissionsWindow>(windowId)) {
+        w->Init(*point);
+        m->ProcessOpen(w);
+        return;
+      }
+    }
   }
   Next().OpenExclusive(windowId);
 }

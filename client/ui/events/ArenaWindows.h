@@ -503,6 +503,9 @@ class EventScreens final : public ForwardingMetaWindows {
   void SelectMetaEventByDescriptionId(int16_t descriptionId) override;
   void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) override;
   void OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView& view, std::function<void()> onSubmit) override;
+  void OpenAggregatorScore(const std::string& name, const std::string& description, int32_t points,
+                           int32_t stars) override;
+  void OpenAggregatorNewSeason(int32_t seasonNumber) override;
 };
 
 }  // namespace Client::UI

@@ -4,7 +4,10 @@
 
 #include "battle/common/descriptions/MissionsData.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/network/MetaYalProtocol.h"
 #include "client/app/inventory/BattlePassExtensions.h"
 #include "client/app/inventory/FeatureSubServices.h"
 #include "client/app/inventory/GameEventsIndicators.h"
@@ -21,12 +24,15 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/events/CoopMetaEventWidget.h"
 #include "client/ui/events/EventEntryRules.h"
+#include "client/ui/events/StoreMetaEventWidget.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "log/Log.h"
 #include "meta/database/Requirements.h"
+#include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/events/HalloweenEventDescriptions.h"
 
 namespace Client::UI {
@@ -64,6 +70,45 @@ const PassItem* PassItemOf(ItemID id) {
 
 const Yal::BattlePassGameEventDescriptionData* PassData(const PassItem& item) {
   return item.battlePassGameEventDescription != nullptr ? item.battlePassGameEventDescription->TypedData : nullptr;
+}
+
+const Yal::BattlePassComponentDescription* AggregatorPassDescription() {
+  ArvMeta::PlayerInventory* inventory = EventsInventory();
+  const auto* building = inventory != nullptr ? inventory->AggregatorMissionsBuildingItem : nullptr;
+  const auto* description = building != nullptr ? building->aggregatorMissionsBuildingDescription : nullptr;
+  return description != nullptr && description->Data != nullptr ? description->Data->BattlePass.get() : nullptr;
+}
+
+// Collects a milestone of the aggregator building's pass behind the spinner.
+void CollectAggregatorPass(bool battlePassReward, int32_t milestoneIndex) {
+  ArvMeta::PlayerInventory* inventory = EventsInventory();
+  const auto* building = inventory != nullptr ? inventory->AggregatorMissionsBuildingItem : nullptr;
+  const auto* description = AggregatorPassDescription();
+  if (building == nullptr || description == nullptr || milestoneIndex < 0 ||
+      size_t(milestoneIndex) >= description->Milestones.size() || description->Milestones[size_t(milestoneIndex)] == nullptr) {
+    return;
+  }
+  const auto& milestone = *description->Milestones[size_t(milestoneIndex)];
+  const Yal::DropItems* drop = battlePassReward ? milestone.BattlePassReward.get() : milestone.Reward.get();
+  const int32_t count = drop != nullptr ? ArvMeta::ItemWithCountExtensions::CountInventoryItems(&drop->Items) : 0;
+  if (!inventory->CanAddItemToInventory(count, true)) return;
+  MetaYalProtocol* protocol = Client::Network::MetaProtocol::Protocol();
+  if (protocol == nullptr) {
+    NewProtocol::RequestFail fail("no meta protocol for BattlePass.CollectReward");
+    Client::Hooks::RequestsExtensions::OnErrorResponse(&fail);
+    return;
+  }
+  using Request = Common::BattlePass::BattlePassCollectRewardRequest;
+  Request request(building->ItemId, battlePassReward, milestoneIndex);
+  Client::Hooks::RequestsExtensions::RequestWithSpinner(
+      protocol->BattlePass.CollectReward, request,
+      std::function<void(NewProtocol::IRequestSuccess<Request::Response>&)>(
+          [](NewProtocol::IRequestSuccess<Request::Response>& success) {
+            const Request::Response* reply = success.Response();
+            if (reply != nullptr && reply->DropItems != nullptr) {
+              ArvMeta::ItemsExtensions::OnCompleteResponseShowRewards(reply->DropItems.get());
+            }
+          }));
 }
 
 const Yal::GameEventDescription::VisualDescription* VisualOf(const Yal::GameEventDescription* description) {
@@ -253,6 +298,7 @@ void BattlePassMetaEventScrollItem::OnRelease() {
   WindowResourceHelperExtensions::CancelLoading(*resourceIconImage);
   _milestoneIndex = -1;
   _battlePassGameEventItem = ItemID::Invalid;
+  mAggregator = false;
   freePassRewardElement->OnRelease();
   ArvAbstractScrollItem::OnRelease();
 }
@@ -285,6 +331,7 @@ void BattlePassMetaEventScrollItem::InitHeader(const Item& item) {
 
 void BattlePassMetaEventScrollItem::InitStage(const Item& item, int32_t i) {
   const auto* data = PassData(item);
+  mAggregator = false;
   _battlePassGameEventItem = item.ItemId;
   _milestoneIndex = i;
   WindowResourceHelperExtensions::CancelLoading(*freePassIconImage);
@@ -294,23 +341,78 @@ void BattlePassMetaEventScrollItem::InitStage(const Item& item, int32_t i) {
   HelperExtension::SetVisible(*stageGroup, true);
   if (data == nullptr || i < 0 || size_t(i) >= data->Milestones.size() || data->Milestones[size_t(i)] == nullptr) return;
   const auto& description = *item.battlePassGameEventDescription;
-  const auto& milestone = *data->Milestones[size_t(i)];
-  const int32_t stars = PassRules::GetStarCount(description);
-  const int32_t at = milestone.StarsCount;
-  const int32_t previous = at - (i > 0 ? PassRules::GetMilestoneScore(description, i - 1) : 0);
-  const int32_t current = stars - at;
-  const bool hasNext = size_t(i) + 1 < data->Milestones.size();
-  const int32_t next = hasNext ? PassRules::GetMilestoneScore(description, i + 1) - at : 0;
-  const bool reached = current >= 0;
-  mFreeCollected = reached && PassRules::IsFreeCollected(item, i);
-  const bool held = PassRules::HasBattlePass(item);
-  mPaidCollected = held && reached && PassRules::IsPaidCollected(item, i);
+  StageFacts facts;
+  facts.stars = PassRules::GetStarCount(description);
+  facts.previousScore = i > 0 ? PassRules::GetMilestoneScore(description, i - 1) : 0;
+  facts.hasNext = size_t(i) + 1 < data->Milestones.size();
+  facts.nextScore = facts.hasNext ? PassRules::GetMilestoneScore(description, i + 1) : 0;
+  facts.held = PassRules::HasBattlePass(item);
+  facts.freeCollected = PassRules::IsFreeCollected(item, i);
+  facts.paidCollected = PassRules::IsPaidCollected(item, i);
+  BindStage(*data->Milestones[size_t(i)], i, facts, true, true, true);
+}
 
-  HelperExtension::SetVisible(*stageLeftProgressGroup, true);
-  leftFill = previous < 1 ? 1.0f : 1.0f + 2.0f * static_cast<float>(current) / static_cast<float>(previous);
+void BattlePassMetaEventScrollItem::InitStage(const AggregatorPass& battlePassData, int32_t i) {
+  InitStage(battlePassData, i, i > 0, true, true);
+}
+
+void BattlePassMetaEventScrollItem::InitStage(const AggregatorPass& battlePassData, int32_t i,
+                                              bool showPreviousMilestoneProgress, bool showNextMilestoneExists,
+                                              bool showIsMajor) {
+  mAggregator = true;
+  _battlePassGameEventItem = ItemID::Invalid;
+  _milestoneIndex = i;
+  WindowResourceHelperExtensions::CancelLoading(*freePassIconImage);
+  WindowResourceHelperExtensions::CancelLoading(*goldenPassIconImage);
+  WindowResourceHelperExtensions::CancelLoading(*resourceIconImage);
+  HelperExtension::SetVisible(*headerGroup, false);
+  HelperExtension::SetVisible(*stageGroup, true);
+  const auto* description = AggregatorPassDescription();
+  if (description == nullptr || i < 0 || size_t(i) >= description->Milestones.size() ||
+      description->Milestones[size_t(i)] == nullptr) {
+    return;
+  }
+  StageFacts facts;
+  facts.stars = ArvMeta::BattlePassExtensions::GetStarCount(*description);
+  facts.previousScore = i > 0 ? ArvMeta::BattlePassExtensions::GetMilestoneScore(*description, i - 1) : 0;
+  facts.hasNext = size_t(i) + 1 < description->Milestones.size();
+  facts.nextScore = facts.hasNext ? ArvMeta::BattlePassExtensions::GetMilestoneScore(*description, i + 1) : 0;
+  facts.held = ArvMeta::BattlePassExtensions::HasBattlePass(*description);
+  facts.freeCollected = ArvMeta::BattlePassExtensions::IsFreeCollected(battlePassData, i);
+  facts.paidCollected = ArvMeta::BattlePassExtensions::IsPaidCollected(battlePassData, i);
+  BindStage(*description->Milestones[size_t(i)], i, facts, showPreviousMilestoneProgress, showNextMilestoneExists,
+            showIsMajor);
+}
+
+bool BattlePassMetaEventScrollItem::HeldPass() const {
+  if (mAggregator) {
+    const auto* description = AggregatorPassDescription();
+    return description != nullptr && ArvMeta::BattlePassExtensions::HasBattlePass(*description);
+  }
+  const Item* item = BoundItem();
+  return item != nullptr && PassRules::HasBattlePass(*item);
+}
+
+void BattlePassMetaEventScrollItem::BindStage(const Yal::BattlePassMilestoneFields& milestone, int32_t i,
+                                              const StageFacts& facts, bool showPreviousMilestoneProgress,
+                                              bool showNextMilestoneExists, bool showIsMajor) {
+  const int32_t at = milestone.StarsCount;
+  const int32_t previous = at - facts.previousScore;
+  const int32_t current = facts.stars - at;
+  const int32_t next = facts.hasNext ? facts.nextScore - at : 0;
+  const bool reached = current >= 0;
+  mFreeCollected = reached && facts.freeCollected;
+  const bool held = facts.held;
+  mPaidCollected = held && reached && facts.paidCollected;
+
+  HelperExtension::SetVisible(*stageLeftProgressGroup, showPreviousMilestoneProgress);
+  leftFill = showPreviousMilestoneProgress
+                 ? (previous < 1 ? 1.0f : 1.0f + 2.0f * static_cast<float>(current) / static_cast<float>(previous))
+                 : 0.0f;
   SetFill(stageLeftProgressFill, leftFill);
-  HelperExtension::SetVisible(*stageRightProgressGroup, next > 0);
-  rightFill = next > 0 ? 2.0f * static_cast<float>(current) / static_cast<float>(next) : 0.0f;
+  const bool right = showNextMilestoneExists && next > 0;
+  HelperExtension::SetVisible(*stageRightProgressGroup, right);
+  rightFill = right ? 2.0f * static_cast<float>(current) / static_cast<float>(next) : 0.0f;
   SetFill(stageRightProgressFill, rightFill);
   indexBackGraphic->color = reached ? indexBackOpenedColor : indexBackClosedColor;
   indexLabel->textColor = reached ? indexLabelOpenedColor : indexLabelClosedColor;
@@ -362,10 +464,14 @@ void BattlePassMetaEventScrollItem::InitStage(const Item& item, int32_t i) {
   for (int32_t k = 0; k < GOLDEN_WIDGETS; ++k) {
     goldenPassRewardWidgets[k].SetParameters(reached && !mPaidCollected, hasPaid, held, mPaidCollected, graphics);
   }
-  HelperExtension::SetVisible(*majorGroup, milestone.IsMajor);
+  HelperExtension::SetVisible(*majorGroup, showIsMajor && milestone.IsMajor);
 }
 
 void BattlePassMetaEventScrollItem::OpenPassShop() {
+  if (mAggregator) {
+    if (const auto* description = AggregatorPassDescription()) ArvMeta::BattlePassExtensions::OpenShop(*description);
+    return;
+  }
   const Item* item = BoundItem();
   if (item == nullptr) return;
   const auto* visual = VisualOf(item->gameEventDescription);
@@ -386,11 +492,10 @@ void BattlePassMetaEventScrollItem::OnFreeClick() {
 }
 
 void BattlePassMetaEventScrollItem::OnGoldenClick(int32_t k) {
-  const Item* item = BoundItem();
-  if (item == nullptr || k < 0 || k >= GOLDEN_WIDGETS) return;
+  if ((!mAggregator && BoundItem() == nullptr) || k < 0 || k >= GOLDEN_WIDGETS) return;
   BattlePassRewardWidget& w = goldenPassRewardWidgets[k];
   if (!w.rewardButton->Disable()) {
-    if (!PassRules::HasBattlePass(*item)) {
+    if (!HeldPass()) {
       OpenPassShop();
     } else {
       Collect(true);
@@ -404,6 +509,10 @@ void BattlePassMetaEventScrollItem::OnGoldenClick(int32_t k) {
 }
 
 void BattlePassMetaEventScrollItem::Collect(bool battlePassReward) {
+  if (mAggregator) {
+    CollectAggregatorPass(battlePassReward, _milestoneIndex);
+    return;
+  }
   const Item* item = BoundItem();
   ArvMeta::PlayerInventory* inventory = EventsInventory();
   if (item == nullptr || inventory == nullptr) return;
@@ -696,6 +805,8 @@ MetaEventsWindow::MetaEventsWindow()
   }
   battlePassMetaEventWidget = &AddWidget<BattlePassMetaEventWidget>(*this, right);
   halloweenMetaEventWidget = &AddWidget<HalloweenMetaEventWidget>(*this, right);
+  coopMetaEventWidget = &AddWidget<CoopMetaEventWidget>(*this, right);
+  storeMetaEventWidget = &AddWidget<StoreMetaEventWidget>(*this, right);
   pendingTimerGroup = &right.AddChild("pendingTimer");
   pendingTimerGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{800.0f, 100.0f});
   pendingTimerGroup->AddCanvasGroup();
@@ -805,6 +916,8 @@ void MetaEventsWindow::OnRelease() {
   eventsScroll->ClearCells();
   battlePassMetaEventWidget->Hide();
   halloweenMetaEventWidget->Hide();
+  coopMetaEventWidget->OnWindowRelease();
+  storeMetaEventWidget->OnWindowRelease();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -938,10 +1051,14 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
   }
   if (active) {
     halloweenMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
+    coopMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
+    storeMetaEventWidget->Refresh(entry.clientData->ItemId);
     battlePassMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
   } else {
     halloweenMetaEventWidget->Hide();
     battlePassMetaEventWidget->Hide();
+    coopMetaEventWidget->OnWindowRelease();
+  storeMetaEventWidget->OnWindowRelease();
   }
 }
 

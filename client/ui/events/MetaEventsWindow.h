@@ -98,6 +98,12 @@ class BattlePassMetaEventScrollItem final : public ArvAbstractScrollItem {
 
   void InitHeader(const Item& battlePassGameEventItem);
   void InitStage(const Item& battlePassGameEventItem, int32_t milestoneIndex);
+  // A milestone of the aggregator building's pass: the left half-bar only
+  // past the first milestone; the pinned cell shows neither bar nor mark.
+  using AggregatorPass = Shared::Meta::Common::BattlePassClientComponent;
+  void InitStage(const AggregatorPass& battlePassData, int32_t milestoneIndex);
+  void InitStage(const AggregatorPass& battlePassData, int32_t milestoneIndex, bool showPreviousMilestoneProgress,
+                 bool showNextMilestoneExists, bool showIsMajor);
   int32_t MilestoneIndex() const { return _milestoneIndex; }
 
   void OnRetain() override;
@@ -106,8 +112,21 @@ class BattlePassMetaEventScrollItem final : public ArvAbstractScrollItem {
   void OnGoldenClick(int32_t widget);
 
  private:
+  struct StageFacts {
+    int32_t stars = 0;
+    int32_t previousScore = 0;
+    int32_t nextScore = 0;
+    bool hasNext = false;
+    bool held = false;
+    bool freeCollected = false;
+    bool paidCollected = false;
+  };
+  void BindStage(const Shared::CommonData::Yal::BattlePassMilestoneFields& milestone, int32_t i, const StageFacts& facts,
+                 bool showPreviousMilestoneProgress, bool showNextMilestoneExists, bool showIsMajor);
   const Item* BoundItem() const;
+  bool HeldPass() const;
   void Collect(bool battlePassReward);
+  bool mAggregator = false;
   void OpenPassShop();
   ArvMeta::Inventory::ItemID _battlePassGameEventItem = ArvMeta::Inventory::ItemID::Invalid;
   int32_t _milestoneIndex = -1;
@@ -191,6 +210,9 @@ class MetaEventsScrollItem final : public ArvAbstractScrollItem, public IUIUpdat
   int32_t _remainingTimeSeconds = 0;
 };
 
+class CoopMetaEventWidget;
+class StoreMetaEventWidget;
+
 class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource<MetaEventsScrollItem>, public IUIUpdate {
  public:
   static constexpr int32_t During = 57;
@@ -238,6 +260,8 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   float bottomProgress = 0;
   BattlePassMetaEventWidget* battlePassMetaEventWidget = nullptr;
   HalloweenMetaEventWidget* halloweenMetaEventWidget = nullptr;
+  CoopMetaEventWidget* coopMetaEventWidget = nullptr;
+  StoreMetaEventWidget* storeMetaEventWidget = nullptr;
   UIElement* pendingTimerGroup = nullptr;
   UIElement* pendingTimerTextLabel = nullptr;
   UIElement* pendingTimerValueLabel = nullptr;

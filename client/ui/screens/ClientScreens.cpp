@@ -2,12 +2,15 @@
 
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/events/ArenaWindows.h"
+#include "client/ui/events/RewardProgressBarPopup.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/quests/DailyMissionsWindow.h"
 #include "client/ui/rewards/RewardWindows.h"
+#include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/StoreScreens.h"
+#include "client/ui/framework/WindowList.h"
 
 namespace Client::UI {
 
@@ -29,9 +32,13 @@ void ClientScreens::Install() {
   HeroScreens::Install();
   StoreScreens::Install();
   MailScreens::Install();
+  RewardProgressBarPopup::OpenBox() = [](const std::string& boxImagePath, const Shared::ArvMeta::ItemsDropData& drop) {
+    OpenBoxWindow::Show(boxImagePath, drop, WindowList::OpenBox);
+  };
 }
 
 void ClientScreens::Uninstall() {
+  RewardProgressBarPopup::OpenBox() = nullptr;
   MailScreens::Uninstall();
   StoreScreens::Uninstall();
   HeroScreens::Uninstall();
