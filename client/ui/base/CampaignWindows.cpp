@@ -2,6 +2,7 @@
 
 #include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/base/CraftScreens.h"
+#include "client/ui/base/GlobalMap.h"
 #include "client/ui/base/MiningWindow.h"
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/base/TowerWindow.h"
@@ -869,71 +870,6 @@ void TowerMissionStartWindow::OnStartClick() {
     return;
   }
   StoryMissionsBuildingExtensions::TryStart(*building, _missionUid, heroes);
-}
-
-// ---- GlobalMapWindow
-
-GlobalMapWindow::GlobalMapWindow() : ArvBaseWindow("GlobalMapWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkA;
-  root().raycastTarget = true;
-  UIElement& acts = root().AddChild("acts");
-  acts.SetFixed(Vec2{0.5f, 0.5f}, Vec2{1600.0f, 400.0f});
-  for (int32_t i = 0; i < ACTS; ++i) {
-    ArvButton& b = UITemplates::Button(*this, acts, "act" + std::to_string(i),
-                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::buttonBlue);
-    b.element().sizeDelta = Vec2{180.0f, 120.0f};
-    actButtons.push_back(&b);
-  }
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
-}
-
-void GlobalMapWindow::Awake() {
-  ArvBaseWindow::Awake();
-  for (int32_t i = 0; i < static_cast<int32_t>(actButtons.size()); ++i) {
-    actButtons[static_cast<size_t>(i)]->onClick = [this, i] { OnActClick(i); };
-  }
-  closeButton->onClick = [this] { OnCloseClick(); };
-}
-
-const std::string& GlobalMapWindow::ActOf(int32_t index) const {
-  static const std::string none;
-  return index >= 0 && static_cast<size_t>(index) < _acts.size() ? _acts[static_cast<size_t>(index)] : none;
-}
-
-void GlobalMapWindow::OnShow() {
-  ArvBaseWindow::OnShow();
-  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
-  _acts.clear();
-  // The easy acts stand on the map; the hard ones are reached through them.
-  const auto* map = BaseMap();
-  const auto* easy = map != nullptr ? map->GetDifficulty(DifficultyLevel::Easy) : nullptr;
-  const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
-  const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
-  if (easy != nullptr) {
-    for (const auto& chapter : easy->ChaptersInfoList) {
-      if (chapter && _acts.size() < actButtons.size()) _acts.push_back(chapter->Uid);
-    }
-  }
-  for (size_t i = 0; i < actButtons.size(); ++i) {
-    ArvButton& b = *actButtons[i];
-    b.SetVisible(i < _acts.size());
-    if (i >= _acts.size()) continue;
-    const ChapterInfo* chapter = map->GetChapter(_acts[i]);
-    b.SetCaption(chapter != nullptr ? HelperExtension::Localize(chapter->Name) : _acts[i]);
-    const auto* act = design != nullptr ? StoryMissionsBuildingExtensions::GetStoryActDescription(*design, _acts[i]) : nullptr;
-    b.SetDisable(act == nullptr || !RequirementsPass(act->Requirements()));
-  }
-}
-
-void GlobalMapWindow::OnActClick(int32_t index) {
-  const std::string& act = ActOf(index);
-  if (act.empty()) return;
-  ArvWindowManager* m = ArvWindowManager::Instance();
-  auto* campaign = m != nullptr ? m->Get<CampaignMissionWindow>(WindowList::CampaignMissionWindow) : nullptr;
-  if (campaign == nullptr) return;
-  campaign->Initialize(act);
-  m->ProcessOpen(campaign);
 }
 
 // ---- BaseScreens

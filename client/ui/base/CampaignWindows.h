@@ -214,24 +214,6 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   bool mSubscribed = false;
 };
 
-// The global map: one button per act of the easy and hard blocks; a tap
-// opens the campaign window on the act.
-class GlobalMapWindow final : public ArvBaseWindow {
- public:
-  static constexpr int32_t ACTS = 8;
-  GlobalMapWindow();
-  std::vector<ArvButton*> actButtons;
-  ArvButton* closeButton = nullptr;
-  void Awake() override;
-  void OnShow() override;
-  // The chapter uid behind act button i (empty when unused).
-  const std::string& ActOf(int32_t index) const;
-
- private:
-  void OnActClick(int32_t index);
-  std::vector<std::string> _acts;
-};
-
 // The base screens in the catalogue.
 struct BaseScreens {
   // The templates the built-in catalogue names for the base windows.

@@ -65,10 +65,12 @@ inline std::unique_ptr<Yal::StoryMission> MissionDesign(const std::string& uid, 
   return m;
 }
 
-// Requirements that never pass on act 2 or on its first mission.
+// Requirements that never pass on act 2, on its first mission or on the
+// hard act.
 struct CampaignLocks {
   bool act2 = false;
   bool m4 = false;
+  bool actH1 = false;
 };
 
 class Campaign {
@@ -92,7 +94,7 @@ class Campaign {
     Yal::RecordList<Yal::StoryAct> acts;
     acts.push_back(Act("act.1"));
     acts.push_back(Act("act.2", locks.act2));
-    acts.push_back(Act("act.h1"));
+    acts.push_back(Act("act.h1", locks.actH1));
     Yal::RecordList<Yal::StoryMission> missions;
     missions.push_back(MissionDesign("m1", 100));
     missions.push_back(MissionDesign("m2", 200));
