@@ -3,6 +3,7 @@
 #include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/base/CraftScreens.h"
 #include "client/ui/base/GlobalMap.h"
+#include "client/ui/base/HeroTaskWindows.h"
 #include "client/ui/base/MiningWindow.h"
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/base/TowerWindow.h"
@@ -920,6 +921,7 @@ void BaseScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
   WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
   CraftScreens::RegisterTemplates();
+  HeroTaskScreens::RegisterTemplates();
   TowerScreens::RegisterTemplates();
 }
 
