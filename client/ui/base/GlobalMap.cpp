@@ -133,6 +133,8 @@ GlobalMapProxy::GlobalMapProxy(GlobalMapManager& owner, ArvBaseWindow& window, U
   HelperExtension::SetVisible(*hardModeGroup, false);
   HelperExtension::SetVisible(*newBadgeGroup, false);
   HelperExtension::SetVisible(*progressGroup, false);
+  // Locked until the campaign or the building says otherwise.
+  button->SetEnable(false);
   // A disabled point still explains itself.
   button->onClick = [this] { manager->OnButtonClick(buttonId); };
   button->onClickDisabled = [this] { manager->OnButtonClick(buttonId); };
