@@ -16,7 +16,10 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/StoryTowerModels.h"
+#include "platform/prefs/Preferences.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
@@ -316,4 +319,71 @@ TEST_F(GlobalMap, TutorialPathsAndTheSceneFollowTheWindow) {
   ui->Manager().Close(WindowList::GlobalMapWindow, true);
   ui->Run(0.3f);
   EXPECT_FALSE(map->manager().IsEnabled());
+}
+
+// The walk from the map into a tower floor against the double: the owned
+// tower's point is open, the arena's locked; a tap opens the tower window, whose start opens the squad screen;
+// the floor starts with its hero, mission and power; back in the lobby the
+// map opens again.
+TEST(GlobalMapWalk, FromTheTowerPointIntoAFloorAndBack) {
+  MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(meta.ConnectTo(server));
+  auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
+  tower->ItemId = Shared::ArvMeta::Items::ItemID(900);
+  tower->DescId = 105;
+  tower->SetGrade(1);
+  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+  first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      Shared::ArvMeta::Items::ItemID(500), int16_t(1), int16_t(1), int16_t(1), int16_t(2),
+      std::vector<Shared::ArvMeta::Items::ItemID>{}, std::nullopt, 0, std::nullopt)));
+  first.push_back(ItemUpdateContainer::Add(std::move(tower)));
+  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().TowerBuildingItem != nullptr; }));
+  Testing::UiBase::StartedMission started;
+  started.Record(meta.Data());
+  Platform::Prefs::Preferences().SetInt("towerSelection_0", 0);
+  {
+    UiRig ui;
+    auto* map = ui.Manager().Open<GlobalMapWindow>(WindowList::GlobalMapWindow);
+    ASSERT_NE(map, nullptr);
+    ui.Run(0.2f);
+    GlobalMapProxy* point = map->manager().FindProxy(100);
+    ASSERT_NE(point, nullptr);
+    EXPECT_TRUE(point->button->Enable());
+    EXPECT_FALSE(map->manager().FindProxy(101)->button->Enable());
+    // The sample gives no mission map: the act points and the selection
+    // mark are left as they are.
+    ASSERT_EQ(meta.Data().MissionsData(), nullptr);
+    EXPECT_EQ(map->manager().SelectedId(), -1);
+    ASSERT_TRUE(ui.Tap("GlobalMapWindow/tower"));
+    ui.Run(0.3f);
+    ASSERT_FALSE(ui.Stack().empty());
+    EXPECT_EQ(ui.Stack().back(), "TowerWindow");
+    ASSERT_TRUE(ui.Tap("TowerWindow/start"));
+    ui.Run(0.3f);
+    ASSERT_TRUE(ui.Manager().IsOpened(WindowList::TowerMissionStart));
+    ASSERT_TRUE(ui.Tap("TowerMissionStartWindow/heroes/hero0"));
+    ui.Run(0.3f);
+    ASSERT_TRUE(ui.Tap("TowerMissionStartWindow/start"));
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return started.count == 1;
+    }, std::chrono::seconds(3)));
+    EXPECT_EQ(server.RequestsNaming("StartTowerMission"), 1u);
+    EXPECT_EQ(started.heroes, std::vector<Shared::ArvMeta::Items::ItemID>{Shared::ArvMeta::Items::ItemID(500)});
+    EXPECT_EQ(started.mission, "mission.mossbank_ford");
+    EXPECT_EQ(started.power, 200);
+    ui.Manager().CloseAll(true);
+    ui.Run(0.3f);
+    ASSERT_EQ(meta.Data().LobbyStartActionsCount(), 1u);
+    meta.Data().ProcessLobbyStartActions();
+    ui.Run(0.3f);
+    EXPECT_EQ(ui.Stack(), std::vector<std::string>{"GlobalMapWindow"});
+    EXPECT_TRUE(map->manager().IsEnabled());
+  }
+  meta.Data().TryStartMissionPvE = nullptr;
+  MetaProtocol::Shutdown();
 }
