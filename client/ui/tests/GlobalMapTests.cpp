@@ -321,8 +321,9 @@ TEST_F(GlobalMap, TutorialPathsAndTheSceneFollowTheWindow) {
   EXPECT_FALSE(map->manager().IsEnabled());
 }
 
-// The walk from the map into a tower floor against the double: the owned
-// tower's point is open, the arena's locked; a tap opens the tower window, whose start opens the squad screen;
+// The walk from the map into a tower floor against the double: every act
+// locked, the owned tower's point is open, the arena's locked, and the
+// selection mark rests on the tower, the first feature available; a tap opens the tower window, whose start opens the squad screen;
 // the floor starts with its hero, mission and power; back in the lobby the
 // map opens again.
 TEST(GlobalMapWalk, FromTheTowerPointIntoAFloorAndBack) {
@@ -345,6 +346,11 @@ TEST(GlobalMapWalk, FromTheTowerPointIntoAFloorAndBack) {
   Testing::UiBase::StartedMission started;
   started.Record(meta.Data());
   Platform::Prefs::Preferences().SetInt("towerSelection_0", 0);
+  Campaign::Locks locks;
+  locks.act1 = true;
+  locks.act2 = true;
+  locks.actH1 = true;
+  Campaign campaign(meta.Data(), locks);
   {
     UiRig ui;
     auto* map = ui.Manager().Open<GlobalMapWindow>(WindowList::GlobalMapWindow);
@@ -354,10 +360,12 @@ TEST(GlobalMapWalk, FromTheTowerPointIntoAFloorAndBack) {
     ASSERT_NE(point, nullptr);
     EXPECT_TRUE(point->button->Enable());
     EXPECT_FALSE(map->manager().FindProxy(101)->button->Enable());
-    // The sample gives no mission map: the act points and the selection
-    // mark are left as they are.
-    ASSERT_EQ(meta.Data().MissionsData(), nullptr);
-    EXPECT_EQ(map->manager().SelectedId(), -1);
+    EXPECT_FALSE(map->manager().FindProxy(0)->button->Enable());
+    EXPECT_EQ(map->manager().SelectedId(), 100);
+    EXPECT_TRUE(ui.Visible("GlobalMapWindow/selectedIndicator"));
+    // The view jumped to the mark: the tower's x 6 left of 0, held by the
+    // map's left bound.
+    EXPECT_NEAR(map->manager().cameraNode().position().x, -9.5f + kHalfWidth, 1e-3f);
     ASSERT_TRUE(ui.Tap("GlobalMapWindow/tower"));
     ui.Run(0.3f);
     ASSERT_FALSE(ui.Stack().empty());
