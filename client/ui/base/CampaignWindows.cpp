@@ -2,10 +2,19 @@
 
 #include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/base/CraftScreens.h"
+#include "client/ui/base/GlobalMap.h"
+#include "client/ui/base/HeroTaskWindows.h"
 #include "client/ui/base/MiningWindow.h"
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/base/TowerWindow.h"
 #include "client/ui/battle/IngameTowerWindow.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
+#include "client/ui/heroes/WhereToFindWindows.h"
+#include "client/ui/framework/Tooltips.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/inventory/BuildingExtensions.h"
+#include "client/app/inventory/IWithLevelExtensions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,6 +77,21 @@ bool RequirementsPass(const Shared::CommonData::Yal::RecordList<Shared::CommonDa
 }
 
 std::string WholeText(float value) { return std::to_string(Shared::Numeric::TruncToInt32(value)); }
+
+using Shared::CommonData::Yal::RecordList;
+using Shared::CommonData::Yal::Requirement;
+
+void TmswTooltip(int16_t id) {
+  auto* data = BaseData();
+  const auto* items = data != nullptr ? data->ItemsDescriptions() : nullptr;
+  const Shared::CommonData::Yal::TooltipDescription* const* tip = items != nullptr ? items->Tooltips.TryGet(id) : nullptr;
+  if (tip == nullptr || *tip == nullptr) {
+    Shared::Log::e("Tooltip {0} is not in the item database", id);
+    return;
+  }
+  BasePopupWindow::ShowAlert(HelperExtension::Localize((*tip)->header), HelperExtension::Localize((*tip)->text),
+                             HelperExtension::Localize("button/ok"));
+}
 
 }  // namespace
 
@@ -542,6 +566,107 @@ void CampaignMissionWindow::OnActRewardClick(int32_t index) {
   if (story != nullptr) story->CollectActReward(building->ItemId, _selectedChapterUid, reward->RewardId);
 }
 
+// ---- TowerSlotScrollItem
+
+TowerSlotScrollItem::TowerSlotScrollItem(ArvBaseWindow& window, UIElement& parent, const std::string& name,
+                                         Vec2 anchor) {
+  root = &UITemplates::Image(parent, name, anchor, Vec2{190.0f, 280.0f}, UIColors::darkBlue);
+  emptyGroup = &root->AddChild("empty");
+  emptyGroup->SetStretch();
+  selectHeroLabel = &UITemplates::Label(*emptyGroup, "name", Vec2{0.5f, 0.2f}, Vec2{320.0f, 50.0f}, 28);
+  filledGroup = &root->AddChild("filled");
+  filledGroup->SetStretch();
+  indexLabel = &UITemplates::Label(*filledGroup, "index", Vec2{0.1f, 0.05f}, Vec2{40.0f, 30.0f}, 20);
+  UIElement& slotHolder = filledGroup->AddChild("hero");
+  slotHolder.SetFixed(Vec2{0.5f, 0.25f}, Vec2{100.0f, 100.0f});
+  heroSlot = std::make_unique<TaskHeroSlot>(slotHolder, "slot");
+  powerHeaderLabel = &UITemplates::Label(*filledGroup, "powerHeader", Vec2{0.5f, 0.5f}, Vec2{180.0f, 30.0f}, 20);
+  powerLabel = &UITemplates::Label(*filledGroup, "power", Vec2{0.5f, 0.6f}, Vec2{180.0f, 40.0f}, 28);
+  powerInfoButton = &UITemplates::Button(window, *filledGroup, "powerInfo", Vec2{0.9f, 0.5f}, UIColors::darkA);
+  powerInfoButton->element().sizeDelta = Vec2{30.0f, 30.0f};
+  weaponButton = &UITemplates::Button(window, *root, "weapon", Vec2{0.5f, 0.72f}, UIColors::buttonBlue);
+  weaponButton->element().sizeDelta = Vec2{170.0f, 40.0f};
+  weaponIndicatorGroup =
+      &UITemplates::Image(weaponButton->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{20.0f, 20.0f}, UIColors::red);
+  weaponIndicatorGroup->raycastTarget = false;
+  removeButton = &UITemplates::Button(window, *root, "remove", Vec2{0.5f, 0.88f}, UIColors::buttonRed);
+  removeButton->element().sizeDelta = Vec2{170.0f, 50.0f};
+  lineNameLabel = &UITemplates::Label(*root, "line", Vec2{0.5f, -0.08f}, Vec2{190.0f, 30.0f}, 22);
+  requirementsGroup = &root->AddChild("requirements");
+  requirementsGroup->SetStretch();
+  requirementsLabel = &UITemplates::Label(*requirementsGroup, "label", Vec2{0.5f, 0.5f}, Vec2{180.0f, 80.0f}, 22);
+  powerInfoButton->onClick = [] { TmswTooltip(1); };
+  weaponButton->onClick = [this] {
+    ArvWindowManager* m = ArvWindowManager::Instance();
+    if (!_heroId.IsValid() || m == nullptr) return;
+    auto* heroes = m->Get<CharacterSelectWindow>(WindowList::CharacterSelectWindow);
+    if (heroes == nullptr) return;
+    heroes->InitWithHero(_heroId);
+    m->ProcessOpen(heroes);
+  };
+  removeButton->onClick = [this] {
+    if (_towerMissionStartWindow != nullptr && _heroId.IsValid()) _towerMissionStartWindow->FreeHero(_heroId);
+  };
+  HelperExtension::SetText(powerHeaderLabel, HelperExtension::Localize("window/total_power"));
+  HelperExtension::SetText(selectHeroLabel, HelperExtension::Localize("window/select_hero"));
+  weaponButton->SetCaption(HelperExtension::Localize("window/equipment_header"));
+  removeButton->SetCaption(HelperExtension::Localize("button/remove"));
+}
+
+TowerSlotScrollItem::~TowerSlotScrollItem() = default;
+
+void TowerSlotScrollItem::Init(TowerMissionStartWindow* towerMissionStartWindow, const HeroItem& heroItem) {
+  _towerMissionStartWindow = towerMissionStartWindow;
+  _heroId = heroItem.ItemId;
+  heroSlot->Init(nullptr, heroItem);
+  HelperExtension::Clear(indexLabel);
+  HelperExtension::SetText(powerLabel, WholeText(ArvMeta::HeroItemsExtensions::GetCachedPower(heroItem)));
+  weaponButton->SetVisible(true);
+  bool better = ArvMeta::HeroItemsExtensions::IsBetterEquipmentAvailable(heroItem) ||
+                ArvMeta::IWithGradeExtensions::IsReadyForGradeUp(heroItem, false, false);
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  if (!better && inventory != nullptr && inventory->HeroBuildingItem != nullptr &&
+      heroItem.heroItemDescription != nullptr &&
+      ArvMeta::BuildingExtensions::IsPurchased(*inventory->HeroBuildingItem, false)) {
+    better = ArvMeta::IWithLevelExtensions::CanLevelUp(heroItem, *heroItem.heroItemDescription);
+  }
+  HelperExtension::SetVisible(*weaponIndicatorGroup, better);
+  removeButton->SetVisible(true);
+  HelperExtension::SetVisible(*emptyGroup, false);
+  HelperExtension::SetVisible(*requirementsGroup, false);
+  HelperExtension::SetVisible(*filledGroup, true);
+  heroSlot->SetSelected(false);
+}
+
+void TowerSlotScrollItem::Init(const RecordList<Requirement>* requirements, bool isSelected) {
+  _heroId = ItemID::Invalid;
+  std::string failing;
+  bool fails = false;
+  if (requirements != nullptr) {
+    for (const auto& r : *requirements) {
+      if (r && !ArvMeta::RequirementsExtensions::Check(r.get(), nullptr, false)) {
+        failing = ArvMeta::RequirementsExtensions::GetText(r.get());
+        fails = true;
+        break;
+      }
+    }
+  }
+  HelperExtension::SetText(requirementsLabel, failing);
+  HelperExtension::SetVisible(*requirementsGroup, fails);
+  HelperExtension::SetVisible(*emptyGroup, !fails);
+  HelperExtension::Clear(indexLabel);
+  weaponButton->SetVisible(false);
+  removeButton->SetVisible(false);
+  HelperExtension::SetVisible(*filledGroup, false);
+  heroSlot->SetSelected(isSelected);
+}
+
+void TowerSlotScrollItem::Release() {
+  _towerMissionStartWindow = nullptr;
+  _heroId = ItemID::Invalid;
+  heroSlot->OnRelease();
+}
+
 // ---- TowerMissionStartWindow
 
 TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMissionStartWindow") {
@@ -551,28 +676,35 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
   headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.05f}, Vec2{1000.0f, 60.0f}, 40);
   UIElement& power = root().AddChild("power");
   power.SetFixed(Vec2{0.5f, 0.15f}, Vec2{1200.0f, 80.0f});
-  powerGroup = &power;
+  asyncPvpGroup = &power;
   towerGroup = &root().AddChild("tower");
   towerGroup->SetFixed(Vec2{0.5f, 0.15f}, Vec2{1200.0f, 80.0f});
   towerResourceTextLabel = &UITemplates::Label(*towerGroup, "text", Vec2{0.3f, 0.5f}, Vec2{400.0f, 50.0f}, 28);
-  towerResourceIconImage = &UITemplates::Image(*towerGroup, "icon", Vec2{0.55f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white);
+  towerResourceInfoButton = &UITemplates::Button(*this, *towerGroup, "info", Vec2{0.55f, 0.5f}, UIColors::darkA);
+  towerResourceInfoButton->element().sizeDelta = Vec2{70.0f, 70.0f};
+  towerResourceIconImage = &UITemplates::Image(towerResourceInfoButton->element(), "icon", Vec2{0.5f, 0.5f},
+                                               Vec2{60.0f, 60.0f}, UIColors::white);
+  towerResourceIconImage->raycastTarget = false;
   towerResourceValueLabel = &UITemplates::Label(*towerGroup, "value", Vec2{0.7f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
   enemyPowerTextLabel = &UITemplates::Label(power, "enemyText", Vec2{0.15f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
   enemyPowerValueLabel = &UITemplates::Label(power, "enemyValue", Vec2{0.38f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
   playerPowerTextLabel = &UITemplates::Label(power, "playerText", Vec2{0.62f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
   playerPowerValueLabel = &UITemplates::Label(power, "playerValue", Vec2{0.85f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
+  for (int32_t i = 0; i < ENEMY_HEROES; ++i) {
+    enemyHeroesImages.push_back(&UITemplates::Image(power, "enemy" + std::to_string(i),
+                                                    Vec2{0.02f + 0.05f * static_cast<float>(i), 0.5f},
+                                                    Vec2{50.0f, 50.0f}, UIColors::white));
+  }
   UIElement& slots = root().AddChild("slots");
   slots.SetFixed(Vec2{0.5f, 0.4f}, Vec2{1200.0f, 300.0f});
   for (int32_t i = 0; i < TOWER_SLOTS; ++i) {
-    Slot view;
-    view.root = &UITemplates::Image(slots, "slot" + std::to_string(i), Vec2{0.085f + 0.166f * static_cast<float>(i), 0.5f},
-                                    Vec2{190.0f, 280.0f}, UIColors::darkBlue);
-    view.nameLabel = &UITemplates::Label(*view.root, "name", Vec2{0.5f, 0.2f}, Vec2{320.0f, 50.0f}, 28);
-    view.powerLabel = &UITemplates::Label(*view.root, "power", Vec2{0.5f, 0.45f}, Vec2{320.0f, 50.0f}, 28);
-    view.requirementsLabel = &UITemplates::Label(*view.root, "requirements", Vec2{0.5f, 0.65f}, Vec2{320.0f, 50.0f}, 22);
-    view.removeButton = &UITemplates::Button(*this, *view.root, "remove", Vec2{0.5f, 0.85f}, UIColors::buttonRed);
-    view.removeButton->element().sizeDelta = Vec2{200.0f, 60.0f};
-    slotViews.push_back(view);
+    slotViews.push_back(std::make_unique<TowerSlotScrollItem>(
+        *this, slots, "slot" + std::to_string(i), Vec2{0.085f + 0.166f * static_cast<float>(i), 0.5f}));
+  }
+  for (int32_t i = 0; i < STORY_SLOTS; ++i) {
+    auto slot = std::make_unique<ArvMeta::Inventory::HeroSlotClient>();
+    slot->SlotIndex = static_cast<uint8_t>(i);
+    storyMissionHeroesSlots.push_back(std::move(slot));
   }
   UIElement& heroes = root().AddChild("heroes");
   heroes.SetFixed(Vec2{0.5f, 0.72f}, Vec2{1800.0f, 160.0f});
@@ -586,18 +718,18 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
 }
 
+TowerMissionStartWindow::~TowerMissionStartWindow() = default;
+
 void TowerMissionStartWindow::Awake() {
   ArvBaseWindow::Awake();
-  for (size_t i = 0; i < slotViews.size(); ++i) {
-    slotViews[i].removeButton->onClick = [this, i] {
-      if (i < _slots.size()) FreeHero(_slots[i]);
-    };
-  }
   for (size_t i = 0; i < heroButtons.size(); ++i) {
     heroButtons[i]->onClick = [this, i] {
       if (i < _heroCells.size()) ToggleHero(_heroCells[i]);
     };
   }
+  towerResourceInfoButton->onClick = [this] {
+    if (_towerResourceItemDescription != nullptr) BaseTooltipWindow::Show(*_towerResourceItemDescription);
+  };
   startButton->onClick = [this] { OnStartClick(); };
   closeButton->onClick = [this] { OnCloseClick(); };
 }
@@ -612,6 +744,28 @@ void TowerMissionStartWindow::InitWithTower(const ArvMeta::Inventory::TowerMissi
   _towerId = towerBuildingItem.ItemId;
 }
 
+void TowerMissionStartWindow::InitWithAsyncPvp(int64_t enemyPlayerId) {
+  _windowMode = WindowMode::AsyncPvp;
+  _asyncPvpEnemyPlayerId = enemyPlayerId;
+}
+
+void TowerMissionStartWindow::OnRetain() {
+  ArvBaseWindow::OnRetain();
+  startButton->SetCaption(HelperExtension::Localize("button/start"));
+  lineLocalizedText[0] = HelperExtension::Localize("window/pvp_high_line");
+  lineLocalizedText[1] = HelperExtension::Localize("window/pvp_mid_line");
+  lineLocalizedText[2] = HelperExtension::Localize("window/pvp_bottom_line");
+  HelperExtension::SetText(towerResourceTextLabel, HelperExtension::Localize("window/tower_price_header"));
+  HelperExtension::SetText(playerPowerTextLabel, HelperExtension::Localize("window/pvp_my_power"));
+  _storyPowerText = HelperExtension::Localize("window/power_recommended");
+  _pvpPowerText = HelperExtension::Localize("window/pvp_enemy_power");
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  const auto* arena = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
+  if (_windowMode == WindowMode::AsyncPvp) {
+    _nextAsyncPvpRerollTime = arena != nullptr && arena->NextEnemiesGenerateTime ? *arena->NextEnemiesGenerateTime : 0;
+  }
+}
+
 const ArvMeta::Inventory::TowerMissionsBuildingClientItem* TowerMissionStartWindow::Tower() const {
   ArvMeta::PlayerInventory* inventory = BaseInventory();
   Shared::ArvMeta::Items::BuildingItem* building = nullptr;
@@ -624,6 +778,11 @@ size_t TowerMissionStartWindow::SlotCount() const {
   if (_windowMode == WindowMode::Tower) {
     const auto* tower = Tower();
     return tower != nullptr ? std::min(tower->slots.size(), static_cast<size_t>(TOWER_SLOTS)) : 0;
+  }
+  if (_windowMode == WindowMode::AsyncPvp) {
+    ArvMeta::PlayerInventory* inventory = BaseInventory();
+    const auto* arena = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
+    return arena != nullptr ? std::min(arena->slots.size(), static_cast<size_t>(TOWER_SLOTS)) : 0;
   }
   return 0;
 }
@@ -652,30 +811,87 @@ const HeroItem* TowerMissionStartWindow::Hero(ItemID id) const {
   return hero;
 }
 
-bool TowerMissionStartWindow::SlotRequirementsPass(size_t slot, const HeroItem* hero) const {
+const RecordList<Requirement>* TowerMissionStartWindow::SlotRequirements(size_t slot) const {
+  // The story building's slot descriptions hold the requirements; the
+  // three story slots take them by index, as many as both have.
+  if (_windowMode != WindowMode::Story || slot >= storyMissionHeroesSlots.size()) return nullptr;
   const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
   const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
-  if (design == nullptr || slot >= design->HeroSlots().size() || design->HeroSlots()[slot] == nullptr) return true;
-  return ArvMeta::RequirementsExtensions::Check(&design->HeroSlots()[slot]->Requirements, hero, false);
+  if (design == nullptr || slot >= design->HeroSlots().size() || design->HeroSlots()[slot] == nullptr) return nullptr;
+  return &design->HeroSlots()[slot]->Requirements;
+}
+
+bool TowerMissionStartWindow::SlotRequirementsPass(size_t slot, const HeroItem* hero) const {
+  const RecordList<Requirement>* requirements = SlotRequirements(slot);
+  return requirements == nullptr || ArvMeta::RequirementsExtensions::Check(requirements, hero, false);
+}
+
+bool TowerMissionStartWindow::CanShowAsyncPvp() {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  const auto* arena = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
+  const int64_t now = arena != nullptr && arena->NextEnemiesGenerateTime ? *arena->NextEnemiesGenerateTime : 0;
+  if (now == _nextAsyncPvpRerollTime) return true;
+  Client::Hooks::DialogRequest dialog;
+  dialog.WindowId = Client::Hooks::WindowIds::AlertWindow;
+  dialog.Title = HelperExtension::Localize("window/async_pvp_reroll_alert_title");
+  dialog.Text = HelperExtension::Localize("window/async_pvp_reroll_alert_text");
+  dialog.ConfirmCaption = HelperExtension::Localize("button/ok");
+  dialog.OnConfirm = [] {
+    if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::TowerMissionStart, false);
+  };
+  Client::Hooks::MetaScreens().ShowDialog(dialog);
+  return false;
+}
+
+void TowerMissionStartWindow::ShowEnemy() {
+  ArvMeta::PlayerInventory* inventory = BaseInventory();
+  const auto* arena = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
+  const auto* enemy =
+      arena != nullptr ? ArvMeta::AsyncPvpArenaBuildingExtensions::TryGetEnemyById(*arena, _asyncPvpEnemyPlayerId)
+                       : nullptr;
+  if (arena == nullptr || enemy == nullptr) {
+    Shared::Log::e("TowerMissionStartWindow: enemy {0} is not listed by the arena", _asyncPvpEnemyPlayerId);
+  }
+  const auto* d = arena != nullptr ? arena->itemDescription : nullptr;
+  HelperExtension::SetText(headerLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) + " " +
+                                                           std::to_string(arena->Grade())
+                                                     : std::string());
+  HelperExtension::SetText(enemyPowerTextLabel, _pvpPowerText);
+  HelperExtension::SetText(enemyPowerValueLabel, WholeText(enemy != nullptr ? enemy->TotalPower : 0.0f));
+  const size_t shown = enemy != nullptr ? std::min(enemy->SelectedEnemyHeroes.size(), enemyHeroesImages.size()) : 0;
+  for (size_t i = 0; i < enemyHeroesImages.size(); ++i) {
+    UIElement& image = *enemyHeroesImages[i];
+    const auto* hero = i < shown ? enemy->SelectedEnemyHeroes[i].get() : nullptr;
+    if (hero == nullptr) {
+      WindowResourceHelperExtensions::CancelLoading(image);
+      image.color = Color{255, 255, 255, 0};
+      continue;
+    }
+    const auto* look = hero->SkinId ? ArvMeta::ItemsExtensions::TryGetDescription(*hero->SkinId) : nullptr;
+    if (look == nullptr) look = ArvMeta::ItemsExtensions::TryGetDescription(hero->HeroDescId);
+    if (look != nullptr) WindowResourceHelperExtensions::LoadSprite(image, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*look));
+    image.color = UIColors::white;
+  }
 }
 
 void TowerMissionStartWindow::OnShow() {
   ArvBaseWindow::OnShow();
-  startButton->SetCaption(HelperExtension::Localize("button/start"));
   HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
-  HelperExtension::SetText(playerPowerTextLabel, HelperExtension::Localize("window/pvp_my_power"));
-  for (auto& view : slotViews) view.removeButton->SetCaption(HelperExtension::Localize("button/remove"));
   ArvMeta::PlayerInventory* inventory = BaseInventory();
+  HelperExtension::SetVisible(*asyncPvpGroup, _windowMode == WindowMode::Story || _windowMode == WindowMode::AsyncPvp);
+  HelperExtension::SetVisible(*towerGroup, false);
   if (_windowMode == WindowMode::Story) {
     const auto* map = BaseMap();
     const auto* mission = map != nullptr ? map->GetMission(_missionUid) : nullptr;
     if (mission == nullptr) Shared::Log::e("TowerMissionStartWindow: mission '{0}' is not in the mission map", _missionUid);
     HelperExtension::SetText(headerLabel, mission != nullptr ? HelperExtension::Localize(mission->DisplayName) : "");
-    HelperExtension::SetText(enemyPowerTextLabel, HelperExtension::Localize("window/power_recommended"));
+    HelperExtension::SetText(enemyPowerTextLabel, _storyPowerText);
     HelperExtension::SetText(enemyPowerValueLabel, WholeText(GetRequiredPower()));
   }
-  HelperExtension::SetVisible(*powerGroup, _windowMode == WindowMode::Story);
-  HelperExtension::SetVisible(*towerGroup, false);
+  if (_windowMode == WindowMode::AsyncPvp) {
+    if (!CanShowAsyncPvp()) return;
+    ShowEnemy();
+  }
   if (_windowMode == WindowMode::Tower) {
     const auto* tower = Tower();
     if (tower == nullptr) Shared::Log::e("TowerMissionStartWindow: tower {0} is not in the inventory", _towerId.mId);
@@ -683,33 +899,42 @@ void TowerMissionStartWindow::OnShow() {
     HelperExtension::SetText(headerLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) + " " +
                                                              std::to_string(tower->Grade())
                                                        : std::string());
-    HelperExtension::SetText(towerResourceTextLabel, HelperExtension::Localize("window/tower_price_header"));
     const auto* price = tower != nullptr && tower->currentMission != nullptr ? tower->currentMission->Price() : nullptr;
+    _towerResourceItemDescription = nullptr;
     if (price != nullptr && !price->Items().empty() && price->Items()[0] != nullptr) {
       HelperExtension::SetVisible(*towerGroup, true);
       const auto& item = *price->Items()[0];
-      if (const auto* resource = ArvMeta::ItemsExtensions::TryGetDescription(item.ItemDescId)) {
-        WindowResourceHelperExtensions::LoadSprite(*towerResourceIconImage,
-                                                  ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*resource));
+      _towerResourceItemDescription = ArvMeta::ItemsExtensions::TryGetDescription(item.ItemDescId);
+      if (_towerResourceItemDescription != nullptr) {
+        WindowResourceHelperExtensions::LoadSprite(
+            *towerResourceIconImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*_towerResourceItemDescription));
       }
       HelperExtension::SetPrice(towerResourceValueLabel, item.Count, false, false);
     }
   }
   if (inventory != nullptr && !mSubscribed) {
     mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
+      bool heroes = false;
+      bool arena = false;
       for (const auto& item : items) {
-        if (item.itemDescriptionType == 1) {
-          Redraw();
-          return;
-        }
+        heroes = heroes || item.itemDescriptionType == Shared::CommonData::Yal::ItemType::HeroId;
+        arena = arena || item.itemDescriptionType == Shared::CommonData::Yal::ItemType::AsyncPvpArenaBuildingId;
       }
+      if (heroes) Redraw();
+      if (arena && _windowMode == WindowMode::AsyncPvp) CanShowAsyncPvp();
     });
     mSubscribed = true;
   }
-  // The remembered squad: by hero description, checked against the slots.
+  // The remembered squad.
   _slots.assign(SlotCount(), ItemID::Invalid);
   if (_windowMode == WindowMode::Story) RestoreByDescription(_saveStoryConstants, STORY_SLOTS);
   if (_windowMode == WindowMode::Tower) RestoreByDescription(_saveTowerConstants, TOWER_SLOTS);
+  if (_windowMode == WindowMode::AsyncPvp && inventory != nullptr && inventory->AsyncPvpBuildingItem != nullptr) {
+    const auto& selected = inventory->AsyncPvpBuildingItem->SelectedHeroes;
+    for (size_t i = 0; i < selected.size() && i < _slots.size(); ++i) {
+      if (selected[i].IsValid() && Hero(selected[i]) != nullptr) _slots[i] = selected[i];
+    }
+  }
   if (!_heroesCacheList.empty()) {
     for (size_t i = 0; i < _slots.size() && i < _heroesCacheList.size(); ++i) {
       _slots[i] = Hero(_heroesCacheList[i]) != nullptr ? _heroesCacheList[i] : ItemID::Invalid;
@@ -730,10 +955,17 @@ void TowerMissionStartWindow::OnHide() {
 
 void TowerMissionStartWindow::OnRelease() {
   _heroesCacheList.clear();
+  _nextAsyncPvpRerollTime = 0;
+  _asyncPvpEnemyPlayerId = 0;
   _missionUid.clear();
   _towerId = ItemID::Invalid;
   _windowMode = WindowMode::None;
+  _towerResourceItemDescription = nullptr;
   _slots.clear();
+  WindowResourceHelperExtensions::CancelLoading(*towerResourceIconImage);
+  for (UIElement* image : enemyHeroesImages) WindowResourceHelperExtensions::CancelLoading(*image);
+  for (auto& slot : storyMissionHeroesSlots) slot->HeroId.reset();
+  for (auto& view : slotViews) view->Release();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -762,6 +994,14 @@ void TowerMissionStartWindow::FreeHero(ItemID heroId) {
 }
 
 float TowerMissionStartWindow::GetRequiredPower() const {
+  if (_windowMode == WindowMode::AsyncPvp) {
+    ArvMeta::PlayerInventory* inventory = BaseInventory();
+    const auto* arena = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
+    const auto* enemy =
+        arena != nullptr ? ArvMeta::AsyncPvpArenaBuildingExtensions::TryGetEnemyById(*arena, _asyncPvpEnemyPlayerId)
+                         : nullptr;
+    return enemy != nullptr ? enemy->TotalPower : 0.0f;
+  }
   if (_windowMode != WindowMode::Story) return -1.0f;
   const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
   const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
@@ -779,34 +1019,28 @@ float TowerMissionStartWindow::GetHeroesPower() const {
 }
 
 void TowerMissionStartWindow::Redraw() {
+  // The first empty slot is the one a tap fills.
+  size_t firstEmpty = _slots.size();
+  for (size_t i = 0; i < _slots.size(); ++i) {
+    if (Hero(_slots[i]) == nullptr) {
+      firstEmpty = i;
+      break;
+    }
+  }
   for (size_t i = 0; i < slotViews.size(); ++i) {
-    Slot& view = slotViews[i];
+    TowerSlotScrollItem& view = *slotViews[i];
     HelperExtension::SetVisible(*view.root, i < _slots.size());
-    const HeroItem* hero = i < _slots.size() ? Hero(_slots[i]) : nullptr;
-    if (hero != nullptr) {
-      const auto* d = hero->itemDescription;
-      HelperExtension::SetText(view.nameLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : "");
-      HelperExtension::SetText(view.powerLabel, WholeText(ArvMeta::HeroItemsExtensions::GetCachedPower(*hero)));
-      HelperExtension::Clear(view.requirementsLabel);
-      view.removeButton->SetVisible(true);
-      continue;
+    if (i >= _slots.size()) continue;
+    if (const HeroItem* hero = Hero(_slots[i])) {
+      view.Init(this, *hero);
+    } else {
+      view.Init(SlotRequirements(i), i == firstEmpty && SlotRequirementsPass(i, nullptr));
     }
-    HelperExtension::SetText(view.nameLabel, HelperExtension::Localize("window/select_hero"));
-    HelperExtension::Clear(view.powerLabel);
-    view.removeButton->SetVisible(false);
-    // The first requirement of the slot that fails, as its text.
-    std::string failing;
-    const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
-    const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
-    if (design != nullptr && i < design->HeroSlots().size() && design->HeroSlots()[i] != nullptr) {
-      for (const auto& r : design->HeroSlots()[i]->Requirements) {
-        if (r && !ArvMeta::RequirementsExtensions::Check(r.get(), nullptr, false)) {
-          failing = ArvMeta::RequirementsExtensions::GetText(r.get());
-          break;
-        }
-      }
+    if (_windowMode == WindowMode::AsyncPvp && i < STORY_SLOTS) {
+      HelperExtension::SetText(view.lineNameLabel, lineLocalizedText[i]);
+    } else {
+      HelperExtension::Clear(view.lineNameLabel);
     }
-    HelperExtension::SetText(view.requirementsLabel, failing);
   }
   // The owned heroes, in inventory order, as the cells to pick from.
   _heroCells.clear();
@@ -829,7 +1063,7 @@ void TowerMissionStartWindow::Redraw() {
 }
 
 void TowerMissionStartWindow::RefreshPower() {
-  if (_windowMode != WindowMode::Story) return;
+  if (_windowMode != WindowMode::Story && _windowMode != WindowMode::AsyncPvp) return;
   const float player = GetHeroesPower();
   const float required = GetRequiredPower();
   HelperExtension::SetText(playerPowerValueLabel, WholeText(player));
@@ -838,31 +1072,7 @@ void TowerMissionStartWindow::RefreshPower() {
                                                      : equalPowerColor;
 }
 
-void TowerMissionStartWindow::OnStartClick() {
-  std::vector<const HeroItem*> heroes;
-  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
-  if (_windowMode == WindowMode::Tower) {
-    const auto* tower = Tower();
-    if (tower == nullptr) return;
-    for (ItemID id : _slots) heroes.push_back(Hero(id));
-    // Only a start that went out is remembered.
-    if (!ArvMeta::TowerMissionsBuildingExtensions::TryStart(*tower, heroes)) return;
-    for (size_t i = 0; i < heroes.size() && i < TOWER_SLOTS; ++i) {
-      prefs.SetInt(_saveTowerConstants[i], heroes[i] != nullptr ? heroes[i]->HeroDescId : 0);
-    }
-    return;
-  }
-  if (_windowMode != WindowMode::Story) return;
-  // The squad is remembered whatever happens next.
-  for (size_t i = 0; i < _slots.size(); ++i) {
-    const HeroItem* hero = Hero(_slots[i]);
-    prefs.SetInt(_saveStoryConstants[i], hero != nullptr ? hero->HeroDescId : 0);
-    heroes.push_back(hero);
-  }
-  if (std::all_of(heroes.begin(), heroes.end(), [](const HeroItem* h) { return h == nullptr; })) {
-    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/hero_not_selected"));
-    return;
-  }
+void TowerMissionStartWindow::StartStory(const std::vector<const HeroItem*>& heroes) {
   ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
   if (building == nullptr) {
     Shared::Log::e("TowerMissionStartWindow: no story record to start '{0}'", _missionUid);
@@ -871,69 +1081,59 @@ void TowerMissionStartWindow::OnStartClick() {
   StoryMissionsBuildingExtensions::TryStart(*building, _missionUid, heroes);
 }
 
-// ---- GlobalMapWindow
-
-GlobalMapWindow::GlobalMapWindow() : ArvBaseWindow("GlobalMapWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkA;
-  root().raycastTarget = true;
-  UIElement& acts = root().AddChild("acts");
-  acts.SetFixed(Vec2{0.5f, 0.5f}, Vec2{1600.0f, 400.0f});
-  for (int32_t i = 0; i < ACTS; ++i) {
-    ArvButton& b = UITemplates::Button(*this, acts, "act" + std::to_string(i),
-                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::buttonBlue);
-    b.element().sizeDelta = Vec2{180.0f, 120.0f};
-    actButtons.push_back(&b);
+void TowerMissionStartWindow::OnStartClick() {
+  std::vector<const HeroItem*> heroes;
+  Platform::Prefs::IPreferences& prefs = Platform::Prefs::Preferences();
+  for (ItemID id : _slots) heroes.push_back(Hero(id));
+  if (_windowMode == WindowMode::Tower) {
+    const auto* tower = Tower();
+    if (tower == nullptr) return;
+    // Only a start that went out is remembered.
+    if (!ArvMeta::TowerMissionsBuildingExtensions::TryStart(*tower, heroes)) return;
+    for (size_t i = 0; i < heroes.size() && i < TOWER_SLOTS; ++i) {
+      prefs.SetInt(_saveTowerConstants[i], heroes[i] != nullptr ? heroes[i]->HeroDescId : 0);
+    }
+    return;
   }
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
-}
-
-void GlobalMapWindow::Awake() {
-  ArvBaseWindow::Awake();
-  for (int32_t i = 0; i < static_cast<int32_t>(actButtons.size()); ++i) {
-    actButtons[static_cast<size_t>(i)]->onClick = [this, i] { OnActClick(i); };
+  if (_windowMode == WindowMode::AsyncPvp) {
+    const bool full = heroes.size() == STORY_SLOTS &&
+                      std::none_of(heroes.begin(), heroes.end(), [](const HeroItem* h) { return h == nullptr; });
+    if (!full) {
+      InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/pvp_need_select_three_heroes"));
+      return;
+    }
+    ArvMeta::PlayerInventory* inventory = BaseInventory();
+    const auto* arena = inventory != nullptr ? inventory->AsyncPvpBuildingItem : nullptr;
+    if (arena == nullptr) return;
+    ArvMeta::AsyncPvpArenaBuildingExtensions::HideIndicator(*arena);
+    ArvMeta::AsyncPvpArenaBuildingExtensions::TryStart(*arena, &heroes, _asyncPvpEnemyPlayerId);
+    return;
   }
-  closeButton->onClick = [this] { OnCloseClick(); };
-}
-
-const std::string& GlobalMapWindow::ActOf(int32_t index) const {
-  static const std::string none;
-  return index >= 0 && static_cast<size_t>(index) < _acts.size() ? _acts[static_cast<size_t>(index)] : none;
-}
-
-void GlobalMapWindow::OnShow() {
-  ArvBaseWindow::OnShow();
-  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
-  _acts.clear();
-  // The easy acts stand on the map; the hard ones are reached through them.
-  const auto* map = BaseMap();
-  const auto* easy = map != nullptr ? map->GetDifficulty(DifficultyLevel::Easy) : nullptr;
-  const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
-  const auto* design = building != nullptr ? building->storyMissionsBuildingItemDescription : nullptr;
-  if (easy != nullptr) {
-    for (const auto& chapter : easy->ChaptersInfoList) {
-      if (chapter && _acts.size() < actButtons.size()) _acts.push_back(chapter->Uid);
+  if (_windowMode != WindowMode::Story) return;
+  // The squad is remembered whatever happens next.
+  for (size_t i = 0; i < heroes.size() && i < STORY_SLOTS; ++i) {
+    prefs.SetInt(_saveStoryConstants[i], heroes[i] != nullptr ? heroes[i]->HeroDescId : 0);
+  }
+  if (std::all_of(heroes.begin(), heroes.end(), [](const HeroItem* h) { return h == nullptr; })) {
+    InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/hero_not_selected"));
+    return;
+  }
+  if (GetHeroesPower() < GetRequiredPower()) {
+    ArvWindowManager* m = ArvWindowManager::Instance();
+    if (m != nullptr) {
+      m->CloseAll(false);
+      if (auto* stronger = m->Open<WhereToBecomeStrongerWindow>(WindowList::WhereToBecomeStronger)) {
+        const std::string missionUid = _missionUid;
+        stronger->Init([missionUid, heroes] {
+          ArvMeta::PlayerInventory* inventory = BaseInventory();
+          auto* building = inventory != nullptr ? inventory->StoryMissions : nullptr;
+          if (building != nullptr) StoryMissionsBuildingExtensions::TryStart(*building, missionUid, heroes);
+        });
+        return;
+      }
     }
   }
-  for (size_t i = 0; i < actButtons.size(); ++i) {
-    ArvButton& b = *actButtons[i];
-    b.SetVisible(i < _acts.size());
-    if (i >= _acts.size()) continue;
-    const ChapterInfo* chapter = map->GetChapter(_acts[i]);
-    b.SetCaption(chapter != nullptr ? HelperExtension::Localize(chapter->Name) : _acts[i]);
-    const auto* act = design != nullptr ? StoryMissionsBuildingExtensions::GetStoryActDescription(*design, _acts[i]) : nullptr;
-    b.SetDisable(act == nullptr || !RequirementsPass(act->Requirements()));
-  }
-}
-
-void GlobalMapWindow::OnActClick(int32_t index) {
-  const std::string& act = ActOf(index);
-  if (act.empty()) return;
-  ArvWindowManager* m = ArvWindowManager::Instance();
-  auto* campaign = m != nullptr ? m->Get<CampaignMissionWindow>(WindowList::CampaignMissionWindow) : nullptr;
-  if (campaign == nullptr) return;
-  campaign->Initialize(act);
-  m->ProcessOpen(campaign);
+  StartStory(heroes);
 }
 
 // ---- BaseScreens
@@ -984,6 +1184,7 @@ void BaseScreens::RegisterTemplates() {
                             [] { return std::unique_ptr<ArvBaseWindow>(new BuildingUpgradeWindow()); });
   WindowTemplates::Register("PlayerBaseWindow", [] { return std::unique_ptr<ArvBaseWindow>(new PlayerBaseWindow()); });
   CraftScreens::RegisterTemplates();
+  HeroTaskScreens::RegisterTemplates();
   TowerScreens::RegisterTemplates();
 }
 

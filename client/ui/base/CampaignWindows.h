@@ -134,14 +134,56 @@ class CampaignMissionWindow final : public ArvBaseWindow {
   std::vector<MissionInfoData> _missions;
 };
 
-// The squad screen of a story mission: three slots filled from the owned
-// heroes, the squad's power against the mission's, the start.
+class TowerMissionStartWindow;
+class TaskHeroSlot;
+
+// One slot of the squad screen: its hero with power, equipment and remove
+// buttons, or what the slot still asks for.
+class TowerSlotScrollItem {
+ public:
+  TowerSlotScrollItem(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor);
+  ~TowerSlotScrollItem();
+  TowerSlotScrollItem(const TowerSlotScrollItem&) = delete;
+  TowerSlotScrollItem& operator=(const TowerSlotScrollItem&) = delete;
+
+  // A filled slot.
+  void Init(TowerMissionStartWindow* towerMissionStartWindow, const ArvMeta::Inventory::HeroItem& heroItem);
+  // An empty slot with its requirements (none: any hero).
+  void Init(const Shared::CommonData::Yal::RecordList<Shared::CommonData::Yal::Requirement>* requirements,
+            bool isSelected);
+  void Release();
+
+  UIElement* root = nullptr;
+  UIElement* emptyGroup = nullptr;
+  UIElement* selectHeroLabel = nullptr;
+  UIElement* filledGroup = nullptr;
+  UIElement* indexLabel = nullptr;
+  std::unique_ptr<TaskHeroSlot> heroSlot;
+  ArvButton* powerInfoButton = nullptr;
+  UIElement* powerHeaderLabel = nullptr;
+  UIElement* powerLabel = nullptr;
+  ArvButton* weaponButton = nullptr;
+  UIElement* weaponIndicatorGroup = nullptr;
+  ArvButton* removeButton = nullptr;
+  UIElement* lineNameLabel = nullptr;
+  UIElement* requirementsGroup = nullptr;
+  UIElement* requirementsLabel = nullptr;
+
+ private:
+  TowerMissionStartWindow* _towerMissionStartWindow = nullptr;
+  ArvMeta::Inventory::ItemID _heroId = ArvMeta::Inventory::ItemID::Invalid;
+};
+
+// The squad screen before a tower floor, an arena fight or a story
+// mission: the slots filled from the owned heroes, the floor's price or
+// the squad's power against the enemy's or the mission's, the start.
 class TowerMissionStartWindow final : public ArvBaseWindow {
  public:
   enum class WindowMode : int32_t { None = 0, Tower = 1, AsyncPvp = 2, Story = 3 };
   static constexpr int32_t STORY_SLOTS = 3;
   static constexpr int32_t TOWER_SLOTS = 6;
   static constexpr int32_t HERO_CELLS = 8;
+  static constexpr int32_t ENEMY_HEROES = 3;
   static constexpr Color betterPowerColor = FromPacked(0x69FF46FFu);
   static constexpr Color equalPowerColor = FromPacked(0xFFFFFFFFu);
   static constexpr Color worsePowerColor = FromPacked(0xFF616BFFu);
@@ -152,15 +194,21 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
                                                                    "towerSelection_4", "towerSelection_5"};
 
   TowerMissionStartWindow();
+  ~TowerMissionStartWindow() override;
 
   void InitWithStory(const std::string& missionUid);
   void InitWithTower(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem);
+  void InitWithAsyncPvp(int64_t enemyPlayerId);
   // The hero put into the first empty slot, or taken out of its slot.
   void ToggleHero(ArvMeta::Inventory::ItemID heroId);
   void FreeHero(ArvMeta::Inventory::ItemID heroId);
   float GetRequiredPower() const;
   float GetHeroesPower() const;
+  // False, with the alert that closes the window, once the arena drew new
+  // enemies since the window opened.
+  bool CanShowAsyncPvp();
   WindowMode Mode() const { return _windowMode; }
+  int64_t AsyncPvpEnemyPlayerId() const { return _asyncPvpEnemyPlayerId; }
   const std::vector<ArvMeta::Inventory::ItemID>& Squad() const { return _slots; }
   // The hero shown in hero cell `index`; invalid for an empty cell.
   ArvMeta::Inventory::ItemID HeroCell(size_t index) const {
@@ -172,24 +220,22 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   UIElement* enemyPowerValueLabel = nullptr;
   UIElement* playerPowerTextLabel = nullptr;
   UIElement* playerPowerValueLabel = nullptr;
-  UIElement* powerGroup = nullptr;
+  UIElement* asyncPvpGroup = nullptr;
+  std::vector<UIElement*> enemyHeroesImages;
   UIElement* towerGroup = nullptr;
   UIElement* towerResourceTextLabel = nullptr;
   UIElement* towerResourceIconImage = nullptr;
   UIElement* towerResourceValueLabel = nullptr;
+  ArvButton* towerResourceInfoButton = nullptr;
   ArvButton* startButton = nullptr;
   ArvButton* closeButton = nullptr;
-  struct Slot {
-    UIElement* root = nullptr;
-    UIElement* nameLabel = nullptr;
-    UIElement* powerLabel = nullptr;
-    UIElement* requirementsLabel = nullptr;
-    ArvButton* removeButton = nullptr;
-  };
-  std::vector<Slot> slotViews;
+  std::vector<std::unique_ptr<TowerSlotScrollItem>> slotViews;
   std::vector<ArvButton*> heroButtons;
+  std::string lineLocalizedText[STORY_SLOTS];
+  std::vector<std::unique_ptr<ArvMeta::Inventory::HeroSlotClient>> storyMissionHeroesSlots;
 
   void Awake() override;
+  void OnRetain() override;
   void OnShow() override;
   void OnHide() override;
   void OnRelease() override;
@@ -198,38 +244,28 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   void Redraw();
   void RefreshPower();
   void OnStartClick();
+  void StartStory(const std::vector<const ArvMeta::Inventory::HeroItem*>& heroes);
   bool SlotRequirementsPass(size_t slot, const ArvMeta::Inventory::HeroItem* hero) const;
+  const Shared::CommonData::Yal::RecordList<Shared::CommonData::Yal::Requirement>* SlotRequirements(size_t slot) const;
   const ArvMeta::Inventory::HeroItem* Hero(ArvMeta::Inventory::ItemID id) const;
   const ArvMeta::Inventory::TowerMissionsBuildingClientItem* Tower() const;
   size_t SlotCount() const;
   void RestoreByDescription(const char* const* keys, size_t count);
+  void ShowEnemy();
 
   WindowMode _windowMode = WindowMode::None;
   std::string _missionUid;
+  int64_t _asyncPvpEnemyPlayerId = 0;
+  int64_t _nextAsyncPvpRerollTime = 0;
+  const Shared::CommonData::ItemBaseDescription* _towerResourceItemDescription = nullptr;
+  std::string _storyPowerText;
+  std::string _pvpPowerText;
   ArvMeta::Inventory::ItemID _towerId = ArvMeta::Inventory::ItemID::Invalid;
   std::vector<ArvMeta::Inventory::ItemID> _slots;
   std::vector<ArvMeta::Inventory::ItemID> _heroesCacheList;
   std::vector<ArvMeta::Inventory::ItemID> _heroCells;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
-};
-
-// The global map: one button per act of the easy and hard blocks; a tap
-// opens the campaign window on the act.
-class GlobalMapWindow final : public ArvBaseWindow {
- public:
-  static constexpr int32_t ACTS = 8;
-  GlobalMapWindow();
-  std::vector<ArvButton*> actButtons;
-  ArvButton* closeButton = nullptr;
-  void Awake() override;
-  void OnShow() override;
-  // The chapter uid behind act button i (empty when unused).
-  const std::string& ActOf(int32_t index) const;
-
- private:
-  void OnActClick(int32_t index);
-  std::vector<std::string> _acts;
 };
 
 // The base screens in the catalogue.

@@ -65,10 +65,13 @@ inline std::unique_ptr<Yal::StoryMission> MissionDesign(const std::string& uid, 
   return m;
 }
 
-// Requirements that never pass on act 2 or on its first mission.
+// Requirements that never pass on act 1, act 2, on act 2's first mission or
+// on the hard act.
 struct CampaignLocks {
+  bool act1 = false;
   bool act2 = false;
   bool m4 = false;
+  bool actH1 = false;
 };
 
 class Campaign {
@@ -90,9 +93,9 @@ class Campaign {
     data.SetMissionsData(std::move(map));
 
     Yal::RecordList<Yal::StoryAct> acts;
-    acts.push_back(Act("act.1"));
+    acts.push_back(Act("act.1", locks.act1));
     acts.push_back(Act("act.2", locks.act2));
-    acts.push_back(Act("act.h1"));
+    acts.push_back(Act("act.h1", locks.actH1));
     Yal::RecordList<Yal::StoryMission> missions;
     missions.push_back(MissionDesign("m1", 100));
     missions.push_back(MissionDesign("m2", 200));

@@ -99,6 +99,11 @@ class CampaignWalk : public ::testing::Test {
 }  // namespace
 
 TEST_F(CampaignWalk, FromTheMapIntoAStoryBattleAndBack) {
+  // The hard act stays locked: the map's first point leads to act 1.
+  Campaign::Locks locks;
+  locks.actH1 = true;
+  campaign.reset();
+  campaign = std::make_unique<Campaign>(meta.Data(), locks);
   ASSERT_NE(ui->Manager().Open(WindowList::GlobalMapWindow), nullptr);
   ui->Run(0.2f);
   EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act0/caption"), "Marsh");
