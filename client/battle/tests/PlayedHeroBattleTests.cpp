@@ -136,6 +136,10 @@ TEST_P(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
   size_t frame = 0;
   while (battle->Client().Time().MilliSeconds() < 6000 && !battle->IsFinished()) {
     player.Apply(frame++);
+    // The logic catches up before the clock moves: a logic thread that fell
+    // behind under load shortens the visual step while the clock still runs,
+    // and then outruns its deadline into a tick whose move is not sent yet.
+    WaitFor([&] { return battle->Controller().LogicTime() >= battle->Controller().LogicTimeAim() || battle->IsFinished(); });
     const Time before = battle->Client().World().VisualTime();
     Clock.Advance(16.0);
     battle->VisualTick(DeltaTime(16));
