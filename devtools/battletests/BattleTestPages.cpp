@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "client/ui/framework/WindowCatalogue.h"
+#include "devtools/battletests/AsyncTestCheats.h"
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/DebugDashboardWindow.h"
 #include "devtools/battletests/PrecombatCheats.h"
@@ -19,6 +20,7 @@ void BattleTestPages::Register() {
     CheatRoots::Register("Precombat", &PrecombatCheats::Get);
     CheatRoots::Register("Battle settings", &BattleSettingsCheats::Get);
     CheatRoots::Register("Transport testing suite", &TransportTestSuiteCheats::Get);
+    CheatRoots::Register("Async Test", &AsyncTestCheats::Get);
     CheatRoots::RegisterEntry("PvP cheats", &PvpCheats::Get);
     CheatRoots::OnBattleCheatsShown(&BattleCheats::RestoreStats);
     return true;
