@@ -6,6 +6,7 @@
 #include "devtools/battletests/AsyncTestCheats.h"
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/DebugDashboardWindow.h"
+#include "devtools/battletests/PerformanceMonitoring.h"
 #include "devtools/battletests/PrecombatCheats.h"
 #include "devtools/battletests/PvpCheats.h"
 #include "devtools/battletests/TransportTestSuite.h"
@@ -21,6 +22,7 @@ void BattleTestPages::Register() {
     CheatRoots::Register("Battle settings", &BattleSettingsCheats::Get);
     CheatRoots::Register("Transport testing suite", &TransportTestSuiteCheats::Get);
     CheatRoots::Register("Async Test", &AsyncTestCheats::Get);
+    CheatRoots::Register("Performance monitoring", &PerformanceMonitoringCheats::Get);
     CheatRoots::RegisterEntry("PvP cheats", &PvpCheats::Get);
     CheatRoots::OnBattleCheatsShown(&BattleCheats::RestoreStats);
     return true;
