@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/BattleStates.h"
+#include "client/app/utils/DeveloperReports.h"
 #include "devtools/battletests/AsyncTestCheats.h"
 #include "devtools/battletests/AsyncTestSettings.h"
 #include "meta/database/ItemsDescriptions.h"
@@ -30,6 +32,7 @@
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/services/CollectorDouble.h"
 
 namespace {
 
@@ -487,6 +490,59 @@ TEST_F(AsyncTestCheatsTest, AGridPlaysOneBattleAfterTheOtherAndWritesItsRows) {
   // A finish after the grid adds nothing.
   AsyncTestCheats::BattleFinish(nullptr, nullptr, Common::PlayerRole::InvalidRole);
   EXPECT_EQ(AsyncTestCheats::Csv(), csv);
+}
+
+// The finished grid's CSV reaches a loopback double of the team-chat
+// service as a file; the token goes only into the form's field.
+TEST_F(AsyncTestCheatsTest, TheFinishedGridIsUploadedAsACsvFile) {
+  Preset("One", R"(<AsyncTestSettings missionUid="mission.mossbank_ford" missionType="BasePVE">
+  <playerHeroes><hero name="w;1" heroItemId="1"><weapon itemId="201"/></hero></playerHeroes>
+</AsyncTestSettings>)");
+  const std::string token = "xoxb-async-token-73";
+  Testing::Services::CollectorDouble collector("k", token);
+  const std::string before = Client::Utils::TeamChatClient::UPLOAD_FILE_URL();
+  Client::Utils::TeamChatClient::SetUploadFileUrl(collector.BaseUrl() + "/files.upload");
+  Platform::Loop::EngineLoop loop;
+  Platform::Loop::EngineLoop* previous = Platform::Loop::SetLoop(&loop);
+  AsyncTestCheats::SetTeamChatAuthorization(token);
+  ASSERT_TRUE(AsyncTestCheats::HasTeamChat());
+  const int64_t earliest = (Shared::DateTime::Now().Ticks() - Shared::DateTime(1970, 1, 1).Ticks()) / 10000000;
+  ASSERT_TRUE(AsyncTestCheats::StartTest()) << AsyncTestCheats::Refusal();
+  ASSERT_EQ(mStarted.size(), 1u);
+  AsyncTestCheats::BattleFinish(nullptr, nullptr, Common::PlayerRole::InvalidRole);
+  EXPECT_FALSE(AsyncTestCheats::TestRunning());
+  const auto start = std::chrono::steady_clock::now();
+  while (collector.Count("/files.upload") < 1 && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+    loop.Frame(0.05);
+  }
+  const auto journal = collector.Journal("/files.upload");
+  ASSERT_EQ(journal.size(), 1u);
+  auto field = [&journal](const std::string& name) {
+    for (const auto& [key, value] : journal[0].Fields) {
+      if (key == name) return value;
+    }
+    return std::string("<none>");
+  };
+  EXPECT_TRUE(journal[0].Authorized);
+  EXPECT_EQ(field("channels"), "#tolvane_async_tests");
+  EXPECT_EQ(field("filetype"), "csv");
+  const std::string filename = field("filename");
+  ASSERT_GT(filename.size(), 4u);
+  EXPECT_EQ(filename.substr(filename.size() - 4), ".csv");
+  const int64_t seconds = std::stoll(filename.substr(0, filename.size() - 4));
+  EXPECT_GE(seconds, earliest);
+  EXPECT_LE(seconds, earliest + 60);
+  // The header and one row; the hero's ";" became "," so the row keeps its
+  // 16 columns.
+  const std::string content = field("content");
+  EXPECT_EQ(content.rfind("time;preset;hero_id_1;", 0), 0u);
+  const std::string row = content.substr(content.find('\n') + 1);
+  EXPECT_EQ(std::count(row.begin(), row.end(), ';'), 15);
+  EXPECT_NE(row.find(";One;1;w,1;0;;201;0;False;0;0;0;mission.mossbank_ford;BasePVE;0;0\n"), std::string::npos) << row;
+  for (const auto& line : mLog.Texts()) EXPECT_EQ(line.find(token), std::string::npos) << line;
+  AsyncTestCheats::SetTeamChatAuthorization("");
+  Platform::Loop::SetLoop(previous);
+  Client::Utils::TeamChatClient::SetUploadFileUrl(before);
 }
 
 }  // namespace
