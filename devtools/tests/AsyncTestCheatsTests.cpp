@@ -15,6 +15,7 @@
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/director/Director.h"
 #include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "battle/common/descriptions/BattleTopology.h"
@@ -113,10 +114,14 @@ class AsyncTestCheatsTest : public ::testing::Test {
     Client::CoreLoop::BattleServices services;
     services.Resources = &mProvider;
     mPreviousServices = Client::CoreLoop::SetBattleServices(services);
+    // Without a director the next battle starts at once; the scheduled
+    // start has a test of its own.
+    Client::Core::Director::DestroyInstance();
     AsyncTestCheats::Reset();
   }
   void TearDown() override {
     AsyncTestCheats::Reset();
+    Client::Core::Director::DestroyInstance();
     AsyncTestCheats::SetTeamChatAuthorization("");
     Platform::Loop::Loop().SetTimeScale(1.0);
     Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
@@ -543,6 +548,50 @@ TEST_F(AsyncTestCheatsTest, TheFinishedGridIsUploadedAsACsvFile) {
   AsyncTestCheats::SetTeamChatAuthorization("");
   Platform::Loop::SetLoop(previous);
   Client::Utils::TeamChatClient::SetUploadFileUrl(before);
+}
+
+// With the application's scheduler the next battle waits 2 x the time
+// scale seconds of game time, and the after-battle window is closed on a
+// repeating schedule that the end of the grid removes.
+TEST_F(AsyncTestCheatsTest, TheNextBattleWaitsTwiceTheTimeScaleOfGameTime) {
+  Preset("Blades", GOOD);
+  Platform::Loop::EngineLoop loop;
+  Platform::Loop::EngineLoop* previous = Platform::Loop::SetLoop(&loop);
+  Client::Core::Scheduler& scheduler = Client::Core::Director::Instance().GlobalScheduler();
+  ASSERT_TRUE(AsyncTestCheats::SubmitTimeScale("2"));
+  ASSERT_TRUE(AsyncTestCheats::StartTest()) << AsyncTestCheats::Refusal();
+  ASSERT_EQ(mStarted.size(), 1u);
+  const auto closer = [&scheduler] {
+    for (const Client::Core::ScheduleRecord& record : scheduler.Records()) {
+      if (record.Action.Method() == "CloseAfterBattleWindows") return &record;
+    }
+    return static_cast<const Client::Core::ScheduleRecord*>(nullptr);
+  };
+  ASSERT_NE(closer(), nullptr);
+  EXPECT_EQ(closer()->Type, Client::Core::ScheduleRecordType::Repeated);
+  EXPECT_EQ(closer()->Delay, 4.0);
+
+  AsyncTestCheats::BattleFinish(nullptr, nullptr, Common::PlayerRole::InvalidRole);
+  // 3.9 s of game time (1.95 s of real time at scale 2): still waiting.
+  for (int i = 0; i < 39; ++i) loop.Frame(0.05);
+  EXPECT_EQ(mStarted.size(), 1u);
+  for (int i = 0; i < 4; ++i) loop.Frame(0.05);
+  EXPECT_EQ(mStarted.size(), 2u);
+  // One closing schedule, replaced for the new battle.
+  int closers = 0;
+  for (const Client::Core::ScheduleRecord& record : scheduler.Records()) {
+    closers += record.Action.Method() == "CloseAfterBattleWindows" ? 1 : 0;
+  }
+  EXPECT_EQ(closers, 1);
+  for (int battle = 1; battle < 4; ++battle) {
+    AsyncTestCheats::BattleFinish(nullptr, nullptr, Common::PlayerRole::InvalidRole);
+    for (int i = 0; i < 50; ++i) loop.Frame(0.05);
+  }
+  EXPECT_EQ(mStarted.size(), 4u);
+  EXPECT_FALSE(AsyncTestCheats::TestRunning());
+  EXPECT_EQ(closer(), nullptr);
+  Client::Core::Director::DestroyInstance();
+  Platform::Loop::SetLoop(previous);
 }
 
 }  // namespace
