@@ -193,4 +193,28 @@ TEST_F(PerformancePage, AReplayFolderPageListsItsFoldersThenItsReplays) {
   EXPECT_EQ(started, std::vector<std::string>{"m-two"});
 }
 
+// The local row reads the device's recordings each time it is drawn.
+TEST_F(PerformancePage, TheLocalRowFollowsTheRecordingsOnTheDevice) {
+  MakeTools({});
+  CheatList page = PerformanceMonitoringCheats::GetElements(window);
+  ASSERT_NE(Entry(page, "No replays"), nullptr);
+  // An empty storage: the click does nothing.
+  Entry(page, "No replays")->OnClick();
+  replays->SetIsRecording(true);
+  replays->StartBattle("m-one", 1, nullptr, nullptr, {});
+  ASSERT_TRUE(replays->FinishBattle());
+  EXPECT_NE(Entry(page, "Local replays"), nullptr);
+  // Difficulty, chapter, then the recording named by its index and mission.
+  const CheatList root = PerformanceMonitoringCheats::GetElementsFromReplayFolder(true, {}, window);
+  ASSERT_EQ(root->size(), 1u);
+  const CheatList chapters = PerformanceMonitoringCheats::GetElementsFromReplayFolder(true, {root->front().Name()}, window);
+  ASSERT_EQ(chapters->size(), 1u);
+  const CheatList files = PerformanceMonitoringCheats::GetElementsFromReplayFolder(
+      true, {root->front().Name(), chapters->front().Name()}, window);
+  ASSERT_EQ(files->size(), 1u);
+  EXPECT_EQ(files->front().Name().find('.'), std::string::npos);
+  replays->ClearLocalStorage();
+  EXPECT_NE(Entry(page, "No replays"), nullptr);
+}
+
 }  // namespace
