@@ -8,12 +8,20 @@
 // line of the fault: a preset half read would play another grid.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "core/collections/HashDictionary.h"
+
+namespace ArvMeta {
+class HeroRpgParametersProvider;
+}
 
 namespace Devtools::BattleTests {
 
@@ -29,6 +37,12 @@ struct AsyncTestEquipmentSettings {
   int16_t itemId = 0;
   int16_t level = 0;
   std::vector<int32_t> rpgParametersIndices;
+
+  // The item at grade 1, this level and these level rows, no rune slots,
+  // as the provider's piece of its equipment type (replacing an earlier
+  // one). False, nothing added, when the item database has no such
+  // equipment.
+  bool AddToRpgParametersProvider(ArvMeta::HeroRpgParametersProvider& provider) const;
 };
 
 struct AsyncTestWeaponsList {
@@ -43,6 +57,13 @@ struct AsyncTestRuneSettings {
     std::vector<int32_t> levelRpgParamInfoIndexes;
   };
   std::vector<Data> data;
+
+  // Each rune the item database knows, in order, into the slots of the
+  // provider's first weapon or piece of equipment; false when it has none.
+  bool AddToRpgParametersProvider(ArvMeta::HeroRpgParametersProvider& provider) const;
+  // The abilities of the perks the known runes activate, strongest first,
+  // at most two.
+  std::vector<Shared::Battle::Common::AbilityLevel> GetAdditionalAbilities() const;
 };
 
 struct AsyncTestHeroSettings {
@@ -59,6 +80,13 @@ struct AsyncTestHeroSettings {
   std::optional<AsyncTestEquipmentSettings> bagItemId;
   std::optional<AsyncTestEquipmentSettings> glovesItemId;
   std::optional<AsyncTestEquipmentSettings> shoesItemId;
+
+  // The hero's parameter totals (those above 0) with weapon `weaponIndex`,
+  // its runes, then hat, shirt, bag, gloves and shoes; a later piece of a
+  // type replaces an earlier one. Empty for a hero the item database lacks.
+  void AccumulateRpgParams(Shared::HashDictionary<int16_t, float>& result, int32_t weaponIndex) const;
+  // The rune list's abilities; nullopt without a rune list.
+  std::optional<std::vector<Shared::Battle::Common::AbilityLevel>> GetAdditionalAbilities() const;
 };
 
 struct AsyncTestSettings {
@@ -94,6 +122,22 @@ struct AsyncTestSettings {
   // The battles the grid plays: as Count, but a grid without enemies plays
   // its heroes and weapons alone.
   int64_t BattleCount() const;
+
+  // The battle hero records of the grid, built from the preset alone over
+  // the data root's item database: null for an index outside the heroes
+  // or weapons or a hero the database lacks. The enemy plays its first
+  // weapon.
+  std::unique_ptr<Shared::Battle::Common::PlayerHero> GetPlayerHero(int32_t heroIndex, int32_t weaponIndex,
+                                                                    const std::string& missionId) const;
+  std::unique_ptr<Shared::Battle::Common::PlayerHero> GetEnemyHero(int32_t heroIndex,
+                                                                   const std::string& missionId) const;
+  static std::unique_ptr<Shared::Battle::Common::PlayerHero> GetHero(const std::vector<AsyncTestHeroSettings>& heroes,
+                                                                     int32_t heroIndex, int32_t weaponIndex,
+                                                                     const std::string& missionId);
+  // What keeps the preset from being played over the item database and the
+  // missions: its mission, a hero without a weapon, a hero, weapon, piece
+  // of equipment the database lacks, or no player hero; empty when none.
+  std::string PlayFault(const Shared::Battle::Common::IMissionsData* missions) const;
 };
 
 // Reads a preset from its XML text; `name` is the record's name. nullopt

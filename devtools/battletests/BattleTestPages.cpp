@@ -4,9 +4,11 @@
 
 #include "client/app/loop/BattleStates.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "devtools/battletests/AsyncTestCheats.h"
 #include "devtools/battletests/BalanceRoomCheats.h"
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/DebugDashboardWindow.h"
+#include "devtools/battletests/PerformanceMonitoring.h"
 #include "devtools/battletests/PrecombatCheats.h"
 #include "devtools/battletests/PvpCheats.h"
 #include "devtools/battletests/TransportTestSuite.h"
@@ -24,6 +26,8 @@ void BattleTestPages::Register() {
     CheatRoots::Register("Balance Room", &BalanceRoomCheats::Get);
     // Every battle's end reaches the balance room, which acts while a test runs.
     Client::CoreLoop::BalanceRoomCheats::SetBattleFinishHandler(&BalanceRoomCheats::BattleFinish);
+    CheatRoots::Register("Async Test", &AsyncTestCheats::Get);
+    CheatRoots::Register("Performance monitoring", &PerformanceMonitoringCheats::Get);
     CheatRoots::RegisterEntry("PvP cheats", &PvpCheats::Get);
     CheatRoots::OnBattleCheatsShown(&BattleCheats::RestoreStats);
     return true;

@@ -16,6 +16,16 @@
 namespace Shared::Battle::Common {
 class IMissionsData;
 }
+namespace Client::Battle {
+class BattleReplayManager;
+class PerformanceTestRunner;
+class ReplayFolder;
+}  // namespace Client::Battle
+namespace Devtools::Cheats {
+class CheatElement;
+class LobbyCheatsWindow;
+using CheatList = std::shared_ptr<std::vector<CheatElement>>;
+}  // namespace Devtools::Cheats
 
 namespace Devtools::BattleTests {
 
@@ -67,6 +77,23 @@ class PerformanceMonitoringCheats {
   // The device information text PrintDeviceInfo logs at ERROR.
   static std::string DeviceInfoText();
   static void PrintDeviceInfo();
+
+  // The replay tools the page drives, made by the application; not owned,
+  // null takes them away (their rows then do nothing but say so).
+  static void SetReplayTools(Client::Battle::BattleReplayManager* replays,
+                             Client::Battle::PerformanceTestRunner* runner);
+  static Client::Battle::BattleReplayManager* Replays();
+
+  // The root entry "Performance monitoring" and its page.
+  static Cheats::CheatElement Get(Cheats::LobbyCheatsWindow& cheatWindow);
+  static Cheats::CheatList GetElements(Cheats::LobbyCheatsWindow& cheatWindow);
+  // One replay folder: its sub-folders, then its replays (played on
+  // click). The folder is found again by its path below the storage's
+  // root at every click: a storage re-indexed meanwhile is no danger.
+  static Cheats::CheatList GetElementsFromReplayFolder(bool local, const std::vector<std::string>& path,
+                                                       Cheats::LobbyCheatsWindow& cheatWindow);
+  // The text the "Throw Exception" row raises.
+  static constexpr const char* EXCEPTION_TEXT = "Exception （＞人＜；）";
 
   // The battery level the report shows (the platform's value; -1 unknown).
   static float BatteryLevel();

@@ -201,16 +201,16 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
   ASSERT_TRUE(ui.Tap("LobbyCheatsWindow/toggle"));
   ui.Run(0.2f);
   EXPECT_TRUE(w->BodyVisible());
-  // The lobby's rows in their places; rows whose pages are not built here
-  // (performance monitoring, ...) are left out.
+  // The lobby's rows in their places, every page registered.
   const auto roots = w->EntryNames();
-  ASSERT_EQ(roots.size(), 10u);
-  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 7),
+  ASSERT_EQ(roots.size(), 12u);
+  EXPECT_EQ(std::vector<std::string>(roots.begin(), roots.begin() + 8),
             (std::vector<std::string>{"Meta cheats", "Precombat", "Battle settings", "Inventory", "Windows",
-                                      "Project config cheats", "Account cheats"}));
-  EXPECT_EQ(roots[7].rfind("Lang (", 0), 0u);
-  EXPECT_EQ(roots[8], "Balance Room");
-  EXPECT_EQ(roots[9], "Transport testing suite");
+                                      "Performance monitoring", "Project config cheats", "Account cheats"}));
+  EXPECT_EQ(roots[8].rfind("Lang (", 0), 0u);
+  EXPECT_EQ(roots[9], "Balance Room");
+  EXPECT_EQ(roots[10], "Transport testing suite");
+  EXPECT_EQ(roots[11], "Async Test");
   EXPECT_EQ(w->PathText(), "> Lobby\n>");
   EXPECT_EQ(ui.Text("LobbyCheatsWindow/body/path"), "> Lobby\n>");
   EXPECT_FALSE(ui.Visible("LobbyCheatsWindow/body/back"));

@@ -139,6 +139,18 @@ HeroRpgParametersProvider& HeroRpgParametersProvider::ChangeEquipment(
   return *this;
 }
 
+bool HeroRpgParametersProvider::AddRuneToFirstEquipment(const ItemWithCountNanoPoolObject& rune) {
+  View& root = Root();
+  for (View* child : root.subItems) {
+    if (!IsEquipment(child)) continue;
+    View* copy = View::Retain();
+    Ext::CopyTo(rune, *copy);
+    child->subItems.push_back(copy);
+    return true;
+  }
+  return false;
+}
+
 HeroRpgParametersProvider& HeroRpgParametersProvider::ChangeEquipment(
     const Inventory::BaseEquipmentItemClient& equipmentItem, int16_t level) {
   if (equipmentItem.equipmentItemDescription == nullptr) return *this;

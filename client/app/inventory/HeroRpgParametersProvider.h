@@ -94,6 +94,9 @@ class HeroRpgParametersProvider final : public Client::Collections::NanoPoolObje
                                              int16_t equipmentTypeDescriptionId);
   HeroRpgParametersProvider& ChangeEquipment(const Inventory::BaseEquipmentItemClient& equipmentItem, int16_t level);
   HeroRpgParametersProvider& ChangeEquipment(const Inventory::BaseEquipmentItemClient& equipmentItem);
+  // A deep copy of the rune view appended to the slots of the first weapon
+  // or piece of equipment; false, nothing added, when there is none.
+  bool AddRuneToFirstEquipment(const ItemWithCountNanoPoolObject& rune);
   // Null removes the skin.
   HeroRpgParametersProvider& ChangeSkin(const HeroSkinItemDescription* skinItemDescription);
   // The hero's grade and level in place (the list screens' what-if rows).
