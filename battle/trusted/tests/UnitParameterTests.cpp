@@ -288,6 +288,12 @@ struct FoldOwner {
   }
 };
 
+// Records the bits of every value its list hands over.
+struct ValueOwner {
+  std::vector<uint32_t> Calls;
+  void ValueChanged(float value) { Calls.push_back(Bits(value)); }
+};
+
 template <class T, class Fast, class Ref, class Value>
 void RunScript(Fast& fast, Ref& ref, const std::vector<Step>& steps, Value value, const std::string& what) {
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -373,6 +379,20 @@ TEST(UnitParameterTests, FlatKindsMatchTheGeneralKinds) {
       const float values[] = {1.0e8f, 0.5f, -0.0f, -0.25f, -1.0e8f, 3.25f};
       RunScript<float>(fast, ref, steps, [&values](int32_t v) { return values[v % 6]; }, what + " owned");
       EXPECT_EQ(owner.Calls, refCalls) << what;
+    }
+    for (ParamUseMode mode : {ParamUseMode::FirstUse, ParamUseMode::LastUse, ParamUseMode::SingleValue}) {
+      // The evaluator that tells its owner directly against the one with a
+      // setter: the same walk and the same values handed over, bit for bit.
+      ValueOwner owner;
+      Recorder<float> b;
+      UnitParamOwnedEvaluator<ValueOwner> fast(&owner, &RpgParamHelper::SumValue, mode);
+      UnitParamEvaluator<float> ref(b.Setter(), &RpgParamHelper::SumValue, 0.0f, mode, false);
+      const float values[] = {1.0e8f, 1.5f, -0.0f, 0.1f, -1.0e8f, 3.25f};
+      const std::string label = what + " evaluator " + std::to_string(int32_t(mode));
+      RunScript<float>(fast, ref, steps, [&values](int32_t v) { return values[v % 6]; }, label);
+      std::vector<uint32_t> refBits;
+      for (float v : b.Calls) refBits.push_back(Bits(v));
+      EXPECT_EQ(owner.Calls, refBits) << label;
     }
   }
 }

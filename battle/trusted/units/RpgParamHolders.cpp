@@ -101,9 +101,8 @@ void RpgParamHolder::SetBase(float value) {
 RpgParamHolderSingle::RpgParamHolderSingle(Callback callback, ParamUseMode mode, bool isAdditive,
                                            UnitParamEvaluator<float>::Evaluator function)
     : IsAdditive(isAdditive), mSetValueDelegate(std::move(callback)) {
-  mValue = std::make_unique<UnitParamEvaluator<float>>([this](const float& v) { SetValueActive(v); },
-                                                       function != nullptr ? function : &RpgParamHelper::SumValue,
-                                                       0.0f, mode, false);
+  mValue = std::make_unique<UnitParamOwnedEvaluator<RpgParamHolderSingle>>(
+      this, function != nullptr ? function : &RpgParamHelper::SumValue, mode);
 }
 
 void RpgParamHolderSingle::SetValueActive(float value) {

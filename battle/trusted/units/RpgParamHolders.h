@@ -66,6 +66,31 @@ class RpgParamHolderSingleContainer : public RpgParamHolder {
   std::unique_ptr<FloatParameter> mValue;
 };
 
+// The evaluator kind whose value goes straight to its owner's
+// ValueChanged(value) instead of through a setter: the same fold, the same
+// calls (on every update in custom mode, else when forced or changed).
+template <class Owner>
+class UnitParamOwnedEvaluator final : public UnitParamEvaluator<float> {
+ public:
+  UnitParamOwnedEvaluator(Owner* owner, Evaluator evaluator, ParamUseMode mode)
+      : UnitParamEvaluator<float>({}, evaluator, 0.0f, mode, false), mOwner(owner) {}
+
+  void UpdateValue(bool force) override {
+    if (mMode == ParamUseMode::Custom) {
+      mOwner->ValueChanged(mDefaultValue);
+      return;
+    }
+    const ImpactId before = ActiveImpactId;
+    const float value = Evaluate();
+    if (!force && before == ActiveImpactId && ParamDetail::Equal(value, mValue)) return;
+    mValue = value;
+    mOwner->ValueChanged(mValue);
+  }
+
+ private:
+  Owner* mOwner;
+};
+
 // A folded list: the callback gets Base + folded (additive) or
 // Base * (folded + 1), on every base change and every change of the fold.
 class RpgParamHolderSingle final : public RpgParamHolderSingleContainer {
@@ -78,6 +103,8 @@ class RpgParamHolderSingle final : public RpgParamHolderSingleContainer {
   void Clear() override;
   float Value() const { return mValueActive; }
   void SetValueActive(float value);
+  // The list's folded value, told by the list.
+  void ValueChanged(float value) { SetValueActive(value); }
 
   bool IsAdditive;
 
