@@ -492,7 +492,8 @@ TEST(RpgParamHolderTests, ComplexAndMinMaxCallOnlyOnChange) {
 // The complex holder keeps each list's fold between changes; its value must
 // be bit for bit the fold of both lists in list order (newest first) after
 // every step, whichever list or base changed. The values make the order of
-// the sums matter: 1e8 + 1 - 1e8 is 0 in floats, 1e8 - 1e8 + 1 is 1.
+// the sums matter: newest first, 1 - 1e8 + 1e8 is 0 in floats, while oldest
+// first 1e8 - 1e8 + 1 is 1.
 TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
   struct Entry {
     int32_t Id;
@@ -508,8 +509,8 @@ TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
     bool Relative;
   };
   const std::vector<Step> steps = {
-      {Op::Base, 0, 3.0f, false},      {Op::Push, 1, 1.0e8f, false},   {Op::Push, 2, 1.0f, false},
-      {Op::Push, 3, -1.0e8f, false},   {Op::Push, 4, 250.0f, true},    {Op::Push, 5, -40.0f, true},
+      {Op::Base, 0, 3.0f, false},      {Op::Push, 1, 1.0e8f, false},   {Op::Push, 2, -1.0e8f, false},
+      {Op::Push, 3, 1.0f, false},   {Op::Push, 4, 250.0f, true},    {Op::Push, 5, -40.0f, true},
       {Op::Push, 6, 0.1f, true},       {Op::Suppress, 2, 0, false},    {Op::Base, 0, 7.0f, false},
       {Op::Lift, 2, 0, false},         {Op::Push, 7, -0.0f, false},    {Op::Suppress, 5, 0, false},
       {Op::Remove, 3, 0, false},       {Op::Push, 8, 1.0e-7f, true},   {Op::Remove, 1, 0, false},
@@ -575,6 +576,8 @@ TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
         break;
     }
     const float want = expected();
+    // The third push: (0 + 1 - 1e8 + 1e8) + 1 x 3, where oldest first would give 4.
+    if (i == 3) EXPECT_EQ(holder.Value(), 3.0f);
     EXPECT_EQ(bits(holder.Value()), bits(want)) << "step " << i << ": " << holder.Value() << " vs " << want;
     if (want != shown) {
       ++calls;
