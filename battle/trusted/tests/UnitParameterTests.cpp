@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -264,6 +266,34 @@ std::vector<int32_t> WalkIds(const UnitParameter<T>& p) {
   return ids;
 }
 
+uint32_t Bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The three folds of a list read through the general interface.
+std::array<uint32_t, 3> FoldBits(const FloatParameter& list) {
+  return {Bits(RpgParamHelper::CalculateAdditive(list)), Bits(RpgParamHelper::CalculateMultiplicator(list)),
+          Bits(RpgParamHelper::CalculateMinMaxSumm(list))};
+}
+
+// Records the folds of its list, through the holders' direct walk, at
+// every change the list tells.
+struct FoldOwner {
+  std::vector<std::array<uint32_t, 3>> Calls;
+  void ListChanged(const UnitParameter<float>& list) {
+    Calls.push_back({Bits(RpgParamHelper::CalculateAdditive(list)), Bits(RpgParamHelper::CalculateMultiplicator(list)),
+                     Bits(RpgParamHelper::CalculateMinMaxSumm(list))});
+  }
+};
+
+// Records the bits of every value its list hands over.
+struct ValueOwner {
+  std::vector<uint32_t> Calls;
+  void ValueChanged(float value) { Calls.push_back(Bits(value)); }
+};
+
 template <class T, class Fast, class Ref, class Value>
 void RunScript(Fast& fast, Ref& ref, const std::vector<Step>& steps, Value value, const std::string& what) {
   for (size_t i = 0; i < steps.size(); ++i) {
@@ -334,6 +364,35 @@ TEST(UnitParameterTests, FlatKindsMatchTheGeneralKinds) {
         EXPECT_EQ(std::signbit(owner.Calls[i]), std::signbit(b.Calls[i])) << what << " call " << i;
         EXPECT_EQ(owner.Calls[i], b.Calls[i]) << what << " call " << i;
       }
+    }
+    {
+      // The holder's own list against the custom kind: the same walk, one
+      // call per change, and the three folds bit for bit (the reference
+      // folds through the interface's range walk).
+      FoldOwner owner;
+      UnitParamOwnedList<FoldOwner> fast(&owner);
+      std::vector<std::array<uint32_t, 3>> refCalls;
+      const UnitParameter<float>* refList = nullptr;
+      UnitParameter<float> ref([&](const float&) { refCalls.push_back(FoldBits(*refList)); }, 0.0f,
+                               ParamUseMode::Custom, false);
+      refList = &ref;
+      const float values[] = {1.0e8f, 0.5f, -0.0f, -0.25f, -1.0e8f, 3.25f};
+      RunScript<float>(fast, ref, steps, [&values](int32_t v) { return values[v % 6]; }, what + " owned");
+      EXPECT_EQ(owner.Calls, refCalls) << what;
+    }
+    for (ParamUseMode mode : {ParamUseMode::FirstUse, ParamUseMode::LastUse, ParamUseMode::SingleValue}) {
+      // The evaluator that tells its owner directly against the one with a
+      // setter: the same walk and the same values handed over, bit for bit.
+      ValueOwner owner;
+      Recorder<float> b;
+      UnitParamOwnedEvaluator<ValueOwner> fast(&owner, &RpgParamHelper::SumValue, mode);
+      UnitParamEvaluator<float> ref(b.Setter(), &RpgParamHelper::SumValue, 0.0f, mode, false);
+      const float values[] = {1.0e8f, 1.5f, -0.0f, 0.1f, -1.0e8f, 3.25f};
+      const std::string label = what + " evaluator " + std::to_string(int32_t(mode));
+      RunScript<float>(fast, ref, steps, [&values](int32_t v) { return values[v % 6]; }, label);
+      std::vector<uint32_t> refBits;
+      for (float v : b.Calls) refBits.push_back(Bits(v));
+      EXPECT_EQ(owner.Calls, refBits) << label;
     }
   }
 }
@@ -428,6 +487,105 @@ TEST(RpgParamHolderTests, ComplexAndMinMaxCallOnlyOnChange) {
   EXPECT_FLOAT_EQ(out.back(), 7.0f);
   for (int32_t i = 1; i <= 3; ++i) speed.Parameter().Remove(Id(i));
   EXPECT_FLOAT_EQ(out.back(), 10.0f);
+}
+
+// The complex holder keeps each list's fold between changes; its value must
+// be bit for bit the fold of both lists in list order (newest first) after
+// every step, whichever list or base changed. The values make the order of
+// the sums matter: newest first, 1 - 1e8 + 1e8 is 0 in floats, while oldest
+// first 1e8 - 1e8 + 1 is 1.
+TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
+  struct Entry {
+    int32_t Id;
+    float Value;
+    bool Relative;
+    bool Suppressed;
+  };
+  enum class Op { Push, Suppress, Lift, Remove, Base };
+  struct Step {
+    Op What;
+    int32_t Id;
+    float Value;
+    bool Relative;
+  };
+  const std::vector<Step> steps = {
+      {Op::Base, 0, 3.0f, false},      {Op::Push, 1, 1.0e8f, false},   {Op::Push, 2, -1.0e8f, false},
+      {Op::Push, 3, 1.0f, false},   {Op::Push, 4, 250.0f, true},    {Op::Push, 5, -40.0f, true},
+      {Op::Push, 6, 0.1f, true},       {Op::Suppress, 2, 0, false},    {Op::Base, 0, 7.0f, false},
+      {Op::Lift, 2, 0, false},         {Op::Push, 7, -0.0f, false},    {Op::Suppress, 5, 0, false},
+      {Op::Remove, 3, 0, false},       {Op::Push, 8, 1.0e-7f, true},   {Op::Remove, 1, 0, false},
+      {Op::Base, 0, 1.0e6f, false},    {Op::Lift, 5, 0, false},        {Op::Remove, 4, 0, false},
+      {Op::Push, 9, 1.0e8f, false},    {Op::Remove, 2, 0, false},      {Op::Remove, 5, 0, false},
+      {Op::Remove, 6, 0, false},       {Op::Remove, 7, 0, false},      {Op::Remove, 8, 0, false},
+      {Op::Remove, 9, 0, false},
+  };
+  std::vector<Entry> model;  // newest first
+  float base = 0.0f;
+  auto expected = [&] {
+    float add = 0.0f;
+    float positive = 1.0f;
+    float negative = 1.0f;
+    bool anyRelative = false;
+    for (const Entry& e : model) {
+      if (e.Relative) anyRelative = true;
+      if (e.Suppressed) continue;
+      if (!e.Relative) {
+        add += e.Value;
+      } else if (e.Value >= 0.0f) {
+        positive += e.Value;
+      } else {
+        negative *= 1.0f + e.Value;
+      }
+    }
+    const float mult = anyRelative ? positive * negative : 1.0f;
+    return add + mult * base;
+  };
+  auto bits = [](float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+  };
+
+  std::vector<float> out;
+  RpgParamHolderComplex holder([&](float v) { out.push_back(v); });
+  UnitParameterList lists;
+  holder.FillParameters(lists);
+  float shown = 0.0f;
+  size_t calls = 0;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& s = steps[i];
+    switch (s.What) {
+      case Op::Push:
+        holder.SetValue(Id(s.Id), s.Value, s.Relative);
+        model.insert(model.begin(), Entry{s.Id, s.Relative ? s.Value / 100.0f : s.Value, s.Relative, false});
+        break;
+      case Op::Suppress:
+      case Op::Lift:
+        for (IUnitParameter* p : lists) p->Suppress(Id(s.Id), s.What == Op::Suppress);
+        for (Entry& e : model) {
+          if (e.Id == s.Id) e.Suppressed = s.What == Op::Suppress;
+        }
+        break;
+      case Op::Remove:
+        for (IUnitParameter* p : lists) p->Remove(Id(s.Id));
+        std::erase_if(model, [&](const Entry& e) { return e.Id == s.Id; });
+        break;
+      case Op::Base:
+        holder.InitBaseValue(s.Value, false);
+        base = s.Value;
+        break;
+    }
+    const float want = expected();
+    // The third push: (0 + 1 - 1e8 + 1e8) + 1 x 3, where oldest first would give 4.
+    if (i == 3) EXPECT_EQ(holder.Value(), 3.0f);
+    EXPECT_EQ(bits(holder.Value()), bits(want)) << "step " << i << ": " << holder.Value() << " vs " << want;
+    if (want != shown) {
+      ++calls;
+      shown = want;
+    }
+    ASSERT_EQ(out.size(), calls) << "step " << i << ": one call per change of the value";
+  }
+  EXPECT_EQ(bits(holder.Value()), bits(1.0e6f));
 }
 
 TEST(RpgParamHolderTests, PairKeepsFoldsForTheOwner) {

@@ -73,33 +73,46 @@ bool DamageModifyData::GetDamageModifyValue(IRandomShared* random, EntityId acto
   return TakeValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass, value);
 }
 
-template <class Range>
-float DamageModifyData::FoldAbsolute(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
+namespace {
+// The walks of the folds: the interface's range, or the known kind's plain
+// loop over its array; both in list order.
+auto EachOf(const IUnitParameterCmttv<DamageModifyData*>& parameter) {
+  return [&parameter](auto&& f) {
+    for (DamageModifyData* data : parameter.ActiveValues()) f(data);
+  };
+}
+auto EachOf(const UnitParameter<DamageModifyData*>& parameter) {
+  return [&parameter](auto&& f) { parameter.ForEachActive(f); };
+}
+}  // namespace
+
+template <class Each>
+float DamageModifyData::FoldAbsolute(const Each& each, IRandomShared* random, EntityId actorId, bool isAttack,
                                      bool isCritical, ChangeHPType changeType, UnitClassValue actorClass,
                                      bool isIncoming, ChangeHPMode changeMode) {
   float sum = 0.0f;
-  for (DamageModifyData* data : values) {
+  each([&](DamageModifyData* data) {
     float v = 0.0f;
     if (data != nullptr &&
         data->TakeValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass, v)) {
       sum += v;
     }
-  }
+  });
   return sum;
 }
 
-template <class Range>
-float DamageModifyData::FoldRelative(const Range& values, IRandomShared* random, EntityId actorId, bool isAttack,
+template <class Each>
+float DamageModifyData::FoldRelative(const Each& each, IRandomShared* random, EntityId actorId, bool isAttack,
                                      bool isCritical, ChangeHPType changeType, UnitClassValue actorClass,
                                      bool isIncoming, ChangeHPMode changeMode, bool mult) {
   float acc = mult ? 1.0f : 0.0f;
-  for (DamageModifyData* data : values) {
+  each([&](DamageModifyData* data) {
     float v = 0.0f;
     if (data != nullptr &&
         data->TakeValue(random, actorId, isAttack, isCritical, changeType, isIncoming, changeMode, actorClass, v)) {
       acc = mult ? acc * v : acc + v;
     }
-  }
+  });
   return acc;
 }
 
@@ -108,7 +121,7 @@ float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, Ent
                                                       UnitClassValue actorClass, bool isIncoming,
                                                       ChangeHPMode changeMode,
                                                       const IUnitParameterCmttv<DamageModifyData*>& parameter) {
-  return FoldAbsolute(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
+  return FoldAbsolute(EachOf(parameter), random, actorId, isAttack, isCritical, changeType,
                                   actorClass, isIncoming, changeMode);
 }
 
@@ -117,7 +130,7 @@ float DamageModifyData::GetAbsoluteDamageModification(IRandomShared* random, Ent
                                                       UnitClassValue actorClass, bool isIncoming,
                                                       ChangeHPMode changeMode,
                                                       const UnitParameter<DamageModifyData*>& parameter) {
-  return FoldAbsolute(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
+  return FoldAbsolute(EachOf(parameter), random, actorId, isAttack, isCritical, changeType, actorClass,
                                   isIncoming, changeMode);
 }
 
@@ -127,7 +140,7 @@ float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, Ent
                                                       ChangeHPMode changeMode,
                                                       const IUnitParameterCmttv<DamageModifyData*>& parameter,
                                                       bool mult) {
-  return FoldRelative(parameter.ActiveValues(), random, actorId, isAttack, isCritical, changeType,
+  return FoldRelative(EachOf(parameter), random, actorId, isAttack, isCritical, changeType,
                                   actorClass, isIncoming, changeMode, mult);
 }
 
@@ -136,7 +149,7 @@ float DamageModifyData::GetRelativeDamageModification(IRandomShared* random, Ent
                                                       UnitClassValue actorClass, bool isIncoming,
                                                       ChangeHPMode changeMode,
                                                       const UnitParameter<DamageModifyData*>& parameter, bool mult) {
-  return FoldRelative(parameter.Values(), random, actorId, isAttack, isCritical, changeType, actorClass,
+  return FoldRelative(EachOf(parameter), random, actorId, isAttack, isCritical, changeType, actorClass,
                                   isIncoming, changeMode, mult);
 }
 

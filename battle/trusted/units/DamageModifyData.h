@@ -87,12 +87,12 @@ class DamageModifyData {
   bool TakeValue(Common::IRandomShared* random, Common::EntityId actorId, bool isAttack, bool isCritical,
                  Common::ChangeHPType changeType, bool isIncoming, Common::ChangeHPMode changeMode,
                  Common::UnitClassValue actorClass, float& value) const;
-  template <class Range>
-  static float FoldAbsolute(const Range& values, Common::IRandomShared* random, Common::EntityId actorId,
+  template <class Each>
+  static float FoldAbsolute(const Each& each, Common::IRandomShared* random, Common::EntityId actorId,
                             bool isAttack, bool isCritical, Common::ChangeHPType changeType,
                             Common::UnitClassValue actorClass, bool isIncoming, Common::ChangeHPMode changeMode);
-  template <class Range>
-  static float FoldRelative(const Range& values, Common::IRandomShared* random, Common::EntityId actorId,
+  template <class Each>
+  static float FoldRelative(const Each& each, Common::IRandomShared* random, Common::EntityId actorId,
                             bool isAttack, bool isCritical, Common::ChangeHPType changeType,
                             Common::UnitClassValue actorClass, bool isIncoming, Common::ChangeHPMode changeMode,
                             bool mult);

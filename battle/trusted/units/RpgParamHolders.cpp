@@ -55,13 +55,34 @@ float RpgParamHelper::CalculateMinMaxSumm(const FloatParameter& list) {
   return MinMaxSummOf(list, list.ActiveValues());
 }
 float RpgParamHelper::CalculateAdditive(const UnitParameter<float>& list) {
-  return AdditiveOf(list, list.Values());
+  float sum = 0.0f;
+  list.ForEachActive([&sum](float v) { sum += v; });
+  return sum;
 }
 float RpgParamHelper::CalculateMultiplicator(const UnitParameter<float>& list) {
-  return MultiplicatorOf(list, list.Values());
+  if (!list.HasValues()) return 1.0f;
+  float positive = 1.0f;
+  float negative = 1.0f;
+  list.ForEachActive([&](float v) {
+    if (v >= 0.0f) {
+      positive += v;
+    } else {
+      negative *= 1.0f + v;
+    }
+  });
+  return positive * negative;
 }
 float RpgParamHelper::CalculateMinMaxSumm(const UnitParameter<float>& list) {
-  return MinMaxSummOf(list, list.Values());
+  float lowest = 0.0f;
+  float highest = 0.0f;
+  list.ForEachActive([&](float v) {
+    if (v < 0.0f) {
+      if (v < lowest) lowest = v;
+    } else if (v > highest) {
+      highest = v;
+    }
+  });
+  return lowest + highest;
 }
 
 void RpgParamHolder::InitBaseValue(float baseValue, bool isRelative) {
@@ -80,9 +101,8 @@ void RpgParamHolder::SetBase(float value) {
 RpgParamHolderSingle::RpgParamHolderSingle(Callback callback, ParamUseMode mode, bool isAdditive,
                                            UnitParamEvaluator<float>::Evaluator function)
     : IsAdditive(isAdditive), mSetValueDelegate(std::move(callback)) {
-  mValue = std::make_unique<UnitParamEvaluator<float>>([this](const float& v) { SetValueActive(v); },
-                                                       function != nullptr ? function : &RpgParamHelper::SumValue,
-                                                       0.0f, mode, false);
+  mValue = std::make_unique<UnitParamOwnedEvaluator<RpgParamHolderSingle>>(
+      this, function != nullptr ? function : &RpgParamHelper::SumValue, mode);
 }
 
 void RpgParamHolderSingle::SetValueActive(float value) {
@@ -101,18 +121,29 @@ void RpgParamHolderSingle::Clear() {
   mValueActive = 0.0f;
 }
 
-RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator(Callback callback)
-    : mSetValueDelegate(std::move(callback)) {
-  auto list = std::make_unique<UnitParameter<float>>([this](const float& v) { DataChanged(v); }, 0.0f,
-                                                     ParamUseMode::Custom, false);
+RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator(Callback callback, FoldKind kind)
+    : mSetValueDelegate(std::move(callback)), mKind(kind) {
+  auto list = std::make_unique<UnitParamOwnedList<RpgParamHolderSingleEvaluator>>(this);
   mList = list.get();
   mValue = std::move(list);
+  mFold = Fold();
 }
 
-void RpgParamHolderSingleEvaluator::DataChanged(float) { Recalculate(); }
-void RpgParamHolderSingleEvaluator::UpdateParam() { Recalculate(); }
+float RpgParamHolderSingleEvaluator::Fold() const {
+  return mKind == FoldKind::MinMax ? RpgParamHelper::CalculateMinMaxSumm(*mList)
+                                   : RpgParamHelper::CalculateMultiplicator(*mList);
+}
 
-void RpgParamHolderSingleEvaluator::Recalculate() { SetValueActive(Calculate()); }
+float RpgParamHolderSingleEvaluator::Combine() const {
+  return mKind == FoldKind::MinMax ? mBase * (mFold + 1.0f) : mFold * mBase;
+}
+
+void RpgParamHolderSingleEvaluator::ListChanged(const UnitParameter<float>&) {
+  mFold = Fold();
+  Recalculate();
+}
+
+void RpgParamHolderSingleEvaluator::UpdateParam() { Recalculate(); }
 
 void RpgParamHolderSingleEvaluator::SetValueActive(float value) {
   if (ParamDetail::Equal(value, mValueActive)) return;
@@ -123,6 +154,7 @@ void RpgParamHolderSingleEvaluator::SetValueActive(float value) {
 void RpgParamHolderSingleEvaluator::Clear() {
   RpgParamHolder::Clear();
   mValue->Clear();
+  mFold = Fold();
   mValueActive = 0.0f;
 }
 
@@ -161,18 +193,24 @@ void RpgParamHolderPair::Clear() {
 }
 
 RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator(Callback callback) : mSetValueDelegate(std::move(callback)) {
-  auto absolute = std::make_unique<UnitParameter<float>>([this](const float&) { Recalculate(); }, 0.0f,
-                                                         ParamUseMode::Custom, false);
-  auto relative = std::make_unique<UnitParameter<float>>([this](const float&) { Recalculate(); }, 0.0f,
-                                                         ParamUseMode::Custom, false);
+  auto absolute = std::make_unique<UnitParamOwnedList<RpgParamHolderPairEvaluator>>(this);
+  auto relative = std::make_unique<UnitParamOwnedList<RpgParamHolderPairEvaluator>>(this);
   mAbsoluteList = absolute.get();
   mRelativeList = relative.get();
   mAbsolute = std::move(absolute);
   mRelative = std::move(relative);
 }
 
+void RpgParamHolderPairEvaluator::ListChanged(const UnitParameter<float>& list) {
+  if (&list == mAbsoluteList) {
+    mAbsoluteFold = RpgParamHelper::CalculateAdditive(list);
+  } else {
+    mRelativeFold = RpgParamHelper::CalculateMultiplicator(list);
+  }
+  Recalculate();
+}
+
 void RpgParamHolderPairEvaluator::UpdateParam() { Recalculate(); }
-void RpgParamHolderPairEvaluator::Recalculate() { SetValueActive(Calculate()); }
 
 void RpgParamHolderPairEvaluator::SetValueActive(float value) {
   if (ParamDetail::Equal(value, mValueActive)) return;
@@ -184,6 +222,8 @@ void RpgParamHolderPairEvaluator::Clear() {
   RpgParamHolder::Clear();
   mAbsolute->Clear();
   mRelative->Clear();
+  mAbsoluteFold = 0.0f;
+  mRelativeFold = 1.0f;
   mValueActive = 0.0f;
 }
 
@@ -228,12 +268,15 @@ float RpgParamHolderDamageModify::Calculate(IRandomShared* random, float baseVal
 }
 
 bool RpgParamHolderDamageModify::ReadsOtherUnit() const {
+  bool reads = false;
+  const auto check = [&reads](const DamageModifyData* data) {
+    const DamageModifyParams* params = data != nullptr ? data->ModifyParams() : nullptr;
+    if (params != nullptr && (params->CasterOnly || !(params->ClassMask == UnitClassValue::Unknown))) reads = true;
+  };
   for (const DamageParameter* list :
        {&mAbsoluteAmplifier, &mRelativeAmplifier, &mRelativeReduction, &mAbsoluteReduction}) {
-    for (const DamageModifyData* data : list->Values()) {
-      const DamageModifyParams* params = data != nullptr ? data->ModifyParams() : nullptr;
-      if (params != nullptr && (params->CasterOnly || !(params->ClassMask == UnitClassValue::Unknown))) return true;
-    }
+    list->ForEachActive(check);
+    if (reads) return true;
   }
   return false;
 }

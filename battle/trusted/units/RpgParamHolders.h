@@ -66,6 +66,31 @@ class RpgParamHolderSingleContainer : public RpgParamHolder {
   std::unique_ptr<FloatParameter> mValue;
 };
 
+// The evaluator kind whose value goes straight to its owner's
+// ValueChanged(value) instead of through a setter: the same fold, the same
+// calls (on every update in custom mode, else when forced or changed).
+template <class Owner>
+class UnitParamOwnedEvaluator final : public UnitParamEvaluator<float> {
+ public:
+  UnitParamOwnedEvaluator(Owner* owner, Evaluator evaluator, ParamUseMode mode)
+      : UnitParamEvaluator<float>({}, evaluator, 0.0f, mode, false), mOwner(owner) {}
+
+  void UpdateValue(bool force) override {
+    if (mMode == ParamUseMode::Custom) {
+      mOwner->ValueChanged(mDefaultValue);
+      return;
+    }
+    const ImpactId before = ActiveImpactId;
+    const float value = Evaluate();
+    if (!force && before == ActiveImpactId && ParamDetail::Equal(value, mValue)) return;
+    mValue = value;
+    mOwner->ValueChanged(mValue);
+  }
+
+ private:
+  Owner* mOwner;
+};
+
 // A folded list: the callback gets Base + folded (additive) or
 // Base * (folded + 1), on every base change and every change of the fold.
 class RpgParamHolderSingle final : public RpgParamHolderSingleContainer {
@@ -78,6 +103,8 @@ class RpgParamHolderSingle final : public RpgParamHolderSingleContainer {
   void Clear() override;
   float Value() const { return mValueActive; }
   void SetValueActive(float value);
+  // The list's folded value, told by the list.
+  void ValueChanged(float value) { SetValueActive(value); }
 
   bool IsAdditive;
 
@@ -86,39 +113,47 @@ class RpgParamHolderSingle final : public RpgParamHolderSingleContainer {
   float mValueActive = 0.0f;
 };
 
+// One list folded by the holder itself: each change of the list refolds it
+// once and keeps the fold, so a base change only combines again.
 class RpgParamHolderSingleEvaluator : public RpgParamHolderSingleContainer {
  public:
   using Callback = std::function<void(float)>;
-  explicit RpgParamHolderSingleEvaluator(Callback callback);
 
-  void DataChanged(float value);
-  virtual float Calculate() const = 0;
   void UpdateParam() override;
   void Clear() override;
   float Value() const { return mValueActive; }
   void SetValueActive(float value);
-
- private:
-  void Recalculate();
-  Callback mSetValueDelegate;
-  float mValueActive = 0.0f;
+  // The list's change, told by the list.
+  void ListChanged(const UnitParameter<float>& list);
 
  protected:
-  // mValue as the kind it is made of.
-  const UnitParameter<float>* mList = nullptr;
+  enum class FoldKind : uint8_t { Multiplicator, MinMax };
+  RpgParamHolderSingleEvaluator(Callback callback, FoldKind kind);
+
+ private:
+  float Fold() const;
+  float Combine() const;
+  void Recalculate() { SetValueActive(Combine()); }
+
+  Callback mSetValueDelegate;
+  const UnitParamOwnedList<RpgParamHolderSingleEvaluator>* mList = nullptr;
+  float mValueActive = 0.0f;
+  float mFold = 0.0f;
+  FoldKind mKind;
 };
 
+// The base times the multiplicator of the list.
 class RpgParamHolderSingleComplex final : public RpgParamHolderSingleEvaluator {
  public:
-  using RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator;
-  float Calculate() const override { return RpgParamHelper::CalculateMultiplicator(*mList) * mBase; }
+  explicit RpgParamHolderSingleComplex(Callback callback)
+      : RpgParamHolderSingleEvaluator(std::move(callback), FoldKind::Multiplicator) {}
 };
 
 // Only the strongest slow and the strongest haste count.
 class RpgParamHolderSingleMinMax final : public RpgParamHolderSingleEvaluator {
  public:
-  using RpgParamHolderSingleEvaluator::RpgParamHolderSingleEvaluator;
-  float Calculate() const override { return mBase * (RpgParamHelper::CalculateMinMaxSumm(*mList) + 1.0f); }
+  explicit RpgParamHolderSingleMinMax(Callback callback)
+      : RpgParamHolderSingleEvaluator(std::move(callback), FoldKind::MinMax) {}
 };
 
 class RpgParamHolderPairContainer : public RpgParamHolder {
@@ -163,36 +198,36 @@ class RpgParamHolderPair final : public RpgParamHolderPairContainer {
   float mRelativeActive = 0.0f;
 };
 
+// Two lists folded by the holder itself, each fold kept until its own list
+// changes.
 class RpgParamHolderPairEvaluator : public RpgParamHolderPairContainer {
  public:
   using Callback = std::function<void(float)>;
   explicit RpgParamHolderPairEvaluator(Callback callback);
 
-  virtual float Calculate() const = 0;
   void UpdateParam() override;
   void Clear() override;
   float Value() const { return mValueActive; }
   void SetValueActive(float value);
+  // A list's change, told by the list.
+  void ListChanged(const UnitParameter<float>& list);
 
  private:
-  void Recalculate();
-  Callback mSetValueDelegate;
-  float mValueActive = 0.0f;
+  // absolute sum + base scaled by the relative multiplicator; unclamped.
+  void Recalculate() { SetValueActive(mAbsoluteFold + mRelativeFold * mBase); }
 
- protected:
-  // mAbsolute and mRelative as the kind they are made of.
-  const UnitParameter<float>* mAbsoluteList = nullptr;
-  const UnitParameter<float>* mRelativeList = nullptr;
+  Callback mSetValueDelegate;
+  const UnitParamOwnedList<RpgParamHolderPairEvaluator>* mAbsoluteList = nullptr;
+  const UnitParamOwnedList<RpgParamHolderPairEvaluator>* mRelativeList = nullptr;
+  float mValueActive = 0.0f;
+  // The folds of empty lists.
+  float mAbsoluteFold = 0.0f;
+  float mRelativeFold = 1.0f;
 };
 
-// absolute sum + base scaled by the relative multiplicator; unclamped.
 class RpgParamHolderComplex final : public RpgParamHolderPairEvaluator {
  public:
   using RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator;
-  float Calculate() const override {
-    return RpgParamHelper::CalculateAdditive(*mAbsoluteList) +
-           RpgParamHelper::CalculateMultiplicator(*mRelativeList) * mBase;
-  }
 };
 
 using DamageParameter = UnitParameter<DamageModifyData*>;

@@ -287,6 +287,22 @@ class UnitParameter : public IUnitParameterT<T> {
     if (matched) UpdateValue(false);
   }
 
+  // Calls f(value) for every unsuppressed entry in list order: the walk of
+  // Values() as a plain loop over the array, for folds on hot paths.
+  template <class F>
+  void ForEachActive(F&& f) const {
+    // The count as the walk starts, as Values() reads it.
+    if (mNewestLast) {
+      for (size_t i = mValues.size(); i > 0; --i) {
+        if (!mValues[i - 1].Suppressed) f(mValues[i - 1].mValue);
+      }
+    } else {
+      for (size_t i = 0, n = mValues.size(); i < n; ++i) {
+        if (!mValues[i].Suppressed) f(mValues[i].mValue);
+      }
+    }
+  }
+
   ImpactId ActiveImpactId = ImpactId::Invalid;
   ParamUseMode Mode() const { return mMode; }
   int32_t Count() const { return static_cast<int32_t>(mValues.size()); }
@@ -393,6 +409,19 @@ class UnitParamFlag final : public UnitParameter<bool> {
     if (before == impactId && value == mValue) return;
     mValue = value;
     mSetVal(mValue);
+  }
+  // The removal of entries that do not win (older or suppressed ones)
+  // leaves the winner and its value as they are: no walk, no setter.
+  void Remove(ImpactId impactId) override {
+    if (impactId == ActiveImpactId || !mOnRemoving.Empty()) {
+      UnitParameter<bool>::Remove(impactId);
+      return;
+    }
+    for (size_t i = mValues.size(); i > 0; --i) {
+      if (mValues[i - 1].mId != impactId) continue;
+      mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      if (mDistinctIds) break;
+    }
   }
 };
 
@@ -534,6 +563,31 @@ class UnitParamRunningSum final : public UnitParameter<float> {
   Owner* mOwner;
   float mSum = 0.0f;
   int32_t mLive = 0;
+};
+
+// A modifier list its holder folds itself: entries read newest first (the
+// order of the first-use kind) but are kept newest last, so a push appends,
+// and every change is handed straight to the owner's ListChanged(list)
+// without a setter in between.
+template <class Owner>
+class UnitParamOwnedList final : public UnitParameter<float> {
+ public:
+  explicit UnitParamOwnedList(Owner* owner)
+      : UnitParameter<float>({}, 0.0f, ParamUseMode::Custom, false), mOwner(owner) {
+    mNewestLast = true;
+  }
+
+  // Removals, suppressions and in-place changes of the plain kind end here.
+  void UpdateValue(bool) override { mOwner->ListChanged(*this); }
+  void Push(ImpactId impactId, const float& value) override {
+    if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
+    NoteId(impactId);
+    mValues.emplace_back(impactId, value);
+    mOwner->ListChanged(*this);
+  }
+
+ private:
+  Owner* mOwner;
 };
 
 struct UnitParameterUtils {
