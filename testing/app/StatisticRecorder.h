@@ -2,8 +2,8 @@
 
 // The statistics fan-out as the meta tests see it: every battle-finish
 // event recorded as a line "finish <battle> <mission uid> <mission name>
-// <kind> <time> <exit reason> <win>", the level-ups counted, the other
-// events dropped. Installed
+// <kind> <time> <exit reason> <win>", the level-ups counted, the battle,
+// tutorial, metric and video funnel lines kept, the other events dropped. Installed
 // while it lives; main thread only.
 
 #include <string>
@@ -28,8 +28,11 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
   void AddTolvaneTutorialStep(const std::string& step) override { TutorialSteps.push_back(step); }
   void AddMetricEvent(const std::string& metric) override { Metrics.push_back(metric); }
   void AddBattleStatisticEvent(const std::string&) override {}
-  void AddIronSourceEvent(const std::string&, const std::string&, const std::string&, const std::string&,
-                          const std::string&) override {}
+  // "placement step result error", with " ?" after an ad type that is not a rewarded video.
+  void AddIronSourceEvent(const std::string& placement, const std::string& step, const std::string& result,
+                          const std::string& error, const std::string& adType) override {
+    VideoFunnel.push_back(placement + " " + step + " " + result + " " + error + (adType == "rewarded_video" ? "" : " ?"));
+  }
   // "start <battle id> <mission uid> <mission type> <heroes>".
   void AddTolvanMetricBattleStart(int64_t battleId, const Shared::Battle::Common::MissionInfo& missionInfo,
                                   Client::Battle::MetaMissionType missionType, int32_t heroesCount) override;
@@ -53,6 +56,7 @@ class StatisticRecorder final : public Client::Hooks::ICommonStatistic {
   // The tutorial's statistics texts and the metric events, in order.
   std::vector<std::string> TutorialSteps;
   std::vector<std::string> Metrics;
+  std::vector<std::string> VideoFunnel;
 
  private:
   class QuietBattle final : public Client::Battle::IBattleStatistic {

@@ -319,17 +319,8 @@ void HalloweenMetaEventScrollItem::OnButtonClick() {
 HalloweenMetaEventWidget::HalloweenMetaEventWidget(ArvBaseWindow& window, UIElement& parent)
     : mPool([this] { return std::make_unique<HalloweenMetaEventScrollItem>(scroll->content(), "day" + std::to_string(mMade++)); }),
       mProvider(this) {
-  canvasGroup = &parent.AddChild("halloween");
-  canvasGroup->SetFixed(Vec2{0.5f, 0.62f}, Vec2{920.0f, 620.0f});
-  canvasGroup->AddCanvasGroup();
-  UIElement& view = canvasGroup->AddChild("list");
-  view.SetStretch();
-  view.hasImage = true;
-  view.color = Color{0, 0, 0, 0};
-  scroll = &window.AddWidget<ArvVerticalScroll>(view);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-  scroll->content().layoutGroup.spacing = 8.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll = &UITemplates::GroupedVerticalList(window, parent, "halloween", Vec2{0.5f, 0.62f}, Vec2{920.0f, 620.0f}, 8.0f,
+                                             canvasGroup);
   scroll->dataProvider = &mProvider;
 }
 

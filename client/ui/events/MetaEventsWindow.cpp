@@ -531,17 +531,8 @@ void BattlePassMetaEventScrollItem::Collect(bool battlePassReward) {
 BattlePassMetaEventWidget::BattlePassMetaEventWidget(ArvBaseWindow& window, UIElement& parent)
     : mPool([this] { return std::make_unique<BattlePassMetaEventScrollItem>(scroll->content(), "cell" + std::to_string(mMade++)); }),
       mProvider(this) {
-  canvasGroup = &parent.AddChild("battlePass");
-  canvasGroup->SetFixed(Vec2{0.5f, 0.62f}, Vec2{920.0f, 620.0f});
-  canvasGroup->AddCanvasGroup();
-  UIElement& view = canvasGroup->AddChild("list");
-  view.SetStretch();
-  view.hasImage = true;
-  view.color = kEventsClear;
-  scroll = &window.AddWidget<ArvVerticalScroll>(view);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-  scroll->content().layoutGroup.spacing = 8.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  scroll = &UITemplates::GroupedVerticalList(window, parent, "battlePass", Vec2{0.5f, 0.62f}, Vec2{920.0f, 620.0f}, 8.0f,
+                                             canvasGroup);
   scroll->dataProvider = &mProvider;
 }
 

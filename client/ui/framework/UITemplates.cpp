@@ -34,6 +34,22 @@ ArvVerticalScroll& UITemplates::VerticalList(ArvBaseWindow& window, UIElement& p
                                       spacing);
 }
 
+ArvVerticalScroll& UITemplates::GroupedVerticalList(ArvBaseWindow& window, UIElement& parent, const std::string& name,
+                                                    Vec2 anchor, Vec2 size, float spacing, UIElement*& group) {
+  group = &parent.AddChild(name);
+  group->SetFixed(anchor, size);
+  group->AddCanvasGroup();
+  UIElement& view = group->AddChild("list");
+  view.SetStretch();
+  view.hasImage = true;
+  view.color = Color{0, 0, 0, 0};
+  ArvVerticalScroll& scroll = window.AddWidget<ArvVerticalScroll>(view);
+  scroll.content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
+  scroll.content().layoutGroup.spacing = spacing;
+  scroll.movementType = ArvAbstractScroll::MovementType::Clamped;
+  return scroll;
+}
+
 UIElement& UITemplates::Panel(UIElement& root, Vec2 size, Color color) {
   root.SetStretch();
   UIElement& shade = root.AddChild("shade");

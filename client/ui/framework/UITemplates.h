@@ -32,6 +32,10 @@ struct UITemplates {
   // The same with the cells one under another.
   static ArvVerticalScroll& VerticalList(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor,
                                          Vec2 size, float spacing);
+  // A `name` group with a canvas group at `anchor` of `size`, filled by a
+  // clear "list" area holding a clamped vertical scroll of `window`.
+  static ArvVerticalScroll& GroupedVerticalList(ArvBaseWindow& window, UIElement& parent, const std::string& name,
+                                                Vec2 anchor, Vec2 size, float spacing, UIElement*& group);
   // OnShow: the panel grows from 0.9 to 1; OnHide: shrinks back.
   static void AddPopupStates(ArvBaseWindow& window, UIElement& panel);
   // The shared presets those states use.

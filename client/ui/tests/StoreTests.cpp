@@ -39,6 +39,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/app/StatisticRecorder.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -975,50 +976,6 @@ TEST_F(StoreWalk, TheBankReadsItsTextsAgainEachTimeItOpens) {
   EXPECT_EQ(titleOf("store/empty"), "Nichts");
 }
 
-namespace {
-// The video funnel as the statistics hear it: "placement step result
-// error" lines; every other event dropped. Installed while it lives.
-class VideoFunnel final : public Client::Hooks::ICommonStatistic {
- public:
-  VideoFunnel() : mPrevious(Client::Hooks::SetCommonStatistic(this)) {}
-  ~VideoFunnel() override { Client::Hooks::SetCommonStatistic(mPrevious); }
-  void AddIronSourceEvent(const std::string& placement, const std::string& step, const std::string& result,
-                          const std::string& error, const std::string& adType) override {
-    lines.push_back(placement + " " + step + " " + result + " " + error + (adType == "rewarded_video" ? "" : " ?"));
-  }
-  void Start() override {}
-  void GameLoaded() override {}
-  void RegisterAccountCompleted(int64_t) override {}
-  void RegisterAccountFailed() override {}
-  void LoginAccountCompleted(int64_t) override {}
-  void AddTolvaneTutorialStep(const std::string&) override {}
-  void AddMetricEvent(const std::string&) override {}
-  void AddBattleStatisticEvent(const std::string&) override {}
-  void AddTolvanMetricBattleStart(int64_t, const Shared::Battle::Common::MissionInfo&, Client::Battle::MetaMissionType,
-                                  int32_t) override {}
-  void AddTolvanMetricBattleExit(const std::string&) override {}
-  void AddTolvanMetricBattleFinish(int64_t, const std::string&, const std::string&, Client::Battle::MetaMissionType,
-                                   int32_t, Client::Battle::ExitReason,
-                                   const Client::Battle::PlayerFinishBattleInfo&) override {}
-  void OfferWallOpened() override {}
-  void WindowOpened(const std::string&, const std::string&) override {}
-  void LevelUp() override {}
-  void SendTelemetry(std::shared_ptr<const Telemetry::TelemetryKey>, std::shared_ptr<Telemetry::TelemetryData>) override {}
-  void ConsumeTelemetryData(std::shared_ptr<Telemetry::TelemetryData>) override {}
-  Client::Battle::IBattleStatistic& BattleStatistic() override { return mBattle; }
-  std::vector<std::string> lines;
-
- private:
-  class Quiet final : public Client::Battle::IBattleStatistic {
-   public:
-    void FireFunnelEvent(const std::string&) override {}
-    void BeginBattle(Shared::Battle::Common::BattleMode) override {}
-  };
-  Quiet mBattle;
-  Client::Hooks::ICommonStatistic* mPrevious;
-};
-}  // namespace
-
 // The funnel of a video through the ad service by how it ends; the SDK's
 // video reports only its reward.
 TEST_F(StoreWalk, TheVideoFunnelByOutcome) {
@@ -1053,13 +1010,13 @@ TEST_F(StoreWalk, TheVideoFunnelByOutcome) {
     v.ads.SetScript({true, {}, c.outcome, "no fill", 2, false});
     v.video.Init("77");
     ASSERT_TRUE(Pump([&] { return v.ads.Pending() == 0; }));
-    VideoFunnel funnel;
+    Testing::App::StatisticRecorder funnel;
     v.video.ShowRewardVideo(1, ItemID(12), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, std::nullopt, {});
     for (int i = 0; i < 10; ++i) {
       meta.Pump(1);
       ui.Frame();
     }
-    EXPECT_EQ(funnel.lines, c.funnel);
+    EXPECT_EQ(funnel.VideoFunnel, c.funnel);
     if (Open(WindowList::AlertWindow)) ui.Manager().Close(WindowList::AlertWindow, false);
     ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
     ui.Run(0.5f);
