@@ -502,13 +502,13 @@ TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
     bool Suppressed;
   };
   enum class Op { Push, Suppress, Lift, Remove, Base };
-  struct Step {
+  struct FoldStep {
     Op What;
     int32_t Id;
     float Value;
     bool Relative;
   };
-  const std::vector<Step> steps = {
+  const std::vector<FoldStep> steps = {
       {Op::Base, 0, 3.0f, false},      {Op::Push, 1, 1.0e8f, false},   {Op::Push, 2, -1.0e8f, false},
       {Op::Push, 3, 1.0f, false},   {Op::Push, 4, 250.0f, true},    {Op::Push, 5, -40.0f, true},
       {Op::Push, 6, 0.1f, true},       {Op::Suppress, 2, 0, false},    {Op::Base, 0, 7.0f, false},
@@ -553,7 +553,7 @@ TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
   float shown = 0.0f;
   size_t calls = 0;
   for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& s = steps[i];
+    const FoldStep& s = steps[i];
     switch (s.What) {
       case Op::Push:
         holder.SetValue(Id(s.Id), s.Value, s.Relative);
@@ -577,7 +577,9 @@ TEST(RpgParamHolderTests, ComplexValueIsTheOrderedFoldAfterEveryStep) {
     }
     const float want = expected();
     // The third push: (0 + 1 - 1e8 + 1e8) + 1 x 3, where oldest first would give 4.
-    if (i == 3) EXPECT_EQ(holder.Value(), 3.0f);
+    if (i == 3) {
+      EXPECT_EQ(holder.Value(), 3.0f);
+    }
     EXPECT_EQ(bits(holder.Value()), bits(want)) << "step " << i << ": " << holder.Value() << " vs " << want;
     if (want != shown) {
       ++calls;
