@@ -213,12 +213,16 @@ TEST_F(GlobalMap, ActPointsShowProgressMarksAndTheNextAct) {
     EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act0/caption"), "Marsh");
     EXPECT_EQ(p0->button->Enable(), c.enabled0);
     EXPECT_EQ(ui->Visible("GlobalMapWindow/acts/act0/progress"), !c.progress0.empty());
-    if (!c.progress0.empty()) EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act0/progress/label"), c.progress0);
+    if (!c.progress0.empty()) {
+      EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act0/progress/label"), c.progress0);
+    }
     EXPECT_EQ(ui->Visible("GlobalMapWindow/acts/act0/hard"), c.hard0);
     EXPECT_EQ(ui->Visible("GlobalMapWindow/acts/act0/easy"), c.easy0);
     EXPECT_EQ(p1->button->Enable(), c.enabled1);
     EXPECT_EQ(ui->Visible("GlobalMapWindow/acts/act1/progress"), !c.progress1.empty());
-    if (!c.progress1.empty()) EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act1/progress/label"), c.progress1);
+    if (!c.progress1.empty()) {
+      EXPECT_EQ(ui->Text("GlobalMapWindow/acts/act1/progress/label"), c.progress1);
+    }
     EXPECT_EQ(ui->Visible("GlobalMapWindow/acts/act1/easy"), c.easy1);
     EXPECT_FALSE(ui->Visible("GlobalMapWindow/acts/act1/hard"));
     EXPECT_EQ(m.SelectedId(), c.selected);

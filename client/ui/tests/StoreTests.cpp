@@ -674,7 +674,9 @@ TEST_F(StoreWalk, TheSdkVideoFirstThenTheAdService) {
       8, ItemID(55), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "q-1");
   const std::vector<uint8_t> quest = server.WriteAsRequests(forQuest);
   for (const auto& [name, bytes] : server.Requests()) {
-    if (name == "RewardedVideo.FinishedWatching") EXPECT_EQ(bytes, quest);
+    if (name == "RewardedVideo.FinishedWatching") {
+      EXPECT_EQ(bytes, quest);
+    }
   }
 }
 
@@ -712,7 +714,9 @@ TEST(RewardedVideo, ARewardDuringAReloadIsClaimedOnceLater) {
     Shared::Meta::Common::FinishedWatchingRewardedVideoRequest held(
         8, ItemID(60), Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "q-9");
     for (const auto& [name, bytes] : server.Requests()) {
-      if (name == "RewardedVideo.FinishedWatching") EXPECT_EQ(bytes, server.WriteAsRequests(held));
+      if (name == "RewardedVideo.FinishedWatching") {
+        EXPECT_EQ(bytes, server.WriteAsRequests(held));
+      }
     }
   }
 }
@@ -796,7 +800,9 @@ TEST_F(StoreWalk, TheVideoBoxPanelByItsState) {
       EXPECT_EQ(ui.Visible(path + "collect/indicator"), c.ready);
     }
     EXPECT_EQ(ui.Visible(path + "video"), c.video);
-    if (!c.video) EXPECT_EQ(ui.Visible(path + "timer"), c.timer);
+    if (!c.video) {
+      EXPECT_EQ(ui.Visible(path + "timer"), c.timer);
+    }
     EXPECT_EQ(layout.IsCountingDown(), c.countdown);
     EXPECT_EQ(layout.NextRewardedVideoTime(), c.next.value_or(0));
     EXPECT_EQ(ui.Text(path + "progress/label"), c.progress);
@@ -806,7 +812,9 @@ TEST_F(StoreWalk, TheVideoBoxPanelByItsState) {
       const std::string cell = path + "rewards/reward" + std::to_string(i);
       const bool shown = i < c.counts.size();
       EXPECT_EQ(ui.Visible(cell), shown) << i;
-      if (shown) EXPECT_EQ(ui.Text(cell + "/count"), c.counts[i]) << i;
+      if (shown) {
+        EXPECT_EQ(ui.Text(cell + "/count"), c.counts[i]) << i;
+      }
     }
   }
 }
@@ -832,7 +840,9 @@ TEST_F(StoreWalk, TheVideoBoxPanelWatchesAndCollects) {
   Shared::Meta::Common::FinishedWatchingRewardedVideoRequest step(0, ItemID(281),
                                                                  Shared::ArvMeta::HeroTasks::HeroTaskID::Invalid, "");
   for (const auto& [name, bytes] : server.Requests()) {
-    if (name == "RewardedVideo.FinishedWatching") EXPECT_EQ(bytes, server.WriteAsRequests(step));
+    if (name == "RewardedVideo.FinishedWatching") {
+      EXPECT_EQ(bytes, server.WriteAsRequests(step));
+    }
   }
   ASSERT_TRUE(Pump([&] { return !Open(WindowList::WaitingSpinnerWindow); }));
 
