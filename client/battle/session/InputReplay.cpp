@@ -130,9 +130,9 @@ std::unique_ptr<BattleReplay> BattleReplay::FromBytes(const uint8_t* data, size_
 
 // --- Files and folders --------------------------------------------------------------------
 
+// Cut at the first dot: a recording's name carries its mission uid after it.
 std::string ReplayFile::Name() const {
-  if (mTextAsset != nullptr) return mTextAsset->Name;
-  const std::string name = mPath.filename().string();
+  const std::string name = mTextAsset != nullptr ? mTextAsset->Name : mPath.filename().string();
   return name.substr(0, name.find('.'));
 }
 

@@ -112,7 +112,7 @@ class ReplayFile {
   explicit ReplayFile(std::filesystem::path path) : mPath(std::move(path)) {}
   explicit ReplayFile(std::shared_ptr<const BinaryAsset> asset) : mTextAsset(std::move(asset)) {}
 
-  // The asset's name, or the file name cut at its first ".".
+  // The asset's name or the file name, cut at its first ".".
   std::string Name() const;
   const std::filesystem::path& Path() const { return mPath; }
   // Null, with "LoadReplay {0}: exception {1}" logged, when it does not read.

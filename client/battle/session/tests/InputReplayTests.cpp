@@ -301,6 +301,26 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& root)
   return files;
 }
 
+// A recording's name stops at its first dot, whether it is a built-in asset
+// (its mission uid follows) or a file of the device (uid and extension follow).
+TEST(InputReplayFileName, StopsAtTheFirstDotForAssetsAndFiles) {
+  struct Case {
+    const char* stored;
+    bool asset;
+    const char* name;
+  };
+  for (const Case& c : {Case{"first.m-one", true, "first"}, Case{"plain", true, "plain"},
+                        Case{"a.b.c", true, "a"}, Case{".hidden", true, ""},
+                        Case{"1_L-mission_2026.m-1.bytes", false, "1_L-mission_2026"},
+                        Case{"2_x.bytes", false, "2_x"}, Case{"noext", false, "noext"}}) {
+    SCOPED_TRACE(c.stored);
+    const CB::ReplayFile file =
+        c.asset ? CB::ReplayFile(std::make_shared<const CB::BinaryAsset>(CB::BinaryAsset{c.stored, {}}))
+                : CB::ReplayFile(std::filesystem::path("BattleReplays") / "Easy" / "ch" / c.stored);
+    EXPECT_EQ(file.Name(), c.name);
+  }
+}
+
 TEST(InputReplayManager, RecordingOneBattleWritesOneFileUnderDifficultyAndChapterAndIndexesIt) {
   ManagerRig rig;
   const std::array<Geom2d::Vector, 2> axis{Geom2d::Vector(0.5f, 0.0f), Geom2d::Vector::Zero};
