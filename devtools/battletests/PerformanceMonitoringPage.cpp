@@ -57,13 +57,6 @@ const ReplayFolder* FolderAt(bool local, const std::vector<std::string>& path) {
   return folder;
 }
 
-// A replay's label: its name up to the first dot (an asset's name still
-// carries its mission uid after it).
-std::string ReplayLabel(const Client::Battle::ReplayFile& file) {
-  const std::string name = file.Name();
-  return name.substr(0, name.find('.'));
-}
-
 const char* OnOff(bool on) { return on ? "On" : "Off"; }
 
 }  // namespace
@@ -158,13 +151,13 @@ CheatList PerformanceMonitoringCheats::GetElementsFromReplayFolder(bool local, c
     }));
   }
   for (size_t i = 0; i < folder->BattleReplays.size(); ++i) {
-    const std::string name = ReplayLabel(folder->BattleReplays[i]);
+    const std::string name = folder->BattleReplays[i].Name();
     list->push_back(CheatElement(name, [local, path, name] {
       const ReplayFolder* now = FolderAt(local, path);
       Client::Battle::BattleReplayManager* replays = PageTools().Replays;
       if (now == nullptr || replays == nullptr) return;
       for (const Client::Battle::ReplayFile& file : now->BattleReplays) {
-        if (ReplayLabel(file) != name) continue;
+        if (file.Name() != name) continue;
         // A replay that does not read is not played; the loader says why.
         if (std::unique_ptr<Client::Battle::BattleReplay> replay = file.Load()) replays->PlayReplay(std::move(replay), name);
         return;
