@@ -1,5 +1,7 @@
 #include "app/AppRun.h"
 
+#include "app/ReplayTools.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -498,6 +500,8 @@ int RunApp(const AppOptions& options) {
   Client::CoreLoop::BattleServices previousBattleServices;
   bool battleServicesInstalled = false;
   Client::CoreLoop::ILobbyBattleContexts* previousContexts = nullptr;
+  // A developers build's replay tools, for the performance page and the battles.
+  std::unique_ptr<AppReplayTools> replayTools;
   if (host == nullptr) {
     std::fprintf(stderr, "client: the core loop was not made\n");
   } else {
@@ -572,6 +576,20 @@ int RunApp(const AppOptions& options) {
         driver.Step();
       }
       uiFrame();
+      // The tools index the recordings by mission: made once the missions are loaded.
+      if (developers && !replayTools && machine.Data().MissionsData() != nullptr) {
+        ReplayToolsSetup setup;
+        setup.Naming.Missions = machine.Data().MissionsData();
+        setup.DataFolder = data;
+        setup.BuiltInFolder = builtIn;
+        setup.Scheduler = &Client::Core::Director::Instance().GlobalScheduler();
+        setup.RealTime = [&loop] { return loop.RealtimeSinceStartup(); };
+        setup.DevelopersBuild = true;
+        replayTools = std::make_unique<AppReplayTools>(std::move(setup));
+        Client::CoreLoop::BattleServices withReplays = Client::CoreLoop::InstalledBattleServices();
+        withReplays.Replays = &replayTools->Manager();
+        Client::CoreLoop::SetBattleServices(withReplays);
+      }
       if (downloadAsked && windows.AlertWaiting()) {
         downloadAsked = false;
         windows.PressAlert();
@@ -713,6 +731,8 @@ int RunApp(const AppOptions& options) {
   if (battleStarter) Client::CoreLoop::SetLobbyBattleContexts(previousContexts);
   if (battleServicesInstalled) Client::CoreLoop::SetBattleServices(previousBattleServices);
   battleStarter.reset();
+  // After the battles' services let go of them, before the scheduler goes.
+  replayTools.reset();
   uiResources.reset();
   Client::UI::UITime::Reset();
   Client::Resources::ResourceSystem::Shutdown();

@@ -7,9 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/AppRun.h"
+#include "app/ReplayTools.h"
+#include "client/battle/session/InputReplay.h"
+#include "devtools/battletests/PerformanceMonitoring.h"
+#include "testing/TempFolder.h"
 #include "testing/app/MetaServerDouble.h"
 
 namespace {
@@ -62,5 +67,61 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingRun{"TheResultIsNeverAnswered", FailingRun::Result::NeverAnswered, 1},
                       FailingRun{"ThePlayerQuitsFromTheLobby", FailingRun::Result::NotReached, 0}),
     [](const ::testing::TestParamInfo<FailingRun>& p) { return std::string(p.param.name); });
+
+// The shipped recordings are the "*.bytes" files anywhere under the
+// replay folder of the built-in root, named without their extension (the
+// mission uid after the first dot stays) and in name order.
+TEST(AppRunReplayTools, BuiltInRecordingsAreTheBytesFilesUnderTheReplayFolder) {
+  Testing::TempFolder root("replay-tools");
+  const auto write = [&root](const std::string& name, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(root.Path(name)).parent_path());
+    std::ofstream(root.Path(name), std::ios::binary) << text;
+  };
+  write("BattleReplays/Easy/Chapter/b.m-two.bytes", "BB");
+  write("BattleReplays/a.m-one.bytes", std::string("A\0A", 3));
+  write("BattleReplays/notes.txt", "not a recording");
+  write("Elsewhere/c.m-three.bytes", "C");
+  const auto assets = ClientApp::BuiltInReplayAssets(root.Root());
+  ASSERT_EQ(assets.size(), 2u);
+  EXPECT_EQ(assets[0].Name, "a.m-one");
+  EXPECT_EQ(assets[0].Bytes, (std::vector<uint8_t>{'A', 0, 'A'}));
+  EXPECT_EQ(assets[1].Name, "b.m-two");
+  EXPECT_EQ(assets[1].Bytes, (std::vector<uint8_t>{'B', 'B'}));
+  // No folder, or no replay folder in it: nothing shipped.
+  EXPECT_TRUE(ClientApp::BuiltInReplayAssets({}).empty());
+  EXPECT_TRUE(ClientApp::BuiltInReplayAssets(root.Root() / "Elsewhere").empty());
+}
+
+// A developers build hands its replay tools to the performance page by the
+// time the lobby is up, and takes them back when the run ends; a player
+// build hands none.
+TEST(AppRunReplayTools, TheDevelopersLobbyHandsTheReplayToolsToThePerformancePage) {
+  using Devtools::BattleTests::PerformanceMonitoringCheats;
+  ASSERT_TRUE(ClientApp::RegisterModels());
+  for (bool developers : {true, false}) {
+    SCOPED_TRACE(developers ? "developers" : "player");
+    ClientApp::AppOptions options;
+    options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+    options.Offline = true;
+    options.DevelopersBuild = developers;
+    bool lobby = false;
+    bool found = false;
+    bool idle = true;
+    options.AtLobby = [&](const std::function<void()>& frame) {
+      lobby = true;
+      frame();
+      Client::Battle::BattleReplayManager* replays = PerformanceMonitoringCheats::Replays();
+      found = replays != nullptr;
+      // Nothing recorded or played before the player asks for it.
+      if (replays != nullptr) idle = replays->Mode() == Client::Battle::BattleReplayManager::ModeType::Off;
+      return false;
+    };
+    EXPECT_EQ(ClientApp::RunApp(options), 0);
+    EXPECT_TRUE(lobby);
+    EXPECT_EQ(found, developers);
+    EXPECT_TRUE(idle);
+    EXPECT_EQ(PerformanceMonitoringCheats::Replays(), nullptr);
+  }
+}
 
 }  // namespace
