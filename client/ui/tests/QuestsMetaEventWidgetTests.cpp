@@ -154,6 +154,10 @@ TEST(QuestsMetaEventWidget, QuestsInOrderWithCappedProgressAndTheCollectRequest)
   EXPECT_NE(sent.first.find("CollectQuestRewards"), std::string::npos) << sent.first;
   ::Meta::Common::Yal::Quests::CollectQuestRewardsRequest expected(ItemID(kList), "g-done");
   EXPECT_EQ(sent.second, f.server.WriteAsRequests(expected));
+  // Releasing from the second row keeps the first.
+  quests->ReleaseScrollItems(1);
+  ASSERT_EQ(quests->Cells().size(), 1u);
+  EXPECT_EQ(quests->Cells()[0]->Quest()->Guid, "g-done");
   // Another kind's selection hides the list and forgets the event.
   w->TrySelectEventByItemId(ItemID::Invalid);
   f.ui->Manager().CloseAll(true);
