@@ -740,6 +740,11 @@ void MetaEventsScrollItem::OnRelease() {
 
 // ---- MetaEventsWindow
 
+MetaEventKindWidgetFactory& MetaEventsWindow::QuestsWidget() {
+  static MetaEventKindWidgetFactory factory;
+  return factory;
+}
+
 MetaEventsWindow::MetaEventsWindow()
     : ArvBaseWindow("MetaEventsWindow"),
       mPool([this] { return std::make_unique<MetaEventsScrollItem>(eventsScroll->content(), "event" + std::to_string(mMade++)); }),
@@ -798,6 +803,7 @@ MetaEventsWindow::MetaEventsWindow()
   halloweenMetaEventWidget = &AddWidget<HalloweenMetaEventWidget>(*this, right);
   coopMetaEventWidget = &AddWidget<CoopMetaEventWidget>(*this, right);
   storeMetaEventWidget = &AddWidget<StoreMetaEventWidget>(*this, right);
+  if (QuestsWidget()) questsMetaEventWidget = QuestsWidget()(*this, right);
   pendingTimerGroup = &right.AddChild("pendingTimer");
   pendingTimerGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{800.0f, 100.0f});
   pendingTimerGroup->AddCanvasGroup();
@@ -909,6 +915,7 @@ void MetaEventsWindow::OnRelease() {
   halloweenMetaEventWidget->Hide();
   coopMetaEventWidget->OnWindowRelease();
   storeMetaEventWidget->OnWindowRelease();
+  if (questsMetaEventWidget != nullptr) questsMetaEventWidget->OnWindowRelease();
   ArvBaseWindow::OnRelease();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
@@ -1045,11 +1052,13 @@ void MetaEventsWindow::ForceSelectEvent(const MetaEventScrollItemData& entry, bo
     coopMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
     storeMetaEventWidget->Refresh(entry.clientData->ItemId);
     battlePassMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
+    if (questsMetaEventWidget != nullptr) questsMetaEventWidget->Refresh(entry.clientData->ItemId, resetRightScroll);
   } else {
     halloweenMetaEventWidget->Hide();
     battlePassMetaEventWidget->Hide();
     coopMetaEventWidget->OnWindowRelease();
-  storeMetaEventWidget->OnWindowRelease();
+    storeMetaEventWidget->OnWindowRelease();
+    if (questsMetaEventWidget != nullptr) questsMetaEventWidget->OnWindowRelease();
   }
 }
 

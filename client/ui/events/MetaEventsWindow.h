@@ -6,6 +6,7 @@
 // battle-pass event with its collect buttons.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -213,6 +214,18 @@ class MetaEventsScrollItem final : public ArvAbstractScrollItem, public IUIUpdat
 class CoopMetaEventWidget;
 class StoreMetaEventWidget;
 
+// A kind widget whose rows live in a layer above this one (the quest list's
+// rows): built through a factory the screens install, refreshed like the
+// others.
+class IMetaEventKindWidget {
+ public:
+  virtual ~IMetaEventKindWidget() = default;
+  virtual void Refresh(Shared::ArvMeta::Items::ItemID selectedEventId, bool resetScroll) = 0;
+  virtual void OnWindowRelease() = 0;
+};
+// Builds the widget into `window` under `parent`; the window owns it.
+using MetaEventKindWidgetFactory = std::function<IMetaEventKindWidget*(ArvBaseWindow& window, UIElement& parent)>;
+
 class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource<MetaEventsScrollItem>, public IUIUpdate {
  public:
   static constexpr int32_t During = 57;
@@ -223,6 +236,8 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   static bool CanOpen();
   static bool TryToOpen();
   static void ShowNoEventsAlert(std::function<void()> onSubmit);
+  // The quest event's widget, used by windows built after it is set.
+  static MetaEventKindWidgetFactory& QuestsWidget();
 
   void TrySelectEventByDescriptionId(int16_t eventItemDescriptionId);
   void TrySelectEventByItemId(ArvMeta::Inventory::ItemID eventItemId);
@@ -262,6 +277,8 @@ class MetaEventsWindow final : public ArvBaseWindow, public IArvScrollDataSource
   HalloweenMetaEventWidget* halloweenMetaEventWidget = nullptr;
   CoopMetaEventWidget* coopMetaEventWidget = nullptr;
   StoreMetaEventWidget* storeMetaEventWidget = nullptr;
+  // Null while no factory was installed.
+  IMetaEventKindWidget* questsMetaEventWidget = nullptr;
   UIElement* pendingTimerGroup = nullptr;
   UIElement* pendingTimerTextLabel = nullptr;
   UIElement* pendingTimerValueLabel = nullptr;

@@ -2,17 +2,36 @@
 
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/events/ArenaWindows.h"
+#include "client/ui/events/MetaEventsWindow.h"
 #include "client/ui/events/RewardProgressBarPopup.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/quests/DailyMissionsWindow.h"
+#include "client/ui/quests/QuestsMetaEventWidget.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/StoreScreens.h"
 #include "client/ui/framework/WindowList.h"
 
 namespace Client::UI {
+
+namespace {
+
+// The quest widget as the events window's kind widget.
+class QuestsKindWidget final : public IMetaEventKindWidget {
+ public:
+  explicit QuestsKindWidget(QuestsMetaEventWidget& widget) : mWidget(widget) {}
+  void Refresh(Shared::ArvMeta::Items::ItemID selectedEventId, bool resetScroll) override {
+    mWidget.Refresh(selectedEventId, resetScroll);
+  }
+  void OnWindowRelease() override { mWidget.OnWindowRelease(); }
+
+ private:
+  QuestsMetaEventWidget& mWidget;
+};
+
+}  // namespace
 
 void ClientScreens::AddTo(ArvWindowSettings& settings) {
   // The templates first: the catalogue refuses an entry whose template is unknown.
@@ -32,6 +51,10 @@ void ClientScreens::Install() {
   HeroScreens::Install();
   StoreScreens::Install();
   MailScreens::Install();
+  MetaEventsWindow::QuestsWidget() = [](ArvBaseWindow& window, UIElement& parent) -> IMetaEventKindWidget* {
+    QuestsMetaEventWidget& widget = window.AddWidget<QuestsMetaEventWidget>(window, parent);
+    return &window.Own<QuestsKindWidget>(widget);
+  };
   RewardProgressBarPopup::OpenBox() = [](const std::string& boxImagePath, const Shared::ArvMeta::ItemsDropData& drop) {
     OpenBoxWindow::Show(boxImagePath, drop, WindowList::OpenBox);
   };
@@ -39,6 +62,7 @@ void ClientScreens::Install() {
 
 void ClientScreens::Uninstall() {
   RewardProgressBarPopup::OpenBox() = nullptr;
+  MetaEventsWindow::QuestsWidget() = nullptr;
   MailScreens::Uninstall();
   StoreScreens::Uninstall();
   HeroScreens::Uninstall();
