@@ -10,9 +10,10 @@
 // place from texts localized when the window opened).
 //
 // BankTab200: the bank's tab of 200 store entries switched away and back
-// and its list refreshed; no peer (floor); no allocation per entry (the
+// and its list refreshed; no peer (floor); no allocation at all (the
 // entries' texts are localized once per opening, sorted without a scratch
-// buffer), only the sprite loads of the cells in view.
+// buffer; the sprite loads of the cells in view reuse the path buffers of
+// the loads they replace).
 
 #include <benchmark/benchmark.h>
 

@@ -179,9 +179,12 @@ void ArvWindowResourceHelper::AssetPathHelper::Register(std::shared_ptr<void> as
   if (key == nullptr) return;
   auto it = std::find_if(mAssetToPath.begin(), mAssetToPath.end(), [key](const auto& e) { return e.first == key; });
   if (it != mAssetToPath.end()) {
-    auto old = mPathToAsset.find(it->second.path);
-    if (old != mPathToAsset.end() && old->second == key) mPathToAsset.erase(old);
-    it->second.path = path;
+    // The same path again (a cached load) keeps its map entry.
+    if (it->second.path != path) {
+      auto old = mPathToAsset.find(it->second.path);
+      if (old != mPathToAsset.end() && old->second == key) mPathToAsset.erase(old);
+      it->second.path = path;
+    }
   } else {
     mAssetToPath.emplace_back(key, Cached{std::move(asset), path, name, typeName, mNextId++});
   }
@@ -239,6 +242,7 @@ ArvWindowResourceHelper::ArvWindowResourceHelper(IUIAssetSource* source) : mSour
   // Both authored on the default texture, so neither is ever counted.
   mTransparentSprite = std::make_unique<UISprite>("Transparent", _defaultUiTexture);
   mLife = std::make_shared<const int32_t>(0);
+  mSparePaths.reserve(SPARE_PATHS);
   // The default texture always has a live holder: the helper itself.
   _referenceHelper.AddReference(_defaultUiTexture.get(), _defaultUiTexture->name(), mLife, "ArvWindowResourceHelper", 0);
   TheInstance() = this;
@@ -264,8 +268,21 @@ void ArvWindowResourceHelper::Load(UIElement& target, const std::string& path, b
     return;
   }
   if (PreprocessLoadOperations(target, path)) return;
+  // A path cached as the other kind is loaded again as this one. A cached
+  // one is shown straight from the caller's path: no payload, no copy.
+  const AssetPathHelper::Cached* cached = _assetPathHelper.FindCached(path);
+  if (cached != nullptr && cached->typeName == (isMesh ? "UIMeshAsset" : "UISprite")) {
+    const std::shared_ptr<void> asset = cached->asset;
+    Show(target, path, asset, !isMesh);
+    return;
+  }
   Payload payload;
-  payload.asset = path;
+  // A path buffer of an earlier payload: a warm load allocates nothing.
+  if (!mSparePaths.empty()) {
+    payload.asset = std::move(mSparePaths.back());
+    mSparePaths.pop_back();
+  }
+  payload.asset.assign(path);
   if (isMesh) {
     payload.mesh = &target;
     payload.meshLife = target.Life();
@@ -273,25 +290,39 @@ void ArvWindowResourceHelper::Load(UIElement& target, const std::string& path, b
     payload.image = &target;
     payload.imageLife = target.Life();
   }
-  // A path cached as the other kind is loaded again as this one.
-  const AssetPathHelper::Cached* cached = _assetPathHelper.FindCached(path);
-  if (cached != nullptr && cached->typeName == (isMesh ? "UIMeshAsset" : "UISprite")) {
-    const std::shared_ptr<void> asset = cached->asset;
-    ProcessFinish(payload, asset, !isMesh);
-    return;
-  }
   _loadOperations.push_back(std::move(payload));
   UIUpdater::Add(this);
 }
 
 bool ArvWindowResourceHelper::PreprocessLoadOperations(const UIElement& target, const std::string& path) {
-  for (Payload& p : _loadOperations) {
+  for (size_t i = 0; i < _loadOperations.size(); ++i) {
+    Payload& p = _loadOperations[i];
     if (!p.TargetCompare(&target)) continue;
     if (p.asset == path) return true;
-    p.ClearTarget();
+    Abandon(i);
     return false;
   }
   return false;
+}
+
+void ArvWindowResourceHelper::Abandon(size_t index) {
+  Payload& p = _loadOperations[index];
+  // Not started: nothing will come of it, so it leaves the queue now (the
+  // next pass would drop it anyway). Started: it stays until its load ends.
+  if (p.loadOperation) {
+    p.ClearTarget();
+    return;
+  }
+  Drop(index);
+}
+
+void ArvWindowResourceHelper::Drop(size_t index) {
+  Recycle(_loadOperations[index].asset);
+  _loadOperations.erase(_loadOperations.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void ArvWindowResourceHelper::Recycle(std::string& path) {
+  if (mSparePaths.size() < SPARE_PATHS) mSparePaths.push_back(std::move(path));
 }
 
 std::shared_ptr<Resources::ObjectLoadOperation> ArvWindowResourceHelper::GetLoadOperation(const Payload& payload) {
@@ -315,7 +346,7 @@ void ArvWindowResourceHelper::ManageLoadOperations(int32_t limit) {
     if (pending < limit && !_loadOperations[i].loadOperation && target != nullptr) {
       std::shared_ptr<Resources::ObjectLoadOperation> op = GetLoadOperation(_loadOperations[i]);
       if (!op) {
-        _loadOperations.erase(_loadOperations.begin() + static_cast<std::ptrdiff_t>(i));
+        Drop(i);
         TryToUnload(*target);
         continue;
       }
@@ -326,7 +357,7 @@ void ArvWindowResourceHelper::ManageLoadOperations(int32_t limit) {
     if (target == nullptr) {
       std::shared_ptr<Resources::ObjectLoadOperation> op = std::move(p.loadOperation);
       const bool wasSprite = p.image != nullptr;
-      _loadOperations.erase(_loadOperations.begin() + static_cast<std::ptrdiff_t>(i));
+      Drop(i);
       if (op) {
         if (op->isDone()) {
           SafeUnloadLoaded(op, wasSprite);
@@ -347,9 +378,11 @@ void ArvWindowResourceHelper::ManageLoadOperations(int32_t limit) {
           // the object goes back unless something holds it.
           TryToUnload(*target);
           Source().Unload(done.loadOperation->Object().get());
+          Recycle(done.asset);
           continue;
         }
         ProcessFinish(done, loaded, isSprite);
+        Recycle(done.asset);
         continue;
       }
       ++pending;
@@ -372,23 +405,32 @@ void ArvWindowResourceHelper::ProcessFinish(Payload& payload, const std::shared_
   if (!loaded || payload.TargetAssetCompare(loaded.get())) return;
   UIElement* target = payload.GetTarget();
   if (target == nullptr) return;
-  TryToUnload(*target, !isSprite);
+  Show(*target, payload.asset, loaded, isSprite);
+}
+
+void ArvWindowResourceHelper::Show(UIElement& target, const std::string& path, const std::shared_ptr<void>& loaded,
+                                   bool isSprite) {
+  if (!loaded) return;
+  const void* shown = isSprite ? static_cast<const void*>(target.spriteAsset) : static_cast<const void*>(target.mesh);
+  if (shown == loaded.get()) return;
+  TryToUnload(target, !isSprite);
   if (isSprite) {
     const auto* sprite = static_cast<const UISprite*>(loaded.get());
-    target->hasImage = true;
-    target->spriteAsset = sprite;
-    target->sprite = payload.asset;
-    target->enabledGraphic = true;
+    target.hasImage = true;
+    target.spriteAsset = sprite;
+    // Assigned into the buffer kept by the unload above.
+    target.sprite.assign(path);
+    target.enabledGraphic = true;
     if (sprite->texture() != _defaultUiTexture.get()) {
-      _referenceHelper.AddReference(sprite->texture(), sprite->texture()->name(), *target);
+      _referenceHelper.AddReference(sprite->texture(), sprite->texture()->name(), target);
     }
-    _assetPathHelper.Register(loaded, payload.asset, sprite->name(), "UISprite");
+    _assetPathHelper.Register(loaded, path, sprite->name(), "UISprite");
   } else {
     const auto* mesh = static_cast<const UIMeshAsset*>(loaded.get());
-    target->hasMesh = true;
-    target->mesh = mesh;
-    _referenceHelper.AddReference(mesh, mesh->name(), *target);
-    _assetPathHelper.Register(loaded, payload.asset, mesh->name(), "UIMeshAsset");
+    target.hasMesh = true;
+    target.mesh = mesh;
+    _referenceHelper.AddReference(mesh, mesh->name(), target);
+    _assetPathHelper.Register(loaded, path, mesh->name(), "UIMeshAsset");
   }
 }
 
@@ -412,7 +454,8 @@ void ArvWindowResourceHelper::TryToUnload(UIElement& target, bool isMesh) {
   const UISprite* old = target.spriteAsset;
   target.hasImage = true;
   target.spriteAsset = mTransparentSprite.get();
-  target.sprite = std::string();
+  // Cleared, not replaced: the next sprite's path reuses the buffer.
+  target.sprite.clear();
   if (old == nullptr || old->texture() == _defaultUiTexture.get()) return;
   _referenceHelper.RemoveReference(old->texture(), target);
   SafeUnload(old, true);
@@ -439,8 +482,11 @@ void ArvWindowResourceHelper::SafeUnload(const void* asset, bool isSprite) {
 
 void ArvWindowResourceHelper::CancelLoading(UIElement& target) {
   TryToUnload(target);
-  for (Payload& p : _loadOperations) {
-    if (p.TargetCompare(&target)) p.ClearTarget();
+  size_t i = 0;
+  while (i < _loadOperations.size()) {
+    const size_t before = _loadOperations.size();
+    if (_loadOperations[i].TargetCompare(&target)) Abandon(i);
+    if (_loadOperations.size() == before) ++i;
   }
 }
 

@@ -175,6 +175,12 @@ class ArvWindowResourceHelper final : public IUIUpdate {
   bool PreprocessLoadOperations(const UIElement& target, const std::string& path);
   std::shared_ptr<Resources::ObjectLoadOperation> GetLoadOperation(const Payload& payload);
   void ProcessFinish(Payload& payload, const std::shared_ptr<void>& loaded, bool isSprite);
+  // The payload at `index` no longer serves its target.
+  void Abandon(size_t index);
+  void Drop(size_t index);
+  // Keeps a finished payload's path buffer for the next load.
+  void Recycle(std::string& path);
+  void Show(UIElement& target, const std::string& path, const std::shared_ptr<void>& loaded, bool isSprite);
   void TryToUnload(UIElement& target, bool isMesh);
   void TryToUnload(UIElement& target);
   void SafeUnload(const void* asset, bool isSprite);
@@ -188,6 +194,8 @@ class ArvWindowResourceHelper final : public IUIUpdate {
   std::unique_ptr<UISprite> mTransparentSprite;
   std::shared_ptr<const void> mLife;
   std::vector<Payload> _loadOperations;
+  static constexpr size_t SPARE_PATHS = 32;
+  std::vector<std::string> mSparePaths;
   AssetReferenceHelper _referenceHelper;
   AssetPathHelper _assetPathHelper;
 };

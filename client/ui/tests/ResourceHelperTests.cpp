@@ -142,6 +142,41 @@ TEST(ResourceHelper, AskingTwiceForTheSamePathStartsOneLoadAndALaterPathSupersed
   EXPECT_FALSE(f.helper.Updating());
 }
 
+TEST(ResourceHelper, ALoadReplacedOrCancelledBeforeItStartsLeavesTheQueueAtOnceAndAStartedOneWhenItEnds) {
+  Fixture f;
+  UIElement& a = f.Image("a");
+  UIElement& b = f.Image("b");
+  // Replaced and cancelled many times between frames: the queue holds only
+  // what is still wanted, in the order it was asked for.
+  for (int i = 0; i < 10; ++i) {
+    f.helper.LoadSprite(a, "Icons/long-path-a-" + std::to_string(i));
+    f.helper.LoadSprite(b, "Icons/long-path-b-" + std::to_string(i));
+    f.helper.CancelLoading(b);
+  }
+  f.helper.LoadSprite(b, "Icons/long-path-b-last");
+  EXPECT_EQ(f.helper.QueueSize(), 2u);
+  f.Frame();
+  EXPECT_EQ(f.source.started, (std::vector<std::string>{"Icons/long-path-a-9", "Icons/long-path-b-last"}));
+  // Started, then cancelled: it stays until its load ends, then goes back.
+  f.helper.CancelLoading(a);
+  EXPECT_EQ(f.helper.QueueSize(), 2u);
+  f.source.FinishAll();
+  f.Frame();
+  EXPECT_EQ(f.helper.QueueSize(), 0u);
+  EXPECT_EQ(Shown(a), "Transparent");
+  EXPECT_EQ(a.sprite, "");
+  EXPECT_EQ(Shown(b), "Icons/long-path-b-last");
+  EXPECT_EQ(b.sprite, "Icons/long-path-b-last");
+  EXPECT_EQ(f.source.unloaded, (std::vector<std::string>{"texture Icons/long-path-a-9.tex", "sprite Icons/long-path-a-9"}));
+  // The reused path buffers carry nothing of the earlier paths.
+  f.helper.LoadSprite(a, "P");
+  f.Frame();
+  f.source.FinishAll();
+  f.Frame();
+  EXPECT_EQ(a.sprite, "P");
+  EXPECT_EQ(f.source.started.back(), "P");
+}
+
 TEST(ResourceHelper, SixUncachedPathsStartFourLoadsAndTheFifthWhenFewerThanFourAreMetBeforeIt) {
   Fixture f;
   std::vector<UIElement*> images;

@@ -1,15 +1,17 @@
 // Warm updates of the mail window and the bank allocate nothing per
 // message or entry: change records, rows and cells are pooled, the cells'
 // texts are localized once per opening and written in place. A warm mail
-// push allocates nothing at all; a tab of 200 entries less than one per
-// entry (the sprite loads of the cells in view). The benchmark's work,
-// counted here under the sanitizers.
+// push allocates nothing at all, nor does a switch of a tab of 200
+// entries: the sprite loads of the cells in view reuse the path buffers of
+// the loads they replace. The benchmark's work, counted here under the
+// sanitizers.
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/mail/PlayerMail.h"
@@ -63,7 +65,7 @@ TEST(StoreScreensAllocations, AWarmMailPushAllocatesNothingPerMessage) {
   mail.OnMailMessagesUpdate(gone);
 }
 
-TEST(StoreScreensAllocations, AWarmBankTabSwitchAllocatesNothingPerEntry) {
+TEST(StoreScreensAllocations, AWarmBankTabSwitchAllocatesNothing) {
   Testing::LogCapture log;
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.LoadSample());
@@ -86,8 +88,22 @@ TEST(StoreScreensAllocations, AWarmBankTabSwitchAllocatesNothingPerEntry) {
     bank->ForceSelectTab(1);
     count = probe.Count();
   }
-  EXPECT_LT(count, 200u);
+  EXPECT_EQ(count, 0u);
   EXPECT_EQ(bank->ShelfItems().size(), 200u);
+  // The switches queue loads for the cells in view only; loads replaced
+  // before they started do not pile up.
+  ArvWindowResourceHelper* helper = ArvWindowResourceHelper::Instance();
+  ASSERT_NE(helper, nullptr);
+  const size_t queued = helper->QueueSize();
+  for (int32_t i = 0; i < 5; ++i) {
+    bank->ForceSelectTab(2);
+    bank->ForceSelectTab(1);
+  }
+  EXPECT_EQ(helper->QueueSize(), queued);
+  // A frame runs the queued loads and the cells show their icons.
+  ui.Frame();
+  ui.Frame();
+  EXPECT_EQ(helper->QueueSize(), 0u);
 }
 
 }  // namespace store_screens_allocation_test
