@@ -15,6 +15,7 @@
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/battle/OneChapterMissions.h"
 
 namespace {
 
@@ -22,41 +23,6 @@ namespace CB = Client::Battle;
 namespace Common = Shared::Battle::Common;
 using Devtools::BattleTests::PerformanceMonitoringCheats;
 using Devtools::Cheats::CheatList;
-
-// One easy chapter with the missions "m-one" and "m-two".
-class TwoMissions final : public Common::IMissionsData {
- public:
-  TwoMissions() {
-    mDifficulty.Level = Common::DifficultyLevel::Easy;
-    auto chapter = std::make_unique<Common::ChapterInfo>();
-    chapter->Name = "chapter";
-    chapter->ParentDifficulty = &mDifficulty;
-    for (int32_t i = 0; i < 2; ++i) {
-      auto mission = std::make_unique<Common::MissionInfo>();
-      mission->Uid = i == 0 ? "m-one" : "m-two";
-      mission->DisplayName = mission->Uid;
-      mission->Init(i, chapter.get());
-      mAll[mission->Uid] = mission.get();
-      chapter->MissionsInfo.push_back(std::move(mission));
-    }
-    mDifficulty.ChaptersInfoList.push_back(std::move(chapter));
-  }
-  const Common::MissionsDifficultyInfo* GetDifficulty(Common::DifficultyLevel) const override { return &mDifficulty; }
-  const Common::ChapterInfo* GetChapter(const std::string&) const override { return nullptr; }
-  const Common::ChapterInfo* GetChapterByMission(const std::string&) const override { return nullptr; }
-  const Common::MissionInfo* GetMission(const std::string& uid) const override {
-    auto it = mAll.find(uid);
-    return it != mAll.end() ? it->second : nullptr;
-  }
-  const std::unordered_map<std::string, const Common::MissionInfo*>& GetAllMissions() const override { return mAll; }
-  const std::vector<std::unique_ptr<Common::MissionsDifficultyInfo>>* DifficultiesList() const override {
-    return nullptr;
-  }
-
- private:
-  Common::MissionsDifficultyInfo mDifficulty;
-  std::unordered_map<std::string, const Common::MissionInfo*> mAll;
-};
 
 std::vector<uint8_t> RecordOf(const std::string& mission) {
   CB::BattleReplay replay;
@@ -101,7 +67,7 @@ class PerformancePage : public ::testing::Test {
   bool mWasEnabled = PerformanceMonitoringCheats::Enabled();
   Testing::LogCapture log;
   Testing::TempFolder folder{"performance-page"};
-  TwoMissions missions;
+  Testing::Battle::OneChapterMissions missions;
   std::vector<std::string> started;
   std::unique_ptr<CB::BattleReplayManager> replays;
   Devtools::Cheats::LobbyCheatsWindow window;

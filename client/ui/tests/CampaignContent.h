@@ -20,6 +20,8 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/StoryTowerModels.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
 
 namespace Testing::UiBase {
 
@@ -145,6 +147,16 @@ inline std::unique_ptr<Shared::ArvMeta::Items::HeroItem> SquadHero(int32_t id) {
                                                             HeroTables::kHero, int16_t(1), int16_t(2),
                                                             std::vector<Shared::ArvMeta::Items::ItemID>{},
                                                             std::nullopt, 0, std::nullopt);
+}
+
+// Heroes 500 and 501 of `SquadHero`'s kind pushed by `server` in one batch;
+// true once `meta`'s inventory holds both.
+inline bool PushTwoSquadHeroes(Testing::App::MetaRig& meta, Testing::App::MetaServerDouble& server) {
+  std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> first;
+  first.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Add(SquadHero(500)));
+  first.push_back(Shared::ArvMeta::Items::ItemUpdateContainer::Add(SquadHero(501)));
+  return server.PushItems(0, std::move(first), 1) &&
+         meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 2; });
 }
 
 // The PvE battle starts the data root asks for: the last one's squad,

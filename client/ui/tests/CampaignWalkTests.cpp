@@ -70,11 +70,7 @@ class CampaignWalk : public ::testing::Test {
     ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(meta.ConnectTo(server));
-    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    first.push_back(ItemUpdateContainer::Add(SquadHero(500)));
-    first.push_back(ItemUpdateContainer::Add(SquadHero(501)));
-    ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
-    ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 2; }));
+    ASSERT_TRUE(Testing::UiBase::PushTwoSquadHeroes(meta, server));
     campaign = std::make_unique<Campaign>(meta.Data());
     started.Record(meta.Data());
     UiRig::Options o;

@@ -49,11 +49,7 @@ class GlobalMap : public ::testing::Test {
     ASSERT_TRUE(server().Start());
     ASSERT_TRUE(meta().ConnectTo(server()));
     // Two heroes of 187.5: m1 (100) is within reach, m4 (400) and h1 (900) not.
-    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    first.push_back(ItemUpdateContainer::Add(SquadHero(500)));
-    first.push_back(ItemUpdateContainer::Add(SquadHero(501)));
-    ASSERT_TRUE(server().PushItems(0, std::move(first), 1));
-    ASSERT_TRUE(meta().PumpUntil([&] { return meta().Inventory().Heroes.Count() == 2; }));
+    ASSERT_TRUE(Testing::UiBase::PushTwoSquadHeroes(meta(), server()));
     campaign = std::make_unique<Campaign>(meta().Data(), locks);
     MakeUi();
   }

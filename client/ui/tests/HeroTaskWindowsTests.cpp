@@ -70,11 +70,7 @@ class HeroTaskWindows : public ::testing::Test {
     ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(meta.ConnectTo(server));
-    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::SquadHero(500)));
-    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::SquadHero(501)));
-    ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
-    ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 2; }));
+    ASSERT_TRUE(Testing::UiBase::PushTwoSquadHeroes(meta, server));
     // The double's clock is not the one of Unix dates: the device's is.
     meta.Data().ServerTime().Deactivate();
     now = HelperExtension::TotalSeconds(meta.Data().ServerTime().ServerNow());

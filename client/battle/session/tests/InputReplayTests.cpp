@@ -11,6 +11,7 @@
 #include "battle/common/model/BattleModelIds.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/battle/OneChapterMissions.h"
 
 namespace {
 
@@ -18,41 +19,6 @@ namespace CB = Client::Battle;
 namespace Common = Shared::Battle::Common;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-// One difficulty block with one chapter of two missions.
-class OneChapterMissions final : public Common::IMissionsData {
- public:
-  OneChapterMissions(std::string chapterName, std::string displayName) {
-    mDifficulty.Level = Common::DifficultyLevel::Easy;
-    auto chapter = std::make_unique<Common::ChapterInfo>();
-    chapter->Name = std::move(chapterName);
-    chapter->ParentDifficulty = &mDifficulty;
-    for (int32_t i = 0; i < 2; ++i) {
-      auto mission = std::make_unique<Common::MissionInfo>();
-      mission->Uid = i == 0 ? "m-one" : "m-two";
-      mission->DisplayName = i == 0 ? displayName : "Second";
-      mission->Init(i, chapter.get());
-      mAll[mission->Uid] = mission.get();
-      chapter->MissionsInfo.push_back(std::move(mission));
-    }
-    mDifficulty.ChaptersInfoList.push_back(std::move(chapter));
-  }
-  const Common::MissionsDifficultyInfo* GetDifficulty(Common::DifficultyLevel) const override { return &mDifficulty; }
-  const Common::ChapterInfo* GetChapter(const std::string&) const override { return nullptr; }
-  const Common::ChapterInfo* GetChapterByMission(const std::string&) const override { return nullptr; }
-  const Common::MissionInfo* GetMission(const std::string& uid) const override {
-    auto it = mAll.find(uid);
-    return it != mAll.end() ? it->second : nullptr;
-  }
-  const std::unordered_map<std::string, const Common::MissionInfo*>& GetAllMissions() const override { return mAll; }
-  const std::vector<std::unique_ptr<Common::MissionsDifficultyInfo>>* DifficultiesList() const override {
-    return nullptr;
-  }
-
- private:
-  Common::MissionsDifficultyInfo mDifficulty;
-  std::unordered_map<std::string, const Common::MissionInfo*> mAll;
-};
 
 class PrefixLocalization final : public CB::ILocalization {
  public:
@@ -282,7 +248,7 @@ struct ManagerRig {
   }
 
   Testing::TempFolder folder{"input-replays"};
-  OneChapterMissions missions;
+  Testing::Battle::OneChapterMissions missions;
   PrefixLocalization localization;
   ManualScheduler scheduler;
   CountedDialog dialog;
