@@ -1,8 +1,8 @@
 #pragma once
 
 // Missions data for tests: one easy difficulty block with one chapter of the
-// two missions "m-one" and "m-two"; the first shows `displayName`, the
-// second "Second".
+// two missions "m-one" and `secondUid` ("m-two" unless given); the first
+// shows `displayName`, the second "Second".
 
 #include <memory>
 #include <string>
@@ -16,14 +16,15 @@ namespace Testing::Battle {
 class OneChapterMissions final : public Shared::Battle::Common::IMissionsData {
 public:
   explicit OneChapterMissions(std::string chapterName = "chapter",
-                              std::string displayName = "m-one") {
+                              std::string displayName = "m-one",
+                              std::string secondUid = "m-two") {
     mDifficulty.Level = Shared::Battle::Common::DifficultyLevel::Easy;
     auto chapter = std::make_unique<Shared::Battle::Common::ChapterInfo>();
     chapter->Name = std::move(chapterName);
     chapter->ParentDifficulty = &mDifficulty;
     for (int32_t i = 0; i < 2; ++i) {
       auto mission = std::make_unique<Shared::Battle::Common::MissionInfo>();
-      mission->Uid = i == 0 ? "m-one" : "m-two";
+      mission->Uid = i == 0 ? std::string("m-one") : secondUid;
       mission->DisplayName = i == 0 ? displayName : "Second";
       mission->Init(i, chapter.get());
       mAll[mission->Uid] = mission.get();

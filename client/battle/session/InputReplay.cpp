@@ -50,6 +50,14 @@ void BattleReplay::SetMissionInfo(const std::string& missionID, int64_t playerID
   mTopology = topology != nullptr ? Serializer::WireCopy(*topology) : nullptr;
 }
 
+std::unique_ptr<Common::PlayerDataSet> BattleReplay::CopyPlayerSet() const {
+  return mPlayerSet != nullptr ? Serializer::WireCopy(*mPlayerSet) : nullptr;
+}
+
+std::unique_ptr<Common::BattleTopology> BattleReplay::CopyTopology() const {
+  return mTopology != nullptr ? Serializer::WireCopy(*mTopology) : nullptr;
+}
+
 void BattleReplay::RecordInput(const Geom2d::Vector* axis, size_t axisCount, const bool* buttons, size_t buttonCount,
                                bool jumpWithJoystick, Shared::Time time) {
   BattleInputRecord& record = mInputs.emplace_back();
@@ -191,6 +199,20 @@ namespace {
 std::string ChapterName(const ReplayNaming& naming, const Common::MissionInfo& mission) {
   return mission.ParentChapter != nullptr ? naming.Localized(mission.ParentChapter->Name) : std::string();
 }
+
+// The mission uid a recording's name ends in, after a dot. Uids may hold
+// dots themselves ("mission.ford"), and so may the names before them: the
+// longest ending that names a known mission wins, else the last part.
+std::string MissionUidOf(const ReplayNaming& naming, const std::string& stem) {
+  if (naming.Missions != nullptr) {
+    for (size_t dot = stem.find('.'); dot != std::string::npos; dot = stem.find('.', dot + 1)) {
+      const std::string uid = stem.substr(dot + 1);
+      if (naming.Missions->GetMission(uid) != nullptr) return uid;
+    }
+  }
+  const size_t last = stem.rfind('.');
+  return last == std::string::npos ? stem : stem.substr(last + 1);
+}
 }  // namespace
 
 void BattleReplayStorage::AddReplayPath(ReplayFile file, const std::string& missionID) {
@@ -282,11 +304,10 @@ void LocalBattleReplayStorage::Reset() {
   // same on every device.
   std::sort(files.begin(), files.end());
   for (const auto& file : files) {
-    const std::string text = file.string();
-    const size_t last = text.rfind('.');
-    const size_t before = last == std::string::npos || last == 0 ? std::string::npos : text.rfind('.', last - 1);
-    if (before == std::string::npos) continue;
-    AddReplayPath(ReplayFile(file), text.substr(before + 1, last - before - 1));
+    // "{index}_{name}_{time}.{uid}": without a dot in the stem there is no uid.
+    const std::string stem = file.stem().string();
+    if (stem.find('.') == std::string::npos) continue;
+    AddReplayPath(ReplayFile(file), MissionUidOf(mNaming, stem));
   }
 }
 
@@ -294,9 +315,7 @@ ResourcesBattleReplayStorage::ResourcesBattleReplayStorage(const std::vector<Bin
                                                            ReplayNaming naming)
     : BattleReplayStorage(naming) {
   for (const BinaryAsset& asset : assets) {
-    const size_t dot = asset.Name.rfind('.');
-    const std::string uid = dot == std::string::npos ? asset.Name : asset.Name.substr(dot + 1);
-    AddReplayPath(ReplayFile(std::make_shared<const BinaryAsset>(asset)), uid);
+    AddReplayPath(ReplayFile(std::make_shared<const BinaryAsset>(asset)), MissionUidOf(mNaming, asset.Name));
   }
 }
 
@@ -422,9 +441,15 @@ void BattleReplayManager::PlayReplay(std::unique_ptr<BattleReplay> replay, const
   sPlayingReplay = std::move(replay);
   sMode = ModeType::Playing;
   sLastFrameTime = Shared::Time(-1);
-  if (mServices.StartLevel && !mServices.StartLevel(*sPlayingReplay)) {
+  if (!mServices.StartLevel) {
+    Log::e("The input replay {0} has no battle start in this application", name);
+  } else if (mServices.StartLevel(*sPlayingReplay)) {
+    return;
+  } else {
     Log::e("The input replay {0} could not start its mission '{1}'", name, sPlayingReplay->MissionID());
   }
+  sMode = ModeType::Off;
+  sPlayingReplay.reset();
 }
 
 // --- Performance runs -------------------------------------------------------------------------
@@ -481,15 +506,16 @@ void PerformanceTestRunner::PlayNextBattle() {
     if (!performanceMonitoringCheatsDefaultValue) performanceMonitoringCheatsDefaultValue = mTelemetryBattleEnabled;
     mTelemetryBattleEnabled = true;
     std::unique_ptr<BattleReplay> replay = file.Load();
-    if (replay == nullptr) {
-      // No battle starts, so no later one is played; the setting goes back.
-      mTelemetryBattleEnabled = *performanceMonitoringCheatsDefaultValue;
-      performanceMonitoringCheatsDefaultValue.reset();
-      mRunning = false;
-      Unsubscribe();
-      return;
+    if (replay != nullptr) {
+      mManager.PlayReplay(std::move(replay), file.Name());
+      if (mManager.IsPlaying()) return;
+      mReport.AddErrorToReport("Replay " + file.Name() + " did not start its battle");
     }
-    mManager.PlayReplay(std::move(replay), file.Name());
+    // No battle starts, so no later one is played; the setting goes back.
+    mTelemetryBattleEnabled = *performanceMonitoringCheatsDefaultValue;
+    performanceMonitoringCheatsDefaultValue.reset();
+    mRunning = false;
+    Unsubscribe();
     return;
   }
   mTelemetryBattleEnabled = performanceMonitoringCheatsDefaultValue.value_or(false);

@@ -57,6 +57,11 @@ class BattleReplay {
   int32_t Version() const { return mVersion; }
   const std::vector<BattleInputRecord>& Inputs() const { return mInputs; }
   const std::vector<int32_t>& DialogClosingTimes() const { return mDialogClosingTimes; }
+  // Copies of the recorded hero set and topology for a battle that plays
+  // the record back; the record keeps its own (null: it holds none, or the
+  // model does not copy).
+  std::unique_ptr<Common::PlayerDataSet> CopyPlayerSet() const;
+  std::unique_ptr<Common::BattleTopology> CopyTopology() const;
 
   // Copies of both models are kept (null: none).
   void SetMissionInfo(const std::string& missionID, int64_t playerID, const Common::PlayerDataSet* playerSet,
@@ -226,7 +231,8 @@ struct BattleReplayServices {
   std::function<double()> RealTime;
   std::function<std::string()> LocalNow;
   // Starts the recorded mission for the record's player, topology and
-  // heroes; false when it could not.
+  // heroes; false when it could not. None: the application installs one
+  // later (SetStartLevel).
   std::function<bool(const BattleReplay&)> StartLevel;
 };
 
@@ -264,7 +270,14 @@ class BattleReplayManager final : public IHumanInputReplay {
                    const Common::BattleTopology* topology, std::function<void()> forceExitAction);
   // Recording: saves (the path written, if any). Playing: ends it.
   std::optional<std::filesystem::path> FinishBattle();
+  // Playing mode while the recorded battle starts; a start that fails (or
+  // none installed) logs why and leaves the mode off, so that the next
+  // battle is not taken for the playback.
   void PlayReplay(std::unique_ptr<BattleReplay> replay, const std::string& name);
+  void SetStartLevel(std::function<bool(const BattleReplay&)> startLevel) {
+    mServices.StartLevel = std::move(startLevel);
+  }
+  bool HasStartLevel() const { return static_cast<bool>(mServices.StartLevel); }
 
   Shared::Event<> OnFinishPlaying;
   Shared::Event<const std::string&> OnForceExit;

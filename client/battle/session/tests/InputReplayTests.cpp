@@ -137,6 +137,49 @@ TEST(InputReplayFile, HeroSetAndTopologyTravelAsModelsAndReadBack) {
   EXPECT_EQ(read->ToBytes(), bytes);
 }
 
+// A playback's battle gets copies of the recorded start: the same hero set
+// and topology, the record's own untouched by what the battle does to them.
+TEST(InputReplayFile, TheRecordedStartIsHandedOverAsCopies) {
+  Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
+  auto topology = Common::BattleTopologyExt::AsyncTopology(Common::ClientId(7), Common::MissionType::BasePVE, 1, false);
+  topology->SetMobHpCoef(1.5f);
+  Common::PlayerDataSet players;
+  std::vector<std::unique_ptr<Common::PlayerHero>> heroes;
+  heroes.push_back(std::make_unique<Common::PlayerHero>(int16_t(12), int16_t(3), int16_t(4), std::nullopt, std::nullopt,
+                                                        nullptr, nullptr, 0.75f));
+  players.Add(topology->FindPlayer(Common::ClientId(7)), Common::PlayerData::CreatePlayerData(std::move(heroes), "p"));
+  CB::BattleReplay recorded;
+  recorded.SetMissionInfo("m-one", 7, &players, topology.get());
+  const std::vector<uint8_t> bytes = recorded.ToBytes();
+  auto read = CB::BattleReplay::FromBytes(bytes.data(), bytes.size());
+  ASSERT_NE(read, nullptr);
+
+  std::unique_ptr<Common::PlayerDataSet> set = read->CopyPlayerSet();
+  std::unique_ptr<Common::BattleTopology> copy = read->CopyTopology();
+  ASSERT_NE(set, nullptr);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(set.get(), read->PlayerSet());
+  EXPECT_NE(copy.get(), read->Topology());
+  EXPECT_FLOAT_EQ(copy->GetMobHpCoef(), 1.5f);
+  const Common::PlayerRole role = copy->FindPlayer(Common::ClientId(7));
+  EXPECT_EQ(role, topology->FindPlayer(Common::ClientId(7)));
+  const Common::PlayerData* player = set->GetPlayerRoleHeroes(role);
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(player->Heroes().size(), 1u);
+  EXPECT_EQ(player->Heroes()[0]->HeroId(), 12);
+  EXPECT_EQ(player->Heroes()[0]->SkinId(), 3);
+  EXPECT_EQ(player->Heroes()[0]->HeroLevel(), 4);
+  EXPECT_FLOAT_EQ(player->Heroes()[0]->HealthCoeff(), 0.75f);
+  // Changing the copies leaves the record as it was read.
+  copy->SetMobHpCoef(9.0f);
+  set->GetPlayerRoleHeroes(role)->Heroes().clear();
+  EXPECT_EQ(read->ToBytes(), bytes);
+  // A record without a start hands over none.
+  CB::BattleReplay bare;
+  EXPECT_EQ(bare.CopyPlayerSet(), nullptr);
+  EXPECT_EQ(bare.CopyTopology(), nullptr);
+}
+
 TEST(InputReplayFile, BadBytesGiveNoRecordAndOneLogLine) {
   CB::BattleReplay replay;
   replay.SetMissionInfo("m1", 1, nullptr, nullptr);
@@ -347,6 +390,48 @@ TEST(InputReplayManager, AnUnknownMissionSavesNothingAndSaysSo) {
   EXPECT_TRUE(said);
 }
 
+// A playback whose battle does not start leaves the manager off, so that the
+// next ordinary battle is not taken for it; a start installed later is used.
+TEST(InputReplayManager, APlaybackWhoseBattleDoesNotStartLeavesTheModeOff) {
+  struct Case {
+    const char* what;
+    bool install;
+    bool starts;
+    CB::BattleReplayManager::ModeType mode;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"no start installed", false, false, CB::BattleReplayManager::ModeType::Off,
+       "The input replay first has no battle start in this application"},
+      {"the start refuses", true, false, CB::BattleReplayManager::ModeType::Off,
+       "The input replay first could not start its mission 'm-one'"},
+      {"the start takes it", true, true, CB::BattleReplayManager::ModeType::Playing, nullptr},
+  };
+  for (const Case& c : cases) {
+    ManagerRig rig;
+    rig.manager->SetStartLevel(nullptr);
+    EXPECT_FALSE(rig.manager->HasStartLevel()) << c.what;
+    std::vector<std::string> asked;
+    if (c.install) {
+      rig.manager->SetStartLevel([&](const CB::BattleReplay& replay) {
+        asked.push_back(replay.MissionID());
+        return c.starts;
+      });
+    }
+    auto replay = std::make_unique<CB::BattleReplay>();
+    replay->SetMissionInfo("m-one", 1, nullptr, nullptr);
+    Testing::LogCapture log;
+    rig.manager->PlayReplay(std::move(replay), "first");
+    EXPECT_EQ(rig.manager->Mode(), c.mode) << c.what;
+    EXPECT_EQ(rig.manager->PlayingReplay() != nullptr, c.starts) << c.what;
+    EXPECT_EQ(asked, c.install ? std::vector<std::string>{"m-one"} : std::vector<std::string>{}) << c.what;
+    EXPECT_TRUE(rig.started.empty()) << c.what;
+    bool said = c.line == nullptr;
+    for (const auto& line : log.Lines()) said = said || line.Text == c.line;
+    EXPECT_TRUE(said) << c.what;
+  }
+}
+
 TEST(InputReplayManager, AnEmptyRecordForcesTheExitThirtySecondsLaterUnlessTheBattleEnds) {
   for (bool finishFirst : {false, true}) {
     ManagerRig rig;
@@ -417,6 +502,41 @@ std::vector<uint8_t> RecordOf(const std::string& mission) {
   return replay.ToBytes();
 }
 
+// Mission uids and names may hold dots: a recording is still found under
+// its mission, shipped or saved on the device.
+TEST(InputReplayStorage, UidsAndNamesWithDotsAreFoundUnderTheirMission) {
+  Testing::TempFolder folder{"input-replays-dots"};
+  Testing::Battle::OneChapterMissions missions("chapter", "St. Ives", "mission.ford");
+  CB::BattleReplayServices services;
+  services.Naming = CB::ReplayNaming{&missions, nullptr};
+  services.DataFolder = folder.Root();
+  services.BuiltIn = {CB::BinaryAsset{"shipped.mission.ford", RecordOf("mission.ford")},
+                      CB::BinaryAsset{"other.v1.m-one", RecordOf("m-one")},
+                      CB::BinaryAsset{"lost.mission.nowhere", RecordOf("mission.nowhere")}};
+  services.LocalNow = [] { return std::string("2026-12-31--10-20-30"); };
+  CB::BattleReplayManager manager(std::move(services));
+  auto missionsOf = [](const CB::ReplayFolder& root) {
+    std::vector<std::string> uids;
+    for (const CB::ReplayFile& file : root.GetAllReplays()) {
+      auto replay = file.Load();
+      uids.push_back(replay != nullptr ? replay->MissionID() : std::string("unreadable"));
+    }
+    return uids;
+  };
+  EXPECT_THAT(missionsOf(manager.ResourcesStorage().BaseFolder()), ElementsAre("mission.ford", "m-one"));
+  for (const char* uid : {"mission.ford", "m-one"}) {
+    manager.SetIsRecording(true);
+    manager.StartBattle(uid, 1, nullptr, nullptr, {});
+    ASSERT_TRUE(manager.FinishBattle().has_value()) << uid;
+  }
+  EXPECT_THAT(FilesUnder(folder.Root()),
+              ::testing::UnorderedElementsAre(
+                  std::filesystem::path("BattleReplays/Easy/chapter/1_St. Ives_2026-12-31--10-20-30.m-one.bytes"),
+                  std::filesystem::path("BattleReplays/Easy/chapter/2_Second_2026-12-31--10-20-30.mission.ford.bytes")));
+  // Indexed in path order.
+  EXPECT_THAT(missionsOf(manager.LocalStorage().BaseFolder()), ElementsAre("m-one", "mission.ford"));
+}
+
 TEST(InputReplayPerformanceRun, PlaysEveryBuiltInRecordingInOrderThenRestoresTelemetry) {
   ManagerRig rig("chapter", "mission",
                  {CB::BinaryAsset{"first.m-one", RecordOf("m-one")}, CB::BinaryAsset{"lost.unknown", RecordOf("x")},
@@ -445,6 +565,32 @@ TEST(InputReplayPerformanceRun, PlaysEveryBuiltInRecordingInOrderThenRestoresTel
   EXPECT_EQ(report.Printed, 1);
   EXPECT_FALSE(runner.Running());
   EXPECT_EQ(global.Pending(), 0u);
+}
+
+// A recording whose battle does not start ends the run there, as one that
+// does not load: the telemetry setting goes back and the report says why.
+TEST(InputReplayPerformanceRun, ARecordingWhoseBattleDoesNotStartEndsTheRun) {
+  ManagerRig rig("chapter", "mission",
+                 {CB::BinaryAsset{"first.m-one", RecordOf("m-one")}, CB::BinaryAsset{"second.m-two", RecordOf("m-two")}});
+  rig.manager->SetStartLevel([&](const CB::BattleReplay& replay) {
+    rig.started.push_back(replay.MissionID());
+    return false;
+  });
+  ManualScheduler global;
+  CountingReport report;
+  bool telemetry = false;
+  CB::PerformanceTestRunner runner(*rig.manager, global, telemetry, report, true, false);
+  runner.PerformanceTest();
+  EXPECT_THAT(rig.started, ElementsAre("m-one"));
+  EXPECT_FALSE(runner.Running());
+  EXPECT_FALSE(telemetry);
+  EXPECT_THAT(report.Errors, ElementsAre("Replay first did not start its battle"));
+  EXPECT_EQ(report.Printed, 0);
+  EXPECT_EQ(rig.manager->Mode(), CB::BattleReplayManager::ModeType::Off);
+  // Nothing is left subscribed: a later battle's end plays nothing more.
+  rig.manager->FinishBattle();
+  global.Advance(5.0f);
+  EXPECT_THAT(rig.started, ElementsAre("m-one"));
 }
 
 TEST(InputReplayPerformanceRun, OnlyADeveloperBuildWithTheArgumentRunsByItself) {
