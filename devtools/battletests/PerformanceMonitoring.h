@@ -17,6 +17,7 @@ namespace Shared::Battle::Common {
 class IMissionsData;
 }
 namespace Client::Battle {
+class BattleReplay;
 class BattleReplayManager;
 class PerformanceTestRunner;
 class ReplayFolder;
@@ -79,10 +80,16 @@ class PerformanceMonitoringCheats {
   static void PrintDeviceInfo();
 
   // The replay tools the page drives, made by the application; not owned,
-  // null takes them away (their rows then do nothing but say so).
+  // null takes them away (their rows then do nothing but say so). A
+  // manager made without a battle start gets StartReplayLevel.
   static void SetReplayTools(Client::Battle::BattleReplayManager* replays,
                              Client::Battle::PerformanceTestRunner* runner);
   static Client::Battle::BattleReplayManager* Replays();
+  // A playback's battle, started through the lobby: an asynchronous PvE
+  // context of the record's player on its mission with copies of its
+  // topology and hero set. False (with an error line) without the mission,
+  // the recorded set-up, the unit descriptions or a lobby to start in.
+  static bool StartReplayLevel(const Client::Battle::BattleReplay& replay);
 
   // The root entry "Performance monitoring" and its page.
   static Cheats::CheatElement Get(Cheats::LobbyCheatsWindow& cheatWindow);

@@ -4,6 +4,11 @@
 
 #include <stdexcept>
 
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/common/descriptions/PlayerData.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/loop/BattleContexts.h"
 #include "client/battle/session/InputReplay.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
@@ -65,6 +70,37 @@ void PerformanceMonitoringCheats::SetReplayTools(Client::Battle::BattleReplayMan
                                                  Client::Battle::PerformanceTestRunner* runner) {
   PageTools().Replays = replays;
   PageTools().Runner = runner;
+  if (replays != nullptr && !replays->HasStartLevel()) replays->SetStartLevel(&StartReplayLevel);
+}
+
+bool PerformanceMonitoringCheats::StartReplayLevel(const Client::Battle::BattleReplay& replay) {
+  namespace Common = Shared::Battle::Common;
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  if (data == nullptr || !data->TryStartLevelWithContext) {
+    Shared::Log::e("Replay start: no lobby to start the battle of mission '{0}' in", replay.MissionID());
+    return false;
+  }
+  const Common::IMissionsData* missions = data->MissionsData();
+  const Common::MissionInfo* mission = missions != nullptr ? missions->GetMission(replay.MissionID()) : nullptr;
+  if (mission == nullptr) {
+    Shared::Log::e("Replay start: no mission '{0}'", replay.MissionID());
+    return false;
+  }
+  std::unique_ptr<Common::BattleTopology> topology = replay.CopyTopology();
+  std::unique_ptr<Common::PlayerDataSet> players = replay.CopyPlayerSet();
+  if (topology == nullptr || players == nullptr) {
+    Shared::Log::e("Replay start: the recording of mission '{0}' holds no {1}", replay.MissionID(),
+                   topology == nullptr ? "topology" : "hero set");
+    return false;
+  }
+  auto context = std::make_shared<Client::CoreLoop::AsyncBattleContext>(Common::BattleMode::AsyncPVE,
+                                                                         Common::ClientId(replay.PlayerID()));
+  // The context says why when the descriptions do not load.
+  if (!context->SetMissionInfo(mission)) return false;
+  context->targetTopology = std::move(topology);
+  context->playersSet = std::move(players);
+  data->TryStartLevelWithContext(context);
+  return true;
 }
 
 Client::Battle::BattleReplayManager* PerformanceMonitoringCheats::Replays() { return PageTools().Replays; }
