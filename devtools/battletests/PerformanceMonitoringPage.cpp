@@ -11,6 +11,7 @@
 #include "client/app/loop/BattleContexts.h"
 #include "client/battle/session/InputReplay.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "devtools/battletests/InputDebugger.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "log/Log.h"
@@ -168,6 +169,7 @@ CheatList PerformanceMonitoringCheats::GetElements(LobbyCheatsWindow& cheatWindo
     Client::UI::ArvWindowResourceHelper* helper = Client::UI::ArvWindowResourceHelper::Instance();
     Shared::Log::e("{0}", helper != nullptr ? helper->ToString() : std::string("no UI asset loader"));
   }));
+  list->push_back(CheatElement("Debug Input", [] { InputDebugger::Toggle(); }));
   // Raised out of the click on purpose: the crash reporting's test.
   list->push_back(CheatElement("Throw Exception", [] { throw std::runtime_error(EXCEPTION_TEXT); }));
   return list;

@@ -85,14 +85,14 @@ TEST_F(PerformancePage, RowsFollowWhatTheToolsHold) {
   const Case cases[] = {
       {"no tools", false, false, false,
        {"Print Device Info", "Collect FPS & Memory(Off)", "Log results", "Clear results", "Record replay(Off)",
-        "No replays", "Dump References", "Throw Exception"}},
+        "No replays", "Dump References", "Debug Input", "Throw Exception"}},
       {"tools without replays", true, false, false,
        {"Print Device Info", "Collect FPS & Memory(Off)", "Log results", "Clear results", "Record replay(Off)",
-        "No replays", "Dump References", "Throw Exception"}},
+        "No replays", "Dump References", "Debug Input", "Throw Exception"}},
       {"built-in replays and a team chat", true, true, true,
        {"Print Device Info", "Performance test", "Collect FPS & Memory(Off)", "Log results",
         "Send to #tolvane_reports", "Clear results", "Builtin replays", "Record replay(Off)", "No replays",
-        "Dump References", "Throw Exception"}},
+        "Dump References", "Debug Input", "Throw Exception"}},
   };
   for (const Case& c : cases) {
     if (c.tools) {
