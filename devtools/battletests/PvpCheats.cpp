@@ -6,9 +6,11 @@
 #include "client/app/hooks/Texts.h"
 #include "client/app/inventory/BattleService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/events/EventPrecombatModes.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
 #include "core/NumberText.h"
 #include "log/Log.h"
 #include "meta/items/HeroDescriptions.h"
@@ -56,11 +58,16 @@ void SearchEventCoop(LobbyCheatsWindow& w) {
     return;
   }
   Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
-  Client::UI::ArvBaseWindow* select = m != nullptr ? m->Get<Client::UI::ArvBaseWindow>(Client::UI::WindowList::CharacterSelectWindow) : nullptr;
+  auto* select = m != nullptr ? m->Get<Client::UI::CharacterSelectWindow>(Client::UI::WindowList::CharacterSelectWindow)
+                              : nullptr;
   if (select == nullptr) {
     Shared::Log::e("PvpCheats: no hero selection window");
     return;
   }
+  // The event's own battle search: the hero chosen there is sent to the
+  // co-op match-maker of this event.
+  Client::UI::EventPrecombatModes::RegisterCoop(item->ItemId);
+  select->InitWithMode(Client::UI::EventPrecombatModes::Coop);
   m->ProcessOpen(select);
   w.SetBodyVisible(false);
 }

@@ -10,14 +10,18 @@
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/ui/events/EventPrecombatModes.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "log/setup/YALGameConfig.h"
 #include "meta/buildings/BuildingDescriptions.h"
+#include "meta/events/CoopEventDescriptions.h"
+#include "meta/models/CoopModels.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
@@ -531,5 +535,86 @@ TEST(CheatMenuWalk, PvpTestBattlesReachTheMatchMaker) {
   ASSERT_TRUE(meta.PumpUntil([&] { return server.FindBattles().size() == expected.size(); }));
   EXPECT_EQ(server.FindBattles(), expected);
   EXPECT_TRUE(HasLine(log, "EnqueueToMatchMaker succeeded"));
+  MetaProtocol::Shutdown();
+}
+
+// "PvP Cheats" > "Search Event Coop" with the co-op event held: the hero
+// selection opens on the event's battle search, the cheat window's body
+// hides, and the battle button sends the event's co-op search with the
+// chosen hero to the meta-server double.
+TEST(CheatMenuWalk, SearchEventCoopOpensTheEventsHeroSelectionAndReachesTheCoopMatchMaker) {
+  namespace Yal = Shared::CommonData::Yal;
+  namespace MetaCommon = Shared::Meta::Common;
+  constexpr int16_t kCoopEvent = 377;
+  Testing::LogCapture log;
+  MetaRig meta;
+  {
+    auto container = Testing::App::HeroTables::Container();
+    auto description = MetaTesting::Described<Yal::CoopGameEventDescription>(kCoopEvent);
+    description->DataId = 600;
+    auto data = std::make_unique<Yal::CoopGameEventDescriptionData>();
+    data->Id = 600;
+    container->Items.push_back(std::move(description));
+    container->GameEventDescriptionDatas.push_back(std::move(data));
+    ASSERT_TRUE(meta.UseDatabase(std::move(container)));
+  }
+  BuiltInConfig builtIn(meta, true);
+  UiRig::Options options = CheatOptions();
+  options.terms = {{"button/coop_mode", "Co-op"}};
+  UiRig ui(options);
+  MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
+                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
+  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
+  ASSERT_TRUE(server.WaitConnected(0));
+  ASSERT_TRUE(server.EnterPlayer(0));
+  std::vector<std::unique_ptr<ItemUpdateContainer>> items;
+  items.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+      ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(2),
+      std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+  std::vector<MetaCommon::CoopGameEventClientItem::Map> maps(1);
+  maps[0] = MetaCommon::CoopGameEventClientItem::Map{1, MetaCommon::CoopGameEventClientItem::Map::MapState::Current,
+                                                     std::nullopt};
+  items.push_back(ItemUpdateContainer::Add(std::make_unique<MetaCommon::CoopGameEventClientItem>(
+      ItemID(830), kCoopEvent, true, 1, std::nullopt, std::vector<int16_t>{}, false,
+      std::make_unique<Shared::CommonData::Yal::Price>(), std::move(maps))));
+  meta.Inventory().OnItemsUpdated(items);
+  ASSERT_NE(meta.Inventory().TryGetFirstItem(kCoopEvent), nullptr);
+
+  LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
+  ASSERT_NE(w, nullptr);
+  w->SetBodyVisible(true);
+  ui.Frame();
+  ASSERT_TRUE(TapEntry(ui, "Meta cheats"));
+  ASSERT_TRUE(TapEntry(ui, "PvP Cheats"));
+  ASSERT_TRUE(TapEntry(ui, "Search Event Coop"));
+  EXPECT_FALSE(HasLine(log, "Item is null"));
+  auto* select = ui.Manager().SearchWindow<Client::UI::CharacterSelectWindow>(WindowList::CharacterSelectWindow);
+  ASSERT_NE(select, nullptr);
+  EXPECT_FALSE(w->BodyVisible());
+  // The event's battle view with the owned hero chosen.
+  EXPECT_TRUE(select->IsBattle());
+  ASSERT_NE(select->modeLabel, nullptr);
+  EXPECT_EQ(select->modeLabel->text, "Co-op");
+  ASSERT_NE(select->SelectedHeroItem(), nullptr);
+  EXPECT_EQ(select->SelectedHeroItem()->ItemId, ItemID(500));
+
+  ASSERT_NE(select->battleButton, nullptr);
+  ui.Run(0.3f);
+  ASSERT_TRUE(ui.Tap(select->battleButton->element().Path()));
+  ASSERT_TRUE(meta.PumpUntil([&] {
+    ui.Frame();
+    return server.RequestsNaming("FindCoopBattle") == 1;
+  }));
+  MetaCommon::FindCoopBattleRequest expected(ItemID(830), ItemID(500));
+  const std::vector<uint8_t> bytes = server.WriteAsRequests(expected);
+  bool sent = false;
+  for (const auto& [declaration, request] : server.Requests()) {
+    if (declaration.find("FindCoopBattle") != std::string::npos) sent = request == bytes;
+  }
+  EXPECT_TRUE(sent);
+  ui.Manager().CloseAll(true);
+  Client::UI::EventPrecombatModes::UnregisterAll();
   MetaProtocol::Shutdown();
 }
