@@ -2,11 +2,15 @@
 // lobby: the sample mission recorded in the headless application loop, then
 // its file chosen on the page's local replay folders starts an asynchronous
 // PvE battle of the recorded player with the recorded topology and heroes,
-// which runs to its end and ends the playback. And the starts refused
+// which runs to its end and ends the playback; the performance run plays a
+// shipped recording the same way and reports. And the starts refused
 // before any battle, each with its reason.
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +71,15 @@ struct ReplayStart : ::testing::Test {
     PerformanceMonitoringCheats::SetReplayTools(nullptr, nullptr);
   }
 
+  // One battle recorded: the sample mission for player 1, back in Loading.
+  void RecordSampleMission() {
+    replays->SetIsRecording(true);
+    rig.StartSampleMission(1);
+    ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Battle));
+    ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading));
+    EXPECT_FALSE(replays->IsRecording());
+  }
+
   // The one file of the local storage, found down its folders as a
   // developer walks the page.
   CheatList LocalFilePage() {
@@ -88,12 +101,7 @@ struct ReplayStart : ::testing::Test {
 
 TEST_F(ReplayStart, ARecordingChosenOnThePagePlaysItsBattleWithTheRecordedSetUp) {
   EXPECT_TRUE(replays->HasStartLevel());
-  // One battle recorded: the sample mission for player 1.
-  replays->SetIsRecording(true);
-  rig.StartSampleMission(1);
-  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Battle));
-  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading));
-  EXPECT_FALSE(replays->IsRecording());
+  ASSERT_NO_FATAL_FAILURE(RecordSampleMission());
   const std::vector<CB::ReplayFile> files = replays->LocalStorage().BaseFolder().GetAllReplays();
   ASSERT_EQ(files.size(), 1u);
   std::unique_ptr<CB::BattleReplay> recorded = files[0].Load();
@@ -147,6 +155,93 @@ TEST_F(ReplayStart, ARecordingChosenOnThePagePlaysItsBattleWithTheRecordedSetUp)
   // Played back, not recorded again.
   EXPECT_EQ(replays->LocalStorage().BaseFolder().GetAllReplays().size(), 1u);
   rig.Meta().Data().TryStartLevelWithContext = lobbyStart;
+}
+
+// Delayed steps run by hand: Advance runs those that came due, once each.
+class StepScheduler final : public CB::IScheduler {
+ public:
+  int32_t ScheduleRepeating(float intervalSeconds, std::function<void()> action) override {
+    mTasks.push_back(Task{++mLast, mNow + intervalSeconds, std::move(action)});
+    return mLast;
+  }
+  void Remove(int32_t id) override {
+    std::erase_if(mTasks, [id](const Task& t) { return t.Id == id; });
+  }
+  void Advance(float seconds) {
+    mNow += seconds;
+    for (size_t i = 0; i < mTasks.size();) {
+      if (mTasks[i].Due > mNow) {
+        ++i;
+        continue;
+      }
+      std::function<void()> action = mTasks[i].Action;
+      action();
+      i = 0;
+    }
+  }
+
+ private:
+  struct Task {
+    int32_t Id = 0;
+    float Due = 0.0f;
+    std::function<void()> Action;
+  };
+  std::vector<Task> mTasks;
+  float mNow = 0.0f;
+  int32_t mLast = 0;
+};
+
+class CountingReport final : public CB::IPerformanceRunReport {
+ public:
+  void AddErrorToReport(const std::string& text) override { Errors.push_back(text); }
+  void LogPerformanceReportToConsole() override { ++Printed; }
+  std::vector<std::string> Errors;
+  int32_t Printed = 0;
+};
+
+// The performance run plays a shipped recording the same way: through the
+// lobby with telemetry on, then, two seconds after the battle, the report
+// and the telemetry setting it found.
+TEST_F(ReplayStart, ThePerformanceRunPlaysAShippedRecordingThroughTheLobbyThenReports) {
+  ASSERT_NO_FATAL_FAILURE(RecordSampleMission());
+  const std::vector<CB::ReplayFile> files = replays->LocalStorage().BaseFolder().GetAllReplays();
+  ASSERT_EQ(files.size(), 1u);
+  std::ifstream in(files[0].Path(), std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+
+  CB::BattleReplayServices services;
+  services.Naming = CB::ReplayNaming{rig.Meta().Data().MissionsData(), nullptr};
+  services.DataFolder = folder.Root() / "shipped-run";
+  services.BuiltIn = {CB::BinaryAsset{"shipped." + rig.Mission().Uid, bytes}};
+  CB::BattleReplayManager shipped(std::move(services));
+  StepScheduler global;
+  CountingReport report;
+  bool telemetry = false;
+  CB::PerformanceTestRunner runner(shipped, global, telemetry, report, true, false);
+  PerformanceMonitoringCheats::SetReplayTools(&shipped, &runner);
+  CL::BattleServices battle = CL::InstalledBattleServices();
+  battle.Replays = &shipped;
+  CL::SetBattleServices(battle);
+
+  rig.Switches.clear();
+  runner.PerformanceTest();
+  EXPECT_TRUE(runner.Running());
+  EXPECT_TRUE(telemetry);
+  EXPECT_TRUE(shipped.IsPlaying());
+  EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
+  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Battle));
+  ASSERT_TRUE(rig.RunUntilState(CoreLoopState::Loading));
+  EXPECT_EQ(rig.Switches, (std::vector<std::string>{"BattleLoading", "Battle", "Loading"}));
+  EXPECT_EQ(shipped.Mode(), CB::BattleReplayManager::ModeType::Off);
+  global.Advance(1.9f);
+  EXPECT_EQ(report.Printed, 0);
+  global.Advance(0.2f);
+  EXPECT_EQ(report.Printed, 1);
+  EXPECT_TRUE(report.Errors.empty());
+  EXPECT_FALSE(runner.Running());
+  EXPECT_FALSE(telemetry);
+  PerformanceMonitoringCheats::SetReplayTools(nullptr, nullptr);
 }
 
 TEST_F(ReplayStart, AStartThatCannotBeMadeIsRefusedWithItsReason) {
