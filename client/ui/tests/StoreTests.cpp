@@ -949,6 +949,32 @@ TEST_F(StoreWalk, TheLobbyEntryInitialisesTheVideos) {
   StoreScreens::Install();
 }
 
+// The application's pause and resume reach the ad service through the
+// hook the store screens install, in order; only the resume loads the next
+// video of the publisher SDK. Without the store screens nothing reaches it.
+TEST_F(StoreWalk, TheApplicationsPauseAndResumeReachTheAdService) {
+  Videos v;
+  Platform::Sdk::HalvoSdkScript script;
+  script.Videos = 1;
+  Platform::Sdk::HalvoSdk::SetScript(script);
+  Platform::Sdk::HalvoVideo& sdkVideo = Platform::Sdk::HalvoAdvertising::getVideo();
+  Client::Hooks::AdsOnPause(true);
+  EXPECT_TRUE(v.ads.Paused());
+  EXPECT_FALSE(sdkVideo.canShowContent());
+  Client::Hooks::AdsOnPause(false);
+  EXPECT_FALSE(v.ads.Paused());
+  EXPECT_TRUE(sdkVideo.canShowContent());
+  EXPECT_EQ(v.ads.CallsOf("OnApplicationPause"),
+            (Calls{{"OnApplicationPause", {"true"}}, {"OnApplicationPause", {"false"}}}));
+  StoreScreens::Uninstall();
+  v.ads.ClearCalls();
+  Client::Hooks::AdsOnPause(true);
+  EXPECT_TRUE(v.ads.CallsOf("OnApplicationPause").empty());
+  StoreScreens::Install();
+  Client::Hooks::AdsOnPause(false);
+  EXPECT_EQ(v.ads.CallsOf("OnApplicationPause"), (Calls{{"OnApplicationPause", {"false"}}}));
+}
+
 // The bank keeps its entries' texts while it is open (a tab switched away
 // and back shows the same) and reads them again when it opens anew, so a
 // language chosen in between shows.
