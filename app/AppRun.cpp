@@ -50,6 +50,7 @@
 #include "platform/prefs/CredentialStore.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
+#include "platform/ads/AdMediation.h"
 #include "platform/sdk/HalvoSdk.h"
 #include "testing/app/AccountServiceDouble.h"
 #include "testing/app/AssetHostDouble.h"
@@ -62,6 +63,7 @@
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITime.h"
+#include "client/ui/store/RewardedVideo.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/battletests/BattleTestPages.h"
@@ -78,6 +80,8 @@ constexpr int EXIT_DONE = 0;
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_BAD_CONTENT = 3;
 constexpr const char* BUILD_VERSION = "1.0.0";
+// The demo's own ad mediation key; only the configuration hands it on.
+constexpr const char* DEMO_AD_APP_KEY = "demo-ad-key-5f3e9c";
 
 // The run's lines: stdout unless the options send them elsewhere.
 std::FILE*& LinesOut() {
@@ -343,8 +347,11 @@ int RunApp(const AppOptions& options) {
     if (!entry.is_regular_file()) continue;
     assets.Put("/" + fs::relative(entry.path(), server).generic_string(), ReadBytes(entry.path()));
   }
-  // The remote configuration names nothing secret here; the chain still runs.
-  assets.Put("/config/remote.json", R"({"buildVersion":")" + std::string(BUILD_VERSION) + R"("})", "application/json");
+  // The remote configuration carries the ad mediation service's application
+  // key, as a published one would: the client reads it from there only.
+  assets.Put("/config/remote.json",
+             R"({"buildVersion":")" + std::string(BUILD_VERSION) + R"(","adMediationAppKey":")" + DEMO_AD_APP_KEY + R"("})",
+             "application/json");
   std::string authServer = assets.BaseUrl();
   if (options.Offline) {
     // Only this host runs: the client configuration is here, the account
@@ -407,6 +414,11 @@ int RunApp(const AppOptions& options) {
 
   // --- the services above the application core ---
   ArvMeta::RegisterInventoryServices();
+  // The ad mediation service: the scripted one of the platform layer, with
+  // a video always loaded that ends rewarded; it runs on the loop's frames.
+  Platform::Ads::FakeAdMediation ads;
+  Client::UI::IronSourceHelper::Instance().Reset();
+  Client::UI::IronSourceHelper::SetService(&ads);
   Platform::Sdk::HalvoSdk::Reset();
   Platform::Sdk::HalvoSdkScript sdkScript;
   // The consent page shows and the player accepts it two frames later.
@@ -724,6 +736,8 @@ int RunApp(const AppOptions& options) {
   Client::UI::ArvWindowManager::Clear();
   Client::UI::CustomEventSystem::Destroy();
   if (screensInstalled) Client::UI::ClientScreens::Uninstall();
+  Client::UI::IronSourceHelper::SetService(nullptr);
+  Client::UI::IronSourceHelper::Instance().Reset();
   Client::UI::UIMetaWindows::Instance().tutorialRunning = nullptr;
   Client::UI::ConfigurableTutorial::SetAssetSource({});
   Client::UI::ArvWindowManager::SetCatalogueLoader({});

@@ -7,7 +7,8 @@
 // offline only the first). A scripted player answers the download question
 // and quits from the lobby. The windows are the client's own, over the
 // window framework with the meta screens, the tutorial and (in a developers
-// build) the cheat menu. Stdout holds one line per state switch and the
+// build) the cheat menu. Rewarded videos come from the platform layer's
+// scripted ad mediation service, its key from the remote configuration. Stdout holds one line per state switch and the
 // milestones (the lobby's open windows among them); an alert ends the run
 // as a failure.
 

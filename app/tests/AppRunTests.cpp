@@ -7,13 +7,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "app/AppRun.h"
 #include "app/ReplayTools.h"
+#include "client/ui/store/RewardedVideo.h"
 #include "client/battle/session/InputReplay.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
+#include "log/setup/YALGameConfig.h"
+#include "platform/ads/AdMediation.h"
+#include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/app/MetaServerDouble.h"
 
@@ -67,6 +72,66 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingRun{"TheResultIsNeverAnswered", FailingRun::Result::NeverAnswered, 1},
                       FailingRun{"ThePlayerQuitsFromTheLobby", FailingRun::Result::NotReached, 0}),
     [](const ::testing::TestParamInfo<FailingRun>& p) { return std::string(p.param.name); });
+
+// The headless app installs the scripted ad mediation service: by the
+// lobby it is initialised with the key of the configuration, a video is
+// available, and one watched there is claimed at the meta server. The key
+// stays out of every log line and every line of the run's output, and the
+// service is taken back when the run ends.
+TEST(AppRunVideos, TheLobbyWatchesAVideoThroughTheAdService) {
+  ASSERT_TRUE(ClientApp::RegisterModels());
+  using Client::UI::IronSourceHelper;
+  Testing::LogCapture log;
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  options.Output = out;
+  Testing::App::MetaServerDouble* meta = nullptr;
+  options.ScriptMeta = [&meta](Testing::App::MetaServerDouble& server) { meta = &server; };
+  std::string key;
+  bool keyed = false;
+  bool available = false;
+  bool succeeded = false;
+  size_t claimed = 0;
+  options.AtLobby = [&](const std::function<void()>& frame) {
+    key = Client::YALGameConfig::Data().adMediationAppKey;
+    auto* ads = dynamic_cast<Platform::Ads::FakeAdMediation*>(IronSourceHelper::Service());
+    if (ads == nullptr || meta == nullptr) return false;
+    keyed = !key.empty() && ads->KeyMatches(key);
+    // The availability the service reports after its Init arrives on a frame.
+    for (int i = 0; i < 10 && !available; ++i) {
+      frame();
+      available = IronSourceHelper::Instance().IsAvailable("chest_step");
+    }
+    IronSourceHelper::RewardVideoContext video;
+    video.placementIndex = 0;
+    IronSourceHelper::Instance().ShowRewardVideo(video, [&succeeded] { succeeded = true; });
+    // The video plays over the service's frames; the claim crosses loopback.
+    for (int i = 0; i < 600 && meta->RequestsNaming("FinishedWatching") == 0; ++i) {
+      frame();
+      meta->Changes().WaitFor([&] { return meta->RequestsNaming("FinishedWatching") > 0; },
+                              std::chrono::milliseconds(5));
+    }
+    claimed = meta->RequestsNaming("FinishedWatching");
+    return false;
+  };
+  EXPECT_EQ(ClientApp::RunApp(options), 0);
+  EXPECT_TRUE(keyed);
+  EXPECT_TRUE(available);
+  EXPECT_TRUE(succeeded);
+  EXPECT_EQ(claimed, 1u);
+  EXPECT_EQ(IronSourceHelper::Service(), nullptr);
+  std::string printed;
+  std::rewind(out);
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) printed.push_back(static_cast<char>(c));
+  std::fclose(out);
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(printed.find(key), std::string::npos);
+  for (const auto& line : log.Lines()) {
+    EXPECT_EQ(line.Text.find(key), std::string::npos) << line.Text;
+  }
+}
 
 // The shipped recordings are the "*.bytes" files anywhere under the
 // replay folder of the built-in root, named without their extension (the

@@ -84,6 +84,7 @@ struct InstalledServices {
   IPushNotifications* Push = nullptr;
   IRateUs* RateUs = nullptr;
   std::function<void(bool)> AnalyticsPause;
+  std::function<void(bool)> AdsPause;
   std::function<void(const std::string&)> Quit;
   std::function<void(bool)> GdprBack;
 };
@@ -136,6 +137,11 @@ void AnalyticsOnPause(bool paused) {
   if (TheInstalled().AnalyticsPause) TheInstalled().AnalyticsPause(paused);
 }
 void SetAnalyticsPause(std::function<void(bool)> onPause) { TheInstalled().AnalyticsPause = std::move(onPause); }
+
+void AdsOnPause(bool paused) {
+  if (TheInstalled().AdsPause) TheInstalled().AdsPause(paused);
+}
+void SetAdsPause(std::function<void(bool)> onPause) { TheInstalled().AdsPause = std::move(onPause); }
 
 void QuitApplication(const std::string& reason) {
   Shared::Log::e("{0}", reason);

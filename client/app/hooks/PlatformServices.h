@@ -2,7 +2,7 @@
 
 // What the application core asks of the platform services (statistics, the
 // publisher SDK, the help desk, local notifications, rating, analytics
-// pause) as interfaces the services layer fills at start-up, and the two
+// and ad pause) as interfaces the services layer fills at start-up, and the two
 // things the services ask back of the core: its quit path and the consent
 // back button of the window manager. Until a service is installed a silent
 // one answers (nothing is sent, Ready is false).
@@ -110,6 +110,10 @@ IRateUs* SetRateUs(IRateUs* rateUs);
 // The analytics client's pause and resume (Zubrix.OnPause).
 void AnalyticsOnPause(bool paused);
 void SetAnalyticsPause(std::function<void(bool)> onPause);
+// The rewarded-video sources' pause and resume (IronSourceHelper.OnPause):
+// nothing until the store screens install theirs.
+void AdsOnPause(bool paused);
+void SetAdsPause(std::function<void(bool)> onPause);
 
 // The core loop's quit path: logs `reason` as an error and quits; until the
 // core loop installs its own, the engine loop quits.

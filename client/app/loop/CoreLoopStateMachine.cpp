@@ -173,6 +173,7 @@ void CoreLoopStateMachine::OnApplicationPause(bool paused) {
     Data().ServerTime().SyncServerTime();
   }
   Client::Hooks::AnalyticsOnPause(paused);
+  Client::Hooks::AdsOnPause(paused);
   if (CurrentStateType() == CoreLoopState::Battle) {
     if (auto* battle = dynamic_cast<IApplicationPauseState*>(CurrentState())) battle->OnApplicationPause(paused);
   }

@@ -12,6 +12,7 @@
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/director/Director.h"
+#include "client/app/hooks/PlatformServices.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/loop/ApplicationQuitState.h"
 #include "client/app/loop/CoreLoopHost.h"
@@ -330,6 +331,24 @@ TEST(CoreLoopMachineTests, PauseResetsTheHudJoysticksAndPausesTheLoadTimers) {
   EXPECT_EQ(f.windows.Lines.back(), "joysticks");
   // A paused timer gives its sum; a running one (forced off) gives -1.
   EXPECT_GE(timers.GetTime("AppLoading", false), 0);
+}
+
+// The engine's pause and resume reach the rewarded-video sources through
+// their hook, each once and in order, in any state; without a hook nothing
+// is called.
+TEST(CoreLoopMachineTests, TheEnginesPauseAndResumeReachTheAdServices) {
+  LoopFixture f;
+  std::vector<bool> seen;
+  Client::Hooks::SetAdsPause([&seen](bool paused) { seen.push_back(paused); });
+  f.app.Loop().SetPaused(true);
+  f.app.Loop().SetPaused(false);
+  f.Machine().SwitchState(CoreLoopState::Battle);
+  f.app.Loop().SetPaused(true);
+  f.app.Loop().SetPaused(false);
+  Client::Hooks::SetAdsPause(nullptr);
+  f.app.Loop().SetPaused(true);
+  f.app.Loop().SetPaused(false);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false}));
 }
 
 TEST(CoreLoopMachineTests, AccountChangesKeepTheStoredKeyAndWipeOnAnotherAccount) {

@@ -706,14 +706,7 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
     slot->SlotIndex = static_cast<uint8_t>(i);
     storyMissionHeroesSlots.push_back(std::move(slot));
   }
-  UIElement& heroes = root().AddChild("heroes");
-  heroes.SetFixed(Vec2{0.5f, 0.72f}, Vec2{1800.0f, 160.0f});
-  for (int32_t i = 0; i < HERO_CELLS; ++i) {
-    ArvButton& b = UITemplates::Button(*this, heroes, "hero" + std::to_string(i),
-                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::darkBlue);
-    b.element().sizeDelta = Vec2{200.0f, 140.0f};
-    heroButtons.push_back(&b);
-  }
+  heroesRow = std::make_unique<HeroButtonsRow>(*this, root(), Vec2{0.5f, 0.72f});
   startButton = &UITemplates::Button(*this, root(), "start", Vec2{0.85f, 0.92f}, UIColors::buttonGreen);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
 }
@@ -722,11 +715,7 @@ TowerMissionStartWindow::~TowerMissionStartWindow() = default;
 
 void TowerMissionStartWindow::Awake() {
   ArvBaseWindow::Awake();
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    heroButtons[i]->onClick = [this, i] {
-      if (i < _heroCells.size()) ToggleHero(_heroCells[i]);
-    };
-  }
+  heroesRow->OnTap([this](ItemID heroId) { ToggleHero(heroId); });
   towerResourceInfoButton->onClick = [this] {
     if (_towerResourceItemDescription != nullptr) BaseTooltipWindow::Show(*_towerResourceItemDescription);
   };
@@ -1042,23 +1031,10 @@ void TowerMissionStartWindow::Redraw() {
       HelperExtension::Clear(view.lineNameLabel);
     }
   }
-  // The owned heroes, in inventory order, as the cells to pick from.
-  _heroCells.clear();
-  if (ArvMeta::PlayerInventory* inventory = BaseInventory()) {
-    for (const auto& entry : inventory->Heroes) {
-      if (entry.second != nullptr && _heroCells.size() < heroButtons.size()) _heroCells.push_back(entry.second->ItemId);
-    }
-  }
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    const HeroItem* hero = i < _heroCells.size() ? Hero(_heroCells[i]) : nullptr;
-    heroButtons[i]->SetVisible(hero != nullptr);
-    if (hero == nullptr) continue;
-    const bool chosen = std::find(_slots.begin(), _slots.end(), hero->ItemId) != _slots.end();
-    heroButtons[i]->element().color = chosen ? UIColors::yellow : UIColors::darkBlue;
-    heroButtons[i]->SetCaption(hero->itemDescription != nullptr
-                                   ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
-                                   : std::to_string(hero->ItemId.mId));
-  }
+  // The owned heroes as the cells to pick from, the squad's marked.
+  heroesRow->Refresh(nullptr, [this](const HeroItem& hero) {
+    return std::find(_slots.begin(), _slots.end(), hero.ItemId) != _slots.end();
+  });
   RefreshPower();
 }
 

@@ -8,6 +8,7 @@
 // starts it. All rules come from StoryMissionsBuildingExtensions.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvWindowSettings.h"
 #include "client/ui/framework/UIColors.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "core/Event.h"
 
 namespace Client::UI {
@@ -182,7 +184,6 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   enum class WindowMode : int32_t { None = 0, Tower = 1, AsyncPvp = 2, Story = 3 };
   static constexpr int32_t STORY_SLOTS = 3;
   static constexpr int32_t TOWER_SLOTS = 6;
-  static constexpr int32_t HERO_CELLS = 8;
   static constexpr int32_t ENEMY_HEROES = 3;
   static constexpr Color betterPowerColor = FromPacked(0x69FF46FFu);
   static constexpr Color equalPowerColor = FromPacked(0xFFFFFFFFu);
@@ -211,9 +212,7 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   int64_t AsyncPvpEnemyPlayerId() const { return _asyncPvpEnemyPlayerId; }
   const std::vector<ArvMeta::Inventory::ItemID>& Squad() const { return _slots; }
   // The hero shown in hero cell `index`; invalid for an empty cell.
-  ArvMeta::Inventory::ItemID HeroCell(size_t index) const {
-    return index < _heroCells.size() ? _heroCells[index] : ArvMeta::Inventory::ItemID::Invalid;
-  }
+  ArvMeta::Inventory::ItemID HeroCell(size_t index) const { return heroesRow->Cell(index); }
 
   UIElement* headerLabel = nullptr;
   UIElement* enemyPowerTextLabel = nullptr;
@@ -230,7 +229,7 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   ArvButton* startButton = nullptr;
   ArvButton* closeButton = nullptr;
   std::vector<std::unique_ptr<TowerSlotScrollItem>> slotViews;
-  std::vector<ArvButton*> heroButtons;
+  std::unique_ptr<HeroButtonsRow> heroesRow;
   std::string lineLocalizedText[STORY_SLOTS];
   std::vector<std::unique_ptr<ArvMeta::Inventory::HeroSlotClient>> storyMissionHeroesSlots;
 
@@ -263,7 +262,6 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   ArvMeta::Inventory::ItemID _towerId = ArvMeta::Inventory::ItemID::Invalid;
   std::vector<ArvMeta::Inventory::ItemID> _slots;
   std::vector<ArvMeta::Inventory::ItemID> _heroesCacheList;
-  std::vector<ArvMeta::Inventory::ItemID> _heroCells;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
 };

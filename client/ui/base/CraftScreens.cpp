@@ -143,14 +143,7 @@ CraftHeroSelectionWindow::CraftHeroSelectionWindow() : ArvBaseWindow("CraftHeroS
   headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.05f}, Vec2{1000.0f, 60.0f}, 40);
   craftDescriptionLabel = &UITemplates::Label(root(), "description", Vec2{0.5f, 0.12f}, Vec2{1400.0f, 50.0f}, 26);
   craftLevelLabel = &UITemplates::Label(root(), "levels", Vec2{0.5f, 0.18f}, Vec2{800.0f, 40.0f}, 26);
-  UIElement& heroes = root().AddChild("heroes");
-  heroes.SetFixed(Vec2{0.5f, 0.35f}, Vec2{1800.0f, 160.0f});
-  for (int32_t i = 0; i < HERO_CELLS; ++i) {
-    ArvButton& b = UITemplates::Button(*this, heroes, "hero" + std::to_string(i),
-                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::darkBlue);
-    b.element().sizeDelta = Vec2{200.0f, 140.0f};
-    heroButtons.push_back(&b);
-  }
+  heroesRow = std::make_unique<HeroButtonsRow>(*this, root(), Vec2{0.5f, 0.35f});
   emptyHeroGroup = &UITemplates::Label(root(), "empty", Vec2{0.5f, 0.55f}, Vec2{800.0f, 50.0f}, 28);
   selectedHeroGroup = &root().AddChild("selected");
   selectedHeroGroup->SetFixed(Vec2{0.5f, 0.55f}, Vec2{800.0f, 120.0f});
@@ -183,12 +176,9 @@ void CraftHeroSelectionWindow::Awake() {
       if (db != nullptr && db->EquipmentTypes.TryGetValue(id, type) && type != nullptr) OnOrderClick(*type);
     };
   }
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    heroButtons[i]->onClick = [this, i] {
-      if (i >= _heroCells.size()) return;
-      if (const HeroItem* hero = CraftHero(_heroCells[i])) OnHeroClick(*hero);
-    };
-  }
+  heroesRow->OnTap([this](ItemID heroId) {
+    if (const HeroItem* hero = CraftHero(heroId)) OnHeroClick(*hero);
+  });
 }
 
 void CraftHeroSelectionWindow::OnRetain() {
@@ -229,27 +219,14 @@ void CraftHeroSelectionWindow::OnShow() {
 
 void CraftHeroSelectionWindow::OnRelease() {
   _slot = ItemID::Invalid;
-  _heroCells.clear();
+  heroesRow->Clear();
   HelperExtension::SetSpriteWithTest(*heroClassIconMesh, "");
   ArvBaseWindow::OnRelease();
 }
 
 void CraftHeroSelectionWindow::RefreshHeroes() {
-  _heroCells.clear();
-  if (ArvMeta::PlayerInventory* inventory = CraftInventory()) {
-    for (const auto& [id, hero] : inventory->Heroes) {
-      if (hero != nullptr && HeroFilter(*hero) && _heroCells.size() < heroButtons.size()) _heroCells.push_back(id);
-    }
-  }
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    const HeroItem* hero = i < _heroCells.size() ? CraftHero(_heroCells[i]) : nullptr;
-    heroButtons[i]->SetVisible(hero != nullptr);
-    if (hero == nullptr) continue;
-    heroButtons[i]->element().color = hero->ItemId == _slot ? UIColors::yellow : UIColors::darkBlue;
-    heroButtons[i]->SetCaption(hero->itemDescription != nullptr
-                                   ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
-                                   : std::to_string(hero->ItemId.mId));
-  }
+  heroesRow->Refresh([this](const HeroItem& hero) { return HeroFilter(hero); },
+                     [this](const HeroItem& hero) { return hero.ItemId == _slot; });
 }
 
 bool CraftHeroSelectionWindow::OnHeroClick(const HeroItem& hero) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/ValueWidgets.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "core/Event.h"
 
 namespace Client::UI {
@@ -57,7 +59,6 @@ class CraftOrderScrollItem {
 
 class CraftHeroSelectionWindow final : public ArvBaseWindow {
  public:
-  static constexpr int32_t HERO_CELLS = 8;
   static constexpr int16_t LEVEL_RANGE_EQUIPMENT_TYPE = 1;
   struct EquipmentTypeButton {
     int16_t equipmentItemType = 0;
@@ -74,9 +75,7 @@ class CraftHeroSelectionWindow final : public ArvBaseWindow {
   void OnOrderClick(const Shared::CommonData::Yal::EquipmentTypeDescription& equipmentType);
   ArvMeta::Inventory::ItemID SelectedHero() const { return _slot; }
   // The hero shown in hero cell `index`; invalid for an empty cell.
-  ArvMeta::Inventory::ItemID HeroCell(size_t index) const {
-    return index < _heroCells.size() ? _heroCells[index] : ArvMeta::Inventory::ItemID::Invalid;
-  }
+  ArvMeta::Inventory::ItemID HeroCell(size_t index) const { return heroesRow->Cell(index); }
 
   UIElement* headerLabel = nullptr;
   UIElement* heroClassDescriptionLabel = nullptr;
@@ -89,7 +88,7 @@ class CraftHeroSelectionWindow final : public ArvBaseWindow {
   UIElement* emptyHeroGroup = nullptr;
   UIElement* selectedHeroGroup = nullptr;
   ArvButton* closeButton = nullptr;
-  std::vector<ArvButton*> heroButtons;
+  std::unique_ptr<HeroButtonsRow> heroesRow;
   std::vector<EquipmentTypeButton> equipmentTypeButtons;
 
   void Awake() override;
@@ -100,7 +99,6 @@ class CraftHeroSelectionWindow final : public ArvBaseWindow {
  private:
   void RefreshHeroes();
   ArvMeta::Inventory::ItemID _slot = ArvMeta::Inventory::ItemID::Invalid;
-  std::vector<ArvMeta::Inventory::ItemID> _heroCells;
 };
 
 class CraftOrderSelectionWindow final : public ArvBaseWindow, public IUIUpdate {

@@ -84,14 +84,7 @@ MiningWindow::MiningWindow() : ArvBaseWindow("MiningWindow") {
   bonusValueLabel = &UITemplates::Label(*bonusGroup, "value", Vec2{0.5f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
   workMark = &UITemplates::Image(root(), "work", Vec2{0.9f, 0.05f}, Vec2{40.0f, 40.0f}, UIColors::green);
   workMark->raycastTarget = false;
-  UIElement& heroes = root().AddChild("heroes");
-  heroes.SetFixed(Vec2{0.5f, 0.6f}, Vec2{1800.0f, 160.0f});
-  for (int32_t i = 0; i < HERO_CELLS; ++i) {
-    ArvButton& b = UITemplates::Button(*this, heroes, "hero" + std::to_string(i),
-                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::darkBlue);
-    b.element().sizeDelta = Vec2{200.0f, 140.0f};
-    heroButtons.push_back(&b);
-  }
+  heroesRow = std::make_unique<HeroButtonsRow>(*this, root(), Vec2{0.5f, 0.6f});
   disabledGroup = &UITemplates::Label(root(), "disabled", Vec2{0.5f, 0.85f}, Vec2{800.0f, 60.0f}, 28);
   buttonsGroup = &root().AddChild("buttons");
   buttonsGroup->SetFixed(Vec2{0.5f, 0.85f}, Vec2{800.0f, 120.0f});
@@ -105,11 +98,7 @@ void MiningWindow::Awake() {
   closeButton->onClick = [this] { OnCloseClick(); };
   cancelButton->onClick = [this] { OnCancelClick(); };
   collectButton->onClick = [this] { OnCollectClick(); };
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    heroButtons[i]->onClick = [this, i] {
-      if (i < _heroCells.size()) OnHeroTap(_heroCells[i]);
-    };
-  }
+  heroesRow->OnTap([this](ItemID heroId) { OnHeroTap(heroId); });
 }
 
 void MiningWindow::Init(const MineBuildingClient& mineBuildingItem) { _mineId = mineBuildingItem.ItemId; }
@@ -210,21 +199,7 @@ void MiningWindow::SetBuilding(const MineBuildingClient& mine) {
   HelperExtension::SetVisible(*disabledGroup, empty);
   HelperExtension::SetVisible(*buttonsGroup, !empty);
   // The owned heroes to pick from, the mining one marked.
-  _heroCells.clear();
-  if (ArvMeta::PlayerInventory* inventory = MineInventory()) {
-    for (const auto& entry : inventory->Heroes) {
-      if (entry.second != nullptr && _heroCells.size() < heroButtons.size()) _heroCells.push_back(entry.second->ItemId);
-    }
-  }
-  for (size_t i = 0; i < heroButtons.size(); ++i) {
-    const HeroItem* hero = i < _heroCells.size() ? MineHero(_heroCells[i]) : nullptr;
-    heroButtons[i]->SetVisible(hero != nullptr);
-    if (hero == nullptr) continue;
-    heroButtons[i]->element().color = hero->ItemId == slotHero ? UIColors::yellow : UIColors::darkBlue;
-    heroButtons[i]->SetCaption(hero->itemDescription != nullptr
-                                   ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
-                                   : std::to_string(hero->ItemId.mId));
-  }
+  heroesRow->Refresh(nullptr, [slotHero](const HeroItem& hero) { return hero.ItemId == slotHero; });
   RefreshCapacity();
 }
 

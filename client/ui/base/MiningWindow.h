@@ -6,6 +6,7 @@
 // collects.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,13 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/UITime.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "core/Event.h"
 
 namespace Client::UI {
 
 class MiningWindow final : public ArvBaseWindow, public IUIUpdate {
  public:
-  static constexpr int32_t HERO_CELLS = 8;
   MiningWindow();
 
   void Init(const ArvMeta::Inventory::MineBuildingClient& mineBuildingItem);
@@ -46,7 +47,7 @@ class MiningWindow final : public ArvBaseWindow, public IUIUpdate {
   ArvButton* cancelButton = nullptr;
   ArvButton* collectButton = nullptr;
   ArvButton* closeButton = nullptr;
-  std::vector<ArvButton*> heroButtons;
+  std::unique_ptr<HeroButtonsRow> heroesRow;
 
   void Awake() override;
   void OnShow() override;
@@ -65,7 +66,6 @@ class MiningWindow final : public ArvBaseWindow, public IUIUpdate {
   const ArvMeta::Inventory::MineBuildingClient* Mine() const;
 
   ArvMeta::Inventory::ItemID _mineId = ArvMeta::Inventory::ItemID::Invalid;
-  std::vector<ArvMeta::Inventory::ItemID> _heroCells;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
   bool mWorking = false;

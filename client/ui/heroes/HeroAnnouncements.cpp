@@ -177,6 +177,23 @@ void NewHeroAnnouncementWindow::OnRelease() {
   ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
+void NewHeroAnnouncementWindow::Announce(int32_t id, const std::function<void()>& show) {
+  if (_isShowing) {
+    _itemsQueue.push_back(id);
+    return;
+  }
+  _isShowing = true;
+  show();
+}
+
+bool NewHeroAnnouncementWindow::ShowNext() {
+  if (_itemsQueue.empty()) return false;
+  const int32_t next = _itemsQueue.front();
+  _itemsQueue.pop_front();
+  Present(next);
+  return true;
+}
+
 void NewHeroAnnouncementWindow::ShowHero(const HeroItemDescription& description, int32_t grade) {
   HelperExtension::SetText(nameLabel, ArvMeta::ItemsExtensions::GetLocalizedName(description));
   const Yal::HeroClassDescription* cls = ArvMeta::HeroItemsExtensions::GetFirstClassDescription(description);
@@ -194,23 +211,15 @@ void NewHeroWindow::OnRetain() {
 }
 
 void NewHeroWindow::Init(const HeroItem& heroItem) {
-  if (_isShowing) {
-    _itemsQueue.push_back(heroItem.ItemId.mId);
-    return;
-  }
-  _isShowing = true;
-  if (const auto* d = dynamic_cast<const HeroItemDescription*>(heroItem.itemDescription)) ShowHero(*d, heroItem.Grade());
+  Announce(heroItem.ItemId.mId, [this, &heroItem] { ShowHeroItem(heroItem); });
 }
 
-bool NewHeroWindow::ShowNext() {
-  if (_itemsQueue.empty()) return false;
-  const int32_t next = _itemsQueue.front();
-  _itemsQueue.pop_front();
-  // A hero that left meanwhile changes nothing; the next tap goes on.
-  const HeroItem* hero = AnnouncedHero(next);
-  if (hero == nullptr) return true;
-  if (const auto* d = dynamic_cast<const HeroItemDescription*>(hero->itemDescription)) ShowHero(*d, hero->Grade());
-  return true;
+void NewHeroWindow::Present(int32_t id) {
+  if (const HeroItem* hero = AnnouncedHero(id)) ShowHeroItem(*hero);
+}
+
+void NewHeroWindow::ShowHeroItem(const HeroItem& heroItem) {
+  if (const auto* d = dynamic_cast<const HeroItemDescription*>(heroItem.itemDescription)) ShowHero(*d, heroItem.Grade());
 }
 
 NewHeroGradeWindow::NewHeroGradeWindow() : NewHeroAnnouncementWindow("NewHeroGradeWindow") {
@@ -226,20 +235,11 @@ void NewHeroGradeWindow::OnShow() {
 }
 
 void NewHeroGradeWindow::Init(const HeroItem& heroItem) {
-  if (_isShowing) {
-    _itemsQueue.push_back(heroItem.ItemId.mId);
-    return;
-  }
-  _isShowing = true;
-  SetHeroItem(heroItem);
+  Announce(heroItem.ItemId.mId, [this, &heroItem] { SetHeroItem(heroItem); });
 }
 
-bool NewHeroGradeWindow::ShowNext() {
-  if (_itemsQueue.empty()) return false;
-  const int32_t next = _itemsQueue.front();
-  _itemsQueue.pop_front();
-  if (const HeroItem* hero = AnnouncedHero(next)) SetHeroItem(*hero);
-  return true;
+void NewHeroGradeWindow::Present(int32_t id) {
+  if (const HeroItem* hero = AnnouncedHero(id)) SetHeroItem(*hero);
 }
 
 void NewHeroGradeWindow::SetHeroItem(const HeroItem& heroItem) {
@@ -266,21 +266,11 @@ void NewHeroSkinWindow::OnRetain() {
 }
 
 void NewHeroSkinWindow::Init(int16_t heroSkinItemDescriptionId) {
-  if (_isShowing) {
-    _itemsQueue.push_back(heroSkinItemDescriptionId);
-    return;
-  }
-  _isShowing = true;
-  SetHeroSkinItemDescription(heroSkinItemDescriptionId);
+  const int16_t id = heroSkinItemDescriptionId;
+  Announce(id, [this, id] { SetHeroSkinItemDescription(id); });
 }
 
-bool NewHeroSkinWindow::ShowNext() {
-  if (_itemsQueue.empty()) return false;
-  const int16_t next = _itemsQueue.front();
-  _itemsQueue.pop_front();
-  SetHeroSkinItemDescription(next);
-  return true;
-}
+void NewHeroSkinWindow::Present(int32_t id) { SetHeroSkinItemDescription(static_cast<int16_t>(id)); }
 
 void NewHeroSkinWindow::SetHeroSkinItemDescription(int16_t id) {
   const Yal::ItemsDescriptions* db = AnnouncementsDatabase();

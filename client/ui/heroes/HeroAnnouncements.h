@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,10 @@ class LevelUpWindow final : public OneShotPopupWindow {
 };
 
 // The three announcements of new things share a panel with a title, a
-// name, a subtitle, stars and a continue button.
+// name, a subtitle, stars and a continue button, and their queue: what
+// arrives while one shows waits, by id, and the continue button shows the
+// next one (an id whose thing left meanwhile changes nothing) until none
+// is left. The queue is kept across openings.
 class NewHeroAnnouncementWindow : public ArvBaseWindow {
  public:
   explicit NewHeroAnnouncementWindow(std::string rootName);
@@ -63,25 +67,32 @@ class NewHeroAnnouncementWindow : public ArvBaseWindow {
   std::vector<UIElement*> starsImages;
   ArvButton* continueButton = nullptr;
   bool _isShowing = false;
+  std::deque<int32_t> _itemsQueue;
   void Awake() override;
   void OnRelease() override;
 
  protected:
+  // Shows the announcement now through `show`, or queues `id` behind the one on screen.
+  void Announce(int32_t id, const std::function<void()>& show);
   // Shows the next queued announcement; false when the queue is empty.
-  virtual bool ShowNext() = 0;
+  bool ShowNext();
+  // A queued announcement's turn.
+  virtual void Present(int32_t id) = 0;
   void ShowHero(const Shared::CommonData::Yal::HeroItemDescription& description, int32_t grade);
 };
 
 class NewHeroWindow final : public NewHeroAnnouncementWindow {
  public:
   NewHeroWindow();
-  // Raw item ids of the heroes still to show; kept across openings.
-  std::deque<int32_t> _itemsQueue;
+  // The queue holds the heroes' raw item ids.
   void Init(const ArvMeta::Inventory::HeroItem& heroItem);
   void OnRetain() override;
 
  protected:
-  bool ShowNext() override;
+  void Present(int32_t id) override;
+
+ private:
+  void ShowHeroItem(const ArvMeta::Inventory::HeroItem& heroItem);
 };
 
 class NewHeroGradeWindow final : public NewHeroAnnouncementWindow {
@@ -89,14 +100,13 @@ class NewHeroGradeWindow final : public NewHeroAnnouncementWindow {
   NewHeroGradeWindow();
   // The heroes are kept by id and looked up again when their turn comes:
   // an update replaces the inventory's objects.
-  std::deque<int32_t> _itemsQueue;
   UIElement* healthLabel = nullptr;
   UIElement* damageLabel = nullptr;
   void Init(const ArvMeta::Inventory::HeroItem& heroItem);
   void OnShow() override;
 
  protected:
-  bool ShowNext() override;
+  void Present(int32_t id) override;
 
  private:
   void SetHeroItem(const ArvMeta::Inventory::HeroItem& heroItem);
@@ -105,12 +115,12 @@ class NewHeroGradeWindow final : public NewHeroAnnouncementWindow {
 class NewHeroSkinWindow final : public NewHeroAnnouncementWindow {
  public:
   NewHeroSkinWindow();
-  std::deque<int16_t> _itemsQueue;
+  // The queue holds skin description ids.
   void Init(int16_t heroSkinItemDescriptionId);
   void OnRetain() override;
 
  protected:
-  bool ShowNext() override;
+  void Present(int32_t id) override;
 
  private:
   void SetHeroSkinItemDescription(int16_t id);

@@ -220,6 +220,46 @@ void HeroEquipmentSlot::Init(const HeroItem* heroItem, int16_t equipmentItemType
   if (count > 0) HelperExtension::SetText(countMarkerLabel, std::to_string(std::min(count, MAX_COUNT)));
 }
 
+// ---- HeroButtonsRow
+
+HeroButtonsRow::HeroButtonsRow(ArvBaseWindow& window, UIElement& parent, Vec2 anchor) {
+  UIElement& heroes = parent.AddChild("heroes");
+  heroes.SetFixed(anchor, Vec2{1800.0f, 160.0f});
+  for (int32_t i = 0; i < CELLS; ++i) {
+    ArvButton& b = UITemplates::Button(window, heroes, "hero" + std::to_string(i),
+                                       Vec2{0.0625f + 0.125f * static_cast<float>(i), 0.5f}, UIColors::darkBlue);
+    b.element().sizeDelta = Vec2{200.0f, 140.0f};
+    buttons.push_back(&b);
+  }
+}
+
+void HeroButtonsRow::OnTap(std::function<void(ItemID)> onTap) {
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    buttons[i]->onClick = [this, i, onTap] {
+      if (i < mCells.size() && onTap) onTap(mCells[i]);
+    };
+  }
+}
+
+void HeroButtonsRow::Refresh(const std::function<bool(const HeroItem&)>& filter,
+                             const std::function<bool(const HeroItem&)>& chosen) {
+  mCells.clear();
+  if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) {
+    for (const auto& entry : inventory->Heroes) {
+      if (entry.second == nullptr || (filter && !filter(*entry.second))) continue;
+      if (mCells.size() < buttons.size()) mCells.push_back(entry.second->ItemId);
+    }
+  }
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    const HeroItem* hero = i < mCells.size() ? HswHeroById(mCells[i]) : nullptr;
+    buttons[i]->SetVisible(hero != nullptr);
+    if (hero == nullptr) continue;
+    buttons[i]->element().color = chosen && chosen(*hero) ? UIColors::yellow : UIColors::darkBlue;
+    buttons[i]->SetCaption(hero->itemDescription != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
+                                                            : std::to_string(hero->ItemId.mId));
+  }
+}
+
 // ---- HeroesSelectionWindow
 
 HeroesSelectionWindow::HeroesSelectionWindow(ArvBaseWindow& window, UIElement& heroesParent, UIElement* slotsParent) {

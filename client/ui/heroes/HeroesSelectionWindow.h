@@ -7,6 +7,7 @@
 // may go on, hears of every change of the selection and filters the list.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,6 +100,35 @@ class HeroEquipmentSlot {
 
  private:
   int16_t _equipmentTypeId;
+};
+
+// A fixed row of hero buttons over the owned heroes in the inventory's
+// order, for the screens that pick one by one (squad, mine, craft): a
+// button per hero the screen's filter lets through, up to the row's
+// length, showing the hero's name and yellow while chosen; the buttons
+// left over are hidden. A tap hands the screen the id its button showed.
+class HeroButtonsRow {
+ public:
+  using HeroItem = ArvMeta::Inventory::HeroItem;
+  using ItemID = ArvMeta::Inventory::ItemID;
+  static constexpr int32_t CELLS = 8;
+
+  // The row's element "heroes" under `parent`, its buttons "hero0" on.
+  HeroButtonsRow(ArvBaseWindow& window, UIElement& parent, Vec2 anchor);
+  HeroButtonsRow(const HeroButtonsRow&) = delete;
+  HeroButtonsRow& operator=(const HeroButtonsRow&) = delete;
+
+  std::vector<ArvButton*> buttons;
+
+  void OnTap(std::function<void(ItemID)> onTap);
+  // Lists the heroes again; no filter lets every hero through.
+  void Refresh(const std::function<bool(const HeroItem&)>& filter, const std::function<bool(const HeroItem&)>& chosen);
+  // The hero button `index` shows; invalid for a hidden one.
+  ItemID Cell(size_t index) const { return index < mCells.size() ? mCells[index] : ItemID::Invalid; }
+  void Clear() { mCells.clear(); }
+
+ private:
+  std::vector<ItemID> mCells;
 };
 
 class HeroesSelectionWindow final : public ArvWindowNestedWidget {

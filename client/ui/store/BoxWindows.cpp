@@ -368,46 +368,74 @@ void BoxLayout::OnItemWasUpdated(const ArvMeta::Inventory::Item* oldItem, const 
   if (newItem != nullptr && newItem->ItemDescType() == ItemType::ContainerId) UpdateContainersCount();
 }
 
-// ---- ContentCell and ContentGrid
+// ---- WeaponScrollItem and ContentGrid
 
-ContentCell::ContentCell(UIElement& content, const std::string& name)
+WeaponScrollItem::WeaponScrollItem(UIElement& content, const std::string& name)
     : ArvAbstractScrollItem(content, name, Vec2{180.0f, 180.0f}) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
-  itemImage = &UITemplates::Image(cell, "item", Vec2{0.5f, 0.5f}, Vec2{160.0f, 160.0f}, UIColors::white);
-  itemImage->raycastTarget = false;
-  emptyImage = &UITemplates::Image(cell, "empty", Vec2{0.5f, 0.5f}, Vec2{160.0f, 160.0f}, UIColors::darkA);
-  emptyImage->raycastTarget = false;
+  bodyGroup = &cell.AddChild("body");
+  bodyGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{180.0f, 180.0f});
+  weaponImage = &UITemplates::Image(*bodyGroup, "weapon", Vec2{0.5f, 0.5f}, Vec2{160.0f, 160.0f}, UIColors::white);
+  heroImage = &UITemplates::Image(*bodyGroup, "hero", Vec2{0.8f, 0.2f}, Vec2{50.0f, 50.0f}, UIColors::white);
+  heroImage->sprite.clear();
+  curtainImage = &UITemplates::Image(*bodyGroup, "curtain", Vec2{0.5f, 0.5f}, Vec2{180.0f, 180.0f}, Color{0, 0, 0, 140});
+  curtainImage->sprite.clear();
+  levelGroup = &cell.AddChild("level");
+  levelGroup->SetFixed(Vec2{0.8f, 0.85f}, Vec2{60.0f, 36.0f});
+  levelLabel = &UITemplates::Label(*levelGroup, "label", Vec2{0.5f, 0.5f}, Vec2{60.0f, 36.0f}, 22);
+  emptyGroup = &UITemplates::Image(cell, "empty", Vec2{0.5f, 0.5f}, Vec2{160.0f, 160.0f}, UIColors::darkA);
+  indicatorGroup = &UITemplates::Image(cell, "indicator", Vec2{0.15f, 0.15f}, Vec2{28.0f, 28.0f}, UIColors::red);
+  for (UIElement* e : {weaponImage, heroImage, curtainImage, levelLabel, emptyGroup, indicatorGroup}) e->raycastTarget = false;
+  HelperExtension::SetVisible(*heroImage, false);
+  HelperExtension::SetVisible(*curtainImage, false);
+  HelperExtension::SetVisible(*levelGroup, false);
+  HelperExtension::SetVisible(*indicatorGroup, false);
 }
 
-void ContentCell::Init(const Shared::CommonData::ItemBaseDescription& itemDescription) {
-  description = &itemDescription;
-  HelperExtension::SetVisible(*itemImage, true);
-  HelperExtension::SetVisible(*emptyImage, false);
-  WindowResourceHelperExtensions::LoadSprite(*itemImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(itemDescription));
+void WeaponScrollItem::Init(const Shared::CommonData::ItemBaseDescription& itemDescription,
+                            IWeaponScrollItemListener* weaponSelectionListener) {
+  _itemDescription = &itemDescription;
+  _listener = weaponSelectionListener;
+  HelperExtension::SetVisible(*levelGroup, false);
+  WindowResourceHelperExtensions::LoadSprite(*weaponImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(itemDescription));
+  HelperExtension::SetVisible(*bodyGroup, true);
+  HelperExtension::SetVisible(*emptyGroup, false);
+  HelperExtension::SetVisible(*indicatorGroup, false);
 }
 
-void ContentCell::InitEmpty() {
-  description = nullptr;
-  WindowResourceHelperExtensions::CancelLoading(*itemImage);
-  HelperExtension::SetVisible(*itemImage, false);
-  HelperExtension::SetVisible(*emptyImage, true);
+void WeaponScrollItem::InitEmpty() {
+  // A cell that showed an item before must not answer for it when tapped.
+  _itemDescription = nullptr;
+  WindowResourceHelperExtensions::CancelLoading(*weaponImage);
+  HelperExtension::SetVisible(*bodyGroup, false);
+  HelperExtension::SetVisible(*emptyGroup, true);
 }
 
-void ContentCell::OnItemClick(PointerEventData& e) {
-  if (description != nullptr) BaseTooltipWindow::Show(*description);
+void WeaponScrollItem::OnItemClick(PointerEventData& e) {
+  if (!_isSelected && _listener != nullptr && _itemDescription != nullptr) _listener->OnSelect(*_itemDescription);
   ArvAbstractScrollItem::OnItemClick(e);
 }
 
-void ContentCell::OnRelease() {
-  description = nullptr;
-  WindowResourceHelperExtensions::CancelLoading(*itemImage);
+void WeaponScrollItem::OnRetain() {
+  ArvAbstractScrollItem::OnRetain();
+  WindowResourceHelperExtensions::CancelLoading(*heroImage);
+  WindowResourceHelperExtensions::CancelLoading(*curtainImage);
+}
+
+void WeaponScrollItem::OnRelease() {
+  HelperExtension::SetVisible(*bodyGroup, false);
+  HelperExtension::SetVisible(*emptyGroup, false);
+  _itemDescription = nullptr;
+  _listener = nullptr;
+  WindowResourceHelperExtensions::CancelLoading(*weaponImage);
+  WindowResourceHelperExtensions::CancelLoading(*heroImage);
   ArvAbstractScrollItem::OnRelease();
 }
 
 ContentGrid::ContentGrid(ArvBaseWindow& window, UIElement& parent, Vec2 anchor, Vec2 size)
-    : mPool([this] { return std::make_unique<ContentCell>(scroll->content(), "cell" + std::to_string(mMade++)); }),
+    : mPool([this] { return std::make_unique<WeaponScrollItem>(scroll->content(), "cell" + std::to_string(mMade++)); }),
       mProvider(this) {
   UIElement& view = parent.AddChild("grid");
   view.SetFixed(anchor, size);
@@ -422,12 +450,16 @@ ContentGrid::ContentGrid(ArvBaseWindow& window, UIElement& parent, Vec2 anchor, 
   scroll->dataProvider = &mProvider;
 }
 
-void ContentGrid::Refresh(ContentCell& cell, int32_t index) {
+void ContentGrid::Refresh(WeaponScrollItem& cell, int32_t index) {
   if (index >= 0 && size_t(index) < items.size() && items[size_t(index)] != nullptr) {
-    cell.Init(*items[size_t(index)]);
+    cell.Init(*items[size_t(index)], this);
   } else {
     cell.InitEmpty();
   }
+}
+
+void ContentGrid::OnSelect(const Shared::CommonData::ItemBaseDescription& itemDescription) {
+  BaseTooltipWindow::Show(itemDescription);
 }
 
 // ---- BoxRewardedVideoLayout

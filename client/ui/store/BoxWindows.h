@@ -6,7 +6,7 @@
 // 80 from the bank) that plays its animation and then shows the drop, the
 // rewards of a pack (50), the store contents window (139), the
 // rewarded-video box (its panel in the boxes list and its window, 101) and
-// the content grid cells they share.
+// the equipment grid cells they share.
 
 #include <cstdint>
 #include <functional>
@@ -102,34 +102,60 @@ class BoxLayout final : public ArvWindowNestedWidget {
   Shared::Event<const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item*>::Subscription mUpdates = 0;
 };
 
-// A cell of a content grid: an item's icon (a click shows its tooltip) or empty.
-class ContentCell final : public ArvAbstractScrollItem {
+// Who hears of a tap on an equipment cell.
+class IWeaponScrollItemListener {
  public:
-  ContentCell(UIElement& content, const std::string& name);
-  UIElement* itemImage = nullptr;
-  UIElement* emptyImage = nullptr;
-  const Shared::CommonData::ItemBaseDescription* description = nullptr;
-  void Init(const Shared::CommonData::ItemBaseDescription& itemDescription);
-  void InitEmpty();
-  void OnItemClick(PointerEventData& e) override;
-  void OnRelease() override;
+  virtual ~IWeaponScrollItemListener() = default;
+  virtual void OnSelect(const Shared::CommonData::ItemBaseDescription& itemDescription) = 0;
 };
 
-// A vertical grid of content cells over a list of descriptions.
-class ContentGrid final : public IArvScrollDataSource<ContentCell> {
+// One cell of an equipment grid: the item's icon (the level, owner and
+// indicator parts stay hidden in these grids), or the empty look.
+class WeaponScrollItem final : public ArvAbstractScrollItem {
+ public:
+  WeaponScrollItem(UIElement& content, const std::string& name);
+  UIElement* levelGroup = nullptr;
+  UIElement* levelLabel = nullptr;
+  UIElement* bodyGroup = nullptr;
+  UIElement* weaponImage = nullptr;
+  UIElement* heroImage = nullptr;
+  UIElement* curtainImage = nullptr;
+  UIElement* emptyGroup = nullptr;
+  UIElement* indicatorGroup = nullptr;
+
+  void Init(const Shared::CommonData::ItemBaseDescription& itemDescription,
+            IWeaponScrollItemListener* weaponSelectionListener);
+  void InitEmpty();
+  const Shared::CommonData::ItemBaseDescription* ItemDescription() const { return _itemDescription; }
+  // A selected cell ignores taps.
+  void SetSelected(bool selected) { _isSelected = selected; }
+  void OnItemClick(PointerEventData& e) override;
+  void OnRetain() override;
+  void OnRelease() override;
+
+ private:
+  const Shared::CommonData::ItemBaseDescription* _itemDescription = nullptr;
+  IWeaponScrollItemListener* _listener = nullptr;
+  bool _isSelected = false;
+};
+
+// A vertical grid of equipment cells over a list of descriptions; a tapped
+// item shows its tooltip.
+class ContentGrid final : public IArvScrollDataSource<WeaponScrollItem>, public IWeaponScrollItemListener {
  public:
   ContentGrid(ArvBaseWindow& window, UIElement& parent, Vec2 anchor, Vec2 size);
   ArvVerticalScroll* scroll = nullptr;
   std::vector<const Shared::CommonData::ItemBaseDescription*> items;
   int32_t GetCount() override { return BoxWindows::GridCellCount(int32_t(items.size())); }
-  ContentCell* Retain() override { return mPool.Retain(); }
-  void Release(ContentCell* cell) override { mPool.Release(cell); }
-  void Refresh(ContentCell& cell, int32_t index) override;
-  const std::vector<ContentCell*>& Cells() const { return mProvider.Data(); }
+  WeaponScrollItem* Retain() override { return mPool.Retain(); }
+  void Release(WeaponScrollItem* cell) override { mPool.Release(cell); }
+  void Refresh(WeaponScrollItem& cell, int32_t index) override;
+  void OnSelect(const Shared::CommonData::ItemBaseDescription& itemDescription) override;
+  const std::vector<WeaponScrollItem*>& Cells() const { return mProvider.Data(); }
 
  private:
-  MicroPool<ContentCell> mPool;
-  ArvScrollDataProvider<ContentCell> mProvider;
+  MicroPool<WeaponScrollItem> mPool;
+  ArvScrollDataProvider<WeaponScrollItem> mProvider;
   int32_t mMade = 0;
 };
 

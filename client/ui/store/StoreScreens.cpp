@@ -12,6 +12,7 @@
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/PlatformServices.h"
 #include "client/app/loop/StartUpStates.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "log/Log.h"
@@ -73,6 +74,8 @@ void StoreScreens::Install() {
   Client::CoreLoop::StartUpServices& startUp = Client::CoreLoop::TheStartUpServices();
   VideoBinding& b = TheVideoBinding();
   if (!startUp.InitAds) startUp.InitAds = &InitAdsForPlayer;
+  // The application's pause and resume reach both video sources.
+  Client::Hooks::SetAdsPause([](bool paused) { IronSourceHelper::Instance().OnPause(paused); });
   // A reward held back while reloading is claimed on the next connection.
   b.data = Client::CoreLoop::CoreLoopData::Current();
   if (b.data != nullptr) {
@@ -90,6 +93,7 @@ void StoreScreens::Uninstall() {
   using InitAds = void (*)(const std::string&);
   if (const InitAds* ours = initAds.target<InitAds>(); ours != nullptr && *ours == &InitAdsForPlayer) initAds = nullptr;
   b = VideoBinding{};
+  Client::Hooks::SetAdsPause(nullptr);
   RewardsPopup::RewardedVideo() = nullptr;
   MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
   menu.storeIndicator = nullptr;

@@ -210,6 +210,44 @@ TEST(HeroAnnouncements, NewHeroesAreShownOneAfterTheOther) {
   EXPECT_TRUE(rig.Stack().empty());
 }
 
+// A grade-up or a skin announced while its window shows waits its turn:
+// each continue shows the next in arrival order (the grade window the
+// hero's grade in filled stars), and the one after the last closes it.
+TEST(HeroAnnouncements, GradesAndSkinsWaitTheirTurn) {
+  HeroesFixture f({{500, 1, 2, 1}, {501, 2, 3, 1}});
+  ASSERT_TRUE(f.ready);
+  UiRig& rig = *f.rig;
+  auto& inv = f.meta.Inventory();
+  auto filled = [&rig](const std::string& path) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < 5; ++i) n += rig.ColorOf(path + "/star" + std::to_string(i)) == UIColors::starFillColor ? 1 : 0;
+    return n;
+  };
+  Client::Hooks::MetaWindows().ShowNewHeroGrade(*inv.Heroes[ItemID(500)]);
+  Client::Hooks::MetaWindows().ShowNewHeroGrade(*inv.Heroes[ItemID(501)]);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroGradeWindow"}));
+  EXPECT_EQ(filled("NewHeroGradeWindow/panel/stars"), 2);
+  ASSERT_TRUE(rig.Tap("NewHeroGradeWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroGradeWindow"}));
+  EXPECT_EQ(filled("NewHeroGradeWindow/panel/stars"), 3);
+  ASSERT_TRUE(rig.Tap("NewHeroGradeWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_TRUE(rig.Stack().empty());
+
+  Client::Hooks::MetaWindows().OpenNewHeroSkin(HeroTables::kSkin);
+  Client::Hooks::MetaWindows().OpenNewHeroSkin(HeroTables::kSkin);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroSkinWindow"}));
+  ASSERT_TRUE(rig.Tap("NewHeroSkinWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroSkinWindow"})) << "the second skin's turn";
+  ASSERT_TRUE(rig.Tap("NewHeroSkinWindow/panel/continue"));
+  rig.Run(0.5f);
+  EXPECT_TRUE(rig.Stack().empty());
+}
+
 // The power-change popup: nothing for an equal power, "+{0}" for a gain and
 // "{0}" for a loss, and it closes itself when its state ends.
 TEST(HeroAnnouncements, PowerChangeShowsTheDifference) {

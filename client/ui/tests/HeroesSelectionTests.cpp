@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,25 @@ class HstHost final : public ArvBaseWindow, public IHeroesSelectionWindowListene
   int32_t filtered = -1;
 };
 
+constexpr int32_t HstRowHostId = 9102;
+
+// A screen with a row of hero buttons, as the squad, mine and craft
+// screens have; it records the heroes its taps name.
+class HstRowHost final : public ArvBaseWindow {
+ public:
+  HstRowHost() : ArvBaseWindow("HstRowHost") {
+    root().hasImage = true;
+    root().raycastTarget = true;
+    row = std::make_unique<HeroButtonsRow>(*this, root(), Vec2{0.5f, 0.5f});
+  }
+  void Awake() override {
+    ArvBaseWindow::Awake();
+    row->OnTap([this](ItemID id) { taps.push_back(id.mId); });
+  }
+  std::unique_ptr<HeroButtonsRow> row;
+  std::vector<int32_t> taps;
+};
+
 std::unique_ptr<HeroSlotClient> HstSlot(uint8_t index, std::unique_ptr<Yal::Requirement> requirement) {
   auto slot = std::make_unique<HeroSlotClient>();
   slot->SlotIndex = index;
@@ -115,12 +135,16 @@ struct HstFixture {
     ready = meta.UseDatabase(std::move(c));
     UiRig::Options o;
     o.windows = [](ArvWindowSettings& s) {
-      ArvWindowSettings::Entry e;
-      e.id = HstHostId;
-      e.name = "HstHost";
-      e.windowTemplate = [] { return std::make_unique<HstHost>(); };
-      e.isFullscreen = true;
-      s.data.push_back(std::move(e));
+      auto add = [&s](int32_t id, const char* name, ArvWindowSettings::WindowTemplate make) {
+        ArvWindowSettings::Entry e;
+        e.id = id;
+        e.name = name;
+        e.windowTemplate = std::move(make);
+        e.isFullscreen = true;
+        s.data.push_back(std::move(e));
+      };
+      add(HstHostId, "HstHost", [] { return std::make_unique<HstHost>(); });
+      add(HstRowHostId, "HstRowHost", [] { return std::make_unique<HstRowHost>(); });
     };
     ui = std::make_unique<UiRig>(o);
   }
@@ -299,4 +323,59 @@ TEST(HeroesSelection, SlotViewsAndInventoryUpdates) {
   EXPECT_EQ(w->changes - before, 1);
   EXPECT_EQ(HstFixture::Ids(w->picker->AllHeroes()), (std::vector<int32_t>{603, 601}));
   EXPECT_EQ(f.ui->Text(f.CellOf(*w, 601) + "/level"), "2");
+}
+
+// The row of hero buttons: the owned heroes its screen's filter lets
+// through, in the inventory's order and at most eight, yellow while the
+// screen counts them chosen; the buttons left over are hidden. A tap names
+// its button's hero.
+TEST(HeroesSelection, TheButtonRowShowsTheFirstEightHeroesTheScreenLetsThrough) {
+  HstFixture f;
+  ASSERT_TRUE(f.ready);
+  std::vector<std::unique_ptr<HeroItem>> heroes;
+  for (int32_t id = 601; id <= 610; ++id) heroes.push_back(HstHero(id, HeroTables::kHero, 1));
+  f.Add(std::move(heroes));
+  auto* w = f.ui->Manager().Get<HstRowHost>(HstRowHostId);
+  ASSERT_NE(w, nullptr);
+  f.ui->Manager().ProcessOpen(w);
+  f.ui->Run(0.2f);
+  struct Case {
+    const char* name;
+    std::vector<int32_t> left;  // what the filter leaves out
+    std::vector<int32_t> chosen;
+    std::vector<int32_t> shown;
+  };
+  const Case cases[] = {
+      {"every hero: the first eight", {}, {602}, {601, 602, 603, 604, 605, 606, 607, 608}},
+      {"filtered: the next ones move up", {601, 603}, {605, 608}, {602, 604, 605, 606, 607, 608, 609, 610}},
+      {"fewer than eight: the rest hidden", {601, 602, 603, 604, 605, 606, 607}, {610}, {608, 609, 610}},
+  };
+  auto in = [](const std::vector<int32_t>& ids, const HeroItem& hero) {
+    return std::find(ids.begin(), ids.end(), hero.ItemId.mId) != ids.end();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->row->Refresh([&](const HeroItem& hero) { return !in(c.left, hero); },
+                    [&](const HeroItem& hero) { return in(c.chosen, hero); });
+    ASSERT_EQ(w->row->buttons.size(), 8u);
+    for (size_t i = 0; i < 8; ++i) {
+      SCOPED_TRACE(i);
+      const std::string path = "HstRowHost/heroes/hero" + std::to_string(i);
+      const bool shown = i < c.shown.size();
+      EXPECT_EQ(f.ui->Visible(path), shown);
+      EXPECT_EQ(w->row->Cell(i).mId, shown ? c.shown[i] : ItemID::Invalid.mId);
+      if (!shown) continue;
+      const bool chosen = std::find(c.chosen.begin(), c.chosen.end(), c.shown[i]) != c.chosen.end();
+      EXPECT_EQ(w->row->buttons[i]->element().color, chosen ? UIColors::yellow : UIColors::darkBlue);
+    }
+  }
+  ASSERT_TRUE(f.ui->Tap("HstRowHost/heroes/hero1"));
+  f.ui->Run(0.5f);
+  ASSERT_TRUE(f.ui->Tap("HstRowHost/heroes/hero2"));
+  f.ui->Run(0.5f);
+  EXPECT_EQ(w->taps, (std::vector<int32_t>{609, 610}));
+  // A hidden button takes no tap.
+  f.ui->Tap("HstRowHost/heroes/hero3");
+  f.ui->Run(0.5f);
+  EXPECT_EQ(w->taps.size(), 2u);
 }

@@ -897,6 +897,41 @@ TEST_F(StoreWalk, TheVideoBoxWindowFromTheBoxesList) {
   EXPECT_TRUE(HasLine(log, "Box pack 3: fake drop 9999 is no equipment"));
   // Two items and a spare row: two whole rows of three cells.
   EXPECT_EQ(w->scroll->GetCount(), 6);
+  // Equipment cells: the items' icons without a level, then the empty look.
+  const std::string grid = "BoxRewardedVideoWindow/grid/content/";
+  const std::vector<WeaponScrollItem*>& cells = w->scroll->Cells();
+  ASSERT_EQ(cells.size(), 6u);
+  const char* const sprites[] = {"Icons/Items/Gear/iron_boots", "Icons/Items/Gear/feather_hat"};
+  for (size_t i = 0; i < cells.size(); ++i) {
+    SCOPED_TRACE(i);
+    const std::string at = grid + cells[i]->RectTransform().name();
+    const bool item = i < 2;
+    EXPECT_EQ(ui.Visible(at + "/body"), item);
+    EXPECT_EQ(ui.Visible(at + "/empty"), !item);
+    EXPECT_FALSE(ui.Visible(at + "/level"));
+    EXPECT_FALSE(ui.Visible(at + "/indicator"));
+    EXPECT_EQ(cells[i]->ItemDescription() != nullptr ? cells[i]->ItemDescription()->Id : int16_t(0),
+              item ? ids[i] : int16_t(0));
+    if (item) {
+      EXPECT_EQ(cells[i]->weaponImage->sprite, sprites[i]);
+    }
+  }
+  // A tapped item shows its tooltip; an empty cell, also one that showed an
+  // item before, and a selected one show none.
+  ASSERT_TRUE(ui.Tap(grid + cells[1]->RectTransform().name()));
+  ui.Run(0.3f);
+  EXPECT_TRUE(Open(WindowList::Tooltip));
+  ui.Manager().Close(WindowList::Tooltip, true);
+  ui.Run(0.3f);
+  ASSERT_FALSE(Open(WindowList::Tooltip));
+  cells[1]->InitEmpty();
+  cells[0]->SetSelected(true);
+  for (size_t i : {size_t(0), size_t(1), size_t(4)}) {
+    ui.Tap(grid + cells[i]->RectTransform().name());
+    ui.Run(0.3f);
+    EXPECT_FALSE(Open(WindowList::Tooltip)) << "cell " << i;
+  }
+  cells[0]->SetSelected(false);
   EXPECT_TRUE(ui.Visible("BoxRewardedVideoWindow/info"));
   EXPECT_EQ(ui.Text("BoxRewardedVideoWindow/layout/progress/label"), "1/3");
 
@@ -947,6 +982,32 @@ TEST_F(StoreWalk, TheLobbyEntryInitialisesTheVideos) {
   StoreScreens::Uninstall();
   EXPECT_FALSE(bool(initAds));
   StoreScreens::Install();
+}
+
+// The application's pause and resume reach the ad service through the
+// hook the store screens install, in order; only the resume loads the next
+// video of the publisher SDK. Without the store screens nothing reaches it.
+TEST_F(StoreWalk, TheApplicationsPauseAndResumeReachTheAdService) {
+  Videos v;
+  Platform::Sdk::HalvoSdkScript script;
+  script.Videos = 1;
+  Platform::Sdk::HalvoSdk::SetScript(script);
+  Platform::Sdk::HalvoVideo& sdkVideo = Platform::Sdk::HalvoAdvertising::getVideo();
+  Client::Hooks::AdsOnPause(true);
+  EXPECT_TRUE(v.ads.Paused());
+  EXPECT_FALSE(sdkVideo.canShowContent());
+  Client::Hooks::AdsOnPause(false);
+  EXPECT_FALSE(v.ads.Paused());
+  EXPECT_TRUE(sdkVideo.canShowContent());
+  EXPECT_EQ(v.ads.CallsOf("OnApplicationPause"),
+            (Calls{{"OnApplicationPause", {"true"}}, {"OnApplicationPause", {"false"}}}));
+  StoreScreens::Uninstall();
+  v.ads.ClearCalls();
+  Client::Hooks::AdsOnPause(true);
+  EXPECT_TRUE(v.ads.CallsOf("OnApplicationPause").empty());
+  StoreScreens::Install();
+  Client::Hooks::AdsOnPause(false);
+  EXPECT_EQ(v.ads.CallsOf("OnApplicationPause"), (Calls{{"OnApplicationPause", {"false"}}}));
 }
 
 // The bank keeps its entries' texts while it is open (a tab switched away

@@ -43,8 +43,8 @@ bool BsCraftHasOrder() {
 // kind names its cells "desc<id>".
 UIElement* BsCraftHeroCell(ArvBaseWindow& w, const ArvMeta::Inventory::HeroItem& hero) {
   if (auto* craft = dynamic_cast<CraftHeroSelectionWindow*>(&w)) {
-    for (size_t i = 0; i < craft->heroButtons.size(); ++i) {
-      if (craft->HeroCell(i) == hero.ItemId) return &craft->heroButtons[i]->element();
+    for (size_t i = 0; i < craft->heroesRow->buttons.size(); ++i) {
+      if (craft->HeroCell(i) == hero.ItemId) return &craft->heroesRow->buttons[i]->element();
     }
     return nullptr;
   }

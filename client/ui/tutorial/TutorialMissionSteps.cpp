@@ -34,9 +34,9 @@ UIElement* MsSquadCellOf(ArvBaseWindow& w, int16_t descId) {
   auto* squad = dynamic_cast<TowerMissionStartWindow*>(&w);
   ArvMeta::PlayerInventory* inventory = TutInventory();
   if (squad == nullptr || inventory == nullptr) return w.root().Find("heroes/desc" + std::to_string(descId));
-  for (size_t i = 0; i < squad->heroButtons.size(); ++i) {
+  for (size_t i = 0; i < squad->heroesRow->buttons.size(); ++i) {
     const auto* hero = inventory->Heroes.TryGet(squad->HeroCell(i));
-    if (hero != nullptr && (*hero)->DescId == descId) return &squad->heroButtons[i]->element();
+    if (hero != nullptr && (*hero)->DescId == descId) return &squad->heroesRow->buttons[i]->element();
   }
   return nullptr;
 }
@@ -114,9 +114,9 @@ TutorialRoutine GoToCurrentMissionTutorialStep::Execute() {
       }
       ArvMeta::PlayerInventory* inventory = TutInventory();
       const auto* hero = inventory != nullptr ? inventory->Heroes.TryGet(squad->HeroCell(0)) : nullptr;
-      if (hero != nullptr && !squad->heroButtons.empty()) {
+      if (hero != nullptr && !squad->heroesRow->buttons.empty()) {
         *chosen = (*hero)->DescId;
-        first = &squad->heroButtons[0]->element();
+        first = &squad->heroesRow->buttons[0]->element();
       }
     } else if (UIElement* heroes = w->root().Find("heroes"); heroes != nullptr && !heroes->children().empty()) {
       // A list of cells named "desc<id>".
