@@ -45,7 +45,10 @@ TEST_P(AppRuns, EndWithTheMetaConnectionUpAndTearDownCleanly) {
   bool lobby = false;
   switch (run.result) {
     case FailingRun::Result::Refused:
+      // The refusal's alert waits for a player nobody scripts: the run ends
+      // at its time limit, kept short.
       options.ScriptMeta = [declaration](Testing::App::MetaServerDouble& meta) { meta.ScriptFailure(declaration, "down"); };
+      options.TimeLimitSeconds = 15;
       break;
     case FailingRun::Result::NeverAnswered:
       // The spinner stays up and the run's time runs out in the battle's end.
