@@ -23,6 +23,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/content/SourceTree.h"
 
 namespace {
 

@@ -19,7 +19,6 @@ using Platform::Engine::Vector3;
 using Platform::Scene::SceneNode;
 using Testing::View::FakeDispatch;
 using Testing::View::FakeDispatchResData;
-using Testing::View::NodePose;
 using Utils::TransformLike;
 
 namespace {
@@ -55,8 +54,8 @@ struct DispatchFlight {
   SceneNode& target;
   SceneNode& targetUncorrected;
   SceneNode& body;
-  NodePose casterPose{caster}, casterUncorrectedPose{casterUncorrected}, muzzlePose{muzzle};
-  NodePose targetPose{target}, targetUncorrectedPose{targetUncorrected}, bodyPose{body};
+  Testing::View::NodePose casterPose{caster}, casterUncorrectedPose{casterUncorrected}, muzzlePose{muzzle};
+  Testing::View::NodePose targetPose{target}, targetUncorrectedPose{targetUncorrected}, bodyPose{body};
 
   explicit DispatchFlight(SceneNode& scene)
       : caster(scene.AddChild("Caster")),
