@@ -1,4 +1,5 @@
-// Content sources (the storage-tree XML the content compiler reads).
+// Content sources (the storage-tree XML the content compiler reads), and
+// the units' skins and dispatch visuals read from them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -122,8 +122,9 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
         mTexts(scene.ContentDir),
         mContentDir(scene.ContentDir),
         mPicture(scene.Map, scene.Descriptions),
+        mDescriptions(scene.Descriptions),
         mHudOn(options.Hud) {
-    if (scene.Descriptions != nullptr) mDescriptions = BV::ViewSkins::WithDefaultSkins(*scene.Descriptions);
+    if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
     if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
     if (!mTexts.Fault().empty()) PrintError(mTexts.Fault() + "; the windows show their terms untranslated");
     mCamera.pixelWidth = options.Width;
@@ -139,7 +140,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // The reason when the view cannot show the battle; empty when it can.
   std::string Unready() const {
     if (!mStage.loaded()) return "the view's templates do not load from '" + mContentDir + "'";
-    if (mDescriptions == nullptr) return "the unit descriptions take no view skins";
+    if (mDescriptions == nullptr) return "the view has no unit descriptions";
     return {};
   }
 
@@ -149,7 +150,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     return *this;
   }
   CB::ITemplateCache* Templates() override { return &mStage.templates; }
-  const Common::Descriptions* Descriptions() const override { return mDescriptions.get(); }
+  const Common::Descriptions* Descriptions() const override { return mDescriptions; }
   void Leave() override {
     if (mViewer == nullptr || mLeft || !mViewer->BattleFinished() || !mViewer->OnContinueAfterBattleResults) return;
     mLeft = true;
@@ -308,7 +309,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
 
   BattlePicture mPicture;
-  std::unique_ptr<Common::Descriptions> mDescriptions;
+  // The loaded ones: their skins name the units' templates.
+  const Common::Descriptions* mDescriptions;
   std::unique_ptr<HudScreen> mScreen;
   Platform::Scene::SceneNode mCameraNode{"BattleCamera"};
   Platform::Scene::SceneCamera mCamera{mCameraNode};

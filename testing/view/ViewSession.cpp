@@ -86,10 +86,6 @@ class ViewSession::Views final : public CB::IBattleViewFactory {
   ViewSession& mSession;
 };
 
-std::string ViewSession::UnitTemplatePath(const std::string& descriptionName) {
-  return Client::Battle::View::ViewSkins::UnitTemplatePath(descriptionName);
-}
-
 ViewSession::ViewSession() : ViewSession(Options{}) {}
 
 ViewSession::ViewSession(Options options)
@@ -98,9 +94,8 @@ ViewSession::ViewSession(Options options)
   Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
   Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
   Trusted::PveBattleStart start = mContent.Start();
-  mDescriptions = Client::Battle::View::ViewSkins::WithDefaultSkins(*start.Descriptions);
-  if (mDescriptions == nullptr) return;
-  start.Descriptions = mDescriptions.get();
+  if (start.Descriptions == nullptr) return;
+  Client::Battle::View::ViewSkins::ReportUnitsWithoutSkins(*start.Descriptions);
   Mixed::AsyncNestServices services;
   services.Resources = &mResources;
   services.Clock = &mClock;

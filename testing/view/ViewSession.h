@@ -4,7 +4,7 @@
 // compiled sample content, the lobby's asynchronous PvE context for its
 // first mission (as the headless run plays it), the battle state machine
 // and a Viewer over the view rig's scene and pools. The sample's unit
-// descriptions get the view content's unit templates as their skins.
+// descriptions carry their skins, which name the view's unit templates.
 // Step() runs one frame: the machine, then the engine loop (the view's own
 // step), so a test reads each frame's scene against the client world.
 
@@ -26,9 +26,6 @@ namespace Testing::View {
 
 class ViewSession {
  public:
-  // The unit template of a sample unit description.
-  static std::string UnitTemplatePath(const std::string& descriptionName);
-
   struct Options {
     // The viewer's HUD module over the window manager the test has made.
     bool hud = false;
@@ -60,7 +57,6 @@ class ViewSession {
   Shared::Battle::Trusted::Content::FolderResourcesProvider mProvider;
   Mixed::FolderBattleResources mResources{mProvider};
   Shared::ThreadSafeDateTime mClock;
-  std::unique_ptr<Shared::Battle::Common::Descriptions> mDescriptions;
   std::unique_ptr<Context> mContext;
   std::unique_ptr<Views> mViews;
   std::unique_ptr<Client::Battle::BattleStateMachine> mMachine;

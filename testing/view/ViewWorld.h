@@ -5,11 +5,15 @@
 // visibility, animation id), a world view that finds them and holds unit
 // descriptions with skin templates, and a position source the test moves.
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "battle/common/entities/IWorld.h"
@@ -156,6 +160,19 @@ class ViewWorld final : public Shared::Battle::IWorldView {
 
   void SetDescriptions(std::vector<std::unique_ptr<Common::UnitDescriptionData>> units) {
     mDescriptions = Testing::Battle::MakeDescriptions(std::move(units));
+  }
+  // The unit descriptions file of a compiled content folder (with the
+  // skins the compiler wrote); false when it does not load.
+  bool LoadDescriptions(const std::string& contentDir) {
+    std::ifstream in(std::filesystem::path(contentDir) / Common::BattleResourcesLoader::HERO_DESCRIPTIONS_PATH,
+                     std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto loaded = std::make_unique<Common::Descriptions>();
+    if (bytes.empty() || !loaded->SetDescriptionsData(Common::BattleResourcesLoader::HERO_DESCRIPTIONS_PATH, bytes)) {
+      return false;
+    }
+    mDescriptions = std::move(loaded);
+    return true;
   }
   ViewUnit& Add(int32_t id, Common::PlayerRole role, int16_t descriptionId, int16_t skinId = 0) {
     mUnits.push_back(std::make_unique<ViewUnit>(id, role, descriptionId, skinId));

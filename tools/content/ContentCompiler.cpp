@@ -134,6 +134,9 @@ class Compiler {
   }
 
   CompiledContent Run() {
+    // First: the records of the data files below name them.
+    mViewTemplates = ViewTemplates::Compile(mDir, mContext);
+    mTemplatesByPath = ViewRecords::ByPath(mViewTemplates);
     Algorithms();
     Resources();
     HeroDescriptions();
@@ -351,7 +354,49 @@ class Compiler {
         mContext.Fail(root, "ability '" + name + "' has no resources");
       }
     }
+    Dispatches(writer, container);
     Add(ContentPaths::RESOURCES, writer.Write<ResourcesDataDesc>(container));
+  }
+
+  // The abilities' dispatch visuals (Dispatches.xml, optional): a dispatch
+  // record each, its template named in the resource names table (ids from 1
+  // in order of first use) and among the ability's used resources (which
+  // the battle's asset caching loads), and the link of (ability, any skin,
+  // link name) to the record's compact id.
+  void Dispatches(Serializer::BlobWriter& writer, ResourcesDataDesc& container) {
+    if (!fs::exists(fs::path(mDir) / "Dispatches.xml")) return;
+    const SourceNode root = Load("Dispatches.xml", mContext);
+    std::vector<ViewRecords::Dispatch> dispatches =
+        ViewRecords::Dispatches(root, mContext.Abilities, mTemplatesByPath, mContext);
+    std::map<std::string, uint16_t> templateIds;
+    for (size_t i = 0; i < dispatches.size(); ++i) {
+      ViewRecords::Dispatch& d = dispatches[i];
+      mContext.record = d.link;
+      auto [at, added] = templateIds.emplace(d.templatePath, uint16_t(templateIds.size() + 1));
+      if (added) {
+        if (!container.ResourceNames) container.ResourceNames.emplace();
+        container.ResourceNames->push_back(ResourceNameRecord{at->second, d.templatePath});
+      }
+      d.record->TemplateId = at->second;
+      const ResourceID id(DISPATCH_RESOURCE_TYPE, writer.AddRecord(DISPATCH_RESOURCE_TYPE, *d.record));
+      // The compact form holds 2047 records of a type.
+      if (id.ResDataId() >= 2048) mContext.Fail(root, "more dispatches than the resources file holds");
+      if (!container.AllResources) container.AllResources.emplace();
+      container.AllResources->push_back(id);
+      if (!container.AbilitySkinLinkNameResId) container.AbilitySkinLinkNameResId.emplace();
+      AbilitySkinLinkNameResIdRecord link;
+      link.Id = uint16_t((id.TypeId() << 11) | id.ResDataId());
+      link.AbilityLinkSkinName.AbilityName = d.ability;
+      link.AbilityLinkSkinName.LinkName = d.link;
+      container.AbilitySkinLinkNameResId->push_back(std::move(link));
+      if (!container.Abilities) continue;
+      for (AbilityResourceRecord& ability : *container.Abilities) {
+        if (ability.Name != d.ability) continue;
+        if (!ability.UsedResourceIds) ability.UsedResourceIds.emplace();
+        auto& used = *ability.UsedResourceIds;
+        if (std::find(used.begin(), used.end(), at->second) == used.end()) used.push_back(at->second);
+      }
+    }
   }
 
   // --- HeroDescriptions.bytes ----------------------------------------------------------
@@ -374,7 +419,27 @@ class Compiler {
       if (!mContext.Units.emplace(name, data->DescriptionId).second) mContext.Fail(unit, "unit '" + name + "' twice");
       container->Units.push_back(std::move(data));
     }
+    UnitSkins(*container);
     Add(ContentPaths::HERO_DESCRIPTIONS, WriteDataBlob(std::move(container)));
+  }
+
+  // The units' skins (UnitSkins.xml, optional) into their descriptions. A
+  // unit left without skins compiles with a warning: the view cannot show it.
+  void UnitSkins(UnitDescriptionsContainer& container) {
+    if (!fs::exists(fs::path(mDir) / "UnitSkins.xml")) return;
+    const SourceNode root = Load("UnitSkins.xml", mContext);
+    std::set<std::string> units;
+    for (const auto& unit : container.Units) units.insert(unit->Name);
+    auto skins = ViewRecords::UnitSkins(root, units, mTemplatesByPath, mContext);
+    for (auto& unit : container.Units) {
+      auto found = skins.find(unit->Name);
+      if (found != skins.end()) {
+        unit->SkinData = std::move(found->second);
+      } else {
+        mOut.Warnings.push_back(mContext.file + ":" + std::to_string(root.line) + ": " + unit->Name +
+                                ": warning: no skins: the view cannot show the unit");
+      }
+    }
   }
 
   // --- AiTemplates.bytes ---------------------------------------------------------------
@@ -791,10 +856,9 @@ class Compiler {
   }
 
   void ViewTemplateFile() {
-    const std::vector<Platform::Scene::SceneTemplate> templates = ViewTemplates::Compile(mDir, mContext);
-    if (templates.empty()) return;
+    if (mViewTemplates.empty()) return;
     mOut.Files.emplace_back(std::string(Client::Battle::View::VIEW_TEMPLATES_PATH),
-                            Platform::Scene::SceneTemplateLibrary::Write(templates));
+                            Platform::Scene::SceneTemplateLibrary::Write(mViewTemplates));
   }
 
   // --- Localization/<code>.json ------------------------------------------------------
@@ -856,9 +920,14 @@ class Compiler {
     return std::make_unique<PlayerHero>(heroId, skin, level, std::move(runes), std::nullopt, nullptr, nullptr, health);
   }
 
+  // The resource type of dispatch records.
+  static constexpr int32_t DISPATCH_RESOURCE_TYPE = 4;
+
   std::string mDir;
   Context mContext;
   CompiledContent mOut;
+  std::vector<Platform::Scene::SceneTemplate> mViewTemplates;
+  ViewRecords::Templates mTemplatesByPath;
   Serializer::BlobWriter mAlgorithmWriter;
   AlgorythmsDataDesc mAlgorithms;
   std::map<std::string, const SourceNode*> mShared;

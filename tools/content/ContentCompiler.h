@@ -6,9 +6,9 @@
 // folder layout the loaders read:
 //
 //   Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes      <- Algorithms.xml
-//   Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes       <- Resources.xml
+//   Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes       <- Resources.xml, Dispatches.xml
 //   Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes
-//                                                                    <- HeroDescriptions.xml
+//                                                                    <- HeroDescriptions.xml, UnitSkins.xml
 //   Assets/LogicResources/Runtime/Data/AiTemplates.bytes            <- AiTemplates.xml
 //   Assets/LogicResources/Runtime/Data/MissionsData.bytes           <- MissionsData.xml
 //   Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes          <- PlayerDataSet.xml

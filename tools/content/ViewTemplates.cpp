@@ -179,4 +179,151 @@ std::vector<SceneTemplate> ViewTemplates::Compile(const std::string& sourceDir, 
   return out;
 }
 
+// --- Records naming view templates ------------------------------------------------------
+
+namespace {
+
+namespace BC = Shared::Battle::Common;
+
+// The template `path` names, which must carry `component` as a root
+// component; `kind` names what it is for in the fault.
+void CheckTemplate(const SourceNode& at, const std::string& path, const ViewRecords::Templates& templates,
+                   const char* component, const char* kind, Context& c) {
+  const auto found = templates.find(path);
+  if (found == templates.end()) c.Fail(at, "no view template '" + path + "' in content/view");
+  if (found->second->RootComponent(component) == nullptr) {
+    c.Fail(at, "the template '" + path + "' is no " + kind + " (it has no " + component + ")");
+  }
+}
+
+BC::AnchorType ReadAnchor(const SourceNode& node, Context& c) {
+  static const std::pair<const char*, BC::AnchorType> names[] = {
+      {"UI", BC::AnchorType::UI},         {"FlyOffText", BC::AnchorType::FlyOffText}, {"Decal", BC::AnchorType::Decal},
+      {"Head", BC::AnchorType::Head},     {"Body", BC::AnchorType::Body},             {"Ground", BC::AnchorType::Ground},
+      {"Cast", BC::AnchorType::Cast},     {"Cast1", BC::AnchorType::Cast1},           {"Cast2", BC::AnchorType::Cast2}};
+  const std::string& text = ValueText(node, c);
+  for (const auto& [name, anchor] : names) {
+    if (text == name) return anchor;
+  }
+  c.Fail(node, "'" + text + "' is no anchor");
+}
+
+Geom3d::Vector3 ReadVector3(const SourceNode& node, Context& c) {
+  const Platform::Scene::Vector3 v = ReadVector(node, c);
+  return Geom3d::Vector3(v.x, v.y, v.z);
+}
+
+}  // namespace
+
+ViewRecords::Templates ViewRecords::ByPath(const std::vector<Platform::Scene::SceneTemplate>& templates) {
+  Templates byPath;
+  for (const Platform::Scene::SceneTemplate& t : templates) byPath.emplace(t.path, &t);
+  return byPath;
+}
+
+std::map<std::string, std::unique_ptr<BC::UnitSkinSetData>> ViewRecords::UnitSkins(const SourceNode& root,
+                                                                                   const std::set<std::string>& units,
+                                                                                   const Templates& templates,
+                                                                                   Context& c) {
+  std::map<std::string, std::unique_ptr<BC::UnitSkinSetData>> sets;
+  if (!root.IsFolder()) c.Fail(root, "the skins are a folder");
+  for (const SourceNode& unit : root.children) {
+    if (!unit.IsFolder() || !unit.name || unit.name->empty()) c.Fail(unit, "a unit's skins are a folder named by the unit");
+    c.record = *unit.name;
+    if (!units.count(*unit.name)) c.Fail(unit, "no unit named '" + *unit.name + "' in HeroDescriptions.xml");
+    if (sets.count(*unit.name)) c.Fail(unit, "the skins of unit '" + *unit.name + "' twice");
+    std::vector<std::unique_ptr<BC::UnitSkinData>> skins;
+    std::set<int16_t> ids;
+    std::set<std::string> names;
+    for (const SourceNode& skin : unit.children) {
+      if (!skin.IsFolder() || !skin.name || skin.name->empty()) c.Fail(skin, "a skin is a folder named by the skin");
+      if (!names.insert(*skin.name).second) c.Fail(skin, "skin '" + *skin.name + "' twice");
+      CheckText(skin, *skin.name, c);
+      std::optional<int16_t> id;
+      auto made = std::make_unique<BC::UnitSkinData>(int16_t(0), *skin.name);
+      std::set<std::string> seen;
+      for (const SourceNode& item : skin.children) {
+        const std::string field(item.Name());
+        if (!seen.insert(field).second) c.Fail(item, "a second '" + field + "'");
+        if (field == "SkinId") {
+          id = int16_t(ReadInteger(item, 0, INT16_MAX, c));
+          if (!ids.insert(*id).second) c.Fail(item, "skin id " + std::to_string(*id) + " twice");
+        } else if (field == "Model") {
+          const std::string& path = ValueText(item, c);
+          CheckTemplate(item, path, templates, "UnitBehaviour", "unit template", c);
+          made->SetData(BC::UnitSkinDataKind::Model, path);
+        } else if (field == "LobbyModel") {
+          const std::string& path = ValueText(item, c);
+          if (path.empty()) c.Fail(item, "an empty 'LobbyModel'");
+          CheckText(item, path, c);
+          made->SetData(BC::UnitSkinDataKind::LobbyModel, path);
+        } else {
+          c.Fail(item, "no skin field '" + field + "'");
+        }
+      }
+      if (!id) c.Fail(skin, "skin '" + *skin.name + "' needs its SkinId");
+      made->mSkinId = *id;
+      skins.push_back(std::move(made));
+    }
+    if (skins.empty()) c.Fail(unit, "unit '" + *unit.name + "' lists no skin");
+    if (!ids.count(0)) c.Fail(unit, "unit '" + *unit.name + "' has no skin 0, the one its other skins fall back to");
+    sets.emplace(*unit.name, std::make_unique<BC::UnitSkinSetData>(std::move(skins)));
+  }
+  return sets;
+}
+
+std::vector<ViewRecords::Dispatch> ViewRecords::Dispatches(const SourceNode& root,
+                                                           const std::map<std::string, int32_t>& abilities,
+                                                           const Templates& templates, Context& c) {
+  std::vector<Dispatch> out;
+  if (!root.IsFolder()) c.Fail(root, "the dispatches are a folder");
+  std::set<std::pair<std::string, std::string>> links;
+  for (const SourceNode& node : root.children) {
+    if (!node.IsFolder() || !node.name || node.name->empty()) c.Fail(node, "a dispatch is a folder named by its link");
+    c.record = *node.name;
+    CheckText(node, *node.name, c);
+    Dispatch d;
+    d.link = *node.name;
+    d.record = std::make_unique<BC::DispatchResData>();
+    BC::DispatchResData& r = *d.record;
+    std::set<std::string> seen;
+    for (const SourceNode& item : node.children) {
+      const std::string field(item.Name());
+      if (!seen.insert(field).second) c.Fail(item, "a second '" + field + "'");
+      if (field == "Ability") {
+        d.ability = ValueText(item, c);
+        if (!abilities.count(d.ability)) c.Fail(item, "no ability named '" + d.ability + "' in Algorithms.xml");
+      } else if (field == "Template") {
+        d.templatePath = ValueText(item, c);
+        CheckTemplate(item, d.templatePath, templates, "ArvFxBehaviour", "effect", c);
+      } else if (field == "FromAnchor") {
+        r.FromAnchor = ReadAnchor(item, c);
+      } else if (field == "FromLocalPosition") {
+        r.FromLocalPosition = ReadVector3(item, c);
+      } else if (field == "ToAnchor") {
+        r.ToAnchor = ReadAnchor(item, c);
+      } else if (field == "ToLocalPosition") {
+        r.ToLocalPosition = ReadVector3(item, c);
+      } else if (field == "LocalScale") {
+        r.LocalScale = ReadVector3(item, c);
+      } else if (field == "IgnoreRotation") {
+        ReadScalar(item, r.IgnoreRotation, c);
+      } else if (field == "FlipOrientation") {
+        ReadScalar(item, r.FlipOrientation, c);
+      } else {
+        c.Fail(item, "no dispatch field '" + field + "'");
+      }
+    }
+    if (d.ability.empty()) c.Fail(node, "a dispatch needs its Ability");
+    if (d.templatePath.empty()) c.Fail(node, "a dispatch needs its Template");
+    // Unscaled unless it says so: a zero scale would never be seen.
+    if (!seen.count("LocalScale")) r.LocalScale = Geom3d::Vector3(1.0f, 1.0f, 1.0f);
+    if (!links.emplace(d.ability, d.link).second) {
+      c.Fail(node, "a second dispatch '" + d.link + "' of ability '" + d.ability + "'");
+    }
+    out.push_back(std::move(d));
+  }
+  return out;
+}
+
 }  // namespace Tools::Content

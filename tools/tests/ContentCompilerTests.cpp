@@ -223,20 +223,26 @@ TEST(ContentCompiler, EveryRecordReadBackWritesTheSameBytes) {
     EXPECT_EQ(writer.Write<AlgorythmsDataDesc>(container), bytes);
   }
 
-  // "resources.bytes": the ability records.
+  // "resources.bytes": the ability and dispatch records.
   {
     const std::vector<uint8_t>& bytes = File(ContentPaths::RESOURCES);
     ResourceDataConstructor loaded(Shared::ByteArray::AssumeControl(bytes));
     ASSERT_TRUE(loaded.IsInited() && loaded.DataDesc().has_value());
     Serializer::BlobWriter writer;
     for (const Serializer::DataTypeDesc& table : *loaded.DataDesc()) {
-      ASSERT_EQ(table.DataTypeId, 1) << "only ability records";
+      ASSERT_TRUE(table.DataTypeId == 1 || table.DataTypeId == 4) << "only ability and dispatch records";
       for (int32_t n = 1; n <= table.DataCount; ++n) {
         Serializer::IBinarySerializer* stream = loaded.GetDataStream(table.DataTypeId, n);
         ASSERT_NE(stream, nullptr);
-        AbilityResData record;
-        ASSERT_TRUE(record.Serialize(*stream));
-        writer.AddRecord(1, record);
+        if (table.DataTypeId == 1) {
+          AbilityResData record;
+          ASSERT_TRUE(record.Serialize(*stream));
+          writer.AddRecord(1, record);
+        } else {
+          DispatchResData record;
+          ASSERT_TRUE(record.Serialize(*stream));
+          writer.AddRecord(4, record);
+        }
       }
     }
     ResourcesDataDesc container = loaded.Data();

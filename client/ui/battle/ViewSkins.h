@@ -1,23 +1,20 @@
 #pragma once
 
-// Units shown by the view need a model skin naming their template. Content
-// whose unit descriptions carry no skins (the sample battle's) gets the
-// default skin here: a copy of the descriptions in which every unit
-// without skin data has skin 0 whose model is its own unit template.
+// Units shown by the view need a model skin naming their template: the
+// content compiler writes the skins into the unit descriptions. A unit
+// description without one is reported once when the view takes the
+// descriptions (the units module then finds no pool for it and shows none).
 
-#include <memory>
-#include <string>
+#include <cstdint>
 
 #include "battle/common/descriptions/Descriptions.h"
 
 namespace Client::Battle::View {
 
 struct ViewSkins {
-  // The unit template of a unit description's name.
-  static std::string UnitTemplatePath(const std::string& descriptionName);
-  // Null when the descriptions do not copy (a damaged record; logged).
-  static std::unique_ptr<Shared::Battle::Common::Descriptions> WithDefaultSkins(
-      const Shared::Battle::Common::Descriptions& loaded);
+  // Logs "The unit {name} ({id}) has no skin with a template: the view
+  // cannot show it" for each such description; their count.
+  static int32_t ReportUnitsWithoutSkins(const Shared::Battle::Common::Descriptions& descriptions);
 };
 
 }  // namespace Client::Battle::View

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +19,6 @@ using Platform::Engine::Vector3;
 using Platform::Scene::SceneNode;
 using Testing::View::FakeDispatch;
 using Testing::View::FakeDispatchResData;
-using Testing::View::NodePose;
 using Utils::TransformLike;
 
 namespace {
@@ -52,8 +54,8 @@ struct DispatchFlight {
   SceneNode& target;
   SceneNode& targetUncorrected;
   SceneNode& body;
-  NodePose casterPose{caster}, casterUncorrectedPose{casterUncorrected}, muzzlePose{muzzle};
-  NodePose targetPose{target}, targetUncorrectedPose{targetUncorrected}, bodyPose{body};
+  Testing::View::NodePose casterPose{caster}, casterUncorrectedPose{casterUncorrected}, muzzlePose{muzzle};
+  Testing::View::NodePose targetPose{target}, targetUncorrectedPose{targetUncorrected}, bodyPose{body};
 
   explicit DispatchFlight(SceneNode& scene)
       : caster(scene.AddChild("Caster")),
@@ -132,6 +134,64 @@ TEST(Dispatches, TheDrawnObjectBlendsFromTheCastersAnchorToTheTargetsByProgress)
   flight.muzzle.localPosition = Vector3(0.5f, 3.0f, 0);
   f.Frame(0.02);
   ExpectNearV(b->StartDeviation(), Vector3(0.75f, 3, 0), "a moving caster's anchor is read every frame");
+}
+
+// The sample's compiled arrow: the ability's link finds its dispatch
+// record in the compiled resources file, whose names give its effect
+// template; the holder carries that effect, leaves the caster's anchor
+// plus the record's offset, arrives at the target's plus its own, and
+// mirrors itself on a flight turned left as the record asks.
+TEST(Dispatches, TheCompiledArrowRecordFliesItsEffectBetweenItsAnchorOffsets) {
+  namespace Common = Shared::Battle::Common;
+  Testing::View::ViewRig f;
+  ASSERT_TRUE(f.loaded());
+  std::ifstream in(std::filesystem::path(CLIENT_CONTENT_DIR) / Common::SetResorcesBlobDataHelper::BLOBS_FOLDER /
+                       Common::SetResorcesBlobDataHelper::RESOURCES_BLOB_NAME,
+                   std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  Testing::LogCapture log;
+  ASSERT_TRUE(Common::SetResorcesBlobDataHelper::SetResorcesBlobData(std::move(bytes)));
+  Common::ResourceFactory& factory = Common::ResourceFactory::Instance();
+  const auto links = factory.GetResourceIdByAbilityLinkSkinNameMap();
+  ASSERT_TRUE(links.has_value());
+  const auto link = links->find(Common::AbilityLinkSkinName{std::string("Arrow"), std::nullopt, std::string("arrow")});
+  ASSERT_NE(link, links->end());
+  const std::shared_ptr<const Common::DispatchResData> record =
+      factory.Build<Common::DispatchResData>(Common::ResourceID(link->second >> 11, link->second & 0x7FF));
+  ASSERT_NE(record, nullptr);
+  {
+    DispatchesModule module(nullptr, f.pool);
+    ASSERT_TRUE(module.HasPool());
+    DispatchFlight flight(f.scene);
+    FakeDispatch dispatch(9, record.get());
+    dispatch.interpolation.position = Geom2d::Vector(2, 0);
+    module.AddDispatch(dispatch, nullptr, flight.From(), flight.To());
+    ArvDispatchBehaviour* b = module.Find(dispatch.Id());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->PoolId(), f.pool.GetPoolId("Assets/_DATA/Prefabs/Fx/Arrow.prefab"));
+    // Dispatches.xml: from the cast anchor plus (0.15, 0, 0), to the body
+    // plus (0, 0.1, 0): the muzzle (0.5, 1) over the logical caster (0, 0),
+    // the body (10, 2) over the logical target (10, 0).
+    ExpectNearV(b->StartDeviation(), Vector3(0.65f, 1, 0), "start deviation");
+    ExpectNearV(b->EndDeviation(), Vector3(0, 2.1f, 0), "end deviation");
+    f.Frame(0.02);
+    ASSERT_NE(b->SpawnedFx(), nullptr);
+    bool drawn = false;
+    for (const auto& item : f.DrawList()) {
+      if (item.node != &b->SpawnedFx()->node() || item.renderer->asset != "fx/arrow.png") continue;
+      drawn = true;
+      ExpectNearV(item.position, Vector3(2.65f, 1, 0), "the arrow where the flight starts");
+    }
+    EXPECT_TRUE(drawn);
+    ExpectNearV(b->node().localScale, Vector3(1, 1, 1), "rightward");
+    dispatch.interpolation.direction = Geom2d::Rotation(3.0f);
+    f.Frame(0.02);
+    ExpectNearV(b->node().localScale, Vector3(1, -1, 1), "leftward, turned and mirrored upright");
+  }
+  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "ERROR") << line.Text;
+  Common::ResourceFactory::SetBlobData(Common::ResourceFactory::Bytes());
+  Common::ResourceFactory::Instance();
 }
 
 TEST(Dispatches, FixedEndsComputeTheirDeviationOnceAndMovingOnesEveryFrame) {

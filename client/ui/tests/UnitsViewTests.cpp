@@ -7,6 +7,7 @@
 
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/UnitsModule.h"
+#include "client/ui/battle/ViewSkins.h"
 #include "client/ui/framework/ArvSound.h"
 #include "testing/LogCapture.h"
 #include "testing/view/ViewRig.h"
@@ -74,6 +75,86 @@ TEST(UnitsViewTests, TheSampleUnitTemplateCarriesItsSkeletonAnchorsAndSets) {
   // A pooled instance waits unseen.
   EXPECT_FALSE(b->node().activeSelf());
   rig.pool.Release(b);
+}
+
+// The compiled sample's unit descriptions name each skin's template: a
+// unit shows the template of its own skin (the warden's festive one in its
+// red, with its raised cast anchor), and a skin without a template of its
+// own (the ranger's festive one) or one the unit lacks shows skin 0's.
+TEST(UnitsViewTests, AUnitShowsTheTemplateAndAnchorsItsCompiledSkinNames) {
+  Testing::View::ViewRig rig;
+  ASSERT_TRUE(rig.loaded());
+  Testing::View::ViewWorld world;
+  ASSERT_TRUE(world.LoadDescriptions(CLIENT_CONTENT_DIR));
+  world.Role = RoleOf(1);
+  UnitsModule units(nullptr, rig.scene, rig.pool,
+                    [&rig](const std::string& path) { return rig.assets.LoadWeapon(path); });
+  units.ConnectToBattle(&world);
+  struct Case {
+    int16_t description;
+    int16_t skin;
+    // What content/view/Units.xml gives the template: the skeleton's shape
+    // and colour, the cast anchor.
+    const char* asset;
+    Platform::Render::Color colour;
+    Vector3 cast;
+  };
+  const Case cases[] = {
+      {101, 0, "units/warden", Platform::Render::Color::Rgba(80, 120, 200, 255), Vector3(0.4f, 0.7f, 0)},
+      {101, 1, "units/warden", Platform::Render::Color::Rgba(200, 70, 60, 255), Vector3(0.5f, 0.8f, 0)},
+      {102, 1, "units/ranger", Platform::Render::Color::Rgba(60, 170, 90, 255), Vector3(0.4f, 0.7f, 0)},
+      {201, 0, "units/gnasher", Platform::Render::Color::Rgba(170, 80, 60, 255), Vector3(0.36f, 0.63f, 0)},
+      {201, 2, "units/gnasher", Platform::Render::Color::Rgba(170, 80, 60, 255), Vector3(0.36f, 0.63f, 0)},
+      {203, 0, "units/bogtyrant", Platform::Render::Color::Rgba(90, 110, 60, 255), Vector3(0.72f, 1.26f, 0)},
+  };
+  Testing::LogCapture log;
+  int32_t id = 100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.description) + " skin " + std::to_string(c.skin));
+    ViewUnit& u = world.Add(++id, RoleOf(2), c.description, c.skin);
+    u.Where = Vector(float(id), 0.0f);
+    units.RefreshHealth(u);
+    UnitBehaviour* b = units.Find(u.Id());
+    ASSERT_NE(b, nullptr);
+    SceneNode* cast = units.AnchorForUnit(u.Id(), AnchorType::Cast);
+    ASSERT_NE(cast, nullptr);
+    EXPECT_NEAR(cast->localPosition.x, c.cast.x, 1e-5f);
+    EXPECT_NEAR(cast->localPosition.y, c.cast.y, 1e-5f);
+    const SceneNode* skeleton = b->node().Find("Skeleton");
+    ASSERT_NE(skeleton, nullptr);
+    rig.Frame(FRAME);
+    int32_t drawn = 0;
+    for (const auto& item : rig.DrawList()) {
+      if (item.node != skeleton) continue;
+      ++drawn;
+      EXPECT_EQ(item.renderer->asset, c.asset);
+      EXPECT_EQ(item.renderer->color.r, c.colour.r);
+      EXPECT_EQ(item.renderer->color.g, c.colour.g);
+      EXPECT_EQ(item.renderer->color.b, c.colour.b);
+    }
+    EXPECT_EQ(drawn, 1);
+  }
+  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "ERROR") << line.Text;
+}
+
+// A unit description without a skin template is told once when the view
+// takes the descriptions, by its name and id; the sample has none.
+TEST(UnitsViewTests, AUnitDescriptionWithoutASkinTemplateIsToldOnceByName) {
+  UnitsFixture f;
+  {
+    Testing::LogCapture log;
+    EXPECT_EQ(ViewSkins::ReportUnitsWithoutSkins(*f.world.Descriptions()), 1);
+    std::vector<std::string> errors;
+    for (const auto& line : log.Lines()) {
+      if (line.Severity == "ERROR") errors.push_back(line.Text);
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{"The unit Faceless (7) has no skin with a template: the view cannot show it"});
+  }
+  Testing::View::ViewWorld sample;
+  ASSERT_TRUE(sample.LoadDescriptions(CLIENT_CONTENT_DIR));
+  Testing::LogCapture log;
+  EXPECT_EQ(ViewSkins::ReportUnitsWithoutSkins(*sample.Descriptions()), 0);
+  EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(UnitsViewTests, AUnitIsShownFromItsFirstAliveHealthRefreshAndFollowsItsPosition) {

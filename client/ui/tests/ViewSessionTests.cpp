@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <string>
 
+#include "battle/common/descriptions/UnitDescriptionData.h"
 #include "client/battle/world/InterpolatedPosition.h"
 #include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/BattleHud.h"
@@ -70,6 +72,35 @@ TEST(ViewSessionTests, TheSampleMissionsUnitsFollowTheClientWorldAndDieBackIntoT
     EXPECT_TRUE(!b->InScene() || shown.count(b) == 1);
     EXPECT_FALSE(b->InScene() && b->IsDying());
   }
+}
+
+// The session hands the view the loaded unit descriptions: each shown unit
+// of the sample mission is an instance of the template its compiled skin
+// names (the sample's units all wear skin 0, whose template is named after
+// the unit), heroes and creeps alike.
+TEST(ViewSessionTests, TheSampleMissionsUnitsAreTheTemplatesTheirCompiledSkinsName) {
+  Testing::View::ViewSession session;
+  ASSERT_TRUE(session.Loaded());
+  std::set<std::string> seen;
+  for (int32_t frame = 0; frame < 20 * 60 && !session.Exited() && seen.size() < 5; ++frame) {
+    session.Step(0.05f);
+    Viewer* view = session.View();
+    if (view == nullptr || view->UnitsView() == nullptr || view->World() == nullptr) continue;
+    for (const auto& [id, entry] : view->UnitsView()->Entries()) {
+      Shared::Battle::IUnit* unit = view->World()->FindUnit(id);
+      ASSERT_NE(unit, nullptr);
+      const auto* description = view->World()->Descriptions()->GetUnitDescription(unit->DescriptionId());
+      ASSERT_NE(description, nullptr);
+      ASSERT_NE(description->SkinData(), nullptr) << description->Name();
+      const std::string expected = "Assets/_DATA/Prefabs/Units/" + description->Name() + ".prefab";
+      EXPECT_EQ(description->SkinData()->GetData(Shared::Battle::Common::UnitSkinDataKind::Model, unit->SkinId(), true),
+                expected);
+      EXPECT_EQ(entry.unitBehaviour->poolId, session.rig.pool.GetPoolId(expected)) << description->Name();
+      seen.insert(description->Name());
+    }
+  }
+  // The three heroes and the creeps of the first waves.
+  for (const char* name : {"Warden", "Ranger", "Mender", "Gnasher"}) EXPECT_EQ(seen.count(name), 1u) << name;
 }
 
 // The sample mission with the viewer's HUD module over a window manager:

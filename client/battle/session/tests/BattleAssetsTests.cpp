@@ -17,17 +17,31 @@ namespace {
 namespace CB = Client::Battle;
 namespace Common = Shared::Battle::Common;
 
-// The sample content names no unit models and no presentation resources:
-// its battle has nothing to cache, with or without the players.
-TEST(BattleAssets, TheSampleBattleHasNoAssetsToCache) {
+// The sample battle caches what its units show: the templates their skins
+// name (content/UnitSkins.xml) and the effects of their abilities'
+// dispatches (content/Dispatches.xml). The map's presets are the creeps and
+// the boss; the players add the heroes and their abilities' effects.
+TEST(BattleAssets, TheSampleBattleCachesItsUnitsTemplatesAndTheirDispatchEffects) {
   ClientBattleTests::SampleBattleRig rig;
   ASSERT_TRUE(rig.Loaded());
   const Common::ResourceFactory& resources = Common::ResourceFactory::Instance();
   CB::BattleAssets::Context context{rig.Players.get(), rig.Topology.get()};
-  EXPECT_TRUE(CB::BattleAssets::GetAssetsToCache(*rig.Start.Descriptions, *rig.Start.Map, nullptr, nullptr, resources)
-                  .empty());
-  EXPECT_TRUE(CB::BattleAssets::GetAssetsToCache(*rig.Start.Descriptions, *rig.Start.Map, nullptr, &context, resources)
-                  .empty());
+  auto cached = [&](const CB::BattleAssets::Context* with) {
+    const std::vector<std::string> paths =
+        CB::BattleAssets::GetAssetsToCache(*rig.Start.Descriptions, *rig.Start.Map, nullptr, with, resources);
+    const std::set<std::string> unique(paths.begin(), paths.end());
+    EXPECT_EQ(unique.size(), paths.size()) << "each asset once";
+    return unique;
+  };
+  const std::string units = "Assets/_DATA/Prefabs/Units/";
+  const std::string fx = "Assets/_DATA/Prefabs/Fx/";
+  const std::set<std::string> creeps{units + "Gnasher.prefab", units + "Spitter.prefab", units + "BogTyrant.prefab",
+                                     fx + "Glob.prefab"};
+  EXPECT_EQ(cached(nullptr), creeps);
+  std::set<std::string> all = creeps;
+  all.insert({units + "Warden.prefab", units + "Ranger.prefab", units + "Mender.prefab", fx + "Arrow.prefab",
+              fx + "Spark.prefab"});
+  EXPECT_EQ(cached(&context), all);
 }
 
 // Trigger folders of a map: which casts count.
