@@ -4,6 +4,7 @@
 #include "client/ui/events/ArenaWindows.h"
 #include "client/ui/events/MetaEventsWindow.h"
 #include "client/ui/events/RewardProgressBarPopup.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/mail/MailWindow.h"
@@ -58,9 +59,18 @@ void ClientScreens::Install() {
   RewardProgressBarPopup::OpenBox() = [](const std::string& boxImagePath, const Shared::ArvMeta::ItemsDropData& drop) {
     OpenBoxWindow::Show(boxImagePath, drop, WindowList::OpenBox);
   };
+  AsyncPvpEnemiesScrollItem::OpenSquad() = [](int64_t enemyPlayerId) {
+    ArvWindowManager* m = ArvWindowManager::Instance();
+    auto* start = m != nullptr ? m->Get<TowerMissionStartWindow>(WindowList::TowerMissionStart) : nullptr;
+    if (start == nullptr) return false;
+    start->InitWithAsyncPvp(enemyPlayerId);
+    m->ProcessOpen(start);
+    return true;
+  };
 }
 
 void ClientScreens::Uninstall() {
+  AsyncPvpEnemiesScrollItem::OpenSquad() = nullptr;
   RewardProgressBarPopup::OpenBox() = nullptr;
   MetaEventsWindow::QuestsWidget() = nullptr;
   MailScreens::Uninstall();

@@ -745,4 +745,62 @@ TEST(AggregatorMissions, BackFromAPointsBattleTheWindowShowsThatPoint) {
   EXPECT_FALSE(Rules::TakeReturnMapPoint().has_value());
 }
 
+// ---- the shared reward row in its tower form
+
+// A floor's daily reward over the sample items: the floor number with three
+// digits, the mark and the current colours on the floor just below the one
+// to play, the opened ones below it, the closed ones above; every reward in
+// order until the four elements run out, the rest released.
+TEST(TowerRewardRow, FloorNumberMarkColoursAndRewards) {
+  Testing::App::MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  Testing::Ui::UiRig::Options o;
+  o.terms = {{"window/checkpoint", "checkpoint"}};
+  Testing::Ui::UiRig ui(o);
+  UIElement content("content");
+  TowerDailyRewardsScrollItem row(content, "row");
+  using Cell = TowerDailyRewardsScrollItem;
+  auto Drops = [](const std::vector<std::pair<int16_t, int32_t>>& items) {
+    auto drops = std::make_unique<Yal::DropItems>();
+    for (auto [id, count] : items) drops->Items.push_back(std::make_unique<Yal::DropItem>(id, count));
+    return drops;
+  };
+  const auto five = Drops({{13, 1}, {51, 2}, {57, 3}, {48, 4}, {106, 5}});
+  const auto one = Drops({{57, 30}});
+  struct Case {
+    const char* what;
+    int32_t stage;
+    int32_t relative;
+    const Yal::DropItems* rewards;
+    const char* number;
+    bool mark;
+    Color back;
+    Color text;
+    std::vector<std::string> counts;
+  };
+  const Case cases[] = {
+      {"the first floor, the one just passed", 0, 0, five.get(), "001", true, Cell::checkpointCurrentBackColor,
+       Cell::checkpointCurrentTextColor, {"1", "2", "3", "4"}},
+      {"floor 10, below", 9, -3, one.get(), "010", false, Cell::checkpointOpenedBackColor, Cell::checkpointOpenedTextColor,
+       {"30"}},
+      {"floor 100, above", 99, 2, five.get(), "100", false, Cell::checkpointClosedBackColor,
+       Cell::checkpointClosedTextColor, {"1", "2", "3", "4"}},
+      {"floor 5 without rewards", 4, 1, nullptr, "005", false, Cell::checkpointClosedBackColor,
+       Cell::checkpointClosedTextColor, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row.InitFromTower(c.stage, c.rewards, c.relative);
+    EXPECT_EQ(row.checkpointLabel->text, "checkpoint");
+    EXPECT_EQ(row.indexLabel->text, c.number);
+    EXPECT_EQ(HelperExtension::IsVisible(*row.completeGroup), c.mark);
+    EXPECT_EQ(row.checkpointBackGraphic->color, c.back);
+    EXPECT_EQ(row.checkpointLabel->textColor, c.text);
+    ASSERT_EQ(row.ShownRewards(), int32_t(c.counts.size()));
+    for (size_t k = 0; k < c.counts.size(); ++k) EXPECT_EQ(row.rewardElements[k]->count->text, c.counts[k]);
+  }
+  row.OnRelease();
+  EXPECT_EQ(row.ShownRewards(), 0);
+}
+
 }  // namespace aggregator_windows_test
