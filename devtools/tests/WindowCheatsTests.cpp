@@ -245,7 +245,6 @@ TEST_F(WindowCheats, SampleWindowsOpenWithThePlayersItems) {
 // season 123 and leaves the menu's body shown. The video box sample shows
 // the player's rewarded-video box.
 TEST_F(WindowCheats, SeasonalAndVideoBoxSamplesCarryTheirData) {
-  Client::UI::EventScreens::Install();
   ASSERT_TRUE(Click("Show AggregatorScoreWindow"));
   auto* score = ui->Manager().SearchWindow<Client::UI::AggregatorScoreWindow>(WindowList::AggregatorScoreWindow);
   ASSERT_NE(score, nullptr);
@@ -265,7 +264,6 @@ TEST_F(WindowCheats, SeasonalAndVideoBoxSamplesCarryTheirData) {
   EXPECT_TRUE(menu->BodyVisible());
   ui->Manager().Close(WindowList::AggregatorNewSeason, true);
   ui->Run(0.5f);
-  Client::UI::EventScreens::Uninstall();
 
   Yal::SteppedContainerItemDescription description;
   description.Id = 281;

@@ -50,6 +50,9 @@ void ClientScreens::Install() {
   UIScreens::Install();
   RewardScreens::Install();
   HeroScreens::Install();
+  // The event screens answer the window interface's event, arena and
+  // seasonal calls with their data (score, new season, place, league).
+  EventScreens::Install();
   StoreScreens::Install();
   MailScreens::Install();
   MetaEventsWindow::QuestsWidget() = [](ArvBaseWindow& window, UIElement& parent) -> IMetaEventKindWidget* {
@@ -75,6 +78,7 @@ void ClientScreens::Uninstall() {
   MetaEventsWindow::QuestsWidget() = nullptr;
   MailScreens::Uninstall();
   StoreScreens::Uninstall();
+  EventScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();
   UIScreens::Uninstall();
