@@ -141,6 +141,13 @@ bool Show(ArvBaseWindow* w) {
   return true;
 }
 
+// Whether the window interface put window `id` on screen; logged when not.
+bool Shown(int32_t id) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m != nullptr && m->IsOpened(id)) return true;
+  return Nothing("the window interface opened no window " + std::to_string(id));
+}
+
 // The player's first item of a currency description, or null.
 const ArvMeta::Inventory::CurrencyItem* FirstCurrency(int16_t descId) {
   ArvMeta::PlayerInventory* inventory = Inventory();
@@ -342,9 +349,17 @@ CheatList ClientCheats::GetElements(LobbyCheatsWindow&) {
 
 bool ClientCheats::ShowMailWindow() { return Open(WindowList::MailWindow); }
 
-bool ClientCheats::AggregatorNewSeason() { return Nothing("the client has no season announcement window"); }
+bool ClientCheats::AggregatorNewSeason() {
+  if (Ready(WindowList::AggregatorNewSeason) == nullptr) return false;
+  Client::Hooks::MetaWindows().OpenAggregatorNewSeason(123);
+  return Shown(WindowList::AggregatorNewSeason);
+}
 
-bool ClientCheats::ShowAggregatorScoreWindow() { return Nothing("the client has no seasonal score window"); }
+bool ClientCheats::ShowAggregatorScoreWindow() {
+  if (Ready(WindowList::AggregatorScoreWindow) == nullptr) return false;
+  Client::Hooks::MetaWindows().OpenAggregatorScore("Test title", "test label", 1488, 2);
+  return Shown(WindowList::AggregatorScoreWindow);
+}
 
 bool ClientCheats::ShowSecondRunesWindows() { return Open(WindowList::SecondRunesWindow); }
 
@@ -371,7 +386,10 @@ bool ClientCheats::ShowBoxRewardedVideo() {
   if (inventory == nullptr || inventory->RewardedVideoSteppedContainerItem == nullptr) {
     return Nothing("the player has no rewarded-video container");
   }
-  return Nothing("the client has no rewarded-video box window");
+  auto* w = Prepare<Client::UI::BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);
+  if (w == nullptr) return false;
+  w->Init(*inventory->RewardedVideoSteppedContainerItem);
+  return Show(w);
 }
 
 bool ClientCheats::ShowNewLeagueUp() { return League(0, 1); }

@@ -25,7 +25,11 @@
 #include "meta/items/HeroDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/models/ArenaModels.h"
+#include "client/ui/events/AggregatorWindows.h"
 #include "client/ui/events/ArenaWindows.h"
+#include "client/ui/store/BoxWindows.h"
+#include "meta/buildings/ContainerDescriptions.h"
+#include "meta/models/ContainerModels.h"
 #include "client/ui/framework/AnimationMachine.h"
 #include "testing/meta/MetaKinds.h"
 #include "meta/models/CurrencyModels.h"
@@ -154,7 +158,7 @@ class WindowCheats : public ::testing::Test {
 
 // An empty inventory: every entry that needs the player's items names what
 // is missing and opens nothing; the entries that hide the menu first leave
-// its body shown. The windows the client does not have say so.
+// its body shown. A window missing from the catalogue says so.
 TEST_F(WindowCheats, MissingSampleDataOpensNothing) {
   struct Case {
     const char* entry;
@@ -173,8 +177,6 @@ TEST_F(WindowCheats, MissingSampleDataOpensNothing) {
       {"Show Account Selection Window", "the player has no account item"},
       {"Show OpenContainer Window", "no containers building with a pack at its stage"},
       {"Show Rewards Popup With Ads", "the player has no tower building"},
-      {"Show AggregatorNewSeason", "the client has no season announcement window"},
-      {"Show AggregatorScoreWindow", "the client has no seasonal score window"},
       {"Show Deconstruct Effect Window", "window 52 is not in the catalogue"},
   };
   for (const Case& c : cases) {
@@ -235,6 +237,47 @@ TEST_F(WindowCheats, SampleWindowsOpenWithThePlayersItems) {
     ui->Manager().Close(c.window, true);
     ui->Run(0.5f);
   }
+}
+
+// The seasonal samples go through the window interface with their fixed
+// data: the score window shows "Test title", "test label", 1488 points and
+// two stars, and only then hides the menu; the season announcement shows
+// season 123 and leaves the menu's body shown. The video box sample shows
+// the player's rewarded-video box.
+TEST_F(WindowCheats, SeasonalAndVideoBoxSamplesCarryTheirData) {
+  ASSERT_TRUE(Click("Show AggregatorScoreWindow"));
+  auto* score = ui->Manager().SearchWindow<Client::UI::AggregatorScoreWindow>(WindowList::AggregatorScoreWindow);
+  ASSERT_NE(score, nullptr);
+  EXPECT_EQ(score->displayLabel->text, "Test title");
+  EXPECT_EQ(score->displayDescLabel->text, "test label");
+  EXPECT_EQ(score->resultScoreInfoButton->captionLabel->text, "1488");
+  EXPECT_EQ(score->starsState, 2);
+  EXPECT_FALSE(menu->BodyVisible());
+  ui->Manager().Close(WindowList::AggregatorScoreWindow, true);
+  ui->Run(0.5f);
+
+  menu->SetBodyVisible(true);
+  ASSERT_TRUE(Click("Show AggregatorNewSeason"));
+  auto* season = ui->Manager().SearchWindow<Client::UI::AggregatorNewSeasonWindow>(WindowList::AggregatorNewSeason);
+  ASSERT_NE(season, nullptr);
+  EXPECT_EQ(season->seasonIndexLabel->text, "123");
+  EXPECT_TRUE(menu->BodyVisible());
+  ui->Manager().Close(WindowList::AggregatorNewSeason, true);
+  ui->Run(0.5f);
+
+  Yal::SteppedContainerItemDescription description;
+  description.Id = 281;
+  Shared::ArvMeta::Items::SteppedContainerClientItem box(ItemID(281), int16_t(281), 0, std::nullopt, false);
+  box.steppedContainerItemDescription = &description;
+  meta.Inventory().RewardedVideoSteppedContainerItem = &box;
+  ASSERT_TRUE(Click("Show Box Rewarded Video"));
+  auto* video = ui->Manager().SearchWindow<Client::UI::BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);
+  ASSERT_NE(video, nullptr);
+  EXPECT_EQ(video->Container(), &box);
+  EXPECT_TRUE(menu->BodyVisible());
+  ui->Manager().Close(WindowList::BoxRewardedVideo, true);
+  ui->Run(0.5f);
+  meta.Inventory().RewardedVideoSteppedContainerItem = nullptr;
 }
 
 // The rewards samples: soft x 123, hard x 345, the first hero and the first

@@ -425,6 +425,25 @@ void ValueReader<std::unique_ptr<Yal::ShelfItemDescription>>::Read(const SourceN
   c.Fail(node, "no shelf item kind '" + kind + "'");
 }
 
+void ValueReader<std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>>::Read(
+    const SourceNode& node, std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>& v, Context& c) {
+  using Board = Yal::AggregatorMissionsLeaderBoardDescription;
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "Count") {
+    auto range = std::make_unique<Board::CountRange>();
+    ReadRecord(node, *range, c);
+    v = std::move(range);
+    return;
+  }
+  if (kind == "Percent") {
+    auto range = std::make_unique<Board::PercentRange>();
+    ReadRecord(node, *range, c);
+    v = std::move(range);
+    return;
+  }
+  c.Fail(node, "no leaderboard range kind '" + kind + "'");
+}
+
 const Fields<Yal::Price>& Binding<Yal::Price>::Get() {
   using R = Yal::Price;
   static const Fields<R> fields = Fields<R>().Custom("Items", [](const SourceNode& n, R& r, Context& c) {
@@ -560,9 +579,35 @@ META_FIELDS(Yal::MineBuildingLevelDescription::StarSettingsData, BaseFields(f)
                                                                      .F("ResourceLimit", &R::ResourceLimit)
                                                                      .F("StarsDescription", &R::StarsDescription))
 META_FIELDS(Yal::MineBuildingLevelDescription, BuildingLevelFields(f).F("StarSettingsId", &R::StarSettingsId))
-META_FIELDS(Yal::BattlePassComponentDescription,
-            f.F("StarItemDescId", &R::StarItemDescId).F("BattlePassItemDescId", &R::BattlePassItemDescId))
-META_FIELDS(Yal::AggregatorMissionsBuildingDataDescription, BaseFields(f).F("BattlePass", &R::BattlePass))
+META_FIELDS(Yal::BattlePassComponentDescription::MilestoneDescription, f.F("StarsCount", &R::StarsCount)
+                                                                          .F("Reward", &R::Reward)
+                                                                          .F("BattlePassReward", &R::BattlePassReward)
+                                                                          .F("IsMajor", &R::IsMajor))
+META_FIELDS(Yal::BattlePassComponentDescription, f.F("StarItemDescId", &R::StarItemDescId)
+                                                     .F("BattlePassItemDescId", &R::BattlePassItemDescId)
+                                                     .F("Milestones", &R::Milestones))
+META_FIELDS(Yal::RewardBarComponentPointDescription,
+            f.F("MinStars", &R::MinStars).F("Drop", &R::Drop).F("Icon", &R::Icon))
+META_FIELDS(Yal::RewardBarComponentDescription, f.F("StarItemDescId", &R::StarItemDescId).F("Points", &R::Points))
+META_FIELDS(Yal::AggregatorMissionsMissionDescription,
+            f.F("MissionUid", &R::MissionUid).F("Weight", &R::Weight).F("MissionTypeIcon", &R::MissionTypeIcon))
+META_FIELDS(Yal::AggregatorMissionsMapPointDescription,
+            f.F("MissionPool", &R::MissionPool).F("FirstCompleteReward", &R::FirstCompleteReward))
+META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription::Range::VisualDescription,
+            f.F("StartValue", &R::StartValue).F("FinishValue", &R::FinishValue))
+META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription::CountRange,
+            f.F("MaxPlayersCount", &R::MaxPlayersCount).F("Reward", &R::Reward).F("Visual", &R::Visual))
+META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription::PercentRange,
+            f.F("MaxPlayersPercent", &R::MaxPlayersPercent).F("Reward", &R::Reward).F("Visual", &R::Visual))
+META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription, f.F("Ranges", &R::Ranges))
+META_FIELDS(Yal::AggregatorMissionsBuildingDataDescription, BaseFields(f)
+                                                                .F("MapPoints", &R::MapPoints)
+                                                                .F("RewardBar", &R::RewardBar)
+                                                                .F("BattlePass", &R::BattlePass)
+                                                                .F("DailyLeaderBoard", &R::DailyLeaderBoard)
+                                                                .F("SeasonLeaderBoard", &R::SeasonLeaderBoard)
+                                                                .F("MinScore", &R::MinScore)
+                                                                .F("aggregatorScoreIcon", &R::aggregatorScoreIcon))
 META_FIELDS(Yal::SteppedContainerItemDescription::StepDescription,
             f.F("CooldownMinutes", &R::CooldownMinutes).F("DropItems", &R::DropItems))
 META_FIELDS(Yal::ItemsDataContainer, f.F("HeroRarities", &R::HeroRarities)

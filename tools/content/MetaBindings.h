@@ -2,7 +2,8 @@
 
 // The field tables of the meta item database's records that the sample
 // sources hold, and the readers of the polymorphic lists: an item of the
-// items list and a shelf item name their class by "Kind". A price may be
+// items list, a shelf item and an aggregator leaderboard range name their
+// class by "Kind". A price may be
 // given as a folder of entries or as a value "51:100 13:5" (description id
 // and count per entry). Included by the compiler alone.
 
@@ -57,6 +58,13 @@ struct ValueReader<std::unique_ptr<Yal::ShelfItemDescription>> {
   static void Read(const SourceNode& node, std::unique_ptr<Yal::ShelfItemDescription>& v, Context& c);
 };
 
+// A range of an aggregator leaderboard, by its "Kind" (Count, Percent).
+template <>
+struct ValueReader<std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>> {
+  static void Read(const SourceNode& node, std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>& v,
+                   Context& c);
+};
+
 template <>
 struct Binding<Yal::Price> {
   static const Fields<Yal::Price>& Get();
@@ -109,7 +117,16 @@ CONTENT_BIND(Yal::CraftBuildingItemStageDescription)
 CONTENT_BIND(Yal::MineBuildingLevelDescription::StarSettings)
 CONTENT_BIND(Yal::MineBuildingLevelDescription::StarSettingsData)
 CONTENT_BIND(Yal::MineBuildingLevelDescription)
+CONTENT_BIND(Yal::BattlePassComponentDescription::MilestoneDescription)
 CONTENT_BIND(Yal::BattlePassComponentDescription)
+CONTENT_BIND(Yal::RewardBarComponentPointDescription)
+CONTENT_BIND(Yal::RewardBarComponentDescription)
+CONTENT_BIND(Yal::AggregatorMissionsMissionDescription)
+CONTENT_BIND(Yal::AggregatorMissionsMapPointDescription)
+CONTENT_BIND(Yal::AggregatorMissionsLeaderBoardDescription::Range::VisualDescription)
+CONTENT_BIND(Yal::AggregatorMissionsLeaderBoardDescription::CountRange)
+CONTENT_BIND(Yal::AggregatorMissionsLeaderBoardDescription::PercentRange)
+CONTENT_BIND(Yal::AggregatorMissionsLeaderBoardDescription)
 CONTENT_BIND(Yal::AggregatorMissionsBuildingDataDescription)
 CONTENT_BIND(Yal::SteppedContainerItemDescription::StepDescription)
 CONTENT_BIND(Yal::ShopBuildingStageDescription::SlotDescription::SlotItemDescription)

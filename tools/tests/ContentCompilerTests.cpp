@@ -415,6 +415,8 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
        "a price entry is 'id:count', not '51-300'"},
       {"a shelf item kind that does not exist", "StoreDb.xml", "<str name=\"Kind\" value=\"Store\"/>",
        "<str name=\"Kind\" value=\"Stall\"/>", "StoreDb", "no shelf item kind 'Stall'"},
+      {"a leaderboard range kind that does not exist", "ItemsDb.xml", "<str name=\"Kind\" value=\"Percent\"/>",
+       "<str name=\"Kind\" value=\"Share\"/>", "ItemsDb", "no leaderboard range kind 'Share'"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);

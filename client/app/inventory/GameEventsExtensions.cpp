@@ -6,10 +6,12 @@
 #include "client/app/inventory/PrefsRecords.h"
 #include "meta/database/Items.h"
 #include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/GameEventDescriptions.h"
 #include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/models/AggregatorModels.h"
 #include "meta/models/BattlePassModels.h"
 #include "meta/models/GameEventModels.h"
+#include "meta/models/QuestModels.h"
 
 namespace ArvMeta {
 
@@ -50,6 +52,35 @@ void GameEventsExtensions::MarkAsPlayed(const Inventory::GameEventClientItem& ga
 
 int32_t GameEventsExtensions::GetPlayedTime(ItemID itemId, int32_t defaultValue) {
   return Client::PlayerPrefsDictionary::Load(PLAYED_GAME_EVENTS_KEY).Get(itemId.SerializeTo(), defaultValue);
+}
+
+const GameEventsExtensions::QuestsList* GameEventsExtensions::GetQuestsListItem(
+    const Inventory::GameEventClientItem& gameEventClientItem) {
+  return GetQuestsListItem(gameEventClientItem.gameEventDescription);
+}
+
+const GameEventsExtensions::QuestsList* GameEventsExtensions::GetQuestsListItem(
+    const Shared::CommonData::Yal::GameEventDescription* gameEventDescription) {
+  const auto* quest = dynamic_cast<const Shared::CommonData::Yal::QuestGameEventDescription*>(gameEventDescription);
+  if (quest == nullptr || quest->QuestData == nullptr ||
+      quest->QuestData->EventType() != Shared::CommonData::Yal::GameEventType::Quest) {
+    return nullptr;
+  }
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  const PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+  if (inventory == nullptr) return nullptr;
+  QuestsList* const* held = inventory->QuestsListsByItemDescriptionId.TryGet(quest->QuestData->QuestListDescId);
+  return held != nullptr ? *held : nullptr;
+}
+
+const GameEventsExtensions::QuestDescription* GameEventsExtensions::GetQuestDescription(const QuestsList& questsListItem,
+                                                                                       int16_t id) {
+  const Shared::CommonData::Yal::QuestListItemDataDescription* data = questsListItem.questListItemDataDescription;
+  if (data == nullptr) return nullptr;
+  for (const auto& q : data->Quests) {
+    if (q != nullptr && q->Id == id) return q.get();
+  }
+  return nullptr;
 }
 
 const Shared::CommonData::Yal::BattlePassComponentDescription* DummyItemsExtensions::TryGetBattlePassDescription(

@@ -1,19 +1,24 @@
 #pragma once
 
-// The game-event look-ups the inventory's reactions and the mission
-// requests share: whether the player holds an active event (by description
-// id or item id), the completed event to present first, and the record of
-// when an event was last played.
+// The game-event look-ups the inventory's reactions, the mission requests
+// and the event screens share: whether the player holds an active event (by
+// description id or item id), the completed event to present first, the
+// record of when an event was last played, and a quest event's quest list.
 
 #include <cstdint>
 
 #include "client/app/inventory/InventoryTypes.h"
 #include "core/collections/HashDictionary.h"
+#include "meta/events/QuestDescriptions.h"
 
 namespace Shared::CommonData::Yal {
 class BattlePassComponentDescription;
 class DummyItemDescription;
+class GameEventDescription;
 }  // namespace Shared::CommonData::Yal
+namespace Meta::Common::Yal::Quests {
+class QuestsListItemClient;
+}
 namespace Shared::Meta::Common::BattlePass {
 class BattlePassGameEventClientItem;
 }
@@ -35,6 +40,15 @@ class GameEventsExtensions {
   static void MarkAsPlayed(const Inventory::GameEventClientItem& gameEventClientItem, int32_t time);
   // The recorded time, or defaultValue.
   static int32_t GetPlayedTime(ItemID itemId, int32_t defaultValue);
+
+  using QuestsList = ::Meta::Common::Yal::Quests::QuestsListItemClient;
+  using QuestDescription = Shared::CommonData::Yal::QuestListItemDataDescription::Quest;
+  // The inventory's quest list a quest event runs; null for any other event
+  // or when the player has no such list.
+  static const QuestsList* GetQuestsListItem(const Inventory::GameEventClientItem& gameEventClientItem);
+  static const QuestsList* GetQuestsListItem(const Shared::CommonData::Yal::GameEventDescription* gameEventDescription);
+  // The list description's quest of `id`; null when there is none.
+  static const QuestDescription* GetQuestDescription(const QuestsList& questsListItem, int16_t id);
 };
 
 // The battle pass a battle-pass marker item belongs to.

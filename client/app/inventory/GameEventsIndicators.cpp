@@ -6,13 +6,17 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/BattlePassExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/PriceExtensions.h"
 #include "log/Log.h"
 #include "meta/events/CoopEventDescriptions.h"
+#include "meta/events/GameEventDescriptions.h"
 #include "meta/events/HalloweenEventDescriptions.h"
 #include "meta/models/BattlePassModels.h"
 #include "meta/models/CoopModels.h"
 #include "meta/models/GameEventModels.h"
 #include "meta/models/HalloweenModels.h"
+#include "meta/models/QuestModels.h"
+#include "meta/items/StoreDescriptions.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/Preferences.h"
 
@@ -23,6 +27,16 @@ namespace {
 const PlayerInventory* MarksInventory() {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
   return data != nullptr ? data->PlayerInventory() : nullptr;
+}
+
+// A known store item whose price the player can pay now, without an alert.
+bool CanPayStoreItem(int16_t storeItemId) {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  const auto* store = data != nullptr ? data->StoreDescriptions() : nullptr;
+  const Shared::CommonData::Yal::StoreItemDescription* const* item =
+      store != nullptr ? store->StoreItems.TryGet(storeItemId) : nullptr;
+  if (item == nullptr || *item == nullptr || (*item)->Price == nullptr) return false;
+  return PriceExtensions::IsEnoughSync(PriceExtensions::ToValue(*(*item)->Price), false);
 }
 
 std::function<Shared::DateTime()>& LocalClock() {
@@ -181,7 +195,19 @@ bool GameEventsMarks::IsNeedToShowNotification(const Table& gameEvents) {
 }
 
 bool GameEventsMarks::IsNeedToShowNotification(const Inventory::GameEventClientItem& gameEvent) {
-  if (const auto* coop = dynamic_cast<const Shared::Meta::Common::CoopGameEventClientItem*>(&gameEvent)) {
+  if (const GameEventsExtensions::QuestsList* quests = GameEventsExtensions::GetQuestsListItem(gameEvent)) {
+    // A quest reward ready to collect.
+    for (const auto& quest : quests->Quests) {
+      if (quest.State == ::Meta::Common::Yal::Quests::QuestState::Completed) return true;
+    }
+  } else if (const auto* store =
+                 dynamic_cast<const Shared::CommonData::Yal::StoreGameEventDescription*>(gameEvent.gameEventDescription)) {
+    if (store->StoreData != nullptr) {
+      for (const auto& element : store->StoreData->Elements) {
+        if (element != nullptr && CanPayStoreItem(element->OneStoreItem)) return true;
+      }
+    }
+  } else if (const auto* coop = dynamic_cast<const Shared::Meta::Common::CoopGameEventClientItem*>(&gameEvent)) {
     const auto* description = coop->coopGameEventDescription;
     const auto* data = description != nullptr ? description->CoopData : nullptr;
     const PlayerInventory* inventory = MarksInventory();
@@ -213,6 +239,10 @@ bool GameEventsMarks::IsNeedToShowNotification(const Inventory::GameEventClientI
                  dynamic_cast<const Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem*>(&gameEvent)) {
     if (BattlePassGameEventExtensions::HasReadyToCollectReward(*pass)) return true;
   }
+  // Any kind: the event's super offer can be paid now.
+  const auto* data = gameEvent.gameEventDescription != nullptr ? gameEvent.gameEventDescription->Data() : nullptr;
+  const auto* visual = data != nullptr ? data->Visual.get() : nullptr;
+  if (visual != nullptr && visual->SuperStoreItemId.has_value() && CanPayStoreItem(*visual->SuperStoreItemId)) return true;
   return Indicators().IsNeedToShowIndicator(gameEvent.ItemId);
 }
 

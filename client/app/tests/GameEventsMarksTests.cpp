@@ -11,8 +11,16 @@
 #include "client/app/inventory/GameEventsIndicators.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "fuzz/bodies/EventsIndicatorsFuzz.h"
+#include "meta/events/GameEventDescriptions.h"
 #include "meta/events/HalloweenEventDescriptions.h"
+#include "meta/events/QuestDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
+#include "meta/database/Prices.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/GameEventModels.h"
 #include "meta/models/HalloweenModels.h"
+#include "meta/models/QuestModels.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
@@ -114,6 +122,138 @@ TEST_F(Marks, HalloweenNotificationNeedsAnOpenDayAndAMovedTime) {
   EXPECT_FALSE(GameEventsMarks::HasEvents(rig.Inventory().GameEvents));  // inactive
   EXPECT_FALSE(GameEventsMarks::IsNeedToShowNotification(rig.Inventory().GameEvents));
   rig.Inventory().GameEvents.Remove(ItemID(9));
+}
+
+// A quest event finds the inventory's list named by its data, and a list
+// finds its description's quests by id; every other case answers null.
+TEST_F(Marks, QuestEventsFindTheirListAndTheListItsQuests) {
+  Yal::QuestGameEventDescriptionData questData;
+  questData.QuestListDescId = 44;
+  Yal::QuestGameEventDescription questEvent;
+  questEvent.QuestData = &questData;
+  Yal::QuestGameEventDescriptionData otherData;
+  otherData.QuestListDescId = 45;  // no such list held
+  Yal::QuestGameEventDescription otherEvent;
+  otherEvent.QuestData = &otherData;
+  Yal::QuestGameEventDescription noData;
+  Yal::StoreGameEventDescription storeEvent;
+
+  Yal::QuestListItemDataDescription listData;
+  for (int16_t id : {int16_t(7), int16_t(9), int16_t(9)}) {
+    auto quest = std::make_unique<Yal::QuestListItemDataDescription::Quest>();
+    quest->Id = id;
+    listData.Quests.push_back(std::move(quest));
+  }
+  ArvMeta::GameEventsExtensions::QuestsList list(ItemID(70), 44);
+  list.questListItemDataDescription = &listData;
+  rig.Inventory().QuestsListsByItemDescriptionId.Add(int16_t(44), &list);
+
+  struct Case {
+    const char* what;
+    const Yal::GameEventDescription* description;
+    const ArvMeta::GameEventsExtensions::QuestsList* list;
+  };
+  const Case cases[] = {
+      {"a quest event whose list is held", &questEvent, &list},
+      {"a quest event whose list is not held", &otherEvent, nullptr},
+      {"a quest event without its data", &noData, nullptr},
+      {"a store event", &storeEvent, nullptr},
+      {"no description", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ArvMeta::GameEventsExtensions::GetQuestsListItem(c.description), c.list);
+    Common::QuestGameEventClientItem item;
+    item.gameEventDescription = c.description;
+    EXPECT_EQ(ArvMeta::GameEventsExtensions::GetQuestsListItem(item), c.list);
+  }
+
+  // The first quest of an id; null for an unknown id or without a description.
+  EXPECT_EQ(ArvMeta::GameEventsExtensions::GetQuestDescription(list, 7), listData.Quests[0].get());
+  EXPECT_EQ(ArvMeta::GameEventsExtensions::GetQuestDescription(list, 9), listData.Quests[1].get());
+  EXPECT_EQ(ArvMeta::GameEventsExtensions::GetQuestDescription(list, 8), nullptr);
+  ArvMeta::GameEventsExtensions::QuestsList bare(ItemID(71), 44);
+  EXPECT_EQ(ArvMeta::GameEventsExtensions::GetQuestDescription(bare, 7), nullptr);
+  rig.Inventory().QuestsListsByItemDescriptionId.Remove(int16_t(44));
+}
+
+// Over the sample items with store item 10 at 5 hard currency (51): a quest
+// event marks a quest ready to collect, a store event an offer the player
+// can pay, and any event its super offer when payable; each event already
+// viewed today, so only these steps can answer.
+TEST_F(Marks, QuestStoreAndSuperOfferMarksFollowWhatThePlayerCanTake) {
+  ASSERT_TRUE(rig.LoadSample());
+  auto store = std::make_unique<Yal::StoreDataContainer>();
+  auto offer = std::make_unique<Yal::StoreItemDescription>();
+  offer->Id = 10;
+  offer->Price = std::make_unique<Yal::Price>();
+  offer->Price->Add(51, 5);
+  store->StoreItems.push_back(std::move(offer));
+  ASSERT_TRUE(rig.UseStore(std::move(store)));
+  auto Hard = [this](int32_t count, bool first) {
+    std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> update;
+    auto item = std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), int16_t(51), count, int16_t(1));
+    update.push_back(first ? Shared::ArvMeta::Items::ItemUpdateContainer::Add(std::move(item))
+                           : Shared::ArvMeta::Items::ItemUpdateContainer::Update(std::move(item)));
+    rig.Inventory().OnItemsUpdated(update);
+  };
+  Hard(10, true);
+
+  // A quest event over list 44 with one quest of each state but Completed.
+  Yal::QuestGameEventDescriptionData questData;
+  questData.QuestListDescId = 44;
+  Yal::QuestGameEventDescription questDescription;
+  questDescription.QuestData = &questData;
+  ArvMeta::GameEventsExtensions::QuestsList list(ItemID(70), 44);
+  for (auto state : {::Meta::Common::Yal::Quests::QuestState::Active, ::Meta::Common::Yal::Quests::QuestState::Collected}) {
+    ArvMeta::GameEventsExtensions::QuestsList::QuestClient quest;
+    quest.State = state;
+    list.Quests.push_back(std::move(quest));
+  }
+  rig.Inventory().QuestsListsByItemDescriptionId.Add(int16_t(44), &list);
+  Common::QuestGameEventClientItem questEvent;
+  questEvent.ItemId = ItemID(11);
+  questEvent.gameEventDescription = &questDescription;
+
+  // A store event whose one card sells store item 10.
+  Yal::StoreGameEventDescriptionData storeData;
+  auto card = std::make_unique<Yal::StoreGameEventDescription::StoreGameEventElement>();
+  card->OneStoreItem = 10;
+  storeData.Elements.push_back(std::move(card));
+  Yal::StoreGameEventDescription storeDescription;
+  storeDescription.StoreData = &storeData;
+  Common::StoreGameEventClientItem storeEvent;
+  storeEvent.ItemId = ItemID(12);
+  storeEvent.gameEventDescription = &storeDescription;
+
+  rig.Inventory().GameEvents.Add(ItemID(11), &questEvent);
+  rig.Inventory().GameEvents.Add(ItemID(12), &storeEvent);
+  GameEventsMarks::MarkAsViewed(questEvent);
+  GameEventsMarks::MarkAsViewed(storeEvent);
+
+  EXPECT_FALSE(GameEventsMarks::IsNeedToShowNotification(questEvent));
+  EXPECT_TRUE(GameEventsMarks::IsNeedToShowNotification(storeEvent));
+  list.Quests[0].State = ::Meta::Common::Yal::Quests::QuestState::Completed;
+  EXPECT_TRUE(GameEventsMarks::IsNeedToShowNotification(questEvent));
+  list.Quests[0].State = ::Meta::Common::Yal::Quests::QuestState::Active;
+
+  // The quest event's super offer: payable with 10, not with 3; an unknown
+  // store item never.
+  questData.Visual = std::make_unique<Yal::GameEventDescription::VisualDescription>();
+  questData.Visual->SuperStoreItemId = 10;
+  EXPECT_TRUE(GameEventsMarks::IsNeedToShowNotification(questEvent));
+  Hard(3, false);
+  EXPECT_FALSE(GameEventsMarks::IsNeedToShowNotification(questEvent));
+  EXPECT_FALSE(GameEventsMarks::IsNeedToShowNotification(storeEvent));
+  Hard(10, false);
+  questData.Visual->SuperStoreItemId = 99;
+  storeData.Elements[0]->OneStoreItem = 99;
+  EXPECT_FALSE(GameEventsMarks::IsNeedToShowNotification(questEvent));
+  EXPECT_FALSE(GameEventsMarks::IsNeedToShowNotification(storeEvent));
+
+  rig.Inventory().GameEvents.Remove(ItemID(11));
+  rig.Inventory().GameEvents.Remove(ItemID(12));
+  rig.Inventory().QuestsListsByItemDescriptionId.Remove(int16_t(44));
 }
 
 TEST_F(Marks, PendingAndCompletedLists) {

@@ -593,20 +593,18 @@ TowerDailyRewardsScrollItem::TowerDailyRewardsScrollItem(UIElement& content, con
 
 TowerDailyRewardsScrollItem::~TowerDailyRewardsScrollItem() = default;
 
-void TowerDailyRewardsScrollItem::InitFromAggregatorLeaderBoard(const Range& range, bool isCurrentPlayerRange) {
-  const bool count = range.Type() == Range::RangeType::Count;
-  HelperExtension::SetText(checkpointLabel, AggL(count ? "aggregator/range_count" : "aggregator/range_percent"));
-  const int32_t start = range.Visual != nullptr ? range.Visual->StartValue : 0;
-  const int32_t finish = range.Visual != nullptr ? range.Visual->FinishValue : 0;
-  std::string index = std::to_string(start);
-  if (start != finish) index += "-" + std::to_string(finish);
-  if (!count) index += "%";
-  HelperExtension::SetText(indexLabel, index);
+void TowerDailyRewardsScrollItem::FillRewards(const Yal::DropItems* rewards, bool visibleOnly) {
   mShownRewards = 0;
-  if (range.Reward != nullptr) {
-    for (const auto& item : range.Reward->Items) {
+  if (rewards != nullptr) {
+    for (const auto& item : rewards->Items) {
       if (size_t(mShownRewards) >= rewardElements.size()) break;
       if (item == nullptr) continue;
+      if (!visibleOnly) {
+        RewardElement& cell = *rewardElements[size_t(mShownRewards++)];
+        cell.OnRetain();
+        cell.Init(*item);
+        continue;
+      }
       ArvMeta::ItemWithCountNanoPoolObject* view = ArvMeta::ItemWithCountNanoPoolObject::Retain();
       if (ArvMeta::ItemWithCountExtensions::IsVisibleAsReward(*item, *view, false)) {
         RewardElement& cell = *rewardElements[size_t(mShownRewards++)];
@@ -617,7 +615,55 @@ void TowerDailyRewardsScrollItem::InitFromAggregatorLeaderBoard(const Range& ran
     }
   }
   for (size_t i = size_t(mShownRewards); i < rewardElements.size(); ++i) rewardElements[i]->OnRelease();
+}
+
+void TowerDailyRewardsScrollItem::InitFromTower(int32_t stageIndex, const Yal::DropItems* rewards,
+                                                int32_t indexRelativeToPosition) {
+  HelperExtension::SetText(checkpointLabel, AggL("window/checkpoint"));
+  // Floors read with three digits: 001, 010, 100.
+  const int32_t floor = stageIndex + 1;
+  std::string number = std::to_string(floor);
+  if (floor < 10) {
+    number = "00" + number;
+  } else if (floor < 100) {
+    number = "0" + number;
+  }
+  HelperExtension::SetText(indexLabel, number);
+  FillRewards(rewards, false);
+  HelperExtension::SetVisible(*completeGroup, indexRelativeToPosition == 0);
+  if (indexRelativeToPosition == 0) {
+    checkpointBackGraphic->color = checkpointCurrentBackColor;
+    checkpointLabel->textColor = checkpointCurrentTextColor;
+  } else if (indexRelativeToPosition < 0) {
+    checkpointBackGraphic->color = checkpointOpenedBackColor;
+    checkpointLabel->textColor = checkpointOpenedTextColor;
+  } else {
+    checkpointBackGraphic->color = checkpointClosedBackColor;
+    checkpointLabel->textColor = checkpointClosedTextColor;
+  }
+}
+
+void TowerDailyRewardsScrollItem::InitFromAggregatorLeaderBoard(const Range& range, bool isCurrentPlayerRange) {
+  const bool count = range.Type() == Range::RangeType::Count;
+  HelperExtension::SetText(checkpointLabel, AggL(count ? "aggregator/range_count" : "aggregator/range_percent"));
+  const int32_t start = range.Visual != nullptr ? range.Visual->StartValue : 0;
+  const int32_t finish = range.Visual != nullptr ? range.Visual->FinishValue : 0;
+  std::string index = std::to_string(start);
+  if (start != finish) index += "-" + std::to_string(finish);
+  if (!count) index += "%";
+  HelperExtension::SetText(indexLabel, index);
+  FillRewards(range.Reward.get(), true);
   HelperExtension::SetVisible(*completeGroup, isCurrentPlayerRange);
+  checkpointBackGraphic->color = kAggClear;
+  checkpointLabel->textColor = checkpointClosedBackColor;
+}
+
+void TowerDailyRewardsScrollItem::InitFromLeaderboard(int64_t minPlace, int64_t maxPlace, const Yal::DropItems* rewards,
+                                                      int64_t currentPlace) {
+  HelperExtension::SetText(checkpointLabel, AggL("window/async_pvp_leaderboard_place"));
+  HelperExtension::SetText(indexLabel, std::to_string(minPlace) + "-" + std::to_string(maxPlace));
+  FillRewards(rewards, true);
+  HelperExtension::SetVisible(*completeGroup, minPlace <= currentPlace && currentPlace <= maxPlace);
   checkpointBackGraphic->color = kAggClear;
   checkpointLabel->textColor = checkpointClosedBackColor;
 }

@@ -995,11 +995,14 @@ void AsyncPvpEnemiesScrollItem::OnStartClick() {
   const int64_t playerId = _playerId;
   ArvMeta::PriceExtensions::IsEnoughAsync(ArvMeta::PriceExtensions::ToValue(*arena->asyncPvpItemDescription->BattlePrice), [playerId] {
     // The squad screen picks the heroes against this enemy.
-    ArvWindowManager* m = ArvWindowManager::Instance();
-    if (m == nullptr) return;
-    Shared::Log::i("AsyncPvpEnemies: squad for enemy {0}", playerId);
-    m->Open(WindowList::TowerMissionStart);
+    const SquadOpener& open = OpenSquad();
+    if (!open || !open(playerId)) Shared::Log::e("AsyncPvpEnemies: no squad screen for enemy {0}", playerId);
   });
+}
+
+AsyncPvpEnemiesScrollItem::SquadOpener& AsyncPvpEnemiesScrollItem::OpenSquad() {
+  static SquadOpener opener;
+  return opener;
 }
 
 // ---- AsyncPvpEnemiesWindow
@@ -1316,89 +1319,34 @@ void AsyncPvpEnemyInfoPopup::InitWithResponse(const PlayerInfo& info) {
 
 // ---- AsyncPvpRewardsWindow
 
-// Outside an anonymous namespace: the window's member class holds it.
-
-// A reward range: its places, the visible rewards and the mark on the
-// range that holds the player's place.
-class AsyncPvpRewardRangeItem final : public ArvAbstractScrollItem {
- public:
-  static constexpr int32_t REWARDS = 4;
-  AsyncPvpRewardRangeItem(UIElement& content, const std::string& name)
-      : ArvAbstractScrollItem(content, name, Vec2{1000.0f, 130.0f}) {
-    UIElement& cell = RectTransform();
-    cell.hasImage = true;
-    cell.color = UIColors::darkBlue;
-    captionLabel = &ArenaQuiet(UITemplates::Label(cell, "caption", Vec2{0.15f, 0.3f}, Vec2{280.0f, 40.0f}, 22));
-    rangeLabel = &ArenaQuiet(UITemplates::Label(cell, "range", Vec2{0.15f, 0.7f}, Vec2{280.0f, 50.0f}, 30));
-    for (int32_t i = 0; i < REWARDS; ++i) {
-      UIElement& r = ArenaQuiet(UITemplates::Image(cell, "reward" + std::to_string(i),
-                                              Vec2{0.4f + 0.14f * static_cast<float>(i), 0.5f}, Vec2{110.0f, 110.0f},
-                                              UIColors::white));
-      ArenaQuiet(UITemplates::Label(r, "count", Vec2{0.5f, 0.85f}, Vec2{110.0f, 30.0f}, 22));
-      rewards.push_back(&r);
-    }
-    completedMark = &ArenaQuiet(UITemplates::Image(cell, "completed", Vec2{0.95f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::green));
-  }
-  UIElement* captionLabel = nullptr;
-  UIElement* rangeLabel = nullptr;
-  std::vector<UIElement*> rewards;
-  UIElement* completedMark = nullptr;
-
-  void InitFromLeaderboard(int32_t minPlace, int32_t maxPlace, const Yal::DropItems* drop, int64_t currentPlace) {
-    HelperExtension::SetText(captionLabel, ArenaLocalized("window/async_pvp_leaderboard_place"));
-    HelperExtension::SetText(rangeLabel, std::to_string(minPlace) + "-" + std::to_string(maxPlace));
-    size_t used = 0;
-    if (drop != nullptr) {
-      for (const auto& item : drop->Items) {
-        if (used >= rewards.size()) break;
-        const auto* d = ArenaDescription(item->ItemDescId);
-        if (d != nullptr && d->HideInRewardPreview()) continue;
-        UIElement& cell = *rewards[used++];
-        HelperExtension::SetVisible(cell, true);
-        if (d != nullptr) {
-          WindowResourceHelperExtensions::LoadSprite(cell, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*d));
-        }
-        HelperExtension::SetText(cell.Find("count"), std::to_string(item->Count));
-      }
-    }
-    for (size_t i = used; i < rewards.size(); ++i) HelperExtension::SetVisible(*rewards[i], false);
-    HelperExtension::SetVisible(*completedMark, currentPlace >= minPlace && currentPlace <= maxPlace && currentPlace > 0);
-  }
-  void OnRelease() override {
-    for (UIElement* r : rewards) WindowResourceHelperExtensions::CancelLoading(*r);
-    ArvAbstractScrollItem::OnRelease();
-  }
-};
-
-
-class AsyncPvpRewardsWindow::Source final : public IArvScrollDataSource<AsyncPvpRewardRangeItem> {
+class AsyncPvpRewardsWindow::Source final : public IArvScrollDataSource<TowerDailyRewardsScrollItem> {
  public:
   explicit Source(AsyncPvpRewardsWindow& w)
       : mWindow(w),
         mPool([this] {
-          return std::make_unique<AsyncPvpRewardRangeItem>(mWindow.scroll->content(), "range" + std::to_string(mMade++));
+          return std::make_unique<TowerDailyRewardsScrollItem>(mWindow.scroll->content(), "range" + std::to_string(mMade++));
         }),
         mProvider(this) {}
   int32_t GetCount() override {
     const League* league = mWindow._currentLeagueDescription;
     return league != nullptr ? int32_t(league->ReshuffleRewards.size()) : 0;
   }
-  AsyncPvpRewardRangeItem* Retain() override { return mPool.Retain(); }
-  void Release(AsyncPvpRewardRangeItem* item) override { mPool.Release(item); }
-  void Refresh(AsyncPvpRewardRangeItem& item, int32_t index) override {
+  TowerDailyRewardsScrollItem* Retain() override { return mPool.Retain(); }
+  void Release(TowerDailyRewardsScrollItem* item) override { mPool.Release(item); }
+  void Refresh(TowerDailyRewardsScrollItem& item, int32_t index) override {
     const League* league = mWindow._currentLeagueDescription;
     if (league == nullptr || index < 0 || size_t(index) >= league->ReshuffleRewards.size()) return;
     const auto& range = *league->ReshuffleRewards[size_t(index)];
     item.InitFromLeaderboard(range.MinPlace, Rules::GetMaxPlaceByRewardIndex(*league, index), range.Items.get(),
                              mWindow._currentPlace);
   }
-  ArvScrollDataProvider<AsyncPvpRewardRangeItem>& Provider() { return mProvider; }
+  ArvScrollDataProvider<TowerDailyRewardsScrollItem>& Provider() { return mProvider; }
 
  private:
   using League = AsyncPvpRewardsWindow::League;
   AsyncPvpRewardsWindow& mWindow;
-  MicroPool<AsyncPvpRewardRangeItem> mPool;
-  ArvScrollDataProvider<AsyncPvpRewardRangeItem> mProvider;
+  MicroPool<TowerDailyRewardsScrollItem> mPool;
+  ArvScrollDataProvider<TowerDailyRewardsScrollItem> mProvider;
   int32_t mMade = 0;
 };
 
@@ -1417,6 +1365,10 @@ AsyncPvpRewardsWindow::AsyncPvpRewardsWindow() : ArvBaseWindow("AsyncPvpRewardsW
 }
 
 AsyncPvpRewardsWindow::~AsyncPvpRewardsWindow() = default;
+
+const std::vector<TowerDailyRewardsScrollItem*>& AsyncPvpRewardsWindow::Cells() const {
+  return mSource->Provider().Data();
+}
 
 void AsyncPvpRewardsWindow::Awake() {
   ArvBaseWindow::Awake();

@@ -7,6 +7,7 @@
 // place; every window reads the inventory afresh when it shows.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -247,6 +248,12 @@ class AsyncPvpEnemiesScrollItem final : public ArvAbstractScrollItem {
   void OnRetain() override;
   void OnRelease() override;
 
+  // Opens the squad screen in its arena mode against the enemy; false when
+  // it could not. The squad screen lies beyond this folder's reach, so the
+  // screens install it.
+  using SquadOpener = std::function<bool(int64_t enemyPlayerId)>;
+  static SquadOpener& OpenSquad();
+
  private:
   void OnStartClick();
   int64_t _playerId = 0;
@@ -338,6 +345,8 @@ class AsyncPvpEnemyInfoPopup final : public ArvBaseWindow {
   void FillHeroes(const std::vector<std::unique_ptr<ArvMeta::AsyncPvpLeaderBoardExtensions::Hero>>& heroes);
 };
 
+class TowerDailyRewardsScrollItem;
+
 // The reward ranges of the current league.
 class AsyncPvpRewardsWindow final : public ArvBaseWindow {
  public:
@@ -349,6 +358,8 @@ class AsyncPvpRewardsWindow final : public ArvBaseWindow {
   ArvVerticalScroll* scroll = nullptr;
   ArvButton* closeButton = nullptr;
   int64_t CurrentPlace() const { return _currentPlace; }
+  // The range rows shown.
+  const std::vector<TowerDailyRewardsScrollItem*>& Cells() const;
   void Awake() override;
   void OnShow() override;
   void OnRelease() override;

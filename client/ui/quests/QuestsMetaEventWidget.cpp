@@ -4,6 +4,7 @@
 #include <string>
 
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/GameEventsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/UITemplates.h"
@@ -13,7 +14,6 @@ namespace Client::UI {
 
 using Shared::ArvMeta::Items::ItemID;
 using QuestState = ::Meta::Common::Yal::Quests::QuestState;
-namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
@@ -31,7 +31,7 @@ int32_t StateRank(QuestState s) {
 
 const QuestsMetaEventWidget::QuestDescription* DescriptionOf(const QuestClient& q) {
   if (q.description != nullptr) return q.description;
-  return q.questsListItem != nullptr ? QuestsMetaEventWidget::GetQuestDescription(*q.questsListItem, q.DescId) : nullptr;
+  return q.questsListItem != nullptr ? ArvMeta::GameEventsExtensions::GetQuestDescription(*q.questsListItem, q.DescId) : nullptr;
 }
 
 ArvMeta::PlayerInventory* Inventory() {
@@ -51,33 +51,6 @@ bool QuestsMetaEventWidget::QuestScrollItemDataComparer::operator()(const QuestC
   const int16_t ia = da != nullptr ? da->Id : int16_t(0), ib = db != nullptr ? db->Id : int16_t(0);
   if (ia != ib) return ia < ib;
   return a->Guid.compare(b->Guid) < 0;
-}
-
-const QuestsMetaEventWidget::QuestsList* QuestsMetaEventWidget::GetQuestsListItem(
-    const Shared::Meta::Common::GameEventClientItem& gameEventClientItem) {
-  return GetQuestsListItem(gameEventClientItem.gameEventDescription);
-}
-
-const QuestsMetaEventWidget::QuestsList* QuestsMetaEventWidget::GetQuestsListItem(
-    const Yal::GameEventDescription* gameEventDescription) {
-  const auto* quest = dynamic_cast<const Yal::QuestGameEventDescription*>(gameEventDescription);
-  if (quest == nullptr || quest->QuestData == nullptr || quest->QuestData->EventType() != Yal::GameEventType::Quest) {
-    return nullptr;
-  }
-  ArvMeta::PlayerInventory* inventory = Inventory();
-  if (inventory == nullptr) return nullptr;
-  QuestsList* const* held = inventory->QuestsListsByItemDescriptionId.TryGet(quest->QuestData->QuestListDescId);
-  return held != nullptr ? *held : nullptr;
-}
-
-const QuestsMetaEventWidget::QuestDescription* QuestsMetaEventWidget::GetQuestDescription(const QuestsList& questsListItem,
-                                                                                         int16_t id) {
-  const Yal::QuestListItemDataDescription* data = questsListItem.questListItemDataDescription;
-  if (data == nullptr) return nullptr;
-  for (const auto& q : data->Quests) {
-    if (q != nullptr && q->Id == id) return q.get();
-  }
-  return nullptr;
 }
 
 QuestsMetaEventWidget::QuestsMetaEventWidget(ArvBaseWindow& window, UIElement& parent)
@@ -116,11 +89,11 @@ void QuestsMetaEventWidget::RefreshQuests(bool resetScroll) {
   Shared::Meta::Common::GameEventClientItem* item = nullptr;
   if (inventory != nullptr && _selectedEventId.IsValid() && inventory->GameEvents.TryGetValue(_selectedEventId, item) &&
       item != nullptr) {
-    list = GetQuestsListItem(*item);
+    list = ArvMeta::GameEventsExtensions::GetQuestsListItem(*item);
   }
   if (list != nullptr) {
     for (const QuestClient& q : list->Quests) {
-      if (GetQuestDescription(*list, q.DescId) != nullptr) _questsData.push_back(&q);
+      if (ArvMeta::GameEventsExtensions::GetQuestDescription(*list, q.DescId) != nullptr) _questsData.push_back(&q);
     }
     std::sort(_questsData.begin(), _questsData.end(), _questScrollItemDataComparer);
   }

@@ -33,13 +33,6 @@ class QuestsMetaEventWidget final : public ArvWindowNestedWidget,
     bool operator()(const QuestClient* a, const QuestClient* b) const;
   };
 
-  // The inventory's quest list an event runs; null for any other event or
-  // when the player has no such list.
-  static const QuestsList* GetQuestsListItem(const Shared::Meta::Common::GameEventClientItem& gameEventClientItem);
-  static const QuestsList* GetQuestsListItem(const Shared::CommonData::Yal::GameEventDescription* gameEventDescription);
-  // The list description's quest of `id`; null when there is none.
-  static const QuestDescription* GetQuestDescription(const QuestsList& questsListItem, int16_t id);
-
   QuestsMetaEventWidget(ArvBaseWindow& window, UIElement& parent);
   ~QuestsMetaEventWidget() override;
 

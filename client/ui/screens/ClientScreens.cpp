@@ -4,6 +4,7 @@
 #include "client/ui/events/ArenaWindows.h"
 #include "client/ui/events/MetaEventsWindow.h"
 #include "client/ui/events/RewardProgressBarPopup.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/mail/MailWindow.h"
@@ -49,6 +50,9 @@ void ClientScreens::Install() {
   UIScreens::Install();
   RewardScreens::Install();
   HeroScreens::Install();
+  // The event screens answer the window interface's event, arena and
+  // seasonal calls with their data (score, new season, place, league).
+  EventScreens::Install();
   StoreScreens::Install();
   MailScreens::Install();
   MetaEventsWindow::QuestsWidget() = [](ArvBaseWindow& window, UIElement& parent) -> IMetaEventKindWidget* {
@@ -58,13 +62,23 @@ void ClientScreens::Install() {
   RewardProgressBarPopup::OpenBox() = [](const std::string& boxImagePath, const Shared::ArvMeta::ItemsDropData& drop) {
     OpenBoxWindow::Show(boxImagePath, drop, WindowList::OpenBox);
   };
+  AsyncPvpEnemiesScrollItem::OpenSquad() = [](int64_t enemyPlayerId) {
+    ArvWindowManager* m = ArvWindowManager::Instance();
+    auto* start = m != nullptr ? m->Get<TowerMissionStartWindow>(WindowList::TowerMissionStart) : nullptr;
+    if (start == nullptr) return false;
+    start->InitWithAsyncPvp(enemyPlayerId);
+    m->ProcessOpen(start);
+    return true;
+  };
 }
 
 void ClientScreens::Uninstall() {
+  AsyncPvpEnemiesScrollItem::OpenSquad() = nullptr;
   RewardProgressBarPopup::OpenBox() = nullptr;
   MetaEventsWindow::QuestsWidget() = nullptr;
   MailScreens::Uninstall();
   StoreScreens::Uninstall();
+  EventScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();
   UIScreens::Uninstall();

@@ -21,6 +21,7 @@
 #include "client/ui/tests/EventScreensHost.h"
 #include "meta/database/Requirements.h"
 #include "meta/models/AggregatorModels.h"
+#include "meta/models/BattlePassModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "client/app/inventory/AggregatorMissionQuestExtensions.h"
@@ -743,6 +744,204 @@ TEST(AggregatorMissions, BackFromAPointsBattleTheWindowShowsThatPoint) {
   EXPECT_TRUE(w->missionPointerWidgets[2]->IsSelected());
   // The point is taken once: a later plain opening keeps the window's own choice.
   EXPECT_FALSE(Rules::TakeReturnMapPoint().has_value());
+}
+
+// ---- the sample season of content/
+
+// The expeditions building of the sample content (520, data "season"):
+// three map points with first rewards 200 soft, 20 dust and 10 hard, a
+// battle pass at 10, 20 and 40 stars, a daily leaderboard of places 1-3
+// (100 hard, 5000 soft) and the 10-50 percent band (1000 soft), and a season
+// board of places 1-100. The player holds 15 stars (item 48).
+struct SampleSeason : EventScreensTest::EventScreensHost {
+  bool Start() {
+    Rules::Forget();
+    if (!meta.LoadSample() || !server.Start() || !meta.ConnectTo(server)) return false;
+    meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    Platform::Prefs::Preferences().DeleteKey(Rules::NewRoundRangeIndicatorPlayerPrefsKey);
+    auto building = std::make_unique<Common::AggregatorMissionsBuildingClientItem>();
+    building->ItemId = ItemID(kBuilding);
+    building->DescId = 520;
+    building->SetGrade(1);
+    for (int32_t i = 0; i < 3; ++i) {
+      auto point = std::make_unique<Common::AggregatorMissionsMapPointClient>();
+      point->Index = i;
+      point->RequiredPower = 150.9f * float(i + 1);
+      building->MapPoints.push_back(std::move(point));
+    }
+    building->MaxMissionPowers = {300, 600, 900};
+    building->BattlePass = std::make_unique<Shared::Meta::Common::BattlePassClientComponent>();
+    building->HasDailyLeaderBoard = true;
+    building->HasSeasonLeaderBoard = true;
+    building->GenerationPointsSum = 200;
+    building->SeasonPointsSum = 50;
+    std::vector<std::unique_ptr<ItemUpdateContainer>> items;
+    items.push_back(ItemUpdateContainer::Add(std::move(building)));
+    items.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(951), int16_t(48), 15, int16_t(1))));
+    if (!server.PushItems(0, std::move(items), 1)) return false;
+    if (!meta.PumpUntil([&] { return meta.Inventory().AggregatorMissionsBuildingItem != nullptr; })) return false;
+    Testing::Ui::UiRig::Options o;
+    o.terms = {{"aggregator/reward_for_range_percent", "{0}%-{2}%: {1}"},
+               {"aggregator/reward_for_range_count", "{0}-{2}: {1}"},
+               {"aggregator/range_count", "places"},
+               {"aggregator/range_percent", "percent"}};
+    OpenScreens(o);
+    return true;
+  }
+  ~SampleSeason() {
+    if (ui) ui->Manager().CloseAll(true);
+    Rules::Forget();
+  }
+};
+
+TEST(AggregatorSampleWalk, TheSeasonsMapPassAndLeaderBoardsRunOnTheSampleContent) {
+  SampleSeason f;
+  ASSERT_TRUE(f.Start());
+  const Common::AggregatorMissionsBuildingClientItem* held = f.meta.Inventory().AggregatorMissionsBuildingItem;
+  ASSERT_NE(held->aggregatorMissionsBuildingDescription, nullptr);
+  ASSERT_NE(held->aggregatorMissionsBuildingDescription->Data, nullptr);
+
+  // The missions window: the sample's three points on the map, the rest of
+  // the pointers hidden.
+  f.ui->Manager().Open(WindowList::AggregatorMissions);
+  f.ui->Run(0.3f);
+  auto* w = f.ui->Manager().SearchWindow<AggregatorMissionsWindow>(WindowList::AggregatorMissions);
+  ASSERT_NE(w, nullptr);
+  for (size_t i = 0; i < w->missionPointerWidgets.size(); ++i) {
+    EXPECT_EQ(HelperExtension::IsVisible(*w->missionPointerWidgets[i]->element), i < 3) << "pointer " << i;
+  }
+  // Each point shows its own first reward and its required power cut to a
+  // whole number (150.9, 301.8, 452.7).
+  struct Point {
+    int32_t index;
+    const char* reward;
+    const char* power;
+  };
+  for (const Point& p : {Point{0, "200", "150"}, Point{1, "20", "301"}, Point{2, "10", "452"}}) {
+    SCOPED_TRACE(p.index);
+    w->Init(p.index);
+    f.ui->Run(0.1f);
+    ASSERT_TRUE(w->HasSelection());
+    EXPECT_EQ(w->SelectedMapPointIndex(), p.index);
+    EXPECT_TRUE(HelperExtension::IsVisible(*w->missionRewardGroup));
+    ASSERT_EQ(w->RewardEntries().size(), 1u);
+    EXPECT_EQ(w->RewardEntries()[0]->count->text, p.reward);
+    EXPECT_EQ(w->recommendedPowerLabel->text, p.power);
+  }
+  // 15 stars: the first milestone (10) reached, 5 of the 10 to the second.
+  EXPECT_EQ(w->currentBattlePassMilestoneIndexLabel->text, "1");
+  EXPECT_EQ(w->battlePassProgressBarLabel->text, "5/10");
+  EXPECT_FLOAT_EQ(w->battlePassFill, 0.5f);
+  // Three power steps, from the last one down.
+  EXPECT_EQ(w->PowerEntries().size(), 3u);
+
+  // The leaderboard over the sample's ranges: place 20 falls into the
+  // percent band between Fay (15) and Gus (30). The missions window asked
+  // once already, for its new-range mark.
+  const size_t before = f.server.RequestsNaming("GetLeaderBoard");
+  int32_t asked = 0;
+  f.server.ScriptAnswer<Response>("AggregatorMissions.GetLeaderBoard", [&asked] {
+    if (asked++ == 0) {
+      return Answer({{{1, "Ann", 1, 900}, {2, "Bob", 2, 800}, {3, "Cid", 3, 700}},
+                     {{4, "Dan", 10, 500}, {5, "Eve", 11, 400}, {6, "Fay", 15, 300}, {7, "Gus", 30, 100}}},
+                    20, 14);
+    }
+    return Answer({{}}, 0, 3);
+  });
+  f.ui->Manager().Open(WindowList::AggregatorLeaderBoard);
+  auto board = [&] {
+    return f.ui->Manager().SearchWindow<AggregatorLeaderBoardWindow>(WindowList::AggregatorLeaderBoard);
+  };
+  ASSERT_TRUE(f.Pump([&] { return f.server.RequestsNaming("GetLeaderBoard") == before + 2 && !board()->Rows().empty(); }));
+  const Board& daily = *held->aggregatorMissionsBuildingDescription->Data->DailyLeaderBoard;
+  EXPECT_EQ(Shape(board()->Rows(), daily),
+            (std::vector<std::string>{"H0", "Ann@1", "Bob@2", "Cid@3", "H1", "Dan@10", "-", "Fay@20", "-", "Gus@30"}));
+  EXPECT_EQ(board()->rewardHeaderLabel->text, "10%-50%: 20");
+
+  // Its reward window lists the sample's two daily ranges with their
+  // rewards, the player's percent band marked (once the spinner's second
+  // on screen is over).
+  f.ui->Run(1.5f);
+  ASSERT_TRUE(f.ui->Tap("AggregatorLeaderBoardWindow/side/reward/info"));
+  f.ui->Run(0.2f);
+  auto* rewards = f.ui->Manager().SearchWindow<AggregatorRewardWindow>(WindowList::AggregatorReward);
+  ASSERT_NE(rewards, nullptr);
+  struct RangeRow {
+    const char* caption;
+    const char* index;
+    std::vector<std::string> counts;
+    bool own;
+  };
+  const RangeRow rows[] = {{"places", "1-3", {"100", "5000"}, false}, {"percent", "10-50%", {"1000"}, true}};
+  ASSERT_EQ(rewards->Cells().size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].index);
+    const TowerDailyRewardsScrollItem& cell = *rewards->Cells()[i];
+    EXPECT_EQ(cell.checkpointLabel->text, rows[i].caption);
+    EXPECT_EQ(cell.indexLabel->text, rows[i].index);
+    ASSERT_EQ(cell.ShownRewards(), int32_t(rows[i].counts.size()));
+    for (size_t k = 0; k < rows[i].counts.size(); ++k) EXPECT_EQ(cell.rewardElements[k]->count->text, rows[i].counts[k]);
+    EXPECT_EQ(HelperExtension::IsVisible(*cell.completeGroup), rows[i].own);
+  }
+}
+
+// ---- the shared reward row in its tower form
+
+// A floor's daily reward over the sample items: the floor number with three
+// digits, the mark and the current colours on the floor just below the one
+// to play, the opened ones below it, the closed ones above; every reward in
+// order until the four elements run out, the rest released.
+TEST(TowerRewardRow, FloorNumberMarkColoursAndRewards) {
+  Testing::App::MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  Testing::Ui::UiRig::Options o;
+  o.terms = {{"window/checkpoint", "checkpoint"}};
+  Testing::Ui::UiRig ui(o);
+  UIElement content("content");
+  TowerDailyRewardsScrollItem row(content, "row");
+  using Cell = TowerDailyRewardsScrollItem;
+  auto Drops = [](const std::vector<std::pair<int16_t, int32_t>>& items) {
+    auto drops = std::make_unique<Yal::DropItems>();
+    for (auto [id, count] : items) drops->Items.push_back(std::make_unique<Yal::DropItem>(id, count));
+    return drops;
+  };
+  const auto five = Drops({{13, 1}, {51, 2}, {57, 3}, {48, 4}, {106, 5}});
+  const auto one = Drops({{57, 30}});
+  struct Case {
+    const char* what;
+    int32_t stage;
+    int32_t relative;
+    const Yal::DropItems* rewards;
+    const char* number;
+    bool mark;
+    Color back;
+    Color text;
+    std::vector<std::string> counts;
+  };
+  const Case cases[] = {
+      {"the first floor, the one just passed", 0, 0, five.get(), "001", true, Cell::checkpointCurrentBackColor,
+       Cell::checkpointCurrentTextColor, {"1", "2", "3", "4"}},
+      {"floor 10, below", 9, -3, one.get(), "010", false, Cell::checkpointOpenedBackColor, Cell::checkpointOpenedTextColor,
+       {"30"}},
+      {"floor 100, above", 99, 2, five.get(), "100", false, Cell::checkpointClosedBackColor,
+       Cell::checkpointClosedTextColor, {"1", "2", "3", "4"}},
+      {"floor 5 without rewards", 4, 1, nullptr, "005", false, Cell::checkpointClosedBackColor,
+       Cell::checkpointClosedTextColor, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    row.InitFromTower(c.stage, c.rewards, c.relative);
+    EXPECT_EQ(row.checkpointLabel->text, "checkpoint");
+    EXPECT_EQ(row.indexLabel->text, c.number);
+    EXPECT_EQ(HelperExtension::IsVisible(*row.completeGroup), c.mark);
+    EXPECT_EQ(row.checkpointBackGraphic->color, c.back);
+    EXPECT_EQ(row.checkpointLabel->textColor, c.text);
+    ASSERT_EQ(row.ShownRewards(), int32_t(c.counts.size()));
+    for (size_t k = 0; k < c.counts.size(); ++k) EXPECT_EQ(row.rewardElements[k]->count->text, c.counts[k]);
+  }
+  row.OnRelease();
+  EXPECT_EQ(row.ShownRewards(), 0);
 }
 
 }  // namespace aggregator_windows_test

@@ -16,6 +16,8 @@
 #include "client/app/inventory/AsyncPvpLeaderBoardExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/ui/base/CampaignWindows.h"
+#include "client/ui/events/AggregatorWindows.h"
 #include "client/ui/events/ArenaWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -25,6 +27,7 @@
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/ShopModels.h"
 #include "platform/prefs/Preferences.h"
+#include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
@@ -153,7 +156,8 @@ struct Fixture : EventScreensTest::EventScreensHost {
                {"window/async_pvp_points_for_win", "+{0}"},
                {"window/async_pvp_top_reward_places", "{0}-{1}"},
                {"window/async_pvp_better_league", "up to {0}"},
-               {"league/2", "Silver"}};
+               {"league/2", "Silver"},
+               {"window/async_pvp_leaderboard_place", "places"}};
     OpenScreens(o);
     return true;
   }
@@ -360,6 +364,99 @@ TEST(ArenaWindows, EnemiesRowsAndThePopupOfAProposedEnemy) {
 
   ASSERT_TRUE(f.ui->Tap("AsyncPvpEnemiesWindow/side/reroll"));
   ASSERT_TRUE(f.Pump([&] { return Sent(f.server, "ForceGenerateEnemies") == 1; }));
+}
+
+// The rewards window lists league 1's three ranges as reward rows: places
+// 1-3 (100 hard, 5000 soft), 4-6 (50 hard) and 7-10 (1000 soft; the last
+// range ends at the league's ten players, more than the eight who played),
+// the player's place 5 marking the second.
+TEST(ArenaWindows, TheRewardsWindowShowsEachRangeAndMarksTheOwnPlace) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
+  f.ui->Manager().Open(WindowList::AsyncPvpRewards);
+  f.ui->Run(0.3f);
+  auto* w = f.ui->Manager().SearchWindow<AsyncPvpRewardsWindow>(WindowList::AsyncPvpRewards);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->CurrentPlace(), 5);
+  struct Row {
+    const char* places;
+    int32_t rewards;
+    std::vector<std::string> counts;
+    bool own;
+  };
+  const Row rows[] = {
+      {"1-3", 2, {"100", "5000"}, false},
+      {"4-6", 1, {"50"}, true},
+      {"7-10", 1, {"1000"}, false},
+  };
+  ASSERT_EQ(w->Cells().size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].places);
+    const TowerDailyRewardsScrollItem& cell = *w->Cells()[i];
+    EXPECT_EQ(cell.checkpointLabel->text, "places");
+    EXPECT_EQ(cell.indexLabel->text, rows[i].places);
+    EXPECT_EQ(cell.ShownRewards(), rows[i].rewards);
+    for (size_t k = 0; k < rows[i].counts.size(); ++k) {
+      EXPECT_EQ(cell.rewardElements[k]->count->text, rows[i].counts[k]);
+    }
+    EXPECT_EQ(HelperExtension::IsVisible(*cell.completeGroup), rows[i].own);
+    EXPECT_EQ(cell.checkpointBackGraphic->color.a, 0);
+    EXPECT_EQ(cell.checkpointLabel->textColor, TowerDailyRewardsScrollItem::checkpointClosedBackColor);
+  }
+}
+
+// An enemy's start, its ticket at hand, opens the squad screen in the arena
+// mode against that enemy; a second enemy's start retargets it.
+TEST(ArenaWindows, AnEnemysStartOpensTheSquadScreenAgainstThatEnemy) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
+  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/start"));
+  f.ui->Run(0.3f);
+  auto* enemies = f.ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
+  ASSERT_NE(enemies, nullptr);
+  ASSERT_EQ(enemies->Rows().size(), 2u);
+  for (size_t row : {size_t(0), size_t(1)}) {
+    SCOPED_TRACE(row);
+    AsyncPvpEnemiesScrollItem& enemy = *enemies->Rows()[row];
+    const int64_t expected = row == 0 ? 103 : 107;
+    ASSERT_EQ(enemy.PlayerId(), expected);
+    enemy.startBattleButton->onClick();
+    f.ui->Run(0.3f);
+    auto* squad = f.ui->Manager().SearchWindow<TowerMissionStartWindow>(WindowList::TowerMissionStart);
+    ASSERT_NE(squad, nullptr);
+    EXPECT_EQ(squad->Mode(), TowerMissionStartWindow::WindowMode::AsyncPvp);
+    EXPECT_EQ(squad->AsyncPvpEnemyPlayerId(), expected);
+    f.ui->Manager().Close(WindowList::TowerMissionStart, true);
+    f.ui->Run(0.5f);
+    EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::TowerMissionStart));
+  }
+}
+
+// Without the screens' squad opener the start logs and opens nothing.
+TEST(ArenaWindows, AnEnemysStartWithoutTheSquadScreenOpensNothing) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
+  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/start"));
+  f.ui->Run(0.3f);
+  auto* enemies = f.ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
+  ASSERT_NE(enemies, nullptr);
+  ASSERT_FALSE(enemies->Rows().empty());
+  const AsyncPvpEnemiesScrollItem::SquadOpener installed = AsyncPvpEnemiesScrollItem::OpenSquad();
+  AsyncPvpEnemiesScrollItem::OpenSquad() = nullptr;
+  Testing::LogCapture log;
+  enemies->Rows()[0]->startBattleButton->onClick();
+  f.ui->Run(0.3f);
+  AsyncPvpEnemiesScrollItem::OpenSquad() = installed;
+  EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::TowerMissionStart));
+  bool logged = false;
+  for (const std::string& line : log.Texts()) logged = logged || line == "AsyncPvpEnemies: no squad screen for enemy 103";
+  EXPECT_TRUE(logged);
 }
 
 TEST(ArenaWindows, ThePlaceWindowShowsTheNeighboursAndClosingOpensTheArena) {
