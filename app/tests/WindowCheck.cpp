@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -241,6 +242,10 @@ int main(int argc, char** argv) {
   if (argc != 3) Fail("usage: window_check CLIENT WORK");
   const std::string client = argv[1];
   const std::string work = argv[2];
+  // A replay left by an earlier run (same fixed clock, same name) would be
+  // taken for this run's: start from an empty folder.
+  std::error_code cleared;
+  std::filesystem::remove_all(work, cleared);
   mkdir(work.c_str(), 0755);
 
   const std::string paused = WindowRun(client, work, "keys", true,
