@@ -54,6 +54,8 @@ void ClientScreens::Install() {
   // seasonal calls with their data (score, new season, place, league).
   EventScreens::Install();
   StoreScreens::Install();
+  // The tower's in-battle revive and the run's next floor.
+  BaseScreens::Install();
   MailScreens::Install();
   MetaEventsWindow::QuestsWidget() = [](ArvBaseWindow& window, UIElement& parent) -> IMetaEventKindWidget* {
     QuestsMetaEventWidget& widget = window.AddWidget<QuestsMetaEventWidget>(window, parent);
@@ -77,6 +79,7 @@ void ClientScreens::Uninstall() {
   RewardProgressBarPopup::OpenBox() = nullptr;
   MetaEventsWindow::QuestsWidget() = nullptr;
   MailScreens::Uninstall();
+  BaseScreens::Uninstall();
   StoreScreens::Uninstall();
   EventScreens::Uninstall();
   HeroScreens::Uninstall();

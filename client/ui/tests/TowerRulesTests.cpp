@@ -17,6 +17,7 @@
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/StoryTowerModels.h"
 #include "testing/app/MetaRig.h"
+#include "testing/ui/UiRig.h"
 
 namespace {
 
@@ -194,4 +195,15 @@ TEST(TowerRules, ARunContinuesWithTheHeroesHealth) {
   EXPECT_EQ(started.power, 300);
   EXPECT_EQ(meta.Data().LobbyStartActionsCount(), actions);
   meta.Data().TryStartMissionPvE = nullptr;
+}
+
+// The application's screens install the tower rules with the rest and take
+// them back when they go.
+TEST(TowerRules, TheClientScreensInstallTheTowerRules) {
+  Tower tower(3, {10, 20});
+  {
+    Testing::Ui::UiRig rig;
+    EXPECT_TRUE(Client::Battle::View::TowerMissionsBuildingExtensions::CanRevive(tower.building));
+  }
+  EXPECT_FALSE(Client::Battle::View::TowerMissionsBuildingExtensions::CanRevive(tower.building));
 }
