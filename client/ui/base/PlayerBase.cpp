@@ -16,6 +16,7 @@
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITemplates.h"
@@ -105,6 +106,13 @@ std::string PbViewAsset(const BuildingItem& b) {
     return std::string();
   }
   return grades[static_cast<size_t>(b.Grade())]->BuildingAsset;
+}
+
+// Pixels per canvas unit, as the windows are drawn.
+float PbCanvasScale() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  const float k = m != nullptr ? m->canvasScaler().ScaleFactor() : 1.0f;
+  return k > 0.0f ? k : 1.0f;
 }
 
 std::string PbSmallIcon(const Shared::CommonData::ItemBaseDescription& d) {
@@ -712,9 +720,64 @@ void PlayerBaseManager::SetDrawOrders() {
 
 void PlayerBaseManager::PlaceCellViews() {
   if (lobbyCamera == nullptr) return;
+  // The cell views live in the windows' canvas (units of the reference
+  // resolution, y down), so that a window can point at a cell; the camera's
+  // screen points are pixels with y up.
+  const float k = PbCanvasScale();
+  const float w = static_cast<float>(lobbyCamera->pixelWidth);
+  const float h = static_cast<float>(lobbyCamera->pixelHeight);
+  mLayer->rootRect = Rect{0.0f, 0.0f, w / k, h / k};
   for (const auto& cell : mCells) {
     const Vector3 s = lobbyCamera->WorldToScreenPoint(cell->worldPosition);
-    cell->root->anchoredPosition = Vec2{s.x, s.y};
+    cell->root->anchoredPosition = Vec2{s.x / k, (h - s.y) / k};
+  }
+}
+
+void PlayerBaseManager::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
+  if (!_isVisible || !mLayer->activeSelf || lobbyCamera == nullptr) return;
+  mDrawOrder.clear();
+  for (const auto& proxy : mCells) {
+    DrawnCell d;
+    d.proxy = proxy.get();
+    // A cell without its view yet shows only its curtain, behind the others.
+    d.order = INT32_MIN;
+    for (const CellCacheEntry& entry : cellMap) {
+      if (entry.cellProxy == proxy.get() && entry.isLoaded && entry.cell) {
+        d.cell = entry.cell.get();
+        d.order = entry.cell->sortingOrder;
+      }
+    }
+    mDrawOrder.push_back(d);
+  }
+  // Insertion keeps the layout's order among equals and needs no buffer.
+  for (size_t i = 1; i < mDrawOrder.size(); ++i) {
+    const DrawnCell d = mDrawOrder[i];
+    size_t j = i;
+    for (; j > 0 && d.order < mDrawOrder[j - 1].order; --j) mDrawOrder[j] = mDrawOrder[j - 1];
+    mDrawOrder[j] = d;
+  }
+  const float k = PbCanvasScale();
+  const float h = static_cast<float>(lobbyCamera->pixelHeight);
+  for (const DrawnCell& d : mDrawOrder) {
+    const UIElement& root = *d.proxy->root;
+    if (!root.activeSelf) continue;
+    UICanvas::DrawTree(*d.proxy->selectionMark, k, Vec2{}, list, font);
+    if (d.cell != nullptr) {
+      const Vec2 half{d.cell->asset.size.x * 0.5f, d.cell->asset.size.y * 0.5f};
+      const Vector3 a = lobbyCamera->WorldToScreenPoint(
+          Vector3(d.cell->position.x - half.x, d.cell->position.y - half.y, d.cell->position.z));
+      const Vector3 b = lobbyCamera->WorldToScreenPoint(
+          Vector3(d.cell->position.x + half.x, d.cell->position.y + half.y, d.cell->position.z));
+      // Behind the camera nothing is seen.
+      if (a.z > 0.0f && b.z > 0.0f) {
+        const float x0 = std::min(a.x, b.x);
+        const float y0 = h - std::max(a.y, b.y);
+        list.FillRect(Rect{x0, y0, std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, d.cell->asset.color);
+      }
+    }
+    for (const auto& child : root.children()) {
+      if (child.get() != d.proxy->selectionMark) UICanvas::DrawTree(*child, k, Vec2{}, list, font);
+    }
   }
 }
 
