@@ -98,12 +98,14 @@ const Shared::CommonData::Yal::IWithGrades* PbGradesOf(const BuildingItem& b) {
   return dynamic_cast<const Shared::CommonData::Yal::IWithGrades*>(b.itemDescription);
 }
 
-std::string PbViewAsset(const BuildingItem& b) {
+// The grade's own text: a cell compares it on every redraw without a copy.
+const std::string& PbViewAsset(const BuildingItem& b) {
+  static const std::string none;
   const auto* d = b.buildingItemDescription;
-  if (d == nullptr) return std::string();
+  if (d == nullptr) return none;
   const auto grades = d->BuildingGrades();
   if (b.Grade() < 0 || static_cast<size_t>(b.Grade()) >= grades.size() || grades[static_cast<size_t>(b.Grade())] == nullptr) {
-    return std::string();
+    return none;
   }
   return grades[static_cast<size_t>(b.Grade())]->BuildingAsset;
 }
@@ -889,7 +891,7 @@ void PlayerBaseManager::InitCell(const BuildingItem* building, const BuildingIte
 }
 
 void PlayerBaseManager::ProcessCellState(const BuildingItem& building, CellCacheEntry& entry) {
-  const std::string asset = PbViewAsset(building);
+  const std::string& asset = PbViewAsset(building);
   if (asset != entry.viewAssetPath) {
     entry.isLoaded = false;
     AddCellToQueue(asset, building.DescId);
@@ -1055,7 +1057,13 @@ void PlayerBaseManager::ProcessCellProgress(const BuildingItem& building, CellCa
 void PlayerBaseManager::OnSingleItemUpdated(const Item* oldItem, const Item* newItem) {
   if (newItem == nullptr) return;
   ArvMeta::PlayerInventory* inventory = PbInventory();
-  if (const auto* building = dynamic_cast<const BuildingItem*>(newItem)) {
+  // A batch is mostly items no building is made of: their kind says so
+  // without a cast.
+  const uint8_t kind = newItem->ItemDescType();
+  const bool plain = kind == PbKind::HeroId || kind == PbKind::HeroShardId || kind == PbKind::WeaponId ||
+                     kind == PbKind::WeaponShardId || kind == PbKind::ContainerId || kind == PbKind::AccountId ||
+                     kind == PbKind::CurrencyId;
+  if (const auto* building = plain ? nullptr : dynamic_cast<const BuildingItem*>(newItem)) {
     if (building->ItemDescType() == PbKind::CoreBuildingId && inventory != nullptr) {
       for (const auto& [id, other] : inventory->Buildings) {
         if (other != nullptr && other->ItemDescType() != PbKind::CoreBuildingId) InitCell(other, nullptr);
@@ -1065,13 +1073,13 @@ void PlayerBaseManager::OnSingleItemUpdated(const Item* oldItem, const Item* new
     return;
   }
   if (inventory == nullptr) return;
-  const auto firstOfKind = [&](uint8_t kind) -> const BuildingItem* {
+  const auto firstOfKind = [&](uint8_t wanted) -> const BuildingItem* {
     for (const auto& [id, b] : inventory->Buildings) {
-      if (b != nullptr && b->ItemDescType() == kind) return b;
+      if (b != nullptr && b->ItemDescType() == wanted) return b;
     }
     return nullptr;
   };
-  switch (newItem->ItemDescType()) {
+  switch (kind) {
     case PbKind::HeroId:
     case PbKind::HeroShardId:
       InitCell(firstOfKind(PbKind::HeroBuildingId), nullptr);
