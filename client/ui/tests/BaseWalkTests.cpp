@@ -1,0 +1,215 @@
+// The long walk through the player base against the meta-server double,
+// over the sample mine (item 800, grade 0, not bought: its grade 1 costs
+// 1000 of currency 13 and takes 900 s), the core, 5000 of currency 13, 100
+// of the hard currency 51 and one hero: tap the mine's cell, build it, the
+// grade-up push starts the cell's timer, speed up for the force-complete
+// price, the completion push, collect the produce, open the mine and place
+// the hero.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/ui/base/PlayerBase.h"
+#include "client/ui/base/PlayerBaseWindow.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/SampleBase.h"
+#include "core/time/UnixTime.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "meta/database/Prices.h"
+#include "meta/models/BuildingModels.h"
+#include "meta/models/CurrencyModels.h"
+#include "meta/models/HeroModels.h"
+#include "meta/models/ItemUpdates.h"
+#include "meta/models/MineModels.h"
+#include "net/models/ValueWrappers.h"
+#include "serializer/binary/DataWriter.h"
+#include "testing/app/MetaRig.h"
+#include "testing/app/MetaServerDouble.h"
+#include "testing/ui/UiRig.h"
+
+using namespace Client::UI;
+using Client::Network::MetaProtocol;
+using Shared::ArvMeta::Items::BuildingItemState;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+using Testing::Ui::UiRig;
+
+namespace {
+
+std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(int16_t grade, int32_t state, std::optional<int32_t> end,
+                                                                  int32_t mined, std::optional<ItemID> hero) {
+  std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
+  Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, 1);
+  slots[0]->HeroId = hero;
+  return std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(800), int16_t(103), grade, state, end,
+                                                                       false, mined, std::move(slots), std::nullopt);
+}
+
+template <class T>
+std::vector<uint8_t> Bytes(T& model) {
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  Shared::Battle::Common::CommonResoucesFactory factory;
+  Serializer::DataWriter writer(factory);
+  model.Serialize(writer);
+  return writer.ToArray();
+}
+
+}  // namespace
+
+TEST(BaseWalk, BuildSpeedUpCollectAndMine) {
+  Testing::App::MetaRig meta;
+  ASSERT_TRUE(meta.LoadSample());
+  Testing::App::MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  // The server's clock: 15 January 2027, 08:00 UTC.
+  server.ScriptAnswer<Shared::Protocol::ObjectValueLong>("GetServerTime", [] {
+    auto value = std::make_unique<Shared::Protocol::ObjectValueLong>();
+    value->value = int64_t(1800000000) * 1000;
+    return value;
+  });
+  ASSERT_TRUE(meta.ConnectTo(server));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Data().ServerTime().Offset().Ticks() != 0; }));
+  auto push = [&](std::unique_ptr<ItemUpdateContainer> a, std::unique_ptr<ItemUpdateContainer> b = nullptr) {
+    std::vector<std::unique_ptr<ItemUpdateContainer>> list;
+    list.push_back(std::move(a));
+    if (b) list.push_back(std::move(b));
+    return server.PushItems(0, std::move(list), 1);
+  };
+  {
+    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+    first.push_back(ItemUpdateContainer::Add(Mine(0, BuildingItemState::None, std::nullopt, 0, std::nullopt)));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseCore()));
+    first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseSoft(5000)));
+    first.push_back(ItemUpdateContainer::Add(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(601), int16_t(51), 100, int16_t(1))));
+    first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+        ItemID(500), int16_t(1), int16_t(1), int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+        std::nullopt)));
+    ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  }
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 2 && meta.Inventory().Heroes.Count() == 1; }));
+  {
+    UiRig ui;
+    Shared::CommonData::Yal::ShipItemDescription ship;
+    for (int16_t id : {int16_t(103), int16_t(4)}) {
+      auto slot = std::make_unique<Shared::CommonData::Yal::ShipSlotDescription>();
+      slot->buildingDescriptionId = id;
+      ship.slots.push_back(std::move(slot));
+    }
+    Platform::Scene::SceneNode holder("CameraHolder");
+    Platform::Scene::SceneCamera camera(holder);
+    camera.orthographic = false;
+    camera.fieldOfView = 60.0f;
+    PlayerBaseManager base(PlayerBaseManager::Layout::Grid(2));
+    base.Init(ship, camera, holder, nullptr);
+    auto frames = [&](float seconds) {
+      for (float t = 0.0f; t < seconds; t += UiRig::FRAME) {
+        ui.Frame(UiRig::FRAME);
+        base.Update(UiRig::FRAME);
+      }
+    };
+    auto pumpUntil = [&](const std::function<bool()>& done) {
+      return meta.PumpUntil([&] {
+        frames(UiRig::FRAME);
+        return done();
+      });
+    };
+    auto tapCell = [&](size_t i) {
+      PointerEventData e;
+      e.pointerId = 1;
+      base.cells()[i]->OnPointerDown(e);
+      base.cells()[i]->OnPointerClick(e);
+    };
+    auto stackText = [&] {
+      std::string t;
+      for (const auto& w : ui.Stack()) t += w + ",";
+      return t;
+    };
+    PlayerBaseCellProxy& cell = *base.cells()[0];
+    const char* const BUILD = "PlayerBaseWindow/panel/buttons/build";
+    frames(0.2f);
+
+    // Tap the mine: the base window offers to build it for 1000.
+    tapCell(0);
+    frames(1.0f);
+    ASSERT_TRUE(ui.Manager().IsOpened(WindowList::PlayerBaseWindow));
+    EXPECT_EQ(ui.Text(std::string(BUILD) + "/caption"), "!&?[button/build]?&!");
+    EXPECT_EQ(ui.Text(std::string(BUILD) + "/price0/value"), "1000");
+    ASSERT_TRUE(ui.Tap(BUILD));
+    frames(0.5f);
+    ASSERT_TRUE(ui.Manager().IsOpened(WindowList::BuildingUpgrade)) << stackText();
+    ASSERT_TRUE(ui.Tap("BuildingUpgradeWindow/panel/upgrade"));
+    ASSERT_TRUE(pumpUntil([&] { return server.RequestsNaming("GradeUp") == 1; })) << stackText();
+
+    // The server starts the grade: due in 1830 s. The cell plays its
+    // grading state and the once-a-second refresh shows its timer.
+    const int32_t now = Shared::UnixTime::DateTimeToUnixTime(meta.Data().ServerTime().ServerNow());
+    ASSERT_TRUE(push(ItemUpdateContainer::Update(Mine(1, BuildingItemState::GradingUp, now + 1830, 0, std::nullopt)),
+                     ItemUpdateContainer::Update(Testing::UiBase::BaseSoft(4000))));
+    ASSERT_TRUE(pumpUntil([&] {
+      const auto* s = cell.roomStates->CurrentState();
+      return s != nullptr && s->stateTag == AnimationMachineStateTag::OnGrade;
+    }));
+    frames(1.2f);
+    EXPECT_TRUE(HelperExtension::IsVisible(*cell.timerGroup));
+    EXPECT_FALSE(cell.timerWidget == nullptr);
+
+    // Speed up: 1829 or 1830 s left are 30 whole minutes, past the free 300
+    // s: trunc(30 x 0.22222) + 1 = 7 of the hard currency.
+    ui.Manager().Close(WindowList::BuildingUpgrade, true);
+    frames(0.3f);
+    if (!ui.Manager().IsOpened(WindowList::PlayerBaseWindow)) {
+      tapCell(0);
+      frames(1.0f);
+    }
+    ASSERT_TRUE(ui.Manager().IsOpened(WindowList::PlayerBaseWindow)) << stackText();
+    EXPECT_EQ(ui.Text(std::string(BUILD) + "/caption"), "!&?[button/speed_up]?&!");
+    EXPECT_EQ(ui.Text(std::string(BUILD) + "/price0/value"), "7");
+    ASSERT_TRUE(ui.Tap(BUILD));
+    ASSERT_TRUE(pumpUntil([&] { return server.RequestsNaming("ForceComplete") == 1; })) << stackText();
+    Shared::ArvMeta::Items::ForceCompleteBuildingGradeUpRequest expected(
+        ItemID(800), Shared::CommonData::Yal::ValuePrice(Shared::CommonData::Yal::ValueItemWithCount(51, 7)));
+    std::vector<uint8_t> sent;
+    for (const auto& [name, bytes] : server.Requests()) {
+      if (name.find("ForceComplete") != std::string::npos) sent = bytes;
+    }
+    EXPECT_EQ(sent, Bytes(expected));
+
+    // Done and already producing: the completion push, 100 mined.
+    ASSERT_TRUE(push(ItemUpdateContainer::Update(Mine(1, BuildingItemState::None, std::nullopt, 100, std::nullopt))));
+    ASSERT_TRUE(pumpUntil([&] { return HelperExtension::IsVisible(*cell.readyGroup); }));
+    frames(0.5f);
+    // A tap on a mine with produce collects it.
+    tapCell(0);
+    ASSERT_TRUE(pumpUntil([&] { return server.RequestsNaming("CollectMined") == 1; })) << stackText();
+    ASSERT_TRUE(push(ItemUpdateContainer::Update(Mine(1, BuildingItemState::None, std::nullopt, 0, std::nullopt))));
+    ASSERT_TRUE(pumpUntil([&] { return !HelperExtension::IsVisible(*cell.readyGroup); }));
+
+    // A double tap opens the mine: 3600 / 600 x 10 an hour, nothing held
+    // of 5000; place the hero.
+    frames(0.5f);
+    tapCell(0);
+    frames(0.05f);
+    tapCell(0);
+    frames(0.5f);
+    ASSERT_TRUE(ui.Manager().IsOpened(WindowList::Mining)) << stackText();
+    EXPECT_EQ(ui.Text("MiningWindow/info/speed"), "60");
+    EXPECT_EQ(ui.Text("MiningWindow/info/capacity"), "0/5000");
+    ASSERT_TRUE(ui.Tap("MiningWindow/heroes/hero0"));
+    ASSERT_TRUE(pumpUntil([&] { return server.RequestsNaming("StartMining") == 1; })) << stackText();
+    ASSERT_TRUE(push(ItemUpdateContainer::Update(Mine(1, BuildingItemState::None, std::nullopt, 0, ItemID(500)))));
+    ASSERT_TRUE(pumpUntil([&] { return ui.Visible("MiningWindow/info/bonus"); }));
+    EXPECT_EQ(ui.Text("MiningWindow/info/capacity"), "0/5000");
+  }
+  MetaProtocol::Shutdown();
+}
