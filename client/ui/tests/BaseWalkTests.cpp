@@ -1,10 +1,10 @@
 // The long walk through the player base against the meta-server double,
 // over the sample mine (item 800, grade 0, not bought: its grade 1 costs
 // 1000 of currency 13 and takes 900 s), the core, 5000 of currency 13, 100
-// of the hard currency 51 and one hero: tap the mine's cell, build it, the
+// of the hard currency 51 and two heroes: tap the mine's cell, build it, the
 // grade-up push starts the cell's timer, speed up for the force-complete
 // price, the completion push, collect the produce, open the mine and place
-// the hero.
+// a hero, then start a hero task with the other hero.
 
 #include <gtest/gtest.h>
 
@@ -17,11 +17,13 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/ui/base/HeroTaskWindows.h"
 #include "client/ui/base/PlayerBase.h"
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/tests/SampleBase.h"
 #include "core/time/UnixTime.h"
 #include "meta/database/MetaRecordRegistration.h"
@@ -29,6 +31,7 @@
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/models/HeroTaskModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/MineModels.h"
 #include "net/models/ValueWrappers.h"
@@ -66,7 +69,7 @@ std::vector<uint8_t> Bytes(T& model) {
 
 }  // namespace
 
-TEST(BaseWalk, BuildSpeedUpCollectAndMine) {
+TEST(BaseWalk, BuildSpeedUpCollectMineAndStartATask) {
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.LoadSample());
   Testing::App::MetaServerDouble server;
@@ -92,12 +95,14 @@ TEST(BaseWalk, BuildSpeedUpCollectAndMine) {
     first.push_back(ItemUpdateContainer::Add(Testing::UiBase::BaseSoft(5000)));
     first.push_back(ItemUpdateContainer::Add(
         std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(601), int16_t(51), 100, int16_t(1))));
-    first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-        ItemID(500), int16_t(1), int16_t(1), int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
-        std::nullopt)));
+    for (int32_t id : {500, 501}) {
+      first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+          ItemID(id), int16_t(1), int16_t(1), int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+          std::nullopt)));
+    }
     ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
   }
-  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 2 && meta.Inventory().Heroes.Count() == 1; }));
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Buildings.Count() >= 2 && meta.Inventory().Heroes.Count() == 2; }));
   {
     UiRig ui;
     Shared::CommonData::Yal::ShipItemDescription ship;
@@ -210,6 +215,45 @@ TEST(BaseWalk, BuildSpeedUpCollectAndMine) {
     ASSERT_TRUE(push(ItemUpdateContainer::Update(Mine(1, BuildingItemState::None, std::nullopt, 0, ItemID(500)))));
     ASSERT_TRUE(pumpUntil([&] { return ui.Visible("MiningWindow/info/bonus"); }));
     EXPECT_EQ(ui.Text("MiningWindow/info/capacity"), "0/5000");
+
+    // A hero task of one slot that any hero's power meets, in the task
+    // building the lobby holds: started with hero 501.
+    ui.Manager().CloseAll(true);
+    frames(0.3f);
+    Shared::ArvMeta::Items::HeroTaskBuildingClient tasks;
+    tasks.ItemId = ItemID(300);
+    {
+      auto t = std::make_unique<Shared::ArvMeta::HeroTasks::PlayerHeroTaskClient>();
+      t->TaskId = Shared::ArvMeta::HeroTasks::HeroTaskID(1);
+      t->Tag = "reef";
+      t->Name = "task.reef";
+      t->Duration = 3600;
+      t->PowerRequirement = 1.0f;
+      t->PlayerHeroTaskState = Shared::ArvMeta::HeroTasks::PlayerHeroTaskState::NotStarted;
+      auto slot = std::make_unique<Shared::ArvMeta::HeroSlotClient>();
+      slot->SlotIndex = 0;
+      t->HeroTaskSlots.push_back(std::move(slot));
+      tasks.PlayerHeroTasksClient.push_back(std::move(t));
+    }
+    tasks.NextTaskListUpdateDate = now + 7200;
+    meta.Inventory().TaskBuildingItem = &tasks;
+    ASSERT_NE(ui.Manager().Open<TasksWindow>(WindowList::TasksWindow), nullptr);
+    frames(0.2f);
+    ASSERT_TRUE(ui.Tap("TasksWindow/tasks/task0/start"));
+    frames(0.2f);
+    auto* start = ui.Manager().SearchWindow<TaskStartWindow>(WindowList::TaskStartWindow);
+    ASSERT_NE(start, nullptr) << stackText();
+    const Shared::ArvMeta::Items::HeroItem* other = nullptr;
+    for (const auto* hero : start->heroesSelectionWindow->AllHeroes()) {
+      if (hero->ItemId == ItemID(501)) other = hero;
+    }
+    ASSERT_NE(other, nullptr);
+    start->heroesSelectionWindow->OnSelect(*other);
+    frames(0.1f);
+    start->OnStartButtonClick();
+    const bool taskStarted = pumpUntil([&] { return server.RequestsNaming("StartExecutingHeroTask") == 1; });
+    meta.Inventory().TaskBuildingItem = nullptr;
+    ASSERT_TRUE(taskStarted) << stackText() << " " << ui.Text("InfoPanelWindow/hint");
   }
   MetaProtocol::Shutdown();
 }
