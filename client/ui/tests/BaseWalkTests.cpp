@@ -17,6 +17,7 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/ui/base/CraftScreens.h"
 #include "client/ui/base/HeroTaskWindows.h"
 #include "client/ui/base/PlayerBase.h"
 #include "client/ui/base/PlayerBaseWindow.h"
@@ -26,7 +27,11 @@
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/tests/SampleBase.h"
 #include "core/time/UnixTime.h"
+#include "meta/buildings/CraftDescriptions.h"
+#include "meta/database/ItemsDescriptions.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "meta/items/EquipmentDescriptions.h"
+#include "meta/models/CraftModels.h"
 #include "meta/database/Prices.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -36,6 +41,7 @@
 #include "meta/models/MineModels.h"
 #include "net/models/ValueWrappers.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
@@ -254,6 +260,99 @@ TEST(BaseWalk, BuildSpeedUpCollectMineAndStartATask) {
     const bool taskStarted = pumpUntil([&] { return server.RequestsNaming("StartExecutingHeroTask") == 1; });
     meta.Inventory().TaskBuildingItem = nullptr;
     ASSERT_TRUE(taskStarted) << stackText() << " " << ui.Text("InfoPanelWindow/hint");
+  }
+  MetaProtocol::Shutdown();
+}
+
+namespace {
+
+namespace Yal = Shared::CommonData::Yal;
+
+// The hand-made hero tables with a workshop of our own (description 259):
+// grade 1 offers order 5 (type 1 for equipment type 1, an hour, free).
+std::unique_ptr<Yal::ItemsDataContainer> Workshop() {
+  auto c = Testing::App::HeroTables::Container();
+  auto type = std::make_unique<Yal::EquipmentTypeDescription>();
+  type->Id = 1;
+  type->Name = "equipment/type_1";
+  type->Order = 1.0f;
+  c->EquipmentTypeDescriptions.push_back(std::move(type));
+  auto orderType = std::make_unique<Yal::CraftOrderTypeDescription>();
+  orderType->Id = 1;
+  orderType->EquipmentTypeDescId = 1;
+  c->CraftOrderTypeDescriptions.push_back(std::move(orderType));
+  auto orders = std::make_unique<Yal::CraftBuildingOrders>();
+  orders->Id = 1;
+  auto order = std::make_unique<Yal::CraftOrderDescription>();
+  order->Id = 5;
+  order->CraftOrderTypeDescId = 1;
+  order->TimeMinutes = 60;
+  orders->Orders.push_back(std::move(order));
+  c->CraftBuildingOrders.push_back(std::move(orders));
+  auto workshop = std::make_unique<Yal::CraftBuildingItemDescription>();
+  workshop->Id = 259;
+  for (int32_t g = 0; g < 2; ++g) {
+    auto grade = std::make_unique<Yal::CraftBuildingItemLevel>();
+    grade->BuildingAsset = "Base/Buildings/workshop_g" + std::to_string(g);
+    if (g == 1) grade->OrderId = int16_t(1);
+    workshop->CraftBuildingGrades.push_back(std::move(grade));
+  }
+  auto stage = std::make_unique<Yal::CraftBuildingItemStageDescription>();
+  stage->Id = 0;
+  workshop->_stages.push_back(std::move(stage));
+  c->Items.push_back(std::move(workshop));
+  return c;
+}
+
+}  // namespace
+
+// The workshop's order screen for the chosen hero and type lists the
+// grade's order; the start goes to the double with the building, the hero
+// and the order.
+TEST(BaseWalk, ACraftOrderStartsWithTheChosenHero) {
+  Testing::App::MetaRig meta;
+  ASSERT_TRUE(meta.UseDatabase(Workshop()));
+  Testing::App::MetaServerDouble server;
+  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(meta.ConnectTo(server));
+  {
+    std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+    auto craft = std::make_unique<Shared::Meta::Common::CraftBuildingClientItem>();
+    craft->ItemId = ItemID(710);
+    craft->DescId = 259;
+    craft->SetGrade(1);
+    first.push_back(ItemUpdateContainer::Add(std::move(craft)));
+    first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
+        ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(2),
+        std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
+    ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
+  }
+  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().CraftBuildingItem != nullptr && meta.Inventory().Heroes.Count() == 1; }));
+  {
+    UiRig ui;
+    const Yal::EquipmentTypeDescription* type = nullptr;
+    ASSERT_TRUE(meta.Data().ItemsDescriptions()->EquipmentTypes.TryGetValue(int16_t(1), type));
+    Shared::ArvMeta::Items::HeroItem* hero = nullptr;
+    ASSERT_TRUE(meta.Inventory().Heroes.TryGetValue(ItemID(500), hero));
+    auto* orders = ui.Manager().Get<CraftOrderSelectionWindow>(WindowList::CraftOrderSelection);
+    ASSERT_NE(orders, nullptr);
+    orders->Init(*type, *hero);
+    ui.Manager().ProcessOpen(orders);
+    ui.Run(0.3f);
+    EXPECT_TRUE(ui.Visible("CraftOrderSelectionWindow/selection/orders/order0"));
+    EXPECT_FALSE(ui.Visible("CraftOrderSelectionWindow/selection/orders/order1"));
+    ASSERT_TRUE(ui.Visible("CraftOrderSelectionWindow/selection/canStart/start"));
+    ASSERT_TRUE(ui.Tap("CraftOrderSelectionWindow/selection/canStart/start"));
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return server.RequestsNaming("StartCraftOrder") == 1;
+    }));
+    Shared::Meta::Common::StartCraftOrderRequest expected(ItemID(710), ItemID(500), int16_t(5));
+    std::vector<uint8_t> sent;
+    for (const auto& [name, bytes] : server.Requests()) {
+      if (name.find("StartCraftOrder") != std::string::npos) sent = bytes;
+    }
+    EXPECT_EQ(sent, Bytes(expected));
   }
   MetaProtocol::Shutdown();
 }
