@@ -1056,10 +1056,14 @@ void PlayerBaseManager::ProcessCellProgress(const BuildingItem& building, CellCa
 
 void PlayerBaseManager::OnSingleItemUpdated(const Item* oldItem, const Item* newItem) {
   if (newItem == nullptr) return;
-  ArvMeta::PlayerInventory* inventory = PbInventory();
   // A batch is mostly items no building is made of: their kind says so
-  // without a cast.
+  // without a cast, and a currency other than the soft one changes nothing.
   const uint8_t kind = newItem->ItemDescType();
+  if (kind == PbKind::CurrencyId &&
+      newItem->DescId != Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Soft) {
+    return;
+  }
+  ArvMeta::PlayerInventory* inventory = PbInventory();
   const bool plain = kind == PbKind::HeroId || kind == PbKind::HeroShardId || kind == PbKind::WeaponId ||
                      kind == PbKind::WeaponShardId || kind == PbKind::ContainerId || kind == PbKind::AccountId ||
                      kind == PbKind::CurrencyId;
