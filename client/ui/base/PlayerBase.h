@@ -207,8 +207,8 @@ class PlayerBaseManager {
             AnimationMachine* cameraAnimationMachine);
   void FocusCamera(int16_t buildingItemDescriptionId, bool force);
   void FocusCamera(Platform::Scene::Vector3 pos, bool force);
-  // The cell view's rectangle in screen pixels; false when the building
-  // has no cell.
+  // The cell view's rectangle in the windows' canvas (y down); false when
+  // the building has no cell.
   bool GetCellRect(int16_t buildingItemDescriptionId, Rect& rect) const;
   void SelectCell(const Shared::CommonData::Yal::BuildingItemDescription& buildingItemDescription, bool doubleTap);
   PlayerBaseCellProxy* LastSelectedCell() const { return _lastSelectedCell; }
