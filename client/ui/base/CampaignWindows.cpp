@@ -123,9 +123,23 @@ MissionPointerWidget::MissionPointerWidget(CampaignMissionWindow& window, UIElem
   Release();
 }
 
+namespace {
+// Emptied in place: the texts keep their buffers for the next mission.
+void ClearMissionInfo(MissionInfoData& d) {
+  d.Index = 0;
+  d.IsEnabled = false;
+  d.IsLastAvalible = false;
+  d.StarsAchieved = 0;
+  d.MissionName.clear();
+  d.MissionUid.clear();
+  d.Position = Vec2{};
+  d.RewardItemDescriptionId = -1;
+}
+}  // namespace
+
 void MissionPointerWidget::Init(const MissionInfoData& missionInfo, bool isHardMode) {
   if (missionInfo.IsEmpty() || !missionInfo.IsEnabled) {
-    _missionInfoData = MissionInfoData();
+    ClearMissionInfo(_missionInfoData);
     button->SetVisible(false);
     for (UIElement* star : starsImages) HelperExtension::SetVisible(*star, false);
     HelperExtension::SetVisible(*lastAvailableMark, false);
@@ -157,7 +171,7 @@ void MissionPointerWidget::SetIsSelected(bool isSelected) {
 
 void MissionPointerWidget::Release() {
   button->SetVisible(false);
-  _missionInfoData = MissionInfoData();
+  ClearMissionInfo(_missionInfoData);
   _isSelected = false;
   HelperExtension::SetVisible(*selectedMark, false);
   HelperExtension::SetVisible(*lastAvailableMark, false);
@@ -276,8 +290,16 @@ void CampaignMissionWindow::SelectDifficultyButton(int32_t index) {
   }
 }
 
+const std::string& CampaignMissionWindow::Text(const std::string& term) {
+  auto it = mTexts.find(term);
+  if (it == mTexts.end()) it = mTexts.emplace(term, HelperExtension::Localize(term)).first;
+  return it->second;
+}
+
 void CampaignMissionWindow::OnShow() {
   ArvBaseWindow::OnShow();
+  // Localized once per opening: a change of language shows at the next.
+  mTexts.clear();
   HelperExtension::SetText(objectivesTitleLabel, HelperExtension::Localize("window/objectives"));
   startButton->SetCaption(HelperExtension::Localize("button/start"));
   HelperExtension::SetText(selectMissionLabel, HelperExtension::Localize("window/select_mission"));
@@ -342,24 +364,25 @@ void CampaignMissionWindow::ChangeSelectedDifficulty(DifficultyLevel difficulty,
   _selectedDifficulty = difficulty;
   const auto* map = BaseMap();
   _selectedDifficultyInfo = map != nullptr ? map->GetDifficulty(difficulty) : nullptr;
-  std::string chapter = target;
-  if (chapter.empty()) {
+  const std::string* chapter = &target;
+  if (chapter->empty()) {
     const ChapterInfo* partner = StoryMissionsBuildingExtensions::SearchOppositeDifficultyChapter(_selectedChapterUid);
     if (partner == nullptr) {
       ReloadMissionsScroll(_selectedChapterUid);
       return;
     }
-    chapter = partner->Uid;
+    chapter = &partner->Uid;
   }
-  _selectedChapterUid = chapter;
-  ReloadMissionsScroll(chapter);
+  // Assigned in place; `target` may be the selected act itself.
+  if (chapter != &_selectedChapterUid) _selectedChapterUid.assign(*chapter);
+  ReloadMissionsScroll(_selectedChapterUid);
 }
 
 void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) {
   const auto* map = BaseMap();
   const ChapterInfo* chapter = map != nullptr ? map->GetChapter(chapterUid) : nullptr;
   for (auto& pointer : missionPointerWidgets) pointer.Release();
-  _missions.clear();
+  mMissionCount = 0;
   if (chapter == nullptr) {
     for (UIElement* r : missionsRoots) HelperExtension::SetVisible(*r, false);
     for (UIElement* l : missionLines) HelperExtension::SetVisible(*l, false);
@@ -368,14 +391,18 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
     return;
   }
   WindowResourceHelperExtensions::LoadSprite(*chapterBackImage, chapter->PathToBackSprite);
-  HelperExtension::SetText(titleLabel, HelperExtension::Localize(chapter->Name));
+  HelperExtension::SetText(titleLabel, Text(chapter->Name));
   const ArvMeta::Inventory::StoryMissionsBuildingItem* building = StoryBuilding();
   for (const auto& mission : chapter->MissionsInfo) {
     if (!mission) continue;
-    MissionInfoData data;
-    data.Index = static_cast<int32_t>(_missions.size());
-    data.MissionUid = mission->Uid;
-    data.MissionName = HelperExtension::Localize(mission->DisplayName);
+    // The records of the last rebuild are filled again in place.
+    if (mMissionCount == _missions.size()) _missions.emplace_back();
+    MissionInfoData& data = _missions[mMissionCount];
+    const bool previousPassed = mMissionCount > 0 && _missions[mMissionCount - 1].IsPassed();
+    ClearMissionInfo(data);
+    data.Index = static_cast<int32_t>(mMissionCount);
+    data.MissionUid.assign(mission->Uid);
+    data.MissionName.assign(Text(mission->DisplayName));
     data.Position = Vec2{mission->PositionAtMap.x, mission->PositionAtMap.y};
     if (building != nullptr) {
       data.IsEnabled = StoryMissionsBuildingExtensions::IsMissionEnabled(*building, *mission);
@@ -386,7 +413,7 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
     if (data.StarsAchieved > 0) {
       data.IsLastAvalible = false;
     } else {
-      data.IsLastAvalible = _missions.empty() || _missions.back().IsPassed();
+      data.IsLastAvalible = mMissionCount == 0 || previousPassed;
     }
     const auto* description = _storyMissionsBuilding != nullptr
                                   ? StoryMissionsBuildingExtensions::GetStoryMissionDescription(*_storyMissionsBuilding,
@@ -395,9 +422,9 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
     data.RewardItemDescriptionId =
         description != nullptr && description->PreviewItemDescriptionId().has_value() ? *description->PreviewItemDescriptionId()
                                                                                       : int16_t(-1);
-    _missions.push_back(std::move(data));
+    ++mMissionCount;
   }
-  const size_t n = std::min(_missions.size(), missionsRoots.size());
+  const size_t n = std::min(mMissionCount, missionsRoots.size());
   const bool hard = _selectedDifficulty == DifficultyLevel::Hard;
   _starsTotal = 0;
   for (size_t i = 0; i < missionsRoots.size(); ++i) {
@@ -451,7 +478,7 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
                              : StoryMissionsBuildingExtensions::IsCollected(playerAct, *r) ? UIColors::darkBlue
                                                                                             : UIColors::orange;
   }
-  _missions.clear();
+  mMissionCount = 0;
 }
 
 void CampaignMissionWindow::SelectFirstOpenMission() {
@@ -478,8 +505,8 @@ void CampaignMissionWindow::OnMissionButtonClick(const MissionInfoData& missionI
     return;
   }
   // Copied: the pointer the record came from is redrawn below.
-  const MissionInfoData chosen = missionInfo;
-  SetCurrentMissionUid(chosen);
+  mChosen = missionInfo;
+  SetCurrentMissionUid(mChosen);
   HelperExtension::SetVisible(*selectMissionLabel, false);
 }
 
@@ -494,7 +521,7 @@ void CampaignMissionWindow::SetCurrentMissionUid(const MissionInfoData& missionI
     if (mission != nullptr) {
       const size_t n = std::min(mission->MissionObjectiveDescriptions.size(), objectivesLabels.size());
       for (size_t i = 0; i < n; ++i) {
-        HelperExtension::SetText(objectivesLabels[i], HelperExtension::Localize(mission->MissionObjectiveDescriptions[i]));
+        HelperExtension::SetText(objectivesLabels[i], Text(mission->MissionObjectiveDescriptions[i]));
       }
       bool ready = false;
       if (missionInfo.StarsAchieved == 0 && _storyMissionsBuilding != nullptr) {

@@ -8,6 +8,7 @@
 // starts it. All rules come from StoryMissionsBuildingExtensions.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -133,7 +134,14 @@ class CampaignMissionWindow final : public ArvBaseWindow {
   int32_t _selectedDifficultyIndex = -1;
   int32_t _starsTotal = 0;
   int32_t _starsMax = 0;
+  // The act's missions of the last rebuild: the first mMissionCount are
+  // in use, the rest keep their text buffers for the next.
   std::vector<MissionInfoData> _missions;
+  size_t mMissionCount = 0;
+  MissionInfoData mChosen;
+  // The terms this opening showed, localized once.
+  std::map<std::string, std::string, std::less<>> mTexts;
+  const std::string& Text(const std::string& term);
 };
 
 class TowerMissionStartWindow;

@@ -16,6 +16,7 @@
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITemplates.h"
@@ -97,14 +98,23 @@ const Shared::CommonData::Yal::IWithGrades* PbGradesOf(const BuildingItem& b) {
   return dynamic_cast<const Shared::CommonData::Yal::IWithGrades*>(b.itemDescription);
 }
 
-std::string PbViewAsset(const BuildingItem& b) {
+// The grade's own text: a cell compares it on every redraw without a copy.
+const std::string& PbViewAsset(const BuildingItem& b) {
+  static const std::string none;
   const auto* d = b.buildingItemDescription;
-  if (d == nullptr) return std::string();
+  if (d == nullptr) return none;
   const auto grades = d->BuildingGrades();
   if (b.Grade() < 0 || static_cast<size_t>(b.Grade()) >= grades.size() || grades[static_cast<size_t>(b.Grade())] == nullptr) {
-    return std::string();
+    return none;
   }
   return grades[static_cast<size_t>(b.Grade())]->BuildingAsset;
+}
+
+// Pixels per canvas unit, as the windows are drawn.
+float PbCanvasScale() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  const float k = m != nullptr ? m->canvasScaler().ScaleFactor() : 1.0f;
+  return k > 0.0f ? k : 1.0f;
 }
 
 std::string PbSmallIcon(const Shared::CommonData::ItemBaseDescription& d) {
@@ -712,9 +722,64 @@ void PlayerBaseManager::SetDrawOrders() {
 
 void PlayerBaseManager::PlaceCellViews() {
   if (lobbyCamera == nullptr) return;
+  // The cell views live in the windows' canvas (units of the reference
+  // resolution, y down), so that a window can point at a cell; the camera's
+  // screen points are pixels with y up.
+  const float k = PbCanvasScale();
+  const float w = static_cast<float>(lobbyCamera->pixelWidth);
+  const float h = static_cast<float>(lobbyCamera->pixelHeight);
+  mLayer->rootRect = Rect{0.0f, 0.0f, w / k, h / k};
   for (const auto& cell : mCells) {
     const Vector3 s = lobbyCamera->WorldToScreenPoint(cell->worldPosition);
-    cell->root->anchoredPosition = Vec2{s.x, s.y};
+    cell->root->anchoredPosition = Vec2{s.x / k, (h - s.y) / k};
+  }
+}
+
+void PlayerBaseManager::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
+  if (!_isVisible || !mLayer->activeSelf || lobbyCamera == nullptr) return;
+  mDrawOrder.clear();
+  for (const auto& proxy : mCells) {
+    DrawnCell d;
+    d.proxy = proxy.get();
+    // A cell without its view yet shows only its curtain, behind the others.
+    d.order = INT32_MIN;
+    for (const CellCacheEntry& entry : cellMap) {
+      if (entry.cellProxy == proxy.get() && entry.isLoaded && entry.cell) {
+        d.cell = entry.cell.get();
+        d.order = entry.cell->sortingOrder;
+      }
+    }
+    mDrawOrder.push_back(d);
+  }
+  // Insertion keeps the layout's order among equals and needs no buffer.
+  for (size_t i = 1; i < mDrawOrder.size(); ++i) {
+    const DrawnCell d = mDrawOrder[i];
+    size_t j = i;
+    for (; j > 0 && d.order < mDrawOrder[j - 1].order; --j) mDrawOrder[j] = mDrawOrder[j - 1];
+    mDrawOrder[j] = d;
+  }
+  const float k = PbCanvasScale();
+  const float h = static_cast<float>(lobbyCamera->pixelHeight);
+  for (const DrawnCell& d : mDrawOrder) {
+    const UIElement& root = *d.proxy->root;
+    if (!root.activeSelf) continue;
+    UICanvas::DrawTree(*d.proxy->selectionMark, k, Vec2{}, list, font);
+    if (d.cell != nullptr) {
+      const Vec2 half{d.cell->asset.size.x * 0.5f, d.cell->asset.size.y * 0.5f};
+      const Vector3 a = lobbyCamera->WorldToScreenPoint(
+          Vector3(d.cell->position.x - half.x, d.cell->position.y - half.y, d.cell->position.z));
+      const Vector3 b = lobbyCamera->WorldToScreenPoint(
+          Vector3(d.cell->position.x + half.x, d.cell->position.y + half.y, d.cell->position.z));
+      // Behind the camera nothing is seen.
+      if (a.z > 0.0f && b.z > 0.0f) {
+        const float x0 = std::min(a.x, b.x);
+        const float y0 = h - std::max(a.y, b.y);
+        list.FillRect(Rect{x0, y0, std::fabs(b.x - a.x), std::fabs(b.y - a.y)}, d.cell->asset.color);
+      }
+    }
+    for (const auto& child : root.children()) {
+      if (child.get() != d.proxy->selectionMark) UICanvas::DrawTree(*child, k, Vec2{}, list, font);
+    }
   }
 }
 
@@ -826,7 +891,7 @@ void PlayerBaseManager::InitCell(const BuildingItem* building, const BuildingIte
 }
 
 void PlayerBaseManager::ProcessCellState(const BuildingItem& building, CellCacheEntry& entry) {
-  const std::string asset = PbViewAsset(building);
+  const std::string& asset = PbViewAsset(building);
   if (asset != entry.viewAssetPath) {
     entry.isLoaded = false;
     AddCellToQueue(asset, building.DescId);
@@ -991,8 +1056,18 @@ void PlayerBaseManager::ProcessCellProgress(const BuildingItem& building, CellCa
 
 void PlayerBaseManager::OnSingleItemUpdated(const Item* oldItem, const Item* newItem) {
   if (newItem == nullptr) return;
+  // A batch is mostly items no building is made of: their kind says so
+  // without a cast, and a currency other than the soft one changes nothing.
+  const uint8_t kind = newItem->ItemDescType();
+  if (kind == PbKind::CurrencyId &&
+      newItem->DescId != Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Soft) {
+    return;
+  }
   ArvMeta::PlayerInventory* inventory = PbInventory();
-  if (const auto* building = dynamic_cast<const BuildingItem*>(newItem)) {
+  const bool plain = kind == PbKind::HeroId || kind == PbKind::HeroShardId || kind == PbKind::WeaponId ||
+                     kind == PbKind::WeaponShardId || kind == PbKind::ContainerId || kind == PbKind::AccountId ||
+                     kind == PbKind::CurrencyId;
+  if (const auto* building = plain ? nullptr : dynamic_cast<const BuildingItem*>(newItem)) {
     if (building->ItemDescType() == PbKind::CoreBuildingId && inventory != nullptr) {
       for (const auto& [id, other] : inventory->Buildings) {
         if (other != nullptr && other->ItemDescType() != PbKind::CoreBuildingId) InitCell(other, nullptr);
@@ -1002,13 +1077,13 @@ void PlayerBaseManager::OnSingleItemUpdated(const Item* oldItem, const Item* new
     return;
   }
   if (inventory == nullptr) return;
-  const auto firstOfKind = [&](uint8_t kind) -> const BuildingItem* {
+  const auto firstOfKind = [&](uint8_t wanted) -> const BuildingItem* {
     for (const auto& [id, b] : inventory->Buildings) {
-      if (b != nullptr && b->ItemDescType() == kind) return b;
+      if (b != nullptr && b->ItemDescType() == wanted) return b;
     }
     return nullptr;
   };
-  switch (newItem->ItemDescType()) {
+  switch (kind) {
     case PbKind::HeroId:
     case PbKind::HeroShardId:
       InitCell(firstOfKind(PbKind::HeroBuildingId), nullptr);

@@ -28,6 +28,7 @@
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/database/Prices.h"
 #include "meta/items/CurrencyDescriptions.h"
+#include "platform/render/DrawList.h"
 #include "platform/scene/SceneCamera.h"
 #include "platform/scene/SceneNode.h"
 
@@ -206,8 +207,8 @@ class PlayerBaseManager {
             AnimationMachine* cameraAnimationMachine);
   void FocusCamera(int16_t buildingItemDescriptionId, bool force);
   void FocusCamera(Platform::Scene::Vector3 pos, bool force);
-  // The cell view's rectangle in screen pixels; false when the building
-  // has no cell.
+  // The cell view's rectangle in the windows' canvas (y down); false when
+  // the building has no cell.
   bool GetCellRect(int16_t buildingItemDescriptionId, Rect& rect) const;
   void SelectCell(const Shared::CommonData::Yal::BuildingItemDescription& buildingItemDescription, bool doubleTap);
   PlayerBaseCellProxy* LastSelectedCell() const { return _lastSelectedCell; }
@@ -230,6 +231,11 @@ class PlayerBaseManager {
 
   // One frame of `dt` real seconds.
   void Update(float dt);
+  // The base as the player sees it, under the windows: each cell from the
+  // farthest to the nearest, its selection mark as a halo behind the
+  // building's shape, then its marks over it, in the canvas the windows
+  // use. Nothing while the base is hidden.
+  void Draw(Platform::Render::DrawList& list, Platform::Render::FontId font);
   void ManageCamera(bool force);
   void UpdateCameraFov();
 
@@ -296,6 +302,13 @@ class PlayerBaseManager {
   bool mInventorySubscribed = false;
   std::function<void(ArvMeta::Inventory::ItemID, const Shared::ArvMeta::ItemsDropData*)> mPreviousMineCollected;
   Arv::StringBuilder mCollectText;
+  struct DrawnCell {
+    int32_t order = 0;
+    const PlayerBaseCellProxy* proxy = nullptr;
+    const PlayerBaseCell* cell = nullptr;
+  };
+  // Kept between frames so that drawing takes nothing from the heap.
+  std::vector<DrawnCell> mDrawOrder;
 };
 
 // The lobby's one entry to the base: builds the base of the owned ship and

@@ -97,17 +97,18 @@ bool PlayerBaseWindow::ButtonWrapper::IsVisible() const {
 
 PlayerBaseWindow::PlayerBaseWindow() : ArvBaseWindow("PlayerBaseWindow") {
   UIElement &panel = root().AddChild("panel");
-  panel.anchorMin = Vec2{0.0f, 0.0f};
-  panel.anchorMax = Vec2{1.0f, 0.0f};
-  panel.pivot = Vec2{0.5f, 0.0f};
+  // Along the bottom edge of the screen (y runs down).
+  panel.anchorMin = Vec2{0.0f, 1.0f};
+  panel.anchorMax = Vec2{1.0f, 1.0f};
+  panel.pivot = Vec2{0.5f, 1.0f};
   panel.sizeDelta = Vec2{0.0f, 220.0f};
   panel.hasImage = true;
   panel.color = UIColors::darkA;
   panel.raycastTarget = true;
-  headerLabel = &UITemplates::Label(panel, "header", Vec2{0.5f, 0.85f},
+  headerLabel = &UITemplates::Label(panel, "header", Vec2{0.5f, 0.15f},
                                     Vec2{1000.0f, 50.0f}, 34);
   buttonsPanel = &panel.AddChild("buttons");
-  buttonsPanel->SetFixed(Vec2{0.5f, 0.38f}, Vec2{1400.0f, 140.0f});
+  buttonsPanel->SetFixed(Vec2{0.5f, 0.62f}, Vec2{1400.0f, 140.0f});
   auto make = [&](ButtonWrapper &b, const char *name) {
     b.button = &PriceDialogs::Button(*this, *buttonsPanel, name,
                                      Vec2{0.5f, 0.5f}, UIColors::buttonBlue);

@@ -44,13 +44,13 @@ uint8_t Scaled(uint8_t a, float alpha) {
   return static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(a) * alpha), 0L, 255L));
 }
 
-void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Render::DrawList& list,
+void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Platform::Render::DrawList& list,
                  Platform::Render::FontId font, Scratch& scratch) {
   if (!e.activeSelf) return;
   const float alpha = parentAlpha * (e.hasCanvasGroup ? e.canvasGroup.alpha : 1.0f);
   if (!(alpha > 0.0f)) return;
   const Rect r = e.WorldRect();
-  const Rect px{r.x * k, r.y * k, r.w * k, r.h * k};
+  const Rect px{r.x * k + offset.x, r.y * k + offset.y, r.w * k, r.h * k};
   if (e.hasImage && e.enabledGraphic) {
     const Color drawn = e.DrawnColor();
     const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
@@ -137,7 +137,7 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Platform::Rende
       list.Text(font, Vec2{x, y}, e.text, c, e.align);
     }
   }
-  for (const auto& c : e.children()) DrawElement(*c, alpha, k, list, font, scratch);
+  for (const auto& c : e.children()) DrawElement(*c, alpha, k, offset, list, font, scratch);
 }
 
 std::string Hex(Color c) {
@@ -165,7 +165,12 @@ void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list,
   const float k = manager.canvasScaler().ScaleFactor();
   Scratch& scratch = FrameScratch();
   DrawOrder(manager, scratch.order);
-  for (ArvBaseWindow* w : scratch.order) DrawElement(w->root(), rootAlpha, k, list, font, scratch);
+  for (ArvBaseWindow* w : scratch.order) DrawElement(w->root(), rootAlpha, k, Vec2{}, list, font, scratch);
+}
+
+void UICanvas::DrawTree(const UIElement& root, float k, Vec2 offset, Platform::Render::DrawList& list,
+                        Platform::Render::FontId font) {
+  DrawElement(root, 1.0f, k, offset, list, font, FrameScratch());
 }
 
 std::vector<std::string> UICanvas::Snapshot(ArvWindowManager& manager) {

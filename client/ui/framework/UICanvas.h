@@ -22,6 +22,11 @@ class UIElement;
 class UICanvas {
  public:
   static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font);
+  // A tree that is no window (the player base's cell views) drawn the same
+  // way: its rectangles scaled by `k` pixels a unit and moved by `offset`
+  // pixels.
+  static void DrawTree(const UIElement& root, float k, Platform::Render::Vec2 offset, Platform::Render::DrawList& list,
+                       Platform::Render::FontId font);
   // "path [image sprite #rrggbbaa] [text "..."]" for every visible element,
   // front-most last.
   static std::vector<std::string> Snapshot(ArvWindowManager& manager);
