@@ -198,7 +198,9 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
       break;
     }
   }
-  mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
+  // Most kinds override no rules: no call into the table for them.
+  const std::span<const int32_t> overrides = impact->RulesOverrides();
+  if (!overrides.empty()) mRules.Change(impactId, impact->Type(), overrides);
   mImpacts.push_back(impact);
   mHeld.push_back(Held{impactId, impact->Type(), pushed});
   ++mMasksEpoch;
@@ -318,7 +320,7 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   const int32_t at = epoch == mMasksEpoch ? index : IndexOf(impactId);
   if (at < 0) return true;
   LogicImpact* impact = mImpacts[size_t(at)];
-  mRules.RemoveChanges(impactId);
+  if (mRules.OverridesCount() != 0) mRules.RemoveChanges(impactId);
   // Out of the list before it ends, so that what its end sets off no
   // longer finds it.
   mImpacts.erase(mImpacts.begin() + at);
