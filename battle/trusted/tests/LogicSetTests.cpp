@@ -645,6 +645,103 @@ TEST(ShieldHolderTests, ShownTotalIsTheCeiling) {
   holder.Clear();
 }
 
+// A factory that wraps only the shield holder's Modify, as a peer battle's
+// recorder does, and notes every call before handing it on.
+class ModifyRecordingFactory final : public IWrappersFactoryTrusted {
+ public:
+  struct Call {
+    int32_t Id;
+    float Value;
+    bool operator==(const Call&) const = default;
+  };
+  class Wrapper final : public IModifyAbleParam {
+   public:
+    Wrapper(IModifyAbleParam* param, std::vector<Call>* calls) : mParam(param), mCalls(calls) {}
+    void Modify(ID<LogicImpact> impactId, float value) override {
+      mCalls->push_back(Call{impactId.SerializeTo(), value});
+      mParam->Modify(impactId, value);
+    }
+
+   private:
+    IModifyAbleParam* mParam;
+    std::vector<Call>* mCalls;
+  };
+
+  std::vector<Call> Calls;
+
+  Shared::Battle::Common::UnitSyncContext* GetContext() override { return nullptr; }
+  Shared::Battle::Common::IUnitShapeComponent* TryWrap(Shared::Battle::Common::UnitShapeComponent* c) override {
+    return c;
+  }
+  Shared::Battle::Common::IUnitPositionComponent* TryWrap(Shared::Battle::Common::IUnitPositionComponent* c) override {
+    return c;
+  }
+  Shared::Battle::Common::IVisualObjectSet* TryWrap(Shared::Battle::Common::VisualObjectSetComponent* c) override {
+    return c;
+  }
+  Shared::Battle::Common::IUnitAnimationStateComponent* TryWrap(
+      Shared::Battle::Common::UnitAnimationStateComponent* c) override {
+    return c;
+  }
+  Shared::Battle::Common::IUnitInertialStateComponent* TryWrap(
+      Shared::Battle::Common::UnitInertialStateComponent* c) override {
+    return c;
+  }
+  StatusesSyncContext* GetStatusesContext() override { return nullptr; }
+  IUnitParameterCmttv<float>* TryWrap(IUnitParameterCmttv<float>* p) override { return p; }
+  ILogicImpactSet* TryWrap(ILogicImpactSet* s) override { return s; }
+  IStatusSet* TryWrap(IStatusSet* s) override { return s; }
+  ITrustedStrategyComponent* TryWrap(ITrustedStrategyComponent* c) override { return c; }
+  IModifyAbleParam* TryWrap(IModifyAbleParam* param) override { return new Wrapper(param, &Calls); }
+  IHealthModifier* TryWrap(IHealthModifier* m) override { return m; }
+  Shared::Battle::Common::IAbilitySetComponentP2p* TryWrap(Shared::Battle::Common::IAbilitySetComponentP2p* c) override {
+    return c;
+  }
+};
+
+// A hit that uses up one shield of an impact and breaks into another of
+// the same impact leaves every entry of that impact at the remainder, and
+// only the break into the second one is a change peers hear of; the same
+// with and without a wrapper. (No logic set: the spent entries stay.)
+TEST(ShieldHolderTests, ABrokenShieldSetsEveryEntryOfItsImpact) {
+  SetFixture f;
+  auto* health = f.Unit->Data()->HealthComponent();
+  for (const bool wrapped : {false, true}) {
+    ModifyRecordingFactory recorder;
+    RpgParamShieldHolder holder;
+    if (wrapped) {
+      holder.Init(health, nullptr, recorder);
+    } else {
+      holder.Init(health, nullptr, PassThroughWrappersFactoryTrusted::Instance());
+    }
+    holder.AddShield(ID<LogicImpact>(1), 5.0f);
+    holder.AddShield(ID<LogicImpact>(1), 10.0f);
+    holder.AddShield(ID<LogicImpact>(2), 4.0f);
+    EXPECT_EQ(health->Shield(), 19);
+    // 7 damage: the first 5 used up, the 10 broken to 8; both entries of
+    // impact 1 read 8 after, beside the untouched 4.
+    int32_t damage = 7;
+    EXPECT_EQ(holder.TryToBreakShields(damage), 7);
+    EXPECT_EQ(damage, 0);
+    EXPECT_EQ(holder.Total(), 20.0f);
+    EXPECT_EQ(health->Shield(), 20);
+    const std::vector<ModifyRecordingFactory::Call> expected =
+        wrapped ? std::vector<ModifyRecordingFactory::Call>{{1, 8.0f}} : std::vector<ModifyRecordingFactory::Call>{};
+    EXPECT_EQ(recorder.Calls, expected);
+    // 30 damage: every entry held, 8 + 8 + 4, is used up.
+    damage = 30;
+    EXPECT_EQ(holder.TryToBreakShields(damage), 20);
+    EXPECT_EQ(damage, 10);
+    EXPECT_EQ(health->Shield(), 0);
+    EXPECT_EQ(recorder.Calls, expected);
+    UnitParameterList list;
+    holder.FillParameters(list);
+    list[0]->Remove(ID<LogicImpact>(1));
+    list[0]->Remove(ID<LogicImpact>(2));
+    holder.Clear();
+  }
+}
+
 BaseStatusSData StatusData(uint16_t nameId, uint32_t flags) {
   BaseStatusSData data;
   data.NameId = nameId;

@@ -766,6 +766,66 @@ TEST(DamageModifyDataTests, HolderFoldsFourListsInOrder) {
             100.0f);
 }
 
+// One hit through the four lists draws for each passing uncertain entry in
+// the lists' order (absolute amplifiers, relative amplifiers, relative
+// reductions, absolute reductions), each list newest first; an entry whose
+// condition fails draws nothing. With no other unit given, the fold reads
+// as the one given the invalid id and no class.
+TEST(DamageModifyDataTests, HolderDrawsInListOrderAcrossTheFourLists) {
+  DamageModifyParams half = AnyHit();
+  half.Chance = 0.5f;
+  DamageModifyParams sure = AnyHit();
+  DamageModifyParams magicOnly = half;
+  magicOnly.DamageMode = ChangeHPMode::Magical;
+  for (const int32_t seed : {1, 7, 99, 1234, 4242}) {
+    DamageModifyData a1, a2, r1, q1, q2, b1;
+    a1.InitConstruct(EntityId(1), 1.0f, &half);
+    a2.InitConstruct(EntityId(1), 1000.0f, &magicOnly);
+    r1.InitConstruct(EntityId(1), 50.0f, &half);
+    q1.InitConstruct(EntityId(1), 20.0f, &sure);
+    q2.InitConstruct(EntityId(1), 50.0f, &half);
+    b1.InitConstruct(EntityId(1), 3.0f, &half);
+    RpgParamHolderDamageModify holder(true);
+    holder.SetValue(Id(1), &a1, false, true);
+    holder.SetValue(Id(2), &a2, false, true);
+    holder.SetValue(Id(3), &r1, true, true);
+    holder.SetValue(Id(4), &q1, true, false);
+    holder.SetValue(Id(5), &q2, true, false);
+    holder.SetValue(Id(6), &b1, false, false);
+    Shared::Battle::Common::SubtractiveRandom mirror(seed);
+    const bool takeA1 = mirror.NextDouble() < 0.5;  // a2 fails its mode first
+    const bool takeR1 = mirror.NextDouble() < 0.5;
+    const bool takeQ2 = mirror.NextDouble() < 0.5;  // q2 is the newer reduction
+    const bool takeB1 = mirror.NextDouble() < 0.5;
+    float expected = 100.0f;
+    expected += takeA1 ? 1.0f : 0.0f;
+    expected *= 1.0f + (takeR1 ? 0.5f : 0.0f);
+    float product = 1.0f;
+    if (takeQ2) product *= 0.5f;
+    product *= 0.8f;
+    expected *= product;
+    expected -= takeB1 ? 3.0f : 0.0f;
+    for (const bool byUnit : {true, false}) {
+      Shared::Battle::Common::SubtractiveRandom random(seed);
+      const float got =
+          byUnit ? holder.Calculate(&random, 100.0f, static_cast<const IUnitImpl*>(nullptr), true, false,
+                                    ChangeHPType::Direct, ChangeHPMode::Physical)
+                 : holder.Calculate(&random, 100.0f, EntityId::Invalid, UnitClassValue::Unknown, true, false,
+                                    ChangeHPType::Direct, ChangeHPMode::Physical);
+      EXPECT_EQ(got, expected) << "seed " << seed << (byUnit ? " by unit" : " by id");
+      // Four draws, no more.
+      Shared::Battle::Common::SubtractiveRandom after(seed);
+      for (int32_t i = 0; i < 4; ++i) after.NextDouble();
+      EXPECT_EQ(random.NextDouble(), after.NextDouble()) << "seed " << seed;
+    }
+    UnitParameterList list;
+    holder.FillParameters(list);
+    for (IUnitParameter* p : list) {
+      for (int32_t i = 1; i <= 6; ++i) p->Remove(Id(i));
+    }
+  }
+}
+
 TEST(DamageModifyDataTests, KillModifiersByClass) {
   ModifyValueByUnitClassData any, heroes, towers;
   any.InitConstruct(1.0f, UnitClassValue::Unknown);

@@ -38,8 +38,12 @@ void LogicSet::Init(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrust
   mIdForNextStatus = index;
   mIdStep = std::max(1, topology->GetPlayersCount());
   mRules.SetReference(&world->ImmutableRules());
+  // A factory that wraps nothing hands the set back: no wrapper then, so
+  // that the set's own calls stay direct.
   mSelfWrapperImpact = wrappersFactory.TryWrap(static_cast<ILogicImpactSet*>(this));
+  if (mSelfWrapperImpact == static_cast<ILogicImpactSet*>(this)) mSelfWrapperImpact = nullptr;
   mSelfWrapperStatus = wrappersFactory.TryWrap(static_cast<IStatusSet*>(this));
+  if (mSelfWrapperStatus == static_cast<IStatusSet*>(this)) mSelfWrapperStatus = nullptr;
 }
 
 ID<LogicImpact> LogicSet::GenNewImpactId() {
@@ -108,7 +112,7 @@ InteractionRule LogicSet::CanApplyImpact(LogicImpact* impact) {
 ID<LogicImpact> LogicSet::TryApplyImpact(LogicImpact* impact) {
   if (impact == nullptr) return ID<LogicImpact>::Invalid;
   const ID<LogicImpact> id = GenNewImpactId();
-  ILogicImpactSet* target = this;
+  ILogicImpactSet* target = nullptr;
   if (IsReplicatedType(impact->Type())) {
     IUnitImpl* caster =
         mWorld != nullptr && mWorld->RestrictsModification() ? mWorld->FindUnitImpl(impact->CasterId()) : nullptr;
@@ -118,9 +122,10 @@ ID<LogicImpact> LogicSet::TryApplyImpact(LogicImpact* impact) {
       impact->Terminate();
       return ID<LogicImpact>::Invalid;
     }
-    if (mSelfWrapperImpact != nullptr) target = mSelfWrapperImpact;
+    target = mSelfWrapperImpact;
   }
-  return target->TryAddImpact(id, impact) ? id : ID<LogicImpact>::Invalid;
+  const bool added = target != nullptr ? target->TryAddImpact(id, impact) : TryAddImpact(id, impact);
+  return added ? id : ID<LogicImpact>::Invalid;
 }
 
 void LogicSet::Refuse(LogicImpact* impact) {
@@ -144,7 +149,6 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     Refuse(impact);
     return false;
   }
-  ILogicImpactSet* wrapper = mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this;
   std::vector<ID<LogicImpact>> suppressors;
   std::vector<ID<LogicImpact>> toSuppress;
   // Read only when there is something to walk.
@@ -156,10 +160,10 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     switch (mRules.CanApplyRule(admission, mHeld[i].type)) {
       case InteractionRule::Reject:
         impact->Terminate();
-        wrapper->TryRemoveImpact(impactId);
+        RemoveImpact(impactId);
         return false;
       case InteractionRule::ApplyAndRejectPrimary:
-        if (wrapper->TryRemoveImpact(presentId)) {
+        if (RemoveImpact(presentId)) {
           --count;
           continue;
         }
@@ -194,7 +198,9 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
       break;
     }
   }
-  mRules.Change(impactId, impact->Type(), impact->RulesOverrides());
+  // Most kinds override no rules: no call into the table for them.
+  const std::span<const int32_t> overrides = impact->RulesOverrides();
+  if (!overrides.empty()) mRules.Change(impactId, impact->Type(), overrides);
   mImpacts.push_back(impact);
   mHeld.push_back(Held{impactId, impact->Type(), pushed});
   ++mMasksEpoch;
@@ -301,7 +307,7 @@ LogicImpact* LogicSet::LastImpactOfType(ImpactType type) const {
 }
 
 bool LogicSet::RemoveImpact(ID<LogicImpact> impactId) {
-  return (mSelfWrapperImpact != nullptr ? mSelfWrapperImpact : this)->TryRemoveImpact(impactId);
+  return mSelfWrapperImpact != nullptr ? mSelfWrapperImpact->TryRemoveImpact(impactId) : TryRemoveImpact(impactId);
 }
 
 bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
@@ -314,7 +320,7 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   const int32_t at = epoch == mMasksEpoch ? index : IndexOf(impactId);
   if (at < 0) return true;
   LogicImpact* impact = mImpacts[size_t(at)];
-  mRules.RemoveChanges(impactId);
+  if (mRules.OverridesCount() != 0) mRules.RemoveChanges(impactId);
   // Out of the list before it ends, so that what its end sets off no
   // longer finds it.
   mImpacts.erase(mImpacts.begin() + at);
@@ -368,7 +374,11 @@ StatusId LogicSet::AddStatus(IStatusControl* status) {
 
 void LogicSet::RemoveStatus(StatusId id, PlayerRole affector) {
   if (mWorld != nullptr && !mWorld->IsModificationAllowed(affector, OwnerRole())) return;
-  (mSelfWrapperStatus != nullptr ? mSelfWrapperStatus : this)->RemoveStatus(id);
+  if (mSelfWrapperStatus != nullptr) {
+    mSelfWrapperStatus->RemoveStatus(id);
+  } else {
+    RemoveStatus(id);
+  }
 }
 
 bool LogicSet::PassesFilter(const IStatusControl& status, const StatusCheckParamsData& params,
@@ -527,12 +537,12 @@ void LogicSet::DeInit() {
     mStatusImmunityHolder = nullptr;
   }
   // A peer world's recording wrappers are the set's own.
-  if (mSelfWrapperStatus != nullptr && mSelfWrapperStatus != static_cast<IStatusSet*>(this)) {
+  if (mSelfWrapperStatus != nullptr) {
     mSelfWrapperStatus->Destroy();
     delete mSelfWrapperStatus;
   }
   mSelfWrapperStatus = nullptr;
-  if (mSelfWrapperImpact != static_cast<ILogicImpactSet*>(this)) delete mSelfWrapperImpact;
+  delete mSelfWrapperImpact;
   mSelfWrapperImpact = nullptr;
 }
 

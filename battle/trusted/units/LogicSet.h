@@ -100,7 +100,15 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   class PushWatcher final : public IParameterWatcher {
    public:
     explicit PushWatcher(LogicSet& set) : mSet(set) {}
-    void Pushed(ID<LogicImpact> impactId, uint32_t index) override { mSet.OnPushed(impactId, index); }
+    void Pushed(ID<LogicImpact> impactId, uint32_t index) override {
+      // The innermost activation is the usual pusher: its bit without a call.
+      auto& activating = mSet.mActivating;
+      if (index < kMaskedParameters && !activating.empty() && activating.back().first == impactId) {
+        activating.back().second |= uint64_t(1) << index;
+        return;
+      }
+      mSet.OnPushed(impactId, index);
+    }
 
    private:
     LogicSet& mSet;

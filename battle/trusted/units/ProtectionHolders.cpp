@@ -22,6 +22,42 @@ int32_t CeilAmount(float amount) {
 
 // --- shields -------------------------------------------------------------------------------
 
+void ShieldList::Push(ImpactId impactId, const float& value) {
+  if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
+  NoteId(impactId);
+  mValues.emplace_back(impactId, value);
+  mSum = mLive == 0 ? value : mSum + value;
+  ++mLive;
+  Hand(false);
+}
+
+void ShieldList::Remove(ImpactId impactId) {
+  if (!mOnRemoving.Empty()) {
+    UnitParameter<float>::Remove(impactId);
+    return;
+  }
+  bool removed = false;
+  for (size_t i = 0; i < mValues.size();) {
+    if (mValues[i].mId != impactId) {
+      ++i;
+      continue;
+    }
+    mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
+    removed = true;
+    if (mDistinctIds) break;
+  }
+  if (!removed) return;
+  Refold();
+  Hand(false);
+}
+
+void ShieldList::Hand(bool force) {
+  if (mOwner == nullptr) return;
+  if (!force && ParamDetail::Equal(mSum, mValue)) return;
+  mValue = mSum;
+  mOwner->ParameterChanged(mValue);
+}
+
 RpgParamShieldHolder::RpgParamShieldHolder() = default;
 
 void RpgParamShieldHolder::ParameterChanged(float total) {
@@ -35,6 +71,7 @@ void RpgParamShieldHolder::Init(UnitHealthComponent* core, IUnitLogicSet* logicS
   mCore = core;
   mLogicSet = logicSet;
   mSelfWrapper = wrappersFactory.TryWrap(static_cast<IModifyAbleParam*>(this));
+  if (mSelfWrapper == static_cast<IModifyAbleParam*>(this)) mSelfWrapper = nullptr;
 }
 
 void RpgParamShieldHolder::UpdateShieldModifier(float total) {
@@ -42,17 +79,29 @@ void RpgParamShieldHolder::UpdateShieldModifier(float total) {
 }
 
 int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
-  UnitParamRunningSum<RpgParamShieldHolder>& list = mShields;
+  ShieldList& list = mShields;
   if (!list.HasValues() || totalDamage <= 0) return 0;
   float remaining = float(totalDamage);
   float absorbed = 0.0f;
   mUsedUp.clear();
-  for (ImpactValue<float>& entry : list.ValuesRaw()) {
+  std::vector<ImpactValue<float>>& items = list.Items();
+  for (size_t i = 0, n = items.size(); i < n; ++i) {
+    ImpactValue<float>& entry = items[i];
+    if (entry.Suppressed) continue;
     // A shield of no amount (or a broken NaN) holds nothing and is used up.
     const float amount = entry.Value() > 0.0f ? entry.Value() : 0.0f;
     if (amount - remaining > 0.0f) {
       absorbed += remaining;
-      (mSelfWrapper != nullptr ? mSelfWrapper : this)->Modify(entry.Id(), amount - remaining);
+      if (mSelfWrapper != nullptr) {
+        mSelfWrapper->Modify(entry.Id(), amount - remaining);
+      } else {
+        // Modify's own change: every unsuppressed entry of that id, used up
+        // ones too; its refold and forced hand-over are the ones below.
+        const ImpactId id = entry.Id();
+        for (size_t j = 0; j < n; ++j) {
+          if (!items[j].Suppressed && items[j].Id() == id) items[j].Modify(amount - remaining);
+        }
+      }
       remaining = 0.0f;
       break;
     }
@@ -76,11 +125,11 @@ int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
 }
 
 void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
-  UnitParamRunningSum<RpgParamShieldHolder>& list = mShields;
+  ShieldList& list = mShields;
   if (!list.HasValues()) return;
   bool changed = false;
-  for (ImpactValue<float>& entry : list.ValuesRaw()) {
-    if (entry.Id() != impactId) continue;
+  for (ImpactValue<float>& entry : list.Items()) {
+    if (entry.Suppressed || entry.Id() != impactId) continue;
     entry.Modify(value);
     changed = true;
   }
@@ -92,7 +141,7 @@ void RpgParamShieldHolder::Clear() {
   mTotal = 0.0f;
   mLogicSet = nullptr;
   // A peer world's recording wrapper is the holder's own.
-  if (mSelfWrapper != static_cast<IModifyAbleParam*>(this)) delete mSelfWrapper;
+  delete mSelfWrapper;
   mSelfWrapper = nullptr;
   mCore = nullptr;
 }

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/trusted/entities/TrustedEntities.h"
+
 namespace Shared::Battle::Trusted {
 
 using namespace Common;
@@ -242,43 +245,134 @@ void RpgParamHolderDamageModify::SetValue(ImpactId impactId, DamageModifyData* d
   list.Push(impactId, data);
 }
 
-float RpgParamHolderDamageModify::Calculate(IRandomShared* random, float baseValue, EntityId otherId,
-                                            UnitClassValue otherClass, bool isAttack, bool isCritical,
-                                            ChangeHPType changeType, ChangeHPMode changeMode) const {
+namespace {
+// The other unit of a hit as ids and classes given up front.
+struct GivenOther {
+  EntityId id;
+  UnitClassValue cls;
+  EntityId Id() { return id; }
+  UnitClassValue Class() { return cls; }
+};
+
+// The other unit read on first use; none gives the invalid id and no class.
+class LazyOther {
+ public:
+  explicit LazyOther(const IUnitImpl* unit) : mUnit(unit) {}
+  EntityId Id() {
+    if (!mHasId) {
+      mId = mUnit != nullptr ? mUnit->Id() : EntityId::Invalid;
+      mHasId = true;
+    }
+    return mId;
+  }
+  UnitClassValue Class() {
+    if (!mHasClass) {
+      mClass = mUnit != nullptr ? mUnit->ClassType() : UnitClassValue::Unknown;
+      mHasClass = true;
+    }
+    return mClass;
+  }
+
+ private:
+  const IUnitImpl* mUnit;
+  EntityId mId = EntityId::Invalid;
+  UnitClassValue mClass = UnitClassValue::Unknown;
+  bool mHasId = false;
+  bool mHasClass = false;
+};
+
+bool HitSharesBit(uint32_t a, uint32_t b) { return (a & b) != 0; }
+
+// DamageModifyData::GetDamageModifyValue for one hit, the hit's own bits
+// worked out once by the caller: the same tests in the same order, and a
+// draw only for a passing entry whose chance is below 1.
+struct HitTest {
+  IRandomShared* random;
+  uint32_t mode;
+  uint32_t source;
+  uint32_t type;
+  bool isAttack;
+  bool isCritical;
+  ChangeHPType changeType;
+  ChangeHPMode changeMode;
+
+  template <class Other>
+  [[gnu::always_inline]] bool Take(const DamageModifyData& data, Other& other, float& value) const {
+    const DamageModifyParams* params = data.ModifyParams();
+    if (params == nullptr) [[unlikely]] {
+      // Logs the invalid entry as the data's own test does.
+      return data.IsAcceptedAffection(isAttack, isCritical, changeType, changeMode);
+    }
+    const DamageModifyParams& p = *params;
+    if (!HitSharesBit(mode, uint32_t(p.DamageMode))) return false;
+    if (!DamageModifyData::CompareValue(p.IsCritical, isCritical)) return false;
+    if (!HitSharesBit(uint32_t(p.Affection), source)) return false;
+    if (p.DamageType != ChangeHPType::None && !HitSharesBit(type, uint32_t(p.DamageType))) return false;
+    if (p.CasterOnly) {
+      if (other.Id() != data.CasterId()) return false;
+    } else if (!(p.ClassMask == UnitClassValue::Unknown)) {
+      if (!p.ClassMask.Matches(other.Class(), false)) return false;
+    }
+    if (p.Chance < 1.0f) {
+      // Without a generator nothing can be drawn, and an uncertain entry
+      // does not count.
+      if (random == nullptr) return false;
+      if (!(random->NextDouble() < double(p.Chance))) return false;
+    }
+    value = data.Value();
+    return true;
+  }
+};
+}  // namespace
+
+template <class Other>
+float RpgParamHolderDamageModify::Fold(IRandomShared* random, float baseValue, Other& other, bool isAttack,
+                                       bool isCritical, ChangeHPType changeType, ChangeHPMode changeMode) const {
+  const HitTest test{random,
+                     uint32_t(changeMode),
+                     uint32_t(isAttack ? AbilityAffection::Attack : AbilityAffection::Spell),
+                     uint32_t(changeType),
+                     isAttack,
+                     isCritical,
+                     changeType,
+                     changeMode};
+  // Sums from 0 and the product from 1 over the unsuppressed entries in
+  // list order, as the data's own folds make them.
+  const auto sum = [&](const DamageParameter& list) {
+    float acc = 0.0f;
+    for (const ImpactValue<DamageModifyData*>& entry : list.Entries()) {
+      float v = 0.0f;
+      if (!entry.Suppressed && entry.mValue != nullptr && test.Take(*entry.mValue, other, v)) acc += v;
+    }
+    return acc;
+  };
   float value = baseValue;
-  if (mAbsoluteAmplifier.HasValues()) {
-    value += DamageModifyData::GetAbsoluteDamageModification(random, otherId, isAttack, isCritical, changeType,
-                                                             otherClass, mIsIncoming, changeMode, mAbsoluteAmplifier);
-  }
-  if (mRelativeAmplifier.HasValues()) {
-    value *= 1.0f + DamageModifyData::GetRelativeDamageModification(random, otherId, isAttack, isCritical, changeType,
-                                                                    otherClass, mIsIncoming, changeMode,
-                                                                    mRelativeAmplifier, false);
-  }
+  if (mAbsoluteAmplifier.HasValues()) value += sum(mAbsoluteAmplifier);
+  if (mRelativeAmplifier.HasValues()) value *= 1.0f + sum(mRelativeAmplifier);
   if (mRelativeReduction.HasValues()) {
-    value *= DamageModifyData::GetRelativeDamageModification(random, otherId, isAttack, isCritical, changeType,
-                                                             otherClass, mIsIncoming, changeMode, mRelativeReduction,
-                                                             true);
+    float product = 1.0f;
+    for (const ImpactValue<DamageModifyData*>& entry : mRelativeReduction.Entries()) {
+      float v = 0.0f;
+      if (!entry.Suppressed && entry.mValue != nullptr && test.Take(*entry.mValue, other, v)) product *= v;
+    }
+    value *= product;
   }
-  if (mAbsoluteReduction.HasValues()) {
-    value -= DamageModifyData::GetAbsoluteDamageModification(random, otherId, isAttack, isCritical, changeType,
-                                                             otherClass, mIsIncoming, changeMode, mAbsoluteReduction);
-  }
+  if (mAbsoluteReduction.HasValues()) value -= sum(mAbsoluteReduction);
   return value;
 }
 
-bool RpgParamHolderDamageModify::ReadsOtherUnit() const {
-  bool reads = false;
-  const auto check = [&reads](const DamageModifyData* data) {
-    const DamageModifyParams* params = data != nullptr ? data->ModifyParams() : nullptr;
-    if (params != nullptr && (params->CasterOnly || !(params->ClassMask == UnitClassValue::Unknown))) reads = true;
-  };
-  for (const DamageParameter* list :
-       {&mAbsoluteAmplifier, &mRelativeAmplifier, &mRelativeReduction, &mAbsoluteReduction}) {
-    list->ForEachActive(check);
-    if (reads) return true;
-  }
-  return false;
+float RpgParamHolderDamageModify::Calculate(IRandomShared* random, float baseValue, EntityId otherId,
+                                            UnitClassValue otherClass, bool isAttack, bool isCritical,
+                                            ChangeHPType changeType, ChangeHPMode changeMode) const {
+  GivenOther other{otherId, otherClass};
+  return Fold(random, baseValue, other, isAttack, isCritical, changeType, changeMode);
+}
+
+float RpgParamHolderDamageModify::Calculate(IRandomShared* random, float baseValue, const IUnitImpl* other,
+                                            bool isAttack, bool isCritical, ChangeHPType changeType,
+                                            ChangeHPMode changeMode) const {
+  LazyOther lazy(other);
+  return Fold(random, baseValue, lazy, isAttack, isCritical, changeType, changeMode);
 }
 
 void RpgParamHolderDamageModify::FillParameters(UnitParameterList& list) const {

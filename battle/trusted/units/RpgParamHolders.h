@@ -16,6 +16,7 @@
 
 namespace Shared::Battle::Trusted {
 
+class IUnitImpl;
 using UnitParameterList = std::vector<IUnitParameter*>;
 using FloatParameter = IUnitParameterT<float>;
 
@@ -230,7 +231,11 @@ class RpgParamHolderComplex final : public RpgParamHolderPairEvaluator {
   using RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator;
 };
 
-using DamageParameter = UnitParameter<DamageModifyData*>;
+// A damage modifier list whose holder folds its array in place.
+class DamageParameter final : public UnitParameter<DamageModifyData*> {
+ public:
+  using UnitParameter<DamageModifyData*>::Entries;
+};
 
 // The four damage modifier lists of one direction (incoming for the
 // defense, outgoing for the attack).
@@ -244,14 +249,19 @@ class RpgParamHolderDamageModify final {
   float Calculate(Common::IRandomShared* random, float baseValue, Common::EntityId otherId,
                   Common::UnitClassValue otherClass, bool isAttack, bool isCritical, Common::ChangeHPType changeType,
                   Common::ChangeHPMode changeMode) const;
+  // The same with the other unit (or none) itself: its id and class are
+  // read only when an entry's condition looks at them.
+  float Calculate(Common::IRandomShared* random, float baseValue, const IUnitImpl* other, bool isAttack,
+                  bool isCritical, Common::ChangeHPType changeType, Common::ChangeHPMode changeMode) const;
   void FillParameters(UnitParameterList& list) const;
   void Clear();
   bool IsIncoming() const { return mIsIncoming; }
-  // Whether an entry's condition reads the other unit's id or class: when
-  // none does, Calculate may be given neither.
-  bool ReadsOtherUnit() const;
 
  private:
+  template <class Other>
+  float Fold(Common::IRandomShared* random, float baseValue, Other& other, bool isAttack, bool isCritical,
+             Common::ChangeHPType changeType, Common::ChangeHPMode changeMode) const;
+
   DamageParameter mAbsoluteAmplifier;
   DamageParameter mRelativeAmplifier;
   DamageParameter mAbsoluteReduction;

@@ -68,6 +68,8 @@ void TrustedUnitDefenseComponent::Init(IUnitImpl* ownerUnit, UnitHealthComponent
   mShieldHolder.Init(unitHealth, logicSet, wrappersFactory);
   mUnitParams = unitParams;
   mHealthHolderWrapper = wrappersFactory.TryWrap(static_cast<IHealthModifier*>(this));
+  // Unwrapped, the component's own changes stay direct calls.
+  if (mHealthHolderWrapper == static_cast<IHealthModifier*>(this)) mHealthHolderWrapper = nullptr;
   mSyncContext = wrappersFactory.GetContext();
   if (mSyncContext != nullptr) {
     mBufferAppliedSubscription = mSyncContext->SubscribeBufferApplied([this] { ProcessPostSyncCorrect(); });
@@ -93,13 +95,9 @@ float TrustedUnitDefenseComponent::IncomingDamage(IUnitImpl* caster, bool isAtta
   } else if (HasHpMode(changeMode, ChangeHPMode::Physical)) {
     damage = (1.0f - mArmor) * damage;
   }
-  // Read only for conditions that look at them.
-  const bool reads = caster != nullptr && mIncomingDamageModifier.ReadsOtherUnit();
-  const EntityId casterId = reads ? caster->Id() : EntityId::Invalid;
-  const UnitClassValue casterClass = reads ? caster->ClassType() : UnitClassValue::Unknown;
   IRandomShared* random = mWorld != nullptr ? mWorld->Random() : nullptr;
-  return std::max(0.0f, mIncomingDamageModifier.Calculate(random, damage, casterId, casterClass, isAttack, isCritical,
-                                                          changeType, changeMode));
+  return std::max(0.0f,
+                  mIncomingDamageModifier.Calculate(random, damage, caster, isAttack, isCritical, changeType, changeMode));
 }
 
 int32_t TrustedUnitDefenseComponent::ApplyDamage(const CausePtr& cause, IUnitImpl* caster, bool isAttack,
@@ -152,7 +150,11 @@ int32_t TrustedUnitDefenseComponent::ChangeHpInternal(const CausePtr& cause, int
   catchedLetalDamage = false;
   if (hpChange == 0 || mCore == nullptr) return 0;
   const int32_t before = mCore->Health();
-  HealthWrapper().ChangeHp(cause, hpChange, Generation());
+  if (mHealthHolderWrapper != nullptr) {
+    mHealthHolderWrapper->ChangeHp(cause, hpChange, Generation());
+  } else {
+    ChangeHp(cause, hpChange, Generation());
+  }
   ProcessPostCorrect(catchedLetalDamage);
   return Numeric::WrapSub(mCore->Health(), before);
 }
@@ -314,7 +316,7 @@ void TrustedUnitDefenseComponent::DeInit() {
   mOwnerUnit = nullptr;
   mWorld = nullptr;
   // A peer world's recording wrapper is the component's own.
-  if (mHealthHolderWrapper != static_cast<IHealthModifier*>(this)) delete mHealthHolderWrapper;
+  delete mHealthHolderWrapper;
   mHealthHolderWrapper = nullptr;
   ComponentWrapper::DeInit();
 }
@@ -357,11 +359,8 @@ float TrustedUnitAttackComponent::OutgoingDamage(IUnitImpl* target, float baseDa
       damage = (mCriticalStrikeDamage + 1.0f) * baseDamage;
     }
   }
-  const bool reads = target != nullptr && mOutgoingDamageModifier.ReadsOtherUnit();
-  const EntityId targetId = reads ? target->Id() : EntityId::Invalid;
-  const UnitClassValue targetClass = reads ? target->ClassType() : UnitClassValue::Unknown;
-  return std::max(0.0f, mOutgoingDamageModifier.Calculate(random, damage, targetId, targetClass, isAttack, isCritical,
-                                                          changeType, changeMode));
+  return std::max(0.0f,
+                  mOutgoingDamageModifier.Calculate(random, damage, target, isAttack, isCritical, changeType, changeMode));
 }
 
 void TrustedUnitAttackComponent::FillParameters(UnitParameterList& list) {
