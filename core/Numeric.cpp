@@ -6,16 +6,6 @@
 
 namespace Shared::Numeric {
 
-int32_t TruncToInt32(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
-
-int64_t TruncToInt64(double v) {
-  if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return INT64_MIN;
-  return static_cast<int64_t>(v);
-}
-
 int16_t TruncToInt16(double v) { return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(TruncToInt32(v)))); }
 uint8_t TruncToUInt8(double v) { return static_cast<uint8_t>(static_cast<uint32_t>(TruncToInt32(v))); }
 

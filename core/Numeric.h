@@ -12,8 +12,15 @@ namespace Shared::Numeric {
 
 // Float to integer truncating toward zero. NaN and values outside the target
 // range give the minimum of the target type: the same bits on every peer.
-int32_t TruncToInt32(double v);
-int64_t TruncToInt64(double v);
+// Inline: the battle's hit path converts on every step.
+inline int32_t TruncToInt32(double v) {
+  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+  return static_cast<int32_t>(v);
+}
+inline int64_t TruncToInt64(double v) {
+  if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return INT64_MIN;
+  return static_cast<int64_t>(v);
+}
 inline int32_t TruncToInt32(float v) { return TruncToInt32(static_cast<double>(v)); }
 inline int64_t TruncToInt64(float v) { return TruncToInt64(static_cast<double>(v)); }
 int16_t TruncToInt16(double v);  // through 32 bits, then wrapped to 16
