@@ -1,5 +1,7 @@
 #include "battle/common/entities/ChangeableComponentManager.h"
 
+#include <bit>
+
 #include "battle/common/events/EventUnion.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
@@ -16,6 +18,8 @@ ComponentId ChangeableComponentManager::Registrate(IChangeableComponent* compone
   DBG::Diagnostics::Assert(mComponents[size_t(id)] == nullptr, "Component slot {0} is occupied", id);
   mComponents[size_t(id)] = component;
   ++mComponentsCount;
+  // A newly attached component counts as changed.
+  mChanged |= 1u << uint32_t(id);
   return ComponentId(id);
 }
 
@@ -27,6 +31,7 @@ void ChangeableComponentManager::Unregistrate(ComponentId id) {
     if (component == nullptr || component->Id() != id) continue;
     DBG::Diagnostics::Assert(i == id.mId, "Component {0} is registered in slot {1}", id.mId, i);
     mComponents[size_t(i)] = nullptr;
+    mChanged &= ~(1u << uint32_t(i));
     --mComponentsCount;
     return;
   }
@@ -35,9 +40,11 @@ void ChangeableComponentManager::Unregistrate(ComponentId id) {
 void ChangeableComponentManager::UnregisterAll() {
   mComponents.fill(nullptr);
   mComponentsCount = 0;
+  mChanged = 0;
 }
 
 void ChangeableComponentManager::OnComponentChanged(ComponentId componentId, EventUnion* changeEvent) {
+  MarkChanged(componentId);
   if (!mComponentChanged.Empty()) {
     mComponentChanged.Invoke(componentId, changeEvent);
   } else {
@@ -53,7 +60,17 @@ void ChangeableComponentManager::ProcessChangedComponents() {
 }
 
 void ChangeableComponentManager::ClearChangedComponents() {
-  for (int32_t i = 0; i < mComponentsCount; ++i) {
+  // Taken first: a component marked again while clearing stays marked.
+  uint32_t changed = mChanged;
+  mChanged = 0;
+  while (changed != 0) {
+    const int32_t i = std::countr_zero(changed);
+    changed &= changed - 1;
+    if (i >= mComponentsCount) {
+      // A slot above the count (emptied out of order) keeps its mark.
+      mChanged |= 1u << uint32_t(i);
+      continue;
+    }
     if (IChangeableComponent* component = mComponents[size_t(i)]) component->ClearChangeFlag();
   }
 }

@@ -2,8 +2,9 @@
 
 // The table of an entity's replicated components: at most 24, each in the
 // slot its registration took (the core component always 0). It walks the
-// slots by index for change processing and full state, and hands the
-// change events of master components to its subscriber.
+// slots by index for change processing and full state, hands the change
+// events of master components to its subscriber, and keeps one bit per slot
+// of the components changed since the last clearing.
 
 #include <array>
 #include <cstdint>
@@ -29,7 +30,12 @@ class ChangeableComponentManager final : public IChangeableComponentManagerEx {
   ComponentId Registrate(IChangeableComponent* component) override;
   void Unregistrate(ComponentId id) override;
   void OnComponentChanged(ComponentId componentId, EventUnion* changeEvent) override;
+  void MarkChanged(ComponentId componentId) override {
+    if (componentId.mId >= 0 && componentId.mId < MAX_COMPONENTS_NUMBER) mChanged |= 1u << uint32_t(componentId.mId);
+  }
 
+  // Clears the components marked since the last clearing, in slot order:
+  // a component whose flag was never set has nothing to clear.
   void ClearChangedComponents() override;
   void ProcessChangedComponents() override;
   void SerializeFull(Serializer::IBinarySerializer& writer) override;
@@ -55,6 +61,8 @@ class ChangeableComponentManager final : public IChangeableComponentManagerEx {
  private:
   std::array<IChangeableComponent*, MAX_COMPONENTS_NUMBER> mComponents;
   int32_t mComponentsCount = 0;
+  // One bit per slot: set when the component's change flag may be set.
+  uint32_t mChanged = 0;
   IEntityData* mOwner;
   ComponentChangedEvent mComponentChanged;
 };
@@ -66,6 +74,7 @@ class VoidChangeableComponentManager final : public IChangeableComponentManager 
   ComponentId Registrate(IChangeableComponent*) override { return ComponentId(mIndex++); }
   void Unregistrate(ComponentId) override {}
   void OnComponentChanged(ComponentId, EventUnion* changeEvent) override;
+  void MarkChanged(ComponentId) override {}
 
  private:
   int32_t mIndex = 0;

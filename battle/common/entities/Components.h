@@ -106,7 +106,7 @@ class BaseChangeableComponent : public BaseComponent<IOwner>,
 #if defined(__clang__)
 #pragma clang diagnostic pop
 #endif
-  virtual void SetChanged() { mIsChanged = true; }
+  virtual void SetChanged() { SetChangedFlag(); }
   // Runs before the change flag is cleared: per-tick deltas are reset here.
   virtual void OnClearChanges() {}
 
@@ -144,8 +144,15 @@ class BaseChangeableComponent : public BaseComponent<IOwner>,
 
  protected:
   BaseChangeableComponent() = default;
-  // The base flag setter (never sends anything).
-  void SetChangedFlag() { mIsChanged = true; }
+  // The base flag setter (never sends anything). The manager learns of the
+  // slot, so that its clearing visits only components with a flag set.
+  void SetChangedFlag() {
+    mIsChanged = true;
+    if (this->mOwner == nullptr || !mComponentId.IsValid()) return;
+    if (IChangeableComponentManager* manager = this->mOwner->ChangeableComponentManager()) {
+      manager->MarkChanged(mComponentId);
+    }
+  }
 
   ComponentId mComponentId = ComponentId::Invalid;
   bool mIsChanged = false;
@@ -177,11 +184,12 @@ class EventBasedChangeableComponent : public BaseChangeableComponent<ITComponent
     IChangeableComponentManager* manager =
         this->mOwner != nullptr && this->mComponentId.IsValid() ? this->mOwner->ChangeableComponentManager() : nullptr;
     if (manager != nullptr) {
+      // Marks the slot changed as well.
       manager->OnComponentChanged(this->mComponentId, evt);
     } else {
       Shared::Collectable::Free(evt);
     }
-    this->SetChangedFlag();
+    this->mIsChanged = true;
   }
   void ScheduleCollectEvents() { CollectEvents(); }
 

@@ -23,6 +23,54 @@
 
 namespace Shared::Battle::Common {
 
+// Entities by id. The world's id sources count up from small numbers, so
+// ids below DENSE_LIMIT index a flat array (a look-up is one load); any
+// other id (negative, or past a battle's usual count) goes to a hash map.
+// Nothing iterates it, so the order of neither part is ever seen.
+template <class T>
+class EntityIdTable {
+ public:
+  static constexpr uint32_t DENSE_LIMIT = 1u << 18;
+
+  T* Find(EntityId id) const {
+    const uint32_t index = uint32_t(id.mId);
+    if (index < mDense.size()) return mDense[index];
+    if (index < DENSE_LIMIT) return nullptr;
+    const auto it = mSparse.find(id);
+    return it == mSparse.end() ? nullptr : it->second;
+  }
+  bool Contains(EntityId id) const { return Find(id) != nullptr; }
+  // False (and nothing stored) when the id is held already or `value` is null.
+  bool Insert(EntityId id, T* value) {
+    if (value == nullptr) return false;
+    const uint32_t index = uint32_t(id.mId);
+    if (index >= DENSE_LIMIT) return mSparse.emplace(id, value).second;
+    if (index >= mDense.size()) {
+      // Never past the limit: Find reads the array for every index below its size.
+      mDense.resize(std::min<size_t>(std::max<size_t>(size_t(index) + 1, mDense.size() * 2), DENSE_LIMIT), nullptr);
+    }
+    if (mDense[index] != nullptr) return false;
+    mDense[index] = value;
+    return true;
+  }
+  // Whether the id was held.
+  bool Erase(EntityId id) {
+    const uint32_t index = uint32_t(id.mId);
+    if (index >= DENSE_LIMIT) return mSparse.erase(id) != 0;
+    if (index >= mDense.size() || mDense[index] == nullptr) return false;
+    mDense[index] = nullptr;
+    return true;
+  }
+  void Clear() {
+    mDense.clear();
+    mSparse.clear();
+  }
+
+ private:
+  std::vector<T*> mDense;
+  std::unordered_map<EntityId, T*> mSparse;
+};
+
 template <class ITEntityData>
 class IEntityRepositorySource {
  public:
@@ -50,7 +98,7 @@ class EntityRepositorySource : public virtual IEntityRepositorySource<ITEntityDa
   ~EntityRepositorySource() override {
     std::vector<TEntityData*> left;
     left.swap(mEntities);
-    mMap.clear();
+    mMap.Clear();
     for (TEntityData* entity : left) entity->Release();
   }
 
@@ -71,10 +119,9 @@ class EntityRepositorySource : public virtual IEntityRepositorySource<ITEntityDa
   // absent entity or a known id is ignored.
   void Add(TEntityData* entity) {
     if (entity == nullptr) return;
-    if (mMap.count(entity->Id()) != 0) return;
+    if (!mMap.Insert(entity->Id(), entity)) return;
     entity->AddRef();
     mEntities.push_back(entity);
-    mMap.emplace(entity->Id(), entity);
     mOnAdded.Invoke(static_cast<ITEntityData*>(entity));
   }
 
@@ -82,11 +129,10 @@ class EntityRepositorySource : public virtual IEntityRepositorySource<ITEntityDa
   // order) and gives its reference back; invalid and unknown ids are ignored.
   void Remove(EntityId id) override {
     if (!id.IsValid()) return;
-    const auto it = mMap.find(id);
-    if (it == mMap.end()) return;
-    TEntityData* entity = it->second;
+    TEntityData* entity = mMap.Find(id);
+    if (entity == nullptr) return;
     mOnBeforeRemove.Invoke(static_cast<ITEntityData*>(entity));
-    mMap.erase(id);
+    mMap.Erase(id);
     const auto pos = std::find(mEntities.begin(), mEntities.end(), entity);
     if (pos != mEntities.end()) mEntities.erase(pos);
     entity->Release();
@@ -105,17 +151,14 @@ class EntityRepositorySource : public virtual IEntityRepositorySource<ITEntityDa
   }
 
   ITEntityData* FindData(EntityId id) const override { return FindDataObject(id); }
-  TEntityData* FindDataObject(EntityId id) const {
-    const auto it = mMap.find(id);
-    return it == mMap.end() ? nullptr : it->second;
-  }
+  TEntityData* FindDataObject(EntityId id) const { return mMap.Find(id); }
 
   int32_t Count() const { return int32_t(mEntities.size()); }
   std::span<TEntityData* const> All() const { return mEntities; }
 
  protected:
   std::vector<TEntityData*> mEntities;
-  std::unordered_map<EntityId, TEntityData*> mMap;
+  EntityIdTable<TEntityData> mMap;
   EntityEvent mOnAdded;
   EntityEvent mOnBeforeRemove;
 };
@@ -153,7 +196,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
     std::vector<TEntityImpl*> left;
     left.swap(mEntitiesImpl);
     mEntities.clear();
-    mMap.clear();
+    mMap.Clear();
     for (TEntityImpl* entity : left) {
       entity->Destroy();
       entity->Release();
@@ -187,10 +230,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
   int32_t Count() const override { return int32_t(mEntitiesImpl.size()); }
   std::span<TEntityImpl* const> All() const override { return mEntitiesImpl; }
   std::span<ITEntity* const> AllEntities() const { return mEntities; }
-  TEntityImpl* Find(EntityId id) const override {
-    const auto it = mMap.find(id);
-    return it == mMap.end() ? nullptr : it->second;
-  }
+  TEntityImpl* Find(EntityId id) const override { return mMap.Find(id); }
   Source& BaseRepository() const { return mBaseRepository; }
 
  protected:
@@ -205,7 +245,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
   // last entry; its data removed from the source when asked. The caller owns
   // the returned object.
   TEntityImpl* DoRemove(EntityId id, bool removeSource, bool battleFinish) {
-    if (mMap.erase(id) == 0) return nullptr;
+    if (!mMap.Erase(id)) return nullptr;
     TEntityImpl* entity = nullptr;
     size_t index = 0;
     for (; index < mEntitiesImpl.size(); ++index) {
@@ -233,7 +273,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
   TEntityImpl* DoConstruct(EntityId id) {
     // Nothing is built over a listed entity's data: a second object would
     // initialise that data again, and its end would take the data along.
-    if (mMap.find(id) != mMap.end()) {
+    if (mMap.Contains(id)) {
       DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", id);
       return nullptr;
     }
@@ -246,7 +286,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
     }
     TEntityImpl* entity = ConstructEntityImpl(data);
     if (entity == nullptr) return nullptr;
-    if (!mMap.emplace(id, entity).second) {
+    if (!mMap.Insert(id, entity)) {
       DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", id);
       entity->Destroy();
       entity->Release();
@@ -260,7 +300,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
 
   void AddConstructed(TEntity* baseEntity, TEntityImpl* entity) {
     mBaseRepository.Add(baseEntity);
-    if (!mMap.emplace(entity->Id(), entity).second) {
+    if (!mMap.Insert(entity->Id(), entity)) {
       DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", entity->Id());
       return;
     }
@@ -273,7 +313,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
     DBG::Diagnostics::Assert(entity != nullptr && entity->Data() != nullptr, "An entity without data is appended");
     if (entity == nullptr || entity->Data() == nullptr) return false;
     mBaseRepository.Add(static_cast<TEntity*>(entity->DataObject()));
-    if (!mMap.emplace(entity->Id(), entity).second) {
+    if (!mMap.Insert(entity->Id(), entity)) {
       DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", entity->Id());
       return false;
     }
@@ -286,7 +326,7 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
   Source& mBaseRepository;
   std::vector<ITEntity*> mEntities;
   std::vector<TEntityImpl*> mEntitiesImpl;
-  std::unordered_map<EntityId, TEntityImpl*> mMap;
+  EntityIdTable<TEntityImpl> mMap;
 };
 
 }  // namespace Shared::Battle::Common

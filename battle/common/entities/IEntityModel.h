@@ -224,6 +224,9 @@ class IChangeableComponentManager : public virtual IComponent<IEntityData> {
   // Hands the event to the subscribers of ComponentChanged (who take it
   // over) or releases it when there is none.
   virtual void OnComponentChanged(ComponentId componentId, EventUnion* changeEvent) = 0;
+  // The component of that slot has a change flag for the next clearing
+  // (events handed to OnComponentChanged mark their slot themselves).
+  virtual void MarkChanged(ComponentId componentId) = 0;
 };
 
 class IChangeableComponentManagerCommon {

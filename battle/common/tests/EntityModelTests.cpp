@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "battle/common/tests/EntitySupport.h"
 #include "core/pools/ObjectPool.h"
 #include "testing/LogCapture.h"
@@ -171,6 +174,66 @@ TEST(EntityModel, ProcessingTellsChangedComponentsOnceAndClearingResets) {
 
   a->Release();
   b->Release();
+  entity->CoreComponent().MarkAsDestroyed();
+  entity->Release();
+}
+
+// Clearing visits the components marked since the last clearing, however
+// they were marked, and leaves the others alone.
+TEST(EntityModel, ClearingVisitsOnlyTheComponentsMarkedSinceTheLastClearing) {
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
+  std::vector<Counter*> counters;
+  for (int32_t i = 0; i < 4; ++i) {
+    counters.push_back(Shared::ObjectPool<Counter>::Allocate());
+    counters.back()->Attach(entity);
+  }
+  auto& manager = entity->ChangeableComponents();
+  auto clears = [&] {
+    std::vector<int32_t> out;
+    for (Counter* c : counters) out.push_back(c->Clears);
+    return out;
+  };
+  manager.ClearChangedComponents();
+  EXPECT_EQ(clears(), (std::vector<int32_t>{1, 1, 1, 1})) << "attached components count as changed";
+  manager.ClearChangedComponents();
+  EXPECT_EQ(clears(), (std::vector<int32_t>{1, 1, 1, 1})) << "nothing changed since";
+
+  struct Case {
+    const char* name;
+    std::function<void(Counter&)> change;
+  };
+  const Case cases[] = {
+      {"an event", [](Counter& c) { c.Set(4); }},
+      {"an outside change", [](Counter& c) { c.ExternalChange(); }},
+      {"an applied event",
+       [](Counter& c) { c.ApplyChangeEvent(EventUnion::ConstructUnitLevel(Shared::Union::Int(6))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<int32_t> before = clears();
+    c.change(*counters[2]);
+    EXPECT_TRUE(counters[2]->IsChanged());
+    manager.ClearChangedComponents();
+    std::vector<int32_t> expected = before;
+    expected[2] += 1;
+    EXPECT_EQ(clears(), expected);
+    EXPECT_FALSE(counters[2]->IsChanged());
+  }
+
+  // A component that leaves takes its mark along; the next one in its slot
+  // is marked as it comes.
+  counters[1]->Set(2);
+  counters[1]->Release();
+  Counter* again = Shared::ObjectPool<Counter>::Allocate();
+  again->Attach(entity);
+  counters[1] = again;
+  // The pool may hand the same object back: count from here.
+  const std::vector<int32_t> before = clears();
+  manager.ClearChangedComponents();
+  EXPECT_EQ(clears(), (std::vector<int32_t>{before[0], before[1] + 1, before[2], before[3]}));
+
+  for (Counter* c : counters) c->Release();
   entity->CoreComponent().MarkAsDestroyed();
   entity->Release();
 }
@@ -357,6 +420,41 @@ TEST_F(Repositories, ClearAllAtBattleEndKeepsTheData) {
   EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(1), EntityId(2), EntityId(3)}));
   Side.Source.ClearAll();
   EXPECT_EQ(Side.Source.Count(), 0);
+}
+
+// Ids a battle counts up from small numbers, and any other: negative, far
+// past the flat part, the invalid id. Each is found, refused a second time,
+// and gone once removed, in the source and in the repository alike.
+TEST_F(Repositories, EveryKindOfIdIsFoundOnceAndForgottenOnRemoval) {
+  const EntityId ids[] = {EntityId(0), EntityId(70), EntityId(-5), EntityId(300000), EntityId(2000000000),
+                          EntityId(-2000000000)};
+  for (const EntityId id : ids) {
+    SCOPED_TRACE(id.ToString());
+    EXPECT_EQ(Side.Source.FindDataObject(id), nullptr);
+    Add(id);
+    UnitData* data = Side.Source.FindDataObject(id);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->Id(), id);
+    Add(id);
+    EXPECT_EQ(Log.Texts().back(), "Assertion failed: UnitData " + id.ToString() + " allredy exist");
+    EXPECT_EQ(Side.Source.FindDataObject(id), data) << "the first one stays";
+    TestUnit* unit = Side.Units.Construct(id);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(Side.Units.Find(id), unit);
+  }
+  EXPECT_EQ(Side.Source.FindDataObject(EntityId::Invalid), nullptr);
+  EXPECT_EQ(Side.Units.Find(EntityId(71)), nullptr);
+  EXPECT_EQ(Side.Units.Find(EntityId(300001)), nullptr);
+  for (const EntityId id : ids) {
+    SCOPED_TRACE(id.ToString());
+    Side.Units.Find(id)->Data()->CoreComponent().MarkAsDestroyed();
+    Side.Units.ClearDestroyed(true);
+    EXPECT_EQ(Side.Units.Find(id), nullptr);
+    EXPECT_EQ(Side.Source.FindDataObject(id), nullptr);
+  }
+  EXPECT_EQ(SourceIds(), (std::vector<EntityId>{EntityId(1), EntityId(2), EntityId(3)}));
+  Add(EntityId(70));
+  EXPECT_NE(Side.Source.FindDataObject(EntityId(70)), nullptr) << "a removed id may come back";
 }
 
 TEST_F(Repositories, ConstructReusesSourceDataAndRefusesADuplicate) {

@@ -1,6 +1,7 @@
 #include "battle/trusted/impacts/BaseStatus.h"
 
 #include <mutex>
+#include <typeinfo>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/units/UnitParamSetComponent.h"
@@ -36,6 +37,8 @@ void ReleaseStatusPart(T*& held) {
 void BaseStatus::InitConstruct(std::shared_ptr<const Common::BaseStatusSData> staticData,
                                IFatAlgorithmContextProvider& contextProvider) {
   mStaticData = std::move(staticData);
+  // Kinds built on the status (a move status) may act on every tick.
+  mPlainHolders = typeid(*this) == typeid(BaseStatus);
   FatAlgorithm::InitConstruct(mStaticData.get(), contextProvider);
   mImpactsHolders = Shared::Lists<IImpactHolder*>::Allocate();
   mWorld = World();
@@ -152,7 +155,9 @@ void BaseStatus::AddImpactHolder(IImpactHolder* holder) {
     DBG::Diagnostics::Assert(false, "Status {0}: a null impact holder is not added", Name());
     return;
   }
+  if (dynamic_cast<ImpactHolder*>(holder) == nullptr) mPlainHolders = false;
   mImpactsHolders->push_back(holder);
+  Wake();
 }
 
 void BaseStatus::RemoveImpactHolder(IImpactHolder* holder) {
@@ -160,6 +165,7 @@ void BaseStatus::RemoveImpactHolder(IImpactHolder* holder) {
     DBG::Diagnostics::Assert(false, "Status {0}: a null impact holder is not removed", Name());
     return;
   }
+  Wake();
   for (size_t i = 0; i < mImpactsHolders->size(); ++i) {
     if ((*mImpactsHolders)[i] != holder) continue;
     mImpactsHolders->erase(mImpactsHolders->begin() + std::ptrdiff_t(i));
@@ -168,6 +174,7 @@ void BaseStatus::RemoveImpactHolder(IImpactHolder* holder) {
 }
 
 void BaseStatus::ActualizeHoldersStack() {
+  Wake();
   if (mImpactsHolders == nullptr) return;
   const size_t count = mImpactsHolders->size();
   for (size_t i = 0; i < count && i < mImpactsHolders->size(); ++i) {
@@ -246,6 +253,14 @@ void BaseStatus::RaiseApplyEvent() {
 }
 
 void BaseStatus::Update() {
+  if (mQuiet) {
+    // Nothing of the status is due yet; the lifetime's end is read every
+    // tick, as other nodes may move it. (A plain status's life runs on its
+    // world's clock: this is IsLifeComplete without its two calls.)
+    const Time now = mWorld->TickStart();
+    if (now < mQuietUntil && now < GetLifeTimeProvider()->End()) return;
+    mQuiet = false;
+  }
   Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
   const size_t count = holders.size();
   for (size_t i = 0; i < count && i < holders.size(); ++i) {
@@ -268,6 +283,27 @@ void BaseStatus::Update() {
     holder->Update(lifeComplete ? !holder->IsContinuous() : true, int32_t(i));
   }
   if (IsAlive() && IsLifeComplete() && DoneStack()) Done();
+  UpdateQuiet();
+}
+
+// A status may rest only while nothing of its update runs on every tick:
+// no resource actions, triggers already run, and holders whose kinds act
+// only when their cycles are due.
+void BaseStatus::UpdateQuiet() {
+  mQuiet = false;
+  if (!IsAlive() || !mPlainHolders || mResources != nullptr || !mTriggersActivated || mWorld == nullptr ||
+      mImpactsHolders == nullptr) {
+    return;
+  }
+  Time until = Time::Infinity();
+  for (IImpactHolder* holder : *mImpactsHolders) {
+    Time due;
+    if (!static_cast<const ImpactHolder*>(holder)->QuietUntil(due)) return;
+    if (due < until) until = due;
+  }
+  if (!(mWorld->TickStart() < until)) return;
+  mQuiet = true;
+  mQuietUntil = until;
 }
 
 bool BaseStatus::DoneStack() {
@@ -296,6 +332,7 @@ void BaseStatus::UpdateResourceState() {
 }
 
 void BaseStatus::Prolongate() {
+  Wake();
   if (mStackableState == nullptr) return;
   if (mStackableState->IsStackRefreshLifeTime()) RestartLifeTime();
   if (mStackableState->TryIncreaseStack() || mStackableState->IsStackAlwaysChanged()) ActualizeHoldersStack();
@@ -305,6 +342,7 @@ void BaseStatus::Prolongate() {
 
 void BaseStatus::DecreaseStackCount(int32_t count) {
   if (count <= 0) return;
+  Wake();
   if (!IsStackable()) {
     Cancel();
     return;
@@ -321,6 +359,7 @@ void BaseStatus::DecreaseStackCount(int32_t count) {
 
 void BaseStatus::OnFailCancelDone(bool done) {
   (void)done;
+  Wake();
   if (mStatusInstanceId.IsValid()) {
     IUnitImpl* target = TargetUnit();
     IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
@@ -336,6 +375,7 @@ void BaseStatus::OnFailCancelDone(bool done) {
 }
 
 void BaseStatus::RestartStatusEffects() {
+  Wake();
   if (!IsAlive() || mResources == nullptr) return;
   mResources->Clear(true);
   mResources->SetResourceCount(CurStackCount());
@@ -366,6 +406,9 @@ void BaseStatus::Collect() {
   mTriggersActivated = false;
   mStatusInstanceId = StatusId::Invalid;
   mAffectorRole = PlayerRole::InvalidRole;
+  mPlainHolders = true;
+  mQuiet = false;
+  mQuietUntil = Time::Zero();
 }
 
 // --- registration ----------------------------------------------------------------------------------

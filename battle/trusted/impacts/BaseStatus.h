@@ -126,6 +126,10 @@ class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public ISt
   void RestartLifeTime();
   void UpdateResourceState();
   void RaiseApplyEvent();
+  // After an update: whether the coming ticks may skip the update until
+  // the earliest time a holder's cycle is due.
+  void UpdateQuiet();
+  void Wake() { mQuiet = false; }
 
   std::shared_ptr<const Common::BaseStatusSData> mStaticData;
   UnitProviderWrapper* mAffector = nullptr;
@@ -142,6 +146,11 @@ class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public ISt
   // added with, even once the affector has left.
   PlayerRole mAffectorRole = PlayerRole::InvalidRole;
   bool mCounted = false;
+  // A plain status whose holders are all plain impact holders.
+  bool mPlainHolders = true;
+  // Until mQuietUntil an update would change nothing but the lifetime's end.
+  bool mQuiet = false;
+  Time mQuietUntil = Time::Zero();
 };
 
 // Rows 141 and 142 of the algorithm factory (kept by its test reset), and

@@ -1,5 +1,7 @@
 #include "battle/trusted/impacts/ImpactHolder.h"
 
+#include <typeinfo>
+
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
@@ -7,7 +9,13 @@
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedRepositories.h"
+#include "battle/trusted/impacts/AbilitySlotImpacts.h"
+#include "battle/trusted/impacts/ChangeHP.h"
+#include "battle/trusted/impacts/CrowdControlImpacts.h"
+#include "battle/trusted/impacts/DispelImpacts.h"
 #include "battle/trusted/impacts/Impact.h"
+#include "battle/trusted/impacts/Summon.h"
+#include "battle/trusted/impacts/ValueImpacts.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -26,6 +34,25 @@ T* BuildImpact(AlgorithmID id, IFatAlgorithmContextProvider& provider, IStatusIn
   T* impact = world->Factory().GetAlgoFactory().Build<T>(id, provider, status, affector, target);
   if (impact != nullptr) impact->SetAlgorithmId(id);
   return impact;
+}
+
+template <class... Kinds>
+bool IsOneOf(const std::type_info& type) {
+  return ((type == typeid(Kinds)) || ...);
+}
+
+// The kinds known to do nothing between their holder's cycles: no work on
+// the per-tick update and no request to end the status. Any other kind
+// (one not listed, or added later) has its holder updated on every tick.
+bool RestsBetweenCycles(const Impact* impact) {
+  if (impact == nullptr) return true;
+  const std::type_info& type = typeid(*impact);
+  return IsOneOf<AbilitySlotPlain, AbilitySlotByFormula, AbilitySignalAndComplete, AbilitySlotInsert,
+                 AbilitySlotReplace, AbilitySelectedSlotReplace, ResetAbilitySlotsReplacement, ChangeHP, Dispell,
+                 Terminate, Summon, SetValueInstantaneous, VariableModifierImpact, AddItem>(type) ||
+         IsOneOf<Stun, Root, Silence, Disarm, Stasis, Knockup, Hide, Invisibility, Invulnerability, Unaffectable,
+                 Uncontrollable, Untargetable, CatchLethalDamage, Immunity, PlayAnimation, DamageModify, HealModify,
+                 ModifyValueContinuous, RpgParameterModifier>(type);
 }
 
 template <class T>
@@ -73,6 +100,7 @@ void ImpactHolder::Collect() {
   Free(mPredicate);
   mTicksCount = 0;
   mFinished = false;
+  mImpactRests = false;
   mStaticData = nullptr;
   mWorld = nullptr;
 }
@@ -89,7 +117,15 @@ void InstantaneousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmCon
                                                targetProvider);
     mPeriod = RuneParameterTrusted::Evaluate(mRecord->Period, fatAlgorithmContextProvider, 0);
   }
+  mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
+}
+
+// Update acts only once the period is due, and only while cycles may start.
+bool InstantaneousImpactHolder::QuietUntil(Time& until) const {
+  if (!mImpactRests) return false;
+  until = CanStartCycle() ? mPrevTickTime + mPeriod : Time::Infinity();
+  return true;
 }
 
 void InstantaneousImpactHolder::StartInit() {
@@ -159,7 +195,21 @@ void ContinuousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmContex
     const DeltaTime period = RuneParameterTrusted::Evaluate(mRecord->ImpactPeriod, fatAlgorithmContextProvider, 0);
     if (!mRecord->OneTime) mImpactIdleTime = period - mImpactActiveTime;
   }
+  mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
+}
+
+// A running impact is stopped at the next tick time; a stopped one starts
+// again then, if cycles may start. Nothing else of Update acts for the
+// kinds that rest.
+bool ContinuousImpactHolder::QuietUntil(Time& until) const {
+  if (mImpact == nullptr) {
+    until = Time::Infinity();
+    return true;
+  }
+  if (!mImpactRests) return false;
+  until = mImpact->InProgress() || CanStartCycle() ? mNextTickTime : Time::Infinity();
+  return true;
 }
 
 void ContinuousImpactHolder::StartInit() {

@@ -53,6 +53,10 @@ class ImpactHolder : public Algorithm, public IImpactHolder {
   virtual void StartInit();
   virtual bool TryStartNewCycle() = 0;
   void Finish() override;
+  // Before `until` (a tick start) an Update changes nothing, so a status
+  // may skip it; false when the holder cannot tell (its impact's kind works
+  // on every tick or may ask to end the status).
+  virtual bool QuietUntil(Time& until) const = 0;
 
  protected:
   ImpactHolder() = default;
@@ -69,6 +73,9 @@ class ImpactHolder : public Algorithm, public IImpactHolder {
   Predicates::BasePredicate* mPredicate = nullptr;
   int32_t mTicksCount = 0;
   bool mFinished = false;
+  // The impact's kind acts only when its holder's cycle is due and never
+  // asks its status to end (or there is no impact).
+  bool mImpactRests = false;
 };
 
 class InstantaneousImpactHolder final : public ImpactHolder {
@@ -86,6 +93,7 @@ class InstantaneousImpactHolder final : public ImpactHolder {
   void Update(bool canStartNewCicle, int32_t impactIndex) override;
   void ActualizeStack() override;
   LogicImpact* GetImpact() override;
+  bool QuietUntil(Time& until) const override;
 
   InstantaneousImpact* Impact() const { return mImpact; }
   DeltaTime Period() const { return mPeriod; }
@@ -118,6 +126,7 @@ class ContinuousImpactHolder final : public ImpactHolder {
   void Finish() override;
   void ActualizeStack() override;
   LogicImpact* GetImpact() override;
+  bool QuietUntil(Time& until) const override;
 
   DeltaTime ImpactActiveTime() const { return mImpactActiveTime; }
   DeltaTime ImpactIdleTime() const { return mImpactIdleTime; }

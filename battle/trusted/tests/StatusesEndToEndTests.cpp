@@ -81,6 +81,47 @@ TEST_F(StatusesEndToEnd, ADamageOverTimeStacksByOneCasterAndEndsTwoSecondsAfterI
 }
 
 
+// Between its damages a status has nothing due and may skip its updates;
+// a lifetime end moved by another node (through the life the status
+// offers its context) still ends it on the tick it falls due, earlier or
+// later than the record's.
+TEST_F(StatusesEndToEnd, ARestingDamageOverTimeEndsWhenItsMovedLifetimeIsOver) {
+  AddDamageOverTime(File, 301);
+  File.Install();
+  UnitImpl* caster = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  ASSERT_NE(caster, nullptr);
+  ASSERT_NE(creep, nullptr);
+  struct Case {
+    int32_t lifeMs;
+    // Damages of 10 due at 0, 500, ... up to the end (one due on the tick
+    // of the end still lands).
+    int32_t damages;
+  };
+  for (const Case c : {Case{700, 2}, Case{1000, 3}, Case{3100, 7}}) {
+    SCOPED_TRACE(c.lifeMs);
+    Rig.Tick();
+    const int32_t health = Health(*creep);
+    ASSERT_TRUE(Cast(*caster, 301, *creep));
+    Rig.Tick();
+    const int32_t start = Now();
+    std::vector<BaseStatus*> on = StatusesOn(*creep);
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(Health(*creep), health - 10);
+    // Resting since its first damage; moved from outside.
+    Rig.Tick();
+    LifeTimeProvider* life = on[0]->GetLifeTimeProvider();
+    ASSERT_EQ(life->Start().FromZero().MilliSeconds(), start);
+    life->SetLifeTime(DeltaTime(c.lifeMs));
+    while (Now() < start + c.lifeMs - 50) Rig.Tick();
+    EXPECT_EQ(StatusesOn(*creep).size(), 1u) << "still on the tick before its end";
+    Rig.Tick();
+    EXPECT_EQ(Now(), start + c.lifeMs);
+    EXPECT_TRUE(StatusesOn(*creep).empty()) << "over on the tick its end falls in";
+    EXPECT_EQ(Health(*creep), health - 10 * c.damages);
+  }
+}
+
 TEST_F(StatusesEndToEnd, AnEnemysStunIsShortenedByTenacityEndsABlinkAndIsRefusedInStasis) {
   AddStun(File, 302);
   AddBlink(File, 303);

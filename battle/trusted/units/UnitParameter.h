@@ -577,13 +577,39 @@ class UnitParamOwnedList final : public UnitParameter<float> {
     mNewestLast = true;
   }
 
-  // Removals, suppressions and in-place changes of the plain kind end here.
+  // In-place changes of the plain kind end here.
   void UpdateValue(bool) override { mOwner->ListChanged(*this); }
   void Push(ImpactId impactId, const float& value) override {
     if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
     NoteId(impactId);
     mValues.emplace_back(impactId, value);
     mOwner->ListChanged(*this);
+  }
+  // The plain kind's removal and suppression, telling the owner directly
+  // rather than through the virtual update.
+  void Remove(ImpactId impactId) override {
+    if (!mOnRemoving.Empty()) {
+      UnitParameter<float>::Remove(impactId);
+      return;
+    }
+    // Newest first, as the list reads.
+    bool found = false;
+    for (size_t i = mValues.size(); i > 0; --i) {
+      if (mValues[i - 1].mId != impactId) continue;
+      mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      found = true;
+      if (mDistinctIds) break;
+    }
+    if (found) mOwner->ListChanged(*this);
+  }
+  void Suppress(ImpactId impactId, bool suppressed) override {
+    bool matched = false;
+    for (ImpactValue<float>& entry : mValues) {
+      if (entry.mId != impactId) continue;
+      entry.Suppressed = suppressed;
+      matched = true;
+    }
+    if (matched) mOwner->ListChanged(*this);
   }
 
  private:
