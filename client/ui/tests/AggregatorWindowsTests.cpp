@@ -838,7 +838,13 @@ TEST(AggregatorSampleWalk, TheSeasonsMapPassAndLeaderBoardsRunOnTheSampleContent
 
   // The leaderboard over the sample's ranges: place 20 falls into the
   // percent band between Fay (15) and Gus (30). The missions window asked
-  // once already, for its new-range mark.
+  // once already, for its new-range mark; its answer is in before the
+  // board's answers are scripted, or the script would answer it instead.
+  ASSERT_TRUE(f.Pump([&] {
+    const MetaYalProtocol* protocol = Client::Network::MetaProtocol::Protocol();
+    return f.server.RequestsNaming("GetLeaderBoard") == 1 && protocol != nullptr &&
+           protocol->AggregatorMissions.GetLeaderBoard.PendingCount() == 0;
+  }));
   const size_t before = f.server.RequestsNaming("GetLeaderBoard");
   int32_t asked = 0;
   f.server.ScriptAnswer<Response>("AggregatorMissions.GetLeaderBoard", [&asked] {

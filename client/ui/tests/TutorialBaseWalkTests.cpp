@@ -172,6 +172,16 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
     frames(0.2f);
     ASSERT_FALSE(forge.IsCurtainVisible());
 
+    // However the walk ends, the tests after it find no tutorial running.
+    struct TutorialTearDown {
+      TutorialTearDown() = default;
+      TutorialTearDown(const TutorialTearDown&) = delete;
+      TutorialTearDown& operator=(const TutorialTearDown&) = delete;
+      ~TutorialTearDown() {
+        ConfigurableTutorial::TryToDestroyTutorial();
+        ConfigurableTutorial::SetAssetSource({});
+      }
+    } tutorialTearDown;
     ConfigurableTutorial::SetAssetSource(
         ConfigurableTutorial::FolderSource(std::string(CLIENT_CONTENT_SOURCE_DIR) + "/tutorial"));
     ConfigurableTutorial::TryCreate();
@@ -211,14 +221,15 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
     ASSERT_TRUE(until([&] { return pointed() == "BuildingUpgradeWindow/panel/upgrade"; })) << pointed();
     frames(0.3f);
     ASSERT_TRUE(ui.Tap("BuildingUpgradeWindow/panel/upgrade"));
-    ASSERT_TRUE(until([&] { return server.RequestsNaming("GradeUp") == 1; }));
+    ASSERT_TRUE(until([&] { return server.RequestCount("Buildings.StartBuildingGradeUp") == 1; }));
 
     // The grade runs, due in 120 s: free to skip. The step points at the
     // build button for the speed-up.
     const int32_t now = Shared::UnixTime::DateTimeToUnixTime(meta.Data().ServerTime().ServerNow());
     ASSERT_TRUE(push(ItemUpdateContainer::Update(Forge(0, BuildingItemState::GradingUp, now + 120))));
     ASSERT_TRUE(until([&] {
-      return pointed() == "PlayerBaseWindow/panel/buttons/build" && server.RequestsNaming("GradeUp") == 1 &&
+      return pointed() == "PlayerBaseWindow/panel/buttons/build" &&
+             server.RequestCount("Buildings.StartBuildingGradeUp") == 1 &&
              !ui.Manager().IsOpened(WindowList::BuildingUpgrade);
     })) << pointed();
     frames(0.3f);
@@ -228,21 +239,20 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
       for (const auto& w : ui.Stack()) t += w + ",";
       return t;
     }();
-    ASSERT_TRUE(until([&] { return server.RequestsNaming("ForceComplete") == 1; }));
+    ASSERT_TRUE(until([&] { return server.RequestCount("Buildings.ForceCompleteBuildingGradeUp") == 1; }));
 
     // Done, waiting to be collected: the step points at the cell again.
     ASSERT_TRUE(push(ItemUpdateContainer::Update(Forge(0, BuildingItemState::WaitingForCollectGradeUp, std::nullopt))));
     ASSERT_TRUE(until(pointsAtCell)) << pointed();
     frames(0.3f);
     tapCell();
-    ASSERT_TRUE(until([&] { return server.RequestsNaming("CompleteBuildingGradeUp") == 1; }));
+    // By its whole name: the speed-up's name holds the collection's too.
+    ASSERT_TRUE(until([&] { return server.RequestCount("Buildings.CompleteBuildingGradeUp") == 1; }));
     ASSERT_TRUE(push(ItemUpdateContainer::Update(Forge(1, BuildingItemState::None, std::nullopt))));
     ASSERT_TRUE(until([&] { return !ConfigurableTutorial::IsRunning(); }));
     ASSERT_TRUE(meta.PumpUntil([&] { return !server.TutorialStages().empty(); }));
     EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{kStage});
     EXPECT_FALSE(CustomEventSystem::IsInputBlocked());
-    ConfigurableTutorial::TryToDestroyTutorial();
-    ConfigurableTutorial::SetAssetSource({});
   }
   MetaProtocol::Shutdown();
 }
