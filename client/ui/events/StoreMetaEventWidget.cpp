@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/MetaScreens.h"
-#include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/StorePurchase.h"

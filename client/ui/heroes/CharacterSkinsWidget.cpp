@@ -4,7 +4,6 @@
 
 #include "battle/common/descriptions/MetaRecords.h"
 #include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/MetaScreens.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/MetaScreens.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/ContainersExtensions.h"
