@@ -81,18 +81,6 @@ std::string WholeText(float value) { return std::to_string(Shared::Numeric::Trun
 using Shared::CommonData::Yal::RecordList;
 using Shared::CommonData::Yal::Requirement;
 
-void TmswTooltip(int16_t id) {
-  auto* data = BaseData();
-  const auto* items = data != nullptr ? data->ItemsDescriptions() : nullptr;
-  const Shared::CommonData::Yal::TooltipDescription* const* tip = items != nullptr ? items->Tooltips.TryGet(id) : nullptr;
-  if (tip == nullptr || *tip == nullptr) {
-    Shared::Log::e("Tooltip {0} is not in the item database", id);
-    return;
-  }
-  BasePopupWindow::ShowAlert(HelperExtension::Localize((*tip)->header), HelperExtension::Localize((*tip)->text),
-                             HelperExtension::Localize("button/ok"));
-}
-
 }  // namespace
 
 // ---- MissionPointerWidget
@@ -622,7 +610,7 @@ TowerSlotScrollItem::TowerSlotScrollItem(ArvBaseWindow& window, UIElement& paren
   requirementsGroup = &root->AddChild("requirements");
   requirementsGroup->SetStretch();
   requirementsLabel = &UITemplates::Label(*requirementsGroup, "label", Vec2{0.5f, 0.5f}, Vec2{180.0f, 80.0f}, 22);
-  powerInfoButton->onClick = [] { TmswTooltip(1); };
+  powerInfoButton->onClick = [] { BaseTooltipWindow::ShowTooltipAlert(1); };
   weaponButton->onClick = [this] {
     ArvWindowManager* m = ArvWindowManager::Instance();
     if (!_heroId.IsValid() || m == nullptr) return;

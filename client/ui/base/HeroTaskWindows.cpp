@@ -18,6 +18,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/rewards/RewardElement.h"
 #include "client/ui/store/RewardedVideo.h"
@@ -75,18 +76,6 @@ const PlayerHeroTaskClientExtensions::Task* HtTask(Shared::ArvMeta::HeroTasks::H
     if (t != nullptr && t->TaskId == id) return t.get();
   }
   return nullptr;
-}
-
-void HtTooltip(int16_t id) {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  const auto* items = data != nullptr ? data->ItemsDescriptions() : nullptr;
-  const Shared::CommonData::Yal::TooltipDescription* const* tip = items != nullptr ? items->Tooltips.TryGet(id) : nullptr;
-  if (tip == nullptr || *tip == nullptr) {
-    Shared::Log::e("Tooltip {0} is not in the item database", id);
-    return;
-  }
-  BasePopupWindow::ShowAlert(HelperExtension::Localize((*tip)->header), HelperExtension::Localize((*tip)->text),
-                             HelperExtension::Localize("button/ok"));
 }
 
 // The drop items a reward preview shows.
@@ -157,7 +146,7 @@ TaskItem::TaskItem(TasksWindow& window, UIElement& parent, const std::string& na
   videoButton = &UITemplates::Button(window, *root, "video", Vec2{0.86f, 0.72f}, UIColors::buttonBlue);
   collectButton = &UITemplates::Button(window, *root, "collect", Vec2{0.86f, 0.72f}, UIColors::buttonGreen);
   videoTextLabel = &UITemplates::Label(*root, "videoText", Vec2{0.86f, 0.25f}, Vec2{300.0f, 50.0f}, 20);
-  timerInfoButton->onClick = [] { HtTooltip(TASK_TIMER_TOOLTIP); };
+  timerInfoButton->onClick = [] { BaseTooltipWindow::ShowTooltipAlert(TASK_TIMER_TOOLTIP); };
   startButton->onClick = [this] { OnStart(); };
   speedUpButton->onClick = [this] { OnSpeedUp(); };
   videoButton->onClick = [this] { OnVideo(); };
@@ -357,7 +346,7 @@ TasksWindow::~TasksWindow() { UIUpdater::Remove(this); }
 
 void TasksWindow::Awake() {
   ArvBaseWindow::Awake();
-  timerInfoButton->onClick = [] { HtTooltip(LIST_TIMER_TOOLTIP); };
+  timerInfoButton->onClick = [] { BaseTooltipWindow::ShowTooltipAlert(LIST_TIMER_TOOLTIP); };
   rerollButton->onClick = [this] { OnReroll(); };
   closeButton->onClick = [this] { OnCloseClick(); };
 }
@@ -515,8 +504,8 @@ TaskStartWindow::~TaskStartWindow() = default;
 
 void TaskStartWindow::Awake() {
   ArvBaseWindow::Awake();
-  timerInfoButton->onClick = [] { HtTooltip(TASK_TIMER_TOOLTIP); };
-  powerInfoButton->onClick = [] { HtTooltip(POWER_TOOLTIP); };
+  timerInfoButton->onClick = [] { BaseTooltipWindow::ShowTooltipAlert(TASK_TIMER_TOOLTIP); };
+  powerInfoButton->onClick = [] { BaseTooltipWindow::ShowTooltipAlert(POWER_TOOLTIP); };
   startButton->onClick = [this] { OnStartButtonClick(); };
   closeButton->onClick = [this] { OnCloseClick(); };
 }

@@ -485,30 +485,34 @@ void TowerWindow::OnDetailsClick() {
 // ---- TowerDailyRewardsPopup
 
 TowerDailyRewardsPopup::TowerDailyRewardsPopup() : ArvBaseWindow("TowerDailyRewardsPopup") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 900.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{800.0f, 50.0f}, 34);
-  textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.14f}, Vec2{800.0f, 40.0f}, 24);
-  for (int32_t i = 0; i < ROWS; ++i) {
-    Row row;
-    row.root = &panel.AddChild("row" + std::to_string(i));
-    row.root->SetFixed(Vec2{0.5f, 0.25f + 0.11f * static_cast<float>(i)}, Vec2{800.0f, 90.0f});
-    row.checkpointBackGraphic = &UITemplates::Image(*row.root, "back", Vec2{0.2f, 0.5f}, Vec2{200.0f, 60.0f},
-                                                    TowerMissionScrollItem::checkpointClosedBackColor);
-    row.checkpointLabel = &UITemplates::Label(*row.root, "checkpoint", Vec2{0.2f, 0.5f}, Vec2{200.0f, 60.0f}, 22);
-    row.indexLabel = &UITemplates::Label(*row.root, "index", Vec2{0.45f, 0.5f}, Vec2{120.0f, 60.0f}, 28);
-    row.completeGroup = &UITemplates::Image(*row.root, "complete", Vec2{0.6f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::green);
-    rows.push_back(row);
-  }
-  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.95f}, UIColors::gray));
+  UIElement& panel = UITemplates::Panel(root(), Vec2{1100.0f, 1000.0f}, UIColors::darkBlue);
+  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.05f}, Vec2{900.0f, 50.0f}, 34);
+  textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.12f}, Vec2{900.0f, 40.0f}, 24);
+  scroll = &UITemplates::VerticalList(*this, panel, "floors", Vec2{0.5f, 0.52f}, Vec2{1020.0f, 700.0f}, 6.0f);
+  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.94f}, UIColors::gray));
 }
 
 void TowerDailyRewardsPopup::Awake() {
   ArvBaseWindow::Awake();
+  mRows = &ArvAbstractScrollInitializer<TowerDailyRewardsScrollItem>::OnAwake(
+      *this, this, *scroll, [this, made = 0]() mutable {
+        return std::make_unique<TowerDailyRewardsScrollItem>(scroll->content(), "floor" + std::to_string(made++));
+      });
   for (ArvButton* b : closeButtons) b->onClick = [this] { OnCloseClick(); };
 }
 
 void TowerDailyRewardsPopup::Init(const TowerMissionsBuildingClientItem& towerBuildingItem) {
   _towerBuildingItem = towerBuildingItem.ItemId;
+}
+
+const std::vector<TowerDailyRewardsScrollItem*>& TowerDailyRewardsPopup::Cells() const { return mRows->provider().Data(); }
+
+int32_t TowerDailyRewardsPopup::GetCount() { return static_cast<int32_t>(_scrollElementsData.size()); }
+
+void TowerDailyRewardsPopup::Refresh(TowerDailyRewardsScrollItem& item, int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= _scrollElementsData.size()) return;
+  const CheckpointRewardsData& data = _scrollElementsData[static_cast<size_t>(index)];
+  item.InitFromTower(data.stageIndex, data.rewards, data.indexRelativeToPosition);
 }
 
 void TowerDailyRewardsPopup::OnShow() {
@@ -527,27 +531,11 @@ void TowerDailyRewardsPopup::OnShow() {
       _scrollElementsData.push_back(CheckpointRewardsData{index, drop, index - tower->MissionId + 1});
     }
   }
-  for (size_t i = 0; i < rows.size(); ++i) {
-    Row& row = rows[i];
-    const bool shown = i < _scrollElementsData.size();
-    HelperExtension::SetVisible(*row.root, shown);
-    if (!shown) continue;
-    const CheckpointRewardsData& data = _scrollElementsData[i];
-    HelperExtension::SetText(row.checkpointLabel, HelperExtension::Localize("window/checkpoint"));
-    HelperExtension::SetText(row.indexLabel, TowerMissionsBuildingExtensions::FloorText(data.stageIndex + 1));
-    HelperExtension::SetVisible(*row.completeGroup, data.indexRelativeToPosition == 0);
-    const bool current = data.indexRelativeToPosition == 0;
-    const bool opened = data.indexRelativeToPosition < 0;
-    row.checkpointBackGraphic->color = current  ? TowerMissionScrollItem::checkpointCurrentBackColor
-                                       : opened ? TowerMissionScrollItem::checkpointOpenedBackColor
-                                                : TowerMissionScrollItem::checkpointClosedBackColor;
-    row.checkpointLabel->textColor = current  ? TowerMissionScrollItem::checkpointCurrentTextColor
-                                     : opened ? TowerMissionScrollItem::checkpointOpenedTextColor
-                                              : TowerMissionScrollItem::checkpointClosedTextColor;
-  }
+  scroll->RefillCells(0, true);
 }
 
 void TowerDailyRewardsPopup::OnRelease() {
+  scroll->ClearCells();
   _scrollElementsData.clear();
   _towerBuildingItem = ItemID::Invalid;
   ArvBaseWindow::OnRelease();

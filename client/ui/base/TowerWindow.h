@@ -16,9 +16,11 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/ArvScroll.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/ValueWidgets.h"
+#include "client/ui/rewards/TowerDailyRewardsScrollItem.h"
 #include "core/Event.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 
@@ -149,32 +151,29 @@ class TowerWindow final : public ArvBaseWindow, public IUIUpdate {
   bool mSubscribed = false;
 };
 
-// Every floor's daily reward, the floor just below the one to play marked.
-class TowerDailyRewardsPopup final : public ArvBaseWindow {
+// Every floor's daily reward with its reward cells, the floor just below
+// the one to play marked.
+class TowerDailyRewardsPopup final : public ArvBaseWindow, public IMiniArvScrollDataSource<TowerDailyRewardsScrollItem> {
  public:
   struct CheckpointRewardsData {
     int32_t stageIndex = 0;
     const Shared::CommonData::Yal::DropItems* rewards = nullptr;
     int32_t indexRelativeToPosition = 0;
   };
-  static constexpr int32_t ROWS = 6;
 
   TowerDailyRewardsPopup();
   void Init(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem);
   const std::vector<CheckpointRewardsData>& Data() const { return _scrollElementsData; }
+  // The rows shown, in list order.
+  const std::vector<TowerDailyRewardsScrollItem*>& Cells() const;
 
   UIElement* titleLabel = nullptr;
   UIElement* textLabel = nullptr;
+  ArvVerticalScroll* scroll = nullptr;
   std::vector<ArvButton*> closeButtons;
-  struct Row {
-    UIElement* root = nullptr;
-    UIElement* checkpointBackGraphic = nullptr;
-    UIElement* checkpointLabel = nullptr;
-    UIElement* indexLabel = nullptr;
-    UIElement* completeGroup = nullptr;
-  };
-  std::vector<Row> rows;
 
+  int32_t GetCount() override;
+  void Refresh(TowerDailyRewardsScrollItem& item, int32_t index) override;
   void Awake() override;
   void OnShow() override;
   void OnRelease() override;
@@ -182,6 +181,7 @@ class TowerDailyRewardsPopup final : public ArvBaseWindow {
   ArvMeta::Inventory::ItemID _towerBuildingItem = ArvMeta::Inventory::ItemID::Invalid;
 
  private:
+  ArvAbstractScrollInitializer<TowerDailyRewardsScrollItem>* mRows = nullptr;
   std::vector<CheckpointRewardsData> _scrollElementsData;
 };
 

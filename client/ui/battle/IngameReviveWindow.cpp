@@ -7,6 +7,7 @@
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"
+#include "client/app/inventory/StorePurchase.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/battle/WindowParts.h"
@@ -153,15 +154,14 @@ void IngameReviveWindow::OnPurchaseSubmit() {
     OnCancelClick();
     return;
   }
-  Client::Hooks::MetaScreens().OpenSpinner();
-  inventory->StoreService().Purchase(
+  ::ArvMeta::StorePurchase::ForcePurchase(
       storeItem->Id, count,
       [this](const Shared::ArvMeta::ItemsDropData&) {
         Client::Hooks::MetaScreens().CloseSpinner();
         StartRevive();
       },
-      [this](const NewProtocol::IRequestFail& fail) {
-        Client::Hooks::RequestsExtensions::OnErrorResponse(&fail);
+      [this](const NewProtocol::IRequestFail* fail) {
+        Client::Hooks::RequestsExtensions::OnErrorResponse(fail);
         OnCancelClick();
       });
 }

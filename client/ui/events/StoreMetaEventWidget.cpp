@@ -3,11 +3,9 @@
 #include <algorithm>
 
 #include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/MetaScreens.h"
-#include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PriceExtensions.h"
-#include "client/app/inventory/StoreService.h"
+#include "client/app/inventory/StorePurchase.h"
 #include "client/ui/events/RewardProgressBarPopup.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -219,29 +217,16 @@ void StoreMetaEventScrollItem::Buy(int16_t storeItemId, int32_t count) {
   const Yal::StoreItemDescription* item = StoreEventItem(storeItemId);
   if (item == nullptr) return;
   std::weak_ptr<int32_t> life = mLife;
-  auto purchase = [this, life, storeItemId, count] {
-    ArvMeta::PlayerInventory* inventory = StoreEventInventory();
-    Client::Hooks::MetaScreens().OpenSpinner();
-    if (inventory == nullptr) {
-      Client::Hooks::MetaScreens().CloseSpinner();
-      return;
-    }
-    inventory->StoreService().Purchase(
-        storeItemId, count,
-        [this, life](const Shared::ArvMeta::ItemsDropData& drop) {
-          if (life.expired() || _storeGameEventElement == nullptr) {
-            ArvMeta::ItemsExtensions::OnCompleteResponseShowRewards(&drop);
-            return;
-          }
-          OnBuySuccess(drop);
-        },
-        [](const NewProtocol::IRequestFail& fail) { ArvMeta::ItemsExtensions::OnErrorResponse(&fail); });
-  };
-  if (item->Price == nullptr) {
-    purchase();
-    return;
-  }
-  ArvMeta::PriceExtensions::IsEnoughAsync(*item->Price, std::move(purchase), count);
+  ArvMeta::StorePurchase::TryPurchase(
+      *item, count,
+      [this, life](const Shared::ArvMeta::ItemsDropData& drop) {
+        if (life.expired() || _storeGameEventElement == nullptr) {
+          ArvMeta::ItemsExtensions::OnCompleteResponseShowRewards(&drop);
+          return;
+        }
+        OnBuySuccess(drop);
+      },
+      [](const NewProtocol::IRequestFail* fail) { ArvMeta::ItemsExtensions::OnErrorResponse(fail); });
 }
 
 void StoreMetaEventScrollItem::OnBuySuccess(const Shared::ArvMeta::ItemsDropData& reward) {

@@ -19,6 +19,7 @@
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/database/Drops.h"
 #include "meta/database/ItemsConstants.h"
+#include "meta/items/ConfigDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
 
@@ -102,6 +103,18 @@ void BaseTooltipWindow::SetNeedToClose(bool value) {
 
 void BaseTooltipWindow::CloseWindow() {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::Tooltip, false);
+}
+
+void BaseTooltipWindow::ShowTooltipAlert(int16_t tooltipId) {
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  const auto* items = data != nullptr ? data->ItemsDescriptions() : nullptr;
+  const Shared::CommonData::Yal::TooltipDescription* const* tip = items != nullptr ? items->Tooltips.TryGet(tooltipId) : nullptr;
+  if (tip == nullptr || *tip == nullptr) {
+    Shared::Log::e("Tooltip {0} is not in the item database", tooltipId);
+    return;
+  }
+  BasePopupWindow::ShowAlert(HelperExtension::Localize((*tip)->header), HelperExtension::Localize((*tip)->text),
+                             HelperExtension::Localize("button/ok"));
 }
 
 CommonTooltipWindow* BaseTooltipWindow::Show(const ItemBaseDescription& itemDescription, int32_t count,

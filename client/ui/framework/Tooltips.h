@@ -77,6 +77,10 @@ class BaseTooltipWindow : public BasePopupWindow, public IUIUpdate {
   static void ShowEquipmentItemDescription(const View& itemWithCount, const Shared::CommonData::Yal::Price* price,
                                            std::function<void()> onBuyClick);
   static void CloseWindow();
+  // The alert of a hint from the item database's tooltip table (its header,
+  // its text and "button/ok"); an id not in the table gives one error line
+  // and no alert.
+  static void ShowTooltipAlert(int16_t tooltipId);
 
  private:
   void OnStackChange(ArvBaseWindow* window, bool added);

@@ -4,12 +4,12 @@
 
 #include "battle/common/descriptions/MetaRecords.h"
 #include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/MetaScreens.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"
+#include "client/app/inventory/StorePurchase.h"
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
@@ -69,31 +69,23 @@ std::optional<Yal::ValuePrice> SkinPrice(const Yal::HeroSkinItemDescription& ski
   return Yal::ValuePrice(*price);
 }
 
-// Buys the store item once in game currency: the price check (which may
-// offer the exchange or ask for approval), then the request behind the
-// spinner; the bought skin arrives as an item update.
+// Buys the store item once in game currency; the bought skin arrives as an
+// item update.
 void PurchaseOnce(int16_t storeItemId) {
-  ArvMeta::PlayerInventory* inventory = SkinsInventory();
   auto* data = Client::CoreLoop::CoreLoopData::Current();
   const Yal::StoreItemDescription* storeItem = nullptr;
-  if (inventory == nullptr || data == nullptr || data->StoreDescriptions() == nullptr ||
+  if (SkinsInventory() == nullptr || data == nullptr || data->StoreDescriptions() == nullptr ||
       !data->StoreDescriptions()->StoreItems.TryGetValue(storeItemId, storeItem) || storeItem == nullptr) {
     Shared::Log::e("CharacterSkinsWidget: store item {0} not found", storeItemId);
     return;
   }
-  const Yal::ValuePrice price = storeItem->Price ? Yal::ValuePrice(*storeItem->Price) : Yal::ValuePrice(Yal::Price::Free());
-  ArvMeta::PriceExtensions::IsEnoughAsync(price, [storeItemId] {
-    ArvMeta::PlayerInventory* now = SkinsInventory();
-    if (now == nullptr) return;
-    Client::Hooks::MetaScreens().OpenSpinner();
-    now->StoreService().Purchase(
-        storeItemId, 1,
-        [](const Shared::ArvMeta::ItemsDropData& drop) {
-          ArvMeta::ItemWithCountExtensions::ShowRewards(&drop, nullptr);
-          ArvMeta::ItemsExtensions::OnSuccessResponse();
-        },
-        [](const NewProtocol::IRequestFail& fail) { ArvMeta::ItemsExtensions::OnErrorResponse(&fail); });
-  });
+  ArvMeta::StorePurchase::TryPurchase(
+      *storeItem, 1,
+      [](const Shared::ArvMeta::ItemsDropData& drop) {
+        ArvMeta::ItemWithCountExtensions::ShowRewards(&drop, nullptr);
+        ArvMeta::ItemsExtensions::OnSuccessResponse();
+      },
+      [](const NewProtocol::IRequestFail* fail) { ArvMeta::ItemsExtensions::OnErrorResponse(fail); });
 }
 
 }  // namespace

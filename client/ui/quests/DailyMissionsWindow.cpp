@@ -19,6 +19,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/quests/DailyMissionSideQuestsWindow.h"
@@ -51,17 +52,6 @@ Shared::SystemTimeSpan DailyRemaining(int64_t seconds) {
 }
 
 Color DailyColor(uint32_t rgba) { return Color{uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)}; }
-
-void ShowTooltipById(int16_t id) {
-  const Yal::ItemsDescriptions* items = DailyUiDatabase();
-  const Yal::TooltipDescription* const* tip = items != nullptr ? items->Tooltips.TryGet(id) : nullptr;
-  if (tip == nullptr || *tip == nullptr) {
-    Shared::Log::e("Tooltip {0} is not in the item database", id);
-    return;
-  }
-  BasePopupWindow::ShowAlert(HelperExtension::Localize((*tip)->header), HelperExtension::Localize((*tip)->text),
-                             HelperExtension::Localize("button/ok"));
-}
 
 const Yal::RecordList<Yal::Requirement>* HeroRequirementsOf(const DailyMissionsChain& chain) {
   return chain.dailyMissionChainDescription != nullptr ? &chain.dailyMissionChainDescription->HeroRequirements() : nullptr;
@@ -338,7 +328,7 @@ void DailyMissionItem::OnRerollClick() {
 
 void DailyMissionItem::OnItemClick(PointerEventData& e) {
   ArvAbstractScrollItem::OnItemClick(e);
-  if (HelperExtension::IsVisible(*timerGroup)) ShowTooltipById(WAITING_TOOLTIP);
+  if (HelperExtension::IsVisible(*timerGroup)) BaseTooltipWindow::ShowTooltipAlert(WAITING_TOOLTIP);
 }
 
 void DailyMissionItem::OnRetain() {
@@ -389,7 +379,7 @@ DailyMissionsWindow::~DailyMissionsWindow() {
 
 void DailyMissionsWindow::Awake() {
   ArvBaseWindow::Awake();
-  timerInfoButton->onClick = [] { ShowTooltipById(TIMER_TOOLTIP); };
+  timerInfoButton->onClick = [] { BaseTooltipWindow::ShowTooltipAlert(TIMER_TOOLTIP); };
   closeButton->onClick = [this] { OnCloseClick(); };
 }
 

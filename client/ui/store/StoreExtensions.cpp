@@ -1,13 +1,15 @@
 #include "client/ui/store/StoreExtensions.h"
 
+#include <utility>
+
 #include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/MetaScreens.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/ContainersExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/RequirementsExtensions.h"
+#include "client/app/inventory/StorePurchase.h"
 #include "log/Log.h"
 #include "log/setup/YALGameConfig.h"
 #include "meta/buildings/ContainerDescriptions.h"
@@ -221,46 +223,11 @@ bool StoreExtensions::IsNeedToShowStoreIndicator() {
 }
 
 void StoreExtensions::TryPurchase(const StoreItem& storeItem, int32_t count, OnSuccess onSuccess, OnError onError) {
-  const StoreItem* item = &storeItem;
-  auto run = [item, count, onSuccess = std::move(onSuccess), onError = std::move(onError)]() {
-    ForcePurchase(*item, count, onSuccess, onError);
-  };
-  if (storeItem.Price == nullptr) {
-    run();
-    return;
-  }
-  ArvMeta::PriceExtensions::IsEnoughAsync(*storeItem.Price, std::move(run), count);
+  ArvMeta::StorePurchase::TryPurchase(storeItem, count, std::move(onSuccess), std::move(onError));
 }
 
 void StoreExtensions::ForcePurchase(const StoreItem& storeItem, int32_t count, OnSuccess onSuccess, OnError onError) {
-  Client::Hooks::MetaScreens().OpenSpinner();
-  ArvMeta::PlayerInventory* inventory = StoreInventory();
-  if (inventory == nullptr) {
-    // No player to buy for: the spinner must not stay.
-    Shared::Log::e("StoreExtensions.ForcePurchase: no inventory for store item {0}", storeItem.Id);
-    if (onError) {
-      onError(nullptr);
-    } else {
-      Client::Hooks::MetaScreens().CloseSpinner();
-    }
-    return;
-  }
-  inventory->StoreService().Purchase(
-      storeItem.Id, count,
-      [onSuccess](const Shared::ArvMeta::ItemsDropData& drop) {
-        if (onSuccess) {
-          onSuccess(drop);
-        } else {
-          Client::Hooks::MetaScreens().CloseSpinner();
-        }
-      },
-      [onError](const NewProtocol::IRequestFail& fail) {
-        if (onError) {
-          onError(&fail);
-        } else {
-          Client::Hooks::MetaScreens().CloseSpinner();
-        }
-      });
+  ArvMeta::StorePurchase::ForcePurchase(storeItem.Id, count, std::move(onSuccess), std::move(onError));
 }
 
 void StoreWrapper::OpenStorePage() {

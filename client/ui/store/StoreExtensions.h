@@ -54,6 +54,8 @@ class StoreExtensions {
   // Any entry of any shelf wants the mark, outside a running tutorial.
   static bool IsNeedToShowStoreIndicator();
 
+  // The purchase for game currency (ArvMeta::StorePurchase, which the
+  // screens below the store share).
   static void TryPurchase(const StoreItem& storeItem, int32_t count, OnSuccess onSuccess, OnError onError);
   // The purchase without the price check, behind the spinner.
   static void ForcePurchase(const StoreItem& storeItem, int32_t count, OnSuccess onSuccess, OnError onError);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "meta/database/Drops.h"
 #include "meta/database/Items.h"
+#include "meta/items/ConfigDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
@@ -401,4 +403,47 @@ TEST(Tooltips, ALayoutMissingElementsMakesNoTooltip) {
   EXPECT_NE(std::find(lines.begin(), lines.end(), "bundle.xml: Tooltip: missing element 'panel/stars'"), lines.end());
   // The built-in layout again for the tests after this one.
   WindowLayouts::Clear();
+}
+
+// A hint's alert comes from the database's tooltip table: its header and
+// text localized, the ok caption; an id outside the table only logs.
+TEST(Tooltips, AHintOpensTheAlertOfItsTableEntryAndAnUnknownOneOnlyLogs) {
+  MetaRig meta;
+  auto c = MetaTesting::KindsContainer();
+  auto tip = std::make_unique<Yal::TooltipDescription>();
+  tip->Id = 7;
+  tip->header = "tip/header";
+  tip->subtitle = "tip/subtitle";
+  tip->text = "tip/text";
+  c->TooltipDescriptions.push_back(std::move(tip));
+  ASSERT_TRUE(meta.UseDatabase(std::move(c)));
+  UiRig::Options o;
+  o.terms = {{"tip/header", "Power"}, {"tip/text", "What the squad brings"}, {"button/ok", "Fine"}};
+  UiRig ui(o);
+
+  struct Case {
+    int16_t id;
+    bool alert;
+  };
+  const Case cases[] = {{7, true}, {8, false}, {0, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.id);
+    Testing::LogCapture log;
+    BaseTooltipWindow::ShowTooltipAlert(k.id);
+    ui.Run(0.5f);
+    ASSERT_EQ(ui.Manager().IsOpened(WindowList::AlertWindow), k.alert);
+    if (k.alert) {
+      EXPECT_EQ(ui.Text("AlertWindow/panel/title"), "Power");
+      EXPECT_EQ(ui.Text("AlertWindow/panel/label"), "What the squad brings");
+      EXPECT_EQ(ui.Text("AlertWindow/panel/submit/caption"), "Fine");
+      EXPECT_TRUE(log.Formatted().empty());
+      ASSERT_TRUE(ui.Tap("AlertWindow/panel/submit"));
+      ui.Run(1.0f);
+      EXPECT_FALSE(ui.Manager().IsOpened(WindowList::AlertWindow));
+    } else {
+      const std::vector<std::string> lines = log.Formatted();
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("Tooltip " + std::to_string(k.id) + " is not in the item database"), std::string::npos);
+    }
+  }
 }
