@@ -543,7 +543,8 @@ META_FIELDS(Yal::ContainersBuildingItemStageDescription, BaseFields(f).F("Contai
 META_FIELDS(Yal::StoryMission, f.F("MissionUid", &R::_missionUid).F("RequiredPower", &R::_requiredPower))
 META_FIELDS(Yal::StoryAct, f.F("ActUid", &R::_actUid))
 META_FIELDS(Yal::StoryMissionsBuildingDataDescription, BaseFields(f).F("Acts", &R::acts).F("Missions", &R::missions))
-META_FIELDS(Yal::TowerMissionDescription, f.F("MissionUid", &R::_missionUid).F("RequiredPower", &R::_requiredPower))
+META_FIELDS(Yal::TowerMissionDescription,
+            f.F("MissionUid", &R::_missionUid).F("RequiredPower", &R::_requiredPower).F("Price", &R::_price))
 META_FIELDS(Yal::TowerMissionsBuildingDataDescription, BaseFields(f).F("Missions", &R::missions))
 META_FIELDS(Yal::AsyncPvpArenaBuildingItemDescription::LeagueDescription::ReshuffleRewardDescription,
             f.F("MinPlace", &R::MinPlace).F("Items", &R::Items))

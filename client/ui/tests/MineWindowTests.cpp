@@ -136,10 +136,21 @@ TEST(MineWindow, PlaceAHeroReadTheMineAndCollect) {
 }
 
 // A tower floor from the squad screen: the sample tower at grade 1 has four
-// slots and its first floor is the sample mission at 200 power; the start
-// reaches the double, the battle starts with the squad, the floor's mission
-// and power, the squad is remembered and the lobby returns to the map.
-TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
+// slots; its first floor is the sample mission at 200 power and free, the
+// third at 400 power for 50 of currency 13. The start reaches the double,
+// the battle starts with the squad, the floor's mission and power, the squad
+// is remembered and the lobby returns to the map.
+struct TowerFloorCase {
+  const char* name;
+  int16_t missionId;
+  const char* price;  // nullptr: no price group
+  int32_t power;
+};
+
+class TowerStart : public ::testing::TestWithParam<TowerFloorCase> {};
+
+TEST_P(TowerStart, AFloorStartsFromTheSquadScreen) {
+  const TowerFloorCase& c = GetParam();
   MetaRig meta;
   ASSERT_TRUE(meta.LoadSample());
   MetaServerDouble server;
@@ -149,6 +160,7 @@ TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
   tower->ItemId = ItemID(900);
   tower->DescId = 105;
   tower->SetGrade(1);
+  tower->MissionId = c.missionId;
   std::vector<std::unique_ptr<ItemUpdateContainer>> first;
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
       ItemID(500), int16_t(1), int16_t(1), int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
@@ -183,8 +195,10 @@ TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
     ui.Run(0.3f);
     EXPECT_TRUE(ui.Visible("TowerMissionStartWindow/slots/slot3"));
     EXPECT_FALSE(ui.Visible("TowerMissionStartWindow/slots/slot4"));
-    // The sample floors cost nothing: no price group, and no power group.
-    EXPECT_FALSE(ui.Visible("TowerMissionStartWindow/tower"));
+    EXPECT_EQ(ui.Visible("TowerMissionStartWindow/tower"), c.price != nullptr);
+    if (c.price != nullptr) {
+      EXPECT_EQ(ui.Text("TowerMissionStartWindow/tower/value"), c.price);
+    }
     EXPECT_FALSE(ui.Visible("TowerMissionStartWindow/power"));
     ASSERT_TRUE(ui.Tap("TowerMissionStartWindow/heroes/hero0"));
     ui.Run(0.5f);
@@ -196,7 +210,7 @@ TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
     EXPECT_EQ(Sent(server, "StartTowerMission"), 1u);
     EXPECT_EQ(started.heroes, std::vector<ItemID>{ItemID(500)});
     EXPECT_EQ(started.mission, "mission.mossbank_ford");
-    EXPECT_EQ(started.power, 200);
+    EXPECT_EQ(started.power, c.power);
     EXPECT_EQ(Platform::Prefs::Preferences().GetInt("towerSelection_0", -1), 1);
     EXPECT_EQ(Platform::Prefs::Preferences().GetInt("towerSelection_1", -1), 0);
     ui.Manager().CloseAll(true);
@@ -209,3 +223,8 @@ TEST(TowerStart, AFloorStartsFromTheSquadScreen) {
   meta.Data().TryStartMissionPvE = nullptr;
   MetaProtocol::Shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(Floors, TowerStart,
+                         ::testing::Values(TowerFloorCase{"TheFreeFirst", 0, nullptr, 200},
+                                           TowerFloorCase{"ThePricedThird", 2, "50", 400}),
+                         [](const ::testing::TestParamInfo<TowerFloorCase>& p) { return std::string(p.param.name); });
