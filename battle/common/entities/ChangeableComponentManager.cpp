@@ -45,9 +45,10 @@ void ChangeableComponentManager::UnregisterAll() {
 
 void ChangeableComponentManager::OnComponentChanged(ComponentId componentId, EventUnion* changeEvent) {
   MarkChanged(componentId);
+  if (mSink != nullptr) mSink->TakeComponentChange(componentId, changeEvent);
   if (!mComponentChanged.Empty()) {
     mComponentChanged.Invoke(componentId, changeEvent);
-  } else {
+  } else if (mSink == nullptr) {
     Shared::Collectable::Free(changeEvent);
   }
 }

@@ -14,6 +14,17 @@
 
 namespace Shared::Battle::Common {
 
+// The one listener the entity's own replication registers: it is called
+// directly, before any subscriber of ComponentChanged, and takes the event
+// over like they do.
+class IComponentChangeSink {
+ public:
+  virtual void TakeComponentChange(ComponentId componentId, EventUnion* changeEvent) = 0;
+
+ protected:
+  ~IComponentChangeSink() = default;
+};
+
 class ChangeableComponentManager final : public IChangeableComponentManagerEx {
  public:
   static constexpr int32_t MAX_COMPONENTS_NUMBER = 24;
@@ -51,12 +62,18 @@ class ChangeableComponentManager final : public IChangeableComponentManagerEx {
   bool UnsubscribeComponentChanged(ComponentChangedEvent::Subscription subscription) override {
     return mComponentChanged.Remove(subscription);
   }
-  bool HasSubscribers() const { return !mComponentChanged.Empty(); }
+  bool HasSubscribers() const { return mSink != nullptr || !mComponentChanged.Empty(); }
+  // At most one sink; null detaches it.
+  void SetChangeSink(IComponentChangeSink* sink) { mSink = sink; }
+  IComponentChangeSink* ChangeSink() const { return mSink; }
 
   // Empties every slot.
   void UnregisterAll();
   // Drops every subscriber; the components stay.
-  void Clear() { mComponentChanged.Clear(); }
+  void Clear() {
+    mComponentChanged.Clear();
+    mSink = nullptr;
+  }
 
  private:
   std::array<IChangeableComponent*, MAX_COMPONENTS_NUMBER> mComponents;
@@ -64,6 +81,7 @@ class ChangeableComponentManager final : public IChangeableComponentManagerEx {
   // One bit per slot: set when the component's change flag may be set.
   uint32_t mChanged = 0;
   IEntityData* mOwner;
+  IComponentChangeSink* mSink = nullptr;
   ComponentChangedEvent mComponentChanged;
 };
 

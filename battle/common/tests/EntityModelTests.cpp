@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "battle/common/tests/EntitySupport.h"
@@ -138,6 +139,62 @@ TEST(EntityModel, EventsGoToTheSubscriberOrBackToThePool) {
   EXPECT_EQ(pool.UsingCount(), using0 + 1) << "the subscriber owns it";
   taken[0].second->Release();
   entity->ChangeableComponents().UnsubscribeComponentChanged(subscription);
+
+  counter->Release();
+  entity->CoreComponent().MarkAsDestroyed();
+  entity->Release();
+}
+
+// The replication's sink hears each event before the subscribers and owns
+// it; once detached, an event nobody hears goes back to the pool.
+TEST(EntityModel, TheChangeSinkHearsFirstAndOwnsTheEvent) {
+  struct Sink final : IComponentChangeSink {
+    std::vector<std::pair<ComponentId, EventUnion*>> Taken;
+    std::vector<std::string>* Order = nullptr;
+    void TakeComponentChange(ComponentId id, EventUnion* evt) override {
+      Taken.emplace_back(id, evt);
+      Order->push_back("sink");
+    }
+  };
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
+  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
+  counter->Attach(entity);
+  auto& pool = Shared::ObjectPool<EventUnion::C_UnitLevel>::Current();
+  auto& manager = entity->ChangeableComponents();
+  manager.ClearChangedComponents();
+  const int32_t using0 = pool.UsingCount();
+  std::vector<std::string> order;
+  Sink sink;
+  sink.Order = &order;
+  manager.SetChangeSink(&sink);
+  EXPECT_TRUE(manager.HasSubscribers());
+  counter->Set(5);
+  ASSERT_EQ(sink.Taken.size(), 1u);
+  EXPECT_EQ(sink.Taken[0].first, counter->Id());
+  EXPECT_EQ(pool.UsingCount(), using0 + 1) << "the sink owns it";
+
+  int32_t seen = 0;
+  const auto subscription = manager.SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
+    order.push_back("subscriber");
+    EXPECT_EQ(evt, sink.Taken.back().second) << "the same event";
+    ++seen;
+  });
+  counter->Set(6);
+  EXPECT_EQ(order, (std::vector<std::string>{"sink", "sink", "subscriber"}));
+  EXPECT_EQ(seen, 1);
+  manager.UnsubscribeComponentChanged(subscription);
+  for (auto& [id, evt] : sink.Taken) evt->Release();
+  EXPECT_EQ(pool.UsingCount(), using0);
+
+  manager.SetChangeSink(nullptr);
+  EXPECT_FALSE(manager.HasSubscribers());
+  counter->Set(7);
+  EXPECT_EQ(sink.Taken.size(), 2u);
+  EXPECT_EQ(pool.UsingCount(), using0) << "no listener: released at once";
+  const int32_t clears = counter->Clears;
+  manager.ClearChangedComponents();
+  EXPECT_EQ(counter->Clears, clears + 1) << "the slot is marked all the same";
 
   counter->Release();
   entity->CoreComponent().MarkAsDestroyed();

@@ -15,8 +15,7 @@ void LogicImpact::ConstructInternal(ImpactType type, EntityId casterId, ITrusted
                                     ILogicImpactOwner* owner) {
   mCasterId = casterId;
   mType = type;
-  ITrustedUnit* const unit = target;
-  mTargetId = unit != nullptr ? const_cast<ITrustedUnit*>(unit)->UnitUntrusted()->Id() : EntityId::Invalid;
+  mTargetId = target != nullptr ? target->TrustedUnitId() : EntityId::Invalid;
   mState = LogicImpactState::Constructed;
   mTarget = target;
   mImpactOwner = owner;

@@ -474,6 +474,8 @@ class ITrustedUnit : public virtual ITrustedEntity {
  public:
   virtual IServerWorld* World() const = 0;
   virtual Battle::IUnit* UnitUntrusted() = 0;
+  // The unit's id in one call where the unit can read it directly.
+  virtual EntityId TrustedUnitId() { return UnitUntrusted()->Id(); }
   virtual ITrustedUnitParams* TrustedUnitParams() const = 0;
   virtual IUnitLogicSet* LogicSet() const = 0;
   virtual ITrustedUnitDefense* TrustedUnitDefense() const = 0;

@@ -87,14 +87,19 @@ void TrustedSynchronizerComponent::Init(Common::EntityData* owner, const Battle:
   mWorld = world;
   mCreationTickId = world->TickId();
   if (!sharedData) {
-    mSubscription = mChangeableComponentManager->SubscribeComponentChanged(
-        [this](ComponentId componentId, EventUnion* eventData) { OnComponentChanged(componentId, eventData); });
+    // A second synchronizer of one entity listens as a plain subscriber.
+    if (mChangeableComponentManager->ChangeSink() == nullptr) {
+      mChangeableComponentManager->SetChangeSink(this);
+    } else {
+      mSubscription = mChangeableComponentManager->SubscribeComponentChanged(
+          [this](ComponentId componentId, EventUnion* eventData) { OnComponentChanged(componentId, eventData); });
+    }
     mSubscribed = true;
   }
 }
 
 void TrustedSynchronizerComponent::OnComponentChanged(ComponentId componentId, EventUnion* eventData) {
-  mChangeEvents.emplace_back(componentId, eventData);
+  TakeComponentChange(componentId, eventData);
 }
 
 TrustedSynchronizerComponent::RoleSendData& TrustedSynchronizerComponent::GetRoleSendData(PlayerRole role) {
@@ -147,8 +152,13 @@ void TrustedSynchronizerComponent::Clear() {
   mSendDatas.clear();
   ReleaseEvents();
   if (mSubscribed && mChangeableComponentManager != nullptr) {
-    mChangeableComponentManager->UnsubscribeComponentChanged(mSubscription);
+    if (mChangeableComponentManager->ChangeSink() == this) {
+      mChangeableComponentManager->SetChangeSink(nullptr);
+    } else if (mSubscription != 0) {
+      mChangeableComponentManager->UnsubscribeComponentChanged(mSubscription);
+    }
   }
+  mSubscription = 0;
   mSubscribed = false;
   mChangeableComponentManager = nullptr;
   mWorld = nullptr;

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "battle/common/entities/ChangeableComponentManager.h"
 #include "battle/common/entities/Components.h"
 #include "battle/common/entities/EntityData.h"
 #include "battle/trusted/entities/TrustedEntities.h"
@@ -24,7 +25,8 @@
 namespace Shared::Battle::Trusted {
 
 class TrustedSynchronizerComponent : public Common::BaseComponent<Common::EntityData>,
-                                     public ITrustedSynchronizerComponent {
+                                     public ITrustedSynchronizerComponent,
+                                     public Common::IComponentChangeSink {
  public:
   // The send state of the entity towards one role.
   class RoleSendData final : public Shared::Collectable {
@@ -61,6 +63,9 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
   virtual EntityState ClientRelatedEntityState(PlayerRole role) const;
   RoleSendData& GetRoleSendData(PlayerRole role);
   void OnComponentChanged(Common::ComponentId componentId, Common::EventUnion* eventData);
+  void TakeComponentChange(Common::ComponentId componentId, Common::EventUnion* eventData) final {
+    mChangeEvents.emplace_back(componentId, eventData);
+  }
   void Clear() override;
 
   int32_t PendingEvents() const { return int32_t(mChangeEvents.size()); }
@@ -77,7 +82,8 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
   // Ordered by role so that walking it never depends on addresses.
   std::map<PlayerRole, RoleSendData*, RoleLess> mSendDatas;
   std::vector<std::pair<Common::ComponentId, Common::EventUnion*>> mChangeEvents;
-  Common::IChangeableComponentManagerEx* mChangeableComponentManager = nullptr;
+  // The entity's own table: called directly, not through its interfaces.
+  Common::ChangeableComponentManager* mChangeableComponentManager = nullptr;
   const Battle::IWorldView* mWorld = nullptr;
   ID<Common::LogicTick> mCreationTickId = ID<Common::LogicTick>::Invalid;
   Common::IChangeableComponentManagerEx::ComponentChangedEvent::Subscription mSubscription = 0;

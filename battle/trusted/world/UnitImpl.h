@@ -120,6 +120,7 @@ class UnitImpl final : public Common::UnitWrapper, public IUnitImpl {
   // ITrustedUnit
   IServerWorld* World() const override { return mWorld; }
   Battle::IUnit* UnitUntrusted() override { return this; }
+  EntityId TrustedUnitId() override { return Common::UnitWrapper::Id(); }
   ITrustedUnitParams* TrustedUnitParams() const override { return mTrustedParamSet; }
   IUnitLogicSet* LogicSet() const override { return mLogicSet; }
   ITrustedUnitDefense* TrustedUnitDefense() const override { return mTrustedDefenseData; }
