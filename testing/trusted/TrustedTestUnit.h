@@ -321,6 +321,7 @@ class TrustedTestUnit final : public Shared::Battle::Common::UnitWrapper,
   // ITrustedUnit
   IServerWorld* World() const override { return mWorld; }
   Shared::Battle::IUnit* UnitUntrusted() override { return this; }
+  Shared::Battle::Common::EntityId TrustedUnitId() override { return Shared::Battle::Common::UnitWrapper::Id(); }
   ITrustedUnitParams* TrustedUnitParams() const override { return ParamsStandIn; }
   IUnitLogicSet* LogicSet() const override { return LogicSetStandIn; }
   ITrustedUnitDefense* TrustedUnitDefense() const override {
