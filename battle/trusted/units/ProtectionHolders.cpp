@@ -22,42 +22,6 @@ int32_t CeilAmount(float amount) {
 
 // --- shields -------------------------------------------------------------------------------
 
-void ShieldList::Push(ImpactId impactId, const float& value) {
-  if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
-  NoteId(impactId);
-  mValues.emplace_back(impactId, value);
-  mSum = mLive == 0 ? value : mSum + value;
-  ++mLive;
-  Hand(false);
-}
-
-void ShieldList::Remove(ImpactId impactId) {
-  if (!mOnRemoving.Empty()) {
-    UnitParameter<float>::Remove(impactId);
-    return;
-  }
-  bool removed = false;
-  for (size_t i = 0; i < mValues.size();) {
-    if (mValues[i].mId != impactId) {
-      ++i;
-      continue;
-    }
-    mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
-    removed = true;
-    if (mDistinctIds) break;
-  }
-  if (!removed) return;
-  Refold();
-  Hand(false);
-}
-
-void ShieldList::Hand(bool force) {
-  if (mOwner == nullptr) return;
-  if (!force && ParamDetail::Equal(mSum, mValue)) return;
-  mValue = mSum;
-  mOwner->ParameterChanged(mValue);
-}
-
 RpgParamShieldHolder::RpgParamShieldHolder() = default;
 
 void RpgParamShieldHolder::ParameterChanged(float total) {

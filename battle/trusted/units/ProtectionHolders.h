@@ -23,53 +23,9 @@ class IUnitImpl;
 
 class RpgParamShieldHolder;
 
-// The shields of a unit in application order (a push appends): the sum of
-// the unsuppressed amounts in list order, kept as shields are pushed (a
-// push adds its amount last, as the fold would), refolded on any other
-// change, and handed straight to the holder's ParameterChanged(total).
-class ShieldList final : public UnitParameter<float> {
- public:
-  explicit ShieldList(RpgParamShieldHolder* owner)
-      : UnitParameter<float>({}, 0.0f, ParamUseMode::LastUse, false), mOwner(owner) {}
-
-  // Removals and suppressions of the plain kind end here.
-  void UpdateValue(bool force) override {
-    Refold();
-    Hand(force);
-  }
-  void Push(ImpactId impactId, const float& value) override;
-  // Oldest first; without removal handlers no one sees the list between
-  // the erase and the refold, so the walk needs no re-checks.
-  void Remove(ImpactId impactId) override;
-  void Clear() override {
-    UnitParameter<float>::Clear();
-    Refold();
-  }
-  // The entries, oldest first, suppressed ones included.
-  std::vector<ImpactValue<float>>& Items() { return mValues; }
-
- protected:
-  float Evaluate() override {
-    Refold();
-    return mSum;
-  }
-
- private:
-  void Refold() {
-    mLive = 0;
-    mSum = 0.0f;
-    for (const ImpactValue<float>& entry : mValues) {
-      if (entry.Suppressed) continue;
-      mSum = mLive == 0 ? entry.mValue : mSum + entry.mValue;
-      ++mLive;
-    }
-  }
-  void Hand(bool force);
-
-  RpgParamShieldHolder* mOwner;
-  float mSum = 0.0f;
-  int32_t mLive = 0;
-};
+// The shields of a unit in application order (a push appends), their sum
+// handed straight to the holder's ParameterChanged(total).
+using ShieldList = UnitParamRunningSum<RpgParamShieldHolder>;
 
 class RpgParamShieldHolder final : public IModifyAbleParam {
  public:

@@ -513,7 +513,8 @@ class UnitParamLatestTime final : public UnitParameter<Time> {
 // The evaluator kind under "sum" in last-use mode, entries appended: the
 // sum of the unsuppressed values in list order, kept as entries are pushed
 // (a push adds its value last, as the fold would), refolded on any other
-// change, and handed straight to its owner's ParameterChanged(float).
+// change, and handed straight to its owner's ParameterChanged(float). A
+// unit's shields are one.
 template <class Owner>
 class UnitParamRunningSum final : public UnitParameter<float> {
  public:
@@ -532,10 +533,33 @@ class UnitParamRunningSum final : public UnitParameter<float> {
     ++mLive;
     Hand(false);
   }
+  // Oldest first; without removal handlers no one sees the list between
+  // the erase and the refold, so the walk needs no re-checks.
+  void Remove(ImpactId impactId) override {
+    if (!mOnRemoving.Empty()) {
+      UnitParameter<float>::Remove(impactId);
+      return;
+    }
+    bool removed = false;
+    for (size_t i = 0; i < mValues.size();) {
+      if (mValues[i].mId != impactId) {
+        ++i;
+        continue;
+      }
+      mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i));
+      removed = true;
+      if (mDistinctIds) break;
+    }
+    if (!removed) return;
+    Refold();
+    Hand(false);
+  }
   void Clear() override {
     UnitParameter<float>::Clear();
     Refold();
   }
+  // The entries, oldest first, suppressed ones included.
+  std::vector<ImpactValue<float>>& Items() { return mValues; }
 
  protected:
   float Evaluate() override {
