@@ -64,11 +64,6 @@ const Yal::AggregatorMissionMutatorVisualDescription* MwMutator(const Rules::Mis
 
 std::string ML(std::string_view term) { return HelperExtension::Localize(term); }
 
-UIElement& MQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 std::string SegmentText(int32_t value, int32_t length) {
   return Client::Hooks::ReplaceArgument(Client::Hooks::ReplaceArgument("{0}/{1}", 0, std::to_string(value)), 1,
                                         std::to_string(length));
@@ -85,7 +80,7 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
   root().hasImage = true;
   root().color = UIColors::darkB;
   root().raycastTarget = true;
-  missionsBackImageImage = &MQuiet(UITemplates::Image(root(), "background", Vec2{0.5f, 0.5f}, Vec2{1920.0f, 1080.0f},
+  missionsBackImageImage = &UITemplates::Quiet(UITemplates::Image(root(), "background", Vec2{0.5f, 0.5f}, Vec2{1920.0f, 1080.0f},
                                                       UIColors::darkB));
   newMissionsTimerLabel = &UITemplates::Label(root(), "timer", Vec2{0.3f, 0.06f}, Vec2{700.0f, 50.0f}, 26);
   UIElement& map = root().AddChild("map");
@@ -100,11 +95,11 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
   missionGroup->SetFixed(Vec2{0.78f, 0.4f}, Vec2{700.0f, 700.0f});
   missionNameLabel = &UITemplates::Label(*missionGroup, "name", Vec2{0.5f, 0.05f}, Vec2{650.0f, 50.0f}, 32);
   missionMutatorIconMesh =
-      &MQuiet(UITemplates::Image(*missionGroup, "mutatorIcon", Vec2{0.1f, 0.14f}, Vec2{60.0f, 60.0f}, UIColors::white));
+      &UITemplates::Quiet(UITemplates::Image(*missionGroup, "mutatorIcon", Vec2{0.1f, 0.14f}, Vec2{60.0f, 60.0f}, UIColors::white));
   missionDescriptionLabel = &UITemplates::Label(*missionGroup, "mutator", Vec2{0.5f, 0.14f}, Vec2{450.0f, 40.0f}, 24);
   mutatorInfoButton = &UITemplates::Button(*this, *missionGroup, "mutatorInfo", Vec2{0.92f, 0.14f}, UIColors::gray);
   mutatorInfoButton->element().sizeDelta = Vec2{50.0f, 50.0f};
-  missionRequirementIconMesh = &MQuiet(
+  missionRequirementIconMesh = &UITemplates::Quiet(
       UITemplates::Image(*missionGroup, "requirementIcon", Vec2{0.1f, 0.24f}, Vec2{60.0f, 60.0f}, UIColors::white));
   missionRequirementsLabel =
       &UITemplates::Label(*missionGroup, "requirement", Vec2{0.55f, 0.24f}, Vec2{550.0f, 40.0f}, 24);
@@ -112,7 +107,7 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
   for (int32_t q = 0; q < QUESTS; ++q) {
     QuestWidget w;
     const float y = 0.41f + 0.08f * float(q);
-    w.starImage = &MQuiet(UITemplates::Image(*missionGroup, "questStar" + std::to_string(q), Vec2{0.08f, y},
+    w.starImage = &UITemplates::Quiet(UITemplates::Image(*missionGroup, "questStar" + std::to_string(q), Vec2{0.08f, y},
                                              Vec2{40.0f, 40.0f}, questInProgressStarColor));
     w.textLabel = &UITemplates::Label(*missionGroup, "quest" + std::to_string(q), Vec2{0.55f, y}, Vec2{580.0f, 40.0f}, 22);
     questsWidgets.push_back(w);
@@ -128,7 +123,7 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
   missionPointsGroup->SetFixed(Vec2{0.5f, 0.72f}, Vec2{650.0f, 200.0f});
   missionPointsTitleLabel = &UITemplates::Label(*missionPointsGroup, "title", Vec2{0.5f, 0.1f}, Vec2{600.0f, 40.0f}, 24);
   missionPointsIconImage =
-      &MQuiet(UITemplates::Image(*missionPointsGroup, "icon", Vec2{0.4f, 0.55f}, Vec2{60.0f, 60.0f}, UIColors::white));
+      &UITemplates::Quiet(UITemplates::Image(*missionPointsGroup, "icon", Vec2{0.4f, 0.55f}, Vec2{60.0f, 60.0f}, UIColors::white));
   missionPointsValueLabel = &UITemplates::Label(*missionPointsGroup, "value", Vec2{0.6f, 0.55f}, Vec2{200.0f, 50.0f}, 30);
   recommendedPowerCaptionLabel =
       &UITemplates::Label(*missionGroup, "powerCaption", Vec2{0.35f, 0.88f}, Vec2{350.0f, 40.0f}, 22);
@@ -139,13 +134,13 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
   UIElement& bottom = root().AddChild("bottom");
   bottom.SetFixed(Vec2{0.3f, 0.82f}, Vec2{1100.0f, 300.0f});
   rewardForStarsButton = &UITemplates::Button(*this, bottom, "stars", Vec2{0.2f, 0.2f}, UIColors::darkBlue);
-  rewardForStarsProgressBar = &MQuiet(UITemplates::Image(rewardForStarsButton->element(), "bar", Vec2{0.5f, 0.8f},
+  rewardForStarsProgressBar = &UITemplates::Quiet(UITemplates::Image(rewardForStarsButton->element(), "bar", Vec2{0.5f, 0.8f},
                                                          Vec2{280.0f, 16.0f}, UIColors::yellow));
   rewardForStarsProgressBarLabel =
-      &MQuiet(UITemplates::Label(rewardForStarsButton->element(), "progress", Vec2{0.5f, 0.5f}, Vec2{200.0f, 40.0f}, 24));
-  rewardForStarsIconImage = &MQuiet(UITemplates::Image(rewardForStarsButton->element(), "icon", Vec2{0.1f, 0.5f},
+      &UITemplates::Quiet(UITemplates::Label(rewardForStarsButton->element(), "progress", Vec2{0.5f, 0.5f}, Vec2{200.0f, 40.0f}, 24));
+  rewardForStarsIconImage = &UITemplates::Quiet(UITemplates::Image(rewardForStarsButton->element(), "icon", Vec2{0.1f, 0.5f},
                                                        Vec2{60.0f, 60.0f}, UIColors::white));
-  rewardForStarsIndicatorGroup = &MQuiet(UITemplates::Image(rewardForStarsButton->element(), "indicator",
+  rewardForStarsIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(rewardForStarsButton->element(), "indicator",
                                                             Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   maxPowerButton = &UITemplates::Button(*this, bottom, "maxPower", Vec2{0.6f, 0.2f}, UIColors::darkBlue);
   maxPowerButton->element().sizeDelta = Vec2{600.0f, 100.0f};
@@ -153,28 +148,28 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
   maxPowerWrapper->SetStretch();
   maxPowerWrapper->layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
   maxPowerWrapper->layoutGroup.spacing = 4.0f;
-  maxPowerLabel = &MQuiet(UITemplates::Label(*maxPowerWrapper, "max", Vec2{0.0f, 0.5f}, Vec2{60.0f, 40.0f}, 20));
-  minPowerLabelWrapper = &MQuiet(maxPowerWrapper->AddChild("minWrapper"));
+  maxPowerLabel = &UITemplates::Quiet(UITemplates::Label(*maxPowerWrapper, "max", Vec2{0.0f, 0.5f}, Vec2{60.0f, 40.0f}, 20));
+  minPowerLabelWrapper = &UITemplates::Quiet(maxPowerWrapper->AddChild("minWrapper"));
   minPowerLabelWrapper->sizeDelta = Vec2{60.0f, 40.0f};
-  minPowerLabel = &MQuiet(UITemplates::Label(*minPowerLabelWrapper, "min", Vec2{0.5f, 0.5f}, Vec2{60.0f, 40.0f}, 20));
+  minPowerLabel = &UITemplates::Quiet(UITemplates::Label(*minPowerLabelWrapper, "min", Vec2{0.5f, 0.5f}, Vec2{60.0f, 40.0f}, 20));
   battlePassButton = &UITemplates::Button(*this, bottom, "battlePass", Vec2{0.2f, 0.7f}, UIColors::darkBlue);
   battlePassButton->element().sizeDelta = Vec2{400.0f, 120.0f};
   UIElement& pass = battlePassButton->element();
   currentBattlePassMilestoneBackMesh =
-      &MQuiet(UITemplates::Image(pass, "milestoneBack", Vec2{0.1f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
+      &UITemplates::Quiet(UITemplates::Image(pass, "milestoneBack", Vec2{0.1f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
   currentBattlePassMilestoneIndexLabel =
-      &MQuiet(UITemplates::Label(pass, "milestone", Vec2{0.1f, 0.5f}, Vec2{80.0f, 50.0f}, 30));
-  battlePassStatusLabel = &MQuiet(UITemplates::Label(pass, "status", Vec2{0.45f, 0.25f}, Vec2{220.0f, 40.0f}, 22));
-  battlePassStarItemImage = &MQuiet(UITemplates::Image(pass, "star", Vec2{0.27f, 0.7f}, Vec2{36.0f, 36.0f}, UIColors::white));
-  battlePassProgressBar = &MQuiet(UITemplates::Image(pass, "bar", Vec2{0.5f, 0.7f}, Vec2{200.0f, 16.0f}, UIColors::yellow));
-  battlePassProgressBarLabel = &MQuiet(UITemplates::Label(pass, "progress", Vec2{0.5f, 0.7f}, Vec2{200.0f, 36.0f}, 20));
+      &UITemplates::Quiet(UITemplates::Label(pass, "milestone", Vec2{0.1f, 0.5f}, Vec2{80.0f, 50.0f}, 30));
+  battlePassStatusLabel = &UITemplates::Quiet(UITemplates::Label(pass, "status", Vec2{0.45f, 0.25f}, Vec2{220.0f, 40.0f}, 22));
+  battlePassStarItemImage = &UITemplates::Quiet(UITemplates::Image(pass, "star", Vec2{0.27f, 0.7f}, Vec2{36.0f, 36.0f}, UIColors::white));
+  battlePassProgressBar = &UITemplates::Quiet(UITemplates::Image(pass, "bar", Vec2{0.5f, 0.7f}, Vec2{200.0f, 16.0f}, UIColors::yellow));
+  battlePassProgressBarLabel = &UITemplates::Quiet(UITemplates::Label(pass, "progress", Vec2{0.5f, 0.7f}, Vec2{200.0f, 36.0f}, 20));
   UIElement& passReward = pass.AddChild("reward");
   passReward.SetFixed(Vec2{0.85f, 0.5f}, RewardElement::SIZE);
   battlePassRewardElement = std::make_unique<RewardElement>(passReward, "cell");
   battlePassIndicatorGroup =
-      &MQuiet(UITemplates::Image(pass, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
+      &UITemplates::Quiet(UITemplates::Image(pass, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   leaderBoardButton = &UITemplates::Button(*this, bottom, "leaderBoard", Vec2{0.6f, 0.7f}, UIColors::darkBlue);
-  leaderBoardButtonIndicatorGroup = &MQuiet(UITemplates::Image(leaderBoardButton->element(), "indicator",
+  leaderBoardButtonIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(leaderBoardButton->element(), "indicator",
                                                                Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   infoButton = &UITemplates::Button(*this, root(), "info", Vec2{0.96f, 0.06f}, UIColors::gray);
   infoButton->element().sizeDelta = Vec2{70.0f, 70.0f};

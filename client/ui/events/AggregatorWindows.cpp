@@ -79,11 +79,6 @@ std::string AggWith(std::string text, int32_t index, const std::string& value) {
   return Client::Hooks::ReplaceArgument(std::move(text), index, value);
 }
 
-UIElement& AggQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 Shared::SystemTimeSpan AggRemainingTo(int32_t seconds) {
   auto* data = AggData();
   Shared::SystemTimeSpan left =
@@ -120,32 +115,32 @@ AggregatorLeaderBoardScrollItem::AggregatorLeaderBoardScrollItem(UIElement& cont
     return &g;
   };
   rangeGroup = group("range");
-  rewardTextLabel = &AggQuiet(UITemplates::Label(*rangeGroup, "title", Vec2{0.2f, 0.3f}, Vec2{380.0f, 40.0f}, 24));
-  rewardPlacesLabel = &AggQuiet(UITemplates::Label(*rangeGroup, "places", Vec2{0.2f, 0.7f}, Vec2{380.0f, 40.0f}, 24));
+  rewardTextLabel = &UITemplates::Quiet(UITemplates::Label(*rangeGroup, "title", Vec2{0.2f, 0.3f}, Vec2{380.0f, 40.0f}, 24));
+  rewardPlacesLabel = &UITemplates::Quiet(UITemplates::Label(*rangeGroup, "places", Vec2{0.2f, 0.7f}, Vec2{380.0f, 40.0f}, 24));
   for (int32_t i = 0; i < REWARD_WIDGETS; ++i) {
     RewardWidget w;
-    w.canvasGroup = &AggQuiet(rangeGroup->AddChild("reward" + std::to_string(i)));
+    w.canvasGroup = &UITemplates::Quiet(rangeGroup->AddChild("reward" + std::to_string(i)));
     w.canvasGroup->SetFixed(Vec2{0.55f + 0.15f * static_cast<float>(i), 0.5f}, Vec2{140.0f, 90.0f});
-    w.iconImage = &AggQuiet(UITemplates::Image(*w.canvasGroup, "icon", Vec2{0.3f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
-    w.countLabel = &AggQuiet(UITemplates::Label(*w.canvasGroup, "count", Vec2{0.8f, 0.5f}, Vec2{60.0f, 40.0f}, 22));
+    w.iconImage = &UITemplates::Quiet(UITemplates::Image(*w.canvasGroup, "icon", Vec2{0.3f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
+    w.countLabel = &UITemplates::Quiet(UITemplates::Label(*w.canvasGroup, "count", Vec2{0.8f, 0.5f}, Vec2{60.0f, 40.0f}, 22));
     rewardWidgets.push_back(w);
   }
   playerGroup = group("player");
-  backImage = &AggQuiet(UITemplates::Image(*playerGroup, "back", Vec2{0.5f, 0.5f}, Vec2{1000.0f, 100.0f},
+  backImage = &UITemplates::Quiet(UITemplates::Image(*playerGroup, "back", Vec2{0.5f, 0.5f}, Vec2{1000.0f, 100.0f},
                                         mainBackImageCommonColor));
-  placeBackGraphic = &AggQuiet(UITemplates::Image(*playerGroup, "placeBack", Vec2{0.06f, 0.5f}, Vec2{90.0f, 90.0f},
+  placeBackGraphic = &UITemplates::Quiet(UITemplates::Image(*playerGroup, "placeBack", Vec2{0.06f, 0.5f}, Vec2{90.0f, 90.0f},
                                                placeBackImageCommonColor));
-  placeLabel = &AggQuiet(UITemplates::Label(*playerGroup, "place", Vec2{0.06f, 0.5f}, Vec2{90.0f, 60.0f}, 30));
-  playerNameLabel = &AggQuiet(UITemplates::Label(*playerGroup, "name", Vec2{0.3f, 0.5f}, Vec2{340.0f, 50.0f}, 28));
+  placeLabel = &UITemplates::Quiet(UITemplates::Label(*playerGroup, "place", Vec2{0.06f, 0.5f}, Vec2{90.0f, 60.0f}, 30));
+  playerNameLabel = &UITemplates::Quiet(UITemplates::Label(*playerGroup, "name", Vec2{0.3f, 0.5f}, Vec2{340.0f, 50.0f}, 28));
   battlePassIconImage =
-      &AggQuiet(UITemplates::Image(*playerGroup, "passIcon", Vec2{0.52f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
-  battlePassNameLabel = &AggQuiet(UITemplates::Label(*playerGroup, "passName", Vec2{0.64f, 0.3f}, Vec2{200.0f, 40.0f}, 22));
-  battlePassLevelLabel = &AggQuiet(UITemplates::Label(*playerGroup, "passLevel", Vec2{0.64f, 0.7f}, Vec2{200.0f, 40.0f}, 22));
+      &UITemplates::Quiet(UITemplates::Image(*playerGroup, "passIcon", Vec2{0.52f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
+  battlePassNameLabel = &UITemplates::Quiet(UITemplates::Label(*playerGroup, "passName", Vec2{0.64f, 0.3f}, Vec2{200.0f, 40.0f}, 22));
+  battlePassLevelLabel = &UITemplates::Quiet(UITemplates::Label(*playerGroup, "passLevel", Vec2{0.64f, 0.7f}, Vec2{200.0f, 40.0f}, 22));
   scoreIconImage =
-      &AggQuiet(UITemplates::Image(*playerGroup, "scoreIcon", Vec2{0.8f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
-  scoreLabel = &AggQuiet(UITemplates::Label(*playerGroup, "score", Vec2{0.9f, 0.5f}, Vec2{160.0f, 50.0f}, 28));
+      &UITemplates::Quiet(UITemplates::Image(*playerGroup, "scoreIcon", Vec2{0.8f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
+  scoreLabel = &UITemplates::Quiet(UITemplates::Label(*playerGroup, "score", Vec2{0.9f, 0.5f}, Vec2{160.0f, 50.0f}, 28));
   gapGroup = group("gap");
-  AggQuiet(UITemplates::Label(*gapGroup, "dots", Vec2{0.5f, 0.5f}, Vec2{200.0f, 60.0f}, 36)).text = "...";
+  UITemplates::Quiet(UITemplates::Label(*gapGroup, "dots", Vec2{0.5f, 0.5f}, Vec2{200.0f, 60.0f}, 36)).text = "...";
 }
 
 void AggregatorLeaderBoardScrollItem::ShowOnly(UIElement* shown) {
@@ -686,13 +681,13 @@ AggregatorMissionPointer::AggregatorMissionPointer(ArvBaseWindow& window, UIElem
   button = &UITemplates::Button(window, parent, name, anchor, UIColors::darkBlue);
   element = &button->element();
   element->sizeDelta = Vec2{160.0f, 160.0f};
-  iconMesh = &AggQuiet(UITemplates::Image(*element, "icon", Vec2{0.5f, 0.4f}, Vec2{90.0f, 90.0f}, UIColors::white));
+  iconMesh = &UITemplates::Quiet(UITemplates::Image(*element, "icon", Vec2{0.5f, 0.4f}, Vec2{90.0f, 90.0f}, UIColors::white));
   for (int32_t i = 0; i < STARS; ++i) {
-    starsImages.push_back(&AggQuiet(UITemplates::Image(*element, "star" + std::to_string(i),
+    starsImages.push_back(&UITemplates::Quiet(UITemplates::Image(*element, "star" + std::to_string(i),
                                                     Vec2{0.25f + 0.25f * float(i), 0.88f}, Vec2{36.0f, 36.0f},
                                                     emptyStarColor)));
   }
-  lockedGroup = &AggQuiet(UITemplates::Image(*element, "locked", Vec2{0.5f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::gray));
+  lockedGroup = &UITemplates::Quiet(UITemplates::Image(*element, "locked", Vec2{0.5f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::gray));
   HelperExtension::SetVisible(*element, false);
 }
 
@@ -747,11 +742,11 @@ void AggregatorMissionPointer::OnRelease() {
 // ---- AggregatorPowerScrollItem
 
 AggregatorPowerScrollItem::AggregatorPowerScrollItem(UIElement& parent, const std::string& name) {
-  element = &AggQuiet(parent.AddChild(name));
+  element = &UITemplates::Quiet(parent.AddChild(name));
   element->sizeDelta = Vec2{80.0f, 60.0f};
-  backgroundGroup = &AggQuiet(UITemplates::Image(*element, "background", Vec2{0.5f, 0.5f}, Vec2{84.0f, 64.0f}, UIColors::white));
-  colorBodyGraphic = &AggQuiet(UITemplates::Image(*element, "body", Vec2{0.5f, 0.5f}, Vec2{76.0f, 56.0f}, UIColors::white));
-  valueLabel = &AggQuiet(UITemplates::Label(*element, "value", Vec2{0.5f, 0.5f}, Vec2{76.0f, 40.0f}, 20));
+  backgroundGroup = &UITemplates::Quiet(UITemplates::Image(*element, "background", Vec2{0.5f, 0.5f}, Vec2{84.0f, 64.0f}, UIColors::white));
+  colorBodyGraphic = &UITemplates::Quiet(UITemplates::Image(*element, "body", Vec2{0.5f, 0.5f}, Vec2{76.0f, 56.0f}, UIColors::white));
+  valueLabel = &UITemplates::Quiet(UITemplates::Label(*element, "value", Vec2{0.5f, 0.5f}, Vec2{76.0f, 40.0f}, 20));
   HelperExtension::SetVisible(*element, false);
 }
 
@@ -804,8 +799,8 @@ AggregatorPowerPopup::AggregatorPowerPopup()
   scrollItemsRoot->SetFixed(Vec2{0.5f, 0.55f}, Vec2{900.0f, 80.0f});
   scrollItemsRoot->layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
   scrollItemsRoot->layoutGroup.spacing = 6.0f;
-  minTextLabel = &AggQuiet(UITemplates::Label(*scrollItemsRoot, "min", Vec2{0.0f, 0.5f}, Vec2{70.0f, 40.0f}, 22));
-  maxTextLabel = &AggQuiet(UITemplates::Label(*scrollItemsRoot, "max", Vec2{1.0f, 0.5f}, Vec2{70.0f, 40.0f}, 22));
+  minTextLabel = &UITemplates::Quiet(UITemplates::Label(*scrollItemsRoot, "min", Vec2{0.0f, 0.5f}, Vec2{70.0f, 40.0f}, 22));
+  maxTextLabel = &UITemplates::Quiet(UITemplates::Label(*scrollItemsRoot, "max", Vec2{1.0f, 0.5f}, Vec2{70.0f, 40.0f}, 22));
   closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.1f}, UIColors::gray);
   closeButton->element().sizeDelta = Vec2{80.0f, 80.0f};
   okButton = &UITemplates::Button(*this, panel, "ok", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
@@ -919,16 +914,16 @@ AggregatorBattlePassWindow::AggregatorBattlePassWindow() : ArvBaseWindow("Aggreg
   UIElement& top = root().AddChild("top");
   top.SetFixed(Vec2{0.5f, 0.16f}, Vec2{1700.0f, 140.0f});
   currentBattlePassMilestoneBackMesh =
-      &AggQuiet(UITemplates::Image(top, "milestoneBack", Vec2{0.05f, 0.5f}, Vec2{110.0f, 110.0f}, UIColors::white));
+      &UITemplates::Quiet(UITemplates::Image(top, "milestoneBack", Vec2{0.05f, 0.5f}, Vec2{110.0f, 110.0f}, UIColors::white));
   currentBattlePassMilestoneIndexLabel =
-      &AggQuiet(UITemplates::Label(top, "milestone", Vec2{0.05f, 0.5f}, Vec2{110.0f, 60.0f}, 36));
+      &UITemplates::Quiet(UITemplates::Label(top, "milestone", Vec2{0.05f, 0.5f}, Vec2{110.0f, 60.0f}, 36));
   battlePassStatusLabel = &UITemplates::Label(top, "status", Vec2{0.2f, 0.25f}, Vec2{300.0f, 40.0f}, 24);
-  battlePassStarItemImage = &AggQuiet(UITemplates::Image(top, "star", Vec2{0.13f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
-  battlePassProgressBar = &AggQuiet(UITemplates::Image(top, "bar", Vec2{0.25f, 0.7f}, Vec2{300.0f, 18.0f}, UIColors::yellow));
+  battlePassStarItemImage = &UITemplates::Quiet(UITemplates::Image(top, "star", Vec2{0.13f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
+  battlePassProgressBar = &UITemplates::Quiet(UITemplates::Image(top, "bar", Vec2{0.25f, 0.7f}, Vec2{300.0f, 18.0f}, UIColors::yellow));
   battlePassProgressBarLabel = &UITemplates::Label(top, "progress", Vec2{0.25f, 0.7f}, Vec2{300.0f, 36.0f}, 22);
-  freePassIconImage = &AggQuiet(UITemplates::Image(top, "freeIcon", Vec2{0.45f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  freePassIconImage = &UITemplates::Quiet(UITemplates::Image(top, "freeIcon", Vec2{0.45f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
   freePassLabel = &UITemplates::Label(top, "free", Vec2{0.52f, 0.5f}, Vec2{200.0f, 40.0f}, 24);
-  paidPassIconImage = &AggQuiet(UITemplates::Image(top, "paidIcon", Vec2{0.65f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  paidPassIconImage = &UITemplates::Quiet(UITemplates::Image(top, "paidIcon", Vec2{0.65f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
   paidPassLabel = &UITemplates::Label(top, "paid", Vec2{0.72f, 0.5f}, Vec2{200.0f, 40.0f}, 24);
   timerLabel = &UITemplates::Label(top, "timer", Vec2{0.9f, 0.25f}, Vec2{320.0f, 40.0f}, 22);
   buyBattlePassButton = &UITemplates::Button(*this, top, "buy", Vec2{0.9f, 0.7f}, UIColors::buttonGreen);

@@ -142,11 +142,6 @@ std::unique_ptr<ArvButton> ArenaRowButton(UIElement& parent, const char* name, V
   return b;
 }
 
-UIElement& ArenaQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 int32_t ArenaTicketCount(int32_t& max) {
   int32_t current = 0;
   max = 0;
@@ -174,46 +169,46 @@ AsyncPvpTopScrollItem::AsyncPvpTopScrollItem(UIElement& content, const std::stri
     return &g;
   };
   nextLeagueGroup = group("nextLeague");
-  nextLeagueLabel = &ArenaQuiet(UITemplates::Label(*nextLeagueGroup, "label", Vec2{0.5f, 0.5f}, Vec2{800.0f, 60.0f}, 28));
-  nextLeagueImage = &ArenaQuiet(UITemplates::Image(*nextLeagueGroup, "icon", Vec2{0.08f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  nextLeagueLabel = &UITemplates::Quiet(UITemplates::Label(*nextLeagueGroup, "label", Vec2{0.5f, 0.5f}, Vec2{800.0f, 60.0f}, 28));
+  nextLeagueImage = &UITemplates::Quiet(UITemplates::Image(*nextLeagueGroup, "icon", Vec2{0.08f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
   previousLeagueGroup = group("previousLeague");
   previousLeagueLabel =
-      &ArenaQuiet(UITemplates::Label(*previousLeagueGroup, "label", Vec2{0.5f, 0.5f}, Vec2{800.0f, 60.0f}, 28));
+      &UITemplates::Quiet(UITemplates::Label(*previousLeagueGroup, "label", Vec2{0.5f, 0.5f}, Vec2{800.0f, 60.0f}, 28));
   rewardGroup = group("reward");
-  rewardTextLabel = &ArenaQuiet(UITemplates::Label(*rewardGroup, "title", Vec2{0.2f, 0.3f}, Vec2{400.0f, 40.0f}, 24));
-  rewardPlacesLabel = &ArenaQuiet(UITemplates::Label(*rewardGroup, "places", Vec2{0.2f, 0.7f}, Vec2{400.0f, 40.0f}, 24));
+  rewardTextLabel = &UITemplates::Quiet(UITemplates::Label(*rewardGroup, "title", Vec2{0.2f, 0.3f}, Vec2{400.0f, 40.0f}, 24));
+  rewardPlacesLabel = &UITemplates::Quiet(UITemplates::Label(*rewardGroup, "places", Vec2{0.2f, 0.7f}, Vec2{400.0f, 40.0f}, 24));
   for (int32_t i = 0; i < REWARD_WIDGETS; ++i) {
     RewardWidget w;
-    w.canvasGroup = &ArenaQuiet(rewardGroup->AddChild("reward" + std::to_string(i)));
+    w.canvasGroup = &UITemplates::Quiet(rewardGroup->AddChild("reward" + std::to_string(i)));
     w.canvasGroup->SetFixed(Vec2{0.55f + 0.15f * static_cast<float>(i), 0.5f}, Vec2{140.0f, 100.0f});
-    w.iconImage = &ArenaQuiet(UITemplates::Image(*w.canvasGroup, "icon", Vec2{0.3f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
-    w.countLabel = &ArenaQuiet(UITemplates::Label(*w.canvasGroup, "count", Vec2{0.8f, 0.5f}, Vec2{60.0f, 40.0f}, 22));
+    w.iconImage = &UITemplates::Quiet(UITemplates::Image(*w.canvasGroup, "icon", Vec2{0.3f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
+    w.countLabel = &UITemplates::Quiet(UITemplates::Label(*w.canvasGroup, "count", Vec2{0.8f, 0.5f}, Vec2{60.0f, 40.0f}, 22));
     rewardWidgets.push_back(w);
   }
   loadingGroup = group("loading");
-  loadingBackImage = &ArenaQuiet(UITemplates::Image(*loadingGroup, "back", Vec2{0.5f, 0.5f}, Vec2{1100.0f, 110.0f},
+  loadingBackImage = &UITemplates::Quiet(UITemplates::Image(*loadingGroup, "back", Vec2{0.5f, 0.5f}, Vec2{1100.0f, 110.0f},
                                                mainBackImageCommonColor));
-  loadingPlaceBackImage = &ArenaQuiet(UITemplates::Image(*loadingGroup, "placeBack", Vec2{0.06f, 0.5f},
+  loadingPlaceBackImage = &UITemplates::Quiet(UITemplates::Image(*loadingGroup, "placeBack", Vec2{0.06f, 0.5f},
                                                     Vec2{100.0f, 100.0f}, placeBackImageCommonColor));
-  loadingPlaceLabel = &ArenaQuiet(UITemplates::Label(*loadingGroup, "place", Vec2{0.06f, 0.5f}, Vec2{100.0f, 60.0f}, 30));
+  loadingPlaceLabel = &UITemplates::Quiet(UITemplates::Label(*loadingGroup, "place", Vec2{0.06f, 0.5f}, Vec2{100.0f, 60.0f}, 30));
   dataGroup = group("data");
-  backImage = &ArenaQuiet(UITemplates::Image(*dataGroup, "back", Vec2{0.5f, 0.5f}, Vec2{1100.0f, 110.0f},
+  backImage = &UITemplates::Quiet(UITemplates::Image(*dataGroup, "back", Vec2{0.5f, 0.5f}, Vec2{1100.0f, 110.0f},
                                         mainBackImageCommonColor));
-  selectedBackImage = &ArenaQuiet(UITemplates::Image(*dataGroup, "selected", Vec2{0.5f, 0.5f}, Vec2{1110.0f, 116.0f},
+  selectedBackImage = &UITemplates::Quiet(UITemplates::Image(*dataGroup, "selected", Vec2{0.5f, 0.5f}, Vec2{1110.0f, 116.0f},
                                                 UIColors::yellow));
-  placeBackImage = &ArenaQuiet(UITemplates::Image(*dataGroup, "placeBack", Vec2{0.06f, 0.5f}, Vec2{100.0f, 100.0f},
+  placeBackImage = &UITemplates::Quiet(UITemplates::Image(*dataGroup, "placeBack", Vec2{0.06f, 0.5f}, Vec2{100.0f, 100.0f},
                                              placeBackImageCommonColor));
-  placeLabel = &ArenaQuiet(UITemplates::Label(*dataGroup, "place", Vec2{0.06f, 0.5f}, Vec2{100.0f, 60.0f}, 30));
-  nameLabel = &ArenaQuiet(UITemplates::Label(*dataGroup, "name", Vec2{0.25f, 0.3f}, Vec2{300.0f, 50.0f}, 28));
-  scoreLabel = &ArenaQuiet(UITemplates::Label(*dataGroup, "score", Vec2{0.25f, 0.75f}, Vec2{300.0f, 40.0f}, 24));
+  placeLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "place", Vec2{0.06f, 0.5f}, Vec2{100.0f, 60.0f}, 30));
+  nameLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "name", Vec2{0.25f, 0.3f}, Vec2{300.0f, 50.0f}, 28));
+  scoreLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "score", Vec2{0.25f, 0.75f}, Vec2{300.0f, 40.0f}, 24));
   for (int32_t i = 0; i < HERO_IMAGES; ++i) {
-    heroesImages.push_back(&ArenaQuiet(UITemplates::Image(*dataGroup, "hero" + std::to_string(i),
+    heroesImages.push_back(&UITemplates::Quiet(UITemplates::Image(*dataGroup, "hero" + std::to_string(i),
                                                      Vec2{0.45f + 0.08f * static_cast<float>(i), 0.5f},
                                                      Vec2{80.0f, 80.0f}, UIColors::white)));
   }
-  powerTextLabel = &ArenaQuiet(UITemplates::Label(*dataGroup, "powerText", Vec2{0.9f, 0.3f}, Vec2{180.0f, 40.0f}, 22));
-  powerValueLabel = &ArenaQuiet(UITemplates::Label(*dataGroup, "power", Vec2{0.9f, 0.7f}, Vec2{180.0f, 40.0f}, 26));
-  infoIconGraphic = &ArenaQuiet(UITemplates::Image(*dataGroup, "info", Vec2{0.98f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::white));
+  powerTextLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "powerText", Vec2{0.9f, 0.3f}, Vec2{180.0f, 40.0f}, 22));
+  powerValueLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "power", Vec2{0.9f, 0.7f}, Vec2{180.0f, 40.0f}, 26));
+  infoIconGraphic = &UITemplates::Quiet(UITemplates::Image(*dataGroup, "info", Vec2{0.98f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::white));
 }
 
 void AsyncPvpTopScrollItem::OnRetain() {
@@ -457,9 +452,9 @@ AsyncPvpLeagueScrollItem::AsyncPvpLeagueScrollItem(UIElement& content, const std
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = kArenaClear;
-  isSelectedGroup = &ArenaQuiet(UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f}, UIColors::yellow));
-  leagueIconImage = &ArenaQuiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.5f}, Vec2{110.0f, 110.0f}, enabledImageColor));
-  lockImage = &ArenaQuiet(UITemplates::Image(cell, "lock", Vec2{0.8f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::gray));
+  isSelectedGroup = &UITemplates::Quiet(UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f}, UIColors::yellow));
+  leagueIconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.5f}, Vec2{110.0f, 110.0f}, enabledImageColor));
+  lockImage = &UITemplates::Quiet(UITemplates::Image(cell, "lock", Vec2{0.8f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::gray));
 }
 
 void AsyncPvpLeagueScrollItem::Init(const League& league, bool isSelected) {
@@ -607,9 +602,9 @@ MainAsyncPvpWindow::MainAsyncPvpWindow() : ArvBaseWindow("MainAsyncPvpWindow") {
   UIElement& side = root().AddChild("side");
   side.SetFixed(Vec2{0.82f, 0.5f}, Vec2{600.0f, 1000.0f});
   openBlackMarketButton = &UITemplates::Button(*this, side, "shop", Vec2{0.5f, 0.08f}, UIColors::buttonGreen);
-  blackMarketIconImage = &ArenaQuiet(UITemplates::Image(openBlackMarketButton->element(), "icon", Vec2{0.1f, 0.5f},
+  blackMarketIconImage = &UITemplates::Quiet(UITemplates::Image(openBlackMarketButton->element(), "icon", Vec2{0.1f, 0.5f},
                                                    Vec2{60.0f, 60.0f}, UIColors::white));
-  blackMarketIndicatorGroup = &ArenaQuiet(UITemplates::Image(openBlackMarketButton->element(), "indicator",
+  blackMarketIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(openBlackMarketButton->element(), "indicator",
                                                         Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   UIElement& reward = side.AddChild("reward");
   reward.SetFixed(Vec2{0.5f, 0.38f}, Vec2{600.0f, 380.0f});
@@ -629,12 +624,12 @@ MainAsyncPvpWindow::MainAsyncPvpWindow() : ArvBaseWindow("MainAsyncPvpWindow") {
   tickets.SetFixed(Vec2{0.5f, 0.68f}, Vec2{600.0f, 120.0f});
   ticketsInfoButton = &UITemplates::Button(*this, tickets, "info", Vec2{0.1f, 0.5f}, UIColors::gray);
   ticketsInfoButton->element().sizeDelta = Vec2{90.0f, 90.0f};
-  ticketIconImage = &ArenaQuiet(UITemplates::Image(tickets, "icon", Vec2{0.1f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
+  ticketIconImage = &UITemplates::Quiet(UITemplates::Image(tickets, "icon", Vec2{0.1f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
   ticketCurrentCountLabel = &UITemplates::Label(tickets, "count", Vec2{0.35f, 0.5f}, Vec2{120.0f, 50.0f}, 30);
   ticketMaxCountLabel = &UITemplates::Label(tickets, "max", Vec2{0.52f, 0.5f}, Vec2{120.0f, 50.0f}, 30);
   ticketTimerLabel = &UITemplates::Label(tickets, "timer", Vec2{0.8f, 0.5f}, Vec2{220.0f, 50.0f}, 24);
   startButton = &UITemplates::Button(*this, side, "start", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
-  startButtonIndicatorGroup = &ArenaQuiet(UITemplates::Image(startButton->element(), "indicator", Vec2{0.95f, 0.1f},
+  startButtonIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(startButton->element(), "indicator", Vec2{0.95f, 0.1f},
                                                         Vec2{30.0f, 30.0f}, UIColors::yellow));
   buyButton = &UITemplates::Button(*this, side, "buy", Vec2{0.5f, 0.85f}, UIColors::yellow);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.05f}, UIColors::gray);
@@ -923,11 +918,11 @@ AsyncPvpEnemiesScrollItem::AsyncPvpEnemiesScrollItem(UIElement& content, const s
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = kArenaClear;
-  backImage = &ArenaQuiet(UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, Vec2{1300.0f, 120.0f}, UIColors::darkBlue));
+  backImage = &UITemplates::Quiet(UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, Vec2{1300.0f, 120.0f}, UIColors::darkBlue));
   UIElement& body = cell.AddChild("top");
   body.SetFixed(Vec2{0.43f, 0.5f}, Vec2{1100.0f, 110.0f});
   asyncPvpTopScrollItem = std::make_unique<AsyncPvpTopScrollItem>(body, "row");
-  myHeroesLabel = &ArenaQuiet(UITemplates::Label(cell, "myHeroes", Vec2{0.92f, 0.5f}, Vec2{200.0f, 50.0f}, 24));
+  myHeroesLabel = &UITemplates::Quiet(UITemplates::Label(cell, "myHeroes", Vec2{0.92f, 0.5f}, Vec2{200.0f, 50.0f}, 24));
   startBattleButton = ArenaRowButton(cell, "start", Vec2{0.92f, 0.5f}, UIColors::buttonGreen);
   startBattleButton->onClick = [this] { OnStartClick(); };
 }
@@ -1050,7 +1045,7 @@ AsyncPvpEnemiesWindow::AsyncPvpEnemiesWindow() : ArvBaseWindow("AsyncPvpEnemiesW
   enemiesScroll->dataProvider = &mSource->Provider();
   UIElement& side = root().AddChild("side");
   side.SetFixed(Vec2{0.88f, 0.5f}, Vec2{400.0f, 900.0f});
-  resourceIconImage = &ArenaQuiet(UITemplates::Image(side, "ticketIcon", Vec2{0.15f, 0.1f}, Vec2{60.0f, 60.0f}, UIColors::white));
+  resourceIconImage = &UITemplates::Quiet(UITemplates::Image(side, "ticketIcon", Vec2{0.15f, 0.1f}, Vec2{60.0f, 60.0f}, UIColors::white));
   currentResourceCountLabel = &UITemplates::Label(side, "tickets", Vec2{0.4f, 0.1f}, Vec2{100.0f, 50.0f}, 30);
   maxResourceCountLabel = &UITemplates::Label(side, "max", Vec2{0.6f, 0.1f}, Vec2{100.0f, 50.0f}, 30);
   resourceTimerLabel = &UITemplates::Label(side, "ticketTimer", Vec2{0.5f, 0.18f}, Vec2{300.0f, 40.0f}, 24);
@@ -1180,17 +1175,17 @@ AsyncPvpEnemyInfoHeroSlot::AsyncPvpEnemyInfoHeroSlot(UIElement& parent, const st
   canvasGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{260.0f, 420.0f});
   canvasGroup->hasImage = true;
   canvasGroup->color = UIColors::darkBlue;
-  heroImage = &ArenaQuiet(UITemplates::Image(*canvasGroup, "hero", Vec2{0.5f, 0.25f}, Vec2{180.0f, 180.0f}, UIColors::white));
-  levelLabel = &ArenaQuiet(UITemplates::Label(*canvasGroup, "level", Vec2{0.85f, 0.08f}, Vec2{60.0f, 40.0f}, 24));
+  heroImage = &UITemplates::Quiet(UITemplates::Image(*canvasGroup, "hero", Vec2{0.5f, 0.25f}, Vec2{180.0f, 180.0f}, UIColors::white));
+  levelLabel = &UITemplates::Quiet(UITemplates::Label(*canvasGroup, "level", Vec2{0.85f, 0.08f}, Vec2{60.0f, 40.0f}, 24));
   for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
-    heroStarsImage.push_back(&ArenaQuiet(UITemplates::Image(*canvasGroup, "star" + std::to_string(i),
+    heroStarsImage.push_back(&UITemplates::Quiet(UITemplates::Image(*canvasGroup, "star" + std::to_string(i),
                                                        Vec2{0.2f + 0.15f * static_cast<float>(i), 0.5f},
                                                        Vec2{30.0f, 30.0f}, UIColors::yellow)));
   }
-  powerTextLabel = &ArenaQuiet(UITemplates::Label(*canvasGroup, "powerText", Vec2{0.5f, 0.6f}, Vec2{240.0f, 36.0f}, 22));
-  powerValueLabel = &ArenaQuiet(UITemplates::Label(*canvasGroup, "power", Vec2{0.5f, 0.68f}, Vec2{240.0f, 36.0f}, 26));
-  weaponImage = &ArenaQuiet(UITemplates::Image(*canvasGroup, "weapon", Vec2{0.5f, 0.86f}, Vec2{100.0f, 100.0f}, UIColors::white));
-  noWeaponGroup = &ArenaQuiet(UITemplates::Label(*canvasGroup, "noWeapon", Vec2{0.5f, 0.86f}, Vec2{200.0f, 40.0f}, 22));
+  powerTextLabel = &UITemplates::Quiet(UITemplates::Label(*canvasGroup, "powerText", Vec2{0.5f, 0.6f}, Vec2{240.0f, 36.0f}, 22));
+  powerValueLabel = &UITemplates::Quiet(UITemplates::Label(*canvasGroup, "power", Vec2{0.5f, 0.68f}, Vec2{240.0f, 36.0f}, 26));
+  weaponImage = &UITemplates::Quiet(UITemplates::Image(*canvasGroup, "weapon", Vec2{0.5f, 0.86f}, Vec2{100.0f, 100.0f}, UIColors::white));
+  noWeaponGroup = &UITemplates::Quiet(UITemplates::Label(*canvasGroup, "noWeapon", Vec2{0.5f, 0.86f}, Vec2{200.0f, 40.0f}, 22));
 }
 
 AsyncPvpEnemyInfoHeroSlot::~AsyncPvpEnemyInfoHeroSlot() { ResetWeapon(); }
@@ -1250,7 +1245,7 @@ AsyncPvpEnemyInfoPopup::AsyncPvpEnemyInfoPopup() : ArvBaseWindow("AsyncPvpEnemyI
   titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.07f}, Vec2{900.0f, 60.0f}, 36);
   placeBackGraphic = &UITemplates::Image(panel, "placeBack", Vec2{0.1f, 0.2f}, Vec2{100.0f, 100.0f},
                                          AsyncPvpTopScrollItem::placeBackImageCommonColor);
-  placeLabel = &ArenaQuiet(UITemplates::Label(panel, "place", Vec2{0.1f, 0.2f}, Vec2{100.0f, 60.0f}, 32));
+  placeLabel = &UITemplates::Quiet(UITemplates::Label(panel, "place", Vec2{0.1f, 0.2f}, Vec2{100.0f, 60.0f}, 32));
   playerNameLabel = &UITemplates::Label(panel, "name", Vec2{0.4f, 0.17f}, Vec2{500.0f, 50.0f}, 32);
   playerScoreLabel = &UITemplates::Label(panel, "score", Vec2{0.4f, 0.24f}, Vec2{500.0f, 40.0f}, 26);
   playerPowerTextLabel = &UITemplates::Label(panel, "powerText", Vec2{0.8f, 0.17f}, Vec2{300.0f, 40.0f}, 24);
@@ -1602,17 +1597,17 @@ AsyncPvpShopScrollItem::AsyncPvpShopScrollItem(UIElement& content, const std::st
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
-  itemImage = &ArenaQuiet(UITemplates::Image(cell, "item", Vec2{0.07f, 0.5f}, Vec2{110.0f, 110.0f}, UIColors::white));
-  itemsCountLabel = &ArenaQuiet(UITemplates::Label(cell, "count", Vec2{0.15f, 0.75f}, Vec2{100.0f, 40.0f}, 24));
+  itemImage = &UITemplates::Quiet(UITemplates::Image(cell, "item", Vec2{0.07f, 0.5f}, Vec2{110.0f, 110.0f}, UIColors::white));
+  itemsCountLabel = &UITemplates::Quiet(UITemplates::Label(cell, "count", Vec2{0.15f, 0.75f}, Vec2{100.0f, 40.0f}, 24));
   itemInfoButton = ArenaRowButton(cell, "info", Vec2{0.25f, 0.5f}, UIColors::gray);
   itemInfoButton->element().sizeDelta = Vec2{70.0f, 70.0f};
   itemInfoButton->onClick = [this] { OnInfoClick(); };
-  remainingCountGroup = &ArenaQuiet(cell.AddChild("remaining"));
+  remainingCountGroup = &UITemplates::Quiet(cell.AddChild("remaining"));
   remainingCountGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{300.0f, 60.0f});
-  remainingCountLabel = &ArenaQuiet(UITemplates::Label(*remainingCountGroup, "label", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 24));
-  soldOutLabel = &ArenaQuiet(UITemplates::Label(cell, "soldOut", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 26));
+  remainingCountLabel = &UITemplates::Quiet(UITemplates::Label(*remainingCountGroup, "label", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 24));
+  soldOutLabel = &UITemplates::Quiet(UITemplates::Label(cell, "soldOut", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 26));
   buyButton = ArenaRowButton(cell, "buy", Vec2{0.85f, 0.5f}, UIColors::buttonGreen);
-  priceLabel = &ArenaQuiet(UITemplates::Label(buyButton->element(), "price", Vec2{0.5f, 0.8f}, Vec2{190.0f, 30.0f}, 22));
+  priceLabel = &UITemplates::Quiet(UITemplates::Label(buyButton->element(), "price", Vec2{0.5f, 0.8f}, Vec2{190.0f, 30.0f}, 22));
   buyButton->onClick = [this] { OnBuyClick(); };
 }
 

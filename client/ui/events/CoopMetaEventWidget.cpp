@@ -35,11 +35,6 @@ const CoopMetaEventScrollItem::Item* CoopEventOf(ItemID id) {
   return dynamic_cast<const CoopMetaEventScrollItem::Item*>(item);
 }
 
-UIElement& CoopQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 }  // namespace
 
 // ---- CoopMetaEventScrollItem
@@ -52,23 +47,23 @@ CoopMetaEventScrollItem::CoopMetaEventScrollItem(UIElement& content, const std::
   UIElement& face = UITemplates::Image(cell, "button", Vec2{0.5f, 0.5f}, Vec2{900.0f, 180.0f}, Color{0, 0, 0, 0});
   face.raycastTarget = true;
   button = &Own(face);
-  iconImage = &CoopQuiet(UITemplates::Image(face, "icon", Vec2{0.1f, 0.5f}, Vec2{150.0f, 150.0f}, UIColors::white));
-  titleLabel = &CoopQuiet(UITemplates::Label(face, "title", Vec2{0.45f, 0.2f}, Vec2{500.0f, 50.0f}, 30));
-  completeLabel = &CoopQuiet(UITemplates::Label(face, "complete", Vec2{0.45f, 0.5f}, Vec2{500.0f, 40.0f}, 24));
-  rewardGroup = &CoopQuiet(face.AddChild("reward"));
+  iconImage = &UITemplates::Quiet(UITemplates::Image(face, "icon", Vec2{0.1f, 0.5f}, Vec2{150.0f, 150.0f}, UIColors::white));
+  titleLabel = &UITemplates::Quiet(UITemplates::Label(face, "title", Vec2{0.45f, 0.2f}, Vec2{500.0f, 50.0f}, 30));
+  completeLabel = &UITemplates::Quiet(UITemplates::Label(face, "complete", Vec2{0.45f, 0.5f}, Vec2{500.0f, 40.0f}, 24));
+  rewardGroup = &UITemplates::Quiet(face.AddChild("reward"));
   rewardGroup->SetFixed(Vec2{0.7f, 0.7f}, Vec2{500.0f, 80.0f});
-  rewardLabel = &CoopQuiet(UITemplates::Label(*rewardGroup, "label", Vec2{0.15f, 0.5f}, Vec2{150.0f, 40.0f}, 22));
+  rewardLabel = &UITemplates::Quiet(UITemplates::Label(*rewardGroup, "label", Vec2{0.15f, 0.5f}, Vec2{150.0f, 40.0f}, 22));
   for (int32_t i = 0; i < REWARDS; ++i) {
     RewardWidget w;
-    w.canvasGroup = &CoopQuiet(rewardGroup->AddChild("reward" + std::to_string(i)));
+    w.canvasGroup = &UITemplates::Quiet(rewardGroup->AddChild("reward" + std::to_string(i)));
     w.canvasGroup->SetFixed(Vec2{0.4f + 0.2f * float(i), 0.5f}, Vec2{100.0f, 80.0f});
-    w.iconImage = &CoopQuiet(UITemplates::Image(*w.canvasGroup, "icon", Vec2{0.35f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
-    w.countLabel = &CoopQuiet(UITemplates::Label(*w.canvasGroup, "count", Vec2{0.8f, 0.5f}, Vec2{50.0f, 40.0f}, 20));
+    w.iconImage = &UITemplates::Quiet(UITemplates::Image(*w.canvasGroup, "icon", Vec2{0.35f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
+    w.countLabel = &UITemplates::Quiet(UITemplates::Label(*w.canvasGroup, "count", Vec2{0.8f, 0.5f}, Vec2{50.0f, 40.0f}, 20));
     rewardWidgets.push_back(w);
   }
-  timerTextLabel = &CoopQuiet(UITemplates::Label(face, "timerText", Vec2{0.8f, 0.2f}, Vec2{300.0f, 36.0f}, 20));
-  timerValueLabel = &CoopQuiet(UITemplates::Label(face, "timer", Vec2{0.8f, 0.4f}, Vec2{300.0f, 36.0f}, 22));
-  indicatorGroup = &CoopQuiet(UITemplates::Image(face, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
+  timerTextLabel = &UITemplates::Quiet(UITemplates::Label(face, "timerText", Vec2{0.8f, 0.2f}, Vec2{300.0f, 36.0f}, 20));
+  timerValueLabel = &UITemplates::Quiet(UITemplates::Label(face, "timer", Vec2{0.8f, 0.4f}, Vec2{300.0f, 36.0f}, 22));
+  indicatorGroup = &UITemplates::Quiet(UITemplates::Image(face, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   button->onClick = [this] { OnButtonClick(); };
 }
 

@@ -61,11 +61,6 @@ const Shared::Meta::Common::HalloweenGameEventClientMap* MapOf(const HalloweenMe
   return item.Maps[size_t(day)].get();
 }
 
-UIElement& HalloweenQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 UIElement& Group(UIElement& parent, const char* name) {
   UIElement& g = parent.AddChild(name);
   g.SetStretch();
@@ -96,27 +91,27 @@ HalloweenMetaEventScrollItem::HalloweenMetaEventScrollItem(UIElement& content, c
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
-  iconImage = &HalloweenQuiet(UITemplates::Image(cell, "icon", Vec2{0.08f, 0.5f}, Vec2{120.0f, 120.0f}, UIColors::white));
-  titleLabel = &HalloweenQuiet(UITemplates::Label(cell, "title", Vec2{0.3f, 0.2f}, Vec2{350.0f, 44.0f}, 28));
+  iconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.08f, 0.5f}, Vec2{120.0f, 120.0f}, UIColors::white));
+  titleLabel = &UITemplates::Quiet(UITemplates::Label(cell, "title", Vec2{0.3f, 0.2f}, Vec2{350.0f, 44.0f}, 28));
   lockedByTimerGroup = &Group(cell, "locked");
-  timerTextLabel = &HalloweenQuiet(UITemplates::Label(*lockedByTimerGroup, "text", Vec2{0.75f, 0.35f}, Vec2{300.0f, 40.0f}, 22));
-  timerValueLabel = &HalloweenQuiet(UITemplates::Label(*lockedByTimerGroup, "time", Vec2{0.75f, 0.65f}, Vec2{300.0f, 40.0f}, 26));
+  timerTextLabel = &UITemplates::Quiet(UITemplates::Label(*lockedByTimerGroup, "text", Vec2{0.75f, 0.35f}, Vec2{300.0f, 40.0f}, 22));
+  timerValueLabel = &UITemplates::Quiet(UITemplates::Label(*lockedByTimerGroup, "time", Vec2{0.75f, 0.65f}, Vec2{300.0f, 40.0f}, 26));
   readyGroup = &Group(cell, "ready");
-  startLabel = &HalloweenQuiet(UITemplates::Label(*readyGroup, "start", Vec2{0.85f, 0.35f}, Vec2{200.0f, 40.0f}, 26));
-  priceIconImage = &HalloweenQuiet(UITemplates::Image(*readyGroup, "priceIcon", Vec2{0.8f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
-  priceValueImage = &HalloweenQuiet(UITemplates::Label(*readyGroup, "price", Vec2{0.88f, 0.7f}, Vec2{120.0f, 40.0f}, 24));
+  startLabel = &UITemplates::Quiet(UITemplates::Label(*readyGroup, "start", Vec2{0.85f, 0.35f}, Vec2{200.0f, 40.0f}, 26));
+  priceIconImage = &UITemplates::Quiet(UITemplates::Image(*readyGroup, "priceIcon", Vec2{0.8f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
+  priceValueImage = &UITemplates::Quiet(UITemplates::Label(*readyGroup, "price", Vec2{0.88f, 0.7f}, Vec2{120.0f, 40.0f}, 24));
   collectProgressImage =
-      &HalloweenQuiet(UITemplates::Image(*readyGroup, "collectIcon", Vec2{0.3f, 0.8f}, Vec2{36.0f, 36.0f}, UIColors::white));
+      &UITemplates::Quiet(UITemplates::Image(*readyGroup, "collectIcon", Vec2{0.3f, 0.8f}, Vec2{36.0f, 36.0f}, UIColors::white));
   collectProgressLabel =
-      &HalloweenQuiet(UITemplates::Label(*readyGroup, "collect", Vec2{0.38f, 0.8f}, Vec2{120.0f, 36.0f}, 22));
+      &UITemplates::Quiet(UITemplates::Label(*readyGroup, "collect", Vec2{0.38f, 0.8f}, Vec2{120.0f, 36.0f}, 22));
   completedGroup = &Group(cell, "completed");
-  completeLabel = &HalloweenQuiet(UITemplates::Label(*completedGroup, "label", Vec2{0.85f, 0.5f}, Vec2{250.0f, 40.0f}, 26));
+  completeLabel = &UITemplates::Quiet(UITemplates::Label(*completedGroup, "label", Vec2{0.85f, 0.5f}, Vec2{250.0f, 40.0f}, 26));
   progressGroup = &Group(cell, "progress");
-  progressLabel = &HalloweenQuiet(UITemplates::Label(*progressGroup, "label", Vec2{0.3f, 0.5f}, Vec2{200.0f, 40.0f}, 26));
-  indicatorGroup = &HalloweenQuiet(UITemplates::Image(cell, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
+  progressLabel = &UITemplates::Quiet(UITemplates::Label(*progressGroup, "label", Vec2{0.3f, 0.5f}, Vec2{200.0f, 40.0f}, 26));
+  indicatorGroup = &UITemplates::Quiet(UITemplates::Image(cell, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   indicatorGroup->AddCanvasGroup();
   rewardGroup = &Group(cell, "rewards");
-  rewardLabel = &HalloweenQuiet(UITemplates::Label(*rewardGroup, "label", Vec2{0.55f, 0.15f}, Vec2{250.0f, 36.0f}, 22));
+  rewardLabel = &UITemplates::Quiet(UITemplates::Label(*rewardGroup, "label", Vec2{0.55f, 0.15f}, Vec2{250.0f, 36.0f}, 22));
   for (int32_t i = 0; i < REWARDS; ++i) {
     UIElement& slot = rewardGroup->AddChild("reward" + std::to_string(i));
     slot.SetFixed(Vec2{0.5f + 0.1f * static_cast<float>(i), 0.6f}, Vec2{90.0f, 90.0f});

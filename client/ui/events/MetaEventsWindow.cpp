@@ -137,15 +137,10 @@ void EventsTimerText(UIElement* label, int32_t until) {
   if (label != nullptr && label->text != text) HelperExtension::SetText(label, text);
 }
 
-UIElement& EventsQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 // A fill bar: a back image with a child stretched from the left by `fill`.
 UIElement* EventsBar(UIElement& parent, const char* name, Vec2 anchor, Vec2 size) {
-  UIElement& back = EventsQuiet(UITemplates::Image(parent, name, anchor, size, UIColors::darkA));
-  UIElement& fill = EventsQuiet(back.AddChild("fill"));
+  UIElement& back = UITemplates::Quiet(UITemplates::Image(parent, name, anchor, size, UIColors::darkA));
+  UIElement& fill = UITemplates::Quiet(back.AddChild("fill"));
   fill.anchorMin = Vec2{0.0f, 0.0f};
   fill.anchorMax = Vec2{0.0f, 1.0f};
   fill.hasImage = true;
@@ -161,7 +156,7 @@ void SetFill(UIElement* fill, float value) {
 std::unique_ptr<ArvButton> EventsButton(UIElement& parent, const char* name, Vec2 anchor, Vec2 size, Color color) {
   UIElement& e = UITemplates::Image(parent, name, anchor, size, color);
   e.sprite = "UI/button";
-  UIElement& caption = EventsQuiet(UITemplates::Label(e, "caption", Vec2{0.5f, 0.5f}, size, 22));
+  UIElement& caption = UITemplates::Quiet(UITemplates::Label(e, "caption", Vec2{0.5f, 0.5f}, size, 22));
   caption.textColor = UIColors::black;
   auto b = std::make_unique<ArvButton>(e);
   b->captionLabel = &caption;
@@ -231,47 +226,47 @@ BattlePassMetaEventScrollItem::BattlePassMetaEventScrollItem(UIElement& content,
   headerGroup = &cell.AddChild("header");
   headerGroup->SetStretch();
   headerGroup->AddCanvasGroup();
-  freePassIconImage = &EventsQuiet(UITemplates::Image(*headerGroup, "freeIcon", Vec2{0.1f, 0.3f}, Vec2{80.0f, 80.0f}, UIColors::white));
-  freePassNameLabel = &EventsQuiet(UITemplates::Label(*headerGroup, "freeName", Vec2{0.1f, 0.75f}, Vec2{200.0f, 40.0f}, 22));
-  resourceIconImage = &EventsQuiet(UITemplates::Image(*headerGroup, "star", Vec2{0.3f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
+  freePassIconImage = &UITemplates::Quiet(UITemplates::Image(*headerGroup, "freeIcon", Vec2{0.1f, 0.3f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  freePassNameLabel = &UITemplates::Quiet(UITemplates::Label(*headerGroup, "freeName", Vec2{0.1f, 0.75f}, Vec2{200.0f, 40.0f}, 22));
+  resourceIconImage = &UITemplates::Quiet(UITemplates::Image(*headerGroup, "star", Vec2{0.3f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
   headerProgressFill = EventsBar(*headerGroup, "bar", Vec2{0.5f, 0.5f}, Vec2{260.0f, 20.0f});
   goldenPassInfoButton = EventsButton(*headerGroup, "goldenInfo", Vec2{0.8f, 0.3f}, Vec2{120.0f, 90.0f}, UIColors::yellow);
-  goldenPassIconImage = &EventsQuiet(UITemplates::Image(goldenPassInfoButton->element(), "icon", Vec2{0.5f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
-  goldenPassNameLabel = &EventsQuiet(UITemplates::Label(*headerGroup, "goldenName", Vec2{0.8f, 0.75f}, Vec2{200.0f, 40.0f}, 22));
+  goldenPassIconImage = &UITemplates::Quiet(UITemplates::Image(goldenPassInfoButton->element(), "icon", Vec2{0.5f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  goldenPassNameLabel = &UITemplates::Quiet(UITemplates::Label(*headerGroup, "goldenName", Vec2{0.8f, 0.75f}, Vec2{200.0f, 40.0f}, 22));
   headerGoldenPassNotPurchasedGroup =
-      &EventsQuiet(UITemplates::Image(*headerGroup, "notPurchased", Vec2{0.92f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::gray));
+      &UITemplates::Quiet(UITemplates::Image(*headerGroup, "notPurchased", Vec2{0.92f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::gray));
   stageGroup = &cell.AddChild("stage");
   stageGroup->SetStretch();
   stageGroup->AddCanvasGroup();
-  freePassBackMesh = &EventsQuiet(UITemplates::Image(*stageGroup, "freeBack", Vec2{0.15f, 0.5f}, Vec2{180.0f, 180.0f}, graphicsEnabledColor));
+  freePassBackMesh = &UITemplates::Quiet(UITemplates::Image(*stageGroup, "freeBack", Vec2{0.15f, 0.5f}, Vec2{180.0f, 180.0f}, graphicsEnabledColor));
   freePassRewardButton = EventsButton(*stageGroup, "free", Vec2{0.15f, 0.5f}, Vec2{170.0f, 170.0f}, UIColors::darkBlue);
   freePassRewardElement = std::make_unique<RewardElement>(freePassRewardButton->element(), "reward");
   stageFreePassCollectedGroup =
-      &EventsQuiet(UITemplates::Image(*stageGroup, "freeCollected", Vec2{0.22f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::green));
+      &UITemplates::Quiet(UITemplates::Image(*stageGroup, "freeCollected", Vec2{0.22f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::green));
   stageFreeIndicatorGroup =
-      &EventsQuiet(UITemplates::Image(*stageGroup, "freeIndicator", Vec2{0.08f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
-  stageNoRewardGroup = &EventsQuiet(UITemplates::Label(*stageGroup, "noReward", Vec2{0.15f, 0.5f}, Vec2{170.0f, 40.0f}, 22));
-  majorGroup = &EventsQuiet(UITemplates::Image(*stageGroup, "major", Vec2{0.4f, 0.15f}, Vec2{40.0f, 40.0f}, UIColors::yellow));
-  stageLeftProgressGroup = &EventsQuiet(stageGroup->AddChild("left"));
+      &UITemplates::Quiet(UITemplates::Image(*stageGroup, "freeIndicator", Vec2{0.08f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
+  stageNoRewardGroup = &UITemplates::Quiet(UITemplates::Label(*stageGroup, "noReward", Vec2{0.15f, 0.5f}, Vec2{170.0f, 40.0f}, 22));
+  majorGroup = &UITemplates::Quiet(UITemplates::Image(*stageGroup, "major", Vec2{0.4f, 0.15f}, Vec2{40.0f, 40.0f}, UIColors::yellow));
+  stageLeftProgressGroup = &UITemplates::Quiet(stageGroup->AddChild("left"));
   stageLeftProgressGroup->SetFixed(Vec2{0.4f, 0.35f}, Vec2{20.0f, 100.0f});
   stageLeftProgressFill = EventsBar(*stageLeftProgressGroup, "bar", Vec2{0.5f, 0.5f}, Vec2{20.0f, 100.0f});
-  stageRightProgressGroup = &EventsQuiet(stageGroup->AddChild("right"));
+  stageRightProgressGroup = &UITemplates::Quiet(stageGroup->AddChild("right"));
   stageRightProgressGroup->SetFixed(Vec2{0.4f, 0.75f}, Vec2{20.0f, 100.0f});
   stageRightProgressFill = EventsBar(*stageRightProgressGroup, "bar", Vec2{0.5f, 0.5f}, Vec2{20.0f, 100.0f});
-  indexBackGraphic = &EventsQuiet(UITemplates::Image(*stageGroup, "indexBack", Vec2{0.4f, 0.5f}, Vec2{70.0f, 70.0f}, indexBackClosedColor));
-  indexLabel = &EventsQuiet(UITemplates::Label(*indexBackGraphic, "index", Vec2{0.5f, 0.5f}, Vec2{70.0f, 50.0f}, 30));
+  indexBackGraphic = &UITemplates::Quiet(UITemplates::Image(*stageGroup, "indexBack", Vec2{0.4f, 0.5f}, Vec2{70.0f, 70.0f}, indexBackClosedColor));
+  indexLabel = &UITemplates::Quiet(UITemplates::Label(*indexBackGraphic, "index", Vec2{0.5f, 0.5f}, Vec2{70.0f, 50.0f}, 30));
   for (int32_t k = 0; k < GOLDEN_WIDGETS; ++k) {
     BattlePassRewardWidget& w = goldenPassRewardWidgets[k];
     const Vec2 at{0.62f + 0.22f * static_cast<float>(k), 0.5f};
-    w.backMesh = &EventsQuiet(UITemplates::Image(*stageGroup, "goldenBack" + std::to_string(k), at, Vec2{180.0f, 180.0f},
+    w.backMesh = &UITemplates::Quiet(UITemplates::Image(*stageGroup, "goldenBack" + std::to_string(k), at, Vec2{180.0f, 180.0f},
                                                  graphicsEnabledColor));
     w.rewardButton = EventsButton(*stageGroup, k == 0 ? "golden0" : "golden1", at, Vec2{170.0f, 170.0f}, UIColors::darkBlue);
     w.rewardElement = std::make_unique<RewardElement>(w.rewardButton->element(), "reward");
-    w.notPurchasedGroup = &EventsQuiet(UITemplates::Image(w.rewardButton->element(), "notPurchased", Vec2{0.85f, 0.15f},
+    w.notPurchasedGroup = &UITemplates::Quiet(UITemplates::Image(w.rewardButton->element(), "notPurchased", Vec2{0.85f, 0.15f},
                                                           Vec2{36.0f, 36.0f}, UIColors::gray));
-    w.collectedGroup = &EventsQuiet(UITemplates::Image(w.rewardButton->element(), "collected", Vec2{0.85f, 0.85f},
+    w.collectedGroup = &UITemplates::Quiet(UITemplates::Image(w.rewardButton->element(), "collected", Vec2{0.85f, 0.85f},
                                                        Vec2{36.0f, 36.0f}, UIColors::green));
-    w.indicatorGroup = &EventsQuiet(UITemplates::Image(w.rewardButton->element(), "indicator", Vec2{0.15f, 0.15f},
+    w.indicatorGroup = &UITemplates::Quiet(UITemplates::Image(w.rewardButton->element(), "indicator", Vec2{0.15f, 0.15f},
                                                        Vec2{30.0f, 30.0f}, UIColors::yellow));
     w.rewardButton->onClick = [this, k] { OnGoldenClick(k); };
     w.rewardButton->onClickDisabled = [this, k] { OnGoldenClick(k); };
@@ -609,9 +604,9 @@ MetaEventsProgressBarElement::MetaEventsProgressBarElement(UIElement& parent, co
   cell.ignoreLayout = true;
   cell.hasImage = true;
   cell.color = kEventsClear;
-  rewardIconImage = &EventsQuiet(UITemplates::Image(cell, "reward", Vec2{0.5f, 0.35f}, Vec2{80.0f, 80.0f}, UIColors::white));
-  resourceIconImage = &EventsQuiet(UITemplates::Image(cell, "resource", Vec2{0.3f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::white));
-  resourceCountLabel = &EventsQuiet(UITemplates::Label(cell, "count", Vec2{0.7f, 0.85f}, Vec2{60.0f, 30.0f}, 20));
+  rewardIconImage = &UITemplates::Quiet(UITemplates::Image(cell, "reward", Vec2{0.5f, 0.35f}, Vec2{80.0f, 80.0f}, UIColors::white));
+  resourceIconImage = &UITemplates::Quiet(UITemplates::Image(cell, "resource", Vec2{0.3f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::white));
+  resourceCountLabel = &UITemplates::Quiet(UITemplates::Label(cell, "count", Vec2{0.7f, 0.85f}, Vec2{60.0f, 30.0f}, 20));
   button = EventsButton(cell, "button", Vec2{0.5f, 0.35f}, Vec2{90.0f, 90.0f}, kEventsClear);
   button->onClick = [this] { OnClick(); };
   button->onClickDisabled = [this] { OnClickDisabled(); };
@@ -678,13 +673,13 @@ MetaEventsScrollItem::MetaEventsScrollItem(UIElement& content, const std::string
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
-  selectedGroup = &EventsQuiet(UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{300.0f, 160.0f}, UIColors::yellow));
-  iconImage = &EventsQuiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.45f}, Vec2{260.0f, 120.0f}, UIColors::white));
-  timerGroup = &EventsQuiet(cell.AddChild("timer"));
+  selectedGroup = &UITemplates::Quiet(UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{300.0f, 160.0f}, UIColors::yellow));
+  iconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.45f}, Vec2{260.0f, 120.0f}, UIColors::white));
+  timerGroup = &UITemplates::Quiet(cell.AddChild("timer"));
   timerGroup->SetFixed(Vec2{0.5f, 0.88f}, Vec2{280.0f, 34.0f});
   timerGroup->AddCanvasGroup();
-  timerText = &EventsQuiet(UITemplates::Label(*timerGroup, "value", Vec2{0.5f, 0.5f}, Vec2{280.0f, 34.0f}, 22));
-  indicatorGroup = &EventsQuiet(UITemplates::Image(cell, "indicator", Vec2{0.92f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
+  timerText = &UITemplates::Quiet(UITemplates::Label(*timerGroup, "value", Vec2{0.5f, 0.5f}, Vec2{280.0f, 34.0f}, 22));
+  indicatorGroup = &UITemplates::Quiet(UITemplates::Image(cell, "indicator", Vec2{0.92f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
 }
 
 MetaEventsScrollItem::~MetaEventsScrollItem() { UIUpdater::Remove(this); }
@@ -765,7 +760,7 @@ MetaEventsWindow::MetaEventsWindow()
   }
   UIElement& right = root().AddChild("event");
   right.SetFixed(Vec2{0.6f, 0.5f}, Vec2{1400.0f, 1000.0f});
-  eventBannerImage = &EventsQuiet(UITemplates::Image(right, "banner", Vec2{0.5f, 0.1f}, Vec2{1300.0f, 180.0f}, UIColors::white));
+  eventBannerImage = &UITemplates::Quiet(UITemplates::Image(right, "banner", Vec2{0.5f, 0.1f}, Vec2{1300.0f, 180.0f}, UIColors::white));
   eventNameLabel = &UITemplates::Label(right, "name", Vec2{0.4f, 0.06f}, Vec2{800.0f, 60.0f}, 40);
   eventInfoButton = &UITemplates::Button(*this, right, "info", Vec2{0.85f, 0.06f}, UIColors::gray);
   eventInfoButton->element().sizeDelta = Vec2{70.0f, 70.0f};
@@ -776,24 +771,24 @@ MetaEventsWindow::MetaEventsWindow()
   timerTextLabel = &UITemplates::Label(*timerGroup, "text", Vec2{0.3f, 0.5f}, Vec2{400.0f, 50.0f}, 24);
   timerValueLabel = &UITemplates::Label(*timerGroup, "value", Vec2{0.8f, 0.5f}, Vec2{260.0f, 50.0f}, 26);
   shopButton = &UITemplates::Button(*this, right, "shop", Vec2{0.9f, 0.22f}, UIColors::buttonGreen);
-  shopButtonIconImage = &EventsQuiet(UITemplates::Image(shopButton->element(), "icon", Vec2{0.1f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
+  shopButtonIconImage = &UITemplates::Quiet(UITemplates::Image(shopButton->element(), "icon", Vec2{0.1f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
   topProgressBarButton = &UITemplates::Button(*this, right, "topBar", Vec2{0.5f, 0.3f}, UIColors::darkBlue);
   topProgressBarButton->element().sizeDelta = Vec2{900.0f, 80.0f};
   UIElement& top = topProgressBarButton->element();
-  topProgressBarTitleLabel = &EventsQuiet(UITemplates::Label(top, "title", Vec2{0.15f, 0.5f}, Vec2{250.0f, 50.0f}, 24));
-  topProgressBarResourceImage = &EventsQuiet(UITemplates::Image(top, "star", Vec2{0.32f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
+  topProgressBarTitleLabel = &UITemplates::Quiet(UITemplates::Label(top, "title", Vec2{0.15f, 0.5f}, Vec2{250.0f, 50.0f}, 24));
+  topProgressBarResourceImage = &UITemplates::Quiet(UITemplates::Image(top, "star", Vec2{0.32f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
   topProgressBarFill = EventsBar(top, "bar", Vec2{0.55f, 0.5f}, Vec2{300.0f, 24.0f});
-  topProgressBarValueLabel = &EventsQuiet(UITemplates::Label(top, "value", Vec2{0.55f, 0.5f}, Vec2{300.0f, 40.0f}, 22));
-  topProgressBarRewardIcon = &EventsQuiet(UITemplates::Image(top, "reward", Vec2{0.88f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
-  topProgressBarRewardCount = &EventsQuiet(UITemplates::Label(top, "rewardCount", Vec2{0.95f, 0.75f}, Vec2{60.0f, 30.0f}, 22));
+  topProgressBarValueLabel = &UITemplates::Quiet(UITemplates::Label(top, "value", Vec2{0.55f, 0.5f}, Vec2{300.0f, 40.0f}, 22));
+  topProgressBarRewardIcon = &UITemplates::Quiet(UITemplates::Image(top, "reward", Vec2{0.88f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
+  topProgressBarRewardCount = &UITemplates::Quiet(UITemplates::Label(top, "rewardCount", Vec2{0.95f, 0.75f}, Vec2{60.0f, 30.0f}, 22));
   progressBarGroup = &right.AddChild("bottomBar");
   progressBarGroup->SetFixed(Vec2{0.5f, 0.96f}, Vec2{1000.0f, 120.0f});
   progressBarGroup->AddCanvasGroup();
   progressBarResourceIconImage =
-      &EventsQuiet(UITemplates::Image(*progressBarGroup, "resource", Vec2{0.02f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
+      &UITemplates::Quiet(UITemplates::Image(*progressBarGroup, "resource", Vec2{0.02f, 0.7f}, Vec2{40.0f, 40.0f}, UIColors::white));
   progressBarFill = EventsBar(*progressBarGroup, "bar", Vec2{0.5f, 0.7f}, Vec2{900.0f, 20.0f});
-  progressBarLabel = &EventsQuiet(UITemplates::Label(*progressBarGroup, "label", Vec2{0.5f, 0.7f}, Vec2{300.0f, 30.0f}, 20));
-  UIElement& points = EventsQuiet(progressBarGroup->AddChild("points"));
+  progressBarLabel = &UITemplates::Quiet(UITemplates::Label(*progressBarGroup, "label", Vec2{0.5f, 0.7f}, Vec2{300.0f, 30.0f}, 20));
+  UIElement& points = UITemplates::Quiet(progressBarGroup->AddChild("points"));
   points.SetFixed(Vec2{0.5f, 0.35f}, Vec2{900.0f, 80.0f});
   for (int32_t i = 0; i < 5; ++i) {
     progressBarElements.push_back(std::make_unique<MetaEventsProgressBarElement>(points, "point" + std::to_string(i)));

@@ -37,21 +37,16 @@ const Yal::StoreItemDescription* StoreEventItem(int16_t id) {
   return found != nullptr ? *found : nullptr;
 }
 
-UIElement& StoreQuiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 ArvButtonWithPrices& PriceButton(ArvBaseWindow& window, UIElement& parent, const char* name, Vec2 anchor) {
   UIElement& e = UITemplates::Image(parent, name, anchor, Vec2{240.0f, 80.0f}, UIColors::buttonGreen);
   e.raycastTarget = true;
-  UIElement& caption = StoreQuiet(UITemplates::Label(e, "caption", Vec2{0.5f, 0.3f}, Vec2{230.0f, 36.0f}, 22));
+  UIElement& caption = UITemplates::Quiet(UITemplates::Label(e, "caption", Vec2{0.5f, 0.3f}, Vec2{230.0f, 36.0f}, 22));
   auto& b = window.AddWidget<ArvButtonWithPrices>(e);
   b.captionLabel = &caption;
   b.canvasGroup = &e;
   ArvButtonWithPrices::PriceWidget w;
-  w.currencyImage = &StoreQuiet(UITemplates::Image(e, "currency", Vec2{0.3f, 0.75f}, Vec2{30.0f, 30.0f}, UIColors::white));
-  w.priceLabel = &StoreQuiet(UITemplates::Label(e, "price", Vec2{0.6f, 0.75f}, Vec2{140.0f, 30.0f}, 22));
+  w.currencyImage = &UITemplates::Quiet(UITemplates::Image(e, "currency", Vec2{0.3f, 0.75f}, Vec2{30.0f, 30.0f}, UIColors::white));
+  w.priceLabel = &UITemplates::Quiet(UITemplates::Label(e, "price", Vec2{0.6f, 0.75f}, Vec2{140.0f, 30.0f}, 22));
   b.priceWidgets.push_back(w);
   return b;
 }
@@ -63,16 +58,16 @@ ArvButtonWithPrices& PriceButton(ArvBaseWindow& window, UIElement& parent, const
 StoreMetaEventScrollItem::StoreMetaEventScrollItem(ArvBaseWindow& window, UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, Vec2{290.0f, 600.0f}) {
   UIElement& cell = RectTransform();
-  backMesh = &StoreQuiet(UITemplates::Image(cell, "backMesh", Vec2{0.5f, 0.5f}, Vec2{290.0f, 600.0f}, UIColors::white));
-  backImage = &StoreQuiet(UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, Vec2{280.0f, 590.0f}, UIColors::white));
-  backCircle = &StoreQuiet(UITemplates::Image(cell, "circle", Vec2{0.5f, 0.3f}, Vec2{220.0f, 220.0f}, UIColors::white));
+  backMesh = &UITemplates::Quiet(UITemplates::Image(cell, "backMesh", Vec2{0.5f, 0.5f}, Vec2{290.0f, 600.0f}, UIColors::white));
+  backImage = &UITemplates::Quiet(UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, Vec2{280.0f, 590.0f}, UIColors::white));
+  backCircle = &UITemplates::Quiet(UITemplates::Image(cell, "circle", Vec2{0.5f, 0.3f}, Vec2{220.0f, 220.0f}, UIColors::white));
   backCircle->circle = std::make_unique<UICircle>();
   backCircle->circle->useSecondColor = true;
-  iconImage = &StoreQuiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.3f}, Vec2{180.0f, 180.0f}, UIColors::white));
-  titleLabel = &StoreQuiet(UITemplates::Label(cell, "title", Vec2{0.5f, 0.06f}, Vec2{270.0f, 40.0f}, 24));
+  iconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.3f}, Vec2{180.0f, 180.0f}, UIColors::white));
+  titleLabel = &UITemplates::Quiet(UITemplates::Label(cell, "title", Vec2{0.5f, 0.06f}, Vec2{270.0f, 40.0f}, 24));
   infoButton = &UITemplates::Button(window, cell, "info", Vec2{0.9f, 0.06f}, UIColors::gray);
   infoButton->element().sizeDelta = Vec2{40.0f, 40.0f};
-  rewardLabel = &StoreQuiet(UITemplates::Label(cell, "rewardLabel", Vec2{0.5f, 0.52f}, Vec2{270.0f, 30.0f}, 20));
+  rewardLabel = &UITemplates::Quiet(UITemplates::Label(cell, "rewardLabel", Vec2{0.5f, 0.52f}, Vec2{270.0f, 30.0f}, 20));
   UIElement& one = cell.AddChild("oneReward");
   one.SetFixed(Vec2{0.5f, 0.64f}, RewardElement::SIZE);
   oneRewardElement = std::make_unique<RewardElement>(one, "cell");
@@ -84,10 +79,10 @@ StoreMetaEventScrollItem::StoreMetaEventScrollItem(ArvBaseWindow& window, UIElem
     rewardElements.back()->OnRelease();
   }
   buyOneButton = &PriceButton(window, cell, "buyOne", Vec2{0.5f, 0.78f});
-  buyOneIndicator = &StoreQuiet(
+  buyOneIndicator = &UITemplates::Quiet(
       UITemplates::Image(buyOneButton->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{24.0f, 24.0f}, UIColors::yellow));
   buyManyButton = &PriceButton(window, cell, "buyMany", Vec2{0.5f, 0.92f});
-  buyManyIndicator = &StoreQuiet(
+  buyManyIndicator = &UITemplates::Quiet(
       UITemplates::Image(buyManyButton->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{24.0f, 24.0f}, UIColors::yellow));
   infoButton->onClick = [this] { OnInfoClick(); };
   buyOneButton->onClick = [this] { OnBuyOneClick(); };

@@ -22,6 +22,11 @@ struct UITemplates {
   static UIElement& Panel(UIElement& root, Vec2 size, Color color);
   static UIElement& Label(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, int32_t fontSize);
   static UIElement& Image(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, Color color);
+  // `e`, made to let touches through to what lies under it.
+  static UIElement& Quiet(UIElement& e) {
+    e.raycastTarget = false;
+    return e;
+  }
   // A 300 x 100 button with a "caption" label, as a widget of `window`.
   static ArvButton& Button(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor,
                            Color color);

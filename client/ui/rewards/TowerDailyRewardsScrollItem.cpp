@@ -14,12 +14,6 @@ namespace {
 
 constexpr Color kClear{0, 0, 0, 0};
 
-// The row's parts never take a touch: its reward cells do.
-UIElement& Quiet(UIElement& e) {
-  e.raycastTarget = false;
-  return e;
-}
-
 }  // namespace
 
 TowerDailyRewardsScrollItem::TowerDailyRewardsScrollItem(UIElement& content, const std::string& name)
@@ -28,10 +22,10 @@ TowerDailyRewardsScrollItem::TowerDailyRewardsScrollItem(UIElement& content, con
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
   checkpointBackGraphic =
-      &Quiet(UITemplates::Image(cell, "checkpointBack", Vec2{0.12f, 0.5f}, Vec2{200.0f, 160.0f}, UIColors::white));
-  checkpointLabel = &Quiet(UITemplates::Label(cell, "checkpoint", Vec2{0.12f, 0.3f}, Vec2{200.0f, 40.0f}, 22));
-  indexLabel = &Quiet(UITemplates::Label(cell, "index", Vec2{0.12f, 0.7f}, Vec2{200.0f, 50.0f}, 30));
-  completeGroup = &Quiet(UITemplates::Image(cell, "complete", Vec2{0.95f, 0.2f}, Vec2{50.0f, 50.0f}, UIColors::yellow));
+      &UITemplates::Quiet(UITemplates::Image(cell, "checkpointBack", Vec2{0.12f, 0.5f}, Vec2{200.0f, 160.0f}, UIColors::white));
+  checkpointLabel = &UITemplates::Quiet(UITemplates::Label(cell, "checkpoint", Vec2{0.12f, 0.3f}, Vec2{200.0f, 40.0f}, 22));
+  indexLabel = &UITemplates::Quiet(UITemplates::Label(cell, "index", Vec2{0.12f, 0.7f}, Vec2{200.0f, 50.0f}, 30));
+  completeGroup = &UITemplates::Quiet(UITemplates::Image(cell, "complete", Vec2{0.95f, 0.2f}, Vec2{50.0f, 50.0f}, UIColors::yellow));
   for (int32_t i = 0; i < REWARD_ELEMENTS; ++i) {
     UIElement& slot = cell.AddChild("element" + std::to_string(i));
     slot.SetFixed(Vec2{0.35f + 0.17f * float(i), 0.5f}, RewardElement::SIZE);
