@@ -12,7 +12,8 @@
 #include "core/Exceptions.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using S = AbilitySlotChangeState;
@@ -329,4 +330,3 @@ TEST_F(SetRig, WrongTypesAndMissingSlots) {
 }
 
 }  // namespace
-}  // namespace EntityTest

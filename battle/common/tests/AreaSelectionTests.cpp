@@ -13,7 +13,8 @@
 #include "battle/common/tests/TickSupport.h"
 #include "testing/LogCapture.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 using Geom2d::Circle;
@@ -357,4 +358,3 @@ TEST(PathFinder, HasNoCollisionAnywhere) {
 }
 
 }  // namespace
-}  // namespace TickTest

@@ -7,7 +7,8 @@
 #include "battle/common/tests/EntitySupport.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 TEST(BattleModelIds, TheTableHasItsRowsInRegistrationOrder) {
@@ -63,4 +64,3 @@ TEST(BattleModelIds, RegistrationChecksTheRowAndRunsTwiceQuietly) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -10,7 +10,8 @@
 #include "battle/common/tests/TickSupport.h"
 #include "testing/LogCapture.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 using EntityTest::Hex;
@@ -381,4 +382,3 @@ TEST_F(Wire, ABlockWithoutCommandsAndStampsReadsBackEmpty) {
 }
 
 }  // namespace
-}  // namespace TickTest

@@ -12,7 +12,8 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/AbilityDataRig.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 using EventType = EventUnion::EventUnionType;
@@ -310,4 +311,3 @@ TEST_F(Dispatches, TheViewReadsItsEffectDataFromTheResourceFactory) {
 }
 
 }  // namespace
-}  // namespace TickTest

@@ -10,7 +10,8 @@
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using namespace Shared::Battle::Common::ComponentEvents;
@@ -254,4 +255,3 @@ TEST_F(ClientWorld, UnitCreateMessageTravelsWithItsStaticFields) {
 }
 
 }  // namespace
-}  // namespace EntityTest

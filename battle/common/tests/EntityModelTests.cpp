@@ -12,7 +12,8 @@
 #include "core/pools/ObjectPool.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 // A bare entity: the base with its core component.
@@ -531,4 +532,3 @@ TEST_F(Repositories, ConstructReusesSourceDataAndRefusesADuplicate) {
 }
 
 }  // namespace
-}  // namespace EntityTest

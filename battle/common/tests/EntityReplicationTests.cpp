@@ -9,7 +9,8 @@
 #include "serializer/binary/ModelRef.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 class Replication : public ::testing::Test, public IEntityUpdateTarget {
@@ -466,4 +467,3 @@ TEST_F(Replication, AbilitySetOfAHeroFollowsEveryStep) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -10,7 +10,8 @@
 #include "core/Exceptions.h"
 #include "generated/unions/EventUnion2.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using namespace Shared::Battle::Common::ComponentEvents;
@@ -323,4 +324,3 @@ TEST(EventUnion, SecondFormTravelsLikeTheFirst) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -7,7 +7,8 @@
 #include "battle/common/tests/LevelSupport.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 float Degrees(const Rotation& r) {
@@ -122,4 +123,3 @@ TEST_F(Flat, BuiltFromTheUnitsDescription) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -15,7 +15,8 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncPeerWorld.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using Shared::Battle::Trusted::P2PSynchronizerInterpolated;
@@ -159,4 +160,3 @@ TEST(PeerBattleSync, ThreePeersEndWithEqualUnits) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -14,7 +14,8 @@
 #include "serializer/factory/ModelFactory.h"
 #include "testing/serializer/DirtyReader.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 using EntityTest::Hex;
@@ -65,4 +66,3 @@ TEST(PooledModelReuse, AModelTakenAgainFromItsPoolReadsAsNew) {
 }
 
 }  // namespace
-}  // namespace TickTest

@@ -23,7 +23,8 @@
 #include "testing/WtfCounter.h"
 #include "testing/TempFolder.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 using Action = TickInfoUntrusted::Action;
@@ -397,12 +398,9 @@ TEST_F(Replay, InflationStopsAtTheLargestReplayOfTheTimeLimit) {
 }
 
 }  // namespace
-}  // namespace TickTest
 
 // --- The fuzz target's corpus ---------------------------------------------------
 
-
-namespace TickTest {
 namespace {
 
 using Testing::FilesOf;
@@ -453,4 +451,3 @@ TEST_F(Replay, DISABLED_WriteSeedCorpus) {
 }
 
 }  // namespace
-}  // namespace TickTest

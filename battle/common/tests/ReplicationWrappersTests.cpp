@@ -16,7 +16,8 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncPeerWorld.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using namespace Shared::LogicSynchronizer;
@@ -426,4 +427,3 @@ TEST_F(TwoPeerUnits, TheRootExtensionAsksTheCheckerAboutItsWrappersOnly) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -11,7 +11,8 @@
 #include "battle/common/tests/TickSupport.h"
 #include "testing/LogCapture.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 struct Statistics : ::testing::Test {
@@ -233,4 +234,3 @@ TEST(DebugChannel, LogicShapesTakeTheirIdsAndTypes) {
 }
 
 }  // namespace
-}  // namespace TickTest

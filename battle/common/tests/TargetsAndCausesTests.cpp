@@ -8,7 +8,8 @@
 #include "log/json/JsonObject.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 std::vector<uint8_t> Written(UniversalTarget target) {
@@ -133,7 +134,6 @@ TEST(CauseHistory, ValueEqualCausesWithinTheWindow) {
   EXPECT_EQ(PrintAsJson(Cause(5)), "{\"cause\": 5}");
 }
 
-
 // A cause that names nothing: equal to no cause, itself included.
 class NoCause final : public ICause {
  public:
@@ -161,4 +161,3 @@ TEST(CauseHistory, ACauseEqualToNothingIsNeverADuplicateButExpires) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -12,7 +12,8 @@
 
 #include "battle/common/tests/TickSupport.h"
 
-namespace TickTest {
+using namespace TickTest;
+
 namespace {
 
 const StepLog kMixedOrder = {
@@ -523,4 +524,3 @@ TEST_F(CommandRoundTrip, ABlockWaitsForATickThatReachesItsStamp) {
 }
 
 }  // namespace
-}  // namespace TickTest

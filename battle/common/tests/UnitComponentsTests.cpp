@@ -7,7 +7,8 @@
 #include "battle/common/tests/EntitySupport.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using namespace Shared::Battle::Common::ComponentEvents;
@@ -477,4 +478,3 @@ TEST_F(Attributes, OnlyHeroesReplicateTheirAbilitySet) {
 }
 
 }  // namespace
-}  // namespace EntityTest

@@ -7,7 +7,8 @@
 #include "log/json/JsonObject.h"
 #include "testing/LogCapture.h"
 
-namespace EntityTest {
+using namespace EntityTest;
+
 namespace {
 
 using Type = EventUnion::EventUnionType;
@@ -151,4 +152,3 @@ TEST_F(VisualSet, FullStateReadsBackAsNewObjects) {
 }
 
 }  // namespace
-}  // namespace EntityTest
