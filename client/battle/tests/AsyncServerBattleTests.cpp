@@ -22,7 +22,8 @@
 #include "testing/battle/MemoryLogWriter.h"
 #include "testing/battle/RecordingBattleListener.h"
 
-namespace ClientBattleTests {
+using namespace ClientBattleTests;
+
 namespace {
 
 using Mixed::AsyncServerBattle;
@@ -378,4 +379,3 @@ TEST_F(ServerBattleTest, TheClientWorldsRecordedBoundaryPlaysBackAgainstTheClien
 }
 
 }  // namespace
-}  // namespace ClientBattleTests

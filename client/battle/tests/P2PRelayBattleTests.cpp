@@ -75,7 +75,9 @@ constexpr int64_t kBattleId = 4242;
 
 const char* const kChains[] = {"tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"};
 
-DateTime At(int64_t ms) { return DateTime(2026, 1, 1).AddTicks(ms * Shared::SystemTimeSpan::TicksPerMillisecond); }
+// A clock reading `ms` into the test day; named apart from the rig's `At(role)`,
+// which would hide it inside the rig.
+DateTime TimeAt(int64_t ms) { return DateTime(2026, 1, 1).AddTicks(ms * Shared::SystemTimeSpan::TicksPerMillisecond); }
 
 // ---------------------------------------------------------------- content
 
@@ -262,7 +264,7 @@ class Peer {
   PlayerRole Role;
   FolderPeerResources Resources;
   GatedFactory Factory;
-  Shared::ThreadSafeDateTime Clock{At(0)};
+  Shared::ThreadSafeDateTime Clock{TimeAt(0)};
   Shared::StaticLogger Logger;
   std::unique_ptr<HeadlessPeerHost> Host;
   bool Started = false;
@@ -342,7 +344,7 @@ class RelayBattle {
     Peer& gone = At(role);
     gone.Left = true;
     gone.Host->ExternalStop();
-    gone.Clock.SetTime(p2p_relay_battle::At(1000));
+    gone.Clock.SetTime(TimeAt(1000));
   }
 
   // A unit under the same id on every peer, as the peer-world tests place
@@ -394,7 +396,7 @@ class RelayBattle {
 
   // Every peer's clock to `ms`.
   void ClocksAt(int64_t ms) {
-    for (auto& peer : mPeers) peer->Clock.SetTime(p2p_relay_battle::At(ms));
+    for (auto& peer : mPeers) peer->Clock.SetTime(TimeAt(ms));
   }
   bool AllStopped() {
     for (auto& peer : mPeers) {
@@ -715,7 +717,7 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
         if (peer.Host->CurrentState() == State::InBattle) peer.Host->ExternalStop();
         delays.push_back(c.Failures[i].empty() && c.Ending != HeadlessPeerHost::Ending::None ? c.StopAfterMs : 1000);
       }
-      for (size_t i = 0; i < 3; ++i) battle.At(kRoles[i]).Clock.SetTime(At(delays[i]));
+      for (size_t i = 0; i < 3; ++i) battle.At(kRoles[i]).Clock.SetTime(TimeAt(delays[i]));
       ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
       for (PlayerRole role : kRoles) {
         ASSERT_NE(battle.At(role).Host->StoppedWith(), nullptr) << role.ToString();
@@ -786,7 +788,7 @@ TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
     EXPECT_EQ(slow, 1);
     // It stops 5 s later at the latest (the relay may close the connection
     // as soon as it has the peer's Disconnect).
-    bot.Clock.SetTime(At(5000));
+    bot.Clock.SetTime(TimeAt(5000));
     ASSERT_TRUE(battle.TickUntil([&] { return !bot.Running(); }));
     ASSERT_NE(bot.Host->StoppedWith(), nullptr);
     EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(bot.Host->StoppedWith().get()), nullptr)
@@ -830,7 +832,7 @@ TEST(P2PRelayBattle, AHostTicksItsBattleByItsTickLengthAndForcesOnlyABuiltBattle
 TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
   RelayContent content;
   for (const int32_t ms : {0, -50}) {
-    Shared::ThreadSafeDateTime clock{At(0)};
+    Shared::ThreadSafeDateTime clock{TimeAt(0)};
     FolderPeerResources resources(content.mFolder.Root());
     GatedFactory factory;
     Shared::StaticLogger logger;
@@ -928,7 +930,7 @@ class ClientPeer {
 
   PlayerRole Role;
   FolderPeerResources Resources;
-  Shared::ThreadSafeDateTime Clock{At(0)};
+  Shared::ThreadSafeDateTime Clock{TimeAt(0)};
   Shared::StaticLogger Logger;
   Testing::Session::HeadlessViewFactory Views;
   CountingDashboard Dashboard;
@@ -1129,7 +1131,7 @@ TEST(P2PRelayBattle, ANestDestroyedBeforeTheStartRaisesNoDisconnected) {
     RelayDouble relay("tcp|127.0.0.1:{port}", content.Participants(), script);
     ASSERT_TRUE(relay.Start());
     FolderPeerResources resources(content.mFolder.Root());
-    Shared::ThreadSafeDateTime clock{At(0)};
+    Shared::ThreadSafeDateTime clock{TimeAt(0)};
     Shared::StaticLogger logger;
     CB::VoidBattleEventListener listener;
     Testing::Session::QuietPveListener pve;

@@ -26,7 +26,8 @@
 #include "testing/battle/ManualLocalClock.h"
 #include "testing/battle/RecordingBattleListener.h"
 
-namespace ClientBattleTests {
+using namespace ClientBattleTests;
+
 namespace {
 
 using Mixed::AsyncServerBattle;
@@ -194,4 +195,3 @@ INSTANTIATE_TEST_SUITE_P(Heroes, PlayedHeroTest, ::testing::Values(false, true),
                          });
 
 }  // namespace
-}  // namespace ClientBattleTests
