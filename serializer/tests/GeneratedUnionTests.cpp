@@ -12,13 +12,6 @@
 #include "generated/unions/WireValue.h"
 #include "serializer/tests/SerializerTestSupport.h"
 
-namespace UnionTest {
-std::vector<std::string>& ShapeJournal() {
-  static std::vector<std::string> journal;
-  return journal;
-}
-}  // namespace UnionTest
-
 using namespace Shared::Union;
 using namespace SerializerTest;
 using namespace UnionTest;

@@ -11,7 +11,10 @@
 namespace UnionTest {
 
 // What the generated shape union's before and after lines record.
-std::vector<std::string>& ShapeJournal();
+inline std::vector<std::string>& ShapeJournal() {
+  static std::vector<std::string> journal;
+  return journal;
+}
 
 class IShape {
  public:
