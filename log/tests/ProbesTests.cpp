@@ -12,6 +12,7 @@
 #include "log/probes/Probes.h"
 #include "log/probes/RefCounter.h"
 #include "log/probes/Statistics.h"
+#include "log/tests/TracedObjects.h"
 #include "platform/engine/EngineTime.h"
 #include "platform/engine/Texture.h"
 #include "platform/memory/MemoryManager.h"
@@ -183,17 +184,7 @@ TEST(RefCounterTests, HistoryAndItsReports) {
   EXPECT_TRUE(log.Lines().empty());
 }
 
-namespace Platform::Editor {
-// An editor type: the tracer leaves it out.
-struct Inspector final : Platform::Engine::EngineObject {
-  using EngineObject::EngineObject;
-};
-}  // namespace Platform::Editor
-
 namespace {
-struct Prop final : Platform::Engine::EngineObject {
-  using EngineObject::EngineObject;
-};
 
 const DBG::ObjectTracer::ObjectInfo* Find(const std::vector<std::pair<std::string, DBG::ObjectTracer::ObjectInfo>>& v,
                                            const std::string& key) {
