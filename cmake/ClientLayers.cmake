@@ -183,16 +183,20 @@ function(client_header_namespaces out)
 endfunction()
 
 # Layers whose sanitized (Debug) build is unoptimised: models, requests,
-# screens, services and the developer tools, whose tests do little work per
-# case (the developer tools' battles run in the battle layers). -O0 halves
+# screens, services, the developer tools and the client battle, whose tests do
+# little work per case (the developer tools' battles and the client's worlds
+# run in the trusted battle layers), and the content compiler (the sample
+# content compiles in a fraction of a second; its binding tables cost 58 CPU-s
+# at -Og against 32 at -O0). -O0 halves
 # their compile time under ASan and UBSan (in clang, most of -Og's cost is
 # the instruction selection and register allocation of the instrumented
 # code; the developer tools' batch: 68 -> 37 CPU-s); their fuzz targets run
-# fewer inputs in their time. The battle, the layers below it, the
+# fewer inputs in their time. The trusted battle, the layers below it, the
 # transports and the meta databases keep -Og: the simulations, the replays
 # and most fuzz targets run there (at -O0 the meta decoders' targets spent
 # their whole run on their corpus).
-set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view lib_devtools)
+set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view lib_devtools
+    lib_client_battle lib_tools_content)
 
 # EXCLUDE names sub-folders that form libraries of their own.
 # UNOPTIMISED names sources (relative to the layer's folder) that compile

@@ -7,6 +7,7 @@
 
 #include "core/concurrent/LimitedConcurrentQueue.h"
 #include "core/pools/BufferedPool.h"
+#include "core/tests/BufferedPoolTestTypes.h"
 #include "testing/LogCapture.h"
 
 using namespace Shared;
@@ -14,14 +15,10 @@ using namespace Shared::Pooling;
 using Testing::LogCapture;
 using ::testing::ElementsAre;
 
-namespace BufferedPoolTestsNs {
-std::atomic<int> gAlive{0};
-struct Blob {
-  Blob() { gAlive.fetch_add(1); }
-  ~Blob() { gAlive.fetch_sub(1); }
-  std::atomic<int> mUsers{0};
-};
+using BufferedPoolTestsNs::Blob;
+using BufferedPoolTestsNs::gAlive;
 
+namespace {
 class CountingCtor final : public IConstructor<Blob*> {
  public:
   std::atomic<int> mBuilt{0};
@@ -40,10 +37,7 @@ class BoundedCollections final : public IConstructor<std::unique_ptr<Collection>
   }
   int mCapacity;
 };
-}  // namespace BufferedPoolTestsNs
-using BufferedPoolTestsNs::Blob;
-using BufferedPoolTestsNs::CountingCtor;
-using BufferedPoolTestsNs::gAlive;
+}  // namespace
 
 TEST(BufferedPoolTests, FirstAcquireBuildsOneObjectAndReleaseComesBackFirst) {
   const int before = gAlive.load();
@@ -69,7 +63,7 @@ TEST(BufferedPoolTests, BucketsFillAndParkAsDescribed) {
   const int before = gAlive.load();
   {
     CountingCtor ctor;
-    BufferedPoolTestsNs::BoundedCollections collections(8);
+    BoundedCollections collections(8);
     BufferedPool<Blob*> pool(4, 1, &ctor, collections);
     EXPECT_EQ(pool.Accessor().Distribution(), 2);  // at least two sub-pools
     std::vector<Blob*> blobs;
@@ -99,7 +93,7 @@ TEST(BufferedPoolTests, RefusedBucketsAreReportedAndDropped) {
   const int before = gAlive.load();
   {
     CountingCtor ctor;
-    BufferedPoolTestsNs::BoundedCollections collections(0);  // refuses every bucket
+    BoundedCollections collections(0);  // refuses every bucket
     BufferedPool<Blob*> pool(1, 1, &ctor, collections);
     LogCapture log;
     Blob* a = new Blob();
@@ -124,7 +118,7 @@ TEST(BufferedPoolTests, RefusedBucketsAreReportedAndDropped) {
 
 TEST(BufferedPoolTests, ZeroSizedBucketsFailLoudly) {
   CountingCtor ctor;
-  BufferedPoolTestsNs::BoundedCollections collections(4);
+  BoundedCollections collections(4);
   BufferedPool<Blob*> pool(0, 2, &ctor, collections);
   EXPECT_THROW(pool.Acquire(), InvalidOperationException);
   LogCapture log;

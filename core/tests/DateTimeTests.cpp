@@ -11,7 +11,8 @@
 #include <string>
 #include <unordered_set>
 
-namespace Shared {
+using namespace Shared;
+
 namespace {
 
 constexpr int64_t kMs = SystemTimeSpan::TicksPerMillisecond;
@@ -393,4 +394,3 @@ TEST(DateTimeFormat, InvalidFormatsAppendNothing) {
 }
 
 }  // namespace
-}  // namespace Shared

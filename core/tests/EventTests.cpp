@@ -7,7 +7,8 @@
 #include <thread>
 #include <vector>
 
-namespace Shared {
+using namespace Shared;
+
 namespace {
 
 std::string Call(char who, int v, const std::string& s) {
@@ -139,4 +140,3 @@ TEST(EventTest, AddAndRemoveFromThreadsWhileRaising) {
 }
 
 }  // namespace
-}  // namespace Shared

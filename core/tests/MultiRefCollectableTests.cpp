@@ -8,6 +8,7 @@
 
 #include "core/pools/BufferedPool.h"
 #include "core/pools/MultiRefCollectable.h"
+#include "core/tests/MultiRefCollectableTestTypes.h"
 #include "testing/LogCapture.h"
 
 using namespace Shared;
@@ -15,18 +16,11 @@ using namespace Shared::Pooling;
 using Testing::LogCapture;
 using ::testing::ElementsAre;
 
-namespace MultiRefCollectableTestsNs {
+using MultiRefCollectableTestsNs::Payload;
+using MultiRefCollectableTestsNs::Single;
+
+namespace {
 std::vector<std::string>* gReleased = nullptr;
-
-class Payload final : public MultiRefCollectable<Payload> {
- public:
-  int mCollected = 0;
-  int mRestored = 0;
-
- protected:
-  void OnCollected() override { ++mCollected; }
-  void OnRestored() override { ++mRestored; }
-};
 
 // A single-owner releasable that records its release.
 class Note final : public ISingleRef {
@@ -50,12 +44,6 @@ struct Message {
   }
 };
 
-class Single final : public SingleRefCollectable<Single> {
- protected:
-  void OnCollected() override {}
-  void OnRestored() override {}
-};
-
 class Guard final : public PoolObjectSafeMultiUser<Payload*> {
  public:
   Guard(IPoolSink<Payload*>* pool, Payload* object) : PoolObjectSafeMultiUser(pool, object) { Revive(); }
@@ -66,8 +54,7 @@ class CountingSink final : public IPoolSink<Payload*> {
   std::vector<Payload*> mReleased;
   void Release(Payload* obj) override { mReleased.push_back(obj); }
 };
-}  // namespace MultiRefCollectableTestsNs
-using namespace MultiRefCollectableTestsNs;
+}  // namespace
 
 TEST(MultiRefCollectableTests, ReturnsOnLastReleaseToItsOwnPool) {
   CollectableObjectPool<Payload*> poolA(&DefaultConstructor<Payload*>::Instance);

@@ -9,7 +9,8 @@
 #include <limits>
 #include <random>
 
-namespace Shared::Numeric {
+using namespace Shared::Numeric;
+
 namespace {
 
 TEST(NumericTrunc, TruncatesTowardZeroAndGivesMinimumOutOfRange) {
@@ -650,4 +651,3 @@ TEST(NumericNarrow, DoubleToFloatSaturatesToInfinity) {
 }
 
 }  // namespace
-}  // namespace Shared::Numeric

@@ -10,6 +10,7 @@
 #include "core/pools/ObjectPool.h"
 #include "core/pools/PoolHelper.h"
 #include "testing/LogCapture.h"
+#include "core/tests/ObjectPoolTestTypes.h"
 #include "core/tests/PoolTestSupport.h"
 
 using namespace Shared;
@@ -17,25 +18,10 @@ using PoolTests::ScopedContext;
 using Testing::LogCapture;
 using ::testing::ElementsAre;
 
-namespace ObjectPoolTestsNs {
+using ObjectPoolTestsNs::gAlive;
+using ObjectPoolTestsNs::Item;
 
-std::atomic<int> gAlive{0};
-
-class Item : public Collectable {
- public:
-  Item() { gAlive.fetch_add(1); }
-  ~Item() override { gAlive.fetch_sub(1); }
-  int mPayload = 0;
-  int mCollects = 0;
-  int mRestores = 0;
-
- protected:
-  void Collect() override {
-    ++mCollects;
-    mPayload = 0;
-  }
-  void Restore() override { ++mRestores; }
-};
+namespace {
 
 class Counted final : public MultyRefCollectable {
  public:
@@ -77,15 +63,9 @@ class Other final : public Collectable {
   void Collect() override {}
 };
 
-}  // namespace ObjectPoolTestsNs
+using SharedItem = Counted;
 
-using ObjectPoolTestsNs::gAlive;
-using ObjectPoolTestsNs::Item;
-using ObjectPoolTestsNs::Other;
-using ObjectPoolTestsNs::Raw;
-using SharedItem = ObjectPoolTestsNs::Counted;
-using ObjectPoolTestsNs::HolderMadeFirst;
-using ObjectPoolTestsNs::HolderMadeLast;
+}  // namespace
 
 TEST(ObjectPoolTests, AllocateOnEmptyPoolCreatesInitializedObject) {
   ScopedContext ctx;

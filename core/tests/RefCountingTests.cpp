@@ -7,6 +7,7 @@
 
 #include "core/TypeName.h"
 #include "core/refcount/RefCounting.h"
+#include "core/tests/RefCountingTestTypes.h"
 #include "testing/LogCapture.h"
 
 using Testing::LogCapture;
@@ -14,25 +15,9 @@ using Shared::MultiRefImpl;
 using Shared::SingleRefImpl;
 using ::testing::ElementsAre;
 
-namespace RefCountingTestsNs {
+using RefCountingTestsNs::Counted;
 
-class Counted final : public MultiRefImpl {
- public:
-  explicit Counted(bool noInit) : MultiRefImpl(noInit) {}
-  using MultiRefImpl::AssertNoUsage;
-  using MultiRefImpl::Revive;
-  bool CounterRevive() { return mRefCounter.Revive(); }
-  std::atomic<int> mReleased{0};
-  std::vector<ErrorType> mErrors;
-  bool mRecordOnly = true;
-
- protected:
-  void OnReleased() override { mReleased.fetch_add(1); }
-  void OnRefCountError(ErrorType error) override {
-    mErrors.push_back(error);
-    if (!mRecordOnly) MultiRefImpl::OnRefCountError(error);
-  }
-};
+namespace {
 
 class Single final : public SingleRefImpl {
  public:
@@ -50,11 +35,8 @@ class PlainSingle final : public SingleRefImpl {
   void OnReleased() override {}
 };
 
-}  // namespace RefCountingTestsNs
+}  // namespace
 
-using RefCountingTestsNs::Counted;
-using RefCountingTestsNs::PlainSingle;
-using RefCountingTestsNs::Single;
 using E = MultiRefImpl::ErrorType;
 
 TEST(MultiRefImplTests, CreatedAliveReleasedOnce) {

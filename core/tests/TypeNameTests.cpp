@@ -6,29 +6,13 @@
 #include <memory>
 #include <vector>
 
-namespace Shared {
-struct Bar {};
-template <class T>
-struct Foo {
-  struct Inner {};
-};
-namespace Deep::Er {
-struct Leaf {
-  struct Nested {};
-};
-}  // namespace Deep::Er
-struct PolyBase {
-  virtual ~PolyBase() = default;
-};
-struct PolyDerived : PolyBase {};
-}  // namespace Shared
+#include "core/tests/TypeNameTestTypes.h"
+
+using namespace Shared;
 
 namespace {
+
 struct Hidden {};
-}  // namespace
-
-namespace Shared {
-namespace {
 
 TEST(TypeNameTest, ShortNameDropsNamespacesButKeepsTemplateArguments) {
   const struct {
@@ -74,4 +58,3 @@ TEST(TypeNameTest, DynamicTypeOfAnObject) {
 }
 
 }  // namespace
-}  // namespace Shared

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-namespace Shared::Utf16 {
+using namespace Shared::Utf16;
+
 namespace {
 
 std::vector<char32_t> DecodeAll(std::string_view s) {
@@ -172,4 +173,3 @@ TEST(Utf16Compare, MatchesComparingConvertedTextOnRandomBytes) {
 }
 
 }  // namespace
-}  // namespace Shared::Utf16

@@ -24,12 +24,12 @@ using namespace Shared::Battle::Common;
 constexpr int32_t kMaxImpacts = 64;
 
 template <class... T>
-std::vector<int32_t> InUse() {
+std::vector<int32_t> LogicInUse() {
   return {Shared::ObjectPool<T>::Current().UsingCount()...};
 }
 
 std::vector<int32_t> ImpactsInUse() {
-  return InUse<DamageAmplifyImpact, DamageReduceImpact, HealAmplifyImpact, HealReduceImpact,
+  return LogicInUse<DamageAmplifyImpact, DamageReduceImpact, HealAmplifyImpact, HealReduceImpact,
                RpgParameterModifierImpact, ShieldImpact, AbilityCast, CatchLethalDamageImpact, CustomAnimImpact,
                TotalRestrictionImpact, DeathImpact, DisarmImpact, HideImpact, InitRestrictionsImpact,
                InvisibilityImpact, InvulnerabilityImpact, JumpImpact, KnockImpact, ReviveImpact, RootImpact,

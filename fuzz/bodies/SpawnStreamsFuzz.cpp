@@ -26,7 +26,7 @@ namespace Shared::Battle::Trusted::Fuzz {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using SpawnBytes = std::vector<uint8_t>;
 using Shared::Buffer::IMemoryBufferHolder;
 using Shared::Buffer::MemoryBuffer;
 using Shared::Buffer::MemoryBufferPoolExt;
@@ -44,7 +44,7 @@ constexpr int32_t kMaxRecords = 16;
 constexpr int16_t kKnownDescription = 8;
 
 // Every frame of a world and every probe here reads and writes these.
-Serializer::ModelWrapperFactory& Models() {
+Serializer::ModelWrapperFactory& SpawnModels() {
   static const std::unique_ptr<Serializer::ModelWrapperFactory> factory = [] {
     Testing::Battle::EnsureBattleModels();
     RegisterTrustedSyncModels();
@@ -141,7 +141,7 @@ class EchoControl final : public IWorldControlForSpawnPointExt {
 class Recorder {
  public:
   explicit Recorder(IWorldControlForSpawnPointExt* core)
-      : mIds(0, 2), mSync(mIds, Models(), Testing::SyncTestPool(), false) {
+      : mIds(0, 2), mSync(mIds, SpawnModels(), Testing::SyncTestPool(), false) {
     auto* root = mSync.GetRootContext();
     auto* points = root->NewSubContext<LogicSynchronizer::IDKey<IUnitSpawner>>(LogicSynchronizer::ByteKey(2),
                                                                                "SpawnPoints");
@@ -155,10 +155,10 @@ class Recorder {
   // The frame's elements after the sizes list and the first record's
   // context and stream ids, in their byte form; none when nothing was
   // recorded since the last one.
-  std::optional<Bytes> TakeArguments() {
+  std::optional<SpawnBytes> TakeArguments() {
     IMemoryBufferHolder* frame = mSync.FlushSyncFrame();
     MemoryBuffer* buffer = MemoryBuffer::TryCast(frame->ShowBufferUnsafe());
-    std::optional<Bytes> bytes;
+    std::optional<SpawnBytes> bytes;
     if (buffer != nullptr && buffer->Count() >= 3) {
       for (int32_t i = 0; i < 3; ++i) buffer->PopFirst().Clear();
       bytes = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*buffer);
@@ -186,7 +186,7 @@ class Recorder {
 
 // The element buffer of one record's arguments, or null when the bytes are
 // not one; the bytes outlive it.
-IMemoryBufferHolder* Decode(Bytes& bytes) {
+IMemoryBufferHolder* Decode(SpawnBytes& bytes) {
   IMemoryBufferHolder* buffer = nullptr;
   if (!MemoryBufferPoolExt::AllocateAndDeserialize(Testing::SyncTestPool(),
                                                    ByteArraySegment(&bytes, 0, int32_t(bytes.size())), buffer)) {
@@ -198,7 +198,7 @@ IMemoryBufferHolder* Decode(Bytes& bytes) {
 // The record replayed through the recording wrapper's own reader over a
 // probe that records the call again; the arguments as recorded again when
 // they read whole, none otherwise.
-std::optional<Bytes> Echo(int32_t selector, Bytes bytes) {
+std::optional<SpawnBytes> Echo(int32_t selector, SpawnBytes bytes) {
   IMemoryBufferHolder* buffer = Decode(bytes);
   if (buffer == nullptr) return std::nullopt;
   EchoControl sink;
@@ -206,7 +206,7 @@ std::optional<Bytes> Echo(int32_t selector, Bytes bytes) {
   Recorder reader(&probe);
   Recorder writer(&sink);
   probe.Forward = writer.Control.get();
-  LogicSynchronizer::BufferDataReader elements(Models(), nullptr);
+  LogicSynchronizer::BufferDataReader elements(SpawnModels(), nullptr);
   elements.Reader.SetBuffer(buffer->ShowBufferUnsafe());
   bool whole = false;
   try {
@@ -252,7 +252,7 @@ struct Receiver {
 
   // One record as the God role's peer (or another) sends it, in a frame of
   // its own, then a tick of both worlds.
-  void Apply(int32_t selector, bool fromGod, Bytes& bytes) {
+  void Apply(int32_t selector, bool fromGod, SpawnBytes& bytes) {
     IMemoryBufferHolder* frame = Decode(bytes);
     if (frame == nullptr) return;
     Shared::Buffer::IMemoryBuffer* buffer = frame->ShowBufferUnsafe();
@@ -294,13 +294,13 @@ struct Receiver {
 // null text read as empty, a number in a short form the writer does not
 // use) comes back in the writer's form, at most a few bytes longer each:
 // the bound only catches growth that no such value explains.
-bool WritesBackTheSame(int32_t selector, const Bytes& bytes, bool& whole) {
+bool WritesBackTheSame(int32_t selector, const SpawnBytes& bytes, bool& whole) {
   whole = false;
-  const std::optional<Bytes> written = Echo(selector, bytes);
+  const std::optional<SpawnBytes> written = Echo(selector, bytes);
   if (!written) return true;
   whole = true;
   if (written->size() > 2 * bytes.size() + 16) return false;
-  const std::optional<Bytes> again = Echo(selector, *written);
+  const std::optional<SpawnBytes> again = Echo(selector, *written);
   return again && *again == *written;
 }
 
@@ -314,7 +314,7 @@ bool Drive(const uint8_t* data, size_t size, SpawnStreamsResult& result) {
     const size_t length = size_t(data[pos + 1]) | (size_t(data[pos + 2]) << 8);
     pos += 3;
     if (pos + length > size) break;
-    Bytes bytes(data + pos, data + pos + length);
+    SpawnBytes bytes(data + pos, data + pos + length);
     pos += length;
     const int32_t selector = (head & 0x7F) % kSelectors;
     bool whole = false;
@@ -328,8 +328,8 @@ bool Drive(const uint8_t* data, size_t size, SpawnStreamsResult& result) {
 }
 
 // One input record: the selector, the length and the bytes.
-void AppendRecord(Bytes& input, uint8_t selector, const std::optional<Bytes>& arguments) {
-  const Bytes bytes = arguments.value_or(Bytes{});
+void AppendRecord(SpawnBytes& input, uint8_t selector, const std::optional<SpawnBytes>& arguments) {
+  const SpawnBytes bytes = arguments.value_or(SpawnBytes{});
   input.push_back(selector);
   input.push_back(uint8_t(bytes.size()));
   input.push_back(uint8_t(bytes.size() >> 8));
@@ -339,7 +339,7 @@ void AppendRecord(Bytes& input, uint8_t selector, const std::optional<Bytes>& ar
 }  // namespace
 
 bool RunSpawnStreams(const uint8_t* data, size_t size, SpawnStreamsResult* result) {
-  Models();
+  SpawnModels();
   SpawnStreamsResult counted;
   bool ok = false;
   try {
@@ -353,22 +353,22 @@ bool RunSpawnStreams(const uint8_t* data, size_t size, SpawnStreamsResult* resul
   return ok;
 }
 
-std::vector<Bytes> SpawnStreamsSeeds() {
-  Models();
-  std::vector<Bytes> seeds;
+std::vector<SpawnBytes> SpawnStreamsSeeds() {
+  SpawnModels();
+  std::vector<SpawnBytes> seeds;
   EchoControl sink;
   Recorder recorder(&sink);
   IWorldControlForSpawnPointExt& control = *recorder.Control;
 
-  Bytes unit;
+  SpawnBytes unit;
   UnitStaticDataConstructor staticCtor;
   staticCtor.Init(kOtherRole, Common::UnitClassValue(Common::UnitClassType::Minion), kKnownDescription, 0);
-  staticCtor.ExtraInit(Bytes{0, 1, 1}, std::vector<int16_t>{3, 4}, nullptr);
+  staticCtor.ExtraInit(SpawnBytes{0, 1, 1}, std::vector<int16_t>{3, 4}, nullptr);
   UnitDynamicDataConstructor dynamicCtor(kKnownDescription);
   dynamicCtor.Init(nullptr, Geom2d::Vector(6, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
   control.Construct(EntityId(400), staticCtor, dynamicCtor, ID<Common::SpawnPointData>::Invalid,
                     DeltaTime::Infinity(), 2);
-  const std::optional<Bytes> made = recorder.TakeArguments();
+  const std::optional<SpawnBytes> made = recorder.TakeArguments();
   AppendRecord(unit, 0, made);
   control.InformAboutCreate(EntityId(400), false);
   AppendRecord(unit, 5, recorder.TakeArguments());
@@ -384,14 +384,14 @@ std::vector<Bytes> SpawnStreamsSeeds() {
   AppendRecord(unit, 1, recorder.TakeArguments());
   seeds.push_back(unit);
   // The same from a peer without the God role, then the spawn point's end.
-  Bytes refused;
+  SpawnBytes refused;
   AppendRecord(refused, 0x80, made);
   control.Kill();
   AppendRecord(refused, 2, recorder.TakeArguments());
   seeds.push_back(refused);
 
   // A summon announced: its decoy is built.
-  Bytes summon;
+  SpawnBytes summon;
   {
     // Causes are made by peer worlds only.
     PeerWorlds worlds(StreamsOptions(), kGodRole, kReceiverRole);
@@ -400,7 +400,7 @@ std::vector<Bytes> SpawnStreamsSeeds() {
     LogicSynchronizer::Session session = recorder.SendAnnouncement();
     WrapperISummonSpawnPointBuildInformer::WriteInform(
         session.Writer(), cause, ID<IUnitSpawner>(700), "Imp", Common::SpawnSide::Ally, kGodRole, EntityId(105),
-        Bytes{1, 0, 1}, kKnownDescription, 0, 1.25f, restrictions, Geom2d::Vector(2, 3), true, false);
+        SpawnBytes{1, 0, 1}, kKnownDescription, 0, 1.25f, restrictions, Geom2d::Vector(2, 3), true, false);
     session.Dispose();
   }
   AppendRecord(summon, kInformerSelector, recorder.TakeArguments());

@@ -21,8 +21,8 @@ const PlayerRole kRoles[3] = {PlayerRole(1, 0), PlayerRole(1, 1), PlayerRole(2, 
 const DeltaTime kTick(50);
 
 // Descriptions and topology, made once.
-struct BattleData {
-  BattleData() {
+struct SyncBattleData {
+  SyncBattleData() {
     Testing::Battle::EnsureBattleModels();
     std::vector<std::unique_ptr<UnitDescriptionData>> units;
     units.push_back(Testing::Battle::Description(8, UnitClassType::Minion));
@@ -32,8 +32,8 @@ struct BattleData {
   BattleTopology Topology;
 };
 
-BattleData& Data() {
-  static BattleData data;
+SyncBattleData& Data() {
+  static SyncBattleData data;
   return data;
 }
 

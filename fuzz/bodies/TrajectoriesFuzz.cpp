@@ -18,7 +18,7 @@ namespace {
 
 constexpr int32_t kTicks = 20;
 
-Serializer::ModelWrapperFactory& Models() {
+Serializer::ModelWrapperFactory& TrajectoryModels() {
   static const std::unique_ptr<Serializer::ModelWrapperFactory> factory = [] {
     TrajectoryWire::RegisterSyncModels();
     return P2PSyncModels::ConstructModelFactory();
@@ -40,7 +40,7 @@ Common::IMovement& TestLevel() {
 
 // A whole trajectory, or null. The reader raises on bytes that end early.
 ITrajectory* Read(const uint8_t* data, size_t size) {
-  Serializer::DataReader reader(Models(), nullptr);
+  Serializer::DataReader reader(TrajectoryModels(), nullptr);
   reader.Reader.Reset(data, int32_t(size), 0, int32_t(size));
   ITrajectory* trajectory = nullptr;
   bool ok = false;
@@ -55,7 +55,7 @@ ITrajectory* Read(const uint8_t* data, size_t size) {
 }
 
 bool Write(ITrajectory* trajectory, std::vector<uint8_t>& out) {
-  Serializer::DataWriter writer(Models());
+  Serializer::DataWriter writer(TrajectoryModels());
   if (!TrajectoryWire::AddTrajectory(writer, trajectory)) return false;
   out = writer.ToArray();
   return true;

@@ -31,7 +31,7 @@ namespace Shared::Battle::Trusted::Fuzz {
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using PeerBytes = std::vector<uint8_t>;
 using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Trusted::PeerWorlds;
 using Testing::Trusted::RigOptions;
@@ -51,7 +51,7 @@ constexpr int32_t kSenderCount = 3;
 // end on its own after 300 ticks without a connected player.
 constexpr int32_t kMaxChunks = 48;
 // Ticks after the last chunk, for what it released late.
-constexpr int32_t kDrainTicks = 2;
+constexpr int32_t kPeerDrainTicks = 2;
 constexpr int16_t kHero = 7;
 constexpr int16_t kMinion = 8;
 constexpr int16_t kTower = 10;
@@ -121,8 +121,8 @@ class FinishWitness final : public ISpawnPoint {
 
 // The second team's player's peer world over its own peer synchronizer,
 // whose own frames go nowhere.
-struct Receiver {
-  Receiver() : P2P(kReceiver, Testing::SyncTestPool()) {
+struct PeerReceiver {
+  PeerReceiver() : P2P(kReceiver, Testing::SyncTestPool()) {
     RegisterModels();
     RigOptions options = Options();
     options.host = kReceiver;
@@ -135,13 +135,13 @@ struct Receiver {
     }));
     SpawnUnits(*Rig);
   }
-  ~Receiver() {
+  ~PeerReceiver() {
     // The world goes before the synchronizer it sends through.
     Rig.reset();
     P2P.Destroy();
   }
-  Receiver(const Receiver&) = delete;
-  Receiver& operator=(const Receiver&) = delete;
+  PeerReceiver(const PeerReceiver&) = delete;
+  PeerReceiver& operator=(const PeerReceiver&) = delete;
 
   // Every unit's health within [0, max] and its position finite.
   bool UnitsHold() const {
@@ -176,8 +176,8 @@ struct Receiver {
 bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
   // The decoded frames, and what the world keeps of them, point into these
   // bytes: they outlive the receiver.
-  std::deque<Bytes> inputs;
-  Receiver receiver;
+  std::deque<PeerBytes> inputs;
+  PeerReceiver receiver;
   bool ok = true;
   const auto tick = [&] {
     receiver.Rig->Tick();
@@ -191,7 +191,7 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
     if (pos + length > size) break;
     inputs.emplace_back(data + pos, data + pos + length);
     pos += length;
-    Bytes& bytes = inputs.back();
+    PeerBytes& bytes = inputs.back();
     IMemoryBufferHolder* frame = nullptr;
     if (Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
             Testing::SyncTestPool(), ByteArraySegment(&bytes, 0, int32_t(bytes.size())), frame)) {
@@ -200,7 +200,7 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
     }
     tick();
   }
-  for (int32_t t = 0; t < kDrainTicks; ++t) tick();
+  for (int32_t t = 0; t < kPeerDrainTicks; ++t) tick();
   if (!receiver.FinishesHold(result.FinishesFromGod)) ok = false;
   result.Finished = receiver.Rig->World->IsFinished();
   for (IUnitImpl* unit : receiver.Rig->World->UnitRepository().All()) {
@@ -215,8 +215,8 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
 
 // A sender's peer world and the receiver's role beside it, every frame the
 // sender sends kept in its byte form.
-struct Recorder {
-  explicit Recorder(PlayerRole sender, uint8_t header) : Header(header), Worlds(Options(), sender, kReceiver) {
+struct PeerRecorder {
+  explicit PeerRecorder(PlayerRole sender, uint8_t header) : Header(header), Worlds(Options(), sender, kReceiver) {
     for (TrustedWorldRig* rig : {Worlds.A.get(), Worlds.B.get()}) SpawnUnits(*rig);
     // After the rig's own handler, which hands the frame to the other
     // world without releasing it.
@@ -247,27 +247,27 @@ struct Recorder {
 
   uint8_t Header;
   // Declared before the worlds whose synchronizer reports to it.
-  std::vector<std::pair<uint8_t, Bytes>> Frames;
+  std::vector<std::pair<uint8_t, PeerBytes>> Frames;
   PeerWorlds Worlds;
 };
 
-void AppendChunk(Bytes& input, uint8_t header, const Bytes& bytes) {
+void AppendChunk(PeerBytes& input, uint8_t header, const PeerBytes& bytes) {
   input.push_back(header);
   input.push_back(uint8_t(bytes.size()));
   input.push_back(uint8_t(bytes.size() >> 8));
   input.insert(input.end(), bytes.begin(), bytes.end());
 }
 
-Bytes Chunks(const std::vector<std::pair<uint8_t, Bytes>>& frames) {
-  Bytes input;
+PeerBytes Chunks(const std::vector<std::pair<uint8_t, PeerBytes>>& frames) {
+  PeerBytes input;
   for (const auto& [header, bytes] : frames) AppendChunk(input, header, bytes);
   return input;
 }
 
 // The first player's hero steps right twice, then right and up twice,
 // turning as it does.
-Bytes MovingHero() {
-  Recorder r(kPlayer, kPlayerHeader);
+PeerBytes MovingHero() {
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   UnitImpl* hero = r.Real(5);
   const Geom2d::Vector steps[] = {{1.5f, 1.0f}, {2.0f, 1.0f}, {2.5f, 1.25f}, {3.0f, 1.5f}};
@@ -284,8 +284,8 @@ Bytes MovingHero() {
 // On the player's peer, which owns hero 5: a shield, then hits of each
 // mode from the other hero (the first partly shielded) and an armor
 // modifier put on and taken off.
-Bytes ShieldAndHits() {
-  Recorder r(kPlayer, kPlayerHeader);
+PeerBytes ShieldAndHits() {
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   UnitImpl* hero = r.Real(5);
   UnitImpl* attacker = r.Real(6);
@@ -312,8 +312,8 @@ Bytes ShieldAndHits() {
 
 // The player's peer casts ability 40 of hero 5 at a position, then asks
 // for the hero's respawn (a command the command queue writer records).
-Bytes HeroCast() {
-  Recorder r(kPlayer, kPlayerHeader);
+PeerBytes HeroCast() {
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   TrustedLogic& world = *r.Worlds.A->World;
   CastAction cast(ID<Common::ICastAttempt>(2), EntityId(5), 40,
@@ -334,8 +334,8 @@ std::vector<Common::TeamResult> FirstTeamWins() {
 
 // The God peer destroys the environment's minion, then ends the battle
 // with the first team's win.
-Bytes GodFinish() {
-  Recorder r(kGod, kGodHeader);
+PeerBytes GodFinish() {
+  PeerRecorder r(kGod, kGodHeader);
   r.Tick();
   if (IUnitImpl* minion = r.Worlds.A->World->FindUnitImpl(EntityId(8))) minion->MarkForDestroy();
   r.Tick();
@@ -346,8 +346,8 @@ Bytes GodFinish() {
 
 // The first player's peer ends the battle the same way, which no other
 // peer may take from it.
-Bytes PlayerFinish() {
-  Recorder r(kPlayer, kPlayerHeader);
+PeerBytes PlayerFinish() {
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   r.FinishInNextTick(std::nullopt, Common::BattleFinishState::Surrender);
   r.Tick(2);
@@ -356,9 +356,9 @@ Bytes PlayerFinish() {
 
 // Two senders at once: the God peer and the player's, tick by tick, the
 // hero walking while the minion is destroyed.
-Bytes Interleaved() {
-  Recorder god(kGod, kGodHeader);
-  Recorder player(kPlayer, kPlayerHeader);
+PeerBytes Interleaved() {
+  PeerRecorder god(kGod, kGodHeader);
+  PeerRecorder player(kPlayer, kPlayerHeader);
   for (int32_t t = 0; t < 4; ++t) {
     if (t == 2) {
       if (IUnitImpl* minion = god.Worlds.A->World->FindUnitImpl(EntityId(8))) minion->MarkForDestroy();
@@ -369,7 +369,7 @@ Bytes Interleaved() {
     god.Tick();
     player.Tick();
   }
-  std::vector<std::pair<uint8_t, Bytes>> frames;
+  std::vector<std::pair<uint8_t, PeerBytes>> frames;
   for (size_t i = 0; i < god.Frames.size() || i < player.Frames.size(); ++i) {
     if (i < god.Frames.size()) frames.push_back(god.Frames[i]);
     if (i < player.Frames.size()) frames.push_back(player.Frames[i]);
@@ -393,19 +393,19 @@ bool RunTrustedPeerFrames(const uint8_t* data, size_t size, TrustedPeerFramesRes
   return ok;
 }
 
-std::vector<Bytes> TrustedPeerFramesSeeds() {
+std::vector<PeerBytes> TrustedPeerFramesSeeds() {
   RegisterModels();
-  std::vector<Bytes> seeds = {MovingHero(), ShieldAndHits(), HeroCast(), GodFinish(), PlayerFinish(), Interleaved()};
+  std::vector<PeerBytes> seeds = {MovingHero(), ShieldAndHits(), HeroCast(), GodFinish(), PlayerFinish(), Interleaved()};
   // Seed 1 cut inside its last chunk.
-  Bytes cut = seeds[1];
+  PeerBytes cut = seeds[1];
   cut.resize(cut.size() > 7 ? cut.size() - 7 : 0);
   seeds.push_back(cut);
   // Seed 5 with every 13th byte flipped.
-  Bytes flipped = seeds[5];
+  PeerBytes flipped = seeds[5];
   for (size_t i = 3; i < flipped.size(); i += 13) flipped[i] ^= 0x5A;
   seeds.push_back(flipped);
   // The God peer's frames under the first player's header.
-  Bytes relabelled = seeds[3];
+  PeerBytes relabelled = seeds[3];
   for (size_t pos = 0; pos + 3 <= relabelled.size();) {
     relabelled[pos] = kPlayerHeader;
     pos += 3 + (size_t(relabelled[pos + 1]) | (size_t(relabelled[pos + 2]) << 8));

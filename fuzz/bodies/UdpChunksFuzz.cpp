@@ -14,7 +14,7 @@ namespace {
 using Transport::Transports::Udp::MemoryChunkDecoder;
 using Transport::Transports::Udp::MemoryChunkEncoder;
 
-[[noreturn]] void Fail(const char* what) {
+[[noreturn]] void FailUdp(const char* what) {
   std::fprintf(stderr, "udp chunks: %s\n", what);
   std::abort();
 }
@@ -26,28 +26,28 @@ size_t DecodeWith(int32_t prefix, const uint8_t* data, size_t size) {
   Abstractions::IMessages* messages = MemoryChunkDecoder(prefix).DecodeAll(data, count, clientId);
   const int32_t n = messages->Count();
   if (count < prefix) {
-    if (clientId != 0 || n != 0) Fail("a datagram shorter than its prefix decoded something");
+    if (clientId != 0 || n != 0) FailUdp("a datagram shorter than its prefix decoded something");
     messages->Release();
     return 0;
   }
   // Encode what decoded and compare with the datagram's head.
   MemoryChunkEncoder encoder(count, prefix);
-  if (prefix >= 4 && !encoder.TrySetOffsetData(clientId)) Fail("no prefix to write");
+  if (prefix >= 4 && !encoder.TrySetOffsetData(clientId)) FailUdp("no prefix to write");
   for (int32_t i = 0; i < n; ++i) {
     const Message& message = messages->Item(i);
-    if (message.Data == nullptr) Fail("a message without payload");
-    if (!encoder.TryPush(message.Id, message.Data)) Fail("a decoded message does not encode");
+    if (message.Data == nullptr) FailUdp("a message without payload");
+    if (!encoder.TryPush(message.Id, message.Data)) FailUdp("a decoded message does not encode");
   }
   const Shared::ByteArraySegment head = encoder.ShowData();
-  if (head.Count() > count) Fail("more encoded than received");
+  if (head.Count() > count) FailUdp("more encoded than received");
   if (head.Count() > 0 && std::memcmp(head.Array()->data() + head.Offset(), data, static_cast<size_t>(head.Count())) != 0) {
-    Fail("decoded messages encode to other bytes");
+    FailUdp("decoded messages encode to other bytes");
   }
   // The decoding stops only where no further whole chunk starts.
   const int32_t rest = count - head.Count();
   if (rest >= 6) {
     const uint32_t length = uint32_t(data[head.Count()]) | (uint32_t(data[head.Count() + 1]) << 8);
-    if (length >= 4 && int64_t(length) + 2 <= rest) Fail("a whole chunk was left undecoded");
+    if (length >= 4 && int64_t(length) + 2 <= rest) FailUdp("a whole chunk was left undecoded");
   }
   messages->Release();
   return static_cast<size_t>(n);

@@ -15,7 +15,8 @@
 #include "meta/tests/MetaTestSupport.h"
 #include "testing/LogCapture.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 using Shared::Battle::Common::ResourceTypeTable;
@@ -632,12 +633,6 @@ TEST(DropRules, EmptinessAndStars) {
   EXPECT_EQ(stars.GetDropItemsByStar(4), nullptr);
 }
 
-}  // namespace
-}  // namespace MetaTest
-
-namespace MetaTest {
-namespace {
-
 TEST(RuneRules, RarityLevelsAndMainStatisticThroughTheDatabase) {
   auto c = std::make_unique<ItemsDataContainer>();
   for (int16_t id = 1; id <= 6; ++id) {
@@ -701,4 +696,3 @@ TEST(RuneRules, RarityLevelsAndMainStatisticThroughTheDatabase) {
 }
 
 }  // namespace
-}  // namespace MetaTest

@@ -20,7 +20,8 @@
 #include "meta/tests/MetaTestSupport.h"
 #include "testing/LogCapture.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 template <class T>
@@ -508,4 +509,3 @@ TEST(OtherDatabases, DuplicateKeysFailEachDatabase) {
 }
 
 }  // namespace
-}  // namespace MetaTest

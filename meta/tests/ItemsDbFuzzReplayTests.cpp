@@ -17,7 +17,8 @@
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 namespace Fuzz = Shared::CommonData::Yal::Fuzz;
@@ -205,4 +206,3 @@ TEST(ItemsDbFuzz, RegressionsReplay) {
 }
 
 }  // namespace
-}  // namespace MetaTest

@@ -20,7 +20,8 @@
 #include "meta/tests/MetaModelsWireSupport.h"
 #include "testing/LogCapture.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 using namespace Shared::ArvMeta;
@@ -724,4 +725,3 @@ TEST(MetaBuildingStateText, TextForms) {
 }
 
 }  // namespace
-}  // namespace MetaTest

@@ -26,7 +26,8 @@
 #include "meta/tests/MetaModelsWireSupport.h"
 #include "testing/LogCapture.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 using namespace Shared::Meta::Common;
@@ -1560,4 +1561,3 @@ TEST(MetaEventMissionText, TextFormsKeepTheBattleKeyOut) {
 }
 
 }  // namespace
-}  // namespace MetaTest

@@ -22,7 +22,8 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 using namespace Shared::ArvMeta;
@@ -498,4 +499,3 @@ TEST(MetaItemDescriptions, ServerDataThatDoesNotFitRaisesTheNamedFailureAndKeeps
 }
 
 }  // namespace
-}  // namespace MetaTest

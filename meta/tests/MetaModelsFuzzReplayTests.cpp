@@ -19,7 +19,8 @@
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 using Testing::FilesOf;
@@ -181,4 +182,3 @@ TEST(MetaModelsFuzz, RegressionsReplay) {
 }
 
 }  // namespace
-}  // namespace MetaTest

@@ -23,7 +23,8 @@
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 using namespace ProtocolTesting;
@@ -292,4 +293,3 @@ TEST(MetaProtocolEndToEnd, HandshakePushAndRequestsOnTheMetaTable) {
 }
 
 }  // namespace
-}  // namespace MetaTest

@@ -9,7 +9,8 @@
 #include "meta/tests/MetaTestSupport.h"
 #include "serializer/extensions/Guid.h"
 
-namespace MetaTest {
+using namespace MetaTest;
+
 namespace {
 
 TEST(RequirementWire, OwnFieldsFirstBaseBlocksLast) {
@@ -187,4 +188,3 @@ TEST(DropRules, EveryWeightIsPickedInProportionOverTheWholeRange) {
 }
 
 }  // namespace
-}  // namespace MetaTest
