@@ -187,7 +187,7 @@ endfunction()
 # little work per case (the developer tools' battles and the client's worlds
 # run in the trusted battle layers), and the content compiler (the sample
 # content compiles in a fraction of a second; its binding tables cost 58 CPU-s
-# at -Og against 32 at -O0). -O0 halves
+# at -Og against 32 at -O0; its sources also compile as one batch). -O0 halves
 # their compile time under ASan and UBSan (in clang, most of -Og's cost is
 # the instruction selection and register allocation of the instrumented
 # code; the developer tools' batch: 68 -> 37 CPU-s); their fuzz targets run
