@@ -16,10 +16,13 @@ namespace Shared::Battle::Common {
 
 // The one listener the entity's own replication registers: it is called
 // directly, before any subscriber of ComponentChanged, and takes the event
-// over like they do.
+// over like they do. Without subscribers it keeps an event given by its
+// payload as that payload.
 class IComponentChangeSink {
  public:
   virtual void TakeComponentChange(ComponentId componentId, EventUnion* changeEvent) = 0;
+  // The place of the next change's payload, in order with the events.
+  virtual PendingChangeEvent& AddPendingChange(ComponentId componentId) = 0;
 
  protected:
   ~IComponentChangeSink() = default;
@@ -41,6 +44,13 @@ class ChangeableComponentManager final : public IChangeableComponentManagerEx {
   ComponentId Registrate(IChangeableComponent* component) override;
   void Unregistrate(ComponentId id) override;
   void OnComponentChanged(ComponentId componentId, EventUnion* changeEvent) override;
+  // Subscribers need the event itself; the sink alone keeps the payload;
+  // with no listener at all the payload goes to a scratch place.
+  PendingChangeEvent* PendingChange(ComponentId componentId) override {
+    MarkChanged(componentId);
+    if (!mComponentChanged.Empty()) return nullptr;
+    return mSink != nullptr ? &mSink->AddPendingChange(componentId) : &mScratch;
+  }
   void MarkChanged(ComponentId componentId) override {
     if (componentId.mId >= 0 && componentId.mId < MAX_COMPONENTS_NUMBER) mChanged |= 1u << uint32_t(componentId.mId);
   }
@@ -83,6 +93,7 @@ class ChangeableComponentManager final : public IChangeableComponentManagerEx {
   IEntityData* mOwner;
   IComponentChangeSink* mSink = nullptr;
   ComponentChangedEvent mComponentChanged;
+  PendingChangeEvent mScratch;
 };
 
 // Hands out consecutive ids without storing anything; releases every event.
@@ -92,10 +103,12 @@ class VoidChangeableComponentManager final : public IChangeableComponentManager 
   ComponentId Registrate(IChangeableComponent*) override { return ComponentId(mIndex++); }
   void Unregistrate(ComponentId) override {}
   void OnComponentChanged(ComponentId, EventUnion* changeEvent) override;
+  PendingChangeEvent* PendingChange(ComponentId) override { return &mScratch; }
   void MarkChanged(ComponentId) override {}
 
  private:
   int32_t mIndex = 0;
+  PendingChangeEvent mScratch;
 };
 
 }  // namespace Shared::Battle::Common

@@ -8,7 +8,10 @@
 // shared component (ComponentWrapper).
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "battle/common/entities/IEntityModel.h"
 #include "battle/common/events/EventUnion.h"
@@ -191,10 +194,40 @@ class EventBasedChangeableComponent : public BaseChangeableComponent<ITComponent
     }
     this->mIsChanged = true;
   }
+  // The same for an event of the case TCase given by its payload: a small
+  // trivially copyable one reaches the manager as it is, so that no case
+  // object is made unless someone reads it.
+  template <class TCase, class TPayload>
+  void SendEventOf(const TPayload& payload) {
+    static_assert(std::is_same_v<TPayload, std::remove_cvref_t<decltype(std::declval<TCase&>().Value)>>);
+    if constexpr (!PendingChangeEvent::Fits<TPayload>) {
+      SendEvent(TCase::Construct(payload));
+    } else {
+      IChangeableComponentManager* manager = this->mOwner != nullptr && this->mComponentId.IsValid()
+                                                 ? this->mOwner->ChangeableComponentManager()
+                                                 : nullptr;
+      if (manager != nullptr) {
+        if (PendingChangeEvent* pending = manager->PendingChange(this->mComponentId)) {
+          pending->Set(&MakeOf<TCase, TPayload>, payload);
+        } else {
+          manager->OnComponentChanged(this->mComponentId, TCase::Construct(payload));
+        }
+      }
+      this->mIsChanged = true;
+    }
+  }
   void ScheduleCollectEvents() { CollectEvents(); }
 
  protected:
   EventBasedChangeableComponent() = default;
+
+ private:
+  template <class TCase, class TPayload>
+  static EventUnion* MakeOf(const void* payload) {
+    TPayload value;
+    std::memcpy(&value, payload, sizeof(TPayload));
+    return TCase::Construct(value);
+  }
 };
 
 // The thread's buffers of whole-state blocks.

@@ -7,8 +7,11 @@
 // once, when it is attached, whether it is a master (trusted world: turns
 // changes into events) or a slave (client world: applies them).
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
 
 #include "battle/common/data/EntityIds.h"
 #include "battle/common/entities/EntityTypes.h"
@@ -216,6 +219,36 @@ class IEntityImpl : public virtual Battle::IEntity {
   virtual bool IsReadyToDestroy() const = 0;
 };
 
+// A change event held as its payload, for kinds small and trivially
+// copyable: nothing is taken from a pool until someone reads the event,
+// and then one case object is made from the copy, as at the change.
+class PendingChangeEvent {
+ public:
+  static constexpr size_t CAPACITY = 24;
+  using Maker = EventUnion* (*)(const void* payload);
+
+  template <class TPayload>
+  static constexpr bool Fits = std::is_trivially_copyable_v<TPayload> &&
+                               std::is_default_constructible_v<TPayload> && sizeof(TPayload) <= CAPACITY &&
+                               alignof(TPayload) <= 8;
+
+  // Written where it is kept: the payload goes from the writer's registers
+  // into place, never through a copy that reads it back.
+  template <class TPayload>
+  void Set(Maker maker, const TPayload& payload) {
+    static_assert(Fits<TPayload>);
+    mMaker = maker;
+    std::memcpy(mPayload, &payload, sizeof(TPayload));
+  }
+  // A new case object holding the payload; the caller owns it.
+  EventUnion* Make() const { return mMaker(mPayload); }
+
+ private:
+  Maker mMaker = nullptr;
+  // Only the payload's own bytes are ever written or read.
+  alignas(8) unsigned char mPayload[CAPACITY];
+};
+
 class IChangeableComponentManager : public virtual IComponent<IEntityData> {
  public:
   // The component's id (its slot); invalid when refused.
@@ -224,6 +257,11 @@ class IChangeableComponentManager : public virtual IComponent<IEntityData> {
   // Hands the event to the subscribers of ComponentChanged (who take it
   // over) or releases it when there is none.
   virtual void OnComponentChanged(ComponentId componentId, EventUnion* changeEvent) = 0;
+  // Marks the slot changed and gives the place for the payload of its
+  // event when no listener needs the event made now (the manager's own
+  // listener keeps the payload; with none it is dropped); null: the caller
+  // makes the event and hands it to OnComponentChanged.
+  virtual PendingChangeEvent* PendingChange(ComponentId componentId) = 0;
   // The component of that slot has a change flag for the next clearing
   // (events handed to OnComponentChanged mark their slot themselves).
   virtual void MarkChanged(ComponentId componentId) = 0;

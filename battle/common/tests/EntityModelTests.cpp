@@ -36,6 +36,11 @@ class Counter final : public EventBasedChangeableComponent<ICounter, IEntityData
     Value = v;
     SendEvent(EventUnion::ConstructUnitLevel(Shared::Union::Int(v)));
   }
+  // The same change reported by its payload.
+  void SetByPayload(int32_t v) {
+    Value = v;
+    SendEventOf<EventUnion::C_UnitLevel>(Shared::Union::Int(v));
+  }
   void ReadWriteFull(Serializer::IBinarySerializer& s) override { s.Add(Value); }
   bool ApplyEvent(EventUnion& evt) override {
     if (evt.Type() != EventUnion::EventUnionType::UnitLevel) return false;
@@ -44,6 +49,13 @@ class Counter final : public EventBasedChangeableComponent<ICounter, IEntityData
   }
   bool LockSerialization() const override { return Locked; }
   void OnClearChanges() override { ++Clears; }
+  // A pooled counter comes back fresh, whichever test had it before.
+  void DeInit() override {
+    Value = 0;
+    Clears = 0;
+    Locked = false;
+    EventBasedChangeableComponent::DeInit();
+  }
 
   int32_t Value = 0;
   int32_t Clears = 0;
@@ -156,6 +168,11 @@ TEST(EntityModel, TheChangeSinkHearsFirstAndOwnsTheEvent) {
       Taken.emplace_back(id, evt);
       Order->push_back("sink");
     }
+    PendingChangeEvent& AddPendingChange(ComponentId) override {
+      ADD_FAILURE() << "the counter sends made events";
+      return Unused;
+    }
+    PendingChangeEvent Unused;
   };
   TestWorld trusted(WorldType::Trusted);
   PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
@@ -196,6 +213,82 @@ TEST(EntityModel, TheChangeSinkHearsFirstAndOwnsTheEvent) {
   const int32_t clears = counter->Clears;
   manager.ClearChangedComponents();
   EXPECT_EQ(counter->Clears, clears + 1) << "the slot is marked all the same";
+
+  counter->Release();
+  entity->CoreComponent().MarkAsDestroyed();
+  entity->Release();
+}
+
+// A change given by its payload makes no event while only the sink hears
+// it: the sink keeps the payload in order with the made events and makes
+// the event from it later; a subscriber gets a made event at once, and
+// with no listener nothing is made, the slot marked all the same.
+TEST(EntityModel, AnEventGivenByItsPayloadIsMadeOnlyWhenSomeoneReadsIt) {
+  struct Sink final : IComponentChangeSink {
+    struct Entry {
+      ComponentId Id;
+      EventUnion* Made = nullptr;
+      PendingChangeEvent Pending;
+    };
+    std::vector<Entry> Taken;
+    void TakeComponentChange(ComponentId id, EventUnion* evt) override { Taken.push_back(Entry{id, evt, {}}); }
+    PendingChangeEvent& AddPendingChange(ComponentId id) override {
+      Taken.push_back(Entry{id, nullptr, {}});
+      return Taken.back().Pending;
+    }
+  };
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
+  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
+  counter->Attach(entity);
+  auto& pool = Shared::ObjectPool<EventUnion::C_UnitLevel>::Current();
+  auto& manager = entity->ChangeableComponents();
+  manager.ClearChangedComponents();
+  const int32_t using0 = pool.UsingCount();
+
+  int32_t clears = counter->Clears;
+  counter->SetByPayload(3);
+  EXPECT_EQ(pool.UsingCount(), using0) << "no listener: nothing made";
+  EXPECT_TRUE(counter->IsChanged());
+  manager.ClearChangedComponents();
+  EXPECT_EQ(counter->Clears, clears + 1) << "the slot is marked";
+
+  Sink sink;
+  manager.SetChangeSink(&sink);
+  counter->SetByPayload(4);
+  counter->Set(5);
+  counter->SetByPayload(6);
+  EXPECT_EQ(pool.UsingCount(), using0 + 1) << "only the event handed over made";
+  ASSERT_EQ(sink.Taken.size(), 3u);
+  const int32_t expected[] = {4, 5, 6};
+  for (size_t i = 0; i < 3; ++i) {
+    Sink::Entry& entry = sink.Taken[i];
+    EXPECT_EQ(entry.Id, counter->Id());
+    EXPECT_EQ(entry.Made == nullptr, i != 1) << "in the order of the changes, at " << i;
+    if (entry.Made == nullptr) entry.Made = entry.Pending.Make();
+    ASSERT_EQ(entry.Made->Type(), EventUnion::EventUnionType::UnitLevel);
+    EXPECT_EQ(entry.Made->UnitLevel().Value(), expected[i]);
+  }
+  EXPECT_EQ(pool.UsingCount(), using0 + 3) << "one event made per read payload";
+  clears = counter->Clears;
+  manager.ClearChangedComponents();
+  EXPECT_EQ(counter->Clears, clears + 1);
+
+  int32_t heard = 0;
+  const auto subscription = manager.SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
+    ASSERT_EQ(evt->Type(), EventUnion::EventUnionType::UnitLevel);
+    EXPECT_EQ(evt->UnitLevel().Value(), 7);
+    EXPECT_EQ(evt, sink.Taken.back().Made) << "the sink and the subscriber share the made event";
+    ++heard;
+  });
+  counter->SetByPayload(7);
+  EXPECT_EQ(heard, 1);
+  ASSERT_EQ(sink.Taken.size(), 4u);
+  EXPECT_NE(sink.Taken.back().Made, nullptr) << "a subscriber needs the event now";
+  manager.UnsubscribeComponentChanged(subscription);
+  manager.SetChangeSink(nullptr);
+  for (Sink::Entry& entry : sink.Taken) entry.Made->Release();
+  EXPECT_EQ(pool.UsingCount(), using0);
 
   counter->Release();
   entity->CoreComponent().MarkAsDestroyed();

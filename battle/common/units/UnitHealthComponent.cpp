@@ -136,7 +136,7 @@ void UnitHealthComponent::SetChanged() {
   payload.Health = Health();
   payload.MaxHealth = mMaxHp;
   payload.Shield = mShield;
-  SendEvent(EventUnion::ConstructUnitHealth(payload));
+  SendEventOf<EventUnion::C_UnitHealth>(payload);
 }
 
 void UnitHealthComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {

@@ -65,7 +65,7 @@ void TrustedSynchronizerComponent::RoleSendData::SerializeFull(ID<LogicTick> cur
 
 void TrustedSynchronizerComponent::RoleSendData::SerializeChanges(
     IComponentsEventsQueue& eventsQueue, ID<LogicTick> curTickId, EntityState newEntityState,
-    bool forceSerialization, const std::vector<std::pair<ComponentId, EventUnion*>>& changeEvents) {
+    bool forceSerialization, std::vector<ChangeEntry>& changeEvents) {
   // Wrapping arithmetic: a gap is a difference of raw tick ids.
   const int32_t gap = int32_t(uint32_t(curTickId.SerializeTo()) - uint32_t(mLastSendTick.SerializeTo()));
   const bool send =
@@ -75,7 +75,7 @@ void TrustedSynchronizerComponent::RoleSendData::SerializeChanges(
       SerializeFull(curTickId, newEntityState, eventsQueue.FullWriter());
       return;
     }
-    for (const auto& [componentId, evt] : changeEvents) eventsQueue.Enqueue(mOwnerId, componentId, CopyOf(*evt));
+    for (ChangeEntry& change : changeEvents) eventsQueue.Enqueue(mOwnerId, change.Component, CopyOf(change.Made()));
     mLastSendTick = curTickId;
   }
   mEntityState = newEntityState;
@@ -138,7 +138,9 @@ bool TrustedSynchronizerComponent::IsOwnerDestroyed() const {
 }
 
 void TrustedSynchronizerComponent::ReleaseEvents() {
-  for (auto& [componentId, evt] : mChangeEvents) evt->Release();
+  for (ChangeEntry& change : mChangeEvents) {
+    if (change.Event != nullptr) change.Event->Release();
+  }
   mChangeEvents.clear();
 }
 

@@ -28,6 +28,18 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
                                      public ITrustedSynchronizerComponent,
                                      public Common::IComponentChangeSink {
  public:
+  // One change of the tick in order: an event, or the payload it is made
+  // from when the first role takes the tick's deltas.
+  struct ChangeEntry {
+    Common::ComponentId Component;
+    Common::EventUnion* Event = nullptr;
+    Common::PendingChangeEvent Pending;
+    Common::EventUnion& Made() {
+      if (Event == nullptr) Event = Pending.Make();
+      return *Event;
+    }
+  };
+
   // The send state of the entity towards one role.
   class RoleSendData final : public Shared::Collectable {
    public:
@@ -38,7 +50,7 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
                        Serializer::IBinarySerializer& writer);
     void SerializeChanges(IComponentsEventsQueue& eventsQueue, ID<Common::LogicTick> curTickId,
                           EntityState newEntityState, bool forceSerialization,
-                          const std::vector<std::pair<Common::ComponentId, Common::EventUnion*>>& changeEvents);
+                          std::vector<ChangeEntry>& changeEvents);
 
     EntityId mOwnerId = EntityId::Invalid;
     Common::IChangeableComponentManagerEx* mChangeableComponentManager = nullptr;
@@ -64,7 +76,12 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
   RoleSendData& GetRoleSendData(PlayerRole role);
   void OnComponentChanged(Common::ComponentId componentId, Common::EventUnion* eventData);
   void TakeComponentChange(Common::ComponentId componentId, Common::EventUnion* eventData) final {
-    mChangeEvents.emplace_back(componentId, eventData);
+    mChangeEvents.push_back(ChangeEntry{componentId, eventData, {}});
+  }
+  Common::PendingChangeEvent& AddPendingChange(Common::ComponentId componentId) final {
+    ChangeEntry& entry = mChangeEvents.emplace_back();
+    entry.Component = componentId;
+    return entry.Pending;
   }
   void Clear() override;
 
@@ -81,7 +98,7 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
 
   // Ordered by role so that walking it never depends on addresses.
   std::map<PlayerRole, RoleSendData*, RoleLess> mSendDatas;
-  std::vector<std::pair<Common::ComponentId, Common::EventUnion*>> mChangeEvents;
+  std::vector<ChangeEntry> mChangeEvents;
   // The entity's own table: called directly, not through its interfaces.
   Common::ChangeableComponentManager* mChangeableComponentManager = nullptr;
   const Battle::IWorldView* mWorld = nullptr;

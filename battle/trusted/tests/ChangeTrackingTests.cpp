@@ -154,6 +154,49 @@ TEST_F(ChangeTracking, EveryRoleOfATickGetsEveryEventAndEachCopyIsReleasedOnce) 
   EXPECT_EQ(mSync->PendingEvents(), 0);
 }
 
+// Health changes are kept as their values until a role takes the tick's
+// deltas; each role then gets every change of the tick, in order among the
+// events of the other components, with the values of the moment it was
+// made.
+TEST_F(ChangeTracking, EachRoleGetsTheTicksChangesInOrderWithTheirValuesOfTheMoment) {
+  TestQueue ally, owner;
+  mSync->BroadcastUpdates(mAlly, ally, false);
+  mSync->BroadcastUpdates(mOwnerRole, owner, false);
+  ally.Take();
+  owner.Take();
+  NextTick();
+
+  Shared::Battle::Common::UnitHealthComponent* health = mUnit->Data()->HealthComponent();
+  Damage(20);
+  health->SetShield(7);
+  mUnit->Data()->UnitParametersComponent()->SetCastingType(Shared::Battle::Common::AbilityCastType::Channeling);
+  Damage(5);
+  health->SetShield(0);
+  ASSERT_EQ(mSync->PendingEvents(), 5);
+  // (health, maximum, shield) of each health change; -1: the cast event.
+  const int32_t expected[5][3] = {{480, 500, 0}, {480, 500, 7}, {-1, -1, -1}, {475, 500, 7}, {475, 500, 0}};
+  mSync->BroadcastUpdates(mAlly, ally, false);
+  mSync->BroadcastUpdates(mOwnerRole, owner, false);
+  for (TestQueue* queue : {&ally, &owner}) {
+    const EntitiesUpdateMessage& message = queue->Message();
+    ASSERT_EQ(message.EventsCount(), 5);
+    for (int32_t i = 0; i < 5; ++i) {
+      const EventUnion& evt = *message.GetEvent(i).EventData;
+      if (expected[i][0] < 0) {
+        ASSERT_EQ(evt.Type(), EventUnion::EventUnionType::UnitParamSet) << i;
+        continue;
+      }
+      ASSERT_EQ(evt.Type(), EventUnion::EventUnionType::UnitHealth) << i;
+      EXPECT_EQ(message.GetEvent(i).ComponentId, health->Id());
+      EXPECT_EQ(evt.UnitHealth().Health, expected[i][0]) << i;
+      EXPECT_EQ(evt.UnitHealth().MaxHealth, expected[i][1]) << i;
+      EXPECT_EQ(evt.UnitHealth().Shield, expected[i][2]) << i;
+    }
+  }
+  NextTick();
+  EXPECT_EQ(mSync->PendingEvents(), 0);
+}
+
 TEST_F(ChangeTracking, AHiddenUnitIsSentOnceOnTheChangeThenOnlyAfterTheToleranceButAlwaysToItsOwner) {
   TestQueue enemy, owner;
   mSync->BroadcastUpdates(mEnemy, enemy, false);

@@ -475,6 +475,56 @@ TEST(LogicSetTests, RemovalAndSuppressionReachEveryParameterAnImpactPushedInto) 
   set->Release();
 }
 
+// Parameters that all report their pushes, an impact in one of them: its
+// removal visits that one, and whatever the visit made the impact push
+// into (here the first parameter's setter pushes it into the third) is
+// visited after it as well, in list order.
+TEST(LogicSetTests, ARemovalFromOneParameterAlsoReachesWhatTheRemovalMadeItPushInto) {
+  TrustedWorldRig rig;
+  TrustedTestUnit* unit = rig.Spawn(EntityId(5), kA, UnitClassType::Hero, Geom2d::Vector(1, 1));
+  LogicSet* set = LogicSet::Construct(unit, rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
+  struct FourParams final : ITrustedUnitParamsProvider {
+    FourParams() {
+      for (size_t i = 0; i < 4; ++i) {
+        Params.push_back(std::make_unique<UnitParamEvaluator<float>>(
+            [this, i](const float& v) {
+              Log.push_back(std::to_string(i) + "=" + std::to_string(int32_t(v)));
+              if (i == 1 && v == 0.0f && PushOnEmpty.IsValid()) {
+                const ID<LogicImpact> id = PushOnEmpty;
+                PushOnEmpty = ID<LogicImpact>::Invalid;
+                Params[3]->Push(id, 5);
+              }
+            },
+            &RpgParamHelper::SumValue));
+      }
+    }
+    void FillParameters(UnitParameterList& list) override {
+      for (auto& param : Params) list.push_back(param.get());
+    }
+    std::vector<std::string> Log;
+    std::vector<std::unique_ptr<UnitParamEvaluator<float>>> Params;
+    ID<LogicImpact> PushOnEmpty = ID<LogicImpact>::Invalid;
+  };
+  FourParams four;
+  set->AddUnitParamsFromProvider(four);
+  const ID<LogicImpact> a = set->TryApplyImpact(MultiPushImpact::Make(ImpactType::Shield, unit, {four.Params[1].get()}, 2));
+  const ID<LogicImpact> b = set->TryApplyImpact(MultiPushImpact::Make(ImpactType::Fear, unit, {four.Params[2].get()}, 3));
+  ASSERT_TRUE(a.IsValid() && b.IsValid());
+
+  four.Log.clear();
+  ASSERT_TRUE(set->RemoveImpact(b));
+  EXPECT_EQ(four.Log, (std::vector<std::string>{"2=0"})) << "the one parameter it pushed into";
+
+  four.Log.clear();
+  four.PushOnEmpty = a;
+  ASSERT_TRUE(set->RemoveImpact(a));
+  EXPECT_EQ(four.Log, (std::vector<std::string>{"1=0", "3=5", "3=0"}));
+  for (auto& param : four.Params) {
+    EXPECT_EQ(param->Count(), 0);
+  }
+  set->Release();
+}
+
 // --- statuses ------------------------------------------------------------------------------
 
 using TestStatus = Testing::Trusted::TestStatusControl;

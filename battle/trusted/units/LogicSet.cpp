@@ -256,6 +256,14 @@ void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remo
   };
   uint32_t epoch = mMasksEpoch;
   size_t i = 0;
+  // Most impacts push into one parameter and every parameter reports its
+  // pushes: the walk is that one visit unless it changed the masks.
+  if (mUnwatched == 0 && mUnitParameters.size() <= kMaskedParameters && mask != 0 && (mask & (mask - 1)) == 0) {
+    i = size_t(std::countr_zero(mask));
+    if (i >= mUnitParameters.size()) return;
+    visit(i++);
+    if (epoch == mMasksEpoch) return;
+  }
   while (i < kMaskedParameters) {
     // What the calls so far set off may have changed the masks.
     if (epoch != mMasksEpoch) {
