@@ -139,12 +139,11 @@ void CustomAnimImpact::ConstructInternal(ImpactType type, EntityId casterId, ITr
   mIsAttack = isAttack;
 }
 
-void CustomAnimImpact::ApplyAnimation() {
-  ITrustedUnitParams* params = Params();
+void CustomAnimImpact::ApplyAnimation(ITrustedUnitParams* params) {
   if (params != nullptr && mAnimation != 0) params->SetAnimation(Id(), CasterId(), mAnimation, mIsAttack);
 }
 
-void CustomAnimImpact::Apply() { ApplyAnimation(); }
+void CustomAnimImpact::Apply() { ApplyAnimation(Params()); }
 
 bool CustomAnimImpact::Serialize(Serializer::IBinarySerializer& dst) {
   const bool ok = LogicImpact::Serialize(dst);
@@ -176,8 +175,8 @@ void TotalRestrictionImpact::ConstructInternal(ImpactType type, EntityId casterI
 }
 
 void TotalRestrictionImpact::ApplyTotal() {
-  ApplyAnimation();
   ITrustedUnitParams* params = Params();
+  ApplyAnimation(params);
   if (params == nullptr) return;
   const ID<LogicImpact> id = Id();
   params->RestrictSelfMoving(id, mTillTime);

@@ -69,8 +69,8 @@ class CustomAnimImpact : public RestrictionBase {
  protected:
   void ConstructInternal(ImpactType type, EntityId casterId, ITrustedUnit* target, uint8_t anim, bool isAttack,
                          ILogicImpactOwner* owner);
-  // The animation entry alone.
-  void ApplyAnimation();
+  // The animation entry alone, into the target's parameters.
+  void ApplyAnimation(ITrustedUnitParams* params);
   void Collect() override;
 
  private:

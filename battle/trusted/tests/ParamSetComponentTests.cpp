@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/trusted/units/TrustedUnitParamSetComponent.h"
@@ -55,7 +59,8 @@ struct ParamFixture {
 
 TEST(ParamSetComponentTests, FlagsFollowTheirImpacts) {
   ParamFixture f;
-  EXPECT_EQ(f.List.size(), 20u);
+  // The logic set sees the twenty as one parameter.
+  EXPECT_EQ(f.List.size(), 1u);
   struct Case {
     const char* Name;
     void (*Push)(ITrustedUnitParams&, ID<LogicImpact>);
@@ -178,6 +183,196 @@ TEST(ParamSetComponentTests, GenerationAndDeInit) {
     // Back in use for the fixture's own teardown.
     f.Params->Init(f.Unit->Data()->UnitParametersComponent(), f.Unit->Data()->AnimationStateComponent(),
                    f.Unit->Data()->SpeedComponent(), f.Rig.World.get());
+  }
+}
+
+
+// Records the pushes the component reports.
+struct Watcher final : IParameterWatcher {
+  std::vector<std::pair<int32_t, uint32_t>> Pushes;
+  void Pushed(ID<LogicImpact> impactId, uint32_t index) override { Pushes.emplace_back(impactId.SerializeTo(), index); }
+};
+
+TEST(ParamSetComponentTests, TheSetIsToldOfAnImpactsFirstPushOnly) {
+  ParamFixture f;
+  Watcher watcher;
+  ASSERT_TRUE(f.List[0]->Watch(&watcher, 7));
+  f.Params->RestrictCasting(Impact(1), EntityId::Invalid, Ms(100));
+  f.Params->RestrictSelfMoving(Impact(1), Ms(200));
+  f.Params->Silence(Impact(1));
+  f.Params->Freeze(Impact(2));
+  f.Params->Hide(Impact(1));
+  using Pushes = std::vector<std::pair<int32_t, uint32_t>>;
+  EXPECT_EQ(watcher.Pushes, (Pushes{{1, 7}, {2, 7}}));
+  // Gone and back: told again.
+  f.Remove(1);
+  EXPECT_FALSE(f.Core().NoCast());
+  EXPECT_FALSE(f.Core().Silence());
+  EXPECT_FALSE(f.Core().Hidden());
+  EXPECT_TRUE(f.Core().Freeze());
+  f.Params->Disarm(Impact(1));
+  EXPECT_EQ(watcher.Pushes, (Pushes{{1, 7}, {2, 7}, {1, 7}}));
+  // Ids it never saw change nothing.
+  f.Remove(3);
+  f.Suppress(3, true);
+  EXPECT_TRUE(f.Core().Disarm());
+  EXPECT_TRUE(f.Core().Freeze());
+  f.List[0]->Watch(nullptr, 0);
+}
+
+TEST(ParamSetComponentTests, ABitChangedFromOutsideIsSetAgainByTheNextWinner) {
+  ParamFixture f;
+  f.Params->Silence(Impact(1));
+  f.Core().SetSilence(false);
+  // A new winner hands its value over even though the flag's value stays.
+  f.Params->Silence(Impact(2));
+  EXPECT_TRUE(f.Core().Silence());
+  f.Core().SetSilence(false);
+  // So does the next one when the winner goes.
+  f.Remove(2);
+  EXPECT_TRUE(f.Core().Silence());
+  f.Core().SetHidden(true);
+  f.Params->Hide(Impact(3));
+  f.Remove(3);
+  EXPECT_FALSE(f.Core().Hidden());
+}
+
+// The twenty as separate parameters of the general kinds, each writing
+// its value into a core of its own: what the component must match.
+struct Reference {
+  using Core = UnitParamSetComponent;
+  explicit Reference(Core* core) : C(core) {
+    const auto flag = [this](void (Core::*set)(bool)) {
+      return std::make_unique<UnitParameter<bool>>([this, set](const bool& v) { (C->*set)(v); });
+    };
+    const auto time = [this](void (Core::*set)(Time)) {
+      return std::make_unique<UnitParamEvaluator<Time>>([this, set](const Time& t) { (C->*set)(t); },
+                                                        [](const Time& a, const Time& b) { return b < a ? a : b; });
+    };
+    NoSelfMove = flag(&Core::SetNoSelfMove);
+    NoForceMove = flag(&Core::SetNoForceMove);
+    NoSelfRotate = flag(&Core::SetNoSelfRotate);
+    NoAttack = flag(&Core::SetNoAttack);
+    NoCast = flag(&Core::SetNoCast);
+    Untargetable = flag(&Core::SetUntargetable);
+    Unaffectable = flag(&Core::SetUnaffectable);
+    Invulnerable = flag(&Core::SetInvulnerable);
+    Freeze = flag(&Core::SetFreeze);
+    Hidden = flag(&Core::SetHidden);
+    Catch = flag(&Core::SetCatchLetalDamage);
+    Control = flag(&Core::SetUncontrollable);
+    Silence = flag(&Core::SetSilence);
+    Disarm = flag(&Core::SetDisarm);
+    SkyVisual = flag(&Core::SetInTheSkyVisual);
+    NoSelfMoveTill = time(&Core::SetSelfMoveReadiness);
+    NoAttackTill = time(&Core::SetNoAttackTillTime);
+    NoCastTill = time(&Core::SetNoCastTillTime);
+    SkyTill = time(&Core::SetToTheSky);
+  }
+  std::vector<IUnitParameter*> All() const {
+    return {NoSelfMove.get(), NoForceMove.get(),    NoSelfRotate.get(), NoAttack.get(),     NoCast.get(),
+            Untargetable.get(), Unaffectable.get(), Invulnerable.get(), Freeze.get(),       Hidden.get(),
+            Catch.get(),      Control.get(),        Silence.get(),      Disarm.get(),       NoSelfMoveTill.get(),
+            NoAttackTill.get(), NoCastTill.get(),   SkyVisual.get(),    SkyTill.get()};
+  }
+  Core* C;
+  std::unique_ptr<UnitParameter<bool>> NoSelfMove, NoForceMove, NoSelfRotate, NoAttack, NoCast, Untargetable,
+      Unaffectable, Invulnerable, Freeze, Hidden, Catch, Control, Silence, Disarm, SkyVisual;
+  std::unique_ptr<UnitParamEvaluator<Time>> NoSelfMoveTill, NoAttackTill, NoCastTill, SkyTill;
+};
+
+TEST(ParamSetComponentTests, OneParameterMatchesTwentySeparateOnes) {
+  ParamFixture f;
+  TrustedTestUnit* other = f.Rig.Spawn(EntityId(6), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(2, 1));
+  UnitParamSetComponent& refCore = *other->Data()->UnitParametersComponent();
+  refCore.SetHidden(false);
+  Reference ref(&refCore);
+  ITrustedUnitParams& params = *f.Params;
+  // Every kind of push, by id and time: the component's calls and the
+  // general kinds' pushes they stand for.
+  using Push = std::function<void(ID<LogicImpact>, Time)>;
+  const std::vector<std::pair<Push, Push>> pushes = {
+      {[&](ID<LogicImpact> id, Time t) { params.RestrictCasting(id, EntityId::Invalid, t); },
+       [&](ID<LogicImpact> id, Time t) {
+         ref.NoCast->Push(id, true);
+         ref.NoCastTill->Push(id, t);
+       }},
+      {[&](ID<LogicImpact> id, Time t) { params.RestrictAttacking(id, EntityId::Invalid, t); },
+       [&](ID<LogicImpact> id, Time t) {
+         ref.NoAttack->Push(id, true);
+         ref.NoAttackTill->Push(id, t);
+       }},
+      {[&](ID<LogicImpact> id, Time t) { params.RestrictSelfMoving(id, t); },
+       [&](ID<LogicImpact> id, Time t) {
+         ref.NoSelfMove->Push(id, true);
+         ref.NoSelfMoveTill->Push(id, t);
+       }},
+      {[&](ID<LogicImpact> id, Time t) { params.ToTheSky(id, t, id.SerializeTo() % 2 == 0); },
+       [&](ID<LogicImpact> id, Time t) {
+         ref.SkyTill->Push(id, t);
+         if (id.SerializeTo() % 2 == 0) ref.SkyVisual->Push(id, true);
+       }},
+      {[&](ID<LogicImpact> id, Time) { params.RestrictSelfRotating(id); },
+       [&](ID<LogicImpact> id, Time) { ref.NoSelfRotate->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.RestrictForceMoving(id); },
+       [&](ID<LogicImpact> id, Time) { ref.NoForceMove->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.RestrictAffects(id); },
+       [&](ID<LogicImpact> id, Time) { ref.Unaffectable->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.RestrictTargeting(id); },
+       [&](ID<LogicImpact> id, Time) { ref.Untargetable->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.RestrictTakeDamage(id); },
+       [&](ID<LogicImpact> id, Time) { ref.Invulnerable->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.RestrictControl(id); },
+       [&](ID<LogicImpact> id, Time) { ref.Control->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.Freeze(id); }, [&](ID<LogicImpact> id, Time) { ref.Freeze->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.Hide(id); }, [&](ID<LogicImpact> id, Time) { ref.Hidden->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.CatchLethalDamage(id); },
+       [&](ID<LogicImpact> id, Time) { ref.Catch->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.Silence(id); },
+       [&](ID<LogicImpact> id, Time) { ref.Silence->Push(id, true); }},
+      {[&](ID<LogicImpact> id, Time) { params.Disarm(id); }, [&](ID<LogicImpact> id, Time) { ref.Disarm->Push(id, true); }},
+  };
+  const auto same = [&](const std::string& what) {
+    const UnitParamSetComponent& a = f.Core();
+    ASSERT_EQ(a.UnitFlags(), refCore.UnitFlags()) << what;
+    ASSERT_EQ(a.SelfMoveReadiness(), refCore.SelfMoveReadiness()) << what;
+    ASSERT_EQ(a.NoCastTillTime(), refCore.NoCastTillTime()) << what;
+    ASSERT_EQ(a.NoAttackTillTime(), refCore.NoAttackTillTime()) << what;
+    ASSERT_EQ(a.InTheSkyTillTime(), refCore.InTheSkyTillTime()) << what;
+  };
+  for (uint32_t seed : {3u, 11u, 2024u}) {
+    uint32_t state = seed;
+    const auto next = [&state](uint32_t n) {
+      state = state * 1664525u + 1013904223u;
+      return (state >> 8) % n;
+    };
+    for (int32_t step = 0; step < 600; ++step) {
+      // Few ids, so that impacts push into several parameters and again
+      // after their removal; few times, so that the latest is often shared.
+      const ID<LogicImpact> id = Impact(int32_t(next(6)) + 1);
+      const uint32_t op = next(10);
+      const std::string what = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      if (op < 6) {
+        const auto& push = pushes[next(uint32_t(pushes.size()))];
+        const Time t = Ms(100 * int32_t(next(4)));
+        push.first(id, t);
+        push.second(id, t);
+      } else if (op < 8) {
+        f.Remove(id.SerializeTo());
+        for (IUnitParameter* p : ref.All()) p->Remove(id);
+      } else {
+        const bool on = op == 8;
+        f.Suppress(id.SerializeTo(), on);
+        for (IUnitParameter* p : ref.All()) p->Suppress(id, on);
+      }
+      same(what);
+    }
+    for (int32_t i = 1; i <= 6; ++i) {
+      f.Remove(i);
+      for (IUnitParameter* p : ref.All()) p->Remove(Impact(i));
+    }
+    same("seed " + std::to_string(seed) + " end");
+    EXPECT_FALSE(f.Core().NoCast());
   }
 }
 

@@ -57,24 +57,6 @@ float RpgParamHelper::CalculateMultiplicator(const FloatParameter& list) {
 float RpgParamHelper::CalculateMinMaxSumm(const FloatParameter& list) {
   return MinMaxSummOf(list, list.ActiveValues());
 }
-float RpgParamHelper::CalculateAdditive(const UnitParameter<float>& list) {
-  float sum = 0.0f;
-  list.ForEachActive([&sum](float v) { sum += v; });
-  return sum;
-}
-float RpgParamHelper::CalculateMultiplicator(const UnitParameter<float>& list) {
-  if (!list.HasValues()) return 1.0f;
-  float positive = 1.0f;
-  float negative = 1.0f;
-  list.ForEachActive([&](float v) {
-    if (v >= 0.0f) {
-      positive += v;
-    } else {
-      negative *= 1.0f + v;
-    }
-  });
-  return positive * negative;
-}
 float RpgParamHelper::CalculateMinMaxSumm(const UnitParameter<float>& list) {
   float lowest = 0.0f;
   float highest = 0.0f;
@@ -204,22 +186,7 @@ RpgParamHolderPairEvaluator::RpgParamHolderPairEvaluator(Callback callback) : mS
   mRelative = std::move(relative);
 }
 
-void RpgParamHolderPairEvaluator::ListChanged(const UnitParameter<float>& list) {
-  if (&list == mAbsoluteList) {
-    mAbsoluteFold = RpgParamHelper::CalculateAdditive(list);
-  } else {
-    mRelativeFold = RpgParamHelper::CalculateMultiplicator(list);
-  }
-  Recalculate();
-}
-
 void RpgParamHolderPairEvaluator::UpdateParam() { Recalculate(); }
-
-void RpgParamHolderPairEvaluator::SetValueActive(float value) {
-  if (ParamDetail::Equal(value, mValueActive)) return;
-  mValueActive = value;
-  if (mSetValueDelegate) mSetValueDelegate(value);
-}
 
 void RpgParamHolderPairEvaluator::Clear() {
   RpgParamHolder::Clear();

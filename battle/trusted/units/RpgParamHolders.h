@@ -34,8 +34,24 @@ struct RpgParamHelper {
   static float CalculateMinMaxSumm(const FloatParameter& list);
   // The same folds over a list whose kind is known, walked without virtual
   // calls.
-  static float CalculateAdditive(const UnitParameter<float>& list);
-  static float CalculateMultiplicator(const UnitParameter<float>& list);
+  static float CalculateAdditive(const UnitParameter<float>& list) {
+    float sum = 0.0f;
+    list.ForEachActive([&sum](float v) { sum += v; });
+    return sum;
+  }
+  static float CalculateMultiplicator(const UnitParameter<float>& list) {
+    if (!list.HasValues()) return 1.0f;
+    float positive = 1.0f;
+    float negative = 1.0f;
+    list.ForEachActive([&](float v) {
+      if (v >= 0.0f) {
+        positive += v;
+      } else {
+        negative *= 1.0f + v;
+      }
+    });
+    return positive * negative;
+  }
   static float CalculateMinMaxSumm(const UnitParameter<float>& list);
   // A relative reduction in percent as the factor that remains.
   static float ReductionFactor(float percent) { return (100.0f - (percent < 100.0f ? percent : 100.0f)) / 100.0f; }
@@ -209,9 +225,21 @@ class RpgParamHolderPairEvaluator : public RpgParamHolderPairContainer {
   void UpdateParam() override;
   void Clear() override;
   float Value() const { return mValueActive; }
-  void SetValueActive(float value);
-  // A list's change, told by the list.
-  void ListChanged(const UnitParameter<float>& list);
+  void SetValueActive(float value) {
+    if (ParamDetail::Equal(value, mValueActive)) return;
+    mValueActive = value;
+    if (mSetValueDelegate) mSetValueDelegate(value);
+  }
+  // A list's change, told by the list: inline, as the lists call it on
+  // every change.
+  void ListChanged(const UnitParameter<float>& list) {
+    if (&list == mAbsoluteList) {
+      mAbsoluteFold = RpgParamHelper::CalculateAdditive(list);
+    } else {
+      mRelativeFold = RpgParamHelper::CalculateMultiplicator(list);
+    }
+    Recalculate();
+  }
 
  private:
   // absolute sum + base scaled by the relative multiplicator; unclamped.

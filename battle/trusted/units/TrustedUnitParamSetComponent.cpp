@@ -8,32 +8,27 @@ namespace Shared::Battle::Trusted {
 using namespace Common;
 
 TrustedUnitParamSetComponent::TrustedUnitParamSetComponent()
-    : mNoSelfMoveParam([this](const bool& v) { if (mCore) mCore->SetNoSelfMove(v); }),
-      mNoForceMoveParam([this](const bool& v) { if (mCore) mCore->SetNoForceMove(v); }),
-      mNoSelfRotateParam([this](const bool& v) { if (mCore) mCore->SetNoSelfRotate(v); }),
-      mNoAttackParam([this](const bool& v) { if (mCore) mCore->SetNoAttack(v); }),
-      mNoCastParam([this](const bool& v) { if (mCore) mCore->SetNoCast(v); }),
+    : mNoSelfMoveParam({&mCore}),
+      mNoForceMoveParam({&mCore}),
+      mNoSelfRotateParam({&mCore}),
+      mNoAttackParam({&mCore}),
+      mNoCastParam({&mCore}),
       mCustomAnimation([this](const AnimStateParam& v) { ApplyAnimation(v); }, AnimStateParam{},
                        ParamUseMode::SingleValue, false),
-      mUnaffectableParam([this](const bool& v) { if (mCore) mCore->SetUnaffectable(v); }),
-      mUntargetableParam([this](const bool& v) { if (mCore) mCore->SetUntargetable(v); }),
-      mInvulnerableParam([this](const bool& v) { if (mCore) mCore->SetInvulnerable(v); }),
-      mFreezeParam([this](const bool& v) { if (mCore) mCore->SetFreeze(v); }),
-      mHiddenParam([this](const bool& v) { if (mCore) mCore->SetHidden(v); }),
-      mCatchLethalDamage([this](const bool& v) { if (mCore) mCore->SetCatchLetalDamage(v); }),
-      mRestrictControl([this](const bool& v) { if (mCore) mCore->SetUncontrollable(v); }),
-      mSilence([this](const bool& v) { if (mCore) mCore->SetSilence(v); }),
-      mDisarm([this](const bool& v) { if (mCore) mCore->SetDisarm(v); }),
-      mNoSelfMoveTillTimeParam([this](const Time& t) { if (mCore) mCore->SetSelfMoveReadiness(t); }),
-      mNoAttackTillTimeParam([this](const Time& t) { if (mCore) mCore->SetNoAttackTillTime(t); }),
-      mNoCastTillTimeParam([this](const Time& t) { if (mCore) mCore->SetNoCastTillTime(t); }),
-      mToTheSkyVisualParam([this](const bool& v) { if (mCore) mCore->SetInTheSkyVisual(v); }),
-      mToTheSkyTillTimeParam([this](const Time& t) { if (mCore) mCore->SetToTheSky(t); }) {
-  mUnitParams = {&mNoSelfMoveParam,       &mNoForceMoveParam,      &mNoSelfRotateParam,   &mNoAttackParam,
-                 &mNoCastParam,           &mUntargetableParam,     &mUnaffectableParam,   &mInvulnerableParam,
-                 &mFreezeParam,           &mHiddenParam,           &mCatchLethalDamage,   &mRestrictControl,
-                 &mSilence,               &mDisarm,                &mCustomAnimation,     &mNoSelfMoveTillTimeParam,
-                 &mNoAttackTillTimeParam, &mNoCastTillTimeParam,   &mToTheSkyVisualParam, &mToTheSkyTillTimeParam};
+      mUnaffectableParam({&mCore}),
+      mUntargetableParam({&mCore}),
+      mInvulnerableParam({&mCore}),
+      mFreezeParam({&mCore}),
+      mHiddenParam({&mCore}),
+      mCatchLethalDamage({&mCore}),
+      mRestrictControl({&mCore}),
+      mSilence({&mCore}),
+      mDisarm({&mCore}),
+      mNoSelfMoveTillTimeParam({&mCore}),
+      mNoAttackTillTimeParam({&mCore}),
+      mNoCastTillTimeParam({&mCore}),
+      mToTheSkyVisualParam({&mCore}),
+      mToTheSkyTillTimeParam({&mCore}) {
 }
 
 TrustedUnitParamSetComponent* TrustedUnitParamSetComponent::Construct(UnitParamSetComponent* paramSet,
@@ -56,23 +51,27 @@ void TrustedUnitParamSetComponent::Init(UnitParamSetComponent* paramSet, IUnitAn
 }
 
 void TrustedUnitParamSetComponent::RestrictCasting(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) {
+  mPushes.Note(impactId, Bit(kNoCast) | Bit(kNoCastTillTime));
   mNoCastParam.Push(impactId, true);
   mNoCastTillTimeParam.Push(impactId, tillTime);
   Interrupt(impactId, casterId, false);
 }
 
 void TrustedUnitParamSetComponent::RestrictAttacking(ID<LogicImpact> impactId, EntityId casterId, Time tillTime) {
+  mPushes.Note(impactId, Bit(kNoAttack) | Bit(kNoAttackTillTime));
   mNoAttackParam.Push(impactId, true);
   mNoAttackTillTimeParam.Push(impactId, tillTime);
   Interrupt(impactId, casterId, true);
 }
 
 void TrustedUnitParamSetComponent::RestrictSelfMoving(ID<LogicImpact> impactId, Time moveReadiness) {
+  mPushes.Note(impactId, Bit(kNoSelfMove) | Bit(kNoSelfMoveTillTime));
   mNoSelfMoveParam.Push(impactId, true);
   mNoSelfMoveTillTimeParam.Push(impactId, moveReadiness);
 }
 
 void TrustedUnitParamSetComponent::ToTheSky(ID<LogicImpact> impactId, Time tillTime, bool setVisual) {
+  mPushes.Note(impactId, Bit(kToTheSkyTillTime) | (setVisual ? Bit(kToTheSkyVisual) : 0u));
   mToTheSkyTillTimeParam.Push(impactId, tillTime);
   if (setVisual) mToTheSkyVisualParam.Push(impactId, true);
 }
@@ -89,6 +88,7 @@ void TrustedUnitParamSetComponent::Interrupt(ID<LogicImpact> impactId, EntityId 
   if (restrictorId == own) return;
   const AnimStateParam& current = mCustomAnimation.ActiveValue();
   if (current.AffectorId == own && current.AnimId != 1 && current.IsAttack == isAttack && mCore->Casting()) {
+    mPushes.Note(impactId, Bit(kCustomAnimation));
     mCustomAnimation.Push(impactId, AnimStateParam{restrictorId, 0, false});
   }
   if (mWorld != nullptr) mWorld->CompleteActiveAbilities(own, isAttack);
@@ -104,9 +104,97 @@ void TrustedUnitParamSetComponent::ApplyAnimation(const AnimStateParam& value) {
   }
 }
 
-void TrustedUnitParamSetComponent::FillParameters(UnitParameterList& list) {
-  list.insert(list.end(), mUnitParams.begin(), mUnitParams.end());
+void TrustedUnitParamSetComponent::Pushes::NoteOther(ID<LogicImpact> impactId, uint32_t mask) {
+  ++mEpoch;
+  // A logic set's ids only grow: one above all noted so far is new.
+  const bool known = !mMasks.empty() && !(mHighestId < impactId);
+  const std::ptrdiff_t at = known ? Find(impactId) : -1;
+  if (at >= 0) {
+    mMasks[size_t(at)].Mask |= mask;
+    return;
+  }
+  if (mMasks.empty() || mHighestId < impactId) mHighestId = impactId;
+  mMasks.push_back(Entry{impactId, mask});
+  if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
 }
+
+std::ptrdiff_t TrustedUnitParamSetComponent::Pushes::Find(ID<LogicImpact> impactId) const {
+  // Newest first: the usual one to go is the latest.
+  for (size_t i = mMasks.size(); i > 0; --i) {
+    if (mMasks[i - 1].Id == impactId) return std::ptrdiff_t(i - 1);
+  }
+  return -1;
+}
+
+uint32_t TrustedUnitParamSetComponent::Pushes::MaskOf(ID<LogicImpact> impactId, std::ptrdiff_t& at) const {
+  at = Find(impactId);
+  return at < 0 ? 0u : mMasks[size_t(at)].Mask;
+}
+
+// Both walk the impact's parameters in their order, its mask read afresh
+// whenever a step set off a change of the masks. One test a parameter, each
+// a direct call: the same parameters go for every impact of a kind. A
+// removal then takes the bits of the parameters it visited, so that what a
+// step pushed under the id for one still ahead stays noted.
+template <bool Removing, class F>
+void TrustedUnitParamSetComponent::Pushes::ForEach(ID<LogicImpact> impactId, F&& f) {
+  std::ptrdiff_t at = -1;
+  uint32_t mask = MaskOf(impactId, at);
+  if (at < 0) return;
+  const uint32_t start = mEpoch;
+  uint32_t epoch = start;
+  uint32_t visited = 0;
+  const auto step = [&](Param p, auto& param) {
+    if (epoch != mEpoch) [[unlikely]] {
+      epoch = mEpoch;
+      mask = MaskOf(impactId, at);
+    }
+    if ((mask & Bit(p)) == 0) return;
+    f(param);
+    visited |= Bit(p);
+  };
+  TrustedUnitParamSetComponent& o = mOwner;
+  step(kNoSelfMove, o.mNoSelfMoveParam);
+  step(kNoForceMove, o.mNoForceMoveParam);
+  step(kNoSelfRotate, o.mNoSelfRotateParam);
+  step(kNoAttack, o.mNoAttackParam);
+  step(kNoCast, o.mNoCastParam);
+  step(kUntargetable, o.mUntargetableParam);
+  step(kUnaffectable, o.mUnaffectableParam);
+  step(kInvulnerable, o.mInvulnerableParam);
+  step(kFreeze, o.mFreezeParam);
+  step(kHidden, o.mHiddenParam);
+  step(kCatchLethalDamage, o.mCatchLethalDamage);
+  step(kRestrictControl, o.mRestrictControl);
+  step(kSilence, o.mSilence);
+  step(kDisarm, o.mDisarm);
+  step(kCustomAnimation, o.mCustomAnimation);
+  step(kNoSelfMoveTillTime, o.mNoSelfMoveTillTimeParam);
+  step(kNoAttackTillTime, o.mNoAttackTillTimeParam);
+  step(kNoCastTillTime, o.mNoCastTillTimeParam);
+  step(kToTheSkyVisual, o.mToTheSkyVisualParam);
+  step(kToTheSkyTillTime, o.mToTheSkyTillTimeParam);
+  if constexpr (Removing) {
+    if (start != mEpoch) {
+      MaskOf(impactId, at);
+      if (at < 0) return;
+      mMasks[size_t(at)].Mask &= ~visited;
+      if (mMasks[size_t(at)].Mask != 0) return;
+    }
+    mMasks.erase(mMasks.begin() + at);
+    ++mEpoch;
+  }
+}
+
+void TrustedUnitParamSetComponent::Pushes::Remove(ID<LogicImpact> impactId) {
+  ForEach<true>(impactId, [impactId](auto& param) { param.Remove(impactId); });
+}
+
+void TrustedUnitParamSetComponent::Pushes::Suppress(ID<LogicImpact> impactId, bool suppressed) {
+  ForEach<false>(impactId, [impactId, suppressed](auto& param) { param.Suppress(impactId, suppressed); });
+}
+
+void TrustedUnitParamSetComponent::FillParameters(UnitParameterList& list) { list.push_back(&mPushes); }
 
 void TrustedUnitParamSetComponent::DeInit() {
   mAnimationState = nullptr;
@@ -133,6 +221,7 @@ void TrustedUnitParamSetComponent::DeInit() {
   mNoCastTillTimeParam.Clear();
   mToTheSkyVisualParam.Clear();
   mToTheSkyTillTimeParam.Clear();
+  mPushes.Clear();
   ComponentWrapper::DeInit();
 }
 

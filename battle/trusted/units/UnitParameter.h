@@ -330,14 +330,6 @@ class UnitParameter : public IUnitParameterT<T> {
     }
     if (mValues.empty() || mHighestId < impactId) mHighestId = impactId;
   }
-  // The setter's step of an update for a value the kind worked out itself:
-  // called when forced or when the value changed.
-  void Publish(const T& value, bool force) {
-    if (!mSetVal) return;
-    if (!force && ParamDetail::Equal(value, mValue)) return;
-    mValue = value;
-    mSetVal(mValue);
-  }
 
   T mValue{};
   std::vector<ImpactValue<T>> mValues;
@@ -393,53 +385,111 @@ class UnitParamEvaluator : public UnitParameter<T> {
   Evaluator mEvaluator;
 };
 
-// A restriction or state flag: the plain kind in first-use mode, whose
-// push knows its winner (the new entry) without a walk.
-class UnitParamFlag final : public UnitParameter<bool> {
+// A setter held as a std::function, for owners the kind does not know.
+template <class T>
+class FunctionSink {
  public:
-  explicit UnitParamFlag(SetValueDelegate setter) : UnitParameter<bool>(std::move(setter)) { mNewestLast = true; }
+  FunctionSink(std::function<void(const T&)> setter) : mSetter(std::move(setter)) {}
+  explicit operator bool() const { return static_cast<bool>(mSetter); }
+  void operator()(const T& value) const { mSetter(value); }
 
+ private:
+  std::function<void(const T&)> mSetter;
+};
+
+// A restriction or state flag: the plain kind in first-use mode, whose
+// push knows its winner (the new entry) without a walk. Entries are kept
+// newest last, so a push or the removal of the newest entry moves
+// nothing, and the winner is found from the back. `Sink` takes the value:
+// a known owner's setter is called directly, without a std::function.
+template <class Sink>
+class UnitParamFlagOf final : public UnitParameter<bool> {
+ public:
+  explicit UnitParamFlagOf(Sink sink) : mSink(std::move(sink)) { mNewestLast = true; }
+
+  void UpdateValue(bool force) override {
+    if (!mSink) return;
+    const ImpactId before = ActiveImpactId;
+    const bool value = Winner();
+    if (!force && before == ActiveImpactId && value == mValue) return;
+    mValue = value;
+    mSink(mValue);
+  }
   void Push(ImpactId impactId, const bool& value) override {
     if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
     NoteId(impactId);
     mValues.emplace_back(impactId, value);
-    if (!mSetVal) return;
+    if (!mSink) return;
     const ImpactId before = ActiveImpactId;
     ActiveImpactId = impactId;
     if (before == impactId && value == mValue) return;
     mValue = value;
-    mSetVal(mValue);
+    mSink(mValue);
   }
-  // The removal of entries that do not win (older or suppressed ones)
-  // leaves the winner and its value as they are: no walk, no setter.
+  // Newest first; only the removal of the winner can change the value, so
+  // older or suppressed entries go without a walk or a setter call.
   void Remove(ImpactId impactId) override {
-    if (impactId == ActiveImpactId || !mOnRemoving.Empty()) {
+    if (!mOnRemoving.Empty()) {
       UnitParameter<bool>::Remove(impactId);
       return;
     }
+    bool found = false;
     for (size_t i = mValues.size(); i > 0; --i) {
       if (mValues[i - 1].mId != impactId) continue;
       mValues.erase(mValues.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      found = true;
       if (mDistinctIds) break;
     }
+    if (found && impactId == ActiveImpactId) UpdateValue(false);
   }
+  void Suppress(ImpactId impactId, bool suppressed) override {
+    bool matched = false;
+    for (ImpactValue<bool>& entry : mValues) {
+      if (entry.mId != impactId) continue;
+      entry.Suppressed = suppressed;
+      matched = true;
+    }
+    if (matched) UpdateValue(false);
+  }
+
+ protected:
+  bool Evaluate() override { return Winner(); }
+
+ private:
+  // The newest unsuppressed entry's value, or the default without one.
+  bool Winner() {
+    for (size_t i = mValues.size(); i > 0; --i) {
+      const ImpactValue<bool>& entry = mValues[i - 1];
+      if (entry.Suppressed) continue;
+      ActiveImpactId = entry.mId;
+      return entry.mValue;
+    }
+    ActiveImpactId = ImpactId::Invalid;
+    return mDefaultValue;
+  }
+
+  Sink mSink;
 };
+
+using UnitParamFlag = UnitParamFlagOf<FunctionSink<bool>>;
 
 // A till-time: the latest of the unsuppressed times (zero without any),
 // the fold of the evaluator kind under "later of two" kept as entries come
 // and go, so a push compares once and a removal refolds only when it takes
-// the latest time away. Entries read newest first.
-class UnitParamLatestTime final : public UnitParameter<Time> {
+// the latest time away. Entries read newest first. The value goes to
+// `Sink` when forced or changed.
+template <class Sink>
+class UnitParamLatestTimeOf final : public UnitParameter<Time> {
  public:
-  explicit UnitParamLatestTime(SetValueDelegate setter)
-      : UnitParameter<Time>(std::move(setter), Time{}, ParamUseMode::FirstUse, false) {
+  explicit UnitParamLatestTimeOf(Sink sink)
+      : UnitParameter<Time>({}, Time{}, ParamUseMode::FirstUse, false), mSink(std::move(sink)) {
     mNewestLast = true;
   }
 
   void UpdateValue(bool force) override {
     // Entries may have been modified in place by a raw walk.
     Refold();
-    Publish(mLatest, force);
+    Hand(force);
   }
   void Push(ImpactId impactId, const Time& value) override {
     if (mWatcher != nullptr) mWatcher->Pushed(impactId, mWatchIndex);
@@ -447,7 +497,7 @@ class UnitParamLatestTime final : public UnitParameter<Time> {
     mValues.emplace_back(impactId, value);
     mLatest = mLive == 0 ? value : Later(mLatest, value);
     ++mLive;
-    Publish(mLatest, false);
+    Hand(false);
   }
   void Remove(ImpactId impactId) override {
     if (!mOnRemoving.Empty()) {
@@ -470,7 +520,7 @@ class UnitParamLatestTime final : public UnitParameter<Time> {
     }
     if (!removed) return;
     if (refold || mLive == 0) Refold();
-    Publish(mLatest, false);
+    Hand(false);
   }
   void Suppress(ImpactId impactId, bool suppressed) override {
     bool matched = false;
@@ -481,7 +531,7 @@ class UnitParamLatestTime final : public UnitParameter<Time> {
     }
     if (!matched) return;
     Refold();
-    Publish(mLatest, false);
+    Hand(false);
   }
   void Clear() override {
     UnitParameter<Time>::Clear();
@@ -505,10 +555,19 @@ class UnitParamLatestTime final : public UnitParameter<Time> {
       ++mLive;
     }
   }
+  void Hand(bool force) {
+    if (!mSink) return;
+    if (!force && mLatest == mValue) return;
+    mValue = mLatest;
+    mSink(mValue);
+  }
 
+  Sink mSink;
   Time mLatest{};
   int32_t mLive = 0;
 };
+
+using UnitParamLatestTime = UnitParamLatestTimeOf<FunctionSink<Time>>;
 
 // The evaluator kind under "sum" in last-use mode, entries appended: the
 // sum of the unsuppressed values in list order, kept as entries are pushed
@@ -632,6 +691,8 @@ class UnitParamOwnedList final : public UnitParameter<float> {
       if (entry.mId != impactId) continue;
       entry.Suppressed = suppressed;
       matched = true;
+      // No other entry holds the id.
+      if (mDistinctIds) break;
     }
     if (matched) mOwner->ListChanged(*this);
   }
