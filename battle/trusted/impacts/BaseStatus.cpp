@@ -16,6 +16,7 @@
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/MoveStatus.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/StatusSchedule.h"
 #include "core/diag/Diagnostics.h"
 
 namespace Shared::Battle::Trusted {
@@ -40,6 +41,7 @@ void BaseStatus::InitConstruct(std::shared_ptr<const Common::BaseStatusSData> st
   // Kinds built on the status (a move status) may act on every tick.
   mPlainHolders = typeid(*this) == typeid(BaseStatus);
   FatAlgorithm::InitConstruct(mStaticData.get(), contextProvider);
+  GetLifeTimeProvider()->SetEndWatcher(this);
   mImpactsHolders = Shared::Lists<IImpactHolder*>::Allocate();
   mWorld = World();
   const Common::BaseStatusSData* record = mStaticData.get();
@@ -306,6 +308,17 @@ void BaseStatus::UpdateQuiet() {
   mQuietUntil = until;
 }
 
+void BaseStatus::Wake() {
+  if (!mQuiet) return;
+  mQuiet = false;
+  if (mSchedule != nullptr) mSchedule->Wake(*this);
+}
+
+// The status stays quiet: its update compares the new end on the visit.
+void BaseStatus::LifeEndMoved() {
+  if (mQuiet && mSchedule != nullptr) mSchedule->Wake(*this);
+}
+
 bool BaseStatus::DoneStack() {
   if (!IsStackable()) return true;
   bool isDecreased = false;
@@ -385,6 +398,10 @@ void BaseStatus::RestartStatusEffects() {
 void BaseStatus::Collect() {
   if (mCounted) SetDashboardValue("Status", false);
   mCounted = false;
+  if (mSchedule != nullptr) mSchedule->Forget(*this);
+  mSchedule = nullptr;
+  mScheduleRow = 0;
+  if (LifeTimeProvider* life = GetLifeTimeProvider()) life->SetEndWatcher(nullptr);
   // What was built in the status's context goes before the context.
   if (mImpactsHolders != nullptr) {
     Shared::List<IImpactHolder*>* holders = mImpactsHolders;
