@@ -42,6 +42,7 @@ void BaseStatus::InitConstruct(std::shared_ptr<const Common::BaseStatusSData> st
   mPlainHolders = typeid(*this) == typeid(BaseStatus);
   FatAlgorithm::InitConstruct(mStaticData.get(), contextProvider);
   GetLifeTimeProvider()->SetEndWatcher(this);
+  mLifeEnd = GetLifeTimeProvider()->End();
   mImpactsHolders = Shared::Lists<IImpactHolder*>::Allocate();
   mWorld = World();
   const Common::BaseStatusSData* record = mStaticData.get();
@@ -260,7 +261,7 @@ void BaseStatus::Update() {
     // tick, as other nodes may move it. (A plain status's life runs on its
     // world's clock: this is IsLifeComplete without its two calls.)
     const Time now = mWorld->TickStart();
-    if (now < mQuietUntil && now < GetLifeTimeProvider()->End()) return;
+    if (now < mQuietUntil && now < mLifeEnd) return;
     mQuiet = false;
   }
   Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
@@ -308,6 +309,10 @@ void BaseStatus::UpdateQuiet() {
   mQuietUntil = until;
 }
 
+bool BaseStatus::IsLifeComplete() const {
+  return mWorld != nullptr ? mWorld->TickStart() >= mLifeEnd : FatAlgorithm::IsLifeComplete();
+}
+
 void BaseStatus::Wake() {
   if (!mQuiet) return;
   mQuiet = false;
@@ -316,6 +321,7 @@ void BaseStatus::Wake() {
 
 // The status stays quiet: its update compares the new end on the visit.
 void BaseStatus::LifeEndMoved() {
+  mLifeEnd = GetLifeTimeProvider()->End();
   if (mQuiet && mSchedule != nullptr) mSchedule->Wake(*this);
 }
 
@@ -426,6 +432,7 @@ void BaseStatus::Collect() {
   mPlainHolders = true;
   mQuiet = false;
   mQuietUntil = Time::Zero();
+  mLifeEnd = Time::Zero();
 }
 
 // --- registration ----------------------------------------------------------------------------------

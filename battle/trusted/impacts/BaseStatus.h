@@ -78,7 +78,8 @@ class BaseStatus : public FatAlgorithm,
   }
   using FatAlgorithm::GetVariable;
   bool GetVariable(const std::string& name, float& value) const override;
-  bool IsLifeComplete() const override { return FatAlgorithm::IsLifeComplete(); }
+  // The end kept beside the status (its life tells it when the end moves).
+  bool IsLifeComplete() const override;
   void Prolongate() override;
   void DecreaseStackCount(int32_t count) override;
   void TryInvokeCustomSlot(const std::string& signal) override { FatAlgorithm::TryInvokeCustomSlot(signal); }
@@ -132,8 +133,7 @@ class BaseStatus : public FatAlgorithm,
   // earliest time for a status that is not resting.
   Time RestUntil() const {
     if (!mQuiet || !FatAlgorithm::IsAlive()) return Time(INT32_MIN);
-    const Time end = GetLifeTimeProvider()->End();
-    return mQuietUntil < end ? mQuietUntil : end;
+    return mQuietUntil < mLifeEnd ? mQuietUntil : mLifeEnd;
   }
 
   uint32_t Flags() const { return mStaticData != nullptr ? mStaticData->Flags : 0; }
@@ -168,6 +168,8 @@ class BaseStatus : public FatAlgorithm,
   // Until mQuietUntil an update would change nothing but the lifetime's end.
   bool mQuiet = false;
   Time mQuietUntil = Time::Zero();
+  // The life's end as the life last told it.
+  Time mLifeEnd = Time::Zero();
   // The world's pass that skips it while it rests, and its row there (a
   // hint: the row moves when statuses before it leave).
   StatusSchedule* mSchedule = nullptr;

@@ -76,6 +76,7 @@ void ImpactHolder::InitConstruct(const Common::ImpactHolderSData* staticData,
         mWorld->Factory().GetAlgoFactory().Build<Predicates::BasePredicate>(staticData->Predicate,
                                                                             fatAlgorithmContextProvider);
   }
+  mPredicateAlwaysHolds = mPredicate != nullptr && typeid(*mPredicate) == typeid(Predicates::True);
   StartInit();
 }
 
@@ -91,7 +92,9 @@ bool ImpactHolder::CanStartCycle() const {
 
 Time ImpactHolder::Now() const { return mWorld != nullptr ? mWorld->TickStart() : Time::Zero(); }
 
-bool ImpactHolder::PredicateHolds() const { return mPredicate != nullptr && mPredicate->Evaluate(); }
+bool ImpactHolder::PredicateHolds() const {
+  return mPredicateAlwaysHolds || (mPredicate != nullptr && mPredicate->Evaluate());
+}
 
 void ImpactHolder::Finish() { mFinished = true; }
 
@@ -101,6 +104,7 @@ void ImpactHolder::Collect() {
   mTicksCount = 0;
   mFinished = false;
   mImpactRests = false;
+  mPredicateAlwaysHolds = false;
   mStaticData = nullptr;
   mWorld = nullptr;
 }

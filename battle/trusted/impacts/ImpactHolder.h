@@ -76,6 +76,8 @@ class ImpactHolder : public Algorithm, public IImpactHolder {
   // The impact's kind acts only when its holder's cycle is due and never
   // asks its status to end (or there is no impact).
   bool mImpactRests = false;
+  // The predicate is the plain "true" (no call needed to know it holds).
+  bool mPredicateAlwaysHolds = false;
 };
 
 class InstantaneousImpactHolder final : public ImpactHolder {
