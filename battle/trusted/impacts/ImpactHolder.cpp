@@ -105,6 +105,7 @@ void ImpactHolder::Collect() {
   mFinished = false;
   mImpactRests = false;
   mPredicateAlwaysHolds = false;
+  mImpactNode = nullptr;
   mStaticData = nullptr;
   mWorld = nullptr;
 }
@@ -121,6 +122,7 @@ void InstantaneousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmCon
                                                targetProvider);
     mPeriod = RuneParameterTrusted::Evaluate(mRecord->Period, fatAlgorithmContextProvider, 0);
   }
+  mImpactNode = mImpact;
   mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
 }
@@ -199,6 +201,7 @@ void ContinuousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmContex
     const DeltaTime period = RuneParameterTrusted::Evaluate(mRecord->ImpactPeriod, fatAlgorithmContextProvider, 0);
     if (!mRecord->OneTime) mImpactIdleTime = period - mImpactActiveTime;
   }
+  mImpactNode = mImpact;
   mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
 }
