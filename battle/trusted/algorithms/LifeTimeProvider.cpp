@@ -116,6 +116,7 @@ void LifeTimeProvider::InitPostDeserialize(const Battle::IWorldView& world, Delt
 
 void LifeTimeProvider::Collect() {
   mWorld = nullptr;
+  mEndWatcher = nullptr;
   mLifeTime = DeltaTime::Zero();
   mStartOffset = DeltaTime::Zero();
   mStart = Time::Zero();

@@ -31,6 +31,13 @@ class ILife {
 
 class LifeTimeProvider;
 
+// Told when a life's end moves: an owner resting until that end reads it again.
+class ILifeEndWatcher {
+ public:
+  virtual ~ILifeEndWatcher() = default;
+  virtual void LifeEndMoved() = 0;
+};
+
 class ILifeProvider {
  public:
   virtual ~ILifeProvider() = default;
@@ -59,6 +66,8 @@ class LifeTimeProvider final : public Shared::MultyRefCollectable,
   void SetLifeTime(DeltaTime lifeTime);
   void SetStart(Time start);
   void SetStartOffset(DeltaTime startOffset);
+  // At most one watcher (the life's owner); none once collected.
+  void SetEndWatcher(ILifeEndWatcher* watcher) { mEndWatcher = watcher; }
 
   Time Start() const override { return mStart; }
   Time End() const override { return mEnd; }
@@ -98,13 +107,17 @@ class LifeTimeProvider final : public Shared::MultyRefCollectable,
 
  private:
   Time Now() const;
-  void UpdateEnd() { mEnd = Time::CropInfinity(Time::CropInfinity(mStart, mStartOffset), mLifeTime); }
+  void UpdateEnd() {
+    mEnd = Time::CropInfinity(Time::CropInfinity(mStart, mStartOffset), mLifeTime);
+    if (mEndWatcher != nullptr) mEndWatcher->LifeEndMoved();
+  }
 
   DeltaTime mStartOffset;
   DeltaTime mLifeTime;
   Time mStart;
   Time mEnd;
   const Battle::IWorldView* mWorld = nullptr;
+  ILifeEndWatcher* mEndWatcher = nullptr;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -16,6 +16,7 @@
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/MoveStatus.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/StatusSchedule.h"
 #include "core/diag/Diagnostics.h"
 
 namespace Shared::Battle::Trusted {
@@ -40,6 +41,8 @@ void BaseStatus::InitConstruct(std::shared_ptr<const Common::BaseStatusSData> st
   // Kinds built on the status (a move status) may act on every tick.
   mPlainHolders = typeid(*this) == typeid(BaseStatus);
   FatAlgorithm::InitConstruct(mStaticData.get(), contextProvider);
+  GetLifeTimeProvider()->SetEndWatcher(this);
+  mLifeEnd = GetLifeTimeProvider()->End();
   mImpactsHolders = Shared::Lists<IImpactHolder*>::Allocate();
   mWorld = World();
   const Common::BaseStatusSData* record = mStaticData.get();
@@ -258,7 +261,7 @@ void BaseStatus::Update() {
     // tick, as other nodes may move it. (A plain status's life runs on its
     // world's clock: this is IsLifeComplete without its two calls.)
     const Time now = mWorld->TickStart();
-    if (now < mQuietUntil && now < GetLifeTimeProvider()->End()) return;
+    if (now < mQuietUntil && now < mLifeEnd) return;
     mQuiet = false;
   }
   Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
@@ -304,6 +307,32 @@ void BaseStatus::UpdateQuiet() {
   if (!(mWorld->TickStart() < until)) return;
   mQuiet = true;
   mQuietUntil = until;
+}
+
+void BaseStatus::PrefetchHolders() const {
+  if (mImpactsHolders == nullptr) return;
+  for (IImpactHolder* holder : *mImpactsHolders) __builtin_prefetch(holder);
+}
+
+void BaseStatus::PrefetchImpacts() const {
+  if (mImpactsHolders == nullptr || !mPlainHolders) return;
+  for (IImpactHolder* holder : *mImpactsHolders) static_cast<const ImpactHolder*>(holder)->PrefetchImpact();
+}
+
+bool BaseStatus::IsLifeComplete() const {
+  return mWorld != nullptr ? mWorld->TickStart() >= mLifeEnd : FatAlgorithm::IsLifeComplete();
+}
+
+void BaseStatus::Wake() {
+  if (!mQuiet) return;
+  mQuiet = false;
+  if (mSchedule != nullptr) mSchedule->Wake(*this);
+}
+
+// The status stays quiet: its update compares the new end on the visit.
+void BaseStatus::LifeEndMoved() {
+  mLifeEnd = GetLifeTimeProvider()->End();
+  if (mQuiet && mSchedule != nullptr) mSchedule->Wake(*this);
 }
 
 bool BaseStatus::DoneStack() {
@@ -385,6 +414,10 @@ void BaseStatus::RestartStatusEffects() {
 void BaseStatus::Collect() {
   if (mCounted) SetDashboardValue("Status", false);
   mCounted = false;
+  if (mSchedule != nullptr) mSchedule->Forget(*this);
+  mSchedule = nullptr;
+  mScheduleRow = 0;
+  if (LifeTimeProvider* life = GetLifeTimeProvider()) life->SetEndWatcher(nullptr);
   // What was built in the status's context goes before the context.
   if (mImpactsHolders != nullptr) {
     Shared::List<IImpactHolder*>* holders = mImpactsHolders;
@@ -409,6 +442,7 @@ void BaseStatus::Collect() {
   mPlainHolders = true;
   mQuiet = false;
   mQuietUntil = Time::Zero();
+  mLifeEnd = Time::Zero();
 }
 
 // --- registration ----------------------------------------------------------------------------------

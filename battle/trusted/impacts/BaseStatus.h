@@ -11,6 +11,7 @@
 // Units are held by id through providers: a caster or target that leaves
 // the world mid-status is simply no longer found.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,13 +25,17 @@
 namespace Shared::Battle::Trusted {
 
 class IImpactHolder;
+class StatusSchedule;
 class UnitProviderWrapper;
 namespace Actions {
 class TriggerMacroaction;
 class UnitResourceMacroaction;
 }  // namespace Actions
 
-class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public IStatusControl {
+class BaseStatus : public FatAlgorithm,
+                   public virtual IListedStatus,
+                   public IStatusControl,
+                   private ILifeEndWatcher {
  public:
   using StatusInfo = Trusted::StatusInfo;
   using StatusStackableState = Trusted::StatusStackableState;
@@ -73,7 +78,8 @@ class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public ISt
   }
   using FatAlgorithm::GetVariable;
   bool GetVariable(const std::string& name, float& value) const override;
-  bool IsLifeComplete() const override { return FatAlgorithm::IsLifeComplete(); }
+  // The end kept beside the status (its life tells it when the end moves).
+  bool IsLifeComplete() const override;
   void Prolongate() override;
   void DecreaseStackCount(int32_t count) override;
   void TryInvokeCustomSlot(const std::string& signal) override { FatAlgorithm::TryInvokeCustomSlot(signal); }
@@ -119,6 +125,24 @@ class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public ISt
   IServerWorld* StatusWorld() const { return mWorld; }
 
  private:
+  friend class StatusSchedule;
+
+  // Hints for the world's pass: the status's own lines, then (once they are
+  // there) its holders', then their impacts'.
+  void PrefetchObject() const {
+    for (size_t at = 0; at < sizeof(BaseStatus); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
+  }
+  void PrefetchHolders() const;
+  void PrefetchImpacts() const;
+  // ILifeEndWatcher: a resting status has its world's pass compare the new end.
+  void LifeEndMoved() override;
+  // The tick start from which the world's pass must visit it again; the
+  // earliest time for a status that is not resting.
+  Time RestUntil() const {
+    if (!mQuiet || !FatAlgorithm::IsAlive()) return Time(INT32_MIN);
+    return mQuietUntil < mLifeEnd ? mQuietUntil : mLifeEnd;
+  }
+
   uint32_t Flags() const { return mStaticData != nullptr ? mStaticData->Flags : 0; }
   bool SelectLifeTime(DeltaTime& duration);
   // The end of the lifetime under the stack rule: true when it ends.
@@ -129,7 +153,7 @@ class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public ISt
   // After an update: whether the coming ticks may skip the update until
   // the earliest time a holder's cycle is due.
   void UpdateQuiet();
-  void Wake() { mQuiet = false; }
+  void Wake();
 
   std::shared_ptr<const Common::BaseStatusSData> mStaticData;
   UnitProviderWrapper* mAffector = nullptr;
@@ -151,6 +175,12 @@ class BaseStatus : public FatAlgorithm, public virtual IListedStatus, public ISt
   // Until mQuietUntil an update would change nothing but the lifetime's end.
   bool mQuiet = false;
   Time mQuietUntil = Time::Zero();
+  // The life's end as the life last told it.
+  Time mLifeEnd = Time::Zero();
+  // The world's pass that skips it while it rests, and its row there (a
+  // hint: the row moves when statuses before it leave).
+  StatusSchedule* mSchedule = nullptr;
+  size_t mScheduleRow = 0;
 };
 
 // Rows 141 and 142 of the algorithm factory (kept by its test reset), and

@@ -49,12 +49,15 @@ void ChangeHP::InitConstruct(SData staticData, IFatAlgorithmContextProvider& con
 bool ChangeHP::IsMode(ChangeHPMode mode) const { return (uint8_t(mode) & uint8_t(mChangeMode)) != 0; }
 
 bool ChangeHP::Apply(Time time) {
-  if (!InstantaneousImpact::Apply(time)) return false;
+  (void)time;
+  // The target and the affector are looked up once for the whole
+  // application: nothing on its way adds or removes units.
+  IUnitImpl* target = Target();
+  if (!CanStartActionOn(target)) return false;
   if (mFormula == nullptr || !mFormula->HasExpression()) {
     Log::e("Change HP Expression is NULL");
     return false;
   }
-  IUnitImpl* target = Target();
   IServerWorld* world = World();
   FatAlgorithmContext* context = Context();
   if (target == nullptr || world == nullptr || context == nullptr || !target->IsAlive()) return true;
@@ -74,8 +77,9 @@ bool ChangeHP::Apply(Time time) {
   } else {
     // Without the affector (gone mid-status) the change is the target
     // owner's to make.
-    const PlayerRole modifier = affector != nullptr ? affector->Role() : target->Role();
-    if (!world->IsModificationAllowed(modifier, target->Role())) return false;
+    const PlayerRole targetRole = target->Role();
+    const PlayerRole modifier = affector != nullptr ? affector->Role() : targetRole;
+    if (!world->IsModificationAllowed(modifier, targetRole)) return false;
   }
 
   int32_t delta = 0;
@@ -84,18 +88,18 @@ bool ChangeHP::Apply(Time time) {
   bool absorbByShield = false;
   bool isCritical = false;
   ITrustedUnitDefense* defense = target->TrustedUnitDefense();
+  const EntityId targetId = target->Id();
   if (value > 0.0f) {
     delta = defense != nullptr ? defense->Heal(cause, value, true) : 0;
   } else if (value < 0.0f) {
-    CheckSelfDamage(value);
-    delta = ProcessDamageTarget(cause, -value, catchedLetalDamage, absorbByShield, isCritical);
+    if (affectorId == targetId) CheckSelfDamage(target, value);
+    delta = ProcessDamage(target, defense, affector, cause, -value, catchedLetalDamage, absorbByShield, isCritical);
     isDamage = true;
   } else {
     return false;
   }
 
   IEventManager& events = world->EventManagerSyncP2p();
-  const EntityId targetId = target->Id();
   events.RiseEvent(Events::ChangeHPEvent::Construct(targetId, affectorId, context->SlotType(), context->SlotTypeId(),
                                                     context->AbilityId(), Status(), delta, mChangeType, mChangeMode,
                                                     isDamage, isCritical, absorbByShield));
@@ -117,15 +121,20 @@ bool ChangeHP::Apply(Time time) {
 
 int32_t ChangeHP::ProcessDamageTarget(const CausePtr& cause, float changeValue, bool& catchedLetalDamage,
                                       bool& absorbByShield, bool& isCritical) {
+  IUnitImpl* target = Target();
+  return ProcessDamage(target, target != nullptr ? target->TrustedUnitDefense() : nullptr, Affector(), cause,
+                       changeValue, catchedLetalDamage, absorbByShield, isCritical);
+}
+
+int32_t ChangeHP::ProcessDamage(IUnitImpl* target, ITrustedUnitDefense* defense, IUnitImpl* affector,
+                                const CausePtr& cause, float changeValue, bool& catchedLetalDamage,
+                                bool& absorbByShield, bool& isCritical) {
   catchedLetalDamage = false;
   absorbByShield = false;
   isCritical = false;
-  IUnitImpl* target = Target();
-  ITrustedUnitDefense* defense = target != nullptr ? target->TrustedUnitDefense() : nullptr;
   if (defense == nullptr) return 0;
   FatAlgorithmContext* context = Context();
   const bool isAttack = context != nullptr && context->IsAttack();
-  IUnitImpl* affector = Affector();
   ITrustedUnitAttack* attack = affector != nullptr ? affector->TrustedUnitAttack() : nullptr;
   // An affector that is gone neither scales nor steals: the raw amount goes on.
   const float amount = attack != nullptr ? attack->OutgoingDamage(target, changeValue, isAttack, mChangeType,
@@ -146,8 +155,14 @@ void ChangeHP::SendChangeHpBluePrint(IUnitImpl* caster, EntityId casterId, IUnit
                                      ChangeHPMode mode, int32_t deltaHP) {
   IServerWorld* world = World();
   if (world == nullptr || target == nullptr) return;
-  const bool send = Matches(target, UnitClassType::Hero) || Matches(caster, UnitClassType::Summoned) ||
-                    (Matches(caster, UnitClassType::Hero) && Matches(target, UnitClassMask::UnitNotMinion));
+  // Each class read once: the rule looks at both sides' classes twice.
+  const Common::UnitClassValue targetClass = target->ClassType();
+  bool send = targetClass.Matches(UnitClassType::Hero, false);
+  if (!send && caster != nullptr) {
+    const Common::UnitClassValue casterClass = caster->ClassType();
+    send = casterClass.Matches(UnitClassType::Summoned, false) ||
+           (casterClass.Matches(UnitClassType::Hero, false) && targetClass.Matches(UnitClassMask::UnitNotMinion, false));
+  }
   if (!send) return;
   world->MessageTransportSyncP2p().SendMessage(
       Common::HPChange::Construct(casterId, target->Id(), isCritical, mode, deltaHP));
@@ -155,7 +170,12 @@ void ChangeHP::SendChangeHpBluePrint(IUnitImpl* caster, EntityId casterId, IUnit
 
 void ChangeHP::CheckSelfDamage(float changeHp) {
   IUnitImpl* target = Target();
-  if (target == nullptr || AffectorId() != target->Id() || Matches(target, UnitClassType::Glyph)) return;
+  if (target == nullptr || AffectorId() != target->Id()) return;
+  CheckSelfDamage(target, changeHp);
+}
+
+void ChangeHP::CheckSelfDamage(IUnitImpl* target, float changeHp) {
+  if (Matches(target, UnitClassType::Glyph)) return;
   FatAlgorithmContext* context = Context();
   FatAlgorithm* owner = context != nullptr ? context->GetOwner() : nullptr;
   const std::string text = "Damage from itself " + Shared::Numeric::ToGeneral(changeHp) + " HP. TargetId = " +

@@ -36,6 +36,12 @@ class ChangeHP final : public InstantaneousImpact {
   void Collect() override;
 
  private:
+  // The damage road with the target, its defense and the affector looked up.
+  int32_t ProcessDamage(IUnitImpl* target, ITrustedUnitDefense* defense, IUnitImpl* affector, const CausePtr& cause,
+                        float changeValue, bool& catchedLetalDamage, bool& absorbByShield, bool& isCritical);
+  // The warning of a unit damaging itself (its own affector).
+  void CheckSelfDamage(IUnitImpl* target, float changeHp);
+
   float mModifyValueByStatusStack = 0.0f;
   bool mRestrictNotyfy = false;
   bool mAllowCriticalHit = false;

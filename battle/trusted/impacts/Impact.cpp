@@ -77,7 +77,10 @@ void Impact::ImpactTerminated(LogicImpact* impact) {
 
 bool Impact::CanStartAction(bool suppressWarning) const {
   (void)suppressWarning;
-  IUnitImpl* target = Target();
+  return CanStartActionOn(Target());
+}
+
+bool Impact::CanStartActionOn(const IUnitImpl* target) const {
   const auto* params = target != nullptr ? target->UnitParams() : nullptr;
   if (params != nullptr && params->Unaffectable()) {
     return mStatus != nullptr && mStatus->HasTag(StatusFlags::ApplyOnUnaffectable);

@@ -60,6 +60,8 @@ class Impact : public Algorithm, public ILogicImpactOwner {
   void ClearLogic();
   // Whether the impact may act on its target now; the argument has no effect.
   bool CanStartAction(bool suppressWarning) const;
+  // The same for the target already looked up.
+  bool CanStartActionOn(const IUnitImpl* target) const;
   bool CanModifyValueByStack(float coeff) const;
   // ((count - 1) x coeff + 1) x value in single precision, or value.
   float TryModifyValueByStack(float value, float coeff) const;

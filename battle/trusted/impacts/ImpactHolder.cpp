@@ -76,6 +76,7 @@ void ImpactHolder::InitConstruct(const Common::ImpactHolderSData* staticData,
         mWorld->Factory().GetAlgoFactory().Build<Predicates::BasePredicate>(staticData->Predicate,
                                                                             fatAlgorithmContextProvider);
   }
+  mPredicateAlwaysHolds = mPredicate != nullptr && typeid(*mPredicate) == typeid(Predicates::True);
   StartInit();
 }
 
@@ -91,7 +92,9 @@ bool ImpactHolder::CanStartCycle() const {
 
 Time ImpactHolder::Now() const { return mWorld != nullptr ? mWorld->TickStart() : Time::Zero(); }
 
-bool ImpactHolder::PredicateHolds() const { return mPredicate != nullptr && mPredicate->Evaluate(); }
+bool ImpactHolder::PredicateHolds() const {
+  return mPredicateAlwaysHolds || (mPredicate != nullptr && mPredicate->Evaluate());
+}
 
 void ImpactHolder::Finish() { mFinished = true; }
 
@@ -101,6 +104,8 @@ void ImpactHolder::Collect() {
   mTicksCount = 0;
   mFinished = false;
   mImpactRests = false;
+  mPredicateAlwaysHolds = false;
+  mImpactNode = nullptr;
   mStaticData = nullptr;
   mWorld = nullptr;
 }
@@ -117,6 +122,7 @@ void InstantaneousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmCon
                                                targetProvider);
     mPeriod = RuneParameterTrusted::Evaluate(mRecord->Period, fatAlgorithmContextProvider, 0);
   }
+  mImpactNode = mImpact;
   mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
 }
@@ -195,6 +201,7 @@ void ContinuousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmContex
     const DeltaTime period = RuneParameterTrusted::Evaluate(mRecord->ImpactPeriod, fatAlgorithmContextProvider, 0);
     if (!mRecord->OneTime) mImpactIdleTime = period - mImpactActiveTime;
   }
+  mImpactNode = mImpact;
   mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
 }

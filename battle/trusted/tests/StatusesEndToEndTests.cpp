@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "battle/common/abilitydata/DispatchRecords.h"
+#include "battle/trusted/impacts/StatusSchedule.h"
 #include "battle/trusted/tests/StatusScenarioRig.h"
 #include "fuzz/bodies/AlgorithmsFuzz.h"
 #include "testing/LogCapture.h"
@@ -98,7 +100,8 @@ TEST_F(StatusesEndToEnd, ARestingDamageOverTimeEndsWhenItsMovedLifetimeIsOver) {
     // of the end still lands).
     int32_t damages;
   };
-  for (const Case c : {Case{700, 2}, Case{1000, 3}, Case{3100, 7}}) {
+  // 300: before the next damage is due, which the status rests until.
+  for (const Case c : {Case{300, 1}, Case{700, 2}, Case{1000, 3}, Case{3100, 7}}) {
     SCOPED_TRACE(c.lifeMs);
     Rig.Tick();
     const int32_t health = Health(*creep);
@@ -120,6 +123,85 @@ TEST_F(StatusesEndToEnd, ARestingDamageOverTimeEndsWhenItsMovedLifetimeIsOver) {
     EXPECT_TRUE(StatusesOn(*creep).empty()) << "over on the tick its end falls in";
     EXPECT_EQ(Health(*creep), health - 10 * c.damages);
   }
+}
+
+// Statuses whose damages fall due at different periods: the world's pass
+// ticks only the ones due (all of them on the tick they start), those act
+// in the order they were added, and one cancelled while it rests ends on
+// the next tick, not on its next due one.
+TEST_F(StatusesEndToEnd, RestingStatusesAreSkippedAndTheDueOnesActInTheirListOrder) {
+  const int32_t periods[] = {100, 150, 200, 300};
+  const int32_t count = int32_t(std::size(periods));
+  for (int32_t k = 0; k < count; ++k) {
+    ChangeHPSData damage;
+    damage.FormulaId = CompiledFunctionId(0);
+    damage.ChangeMode = ChangeHPMode::Pure;
+    damage.ChangeType = ChangeHPType::Dot;
+    BaseStatusSData status;
+    status.TargetDData = kTargetProvider;
+    status.AffectorDData = -1;
+    status.NameId = 1;
+    status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
+    status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+    status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, damage, periods[k])});
+    File.AddAbility(401 + k, File.Data().Add(141, status), File.PlainContext(), {"-1"});
+  }
+  File.Install();
+  UnitImpl* caster = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  ASSERT_NE(caster, nullptr);
+  std::vector<UnitImpl*> creeps;
+  for (int32_t k = 0; k < count; ++k) {
+    creeps.push_back(Spawn(11 + k, PlayerRole(3, 0), 8, Geom2d::Vector(1, float(k))));
+    ASSERT_NE(creeps.back(), nullptr);
+  }
+  Rig.Tick();
+  // The creeps (by index) whose health changed in each tick, in order.
+  std::vector<int32_t> changed;
+  Rig.Script->OnPostTick = [&] {
+    changed.clear();
+    for (const Events::ChangeHPEvent* e : Rig.World->EventManager().Events<Events::ChangeHPEvent>()) {
+      changed.push_back(int32_t(e->TargetId().SerializeTo()) - 11);
+    }
+  };
+  for (int32_t k = 0; k < count; ++k) {
+    ASSERT_TRUE(Cast(*caster, 401 + k, *creeps[size_t(k)]));
+  }
+  const StatusSchedule& schedule = Rig.World->ServerData().mStatusSchedule;
+  int32_t start = -1;
+  for (int32_t i = 0; i < 4 && start < 0; ++i) {
+    Rig.Tick();
+    if (!changed.empty()) start = Now();
+  }
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(changed, (std::vector<int32_t>{0, 1, 2, 3})) << "each first damage due on the start tick";
+  EXPECT_EQ(schedule.Visited(), count);
+  ASSERT_EQ(Rig.World->ServerData().mStatuses.size(), size_t(count));
+
+  bool cancelled = false;
+  while (Now() < start + 1200) {
+    Rig.Tick();
+    const int32_t age = Now() - start;
+    SCOPED_TRACE(age);
+    std::vector<int32_t> due;
+    for (int32_t k = 0; k < count; ++k) {
+      if (age % periods[k] == 0 && !(cancelled && k == 3)) due.push_back(k);
+    }
+    EXPECT_EQ(changed, due);
+    EXPECT_EQ(schedule.Visited(), int32_t(due.size()));
+    EXPECT_EQ(schedule.RestingAt(Rig.World->TickStart()), cancelled ? count - 1 : count);
+    if (age == 500) {
+      // Resting until 600 (nothing is due at 550); ended from outside.
+      std::vector<BaseStatus*> on = StatusesOn(*creeps[3]);
+      ASSERT_EQ(on.size(), 1u);
+      on[0]->Cancel();
+      Rig.Tick();
+      EXPECT_TRUE(changed.empty());
+      EXPECT_EQ(schedule.Visited(), 1) << "the cancelled status, on the tick after";
+      EXPECT_EQ(Rig.World->ServerData().mStatuses.size(), size_t(count - 1));
+      cancelled = true;
+    }
+  }
+  Rig.Script->OnPostTick = nullptr;
 }
 
 TEST_F(StatusesEndToEnd, AnEnemysStunIsShortenedByTenacityEndsABlinkAndIsRefusedInStasis) {

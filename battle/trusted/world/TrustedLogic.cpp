@@ -585,7 +585,7 @@ void TrustedLogic::ProcessAbilities() {
   TickFatAlgorithm(mServerData->mAbilities);
   TickFatAlgorithm(mServerData->mTDispatches);
   TickFatAlgorithm(mServerData->mFDispatches);
-  TickFatAlgorithm(mServerData->mStatuses);
+  mServerData->mStatusSchedule.Tick(mServerData->mStatuses, TickStart());
   TickFatAlgorithm(mServerData->mRootStubs);
   mServerData->mEventManager.Freeze();
   mServerData->mGlobalTriggers.Tick();

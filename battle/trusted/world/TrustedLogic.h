@@ -37,6 +37,7 @@
 #include "battle/trusted/entities/TrustedRepositories.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/impacts/StatusSchedule.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
 #include "battle/trusted/world/BattleCheats.h"
 #include "battle/trusted/world/BattleEventList.h"
@@ -82,6 +83,8 @@ class ServerOnlyData {
   std::vector<IListedTDispatch*> mTDispatches;
   std::vector<IListedFDispatch*> mFDispatches;
   std::vector<IListedStatus*> mStatuses;
+  // Ticks mStatuses, skipping those that rest.
+  StatusSchedule mStatusSchedule;
   TriggerSet mGlobalTriggers;
   TriggerDebugSet mDebugTriggers;
   std::unique_ptr<Statistics::IBattleEventList> mBattleEvents;

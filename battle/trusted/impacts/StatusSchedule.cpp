@@ -1,0 +1,131 @@
+#include "battle/trusted/impacts/StatusSchedule.h"
+
+#include "battle/trusted/entities/FatAlgorithms.h"
+#include "battle/trusted/impacts/BaseStatus.h"
+
+namespace Shared::Battle::Trusted {
+
+namespace {
+
+constexpr size_t kNone = ~size_t(0);
+
+}  // namespace
+
+StatusSchedule::~StatusSchedule() {
+  for (Row& row : mRows) {
+    if (row.Status != nullptr) row.Status->mSchedule = nullptr;
+  }
+}
+
+void StatusSchedule::Tick(std::vector<IListedStatus*>& list, Time now) {
+  mVisited = 0;
+  // Nothing due, none woken and none new since the last pass: nothing to visit.
+  if (now < mEarliest && mRows.size() == list.size() && (list.empty() || mRows.back().Listed == list.back())) return;
+  mEarliest = Time::Infinity();
+  Time earliest = Time::Infinity();
+  for (size_t i = 0; i < list.size();) {
+    IListedStatus* listed = list[i];
+    if (i < mRows.size() && mRows[i].Listed == listed) {
+      const Time until = mRows[i].Until;
+      if (now < until) {
+        if (until < earliest) earliest = until;
+        ++i;
+        continue;
+      }
+    } else {
+      // A status new to the list (or a list changed by someone else): the
+      // rows follow the list again from here, every later status visited.
+      for (size_t r = i; r < mRows.size(); ++r) {
+        if (mRows[r].Status != nullptr) mRows[r].Status->mSchedule = nullptr;
+      }
+      mRows.resize(i);
+      Row row;
+      row.Listed = listed;
+      row.Status = dynamic_cast<BaseStatus*>(listed);
+      if (row.Status != nullptr) {
+        row.Status->mSchedule = this;
+        row.Status->mScheduleRow = i;
+      }
+      mRows.push_back(row);
+    }
+    // The next three due statuses, from the rows alone: the third has its
+    // object asked for, the second (asked for on the visit before) its
+    // holders, the next their impacts, so that the reads of the coming
+    // updates overlap this one.
+    size_t ahead[3];
+    size_t from = i + 1;
+    for (size_t& row : ahead) {
+      row = from < mRows.size() ? NextDue(list, from, now) : mRows.size();
+      from = row + 1;
+    }
+    if (ahead[2] < mRows.size() && mRows[ahead[2]].Status != nullptr) mRows[ahead[2]].Status->PrefetchObject();
+    if (ahead[1] < mRows.size() && mRows[ahead[1]].Status != nullptr) mRows[ahead[1]].Status->PrefetchHolders();
+    if (ahead[0] < mRows.size() && mRows[ahead[0]].Status != nullptr) mRows[ahead[0]].Status->PrefetchImpacts();
+    ++mVisited;
+    listed->Tick();
+    if (listed->IsDead()) {
+      list.erase(list.begin() + std::ptrdiff_t(i));
+      if (BaseStatus* status = mRows[i].Status) status->mSchedule = nullptr;
+      mRows.erase(mRows.begin() + std::ptrdiff_t(i));
+      listed->Release();
+      continue;
+    }
+    Row& row = mRows[i];
+    if (row.Status != nullptr) {
+      row.Until = row.Status->RestUntil();
+      row.Status->mScheduleRow = i;
+    }
+    if (row.Until < earliest) earliest = row.Until;
+    ++i;
+  }
+  // A status woken during the pass after its row went by lowered it already.
+  if (earliest < mEarliest) mEarliest = earliest;
+  if (mRows.size() > list.size()) {
+    for (size_t r = list.size(); r < mRows.size(); ++r) {
+      if (mRows[r].Status != nullptr) mRows[r].Status->mSchedule = nullptr;
+    }
+    mRows.resize(list.size());
+  }
+}
+
+size_t StatusSchedule::NextDue(const std::vector<IListedStatus*>& list, size_t from, Time now) const {
+  const size_t end = mRows.size() < list.size() ? mRows.size() : list.size();
+  size_t r = from;
+  while (r < end && mRows[r].Listed == list[r] && now < mRows[r].Until) ++r;
+  return r < end ? r : mRows.size();
+}
+
+size_t StatusSchedule::Find(const BaseStatus& status) const {
+  const size_t hint = status.mScheduleRow;
+  if (hint < mRows.size() && mRows[hint].Status == &status) return hint;
+  for (size_t r = 0; r < mRows.size(); ++r) {
+    if (mRows[r].Status == &status) return r;
+  }
+  return kNone;
+}
+
+void StatusSchedule::Wake(const BaseStatus& status) {
+  const size_t row = Find(status);
+  if (row != kNone) mRows[row].Until = kAwake;
+  mEarliest = kAwake;
+}
+
+void StatusSchedule::Forget(const BaseStatus& status) {
+  const size_t row = Find(status);
+  if (row == kNone) return;
+  // Kept in place so that the rows stay beside the list; the pass rebinds it.
+  mRows[row].Listed = nullptr;
+  mRows[row].Status = nullptr;
+  mRows[row].Until = kAwake;
+  mEarliest = kAwake;
+}
+
+int32_t StatusSchedule::RestingAt(Time now) const {
+  int32_t resting = 0;
+  for (const Row& row : mRows) {
+    if (row.Listed != nullptr && now < row.Until) ++resting;
+  }
+  return resting;
+}
+
+}  // namespace Shared::Battle::Trusted
