@@ -309,16 +309,6 @@ void BaseStatus::UpdateQuiet() {
   mQuietUntil = until;
 }
 
-void BaseStatus::PrefetchHolders() const {
-  if (mImpactsHolders == nullptr) return;
-  for (IImpactHolder* holder : *mImpactsHolders) __builtin_prefetch(holder);
-}
-
-void BaseStatus::PrefetchImpacts() const {
-  if (mImpactsHolders == nullptr || !mPlainHolders) return;
-  for (IImpactHolder* holder : *mImpactsHolders) static_cast<const ImpactHolder*>(holder)->PrefetchImpact();
-}
-
 bool BaseStatus::IsLifeComplete() const {
   return mWorld != nullptr ? mWorld->TickStart() >= mLifeEnd : FatAlgorithm::IsLifeComplete();
 }

@@ -127,13 +127,6 @@ class BaseStatus : public FatAlgorithm,
  private:
   friend class StatusSchedule;
 
-  // Hints for the world's pass: the status's own lines, then (once they are
-  // there) its holders', then their impacts'.
-  void PrefetchObject() const {
-    for (size_t at = 0; at < sizeof(BaseStatus); at += 64) __builtin_prefetch(reinterpret_cast<const char*>(this) + at);
-  }
-  void PrefetchHolders() const;
-  void PrefetchImpacts() const;
   // ILifeEndWatcher: a resting status has its world's pass compare the new end.
   void LifeEndMoved() override;
   // The tick start from which the world's pass must visit it again; the

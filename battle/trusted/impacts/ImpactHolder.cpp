@@ -105,7 +105,6 @@ void ImpactHolder::Collect() {
   mFinished = false;
   mImpactRests = false;
   mPredicateAlwaysHolds = false;
-  mImpactNode = nullptr;
   mStaticData = nullptr;
   mWorld = nullptr;
 }
@@ -122,7 +121,6 @@ void InstantaneousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmCon
                                                targetProvider);
     mPeriod = RuneParameterTrusted::Evaluate(mRecord->Period, fatAlgorithmContextProvider, 0);
   }
-  mImpactNode = mImpact;
   mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
 }
@@ -201,7 +199,6 @@ void ContinuousImpactHolder::InitConstruct(SData staticData, IFatAlgorithmContex
     const DeltaTime period = RuneParameterTrusted::Evaluate(mRecord->ImpactPeriod, fatAlgorithmContextProvider, 0);
     if (!mRecord->OneTime) mImpactIdleTime = period - mImpactActiveTime;
   }
-  mImpactNode = mImpact;
   mImpactRests = RestsBetweenCycles(mImpact);
   ImpactHolder::InitConstruct(mRecord.get(), fatAlgorithmContextProvider);
 }

@@ -57,13 +57,6 @@ class ImpactHolder : public Algorithm, public IImpactHolder {
   // may skip it; false when the holder cannot tell (its impact's kind works
   // on every tick or may ask to end the status).
   virtual bool QuietUntil(Time& until) const = 0;
-  // A hint: the impact's first lines are asked for.
-  void PrefetchImpact() const {
-    if (mImpactNode != nullptr) {
-      __builtin_prefetch(mImpactNode);
-      __builtin_prefetch(static_cast<const char*>(mImpactNode) + 64);
-    }
-  }
 
  protected:
   ImpactHolder() = default;
@@ -83,8 +76,6 @@ class ImpactHolder : public Algorithm, public IImpactHolder {
   // The impact's kind acts only when its holder's cycle is due and never
   // asks its status to end (or there is no impact).
   bool mImpactRests = false;
-  // The held impact as a plain address, for PrefetchImpact.
-  const void* mImpactNode = nullptr;
   // The predicate is the plain "true" (no call needed to know it holds).
   bool mPredicateAlwaysHolds = false;
 };

@@ -48,19 +48,6 @@ void StatusSchedule::Tick(std::vector<IListedStatus*>& list, Time now) {
       }
       mRows.push_back(row);
     }
-    // The next three due statuses, from the rows alone: the third has its
-    // object asked for, the second (asked for on the visit before) its
-    // holders, the next their impacts, so that the reads of the coming
-    // updates overlap this one.
-    size_t ahead[3];
-    size_t from = i + 1;
-    for (size_t& row : ahead) {
-      row = from < mRows.size() ? NextDue(list, from, now) : mRows.size();
-      from = row + 1;
-    }
-    if (ahead[2] < mRows.size() && mRows[ahead[2]].Status != nullptr) mRows[ahead[2]].Status->PrefetchObject();
-    if (ahead[1] < mRows.size() && mRows[ahead[1]].Status != nullptr) mRows[ahead[1]].Status->PrefetchHolders();
-    if (ahead[0] < mRows.size() && mRows[ahead[0]].Status != nullptr) mRows[ahead[0]].Status->PrefetchImpacts();
     ++mVisited;
     listed->Tick();
     if (listed->IsDead()) {
@@ -86,13 +73,6 @@ void StatusSchedule::Tick(std::vector<IListedStatus*>& list, Time now) {
     }
     mRows.resize(list.size());
   }
-}
-
-size_t StatusSchedule::NextDue(const std::vector<IListedStatus*>& list, size_t from, Time now) const {
-  const size_t end = mRows.size() < list.size() ? mRows.size() : list.size();
-  size_t r = from;
-  while (r < end && mRows[r].Listed == list[r] && now < mRows[r].Until) ++r;
-  return r < end ? r : mRows.size();
 }
 
 size_t StatusSchedule::Find(const BaseStatus& status) const {

@@ -53,9 +53,6 @@ class StatusSchedule {
     BaseStatus* Status = nullptr;
   };
   size_t Find(const BaseStatus& status) const;
-  // The first row from `from` that the pass visits at `now` (its row count
-  // when none).
-  size_t NextDue(const std::vector<IListedStatus*>& list, size_t from, Time now) const;
 
   std::vector<Row> mRows;
   // No row wakes before it (kAwake after a wake or a change of the rows).
