@@ -56,9 +56,13 @@ FileFlusher::FileFlusher(std::string currentLogFileName, int64_t maxSize, bool s
       _logsBuffer(logsBuffer),
       _onError(std::move(onError)),
       _currentLogFileName(std::move(currentLogFileName)),
-      mClock(&clock) {}
+      mClock(&clock) {
+  sLiveCount.fetch_add(1, std::memory_order_acq_rel);
+}
 
-FileFlusher::~FileFlusher() = default;
+std::atomic<int32_t> FileFlusher::sLiveCount{0};
+
+FileFlusher::~FileFlusher() { sLiveCount.fetch_sub(1, std::memory_order_acq_rel); }
 
 Shared::DateTime FileFlusher::Today() const { return mClock->Now().Date(); }
 

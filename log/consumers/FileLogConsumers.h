@@ -52,6 +52,11 @@ class FileFlusher final : public Shared::IPeriodicLogic {
   FileFlusher(const FileFlusher&) = delete;
   FileFlusher& operator=(const FileFlusher&) = delete;
 
+  // Flushers not yet destroyed. A stopped consumer's flusher goes after its
+  // driver thread has been joined, on a pool thread: a count back to where
+  // it was means that thread has ended, with its last log line.
+  static int32_t LiveCount() { return sLiveCount.load(std::memory_order_acquire); }
+
   bool LogicStarted(Shared::ILogicDriverCtl* driver) override;
   void LogicTick() override;
   void LogicStopped() override;
@@ -88,6 +93,7 @@ class FileFlusher final : public Shared::IPeriodicLogic {
   const Shared::IDateTimeProvider* mClock;
   mutable std::mutex mLock;
   bool mStopped = false;
+  static std::atomic<int32_t> sLiveCount;
 };
 
 class BaseFileLogConsumer : public Shared::Log::ILogConsumer {

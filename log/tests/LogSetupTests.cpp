@@ -64,6 +64,8 @@ struct SetupFixture {
   ~SetupFixture() {
     RegisterLogger::Clear();
     SinkTest::WaitUntil([this] { return LogConsumers::LogStashTcpConsumer::LiveCount() == liveBefore; });
+    // A file consumer's flusher thread logs its end after the test: let it.
+    SinkTest::WaitUntil([this] { return LogConsumers::FileFlusher::LiveCount() == flushersBefore; });
     Log::Tags().Remove("build");
     PersistentDataPath::SetPersistentDataPath(std::nullopt);
     Platform::Engine::SetEngineConsole(previousConsole);
@@ -89,6 +91,7 @@ struct SetupFixture {
   QuietConsole console;
   Platform::Engine::IEngineConsole* previousConsole;
   int32_t liveBefore = LogConsumers::LogStashTcpConsumer::LiveCount();
+  int32_t flushersBefore = LogConsumers::FileFlusher::LiveCount();
 };
 
 // The texts that hold `part` (tags come before the message).
