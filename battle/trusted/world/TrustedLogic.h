@@ -83,8 +83,6 @@ class ServerOnlyData {
   std::vector<IListedTDispatch*> mTDispatches;
   std::vector<IListedFDispatch*> mFDispatches;
   std::vector<IListedStatus*> mStatuses;
-  // Ticks mStatuses, skipping those that rest.
-  StatusSchedule mStatusSchedule;
   TriggerSet mGlobalTriggers;
   TriggerDebugSet mDebugTriggers;
   std::unique_ptr<Statistics::IBattleEventList> mBattleEvents;
@@ -101,6 +99,8 @@ class ServerOnlyData {
   std::unique_ptr<Common::GUIDebugSendMessageConsumer> SendMessageConsumer;
   Common::Sender mXDebug;
   IAIResourcesHandler* aiResources = nullptr;
+  // Ticks mStatuses, skipping those that rest.
+  StatusSchedule mStatusSchedule;
 };
 
 // One role's update of the tick: full entity states in a writer, change
