@@ -33,6 +33,15 @@ AckRawReliableClientNew::AckRawReliableClientNew(std::unique_ptr<INoAckUnreliabl
 AckRawReliableClientNew::~AckRawReliableClientNew() {
   Stop(nullptr);
   if (mBaseTransport) mBaseTransport->Stop(nullptr);
+  if (mDriver) {
+    // The protocol's own thread sends through the inner transport, and the
+    // inner transport's threads deliver into the protocol: the first is
+    // joined, then the inner transport goes (it closes its gate and joins
+    // its threads), and only then the protocol.
+    mProtocol.store(nullptr, std::memory_order_release);
+    mDriver.reset();
+    mBaseTransport.reset();
+  }
   ReleaseProtocol();
 }
 
