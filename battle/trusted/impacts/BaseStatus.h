@@ -145,7 +145,9 @@ class BaseStatus : public FatAlgorithm,
   void RaiseApplyEvent();
   // After an update: whether the coming ticks may skip the update until
   // the earliest time a holder's cycle is due.
-  void UpdateQuiet();
+  // `timed`: the update ran only the holders that were due (the others'
+  // due times still stand unless the status was woken meanwhile).
+  void UpdateQuiet(bool timed);
   void Wake();
 
   std::shared_ptr<const Common::BaseStatusSData> mStaticData;
@@ -170,6 +172,12 @@ class BaseStatus : public FatAlgorithm,
   Time mQuietUntil = Time::Zero();
   // The life's end as the life last told it.
   Time mLifeEnd = Time::Zero();
+  // While quiet, each holder's own due time (for statuses of at most
+  // kTimedHolders holders), so that an update the clock wakes runs only the
+  // due holders; forgotten by any wake.
+  static constexpr size_t kTimedHolders = 4;
+  bool mHolderDueKnown = false;
+  Time mHolderDue[kTimedHolders] = {};
   // The world's pass that skips it while it rests, and its row there (a
   // hint: the row moves when statuses before it leave).
   StatusSchedule* mSchedule = nullptr;
