@@ -256,16 +256,35 @@ void BaseStatus::RaiseApplyEvent() {
 }
 
 void BaseStatus::Update() {
+  // Woken by the clock alone before its life's end: every holder told its
+  // due time, none of them asks to end the status (their kinds never do),
+  // there are no resource actions and the triggers have run, so only the
+  // holders that are due need their update, in their order.
+  Time now = Time::Zero();
+  bool timed = false;
   if (mQuiet) {
     // Nothing of the status is due yet; the lifetime's end is read every
     // tick, as other nodes may move it. (A plain status's life runs on its
     // world's clock: this is IsLifeComplete without its two calls.)
-    const Time now = mWorld->TickStart();
+    now = mWorld->TickStart();
     if (now < mQuietUntil && now < mLifeEnd) return;
     mQuiet = false;
+    timed = mHolderDueKnown && now < mLifeEnd;
   }
   Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
   const size_t count = holders.size();
+  if (timed) {
+    for (size_t i = 0; i < count && i < holders.size(); ++i) {
+      IImpactHolder* holder = holders[i];
+      // A wake on the way (a holder's change reaching the status) forgets
+      // the due times: the rest are updated as a full pass would.
+      if (holder == nullptr || !IsAlive() || (mHolderDueKnown && now < mHolderDue[i])) continue;
+      holder->Update(true, int32_t(i));
+    }
+    if (IsAlive() && IsLifeComplete() && DoneStack()) Done();
+    UpdateQuiet(true);
+    return;
+  }
   for (size_t i = 0; i < count && i < holders.size(); ++i) {
     if (holders[i] != nullptr && holders[i]->NeedTerminateStatus()) {
       Cancel();
@@ -286,27 +305,41 @@ void BaseStatus::Update() {
     holder->Update(lifeComplete ? !holder->IsContinuous() : true, int32_t(i));
   }
   if (IsAlive() && IsLifeComplete() && DoneStack()) Done();
-  UpdateQuiet();
+  UpdateQuiet(false);
 }
 
 // A status may rest only while nothing of its update runs on every tick:
 // no resource actions, triggers already run, and holders whose kinds act
 // only when their cycles are due.
-void BaseStatus::UpdateQuiet() {
+void BaseStatus::UpdateQuiet(bool timed) {
+  // A wake during the update forgot the due times of the holders it skipped.
+  const bool keep = timed && mHolderDueKnown;
   mQuiet = false;
+  mHolderDueKnown = false;
   if (!IsAlive() || !mPlainHolders || mResources != nullptr || !mTriggersActivated || mWorld == nullptr ||
       mImpactsHolders == nullptr) {
     return;
   }
+  const Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
+  const size_t count = holders.size();
+  const bool dueKept = count <= kTimedHolders;
+  const Time now = mWorld->TickStart();
   Time until = Time::Infinity();
-  for (IImpactHolder* holder : *mImpactsHolders) {
+  for (size_t i = 0; i < count; ++i) {
     Time due;
-    if (!static_cast<const ImpactHolder*>(holder)->QuietUntil(due)) return;
+    if (keep && now < mHolderDue[i]) {
+      // Skipped by the update: nothing of it changed.
+      due = mHolderDue[i];
+    } else if (!static_cast<const ImpactHolder*>(holders[i])->QuietUntil(due)) {
+      return;
+    }
+    if (dueKept) mHolderDue[i] = due;
     if (due < until) until = due;
   }
-  if (!(mWorld->TickStart() < until)) return;
+  if (!(now < until)) return;
   mQuiet = true;
   mQuietUntil = until;
+  mHolderDueKnown = dueKept;
 }
 
 bool BaseStatus::IsLifeComplete() const {
@@ -314,6 +347,7 @@ bool BaseStatus::IsLifeComplete() const {
 }
 
 void BaseStatus::Wake() {
+  mHolderDueKnown = false;
   if (!mQuiet) return;
   mQuiet = false;
   if (mSchedule != nullptr) mSchedule->Wake(*this);
@@ -322,6 +356,7 @@ void BaseStatus::Wake() {
 // The status stays quiet: its update compares the new end on the visit.
 void BaseStatus::LifeEndMoved() {
   mLifeEnd = GetLifeTimeProvider()->End();
+  mHolderDueKnown = false;
   if (mQuiet && mSchedule != nullptr) mSchedule->Wake(*this);
 }
 
@@ -431,6 +466,7 @@ void BaseStatus::Collect() {
   mAffectorRole = PlayerRole::InvalidRole;
   mPlainHolders = true;
   mQuiet = false;
+  mHolderDueKnown = false;
   mQuietUntil = Time::Zero();
   mLifeEnd = Time::Zero();
 }

@@ -145,17 +145,38 @@ class BaseStatus : public FatAlgorithm,
   void RaiseApplyEvent();
   // After an update: whether the coming ticks may skip the update until
   // the earliest time a holder's cycle is due.
-  void UpdateQuiet();
+  // `timed`: the update ran only the holders that were due (the others'
+  // due times still stand unless the status was woken meanwhile).
+  void UpdateQuiet(bool timed);
   void Wake();
+
+  // What the world's pass and an update woken by the clock read, side by
+  // side at the head of the status's own fields.
+  IServerWorld* mWorld = nullptr;
+  Shared::List<IImpactHolder*>* mImpactsHolders = nullptr;
+  Actions::UnitResourceMacroaction* mResources = nullptr;
+  // Until mQuietUntil an update would change nothing but the lifetime's end.
+  bool mQuiet = false;
+  // While quiet, each holder's own due time (for statuses of at most
+  // kTimedHolders holders), so that an update the clock wakes runs only the
+  // due holders; forgotten by any wake.
+  bool mHolderDueKnown = false;
+  bool mTriggersActivated = false;
+  // A plain status whose holders are all plain impact holders.
+  bool mPlainHolders = true;
+  Time mQuietUntil = Time::Zero();
+  // The life's end as the life last told it.
+  Time mLifeEnd = Time::Zero();
+  static constexpr size_t kTimedHolders = 4;
+  Time mHolderDue[kTimedHolders] = {};
+  // Its row in the world's pass that skips it while it rests (a hint: the
+  // row moves when statuses before it leave).
+  uint32_t mScheduleRow = 0;
 
   std::shared_ptr<const Common::BaseStatusSData> mStaticData;
   UnitProviderWrapper* mAffector = nullptr;
   UnitProviderWrapper* mTarget = nullptr;
-  IServerWorld* mWorld = nullptr;
-  bool mTriggersActivated = false;
   Actions::TriggerMacroaction* mTriggers = nullptr;
-  Shared::List<IImpactHolder*>* mImpactsHolders = nullptr;
-  Actions::UnitResourceMacroaction* mResources = nullptr;
   StatusStackableState* mStackableState = nullptr;
   StatusInfo* mStatusInfo = nullptr;
   StatusId mStatusInstanceId = StatusId::Invalid;
@@ -163,17 +184,8 @@ class BaseStatus : public FatAlgorithm,
   // added with, even once the affector has left.
   PlayerRole mAffectorRole = PlayerRole::InvalidRole;
   bool mCounted = false;
-  // A plain status whose holders are all plain impact holders.
-  bool mPlainHolders = true;
-  // Until mQuietUntil an update would change nothing but the lifetime's end.
-  bool mQuiet = false;
-  Time mQuietUntil = Time::Zero();
-  // The life's end as the life last told it.
-  Time mLifeEnd = Time::Zero();
-  // The world's pass that skips it while it rests, and its row there (a
-  // hint: the row moves when statuses before it leave).
+  // The world's pass that skips it while it rests.
   StatusSchedule* mSchedule = nullptr;
-  size_t mScheduleRow = 0;
 };
 
 // Rows 141 and 142 of the algorithm factory (kept by its test reset), and

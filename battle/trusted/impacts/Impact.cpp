@@ -89,8 +89,11 @@ bool Impact::CanStartActionOn(const IUnitImpl* target) const {
 }
 
 bool Impact::CanModifyValueByStack(float coeff) const {
+  // The coefficient first: most impacts have none, and then the status's
+  // stack state is not read at all.
+  if (!(std::fabs(coeff) >= 0.00001f)) return false;
   const IStatusStackableState* state = mStatus != nullptr ? mStatus->StackableState() : nullptr;
-  return state != nullptr && state->IsStackable() && state->CurStackCount() != 0 && std::fabs(coeff) >= 0.00001f;
+  return state != nullptr && state->IsStackable() && state->CurStackCount() != 0;
 }
 
 float Impact::TryModifyValueByStack(float value, float coeff) const {

@@ -44,15 +44,22 @@ void StatusSchedule::Tick(std::vector<IListedStatus*>& list, Time now) {
       row.Status = dynamic_cast<BaseStatus*>(listed);
       if (row.Status != nullptr) {
         row.Status->mSchedule = this;
-        row.Status->mScheduleRow = i;
+        row.Status->mScheduleRow = uint32_t(i);
       }
       mRows.push_back(row);
     }
     ++mVisited;
-    listed->Tick();
-    if (listed->IsDead()) {
+    // A status is ticked through its own pointer: the list's interface sits
+    // in a line of the object nothing else of the tick reads.
+    BaseStatus* status = mRows[i].Status;
+    if (status != nullptr) {
+      status->Tick();
+    } else {
+      listed->Tick();
+    }
+    if (status != nullptr ? status->IsDead() : listed->IsDead()) {
       list.erase(list.begin() + std::ptrdiff_t(i));
-      if (BaseStatus* status = mRows[i].Status) status->mSchedule = nullptr;
+      if (mRows[i].Status != nullptr) mRows[i].Status->mSchedule = nullptr;
       mRows.erase(mRows.begin() + std::ptrdiff_t(i));
       listed->Release();
       continue;
@@ -60,7 +67,7 @@ void StatusSchedule::Tick(std::vector<IListedStatus*>& list, Time now) {
     Row& row = mRows[i];
     if (row.Status != nullptr) {
       row.Until = row.Status->RestUntil();
-      row.Status->mScheduleRow = i;
+      row.Status->mScheduleRow = uint32_t(i);
     }
     if (row.Until < earliest) earliest = row.Until;
     ++i;

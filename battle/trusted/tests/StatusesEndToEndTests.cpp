@@ -204,6 +204,69 @@ TEST_F(StatusesEndToEnd, RestingStatusesAreSkippedAndTheDueOnesActInTheirListOrd
   Rig.Script->OnPostTick = nullptr;
 }
 
+// One status of two damages due at different periods (1 every 100 ms, 10
+// every 150 ms): a tick the clock wakes it on runs only the due holders,
+// in their order, the other one's due time kept; a prolongation while it
+// rests (a wake) changes nothing of when each damage lands.
+TEST_F(StatusesEndToEnd, AStatusWokenByItsClockRunsOnlyItsDueHoldersInTheirOrder) {
+  ChangeHPSData small;
+  small.FormulaId = CompiledFunctionId(0);
+  small.ChangeMode = ChangeHPMode::Pure;
+  small.ChangeType = ChangeHPType::Dot;
+  ChangeHPSData large = small;
+  large.FormulaId = CompiledFunctionId(1);
+  BaseStatusSData status;
+  status.TargetDData = kTargetProvider;
+  status.AffectorDData = -1;
+  status.NameId = 1;
+  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
+  status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, small, 100), File.Instant(87, large, 150)});
+  File.AddAbility(411, File.Data().Add(141, status), File.PlainContext(), {"-1", "-10"});
+  File.Install();
+  UnitImpl* caster = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(0, 0));
+  UnitImpl* creep = Spawn(11, PlayerRole(3, 0), 8, Geom2d::Vector(1, 0));
+  ASSERT_NE(caster, nullptr);
+  ASSERT_NE(creep, nullptr);
+  Rig.Tick();
+  // The damages of each tick, in the order they landed.
+  std::vector<int32_t> damages;
+  Rig.Script->OnPostTick = [&] {
+    damages.clear();
+    for (const Events::ChangeHPEvent* e : Rig.World->EventManager().Events<Events::ChangeHPEvent>()) {
+      damages.push_back(-e->ChangeHP());
+    }
+  };
+  ASSERT_TRUE(Cast(*caster, 411, *creep));
+  int32_t start = -1;
+  for (int32_t i = 0; i < 4 && start < 0; ++i) {
+    Rig.Tick();
+    if (!damages.empty()) start = Now();
+  }
+  ASSERT_GE(start, 0);
+  EXPECT_EQ(damages, (std::vector<int32_t>{1, 10})) << "both first damages due on the start tick";
+  const StatusSchedule& schedule = Rig.World->ServerData().mStatusSchedule;
+  while (Now() < start + 1500) {
+    Rig.Tick();
+    const int32_t age = Now() - start;
+    SCOPED_TRACE(age);
+    std::vector<int32_t> due;
+    if (age % 100 == 0) due.push_back(1);
+    if (age % 150 == 0) due.push_back(10);
+    EXPECT_EQ(damages, due);
+    // Visited when due, and on the tick after the wake.
+    EXPECT_EQ(schedule.Visited(), due.empty() && age != 250 ? 0 : 1);
+    if (age == 200) {
+      // Resting until 300: woken from outside, it is visited at 250 with
+      // nothing due and rests again.
+      std::vector<BaseStatus*> on = StatusesOn(*creep);
+      ASSERT_EQ(on.size(), 1u);
+      on[0]->Prolongate();
+    }
+  }
+  Rig.Script->OnPostTick = nullptr;
+}
+
 TEST_F(StatusesEndToEnd, AnEnemysStunIsShortenedByTenacityEndsABlinkAndIsRefusedInStasis) {
   AddStun(File, 302);
   AddBlink(File, 303);
