@@ -24,6 +24,11 @@
 # that a compiler cache shares them between checkouts.
 option(CLIENT_UNITY "Compile the layer libraries in batches of sources" ON)
 set(CLIENT_UNITY_BATCH 16 CACHE STRING "Sources per batch of a layer library")
+# The layers the sanitized builds leave unoptimised (below) spend most of a
+# batch on parsing: their batches are twice as big there (client app, screens,
+# client battle and developer tools under clang ASan: 664 -> 488 CPU-s, 3.6 GB
+# at the largest).
+set(CLIENT_UNITY_UNOPTIMISED_BATCH 32 CACHE STRING "Sources per batch of a layer library built unoptimised")
 set(CLIENT_UNITY_TEST_BATCH 24 CACHE STRING "Sources per batch of a test executable")
 set(CLIENT_UNITY_CHECK_BATCH 48 CACHE STRING "Sources per batch of a g++ syntax-only check")
 # 0: one CTest entry per test (what `ctest -R <test>` needs while working).
@@ -223,8 +228,12 @@ function(client_layer name dir)
     list(REMOVE_ITEM srcs ${path})
     list(APPEND unoptimised ${path})
   endforeach()
+  set(batch_size ${CLIENT_UNITY_BATCH})
+  if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set(batch_size ${CLIENT_UNITY_UNOPTIMISED_BATCH})
+  endif()
   if(CLIENT_UNITY AND srcs)
-    client_unity_sources(${name} srcs SIZE ${CLIENT_UNITY_BATCH} ${srcs})
+    client_unity_sources(${name} srcs SIZE ${batch_size} ${srcs})
   endif()
   if(unoptimised AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     set_source_files_properties(${unoptimised} PROPERTIES COMPILE_OPTIONS -O0)

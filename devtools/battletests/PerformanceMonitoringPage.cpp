@@ -63,7 +63,7 @@ const ReplayFolder* FolderAt(bool local, const std::vector<std::string>& path) {
   return folder;
 }
 
-const char* OnOff(bool on) { return on ? "On" : "Off"; }
+const char* MonitorOnOff(bool on) { return on ? "On" : "Off"; }
 
 }  // namespace
 
@@ -124,7 +124,7 @@ CheatList PerformanceMonitoringCheats::GetElements(LobbyCheatsWindow& cheatWindo
       PageTools().Runner->PerformanceTest();
     }));
   }
-  list->push_back(CheatElement([] { return std::string("Collect FPS & Memory(") + OnOff(Enabled()) + ")"; },
+  list->push_back(CheatElement([] { return std::string("Collect FPS & Memory(") + MonitorOnOff(Enabled()) + ")"; },
                                [&cheatWindow] {
                                  SetEnabled(!Enabled());
                                  cheatWindow.Refresh();
@@ -143,7 +143,7 @@ CheatList PerformanceMonitoringCheats::GetElements(LobbyCheatsWindow& cheatWindo
   }
   list->push_back(CheatElement(
       [] {
-        return std::string("Record replay(") + OnOff(PageTools().Replays != nullptr && PageTools().Replays->IsRecording()) +
+        return std::string("Record replay(") + MonitorOnOff(PageTools().Replays != nullptr && PageTools().Replays->IsRecording()) +
                ")";
       },
       [&cheatWindow] {

@@ -27,7 +27,7 @@ constexpr const char* PREFIX = "PrecombatCheats.";
 
 Platform::Prefs::IPreferences& Prefs() { return Platform::Prefs::Preferences(); }
 
-const Yal::ItemsDescriptions* Items() {
+const Yal::ItemsDescriptions* PrecombatItems() {
   const CoreLoopData* data = CoreLoopData::Current();
   return data != nullptr ? data->ItemsDescriptions() : nullptr;
 }
@@ -44,12 +44,12 @@ const T* Lookup(const Yal::IdMap<T>& map, int16_t id) {
 }
 
 const Yal::HeroItemDescription* HeroOf(int32_t index) {
-  const Yal::ItemsDescriptions* items = Items();
+  const Yal::ItemsDescriptions* items = PrecombatItems();
   return items != nullptr ? Lookup(items->Heroes, PrecombatCheats::GetHeroID(index)) : nullptr;
 }
 
 const Yal::HeroSkinItemDescription* SkinOf(int32_t index) {
-  const Yal::ItemsDescriptions* items = Items();
+  const Yal::ItemsDescriptions* items = PrecombatItems();
   const std::optional<int16_t> skin = PrecombatCheats::GetHeroSkinID(index);
   return items != nullptr && skin ? Lookup(items->HeroesSkins, *skin) : nullptr;
 }
@@ -194,7 +194,7 @@ std::optional<std::string> PrecombatCheats::GetHeroName(int32_t index) {
 }
 
 std::optional<std::string> PrecombatCheats::GetEquipmentName(int32_t index, const std::string& typeTag) {
-  const Yal::ItemsDescriptions* items = Items();
+  const Yal::ItemsDescriptions* items = PrecombatItems();
   const auto* item = items != nullptr ? Lookup(items->Items, GetEquipment(index, EQUIPMENT_ID, typeTag)) : nullptr;
   return item != nullptr && item->Name() ? item->Name() : std::nullopt;
 }
@@ -203,7 +203,7 @@ std::optional<std::string> PrecombatCheats::GetEquipmentName(int32_t index, cons
 
 std::unique_ptr<Common::PlayerHero> PrecombatCheats::GetPlayerHero(const std::string& missionID, int32_t index) {
   const Yal::HeroItemDescription* hero = HeroOf(index);
-  const Yal::ItemsDescriptions* items = Items();
+  const Yal::ItemsDescriptions* items = PrecombatItems();
   if (hero == nullptr || items == nullptr) return nullptr;
   ArvMeta::HeroRpgParametersProvider* provider = HeroProvider(index);
   const Yal::HeroSkinItemDescription* skin = SkinOf(index);

@@ -2,7 +2,7 @@
 // descriptions (the first heroes, the weapons and equipment, four runes of
 // each kind, one building per building description, currencies, an account
 // and an offer), applied as one batch of update entries as a server update
-// would be. Ids count from 1 in the order of creation.
+// would be. FakeIds count from 1 in the order of creation.
 //
 // Description data that breaks what the sample needs (a missing parameter
 // table set, a rune without level 1 at grade 1, a containers stage with
@@ -31,7 +31,7 @@ namespace ArvMeta {
 namespace {
 
 namespace Yal = Shared::CommonData::Yal;
-using Ids = Yal::ItemsConstants::ItemDescriptionId;
+using FakeIds = Yal::ItemsConstants::ItemDescriptionId;
 
 class SampleBuilder {
  public:
@@ -218,20 +218,20 @@ class SampleBuilder {
 
   void Fixed() {
     Add(std::make_unique<Inventory::SteppedContainerClientItem>(
-        Next(), Ids::RewardedVideoSteppedContainerItem, 1, std::nullopt, false));
-    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::Hard, 123, int16_t(1)));
-    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::Soft, 234, int16_t(1)));
-    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::Dust, 987, int16_t(1)));
-    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::UniversalRubedo, 654, int16_t(1)));
-    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::TowerMissions, 1488, int16_t(1)));
+        Next(), FakeIds::RewardedVideoSteppedContainerItem, 1, std::nullopt, false));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), FakeIds::Currency::Hard, 123, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), FakeIds::Currency::Soft, 234, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), FakeIds::Currency::Dust, 987, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), FakeIds::Currency::UniversalRubedo, 654, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), FakeIds::Currency::TowerMissions, 1488, int16_t(1)));
     auto account = std::make_unique<Inventory::AccountClientItem>();
     account->ItemId = Next();
-    account->DescId = Ids::Account;
+    account->DescId = FakeIds::Account;
     account->SetLevel(1);
     account->Name = "Offline";
     account->TutorialCompleted = true;
     Add(std::move(account));
-    Add(std::make_unique<Inventory::CurrencyItem>(Next(), Ids::Currency::AccountExperience, 1, int16_t(1)));
+    Add(std::make_unique<Inventory::CurrencyItem>(Next(), FakeIds::Currency::AccountExperience, 1, int16_t(1)));
     Add(Offer());
   }
 
@@ -239,7 +239,7 @@ class SampleBuilder {
     namespace Offers = Shared::Meta::Common::Offers;
     auto offer = std::make_unique<Inventory::OfferClientItem>();
     offer->ItemId = Next();
-    offer->DescId = Ids::Offers::AnyOffer;
+    offer->DescId = FakeIds::Offers::AnyOffer;
     offer->OfferTypeId = 101;
     offer->ExpireTime = Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()) + 180;
     auto visual = std::make_unique<Offers::VisualTemplateClient>();
@@ -250,7 +250,7 @@ class SampleBuilder {
     visual->GradientColor2 = 0xE73542FFu;
     visual->GradientAngle = 30.0f;
     auto first = std::make_unique<Offers::VisualItemTemplateClient>();
-    first->ItemWithCount = std::make_unique<Yal::ItemWithCount>(Ids::Currency::Hard, 1000);
+    first->ItemWithCount = std::make_unique<Yal::ItemWithCount>(FakeIds::Currency::Hard, 1000);
     visual->Items.push_back(std::move(first));
     auto second = std::make_unique<Offers::VisualItemTemplateClient>();
     second->ItemWithCount = std::make_unique<Yal::ItemWithCount>(int16_t(1), 1);
