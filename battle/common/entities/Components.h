@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "battle/common/entities/ChangeableComponentManager.h"
 #include "battle/common/entities/IEntityModel.h"
 #include "battle/common/events/EventUnion.h"
 #include "core/LocalEvent.h"
@@ -121,6 +122,10 @@ class BaseChangeableComponent : public BaseComponent<IOwner>,
     mIsChanged = true;
     mComponentId = ComponentsDetail::Register(owner, this, mMode);
     if (mMode == ChangeableComponentMode::Unknown) ComponentsDetail::LogUnknownMode();
+    // An entity's table is a member of its data: found once here, so that
+    // a change reaches it without asking the owner.
+    mTableOwner = owner;
+    mTable = owner != nullptr ? dynamic_cast<ChangeableComponentManager*>(owner->ChangeableComponentManager()) : nullptr;
   }
 
   void DeInit() override {
@@ -133,6 +138,8 @@ class BaseChangeableComponent : public BaseComponent<IOwner>,
       }
     }
     mComponentId = ComponentId::Invalid;
+    mTable = nullptr;
+    mTableOwner = nullptr;
     BaseComponent<IOwner>::DeInit();
   }
 
@@ -152,16 +159,26 @@ class BaseChangeableComponent : public BaseComponent<IOwner>,
   void SetChangedFlag() {
     mIsChanged = true;
     if (this->mOwner == nullptr || !mComponentId.IsValid()) return;
-    if (IChangeableComponentManager* manager = this->mOwner->ChangeableComponentManager()) {
+    if (ChangeableComponentManager* table = Table()) {
+      table->MarkChanged(mComponentId);
+    } else if (IChangeableComponentManager* manager = this->mOwner->ChangeableComponentManager()) {
       manager->MarkChanged(mComponentId);
     }
   }
+
+  // The owner's own table while the owner is the one it was found for;
+  // null otherwise (the owner's interface is asked then).
+  ChangeableComponentManager* Table() const { return this->mOwner == mTableOwner ? mTable : nullptr; }
 
   ComponentId mComponentId = ComponentId::Invalid;
   bool mIsChanged = false;
   IEventListener<ITComponent>* mOnChanged = nullptr;
   ITComponent* mSelf = nullptr;
   ChangeableComponentMode mMode = ChangeableComponentMode::Unknown;
+
+ private:
+  ChangeableComponentManager* mTable = nullptr;
+  IOwner* mTableOwner = nullptr;
 };
 
 template <class ITComponent, class IOwner>
@@ -184,8 +201,10 @@ class EventBasedChangeableComponent : public BaseChangeableComponent<ITComponent
   // Reports a change event (taken over) to the entity's manager, then marks
   // the component changed. A component that has no slot releases it.
   void SendEvent(EventUnion* evt) {
+    const bool slotted = this->mOwner != nullptr && this->mComponentId.IsValid();
+    IChangeableComponentManager* table = slotted ? this->Table() : nullptr;
     IChangeableComponentManager* manager =
-        this->mOwner != nullptr && this->mComponentId.IsValid() ? this->mOwner->ChangeableComponentManager() : nullptr;
+        table != nullptr ? table : slotted ? this->mOwner->ChangeableComponentManager() : nullptr;
     if (manager != nullptr) {
       // Marks the slot changed as well.
       manager->OnComponentChanged(this->mComponentId, evt);
@@ -203,10 +222,16 @@ class EventBasedChangeableComponent : public BaseChangeableComponent<ITComponent
     if constexpr (!PendingChangeEvent::Fits<TPayload>) {
       SendEvent(TCase::Construct(payload));
     } else {
-      IChangeableComponentManager* manager = this->mOwner != nullptr && this->mComponentId.IsValid()
-                                                 ? this->mOwner->ChangeableComponentManager()
-                                                 : nullptr;
-      if (manager != nullptr) {
+      const bool slotted = this->mOwner != nullptr && this->mComponentId.IsValid();
+      if (ChangeableComponentManager* table = slotted ? this->Table() : nullptr) {
+        // The final table's own call, inline.
+        if (PendingChangeEvent* pending = table->PendingChange(this->mComponentId)) {
+          pending->Set(&MakeOf<TCase, TPayload>, payload);
+        } else {
+          table->OnComponentChanged(this->mComponentId, TCase::Construct(payload));
+        }
+      } else if (IChangeableComponentManager* manager =
+                     slotted ? this->mOwner->ChangeableComponentManager() : nullptr) {
         if (PendingChangeEvent* pending = manager->PendingChange(this->mComponentId)) {
           pending->Set(&MakeOf<TCase, TPayload>, payload);
         } else {

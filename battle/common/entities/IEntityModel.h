@@ -227,6 +227,9 @@ class PendingChangeEvent {
   static constexpr size_t CAPACITY = 24;
   using Maker = EventUnion* (*)(const void* payload);
 
+  // The payload bytes stay unwritten until Set.
+  PendingChangeEvent() {}
+
   template <class TPayload>
   static constexpr bool Fits = std::is_trivially_copyable_v<TPayload> &&
                                std::is_default_constructible_v<TPayload> && sizeof(TPayload) <= CAPACITY &&

@@ -295,6 +295,59 @@ TEST(EntityModel, AnEventGivenByItsPayloadIsMadeOnlyWhenSomeoneReadsIt) {
   entity->Release();
 }
 
+// A pooled component keeps no table of an earlier owner: each change
+// reaches the table (and the sink) of the entity it is attached to now,
+// whether it is given as an event or by its payload.
+TEST(EntityModel, AReusedComponentReportsToItsCurrentEntity) {
+  struct Sink final : IComponentChangeSink {
+    void TakeComponentChange(ComponentId, EventUnion* evt) override {
+      Values.push_back(evt->UnitLevel().Value());
+      evt->Release();
+    }
+    PendingChangeEvent& AddPendingChange(ComponentId) override {
+      Pending.emplace_back();
+      return Pending.back();
+    }
+    std::vector<int32_t> Values;
+    std::vector<PendingChangeEvent> Pending;
+  };
+  TestWorld trusted(WorldType::Trusted);
+  PlainEntity* first = new PlainEntity(EntityId(1), trusted);
+  PlainEntity* second = new PlainEntity(EntityId(2), trusted);
+  Sink firstSink, secondSink;
+  first->ChangeableComponents().SetChangeSink(&firstSink);
+  second->ChangeableComponents().SetChangeSink(&secondSink);
+
+  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
+  counter->Attach(first);
+  counter->SetByPayload(1);
+  counter->Set(2);
+  counter->Release();
+  Counter* again = Shared::ObjectPool<Counter>::Allocate();
+  again->Attach(second);
+  again->SetByPayload(3);
+  again->Set(4);
+
+  EXPECT_EQ(firstSink.Pending.size(), 1u);
+  EXPECT_EQ(firstSink.Values, std::vector<int32_t>({2}));
+  ASSERT_EQ(secondSink.Pending.size(), 1u);
+  EXPECT_EQ(secondSink.Values, std::vector<int32_t>({4}));
+  EventUnion* made = secondSink.Pending[0].Make();
+  EXPECT_EQ(made->UnitLevel().Value(), 3);
+  made->Release();
+  // The second entity's table marked the slot; the first one's was emptied.
+  const int32_t clears = again->Clears;
+  second->ChangeableComponents().ClearChangedComponents();
+  EXPECT_EQ(again->Clears, clears + 1);
+
+  again->Release();
+  for (PlainEntity* entity : {first, second}) {
+    entity->ChangeableComponents().SetChangeSink(nullptr);
+    entity->CoreComponent().MarkAsDestroyed();
+    entity->Release();
+  }
+}
+
 TEST(EntityModel, ProcessingTellsChangedComponentsOnceAndClearingResets) {
   TestWorld trusted(WorldType::Trusted);
   PlainEntity* entity = new PlainEntity(EntityId(1), trusted);

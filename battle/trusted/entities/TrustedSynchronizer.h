@@ -31,6 +31,10 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
   // One change of the tick in order: an event, or the payload it is made
   // from when the first role takes the tick's deltas.
   struct ChangeEntry {
+    // Written by hand: a payload's place is filled by its writer, never
+    // cleared first.
+    ChangeEntry(Common::ComponentId component, Common::EventUnion* event) : Component(component), Event(event) {}
+
     Common::ComponentId Component;
     Common::EventUnion* Event = nullptr;
     Common::PendingChangeEvent Pending;
@@ -76,12 +80,10 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
   RoleSendData& GetRoleSendData(PlayerRole role);
   void OnComponentChanged(Common::ComponentId componentId, Common::EventUnion* eventData);
   void TakeComponentChange(Common::ComponentId componentId, Common::EventUnion* eventData) final {
-    mChangeEvents.push_back(ChangeEntry{componentId, eventData, {}});
+    mChangeEvents.emplace_back(componentId, eventData);
   }
   Common::PendingChangeEvent& AddPendingChange(Common::ComponentId componentId) final {
-    ChangeEntry& entry = mChangeEvents.emplace_back();
-    entry.Component = componentId;
-    return entry.Pending;
+    return mChangeEvents.emplace_back(componentId, nullptr).Pending;
   }
   void Clear() override;
 

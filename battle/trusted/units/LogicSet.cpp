@@ -246,24 +246,30 @@ uint64_t LogicSet::PushedMask(ID<LogicImpact> impactId) const {
   return index >= 0 ? mHeld[size_t(index)].pushed : 0;
 }
 
+void LogicSet::Visit(ID<LogicImpact> impactId, size_t i, bool remove, bool suppressed) {
+  if (remove) {
+    mUnitParameters[i]->Remove(impactId);
+  } else {
+    mUnitParameters[i]->Suppress(impactId, suppressed);
+  }
+}
+
 void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remove, bool suppressed) {
-  const auto visit = [&](size_t i) {
-    if (remove) {
-      mUnitParameters[i]->Remove(impactId);
-    } else {
-      mUnitParameters[i]->Suppress(impactId, suppressed);
-    }
-  };
-  uint32_t epoch = mMasksEpoch;
-  size_t i = 0;
+  const uint32_t epoch = mMasksEpoch;
   // Most impacts push into one parameter and every parameter reports its
   // pushes: the walk is that one visit unless it changed the masks.
   if (mUnwatched == 0 && mUnitParameters.size() <= kMaskedParameters && mask != 0 && (mask & (mask - 1)) == 0) {
-    i = size_t(std::countr_zero(mask));
+    const size_t i = size_t(std::countr_zero(mask));
     if (i >= mUnitParameters.size()) return;
-    visit(i++);
-    if (epoch == mMasksEpoch) return;
+    Visit(impactId, i, remove, suppressed);
+    if (epoch != mMasksEpoch) ForEachTouchedFrom(impactId, i + 1, epoch, mask, remove, suppressed);
+    return;
   }
+  ForEachTouchedFrom(impactId, 0, epoch, mask, remove, suppressed);
+}
+
+void LogicSet::ForEachTouchedFrom(ID<LogicImpact> impactId, size_t i, uint32_t epoch, uint64_t mask, bool remove,
+                                  bool suppressed) {
   while (i < kMaskedParameters) {
     // What the calls so far set off may have changed the masks.
     if (epoch != mMasksEpoch) {
@@ -278,9 +284,9 @@ void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remo
     }
     i += size_t(std::countr_zero(live));
     if (i >= mUnitParameters.size()) return;
-    visit(i++);
+    Visit(impactId, i++, remove, suppressed);
   }
-  for (; i < mUnitParameters.size(); ++i) visit(i);
+  for (; i < mUnitParameters.size(); ++i) Visit(impactId, i, remove, suppressed);
 }
 
 void LogicSet::SuppressInParameters(ID<LogicImpact> impactId, bool suppressed) {

@@ -124,6 +124,10 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   }
   // The same, the impact's current mask already known.
   void ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remove, bool suppressed);
+  // The walk from parameter i on, the masks last seen at `epoch`.
+  [[gnu::noinline]] void ForEachTouchedFrom(ID<LogicImpact> impactId, size_t i, uint32_t epoch, uint64_t mask,
+                                            bool remove, bool suppressed);
+  void Visit(ID<LogicImpact> impactId, size_t i, bool remove, bool suppressed);
 
   int32_t IndexOf(ID<LogicImpact> impactId) const;
   void Refuse(LogicImpact* impact);

@@ -26,8 +26,10 @@ RpgParamShieldHolder::RpgParamShieldHolder() = default;
 
 void RpgParamShieldHolder::ParameterChanged(float total) {
   if (!ParamDetail::Equal(total, mTotal)) mTotal = total;
-  // An additive holder's value over its base, which is zero here.
-  UpdateShieldModifier(0.0f + mTotal);
+  // An additive holder's value over its base, which is zero here. The
+  // values kept as equal (a NaN, either zero) all show as 0, so the shown
+  // ceiling is the new total's.
+  if (mCore != nullptr) mCore->SetShield(CeilAmount(total));
 }
 
 void RpgParamShieldHolder::Init(UnitHealthComponent* core, IUnitLogicSet* logicSet,
