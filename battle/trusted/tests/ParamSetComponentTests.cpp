@@ -167,6 +167,29 @@ TEST(ParamSetComponentTests, AnimationAndInterruptRule) {
   f.Params->SetCasting(AbilityCastType::None, Ms(0));
 }
 
+// Back in use for another unit, the component takes the new owner as the
+// unit whose own animation an interrupt may end.
+TEST(ParamSetComponentTests, TheInterruptRuleFollowsTheOwnerAfterReuse) {
+  ParamFixture f;
+  TrustedTestUnit* second = f.Rig.Spawn(EntityId(6), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(2, 1));
+  const EntityId first = f.Unit->Id();
+  f.Params->RestrictAttacking(Impact(1), EntityId(77), Ms(100));
+  f.Remove(1);
+  f.Params->DeInit();
+  f.Params->Init(second->Data()->UnitParametersComponent(), second->Data()->AnimationStateComponent(),
+                 second->Data()->SpeedComponent(), f.Rig.World.get());
+  f.Params->SetAnimation(Impact(2), second->Id(), 5, true);
+  f.Params->SetCasting(AbilityCastType::SimpleCasting, Ms(1000));
+  // By the new owner itself: nothing.
+  f.Params->RestrictAttacking(Impact(3), second->Id(), Ms(100));
+  EXPECT_EQ(f.Params->CustomAnimation().AnimId, 5);
+  // The old owner is another unit now.
+  f.Params->RestrictAttacking(Impact(4), first, Ms(100));
+  EXPECT_EQ(f.Params->CustomAnimation().AnimId, 0);
+  EXPECT_EQ(f.Params->CustomAnimation().AffectorId, first);
+  f.Params->SetCasting(AbilityCastType::None, Ms(0));
+}
+
 TEST(ParamSetComponentTests, GenerationAndDeInit) {
   Testing::LogCapture log;
   {

@@ -222,6 +222,14 @@ class RpgParamHolderPairEvaluator : public RpgParamHolderPairContainer {
   using Callback = std::function<void(float)>;
   explicit RpgParamHolderPairEvaluator(Callback callback);
 
+  // The container's push, into the lists' own kind without a virtual call.
+  void SetValue(ImpactId impactId, float value, bool isRelative) {
+    if (isRelative) {
+      mRelativeList->Push(impactId, value / 100.0f);
+    } else {
+      mAbsoluteList->Push(impactId, value);
+    }
+  }
   void UpdateParam() override;
   void Clear() override;
   float Value() const { return mValueActive; }
@@ -246,8 +254,8 @@ class RpgParamHolderPairEvaluator : public RpgParamHolderPairContainer {
   void Recalculate() { SetValueActive(mAbsoluteFold + mRelativeFold * mBase); }
 
   Callback mSetValueDelegate;
-  const UnitParamOwnedList<RpgParamHolderPairEvaluator>* mAbsoluteList = nullptr;
-  const UnitParamOwnedList<RpgParamHolderPairEvaluator>* mRelativeList = nullptr;
+  UnitParamOwnedList<RpgParamHolderPairEvaluator>* mAbsoluteList = nullptr;
+  UnitParamOwnedList<RpgParamHolderPairEvaluator>* mRelativeList = nullptr;
   float mValueActive = 0.0f;
   // The folds of empty lists.
   float mAbsoluteFold = 0.0f;

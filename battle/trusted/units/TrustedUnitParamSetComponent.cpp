@@ -1,5 +1,7 @@
 #include "battle/trusted/units/TrustedUnitParamSetComponent.h"
 
+#include <bit>
+
 #include "battle/trusted/entities/IServerWorld.h"
 #include "core/pools/ObjectPool.h"
 
@@ -46,6 +48,7 @@ void TrustedUnitParamSetComponent::Init(UnitParamSetComponent* paramSet, IUnitAn
   mAnimationState = animState;
   mSpeedComponent = speedComponent;
   mWorld = world;
+  mOwnId = EntityId::Invalid;
   mCustomAnimation.UpdateValue(true);
   if (mCore != nullptr) mCore->SetHidden(false);
 }
@@ -84,7 +87,9 @@ void TrustedUnitParamSetComponent::SetCasting(AbilityCastType castType, Time til
 
 void TrustedUnitParamSetComponent::Interrupt(ID<LogicImpact> impactId, EntityId restrictorId, bool isAttack) {
   if (!restrictorId.IsValid() || mCore == nullptr || GetOwner() == nullptr) return;
-  const EntityId own = GetOwner()->Id();
+  // An entity keeps its id for its life: read through its interfaces once.
+  if (!mOwnId.IsValid()) mOwnId = GetOwner()->Id();
+  const EntityId own = mOwnId;
   if (restrictorId == own) return;
   const AnimStateParam& current = mCustomAnimation.ActiveValue();
   if (current.AffectorId == own && current.AnimId != 1 && current.IsAttack == isAttack && mCore->Casting()) {
@@ -132,10 +137,11 @@ uint32_t TrustedUnitParamSetComponent::Pushes::MaskOf(ID<LogicImpact> impactId, 
 }
 
 // Both walk the impact's parameters in their order, its mask read afresh
-// whenever a step set off a change of the masks. One test a parameter, each
-// a direct call: the same parameters go for every impact of a kind. A
-// removal then takes the bits of the parameters it visited, so that what a
-// step pushed under the id for one still ahead stays noted.
+// whenever a step set off a change of the masks: only the parameters it
+// pushed into, found by their bits, each a direct call (the same
+// parameters go for every impact of a kind). A removal then takes the
+// bits of the parameters it visited, so that what a step pushed under the
+// id for one still ahead stays noted.
 template <bool Removing, class F>
 void TrustedUnitParamSetComponent::Pushes::ForEach(ID<LogicImpact> impactId, F&& f) {
   std::ptrdiff_t at = -1;
@@ -144,36 +150,41 @@ void TrustedUnitParamSetComponent::Pushes::ForEach(ID<LogicImpact> impactId, F&&
   const uint32_t start = mEpoch;
   uint32_t epoch = start;
   uint32_t visited = 0;
-  const auto step = [&](Param p, auto& param) {
+  uint32_t next = 0;
+  TrustedUnitParamSetComponent& o = mOwner;
+  for (;;) {
     if (epoch != mEpoch) [[unlikely]] {
       epoch = mEpoch;
       mask = MaskOf(impactId, at);
     }
-    if ((mask & Bit(p)) == 0) return;
-    f(param);
+    const uint32_t ahead = next < uint32_t(PARAMS_COUNT) ? mask & (~uint32_t(0) << next) : 0u;
+    if (ahead == 0) break;
+    const Param p = Param(std::countr_zero(ahead));
+    next = uint32_t(p) + 1;
+    switch (p) {
+      case kNoSelfMove: f(o.mNoSelfMoveParam); break;
+      case kNoForceMove: f(o.mNoForceMoveParam); break;
+      case kNoSelfRotate: f(o.mNoSelfRotateParam); break;
+      case kNoAttack: f(o.mNoAttackParam); break;
+      case kNoCast: f(o.mNoCastParam); break;
+      case kUntargetable: f(o.mUntargetableParam); break;
+      case kUnaffectable: f(o.mUnaffectableParam); break;
+      case kInvulnerable: f(o.mInvulnerableParam); break;
+      case kFreeze: f(o.mFreezeParam); break;
+      case kHidden: f(o.mHiddenParam); break;
+      case kCatchLethalDamage: f(o.mCatchLethalDamage); break;
+      case kRestrictControl: f(o.mRestrictControl); break;
+      case kSilence: f(o.mSilence); break;
+      case kDisarm: f(o.mDisarm); break;
+      case kCustomAnimation: f(o.mCustomAnimation); break;
+      case kNoSelfMoveTillTime: f(o.mNoSelfMoveTillTimeParam); break;
+      case kNoAttackTillTime: f(o.mNoAttackTillTimeParam); break;
+      case kNoCastTillTime: f(o.mNoCastTillTimeParam); break;
+      case kToTheSkyVisual: f(o.mToTheSkyVisualParam); break;
+      case kToTheSkyTillTime: f(o.mToTheSkyTillTimeParam); break;
+    }
     visited |= Bit(p);
-  };
-  TrustedUnitParamSetComponent& o = mOwner;
-  step(kNoSelfMove, o.mNoSelfMoveParam);
-  step(kNoForceMove, o.mNoForceMoveParam);
-  step(kNoSelfRotate, o.mNoSelfRotateParam);
-  step(kNoAttack, o.mNoAttackParam);
-  step(kNoCast, o.mNoCastParam);
-  step(kUntargetable, o.mUntargetableParam);
-  step(kUnaffectable, o.mUnaffectableParam);
-  step(kInvulnerable, o.mInvulnerableParam);
-  step(kFreeze, o.mFreezeParam);
-  step(kHidden, o.mHiddenParam);
-  step(kCatchLethalDamage, o.mCatchLethalDamage);
-  step(kRestrictControl, o.mRestrictControl);
-  step(kSilence, o.mSilence);
-  step(kDisarm, o.mDisarm);
-  step(kCustomAnimation, o.mCustomAnimation);
-  step(kNoSelfMoveTillTime, o.mNoSelfMoveTillTimeParam);
-  step(kNoAttackTillTime, o.mNoAttackTillTimeParam);
-  step(kNoCastTillTime, o.mNoCastTillTimeParam);
-  step(kToTheSkyVisual, o.mToTheSkyVisualParam);
-  step(kToTheSkyTillTime, o.mToTheSkyTillTimeParam);
+  }
   if constexpr (Removing) {
     if (start != mEpoch) {
       MaskOf(impactId, at);
@@ -200,6 +211,7 @@ void TrustedUnitParamSetComponent::DeInit() {
   mAnimationState = nullptr;
   mSpeedComponent = nullptr;
   mWorld = nullptr;
+  mOwnId = EntityId::Invalid;
   mUnitGeneration = 0;
   mNoSelfMoveParam.Clear();
   mNoForceMoveParam.Clear();

@@ -197,6 +197,8 @@ class TrustedUnitParamSetComponent final
   Common::IUnitAnimationStateComponent* mAnimationState = nullptr;
   const Common::IUnitSpeedComponent* mSpeedComponent = nullptr;
   IServerWorld* mWorld = nullptr;
+  // The owner's id, once an interrupt asked for it.
+  Common::EntityId mOwnId = Common::EntityId::Invalid;
   int32_t mUnitGeneration = 0;
   using PS = Common::UnitParamSetComponent;
   CoreFlag<PS::NO_SELF_MOVE, &PS::SetNoSelfMove> mNoSelfMoveParam;
