@@ -110,10 +110,11 @@ for stage in "${stages[@]}"; do
         (
           # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
           # The generators and the content compiler, which only make data, are
-          # not optimised.
+          # not optimised, nor the transports and the meta databases
+          # (CLIENT_REPLAY_BUILD, cmake/ClientLayers.cmake).
           CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-            -DCLIENT_TESTS=ON -DCLIENT_TOOLS_UNOPTIMISED=ON >/dev/null &&
+            -DCLIENT_TESTS=ON -DCLIENT_TOOLS_UNOPTIMISED=ON -DCLIENT_REPLAY_BUILD=ON >/dev/null &&
             cmake --build "build/$cc-determinism" -j "$det_jobs" --target determinism_all
         ) >"build/$cc-determinism.log" 2>&1 &
         det_pids+=("$cc:$!")

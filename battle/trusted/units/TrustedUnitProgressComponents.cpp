@@ -319,7 +319,7 @@ void TrustedResourcesComponent::SendResourceBluePrint(EntityId target, UnitResou
   if (mWorld == nullptr) return;
   const EntityId owner = GetOwner() != nullptr ? GetOwner()->Id() : EntityId::Invalid;
   mWorld->MessageTransportSyncP2p().SendMessage(
-      ChangeResource::Construct(owner, target.IsValid() ? target : owner, resType, value));
+      Common::ChangeResource::Construct(owner, target.IsValid() ? target : owner, resType, value));
 }
 
 int32_t TrustedResourcesComponent::SetResourceValue(EntityId target, UnitResourcesType resType, int32_t value,
