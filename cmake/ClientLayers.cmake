@@ -436,3 +436,24 @@ function(client_layer_tests_targets name out)
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
+
+# client_reads_content(<target> [PACKAGED]): <target> reads the sample content
+# the build compiles (tools/: content_data; PACKAGED: the packaged folder,
+# content_package) when it runs, never when it compiles. Its link waits for
+# the data (a library's: the link of what takes it), its objects do not: as a
+# target dependency the data held back every test batch above the battle
+# until the battle layers, the content compiler and its run were done, the
+# slowest chain of a cold build.
+function(client_reads_content target)
+  cmake_parse_arguments(arg "PACKAGED" "" "" ${ARGN})
+  set(stamp ${CMAKE_BINARY_DIR}/content/.compiled)
+  if(arg_PACKAGED)
+    set(stamp ${CMAKE_BINARY_DIR}/packaged/.packaged)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${stamp})
+  else()
+    set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS ${stamp})
+  endif()
+endfunction()
