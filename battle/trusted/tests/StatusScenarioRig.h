@@ -299,20 +299,34 @@ class StatusWorld {
 
 // --- the records -----------------------------------------------------------------------------
 
+// A damage over time of the ability's first formula (or `formula`).
+inline ChangeHPSData DotDamage(ChangeHPMode mode = ChangeHPMode::Pure, int32_t formula = 0) {
+  ChangeHPSData damage;
+  damage.FormulaId = CompiledFunctionId(formula);
+  damage.ChangeMode = mode;
+  damage.ChangeType = ChangeHPType::Dot;
+  return damage;
+}
+
+// A status of one stack that lasts `ttlMs` on `target`, with no affector
+// unless one is named.
+inline BaseStatusSData PlainStatus(int32_t ttlMs, int32_t affector = -1, int32_t target = kTargetProvider) {
+  BaseStatusSData status;
+  status.TargetDData = target;
+  status.AffectorDData = affector;
+  status.NameId = 1;
+  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(ttlMs)});
+  status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  return status;
+}
+
 // Three stacks, refreshed by each application, 2,000 ms; a pure -10 every
 // 500 ms on the cast's unit, scaled by half a step for every stack beyond
 // the first.
 inline void AddDamageOverTime(AbilityFile& file, int32_t ability, int32_t target = kTargetProvider) {
-  ChangeHPSData damage;
-  damage.FormulaId = CompiledFunctionId(0);
-  damage.ChangeMode = ChangeHPMode::Pure;
-  damage.ChangeType = ChangeHPType::Dot;
+  ChangeHPSData damage = DotDamage();
   damage.ModifyValueByStatusStack = 0.5f;
-  BaseStatusSData status;
-  status.TargetDData = target;
-  status.AffectorDData = -1;
-  status.NameId = 1;
-  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(2000)});
+  BaseStatusSData status = PlainStatus(2000, -1, target);
   status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(3)});
   status.Flags = Bit(StatusFlags::Stack_RefreshLifeTime);
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{file.Instant(87, damage, 500)});

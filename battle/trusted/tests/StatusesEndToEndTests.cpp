@@ -133,16 +133,8 @@ TEST_F(StatusesEndToEnd, RestingStatusesAreSkippedAndTheDueOnesActInTheirListOrd
   const int32_t periods[] = {100, 150, 200, 300};
   const int32_t count = int32_t(std::size(periods));
   for (int32_t k = 0; k < count; ++k) {
-    ChangeHPSData damage;
-    damage.FormulaId = CompiledFunctionId(0);
-    damage.ChangeMode = ChangeHPMode::Pure;
-    damage.ChangeType = ChangeHPType::Dot;
-    BaseStatusSData status;
-    status.TargetDData = kTargetProvider;
-    status.AffectorDData = -1;
-    status.NameId = 1;
-    status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
-    status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+    ChangeHPSData damage = DotDamage();
+    BaseStatusSData status = PlainStatus(60000);
     status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, damage, periods[k])});
     File.AddAbility(401 + k, File.Data().Add(141, status), File.PlainContext(), {"-1"});
   }
@@ -209,18 +201,9 @@ TEST_F(StatusesEndToEnd, RestingStatusesAreSkippedAndTheDueOnesActInTheirListOrd
 // in their order, the other one's due time kept; a prolongation while it
 // rests (a wake) changes nothing of when each damage lands.
 TEST_F(StatusesEndToEnd, AStatusWokenByItsClockRunsOnlyItsDueHoldersInTheirOrder) {
-  ChangeHPSData small;
-  small.FormulaId = CompiledFunctionId(0);
-  small.ChangeMode = ChangeHPMode::Pure;
-  small.ChangeType = ChangeHPType::Dot;
-  ChangeHPSData large = small;
-  large.FormulaId = CompiledFunctionId(1);
-  BaseStatusSData status;
-  status.TargetDData = kTargetProvider;
-  status.AffectorDData = -1;
-  status.NameId = 1;
-  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
-  status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  ChangeHPSData small = DotDamage();
+  ChangeHPSData large = DotDamage(ChangeHPMode::Pure, 1);
+  BaseStatusSData status = PlainStatus(60000);
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, small, 100), File.Instant(87, large, 150)});
   File.AddAbility(411, File.Data().Add(141, status), File.PlainContext(), {"-1", "-10"});
   File.Install();
@@ -460,16 +443,8 @@ TEST_F(StatusesEndToEnd, ASummonAppearsInItsTickAndItsSpawnerGoesFourSecondsAfte
 TEST_F(StatusesEndToEnd, ADamageOverTimeOutlivesItsAffectorAndGoesWithItsCasterOrItsTarget) {
   // A physical -10 every 500 ms on the cast's unit, counted as the source's
   // (the cast context's provider 4), with a lifesteal the source would take.
-  ChangeHPSData damage;
-  damage.FormulaId = CompiledFunctionId(0);
-  damage.ChangeMode = ChangeHPMode::Physical;
-  damage.ChangeType = ChangeHPType::Dot;
-  BaseStatusSData status;
-  status.TargetDData = kTargetProvider;
-  status.AffectorDData = kTargetProvider + 1;
-  status.NameId = 1;
-  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(10000)});
-  status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
+  ChangeHPSData damage = DotDamage(ChangeHPMode::Physical);
+  BaseStatusSData status = PlainStatus(10000, kTargetProvider + 1);
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, damage, 500)});
   File.AddAbility(308, File.Data().Add(141, status), File.PlainContext(), {"-10"});
   File.Install();
