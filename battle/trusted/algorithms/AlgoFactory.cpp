@@ -6,6 +6,7 @@
 #include "battle/trusted/algorithms/EngineKinds.h"
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "core/ScopeExit.h"
 #include "core/diag/Diagnostics.h"
 #include "log/Log.h"
 
@@ -263,6 +264,17 @@ Algorithm* AlgoFactory::BuildNode(AlgoBuilder builder, AlgorithmID id, const Alg
     }
     return nullptr;
   }
+  // Nodes build their children as they are made: data whose algorithms
+  // refer to each other in a cycle (or nest without end) would otherwise
+  // build until the stack runs out.
+  static thread_local int32_t tDepth = 0;
+  if (tDepth >= MaxBuildDepth) {
+    DBG::Diagnostics::Assert(false, "AlgoFactory.{0}: algorithm {1} nests deeper than {2} algorithms", operation,
+                             id.ToString(), MaxBuildDepth);
+    return nullptr;
+  }
+  ++tDepth;
+  Shared::ScopeExit leave([] { --tDepth; });
   return maker->Make(mFactory, id, data);
 }
 

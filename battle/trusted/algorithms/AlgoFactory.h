@@ -141,6 +141,10 @@ class AlgoFactory {
     return As<T>(BuildFatNode(AlgoBuilder::Fat, context, id, data, suppressAssert));
   }
 
+  // Algorithms nested in one build at most: deeper data (or a cycle) is
+  // refused with an error line, its innermost node built as null.
+  static constexpr int32_t MaxBuildDepth = 32;
+
   // Fills the calling thread's pool of every class up to `count` objects.
   void InstantiateAllAlgoTypes(int32_t count);
   void Precache(AlgorithmID id, int32_t count);
