@@ -231,6 +231,9 @@ class Expression final : public IExpression, public ITokensContainer {
   // (the end included).
   void SetConstantFolding(bool on);
   size_t LaneStepCount();
+  // Whether the lane is one constant: every evaluation then gives the same
+  // result and reads nothing of its context.
+  bool IsConstant();
 
   // The stored form: the text, the token count and the tokens; returns
   // the serializer's Data.

@@ -1318,6 +1318,11 @@ size_t Expression::LaneStepCount() {
   return mSteps.size();
 }
 
+bool Expression::IsConstant() {
+  if (!mPrepared) Prepare();
+  return mSteps.size() == 2 && mSteps[0].code == Code::Value && mSteps[1].code == Code::End;
+}
+
 std::span<const std::string* const> Expression::OutsideNames() {
   if (!mPrepared) Prepare();
   return mOutsideNames;

@@ -244,6 +244,39 @@ TEST(FormulaConstantFolding, LeavesTheStoredFormAsItIsAndFoldsWhatIsLoaded) {
   }
 }
 
+// A formula is one constant when its lane folds to one: then it reads
+// nothing of its context and gives the same at every evaluation; an outside
+// name, a token the lane leaves to the tokens, or folding turned off make it
+// no constant.
+TEST(FormulaConstantFolding, AFormulaIsOneConstantOnlyWhenItsLaneFoldsToOne) {
+  QuietLog quiet;
+  auto compiler = NamesCompiler();
+  struct Row {
+    const char* formula;
+    bool folding;
+    bool constant;
+  };
+  const Row rows[] = {
+      {"5", true, true},           {"-1", true, true},         {"3.5 * 2 + 1", true, true},
+      {"max(2, 3) - 1", true, true}, {"1 > 0", true, true},    {"-1", false, false},
+      {"a", true, false},          {"-a", true, false},        {"a * 0", true, false},
+      {"if(1 > 0, a, 2)", true, false}, {"s", true, false},    {"2 * 3 + n", true, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.formula);
+    auto built = compiler->Build(row.formula);
+    ASSERT_NE(built, nullptr);
+    auto& e = dynamic_cast<Expression&>(*built);
+    e.SetConstantFolding(row.folding);
+    EXPECT_EQ(e.IsConstant(), row.constant);
+    // A constant never asks the context: none given, it still evaluates.
+    if (row.constant) {
+      Names names;
+      EXPECT_EQ(Bits(e.Evaluate(nullptr)), Bits(e.EvaluateTokens(&names)));
+    }
+  }
+}
+
 // A folded constant is held as the lane's other constants: the constant an
 // operator gave back unchanged is still that constant's object, a number
 // folded ahead is given as the lane gives its own numbers.

@@ -383,6 +383,8 @@ bool ExpressionCalculator::EvaluateAs(IUnitImpl* target, T& result) {
   return false;
 }
 
+bool ExpressionCalculator::IsConstant() { return mCompiled != nullptr && mCompiled->IsConstant(); }
+
 bool ExpressionCalculator::Evaluate(IUnitImpl* target, int32_t& result) { return EvaluateAs(target, result); }
 bool ExpressionCalculator::Evaluate(IUnitImpl* target, float& result) { return EvaluateAs(target, result); }
 bool ExpressionCalculator::Evaluate(IUnitImpl* target, bool& result) { return EvaluateAs(target, result); }

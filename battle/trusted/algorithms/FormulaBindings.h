@@ -186,6 +186,8 @@ class ExpressionCalculator final : public Shared::Collectable {
   bool Evaluate(IUnitImpl* target, float& result);
   bool Evaluate(IUnitImpl* target, bool& result);
   bool HasExpression() const { return mExpression != nullptr; }
+  // The formula is one constant: every evaluation gives what the first gave.
+  bool IsConstant();
 
   // A formula value as an int (Real: trunc(x + 0.5)), a float or a bool
   // (|x| as float above 0.00001); false for any other type.

@@ -54,17 +54,25 @@ bool ChangeHP::Apply(Time time) {
   // application: nothing on its way adds or removes units.
   IUnitImpl* target = Target();
   if (!CanStartActionOn(target)) return false;
-  if (mFormula == nullptr || !mFormula->HasExpression()) {
+  // A known amount came from the formula, which is there.
+  if (!mAmountKnown && (mFormula == nullptr || !mFormula->HasExpression())) {
     Log::e("Change HP Expression is NULL");
     return false;
   }
   IServerWorld* world = World();
   FatAlgorithmContext* context = Context();
   if (target == nullptr || world == nullptr || context == nullptr || !target->IsAlive()) return true;
-  float value = 0.0f;
-  if (!mFormula->Evaluate(target, value)) {
-    ContextInfo("Formula failed", true, false);
-    return false;
+  float value = mKnownAmount;
+  if (!mAmountKnown) {
+    if (!mFormula->Evaluate(target, value)) {
+      ContextInfo("Formula failed", true, false);
+      return false;
+    }
+    if (!mFormulaChecked) {
+      mFormulaChecked = true;
+      mAmountKnown = mFormula->IsConstant();
+      mKnownAmount = value;
+    }
   }
   value = TryModifyValueByStack(value, mModifyValueByStatusStack);
 
@@ -194,6 +202,9 @@ void ChangeHP::Collect() {
   mAllowCriticalHit = false;
   mChangeType = ChangeHPType::None;
   mChangeMode = ChangeHPMode::None;
+  mFormulaChecked = false;
+  mAmountKnown = false;
+  mKnownAmount = 0.0f;
   if (mFormula != nullptr) {
     ExpressionCalculator* formula = mFormula;
     mFormula = nullptr;

@@ -48,6 +48,11 @@ class ChangeHP final : public InstantaneousImpact {
   ExpressionCalculator* mFormula = nullptr;
   Common::ChangeHPType mChangeType = Common::ChangeHPType::None;
   Common::ChangeHPMode mChangeMode = Common::ChangeHPMode::None;
+  // The formula was evaluated once; when it is one constant, its amount is
+  // kept and the formula is not run again.
+  bool mFormulaChecked = false;
+  bool mAmountKnown = false;
+  float mKnownAmount = 0.0f;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,8 +68,8 @@ std::unique_ptr<CompiledFunctionData> Compile(const char* name, const char* text
 
 // The formulas of the test ability, by function id.
 // "target" is a unit, not a number: its evaluation fails.
-const char* const kFormulas[] = {"-100", "30", "0", "-10", "-2000", "target.Armor", "target"};
-enum Fn : int32_t { kHit = 0, kHeal, kZero, kSmall, kHuge, kBadType, kFails };
+const char* const kFormulas[] = {"-100", "30", "0", "-10", "-2000", "target.Armor", "target", "-target.Armor * 100", "-3 * 4"};
+enum Fn : int32_t { kHit = 0, kHeal, kZero, kSmall, kHuge, kBadType, kFails, kByArmor, kFolded };
 
 struct Progress final : ITrustedUnitProgress {
   float Armor = 0.0f;
@@ -253,6 +255,75 @@ TEST_F(HealthChange, StacksScaleTheAmount) {
   EXPECT_EQ(Creep.Defense->Health(), before - 20) << "-10 at 3 stacks and 0.5 per stack";
   b->Apply(Rig.World->TickStart());
   EXPECT_EQ(Creep.Defense->Health(), before - 30);
+}
+
+// Each application takes the amount as the formula gives it then: one of
+// the target's armor (a fraction) follows the armor, a constant (folded or not) stays,
+// the stacks scale it anew each time, and a change built again in a pooled
+// impact takes its own formula's amount.
+TEST_F(HealthChange, EachApplicationTakesTheAmountItsFormulaGivesThen) {
+  const auto byArmor = Change(kByArmor, 0.0f, ChangeHPMode::Pure);
+  const auto folded = Change(kFolded, 0.0f, ChangeHPMode::Pure);
+  const auto scaled = Change(kSmall, 0.5f, ChangeHPMode::Pure);
+  const auto small = Change(kSmall, 0.0f, ChangeHPMode::Pure);
+  Data.Install();
+  StaticDataFactory::Instance();
+  ChangeHP* armor = Build(byArmor, Hero.Unit, Creep.Unit);
+  ChangeHP* twelve = Build(folded, Hero.Unit, Creep.Unit);
+  ChangeHP* stacked = Build(scaled, Hero.Unit, Creep.Unit);
+  ASSERT_NE(armor, nullptr);
+  ASSERT_NE(twelve, nullptr);
+  ASSERT_NE(stacked, nullptr);
+  struct Step {
+    const char* name;
+    ChangeHP* change;
+    float armor;
+    uint8_t stacks;
+    int32_t delta;
+  };
+  // A pure damage goes through the armor unreduced.
+  const Step steps[] = {
+      {"armor 0.25", armor, 0.25f, 3, -25},
+      {"armor 0.5", armor, 0.5f, 3, -50},
+      {"armor 0.5 again", armor, 0.5f, 3, -50},
+      {"armor 0", armor, 0.0f, 3, 0},
+      {"-3 * 4", twelve, 0.0f, 3, -12},
+      {"-3 * 4 again", twelve, 0.75f, 3, -12},
+      {"-10 at 3 stacks, 0.5 a stack", stacked, 0.0f, 3, -20},
+      {"-10 at 4 stacks", stacked, 0.0f, 4, -25},
+      {"-10 at 1 stack", stacked, 0.0f, 1, -10},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    Creep.Figures.Armor = step.armor;
+    Creep.Defense->UpdateProgress(Creep.Figures);
+    StatusStackableState* stack = mStatus->GetStackableState();
+    while (stack->CurStackCount() < step.stacks && stack->TryIncreaseStack()) {
+    }
+    bool decreased = true;
+    while (stack->CurStackCount() > step.stacks && decreased) stack->TryDecreaseStack(1, decreased);
+    ASSERT_EQ(stack->CurStackCount(), step.stacks);
+    const int32_t before = Creep.Defense->Health();
+    const int32_t events = ChangeEvents();
+    const bool applied = step.change->Apply(Rig.World->TickStart());
+    if (step.delta == 0) {
+      EXPECT_FALSE(applied) << "a change of 0 is refused";
+      EXPECT_EQ(ChangeEvents(), events);
+    } else {
+      EXPECT_TRUE(applied);
+      ASSERT_EQ(ChangeEvents(), events + 1);
+      EXPECT_EQ(LastChange()->ChangeHP(), step.delta);
+    }
+    EXPECT_EQ(Creep.Defense->Health(), before + step.delta);
+  }
+  // Back to the pool and built again from another record.
+  mImpacts.erase(std::find(mImpacts.begin(), mImpacts.end(), twelve));
+  twelve->Release();
+  ChangeHP* again = Build(small, Hero.Unit, Creep.Unit);
+  ASSERT_NE(again, nullptr);
+  const int32_t before = Creep.Defense->Health();
+  EXPECT_TRUE(again->Apply(Rig.World->TickStart()));
+  EXPECT_EQ(Creep.Defense->Health(), before - 10);
 }
 
 TEST_F(HealthChange, FailuresAndSelfDamage) {
