@@ -272,19 +272,28 @@ void BaseStatus::Update() {
     timed = mHolderDueKnown && now < mLifeEnd;
   }
   Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
-  const size_t count = holders.size();
   if (timed) {
-    for (size_t i = 0; i < count && i < holders.size(); ++i) {
-      IImpactHolder* holder = holders[i];
-      // A wake on the way (a holder's change reaching the status) forgets
-      // the due times: the rest are updated as a full pass would.
-      if (holder == nullptr || !IsAlive() || (mHolderDueKnown && now < mHolderDue[i])) continue;
+    // Known due times: the list is as it was when they were taken.
+    const size_t count = mHolderCount;
+    for (size_t i = 0; i < count; ++i) {
+      IImpactHolder* holder = nullptr;
+      if (mHolderDueKnown) {
+        if (now < mHolderDue[i]) continue;
+        holder = mHolderAt[i];
+      } else {
+        // A wake on the way (a holder's change reaching the status) forgot
+        // the due times: the rest are updated as a full pass would.
+        if (i >= holders.size()) break;
+        holder = holders[i];
+      }
+      if (holder == nullptr || !IsAlive()) continue;
       holder->Update(true, int32_t(i));
     }
     if (IsAlive() && IsLifeComplete() && DoneStack()) Done();
     UpdateQuiet(true);
     return;
   }
+  const size_t count = holders.size();
   for (size_t i = 0; i < count && i < holders.size(); ++i) {
     if (holders[i] != nullptr && holders[i]->NeedTerminateStatus()) {
       Cancel();
@@ -321,25 +330,33 @@ void BaseStatus::UpdateQuiet(bool timed) {
     return;
   }
   const Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
-  const size_t count = holders.size();
+  // Kept due times come with the list as it was (no wake since).
+  const size_t count = keep ? mHolderCount : holders.size();
   const bool dueKept = count <= kTimedHolders;
   const Time now = mWorld->TickStart();
   Time until = Time::Infinity();
   for (size_t i = 0; i < count; ++i) {
     Time due;
+    IImpactHolder* holder = nullptr;
     if (keep && now < mHolderDue[i]) {
       // Skipped by the update: nothing of it changed.
       due = mHolderDue[i];
-    } else if (!static_cast<const ImpactHolder*>(holders[i])->QuietUntil(due)) {
-      return;
+      holder = mHolderAt[i];
+    } else {
+      holder = keep ? mHolderAt[i] : holders[i];
+      if (!static_cast<const ImpactHolder*>(holder)->QuietUntil(due)) return;
     }
-    if (dueKept) mHolderDue[i] = due;
+    if (dueKept) {
+      mHolderDue[i] = due;
+      mHolderAt[i] = holder;
+    }
     if (due < until) until = due;
   }
   if (!(now < until)) return;
   mQuiet = true;
   mQuietUntil = until;
   mHolderDueKnown = dueKept;
+  if (dueKept) mHolderCount = uint8_t(count);
 }
 
 bool BaseStatus::IsLifeComplete() const {
@@ -467,6 +484,8 @@ void BaseStatus::Collect() {
   mPlainHolders = true;
   mQuiet = false;
   mHolderDueKnown = false;
+  mHolderCount = 0;
+  for (IImpactHolder*& holder : mHolderAt) holder = nullptr;
   mQuietUntil = Time::Zero();
   mLifeEnd = Time::Zero();
 }

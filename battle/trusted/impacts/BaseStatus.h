@@ -169,6 +169,11 @@ class BaseStatus : public FatAlgorithm,
   Time mLifeEnd = Time::Zero();
   static constexpr size_t kTimedHolders = 4;
   Time mHolderDue[kTimedHolders] = {};
+  // While the due times are known: the holders as the list held them then
+  // (the list is unchanged until a wake), so that a clock-woken update
+  // reads neither the list nor the holders that are not due.
+  uint8_t mHolderCount = 0;
+  IImpactHolder* mHolderAt[kTimedHolders] = {};
   // Its row in the world's pass that skips it while it rests (a hint: the
   // row moves when statuses before it leave).
   uint32_t mScheduleRow = 0;
