@@ -82,9 +82,9 @@ bool ChangeHP::Apply(Time time) {
   if (world->IsAbilityWithCauseFullyQualified(context->AbilityId())) {
     cause = CauseStack::Construct(context->Cause(), target->P2PSyncInfo().ExistenceCause, *world);
     if (!context->IsWorldOwnerInitiated()) return false;
-  } else {
+  } else if (world->RestrictsModification()) {
     // Without the affector (gone mid-status) the change is the target
-    // owner's to make.
+    // owner's to make. (A world that restricts nothing needs no roles.)
     const PlayerRole targetRole = target->Role();
     const PlayerRole modifier = affector != nullptr ? affector->Role() : targetRole;
     if (!world->IsModificationAllowed(modifier, targetRole)) return false;
