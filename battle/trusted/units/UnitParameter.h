@@ -147,7 +147,7 @@ class ImpactValuesRange {
 };
 
 template <class T>
-class IUnitParameterCmttv : public virtual IUnitParameter {
+class IUnitParameterCmttv : public IUnitParameter {
  public:
   virtual void Push(ImpactId impactId, const T& value) = 0;
   virtual bool HasValues() const = 0;
@@ -156,7 +156,7 @@ class IUnitParameterCmttv : public virtual IUnitParameter {
 };
 
 template <class T>
-class IUnitParameterT : public virtual IUnitParameterCmttv<T> {
+class IUnitParameterT : public IUnitParameterCmttv<T> {
  public:
   using RemovingHandler = std::function<void(ImpactId)>;
   virtual void UpdateValue(bool force) = 0;
