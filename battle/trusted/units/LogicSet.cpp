@@ -16,6 +16,21 @@ namespace Shared::Battle::Trusted {
 
 using namespace Common;
 
+namespace {
+// The held lists are short and most removals take the last entry or the
+// one before it: those without a call to move memory.
+template <class T>
+void EraseAt(std::vector<T>& list, size_t at) {
+  const size_t count = list.size();
+  if (at + 2 == count) list[at] = list[at + 1];
+  if (at + 2 >= count) {
+    list.pop_back();
+    return;
+  }
+  list.erase(list.begin() + std::ptrdiff_t(at));
+}
+}  // namespace
+
 LogicSet* LogicSet::Construct(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrusted& wrappersFactory) {
   LogicSet* set = ObjectPool<LogicSet>::Allocate();
   try {
@@ -329,6 +344,27 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   if (index < 0) return false;
   const uint32_t epoch = mMasksEpoch;
   ForEachTouched(impactId, mHeld[size_t(index)].pushed, true, false);
+  return FinishRemoval(impactId, index, epoch);
+}
+
+bool LogicSet::RemoveShieldImpact(ID<LogicImpact> impactId, ShieldList& shields, uint32_t index) {
+  if (mSelfWrapperImpact != nullptr) return mSelfWrapperImpact->TryRemoveImpact(impactId);
+  const int32_t at = IndexOf(impactId);
+  if (at < 0) return false;
+  const uint32_t epoch = mMasksEpoch;
+  const uint64_t mask = mHeld[size_t(at)].pushed;
+  // The one visit ForEachTouched would make, without the virtual call.
+  if (mUnwatched == 0 && mUnitParameters.size() <= kMaskedParameters && index < mUnitParameters.size() &&
+      mask == uint64_t(1) << index && mUnitParameters[index] == &shields) {
+    shields.Remove(impactId);
+    if (epoch != mMasksEpoch) ForEachTouchedFrom(impactId, index + 1, epoch, mask, true, false);
+  } else {
+    ForEachTouched(impactId, mask, true, false);
+  }
+  return FinishRemoval(impactId, at, epoch);
+}
+
+bool LogicSet::FinishRemoval(ID<LogicImpact> impactId, int32_t index, uint32_t epoch) {
   // What the removals set off may have moved it; the held list changes
   // only with the epoch.
   const int32_t at = epoch == mMasksEpoch ? index : IndexOf(impactId);
@@ -337,8 +373,8 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   if (mRules.OverridesCount() != 0) mRules.RemoveChanges(impactId);
   // Out of the list before it ends, so that what its end sets off no
   // longer finds it.
-  mImpacts.erase(mImpacts.begin() + at);
-  mHeld.erase(mHeld.begin() + at);
+  EraseAt(mImpacts, size_t(at));
+  EraseAt(mHeld, size_t(at));
   ++mMasksEpoch;
   impact->Terminate();
   if (mSuppressors.Empty()) return true;

@@ -90,6 +90,11 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   const UnitRulesTable& Rules() const { return mRules; }
   StatusImmunityHolder* ImmunityHolder() const { return mStatusImmunityHolder; }
 
+  // RemoveImpact for an impact of the unit's shields (`shields`, at
+  // `index` among the set's parameters): when the impact pushed into them
+  // alone, their removal is called directly in place of the walk.
+  bool RemoveShieldImpact(ID<LogicImpact> impactId, ShieldList& shields, uint32_t index);
+
   void DeInit() override;
 
  private:
@@ -128,6 +133,8 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   [[gnu::noinline]] void ForEachTouchedFrom(ID<LogicImpact> impactId, size_t i, uint32_t epoch, uint64_t mask,
                                             bool remove, bool suppressed);
   void Visit(ID<LogicImpact> impactId, size_t i, bool remove, bool suppressed);
+  // A removal's steps after its parameters' visits.
+  bool FinishRemoval(ID<LogicImpact> impactId, int32_t index, uint32_t epoch);
 
   int32_t IndexOf(ID<LogicImpact> impactId) const;
   void Refuse(LogicImpact* impact);
