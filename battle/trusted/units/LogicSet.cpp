@@ -164,11 +164,30 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     Refuse(impact);
     return false;
   }
-  std::vector<ID<LogicImpact>> suppressors;
-  std::vector<ID<LogicImpact>> toSuppress;
   // Read only when there is something to walk.
   const UnitRulesTable::Admission admission =
       mHeld.empty() ? UnitRulesTable::Admission{} : mRules.BeginAdmission(*impact);
+  // Most admissions meet no rule that removes, suppresses or refuses: a
+  // look at the rules alone (they change nothing) tells, and the walk
+  // that acts on them runs only otherwise.
+  for (const Held& present : mHeld) {
+    switch (mRules.CanApplyRule(admission, present.type)) {
+      case InteractionRule::Reject:
+      case InteractionRule::ApplyAndRejectPrimary:
+      case InteractionRule::ApplySuppressed:
+      case InteractionRule::ApplyAndSuppressPrimary:
+        return AdmitUnderRules(impactId, impact, admission);
+      default:
+        break;
+    }
+  }
+  return ActivateAndHold(impactId, impact);
+}
+
+bool LogicSet::AdmitUnderRules(ID<LogicImpact> impactId, LogicImpact* impact,
+                               const UnitRulesTable::Admission& admission) {
+  std::vector<ID<LogicImpact>> suppressors;
+  std::vector<ID<LogicImpact>> toSuppress;
   size_t count = mHeld.size();
   for (size_t i = 0; i < count && i < mHeld.size();) {
     const ID<LogicImpact> presentId = mHeld[i].id;
@@ -194,6 +213,17 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     }
     ++i;
   }
+  if (!ActivateAndHold(impactId, impact)) return false;
+  if (!suppressors.empty()) {
+    SuppressInParameters(impactId, true);
+    mSuppressors.Set(impactId, std::move(suppressors));
+    mRules.DisableChanges(impactId);
+  }
+  for (ID<LogicImpact> id : toSuppress) SuppressBy(id, impactId);
+  return true;
+}
+
+bool LogicSet::ActivateAndHold(ID<LogicImpact> impactId, LogicImpact* impact) {
   if (!impact->CanActivate()) {
     Refuse(impact);
     return false;
@@ -219,12 +249,6 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   mImpacts.push_back(impact);
   mHeld.push_back(Held{impactId, impact->Type(), pushed});
   ++mMasksEpoch;
-  if (!suppressors.empty()) {
-    SuppressInParameters(impactId, true);
-    mSuppressors.Set(impactId, std::move(suppressors));
-    mRules.DisableChanges(impactId);
-  }
-  for (ID<LogicImpact> id : toSuppress) SuppressBy(id, impactId);
   return true;
 }
 

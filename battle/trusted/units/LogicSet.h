@@ -119,6 +119,11 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
     LogicSet& mSet;
   };
   void OnPushed(ID<LogicImpact> impactId, uint32_t index);
+  // An admission that a rule makes remove, suppress or refuse.
+  [[gnu::noinline]] bool AdmitUnderRules(ID<LogicImpact> impactId, LogicImpact* impact,
+                                         const UnitRulesTable::Admission& admission);
+  // The admitted impact's activation and its place in the lists.
+  [[gnu::always_inline]] inline bool ActivateAndHold(ID<LogicImpact> impactId, LogicImpact* impact);
   // The pushes of the held impact so far.
   uint64_t PushedMask(ID<LogicImpact> impactId) const;
   // Remove (or Suppress) in list order on every parameter the impact may
