@@ -137,6 +137,16 @@ bool TrustedSynchronizerComponent::IsOwnerDestroyed() const {
   return GetOwner() != nullptr && GetOwner()->CoreComponent().IsReadyForDestroy();
 }
 
+Common::PendingChangeEvent& TrustedSynchronizerComponent::AddPendingChange(ComponentId componentId) {
+  // Most ticks append within the list's room: no frame for the growth then.
+  if (mChangeEvents.size() == mChangeEvents.capacity()) [[unlikely]] return AddPendingChangeGrowing(componentId);
+  return mChangeEvents.emplace_back(componentId, nullptr).Pending;
+}
+
+Common::PendingChangeEvent& TrustedSynchronizerComponent::AddPendingChangeGrowing(ComponentId componentId) {
+  return mChangeEvents.emplace_back(componentId, nullptr).Pending;
+}
+
 void TrustedSynchronizerComponent::ReleaseEvents() {
   for (ChangeEntry& change : mChangeEvents) {
     if (change.Event != nullptr) change.Event->Release();

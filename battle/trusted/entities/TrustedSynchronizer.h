@@ -82,9 +82,7 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
   void TakeComponentChange(Common::ComponentId componentId, Common::EventUnion* eventData) final {
     mChangeEvents.emplace_back(componentId, eventData);
   }
-  Common::PendingChangeEvent& AddPendingChange(Common::ComponentId componentId) final {
-    return mChangeEvents.emplace_back(componentId, nullptr).Pending;
-  }
+  Common::PendingChangeEvent& AddPendingChange(Common::ComponentId componentId) final;
   void Clear() override;
 
   int32_t PendingEvents() const { return int32_t(mChangeEvents.size()); }
@@ -96,6 +94,8 @@ class TrustedSynchronizerComponent : public Common::BaseComponent<Common::Entity
 
  private:
   void ReleaseEvents();
+  // The append that first grows the list, out of the common path.
+  [[gnu::noinline]] Common::PendingChangeEvent& AddPendingChangeGrowing(Common::ComponentId componentId);
   bool IsOwnerDestroyed() const;
 
   // Ordered by role so that walking it never depends on addresses.

@@ -467,6 +467,91 @@ TEST(LogicImpactKinds, ShieldsAbsorbInOrderAndASpentOneLeavesTheUnit) {
   EXPECT_EQ(c.Defense->Shield(), 30);
 }
 
+// A shield impact that may push more than one shield entry and an entry
+// into a parameter of its own beside them.
+class ShieldAndMoreImpact final : public LogicImpact {
+ public:
+  static ShieldAndMoreImpact* Make(ITrustedUnit* target, std::vector<float> shields, UnitParameter<float>* extra) {
+    ShieldAndMoreImpact* impact = Shared::ObjectPool<ShieldAndMoreImpact>::Allocate();
+    impact->ConstructInternal(ImpactType::Shield, kCaster, target, nullptr);
+    impact->mShields = std::move(shields);
+    impact->mExtra = extra;
+    return impact;
+  }
+  void Apply() override {
+    for (float amount : mShields) Target()->TrustedUnitDefense()->AddShield(Id(), amount);
+    if (mExtra != nullptr) mExtra->Push(Id(), 1.0f);
+  }
+
+ protected:
+  void Collect() override {
+    LogicImpact::Collect();
+    mShields.clear();
+    mExtra = nullptr;
+  }
+
+ private:
+  std::vector<float> mShields;
+  UnitParameter<float>* mExtra = nullptr;
+};
+
+// However the spent shield's impact pushed (into the shields alone, twice
+// under its one id, or into another parameter as well), the hit takes it
+// off the unit with every entry it made, and the shield left shows the
+// rest: 100 + 50 against 120 leaves 30 of the second.
+TEST(LogicImpactKinds, ASpentShieldLeavesWithEveryEntryItsImpactMade) {
+  struct Case {
+    const char* name;
+    std::vector<float> first;
+    bool extra;
+  };
+  const Case cases[] = {
+      {"the shields alone", {100.0f}, false},
+      {"twice under one id", {60.0f, 40.0f}, false},
+      {"and another parameter", {100.0f}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CombatKinds c;
+    struct Extra final : ITrustedUnitParamsProvider {
+      void FillParameters(UnitParameterList& list) override { list.push_back(&Param); }
+      UnitParameter<float> Param;
+    } extra;
+    c.F.Set->AddUnitParamsFromProvider(extra);
+    const ID<LogicImpact> first =
+        c.F.Set->TryApplyImpact(ShieldAndMoreImpact::Make(c.F.Unit, k.first, k.extra ? &extra.Param : nullptr));
+    const ID<LogicImpact> second = c.F.Set->TryApplyImpact(ShieldImpact::Construct(kCaster, c.F.Unit, 50.0f, nullptr));
+    ASSERT_TRUE(first.IsValid() && second.IsValid());
+    // The defense's own shield list, to count its entries.
+    UnitParameterList lists;
+    c.Defense->FillParameters(lists);
+    const ShieldList* shields = nullptr;
+    for (IUnitParameter* list : lists) {
+      if (shields == nullptr) shields = dynamic_cast<const ShieldList*>(list);
+    }
+    ASSERT_NE(shields, nullptr);
+    EXPECT_EQ(shields->Count(), int32_t(k.first.size()) + 1);
+    EXPECT_EQ(c.Defense->Shield(), 150);
+    EXPECT_EQ(extra.Param.Count(), k.extra ? 1 : 0);
+    const int32_t health = c.Defense->Health();
+    bool absorbed = false;
+    EXPECT_EQ(c.Hit(120.0f, absorbed), -120);
+    EXPECT_TRUE(absorbed);
+    EXPECT_EQ(c.Defense->Health(), health);
+    EXPECT_FALSE(c.F.Set->HasImpact(first));
+    EXPECT_TRUE(c.F.Set->HasImpact(second));
+    EXPECT_EQ(extra.Param.Count(), 0) << "its other entry left with it";
+    EXPECT_EQ(shields->Count(), 1) << "its shield entries left with it";
+    EXPECT_EQ(c.Defense->Shield(), 30);
+    EXPECT_EQ(c.Hit(40.0f, absorbed), -40) << "30 absorbed, 10 taken";
+    EXPECT_EQ(c.Defense->Health(), health - 10);
+    EXPECT_FALSE(c.F.Set->HasImpact(second));
+    EXPECT_EQ(c.Defense->Shield(), 0);
+    EXPECT_EQ(shields->Count(), 0);
+    EXPECT_EQ(c.F.Set->ImpactsCount(), 0);
+  }
+}
+
 TEST(LogicImpactKinds, RpgModifiersRouteByParameterAndRefuseUnknownOnes) {
   CombatKinds c;
   const float armor = c.Defense->Armor();

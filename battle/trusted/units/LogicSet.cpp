@@ -16,6 +16,21 @@ namespace Shared::Battle::Trusted {
 
 using namespace Common;
 
+namespace {
+// The held lists are short and most removals take the last entry or the
+// one before it: those without a call to move memory.
+template <class T>
+void EraseAt(std::vector<T>& list, size_t at) {
+  const size_t count = list.size();
+  if (at + 2 == count) list[at] = list[at + 1];
+  if (at + 2 >= count) {
+    list.pop_back();
+    return;
+  }
+  list.erase(list.begin() + std::ptrdiff_t(at));
+}
+}  // namespace
+
 LogicSet* LogicSet::Construct(IUnitImpl* owner, IServerWorld* world, IWrappersFactoryTrusted& wrappersFactory) {
   LogicSet* set = ObjectPool<LogicSet>::Allocate();
   try {
@@ -149,11 +164,30 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     Refuse(impact);
     return false;
   }
-  std::vector<ID<LogicImpact>> suppressors;
-  std::vector<ID<LogicImpact>> toSuppress;
   // Read only when there is something to walk.
   const UnitRulesTable::Admission admission =
       mHeld.empty() ? UnitRulesTable::Admission{} : mRules.BeginAdmission(*impact);
+  // Most admissions meet no rule that removes, suppresses or refuses: a
+  // look at the rules alone (they change nothing) tells, and the walk
+  // that acts on them runs only otherwise.
+  for (const Held& present : mHeld) {
+    switch (mRules.CanApplyRule(admission, present.type)) {
+      case InteractionRule::Reject:
+      case InteractionRule::ApplyAndRejectPrimary:
+      case InteractionRule::ApplySuppressed:
+      case InteractionRule::ApplyAndSuppressPrimary:
+        return AdmitUnderRules(impactId, impact, admission);
+      default:
+        break;
+    }
+  }
+  return ActivateAndHold(impactId, impact);
+}
+
+bool LogicSet::AdmitUnderRules(ID<LogicImpact> impactId, LogicImpact* impact,
+                               const UnitRulesTable::Admission& admission) {
+  std::vector<ID<LogicImpact>> suppressors;
+  std::vector<ID<LogicImpact>> toSuppress;
   size_t count = mHeld.size();
   for (size_t i = 0; i < count && i < mHeld.size();) {
     const ID<LogicImpact> presentId = mHeld[i].id;
@@ -179,6 +213,17 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
     }
     ++i;
   }
+  if (!ActivateAndHold(impactId, impact)) return false;
+  if (!suppressors.empty()) {
+    SuppressInParameters(impactId, true);
+    mSuppressors.Set(impactId, std::move(suppressors));
+    mRules.DisableChanges(impactId);
+  }
+  for (ID<LogicImpact> id : toSuppress) SuppressBy(id, impactId);
+  return true;
+}
+
+bool LogicSet::ActivateAndHold(ID<LogicImpact> impactId, LogicImpact* impact) {
   if (!impact->CanActivate()) {
     Refuse(impact);
     return false;
@@ -204,12 +249,6 @@ bool LogicSet::TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) {
   mImpacts.push_back(impact);
   mHeld.push_back(Held{impactId, impact->Type(), pushed});
   ++mMasksEpoch;
-  if (!suppressors.empty()) {
-    SuppressInParameters(impactId, true);
-    mSuppressors.Set(impactId, std::move(suppressors));
-    mRules.DisableChanges(impactId);
-  }
-  for (ID<LogicImpact> id : toSuppress) SuppressBy(id, impactId);
   return true;
 }
 
@@ -329,6 +368,27 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   if (index < 0) return false;
   const uint32_t epoch = mMasksEpoch;
   ForEachTouched(impactId, mHeld[size_t(index)].pushed, true, false);
+  return FinishRemoval(impactId, index, epoch);
+}
+
+bool LogicSet::RemoveShieldImpact(ID<LogicImpact> impactId, ShieldList& shields, uint32_t index) {
+  if (mSelfWrapperImpact != nullptr) return mSelfWrapperImpact->TryRemoveImpact(impactId);
+  const int32_t at = IndexOf(impactId);
+  if (at < 0) return false;
+  const uint32_t epoch = mMasksEpoch;
+  const uint64_t mask = mHeld[size_t(at)].pushed;
+  // The one visit ForEachTouched would make, without the virtual call.
+  if (mUnwatched == 0 && mUnitParameters.size() <= kMaskedParameters && index < mUnitParameters.size() &&
+      mask == uint64_t(1) << index && mUnitParameters[index] == &shields) {
+    shields.Remove(impactId);
+    if (epoch != mMasksEpoch) ForEachTouchedFrom(impactId, index + 1, epoch, mask, true, false);
+  } else {
+    ForEachTouched(impactId, mask, true, false);
+  }
+  return FinishRemoval(impactId, at, epoch);
+}
+
+bool LogicSet::FinishRemoval(ID<LogicImpact> impactId, int32_t index, uint32_t epoch) {
   // What the removals set off may have moved it; the held list changes
   // only with the epoch.
   const int32_t at = epoch == mMasksEpoch ? index : IndexOf(impactId);
@@ -337,8 +397,8 @@ bool LogicSet::TryRemoveImpact(ID<LogicImpact> impactId) {
   if (mRules.OverridesCount() != 0) mRules.RemoveChanges(impactId);
   // Out of the list before it ends, so that what its end sets off no
   // longer finds it.
-  mImpacts.erase(mImpacts.begin() + at);
-  mHeld.erase(mHeld.begin() + at);
+  EraseAt(mImpacts, size_t(at));
+  EraseAt(mHeld, size_t(at));
   ++mMasksEpoch;
   impact->Terminate();
   if (mSuppressors.Empty()) return true;

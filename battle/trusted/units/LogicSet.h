@@ -90,6 +90,11 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   const UnitRulesTable& Rules() const { return mRules; }
   StatusImmunityHolder* ImmunityHolder() const { return mStatusImmunityHolder; }
 
+  // RemoveImpact for an impact of the unit's shields (`shields`, at
+  // `index` among the set's parameters): when the impact pushed into them
+  // alone, their removal is called directly in place of the walk.
+  bool RemoveShieldImpact(ID<LogicImpact> impactId, ShieldList& shields, uint32_t index);
+
   void DeInit() override;
 
  private:
@@ -114,6 +119,11 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
     LogicSet& mSet;
   };
   void OnPushed(ID<LogicImpact> impactId, uint32_t index);
+  // An admission that a rule makes remove, suppress or refuse.
+  [[gnu::noinline]] bool AdmitUnderRules(ID<LogicImpact> impactId, LogicImpact* impact,
+                                         const UnitRulesTable::Admission& admission);
+  // The admitted impact's activation and its place in the lists.
+  [[gnu::always_inline]] inline bool ActivateAndHold(ID<LogicImpact> impactId, LogicImpact* impact);
   // The pushes of the held impact so far.
   uint64_t PushedMask(ID<LogicImpact> impactId) const;
   // Remove (or Suppress) in list order on every parameter the impact may
@@ -128,6 +138,8 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   [[gnu::noinline]] void ForEachTouchedFrom(ID<LogicImpact> impactId, size_t i, uint32_t epoch, uint64_t mask,
                                             bool remove, bool suppressed);
   void Visit(ID<LogicImpact> impactId, size_t i, bool remove, bool suppressed);
+  // A removal's steps after its parameters' visits.
+  bool FinishRemoval(ID<LogicImpact> impactId, int32_t index, uint32_t epoch);
 
   int32_t IndexOf(ID<LogicImpact> impactId) const;
   void Refuse(LogicImpact* impact);

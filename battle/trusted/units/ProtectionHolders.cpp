@@ -5,6 +5,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/units/LogicSet.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
 
@@ -36,6 +37,7 @@ void RpgParamShieldHolder::Init(UnitHealthComponent* core, IUnitLogicSet* logicS
                                 IWrappersFactoryTrusted& wrappersFactory) {
   mCore = core;
   mLogicSet = logicSet;
+  mSet = dynamic_cast<LogicSet*>(logicSet);
   mSelfWrapper = wrappersFactory.TryWrap(static_cast<IModifyAbleParam*>(this));
   if (mSelfWrapper == static_cast<IModifyAbleParam*>(this)) mSelfWrapper = nullptr;
 }
@@ -83,11 +85,17 @@ int32_t RpgParamShieldHolder::TryToBreakShields(int32_t& totalDamage) {
   // the subtraction wraps as theirs does.
   if (result > totalDamage) result = totalDamage;
   totalDamage = Numeric::WrapSub(totalDamage, result);
-  for (size_t i = 0; i < mUsedUp.size(); ++i) {
-    if (mLogicSet != nullptr) mLogicSet->RemoveImpact(mUsedUp[i]);
-  }
+  for (size_t i = 0; i < mUsedUp.size(); ++i) RemoveUsedUp(mUsedUp[i]);
   mUsedUp.clear();
   return result;
+}
+
+void RpgParamShieldHolder::RemoveUsedUp(ID<LogicImpact> impactId) {
+  if (mSet != nullptr) {
+    mSet->RemoveShieldImpact(impactId, mShields, mShields.WatchIndex());
+  } else if (mLogicSet != nullptr) {
+    mLogicSet->RemoveImpact(impactId);
+  }
 }
 
 void RpgParamShieldHolder::Modify(ID<LogicImpact> impactId, float value) {
@@ -106,6 +114,7 @@ void RpgParamShieldHolder::Clear() {
   mShields.Clear();
   mTotal = 0.0f;
   mLogicSet = nullptr;
+  mSet = nullptr;
   // A peer world's recording wrapper is the holder's own.
   delete mSelfWrapper;
   mSelfWrapper = nullptr;

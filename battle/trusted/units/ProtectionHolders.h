@@ -20,6 +20,7 @@ namespace Shared::Battle::Trusted {
 
 class IServerWorld;
 class IUnitImpl;
+class LogicSet;
 
 class RpgParamShieldHolder;
 
@@ -47,8 +48,14 @@ class RpgParamShieldHolder final : public IModifyAbleParam {
   void ParameterChanged(float total);
 
  private:
+  // A used-up shield's impact leaves the unit.
+  void RemoveUsedUp(ID<LogicImpact> impactId);
+
   Common::UnitHealthComponent* mCore = nullptr;
   IUnitLogicSet* mLogicSet = nullptr;
+  // The same set when it is the unit's own kind, which lets the shields
+  // take a used-up entry out themselves.
+  LogicSet* mSet = nullptr;
   // Null when peers need not hear of Modify: the holder changes its own
   // entries then.
   IModifyAbleParam* mSelfWrapper = nullptr;

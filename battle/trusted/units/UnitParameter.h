@@ -306,6 +306,8 @@ class UnitParameter : public IUnitParameterT<T> {
   ImpactId ActiveImpactId = ImpactId::Invalid;
   ParamUseMode Mode() const { return mMode; }
   int32_t Count() const { return static_cast<int32_t>(mValues.size()); }
+  // The index its watcher knows it by.
+  uint32_t WatchIndex() const { return mWatchIndex; }
 
  protected:
   virtual T Evaluate() {
