@@ -123,9 +123,7 @@ StateWorldPool::StateWorldPool(PoolManager& poolManagerValue, int32_t startCapac
 
 PoolManager::PoolManager() : statePool(std::make_unique<StateWorldPool>(*this, 1)) {}
 
-int32_t Actualizer::ActualizeIndex(int32_t oldIndex) const {
-  if (oldIndex < 0) return -1;
-  if (indexesMap != nullptr) return oldIndex < indexesMap->Count() ? (*indexesMap)[oldIndex] : -1;
+int32_t Actualizer::ActualizeById(int32_t oldIndex) const {
   if (oldIds == nullptr || world == nullptr || oldIndex >= oldIds->Count()) return -1;
   return world->GetUnitIndexById((*oldIds)[oldIndex]);
 }
@@ -266,7 +264,8 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
 
   for (int32_t i = 0; i < count; ++i) {
     Unit& unit = *units[i];
-    unit.ownerIndex = IndexOf(unit.ownerId);
+    // Most units have no owner: no look-up for them.
+    unit.ownerIndex = unit.ownerId.IsValid() ? IndexOf(unit.ownerId) : -1;
   }
 
   const int32_t next = 1 - mCurrentWorld;

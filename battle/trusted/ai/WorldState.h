@@ -373,8 +373,16 @@ struct Actualizer {
   const World* world = nullptr;
   int32_t ActualTime = 0;
   // -1 for a negative index, an index the table or list does not hold, or
-  // a unit that left.
-  int32_t ActualizeIndex(int32_t oldIndex) const;
+  // a unit that left. Every bot maps its indices every tick, nearly always
+  // by the table: that route is inline.
+  int32_t ActualizeIndex(int32_t oldIndex) const {
+    if (oldIndex < 0) return -1;
+    if (indexesMap != nullptr) return oldIndex < indexesMap->Count() ? (*indexesMap)[oldIndex] : -1;
+    return ActualizeById(oldIndex);
+  }
+
+ private:
+  int32_t ActualizeById(int32_t oldIndex) const;
 };
 
 struct UnitInfo {
