@@ -127,21 +127,29 @@ template <class T>
 class TypeArray {
  public:
   TypeArray() = default;
-  TypeArray(std::vector<T>* array, int32_t length) : mArray(array), mLength(length) {}
+  // The pooled arrays never change their size, so the element pointer and
+  // the size are taken once: a read is a compare and a load.
+  TypeArray(std::vector<T>* array, int32_t length)
+      : mArray(array),
+        mData(array != nullptr ? array->data() : nullptr),
+        mSize(array != nullptr ? array->size() : 0),
+        mLength(length) {}
   [[gnu::always_inline]] int32_t Length() const { return mLength; }
   std::vector<T>* Array() const { return mArray; }
   // The first element; null for no array. Callers keep below Length().
-  [[gnu::always_inline]] T* Data() const { return mArray != nullptr ? mArray->data() : nullptr; }
+  [[gnu::always_inline]] T* Data() const { return mData; }
   // Checked against the array's own length, not the logical one. Every
   // view of the snapshot reads through it: always inline, a compare and a
   // load.
   [[gnu::always_inline]] T& operator[](int32_t index) const {
-    if (mArray == nullptr || index < 0 || size_t(index) >= mArray->size()) [[unlikely]] ThrowIndexOutOfRange();
-    return (*mArray)[size_t(index)];
+    if (size_t(uint32_t(index)) >= mSize || index < 0) [[unlikely]] ThrowIndexOutOfRange();
+    return mData[size_t(index)];
   }
 
  private:
   std::vector<T>* mArray = nullptr;
+  T* mData = nullptr;
+  size_t mSize = 0;
   int32_t mLength = 0;
 };
 
@@ -242,6 +250,16 @@ class ArrayPool {
     return array;
   }
   TypeArray<T> AllocateTypeArray(int32_t size) { return TypeArray<T>(AllocateArray(size), size); }
+  // As AllocateArray, but the elements keep whatever they held: for a
+  // caller that writes every element it reads.
+  std::vector<T>* AllocateArrayForOverwrite(int32_t size) {
+    if (size == 0) return EmptyArray();
+    if (size < 0 || size > (1 << kUsablePools)) throw ArgumentOutOfRangeException("size");
+    return mSizedPools[size_t(BitMath::HiBit(uint32_t(size) - 1u))]->Pop();
+  }
+  TypeArray<T> AllocateTypeArrayForOverwrite(int32_t size) {
+    return TypeArray<T>(AllocateArrayForOverwrite(size), size);
+  }
 
   // Freed once, by the one who allocated it; arrays of 0 or 1 element are
   // dropped.

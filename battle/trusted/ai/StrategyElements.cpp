@@ -83,7 +83,9 @@ int32_t StrategyElementMoveToDestination::Tick(EngineStrategyBlackboard& blackbo
     const Vector n = self.RaycastNormal();
     delta = Vector::AreClockwise(delta, n) ? Vector(-n.y, n.x) : Vector(n.y, -n.x);
   }
-  const float length = delta.Magnitude();
+  // Vector::Magnitude's arithmetic, inline: the call would put the step
+  // through memory.
+  const float length = std::sqrt(delta.x * delta.x + delta.y * delta.y);
   // Positions or normals that are not finite (or a zero normal) give no
   // direction to walk in.
   if (!(length > 0.0f) || !std::isfinite(length)) return 0;

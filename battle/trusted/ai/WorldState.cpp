@@ -123,9 +123,7 @@ StateWorldPool::StateWorldPool(PoolManager& poolManagerValue, int32_t startCapac
 
 PoolManager::PoolManager() : statePool(std::make_unique<StateWorldPool>(*this, 1)) {}
 
-int32_t Actualizer::ActualizeIndex(int32_t oldIndex) const {
-  if (oldIndex < 0) return -1;
-  if (indexesMap != nullptr) return oldIndex < indexesMap->Count() ? (*indexesMap)[oldIndex] : -1;
+int32_t Actualizer::ActualizeById(int32_t oldIndex) const {
   if (oldIds == nullptr || world == nullptr || oldIndex >= oldIds->Count()) return -1;
   return world->GetUnitIndexById((*oldIds)[oldIndex]);
 }
@@ -144,6 +142,7 @@ WorldStateBuilder::WorldStateBuilder(const Common::SharedData& sharedData, std::
     teams.emplace_back(i);
     mTeamRoles.emplace_back(i, 0);
   }
+  mVisibleTeams.reserve(teams.size());
   StateWorld* empty = mPoolManager.statePool->Pop();
   empty->time = -1;
   empty->unitsSlots = mPoolManager.stateSlotPool.AllocateTypeArray(0);
@@ -215,14 +214,17 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
 
   StateWorld* state = mPoolManager.statePool->Pop();
   state->time = iWorld.TickStart().MilliSeconds();
-  state->units = mPoolManager.stateUnitPool.AllocateTypeArray(count);
-  TypeArray<Unit*> units = mPoolManager.unitArrayPool.AllocateTypeArray(count);
+  // FillUnit writes every field of every unit record, and every unit slot
+  // is set below: neither array needs clearing first.
+  state->units = mPoolManager.stateUnitPool.AllocateTypeArrayForOverwrite(count);
+  TypeArray<Unit*> units = mPoolManager.unitArrayPool.AllocateTypeArrayForOverwrite(count);
   const World& previous = *stateData.world;
 
   // Indices and unit objects first, so that every range can hold both the
   // unit's layout and its current slot ids before the slot array is sized.
   int32_t index = 0;
   int32_t slotTotal = 0;
+  int32_t presentTeams = 0;
   for (int32_t type = 0; type < int32_t(UnitType::COUNT); ++type) {
     for (const UnitInfo& info : unitsInfosList[type]) {
       int32_t oldIndex = 0;
@@ -237,6 +239,7 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
       }
       unit->iUnit = info.unit;
       units[index] = unit;
+      presentTeams |= unit->team.id;
       const int32_t length = std::max(int32_t(unit->activeSlots.size()), GetSlotIdSize(ActiveIds(info.unit)));
       state->units[index].slots = ArrayRef{slotTotal, length};
       slotTotal += length;
@@ -244,7 +247,14 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
     }
   }
   state->unitsSlots = mPoolManager.stateSlotPool.AllocateTypeArray(slotTotal);
-  for (int32_t i = 0; i < count; ++i) FillUnit(*units[i], state->GetUnit(i), units[i]->iUnit, iWorld);
+  // Bots read visibility only for the team of their own unit, which is in
+  // the snapshot: teams with no unit in it are not asked.
+  mVisibleTeams.clear();
+  for (size_t t = 0; t < teams.size(); ++t) {
+    if ((teams[t].id & presentTeams) != 0) mVisibleTeams.push_back(t);
+  }
+  const Time serverTime = iWorld.ServerTime();
+  for (int32_t i = 0; i < count; ++i) FillUnit(*units[i], *state, i, units[i]->iUnit, serverTime);
 
   // Units whose entity left go back to the pool.
   const ListGrowable<int32_t>& oldToNew = indexesHolder.OldToNewIndexes();
@@ -254,7 +264,8 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
 
   for (int32_t i = 0; i < count; ++i) {
     Unit& unit = *units[i];
-    unit.ownerIndex = IndexOf(unit.ownerId);
+    // Most units have no owner: no look-up for them.
+    unit.ownerIndex = unit.ownerId.IsValid() ? IndexOf(unit.ownerId) : -1;
   }
 
   const int32_t next = 1 - mCurrentWorld;
@@ -275,7 +286,7 @@ const AiStateData& WorldStateBuilder::BuildNextTick(IServerWorld& iWorld) {
   for (Events::ApplyStatusEvent* evt : bus.Events<Events::ApplyStatusEvent>()) {
     events.Add(EventInterraction{IndexOf(evt->AffectorId()), IndexOf(evt->TargetId()), 0});
   }
-  state->events = mPoolManager.eventPool.AllocateTypeArray(events.Count());
+  state->events = mPoolManager.eventPool.AllocateTypeArrayForOverwrite(events.Count());
   for (int32_t i = 0; i < events.Count(); ++i) state->events[i] = events[i];
 
   stateData.state->Free();
@@ -336,10 +347,10 @@ Unit* WorldStateBuilder::BuildUnit(int32_t, IUnitImpl* unitImpl, const Common::U
   return unit;
 }
 
-void WorldStateBuilder::FillUnit(Unit& unit, StateUnit unitState, IUnitImpl* unitImpl, IServerWorld& iWorld) {
+void WorldStateBuilder::FillUnit(Unit& unit, StateWorld& state, int32_t index, IUnitImpl* unitImpl, Time serverTime) {
+  StateUnit unitState = state.GetUnit(index);
   unit.states = UnitStates{unitImpl->MaxHealth(), unitImpl->Shape()};
   const IAbilitySet* set = unitImpl->AbilitySet();
-  const Time serverTime = iWorld.ServerTime();
   for (size_t i = 0; i < unit.activeSlots.size(); ++i) {
     const AbilitySlot& slot = unit.activeSlots[i];
     if (!slot.IsSet() || set == nullptr) continue;
@@ -357,6 +368,8 @@ void WorldStateBuilder::FillUnit(Unit& unit, StateUnit unitState, IUnitImpl* uni
   StateUnitData& data = unitState.Data();
   data.isRaycastHit = unitImpl->IsRaycastHit();
   data.raycastNormal = unitImpl->RaycastNormal();
+  data.position = Vector();
+  data.direction = Rotation();
   unitImpl->GetPositionDirection(data.position, data.direction);
   data.helth = unitImpl->Health();
   data.speed = unitImpl->Speed() * timeScale;
@@ -366,8 +379,8 @@ void WorldStateBuilder::FillUnit(Unit& unit, StateUnit unitState, IUnitImpl* uni
     data.noAttackTillTime = params->NoAttackTillTime().MilliSeconds();
     data.noCastTillTime = params->NoCastTillTime().MilliSeconds();
     data.casting = params->Casting();
-    for (size_t i = 0; i < teams.size(); ++i) {
-      if (params->IsVisible(mTeamRoles[i])) data.visibility |= teams[i].id;
+    for (const size_t t : mVisibleTeams) {
+      if (params->IsVisible(mTeamRoles[t])) data.visibility |= teams[t].id;
     }
     data.untargetable = params->Untargetable();
   } else {

@@ -258,6 +258,9 @@ class StateUnit {
 
  private:
   [[gnu::always_inline]] inline StateSlotData* Slot(AbilitySlotId slotId) const;
+  // The unit's record, checked once: a view lives within one tick, while
+  // its snapshot's arrays stay where they are.
+  StateUnitData* mData;
 };
 
 class StateWorld {
@@ -296,8 +299,11 @@ class StateWorld {
 
 // The views read every unit of every snapshot for every bot: inline.
 inline StateUnit::StateUnit(StateWorld* stateValue, int32_t unitIndexValue)
-    : state(stateValue), slotStartIndex(stateValue->units[unitIndexValue].slots.startIndex), unitIndex(unitIndexValue) {}
-inline StateUnitData& StateUnit::Data() const { return state->units[unitIndex]; }
+    : state(stateValue),
+      slotStartIndex(stateValue->units[unitIndexValue].slots.startIndex),
+      unitIndex(unitIndexValue),
+      mData(&stateValue->units[unitIndexValue]) {}
+inline StateUnitData& StateUnit::Data() const { return *mData; }
 inline bool StateUnit::IsNoMove() const { return state->time < Data().noMoveTillTime; }
 inline bool StateUnit::IsNoAttack() const { return state->time < Data().noAttackTillTime; }
 inline bool StateUnit::IsNoCast() const { return state->time < Data().noCastTillTime; }
@@ -367,8 +373,16 @@ struct Actualizer {
   const World* world = nullptr;
   int32_t ActualTime = 0;
   // -1 for a negative index, an index the table or list does not hold, or
-  // a unit that left.
-  int32_t ActualizeIndex(int32_t oldIndex) const;
+  // a unit that left. Every bot maps its indices every tick, nearly always
+  // by the table: that route is inline.
+  int32_t ActualizeIndex(int32_t oldIndex) const {
+    if (oldIndex < 0) return -1;
+    if (indexesMap != nullptr) return oldIndex < indexesMap->Count() ? (*indexesMap)[oldIndex] : -1;
+    return ActualizeById(oldIndex);
+  }
+
+ private:
+  int32_t ActualizeById(int32_t oldIndex) const;
 };
 
 struct UnitInfo {
@@ -403,7 +417,9 @@ class WorldStateBuilder {
  private:
   Unit* BuildUnit(int32_t unitIndex, IUnitImpl* unitImpl, const Common::UnitDescription* unitDescription,
                   UnitType unitType);
-  void FillUnit(Unit& unit, StateUnit unitState, IUnitImpl* unitImpl, IServerWorld& iWorld);
+  // The view is made here from the index: a view handed over by value
+  // goes through memory and stalls on its own stores.
+  void FillUnit(Unit& unit, StateWorld& state, int32_t index, IUnitImpl* unitImpl, Time serverTime);
   int32_t IndexOf(EntityId id);
 
   class UnitPool final : public AbstractPool<Unit> {
@@ -418,6 +434,8 @@ class WorldStateBuilder {
   std::vector<Team> teams;
   // The first role of each team, made once: visibility asks by role.
   std::vector<PlayerRole> mTeamRoles;
+  // The teams with a unit in the snapshot being built.
+  std::vector<size_t> mVisibleTeams;
   ListGrowable<EventInterraction> events{40};
   ListGrowable<UnitInfo> unitsInfosList[int32_t(UnitType::COUNT)];
   PoolManager& mPoolManager;

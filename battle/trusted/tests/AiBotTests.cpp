@@ -105,6 +105,34 @@ TEST(AiSnapshot, UnitsByTypeThenRepositoryOrderAndKeptByEntityId) {
   EXPECT_EQ(ids, (std::vector<int32_t>{12, 14, 10, 13, 15, 11}));
 }
 
+// Bots read a unit's visibility for their own team, which has a unit in the
+// snapshot: those teams' bits are there (every unit here is in plain sight),
+// a team with no unit yet gets its bits once one of its units is in.
+TEST(AiSnapshot, VisibilityHoldsTheTeamsWithAUnitInTheSnapshot) {
+  TrustedWorldRig rig;
+  rig.Spawn(EntityId(10), PlayerRole(2, 0), UnitClassType::Minion, Vector(1, 0));
+  rig.Spawn(EntityId(11), PlayerRole(3, 0), UnitClassType::Minion, Vector(2, 0));
+  rig.Tick();
+  rig.Tick();
+  Ai::Resources& ai = AiOf(rig);
+  const auto visibilities = [&ai] {
+    const Ai::AiStateData& data = ai.GetData();
+    std::vector<int32_t> bits;
+    for (int32_t i = 0; i < data.world->GetUnitsCount(); ++i) bits.push_back(data.state->GetUnit(i).Visibility());
+    return bits;
+  };
+  EXPECT_EQ(visibilities(), (std::vector<int32_t>{0b1100, 0b1100}));
+  rig.Spawn(EntityId(12), PlayerRole(0, 0), UnitClassType::Minion, Vector(3, 0));
+  rig.Tick();
+  EXPECT_EQ(visibilities(), (std::vector<int32_t>{0b1101, 0b1101, 0b1101}));
+  const Ai::AiStateData& data = ai.GetData();
+  for (int32_t i = 0; i < data.world->GetUnitsCount(); ++i) {
+    for (const int32_t team : {1 << 0, 1 << 2, 1 << 3}) {
+      EXPECT_TRUE(data.state->GetUnit(i).IsVisible(team)) << i << " " << team;
+    }
+  }
+}
+
 // A snapshot nobody read is not built again on the next tick; the first
 // read of that tick builds it then, from the world as it is, and the tick
 // after a read builds as usual.

@@ -126,6 +126,35 @@ TEST(AiArrayPool, SizesByTheHighestBitAndReusesFreedArrays) {
   EXPECT_THROW(pool.AllocateArray(-1), Shared::ArgumentOutOfRangeException);
 }
 
+TEST(AiArrayPool, ForOverwriteHandsOutTheSameArraysWithTheirOldValues) {
+  ArrayPool<int32_t> pool(1, 16);
+  std::vector<int32_t>* a = pool.AllocateArray(5);
+  (*a)[0] = 21;
+  (*a)[7] = 22;
+  pool.Free(a);
+  // The array freed last of the size class, as AllocateArray would pick,
+  // and nothing cleared.
+  std::vector<int32_t>* again = pool.AllocateArrayForOverwrite(6);
+  EXPECT_EQ(again, a);
+  EXPECT_EQ(again->size(), 8u);
+  EXPECT_EQ((*again)[0], 21);
+  EXPECT_EQ((*again)[7], 22);
+  pool.Free(again);
+  TypeArray<int32_t> typed = pool.AllocateTypeArrayForOverwrite(7);
+  EXPECT_EQ(typed.Array(), a);
+  EXPECT_EQ(typed.Length(), 7);
+  EXPECT_EQ(typed[7], 22);  // within the array, past the logical length
+  EXPECT_EQ(typed.Data(), a->data());
+  EXPECT_THROW(typed[8], Shared::IndexOutOfRangeException);
+  EXPECT_THROW(typed[-1], Shared::IndexOutOfRangeException);
+  EXPECT_EQ(pool.AllocateArrayForOverwrite(0), ArrayPool<int32_t>::EmptyArray());
+  EXPECT_THROW(pool.AllocateArrayForOverwrite(-1), Shared::ArgumentOutOfRangeException);
+  // A view of no array reads nothing.
+  const TypeArray<int32_t> none;
+  EXPECT_EQ(none.Data(), nullptr);
+  EXPECT_THROW(none[0], Shared::IndexOutOfRangeException);
+}
+
 TEST(AiArrayPool, StartCapacitiesFallByAQuarterAboveTheExpectedSize) {
   ArrayPool<int32_t> pool(5, 60);
   // Sizes 2 to 64 start with 5 slots and two arrays; 128 with 1.25 -> 1 and none.
