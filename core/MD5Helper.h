@@ -20,4 +20,23 @@ class MD5Helper {
   static std::vector<uint8_t> StringToAscii(std::string_view s);
 };
 
+// One MD5 digest fed in pieces, with no heap use: for digests taken every
+// tick, where GetMd5Hash's crypto-library context would allocate each time.
+class Md5Digest {
+ public:
+  Md5Digest() { Reset(); }
+  void Reset();
+  void Update(std::span<const uint8_t> data);
+  // 32 lower-case hexadecimal digits of what was fed since the last reset;
+  // resets after.
+  void FinishHex(char (&out)[32]);
+
+ private:
+  void Block(const uint8_t* block);
+
+  uint32_t mState[4];
+  uint64_t mLength;
+  uint8_t mBuffer[64];
+};
+
 }  // namespace Shared

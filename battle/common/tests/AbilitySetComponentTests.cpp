@@ -10,6 +10,8 @@
 
 #include "battle/common/tests/EntitySupport.h"
 #include "core/Exceptions.h"
+#include "core/tests/AllocationProbe.h"
+#include "serializer/extensions/DataWriterWithPool.h"
 #include "testing/LogCapture.h"
 
 using namespace EntityTest;
@@ -130,6 +132,41 @@ TEST_F(SetRig, BadFullStatesAreRefusedWithoutLeaks) {
   Reader again(twice, false);
   set->ReadWriteFull(*again);
   EXPECT_EQ(set->SlotsCount(), 1) << "the power slot missing from the state is removed";
+}
+
+// A replay writes every hero's full state each tick: once the set has
+// written it, writing it again into a rewound writer takes nothing from the
+// heap and gives the same bytes, and the set keeps its slots' static data.
+TEST_F(SetRig, RepeatedFullStateWritesAllocateNothing) {
+  set->SetSlotAbility(3, AbilitySlotType::Active, AbilitySlotId(0), false, 4, 2, DeltaTime(100), DeltaTime(), false,
+                      false, true, 0, 0, false);
+  set->SetSlotAbility(4, AbilitySlotType::SummonersPower, AbilitySlotId(1), false, 0, 0, DeltaTime(), DeltaTime(),
+                      false, false, false, 0, 0, false);
+  set->ReplaceSlot(AbilitySlotType::Active, AbilitySlotId(0), AbilitySlotId(3), Time(500));
+  const std::vector<uint8_t> expected = FullStateOf(*set);
+  ASSERT_EQ(expected[0], 2) << "two public slots";
+  ASSERT_EQ(expected[1], 3) << "two slot states and one replacement";
+  const AbilitySlot* slot = set->GetAbilitySlot(AbilitySlotType::Active, AbilitySlotId(0), false);
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(slot->SlotData(), nullptr);
+  const int32_t refs = slot->SlotData()->RefCount();
+  Serializer::Extensions::Pool::DataWriterWithPool writer;
+  set->ReadWriteFull(writer);
+  for (int32_t round = 0; round < 3; ++round) {
+    writer.Reset();
+    uint64_t allocations = 0;
+    {
+      AllocationProbe::Scope probe;
+      set->ReadWriteFull(writer);
+      allocations = probe.Count();
+    }
+    EXPECT_EQ(allocations, 0u) << round;
+    int32_t size = 0;
+    const std::vector<uint8_t>& buffer = writer.Writer.ShowByteDataUnsafe(size);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin(), buffer.begin() + size), expected) << round;
+  }
+  // Each write gave back the references it took.
+  EXPECT_EQ(slot->SlotData()->RefCount(), refs);
 }
 
 // A full state put together by hand, entry by entry.

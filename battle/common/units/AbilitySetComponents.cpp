@@ -739,9 +739,13 @@ bool AbilitySetComponent::ApplyEvent(EventUnion& evt) {
 std::vector<SlotState> AbilitySetComponent::SerializableStates() const {
   std::vector<SlotState> states;
   states.reserve(mSerializableSlots.size() + mSynonims.size());
+  AppendSerializableStates(states);
+  return states;
+}
+
+void AbilitySetComponent::AppendSerializableStates(std::vector<SlotState>& states) const {
   for (const AbilitySlot* slot : mSerializableSlots) states.push_back(slot->GetSlotState());
   for (const SlotSynonim& synonim : mSynonims) states.push_back(synonim.GetSerializedData());
-  return states;
 }
 
 void AbilitySetComponent::ApplyStates(const std::vector<SlotState>& states) {
@@ -900,19 +904,28 @@ bool AbilitySetComponent::TakeFullStateSynonims(const AbilitySetStateData& data)
 }
 
 void AbilitySetComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
-  AbilitySetStateData data;
   if (!serializer.isReader()) {
+    // Written every tick a replay records: the member's storage is reused.
+    AbilitySetStateData& data = mWriteState;
+    data.Dispose();
     if (!mSerializableSlots.empty() || !mSynonims.empty()) {
       for (AbilitySlot* slot : mSerializableSlots) {
         SlotStaticData* staticData = const_cast<SlotStaticData*>(slot->SlotData());
         staticData->AddRef();
         data.SlotsStaticData.push_back(staticData);
       }
-      data.StateData = SerializableStates();
+      AppendSerializableStates(data.StateData);
     }
-    data.Serialize(serializer);
+    try {
+      data.Serialize(serializer);
+    } catch (...) {
+      data.Dispose();
+      throw;
+    }
+    data.Dispose();
     return;
   }
+  AbilitySetStateData data;
   // All of it is read before anything changes: a short or bad state raises
   // and leaves the set as it was.
   data.Serialize(serializer);

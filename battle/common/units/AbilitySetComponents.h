@@ -194,6 +194,8 @@ class AbilitySetComponent final : public EventBasedChangeableComponent<IAbilityS
 
   // The public slots' snapshots in list order, then the replacements'.
   std::vector<SlotState> SerializableStates() const;
+  // The same, appended to `states`.
+  void AppendSerializableStates(std::vector<SlotState>& states) const;
   int32_t SlotsCount() const;
 
   SetChangedEvent OnAbilitySetChanged;
@@ -244,6 +246,9 @@ class AbilitySetComponent final : public EventBasedChangeableComponent<IAbilityS
   // Scratch of a full-state read, kept for its capacity.
   std::vector<AbilitySlot*> mFullStateSlots;
   std::vector<SlotSynonim> mFullStateSynonims;
+  // What a full-state write puts out, emptied after each write and kept
+  // for its capacity.
+  AbilitySetStateData mWriteState;
 };
 
 class IUnitSelectedActiveSlotComponent {

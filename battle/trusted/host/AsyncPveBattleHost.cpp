@@ -203,6 +203,7 @@ class AsyncPveBattleHost::Battle {
   HostParts::DiscardingLogWriter mDiscard;
   std::unique_ptr<PveUnitTracker> mUnits;
   std::string mStateDigest;
+  Md5Digest mChain;
   std::unique_ptr<ReplayWriterTransport> mWriter;
   std::unique_ptr<ReplayReadTransportWrapper> mReader;
   std::unique_ptr<IAIResourcesHandler> mAi;
@@ -444,10 +445,10 @@ std::string PveUnitTracker::AbilityName(int16_t descriptionId, int32_t abilityId
 void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& topology, int64_t now,
                            const BattleStatisticsTracker* tracker) {
   std::map<int32_t, std::string> spawned;
-  HashDictionary<int32_t, bool> present;
+  mPresent.Clear();
   for (IUnitImpl* unit : world.UnitRepository().All()) {
     const int32_t id = unit->Id().mId;
-    present.Set(id, true);
+    mPresent.Set(id, true);
     PveUnitRow* row = mRows.TryGet(id);
     if (row == nullptr && unit->IsAlive()) {
       PveUnitRow fresh;
@@ -468,7 +469,7 @@ void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& to
   }
   for (auto& [id, row] : mRows) {
     // Gone from the world without dying first: it left at this tick.
-    if (row.DiedMs < 0 && !present.ContainsKey(id)) row.DiedMs = now;
+    if (row.DiedMs < 0 && !mPresent.ContainsKey(id)) row.DiedMs = now;
   }
   for (const auto& [team, names] : spawned) {
     mTimeline.push_back(PveTimelineEntry{now - PveHostOptions::TICK_MS, "spawn", "team " + std::to_string(team) + ": " + names});
@@ -511,8 +512,16 @@ std::vector<PveUnitRow> PveUnitTracker::Rows(const BattleStatisticsTracker* trac
 }
 
 void AsyncPveBattleHost::Battle::ChainState(const uint8_t* data, int32_t size) {
-  const std::string tick = MD5Helper::GetMd5Hash(std::span<const uint8_t>(data, size_t(size)));
-  mStateDigest = MD5Helper::GetMd5Hash(std::string_view(mStateDigest + tick));
+  // The digest of the last chain value's text followed by this state's
+  // digest text, taken without heap use: this runs every tick.
+  char tick[32];
+  mChain.Update(std::span<const uint8_t>(data, size_t(size)));
+  mChain.FinishHex(tick);
+  mChain.Update(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(mStateDigest.data()), mStateDigest.size()));
+  mChain.Update(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(tick), sizeof tick));
+  char next[32];
+  mChain.FinishHex(next);
+  mStateDigest.assign(next, sizeof next);
 }
 
 void AsyncPveBattleHost::Battle::Report(PveBattleOutcome& outcome) {

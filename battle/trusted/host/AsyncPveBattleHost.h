@@ -222,6 +222,9 @@ class PveUnitTracker {
   // The units seen so far by id, in the order first seen.
   HashDictionary<int32_t, PveUnitRow> mRows;
   std::vector<PveTimelineEntry> mTimeline;
+  // The ids in the world at the last Watch; kept so that its storage is
+  // reused from tick to tick.
+  HashDictionary<int32_t, bool> mPresent;
 };
 
 class AsyncPveBattleHost {

@@ -67,7 +67,11 @@ void ReplayHelper::WriteWorldState(Serializer::IBinarySerializer& mainWriter,
 // --- Writer -------------------------------------------------------------------
 
 ReplayWriterTransport::ReplayWriterTransport(Common::ILogWriter& dataWriter, Common::ITrustedSideTransport& transport)
-    : TrustedSideTransportWrapped(transport), mDataWriter(dataWriter) {
+    : TrustedSideTransportWrapped(transport),
+      mDataWriter(dataWriter),
+      mRecord(std::make_unique<DataWriterWithPool>(mFactory)),
+      mMain(std::make_unique<DataWriterWithPool>()),
+      mExtra(std::make_unique<DataWriterWithPool>()) {
   mOwnConnect = SubscribeOnConnect([this](PlayerRole role) { Connect(role); });
   mOwnDisconnect = SubscribeOnDisconnect([this](PlayerRole role) { Disconnect(role); });
 }
@@ -96,10 +100,13 @@ void ReplayWriterTransport::WriteWorldState(IServerWorld& provider, Serializer::
 
 List<ClientInfo>* ReplayWriterTransport::ExtractClientsCommands(TimeSpan tickSpan) {
   Diagnostics::Assert(mProvider != nullptr, "ReplayWriterTransport is used before Init");
-  DataWriterWithPool record(mFactory);
+  DataWriterWithPool& record = *mRecord;
+  DataWriterWithPool& main = *mMain;
+  DataWriterWithPool& extra = *mExtra;
+  record.Reset();
+  main.Reset();
+  extra.Reset();
   const bool fullState = mDataWriter.FullState() && mProvider != nullptr;
-  DataWriterWithPool main;
-  DataWriterWithPool extra;
   // An observer sees the snapshot also when the record does not keep it.
   if (mProvider != nullptr && (fullState || mStateObserver)) ReplayHelper::WriteWorldState(main, extra, *mProvider);
   // Drawn on every recorded tick: the replaying world draws at the same point.

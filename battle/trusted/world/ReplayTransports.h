@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@
 #include "core/Event.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/factory/ModelFactory.h"
+
+namespace Serializer::Extensions::Pool {
+class DataWriterWithPool;
+}
 
 namespace Shared::Battle::Trusted {
 
@@ -93,6 +98,11 @@ class ReplayWriterTransport final : public Common::TrustedSideTransportWrapped {
   StateObserver mStateObserver;
   std::vector<Common::ConnectInfo> mConnectsInfo;
   Serializer::ModelFactory mFactory;
+  // The tick's record and its two snapshot streams, rewound every tick so
+  // that their buffers are reused.
+  std::unique_ptr<Serializer::Extensions::Pool::DataWriterWithPool> mRecord;
+  std::unique_ptr<Serializer::Extensions::Pool::DataWriterWithPool> mMain;
+  std::unique_ptr<Serializer::Extensions::Pool::DataWriterWithPool> mExtra;
   ConnectEvent::Subscription mOwnConnect = 0;
   ConnectEvent::Subscription mOwnDisconnect = 0;
 };
