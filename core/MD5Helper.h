@@ -22,6 +22,7 @@ class MD5Helper {
 
 // One MD5 digest fed in pieces, with no heap use: for digests taken every
 // tick, where GetMd5Hash's crypto-library context would allocate each time.
+// It keeps the crypto library's plain digest state in place.
 class Md5Digest {
  public:
   Md5Digest() { Reset(); }
@@ -32,11 +33,8 @@ class Md5Digest {
   void FinishHex(char (&out)[32]);
 
  private:
-  void Block(const uint8_t* block);
-
-  uint32_t mState[4];
-  uint64_t mLength;
-  uint8_t mBuffer[64];
+  // Room for the library's state, whose header stays out of this one.
+  alignas(8) unsigned char mState[96];
 };
 
 }  // namespace Shared
