@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -62,7 +63,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
       Segment* s = _tail.load(std::memory_order_acquire);
       const uint64_t i = s->Claimed.fetch_add(1, std::memory_order_relaxed);
       if (i < kSlots) {
-        Slot& slot = s->Slots[i];
+        Slot& slot = s->Slots[Place(i)];
         try {
           ::new (static_cast<void*>(slot.Storage)) T(std::move(value));
         } catch (...) {
@@ -99,7 +100,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
         if (s == nullptr) break;
         continue;
       }
-      Slot& slot = s->Slots[d];
+      Slot& slot = s->Slots[Place(d)];
       const uint8_t state = slot.State.load(std::memory_order_acquire);
       if (state == kEmpty) break;
       if (!s->Taken.compare_exchange_weak(d, d + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
@@ -125,16 +126,16 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     std::vector<T> list;
     const Segment* s = _head.load(std::memory_order_acquire);
     uint64_t d = s->Taken.load(std::memory_order_acquire);
-    if (d > 0 && d <= kSlots && s->Slots[d - 1].State.load(std::memory_order_acquire) == kReady) {
-      list.push_back(*s->Slots[d - 1].Value());
+    if (d > 0 && d <= kSlots && s->Slots[Place(d - 1)].State.load(std::memory_order_acquire) == kReady) {
+      list.push_back(*s->Slots[Place(d - 1)].Value());
     } else {
       list.push_back(T{});
     }
     for (; s != nullptr; s = s->Next.load(std::memory_order_acquire), d = 0) {
       for (; d < kSlots; ++d) {
-        const uint8_t state = s->Slots[d].State.load(std::memory_order_acquire);
+        const uint8_t state = s->Slots[Place(d)].State.load(std::memory_order_acquire);
         if (state == kEmpty) return list;
-        if (state == kReady) list.push_back(*s->Slots[d].Value());
+        if (state == kReady) list.push_back(*s->Slots[Place(d)].Value());
       }
     }
     return list;
@@ -153,13 +154,21 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     const T* Value() const { return std::launder(reinterpret_cast<const T*>(Storage)); }
   };
 
-  struct Segment : Concurrent::EpochRetired {
+  // Consecutive claims land on different cache lines, so that producers
+  // writing neighbouring slots at the same moment do not share a line (a
+  // power of two per line, so that the placement is one to one).
+  static constexpr uint32_t kPerLine = sizeof(Slot) >= 64 ? 1 : std::bit_floor(uint32_t(64 / sizeof(Slot)));
+  static constexpr uint32_t kLines = kSlots / kPerLine;
+  static_assert(kSlots % kPerLine == 0);
+  static constexpr uint64_t Place(uint64_t i) { return (i % kLines) * kPerLine + i / kLines; }
+
+  struct alignas(64) Segment : Concurrent::EpochRetired {
     // Claims by producers (may run past kSlots) and takes by consumers
     // (never past kSlots), each on a line of its own.
     alignas(64) std::atomic<uint64_t> Claimed{0};
     alignas(64) std::atomic<uint64_t> Taken{0};
     std::atomic<Segment*> Next{nullptr};
-    Slot Slots[kSlots];
+    alignas(64) Slot Slots[kSlots];
   };
 
   // A few segments per batch: they are large next to a node.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -139,6 +141,133 @@ TEST(TinyConcurrentQueueTest, DestructorFreesUntakenValues) {
   }
   EpochReclaimer::Collect();
   EXPECT_EQ(Counted::sLive.load(), before);
+}
+
+// Producers that start together on a fresh queue race to claim the last
+// slots of a segment and to link the next one; the values that spill over
+// must neither be lost nor duplicated, and each producer's order holds.
+// Many short rounds put the boundary under the race again and again.
+TEST(TinyConcurrentQueueTest, SegmentBoundaryUnderSeveralProducers) {
+  constexpr uint32_t kSlots = TinyConcurrentQueue<uint64_t>::kSlots;
+  constexpr uint32_t kProducers = 4;
+  // Three segments and one value more, spread over the producers.
+  constexpr uint32_t kPerProducer = (3 * kSlots) / kProducers + 1;
+  for (int round = 0; round < 50; ++round) {
+    TinyConcurrentQueue<uint64_t> q;
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (uint32_t p = 0; p < kProducers; ++p) {
+      threads.emplace_back([&, p] {
+        ready.fetch_add(1);
+        while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
+        for (uint32_t i = 0; i < kPerProducer; ++i) q.Put(ConcurrentQueueStress::Tag(p, i));
+      });
+    }
+    while (ready.load() < int(kProducers)) std::this_thread::yield();
+    go.store(true, std::memory_order_release);
+    for (auto& t : threads) t.join();
+    std::vector<uint32_t> nextSeq(kProducers, 0);
+    uint64_t v = 0;
+    uint32_t taken = 0;
+    while (q.TryPop(v)) {
+      const uint32_t p = ConcurrentQueueStress::ProducerOf(v);
+      ASSERT_LT(p, kProducers);
+      ASSERT_EQ(ConcurrentQueueStress::SeqOf(v), nextSeq[p]) << "round " << round;
+      ++nextSeq[p];
+      ++taken;
+    }
+    ASSERT_EQ(taken, kProducers * kPerProducer) << "round " << round;
+  }
+}
+
+// A consumer that read the head and was then held up keeps its segment
+// alive: segments that others drain and retire meanwhile are freed only once
+// it has left. The values a segment holds (taken ones too) are destroyed
+// with it, which makes the freeing visible.
+TEST(TinyConcurrentQueueTest, RetiredSegmentsWaitForAParkedConsumer) {
+  constexpr int64_t kSlots = int64_t(TinyConcurrentQueue<Counted>::kSlots);
+  // Nothing of earlier tests left to free on this thread.
+  for (int i = 0; i < 3; ++i) EpochReclaimer::Collect();
+  ASSERT_EQ(EpochReclaimer::PendingOnThisThread(), 0u);
+  const int64_t before = Counted::sLive.load();
+  {
+    TinyConcurrentQueue<Counted> q;
+    for (int64_t i = 0; i < 5 * kSlots; ++i) q.Put(Counted(i));
+    std::atomic<int> stage{0};
+    std::thread parked([&] {
+      EpochReclaimer::Guard guard;
+      Counted first;
+      // Inside its guard, as inside TryPop between reading the head and
+      // taking a slot.
+      EXPECT_TRUE(q.TryPop(first));
+      EXPECT_EQ(first.v, 0);
+      stage.store(1, std::memory_order_release);
+      while (stage.load(std::memory_order_acquire) != 2) std::this_thread::yield();
+    });
+    while (stage.load(std::memory_order_acquire) != 1) std::this_thread::yield();
+    Counted c;
+    for (int64_t i = 1; i < 5 * kSlots; ++i) {
+      ASSERT_TRUE(q.TryPop(c));
+      ASSERT_EQ(c.v, i);
+    }
+    EXPECT_FALSE(q.TryPop(c));
+    // The first four segments are drained and retired; the fifth is the head
+    // and keeps the value taken last. Nothing may be freed yet: every slot
+    // still holds its copy, besides `c` and the parked thread's `first`.
+    for (int i = 0; i < 3; ++i) EpochReclaimer::Collect();
+    EXPECT_EQ(EpochReclaimer::PendingOnThisThread(), 4u);
+    EXPECT_EQ(Counted::sLive.load(), before + 5 * kSlots + 2);
+    stage.store(2, std::memory_order_release);
+    parked.join();
+    for (int i = 0; i < 3; ++i) EpochReclaimer::Collect();
+    EXPECT_EQ(EpochReclaimer::PendingOnThisThread(), 0u);
+    // The fifth segment's copies and `c` are left.
+    EXPECT_EQ(Counted::sLive.load(), before + kSlots + 1);
+    // The queue goes on from where it rests.
+    q.Put(Counted(-1));
+    ASSERT_TRUE(q.TryPop(c));
+    EXPECT_EQ(c.v, -1);
+  }
+  EpochReclaimer::Collect();
+  EXPECT_EQ(Counted::sLive.load(), before);
+}
+
+// Values of several sizes and alignments (so several slots to a cache line,
+// or one): each keeps its own slot, in order, across segment ends.
+template <class T>
+class TinyConcurrentQueueSizesTest : public ::testing::Test {};
+
+struct Byte {
+  uint8_t v = 0;
+};
+struct Twelve {
+  uint32_t v = 0, a = 0, b = 0;
+};
+struct Sixteen {
+  uint32_t v = 0, a = 0, b = 0, c = 0;
+};
+struct Forty {
+  uint64_t v = 0, a = 0, b = 0, c = 0, d = 0;
+};
+using ValueSizes = ::testing::Types<Byte, Twelve, Sixteen, Forty>;
+TYPED_TEST_SUITE(TinyConcurrentQueueSizesTest, ValueSizes);
+
+TYPED_TEST(TinyConcurrentQueueSizesTest, EverySlotKeepsItsValueInOrder) {
+  constexpr uint32_t kSlots = TinyConcurrentQueue<TypeParam>::kSlots;
+  constexpr uint32_t kCount = 3 * kSlots + 7;
+  TinyConcurrentQueue<TypeParam> q;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    TypeParam t;
+    t.v = static_cast<decltype(t.v)>(i);
+    q.Put(t);
+  }
+  TypeParam t;
+  for (uint32_t i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(q.TryPop(t));
+    ASSERT_EQ(uint32_t(t.v), i % (uint32_t(1) << std::min<size_t>(8 * sizeof(t.v), 31)));
+  }
+  EXPECT_FALSE(q.TryPop(t));
 }
 
 struct StressCase {
