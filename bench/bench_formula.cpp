@@ -220,6 +220,8 @@ BENCHMARK_CAPTURE(MuParser, Const, &kConst)->Name("Const/muparser");
 BENCHMARK_CAPTURE(Quill, One, &kOne)->Name("One/quill");
 BENCHMARK_CAPTURE(Lane, One, &kOne)->Name("One/lane");
 BENCHMARK_CAPTURE(MuParser, One, &kOne)->Name("One/muparser");
+BENCHMARK_CAPTURE(Stored, Const, &kConst)->Name("Const/stored");
+BENCHMARK_CAPTURE(Stored, One, &kOne)->Name("One/stored");
 
 }  // namespace
 

@@ -98,6 +98,8 @@ Shared::ByteArray* Expression::Serialize(ISerializer& serializer) {
 bool Expression::Deserialize(ISerializer& serializer) {
   mExpression.reset();
   mPrepared = false;
+  // What Evaluate bound was for the old tokens.
+  mBoundContext = nullptr;
   mSteps.clear();
   try {
     serializer.Add(mExpression);

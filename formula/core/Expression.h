@@ -264,9 +264,16 @@ class Expression final : public IExpression, public ITokensContainer {
   Ref<IValue> EvaluateWith(IExternalContext* externalContext, const TName* names, PlainValue* number);
   // Runs a compiled lane: its result cell.
   const LaneCell& RunLane(const CompiledLane& lane, const BoundName* bound);
+  // The same by its ops alone (whatever its shape).
+  const LaneCell& RunOps(const CompiledLane& lane, const BoundName* bound);
   // A result cell of the tag as its value object (the kept one when nobody
-  // else holds it).
+  // else holds it), and the same when a new object is made.
   Ref<IValue> CellResult(RefObject::Tag tag, const LaneCell& cell);
+  [[gnu::noinline]] Ref<IValue> NewCellResult(RefObject::Tag tag, LaneCell cell);
+  // Evaluate through the lane bound last, and through anything else
+  // (binding anew, the lane over names without slots, the tokens).
+  [[gnu::noinline]] Ref<IValue> RunBound(const CompiledLane& lane);
+  [[gnu::noinline]] Ref<IValue> EvaluateUnbound(IExternalContext* externalContext);
   // The names of the context bound for Evaluate, when the context lets them
   // be kept.
   void Rebind(IExternalContext* externalContext, uint64_t generation);
@@ -296,11 +303,6 @@ class Expression final : public IExpression, public ITokensContainer {
   // them.
   std::vector<IValue*> mHeld;
   size_t mHeldCount = 0;
-  // The number objects of the last lane results, kept for the next: one
-  // that nobody else holds any more is given the next result of its kind in
-  // place of a new object.
-  Ref<IValue> mRealResult;
-  Ref<IValue> mIntResult;
   // Every lane compiled so far (handed out, so kept until the expression
   // goes), and how many times the steps were prepared: a lane compiled for
   // earlier steps is not run.
@@ -310,10 +312,20 @@ class Expression final : public IExpression, public ITokensContainer {
   uint64_t mPreparedCount = 0;
   // What Evaluate bound last: the context, its generation, the names and
   // their lane.
+  std::vector<BoundName> mBound;
   IExternalContext* mBoundContext = nullptr;
   uint64_t mBoundGeneration = 0;
-  std::vector<BoundName> mBound;
   const CompiledLane* mBoundLane = nullptr;
+  // The bound lane's answer when it is one push: the number at mBoundAt,
+  // read as that kind (None: the lane runs). Beside what Evaluate reads
+  // with it, so that a short evaluation touches few lines.
+  const void* mBoundAt = nullptr;
+  NumberSlot::Kind mBoundRead = NumberSlot::Kind::None;
+  // The number objects of the last lane results, kept for the next: one
+  // that nobody else holds any more is given the next result of its kind in
+  // place of a new object.
+  Ref<IValue> mRealResult;
+  Ref<IValue> mIntResult;
   bool mPrepared = false;
   bool mFolding = true;
 };

@@ -1021,6 +1021,20 @@ class LaneCompiler {
   Source mPushedSource = Source::Stack;
 };
 
+// A lane of one push answers without its ops.
+void ShapeOf(Expression::CompiledLane& lane) {
+  using Shape = Expression::CompiledLane::Shape;
+  lane.shape = Shape::Ops;
+  if (lane.ops.size() != 2) return;
+  const LaneOp& push = lane.ops[0];
+  if (push.run == &PushConstant) lane.shape = Shape::Constant;
+  else if (push.run == &PushSlot<NumberSlot::Kind::Int>) lane.shape = Shape::SlotInt;
+  else if (push.run == &PushSlot<NumberSlot::Kind::Float>) lane.shape = Shape::SlotFloat;
+  else if (push.run == &PushSlot<NumberSlot::Kind::Real>) lane.shape = Shape::SlotReal;
+  lane.value = push.constant;
+  lane.name = push.name;
+}
+
 }  // namespace
 
 void Expression::Prepare() {
@@ -1096,6 +1110,7 @@ const Expression::CompiledLane* Expression::CompileFor(BoundNames bound) {
   // again.
   if (compiler.Compile(mSteps, *lane)) {
     LaneCompiler::Fuse(lane->ops);
+    ShapeOf(*lane);
     if (mCells.size() < lane->depth) mCells.resize(lane->depth);
   } else {
     lane->ops.clear();
@@ -1105,21 +1120,60 @@ const Expression::CompiledLane* Expression::CompileFor(BoundNames bound) {
   return made;
 }
 
-QUILL_LANE_INLINE const LaneCell& Expression::RunLane(const CompiledLane& lane, const BoundName* bound) {
+QUILL_LANE_INLINE const LaneCell& Expression::RunOps(const CompiledLane& lane, const BoundName* bound) {
   LaneCell* top = mCells.data();
   for (const LaneOp* op = lane.ops.data(); op->run != nullptr; ++op) top = op->run(*op, top, bound);
   return mCells[0];
 }
 
+// A lane of one push reads what its push would, by the push's own code.
+QUILL_LANE_INLINE const LaneCell& Expression::RunLane(const CompiledLane& lane, const BoundName* bound) {
+  using Shape = CompiledLane::Shape;
+  if (lane.shape == Shape::Ops) [[likely]] return RunOps(lane, bound);
+  LaneCell* top = mCells.data();
+  switch (lane.shape) {
+    case Shape::Constant:
+      return lane.value;
+    case Shape::SlotInt:
+      PushSlot<NumberSlot::Kind::Int>(lane.ops[0], top, bound);
+      return *top;
+    case Shape::SlotFloat:
+      PushSlot<NumberSlot::Kind::Float>(lane.ops[0], top, bound);
+      return *top;
+    case Shape::SlotReal:
+      PushSlot<NumberSlot::Kind::Real>(lane.ops[0], top, bound);
+      return *top;
+    case Shape::Ops:
+      break;
+  }
+  return RunOps(lane, bound);
+}
+
 QUILL_LANE_INLINE Ref<IValue> Expression::CellResult(RefObject::Tag tag, const LaneCell& cell) {
+  // The kept object, when nobody else holds it; a new one otherwise.
   if (tag == Tag::Real) [[likely]] {
-    if (!mRealResult || mRealResult->RefCount() != 1) [[unlikely]] mRealResult = Values::Real(cell.d);
-    else static_cast<RealValue*>(mRealResult.Get())->Refresh(cell.d);
+    IValue* kept = mRealResult.Get();
+    if (kept != nullptr && kept->RefCount() == 1) [[likely]] {
+      static_cast<RealValue*>(kept)->Refresh(cell.d);
+      return mRealResult;
+    }
+  } else if (tag == Tag::Int) {
+    IValue* kept = mIntResult.Get();
+    if (kept != nullptr && kept->RefCount() == 1) {
+      static_cast<IntValue*>(kept)->Refresh(cell.i);
+      return mIntResult;
+    }
+  }
+  return NewCellResult(tag, cell);
+}
+
+Ref<IValue> Expression::NewCellResult(RefObject::Tag tag, LaneCell cell) {
+  if (tag == Tag::Real) {
+    mRealResult = Values::Real(cell.d);
     return mRealResult;
   }
   if (tag == Tag::Int) {
-    if (!mIntResult || mIntResult->RefCount() != 1) mIntResult = Values::Int(cell.i);
-    else static_cast<IntValue*>(mIntResult.Get())->Refresh(cell.i);
+    mIntResult = Values::Int(cell.i);
     return mIntResult;
   }
   return Values::Bool(cell.b);
@@ -1328,25 +1382,61 @@ std::span<const std::string* const> Expression::OutsideNames() {
   return mOutsideNames;
 }
 
+// Kept small: a bound lane of one push answers here with one read, a lane
+// of ops runs its loop here, anything else runs out of line (a large frame
+// here would cost the short lanes more than their work).
 Ref<IValue> Expression::Evaluate(IExternalContext* externalContext) {
   // A context that lets its slots be kept is bound once per generation and
   // runs the compiled lane.
-  if (externalContext != nullptr) {
-    const uint64_t generation = externalContext->BindingGeneration();
-    if (generation != 0) {
-      if (externalContext != mBoundContext || generation != mBoundGeneration) [[unlikely]] {
-        Rebind(externalContext, generation);
+  // (A bound context's generation is never 0.)
+  if (externalContext != nullptr && externalContext == mBoundContext) [[likely]] {
+    if (externalContext->BindingGeneration() == mBoundGeneration) [[likely]] {
+      LaneCell cell;
+      if (mBoundRead == NumberSlot::Kind::Real) [[likely]] {
+        cell.d = *static_cast<const double*>(mBoundAt);
+        return CellResult(Tag::Real, cell);
       }
-      if (mBoundLane != nullptr) [[likely]] {
+      switch (mBoundRead) {
+        case NumberSlot::Kind::Float:
+          cell.d = double(*static_cast<const float*>(mBoundAt));
+          return CellResult(Tag::Real, cell);
+        case NumberSlot::Kind::Int:
+          cell.i = *static_cast<const int32_t*>(mBoundAt);
+          return CellResult(Tag::Int, cell);
+        case NumberSlot::Kind::Real:
+        case NumberSlot::Kind::None:
+          break;
+      }
+      const CompiledLane* lane = mBoundLane;
+      if (lane != nullptr && lane->shape == CompiledLane::Shape::Ops) [[likely]] {
         try {
-          return CellResult(mBoundLane->result, RunLane(*mBoundLane, mBound.data()));
+          return CellResult(lane->result, RunOps(*lane, mBound.data()));
         } catch (const std::exception& e) {
           Failed(e);
           return Values::NaVRef();
         }
       }
-      return EvaluateWith(externalContext, mBound.data(), nullptr);
+      if (lane != nullptr) return RunBound(*lane);
     }
+  }
+  return EvaluateUnbound(externalContext);
+}
+
+Ref<IValue> Expression::RunBound(const CompiledLane& lane) {
+  try {
+    return CellResult(lane.result, RunLane(lane, mBound.data()));
+  } catch (const std::exception& e) {
+    Failed(e);
+    return Values::NaVRef();
+  }
+}
+
+Ref<IValue> Expression::EvaluateUnbound(IExternalContext* externalContext) {
+  const uint64_t generation = externalContext != nullptr ? externalContext->BindingGeneration() : 0;
+  if (generation != 0) {
+    if (externalContext != mBoundContext || generation != mBoundGeneration) Rebind(externalContext, generation);
+    if (mBoundLane != nullptr) return RunBound(*mBoundLane);
+    return EvaluateWith(externalContext, mBound.data(), nullptr);
   }
   return EvaluateWith(externalContext, static_cast<const EntryPointFunction* const*>(nullptr), nullptr);
 }
@@ -1358,6 +1448,33 @@ void Expression::Rebind(IExternalContext* externalContext, uint64_t generation) 
   // as before.
   for (size_t k = 0; k < mOutsideNames.size(); ++k) mBound[k].slot = externalContext->SlotOf(*mOutsideNames[k]);
   mBoundLane = CompileFor(mBound);
+  // A lane of one push is read where its number is: a slot, or the lane's
+  // constant (a boolean runs the lane).
+  using Shape = CompiledLane::Shape;
+  mBoundRead = NumberSlot::Kind::None;
+  mBoundAt = nullptr;
+  if (mBoundLane != nullptr) {
+    const CompiledLane& lane = *mBoundLane;
+    switch (lane.shape) {
+      case Shape::Constant:
+        if (lane.result == Tag::Real) {
+          mBoundRead = NumberSlot::Kind::Real;
+          mBoundAt = &lane.value.d;
+        } else if (lane.result == Tag::Int) {
+          mBoundRead = NumberSlot::Kind::Int;
+          mBoundAt = &lane.value.i;
+        }
+        break;
+      case Shape::SlotInt:
+      case Shape::SlotFloat:
+      case Shape::SlotReal:
+        mBoundRead = mBound[lane.name].slot.kind;
+        mBoundAt = mBound[lane.name].slot.address;
+        break;
+      case Shape::Ops:
+        break;
+    }
+  }
   mBoundContext = externalContext;
   mBoundGeneration = generation;
 }

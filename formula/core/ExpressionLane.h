@@ -95,6 +95,13 @@ struct LaneOp {
 };
 
 struct Expression::CompiledLane {
+  // What the ops come to when they are one push: the constant `value`, or
+  // the number of bound name `name` read as its slot's kind. Such a lane
+  // answers without running its ops (which it still has).
+  enum class Shape : uint8_t { Ops, Constant, SlotInt, SlotFloat, SlotReal };
+  Shape shape = Shape::Ops;
+  uint32_t name = 0;
+  LaneCell value{};
   // Ends with an op whose run is null.
   std::vector<LaneOp> ops;
   // The most cells the ops hold at once.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "formula/core/ExpressionLane.h"
 #include "formula/core/Operands.h"
 #include "formula/core/RefObject.h"
 #include "formula/selftests/QuillUT.h"
@@ -383,6 +384,191 @@ TEST(FormulaPlainLane, AContextThatKeepsItsSlotsIsBoundOncePerGeneration) {
   const int queries = host.mSlotQueries;
   EXPECT_EQ(Describe(product->Evaluate(&host)), "Real:12");
   EXPECT_EQ(host.mSlotQueries, queries);
+}
+
+// A host whose names can change the kind of their slot: each name reads a
+// double, a float or an int of the host (or no slot: its function alone),
+// chosen before a generation begins. The functions give what the slots hold.
+class KindHost final : public IExternalContext {
+ public:
+  enum class As { Real, Float, Int, Function };
+  KindHost() {
+    for (const char* name : {"x", "y"}) {
+      mEntries[name] = [this, name](ValueSpan) {
+        const Number& n = mNumbers.at(name);
+        switch (n.as) {
+          case As::Float: return Values::Real(double(n.f));
+          case As::Int: return Values::Int(n.i);
+          default: return Values::Real(n.d);
+        }
+      };
+    }
+  }
+  struct Number {
+    As as = As::Real;
+    double d = 0;
+    float f = 0;
+    int32_t i = 0;
+  };
+  const EntryPointFunction* EntryPoint(std::string_view id) override {
+    const auto found = mEntries.find(std::string(id));
+    return found != mEntries.end() ? &found->second : nullptr;
+  }
+  NumberSlot SlotOf(std::string_view id) override {
+    const auto found = mNumbers.find(std::string(id));
+    if (found == mNumbers.end()) return {};
+    const Number& n = found->second;
+    switch (n.as) {
+      case As::Real: return NumberSlot::Of(&n.d);
+      case As::Float: return NumberSlot::Of(&n.f);
+      case As::Int: return NumberSlot::Of(&n.i);
+      case As::Function: return {};
+    }
+    return {};
+  }
+  uint64_t BindingGeneration() const override { return mGeneration; }
+  void Rebind() { mGeneration = NewBindingGeneration(); }
+  std::map<std::string, Number> mNumbers{{"x", {}}, {"y", {}}};
+
+ private:
+  std::map<std::string, EntryPointFunction> mEntries;
+  uint64_t mGeneration = NewBindingGeneration();
+};
+
+double RealOfBits(uint64_t bits) {
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+float FloatOfBits(uint32_t bits) {
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+uint64_t BitsOf(double d) {
+  uint64_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;
+}
+
+// A formula that comes to one push (a bound name alone, or constants that
+// fold into one) answers straight from where its number is; it must give
+// what the tokens give, to the bit, through Evaluate on a host that keeps
+// its slots, through the calculator's compiled lane, and from the stored
+// form, whatever the slot's kind is in each generation.
+TEST(FormulaPlainLane, AFormulaOfOnePushAnswersAsItsTokensDo) {
+  QuietLog quiet;
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  compiler->RegisterConstant("x");
+  compiler->RegisterConstant("y");
+  using As = KindHost::As;
+  const double quietNaN = RealOfBits(0x7ff8000000000123ull);
+  const double negativeNaN = RealOfBits(0xfff0000000000456ull);
+  const float floatNaN = FloatOfBits(0xffc01234u);
+  struct Case {
+    const char* name;
+    const char* formula;
+    KindHost::Number x;
+    const char* expected;
+    // The result's bits when it is a real; else ignored.
+    uint64_t bits;
+  };
+  const Case cases[] = {
+      {"a double slot", "x", {As::Real, 2.5, 0, 0}, "Real:2.5", BitsOf(2.5)},
+      {"negative zero in a double slot", "x", {As::Real, -0.0, 0, 0}, "Real:-0", 0x8000000000000000ull},
+      {"a quiet NaN's payload", "x", {As::Real, quietNaN, 0, 0}, "Real:NaN", 0x7ff8000000000123ull},
+      {"a signalling NaN's payload", "x", {As::Real, negativeNaN, 0, 0}, "Real:NaN", 0xfff0000000000456ull},
+      {"a float slot, widened", "x", {As::Float, 0, 0.1f, 0}, "Real:0.10000000149011612", BitsOf(double(0.1f))},
+      {"a float NaN, widened", "x", {As::Float, 0, floatNaN, 0}, "Real:NaN", BitsOf(double(floatNaN))},
+      {"an int slot", "x", {As::Int, 0, 0, -7}, "Int:-7", 0},
+      {"the least int", "x", {As::Int, 0, 0, INT32_MIN}, "Int:-2147483648", 0},
+      {"a name without a slot", "x", {As::Function, 4.25, 0, 0}, "Real:4.25", BitsOf(4.25)},
+      {"folded reals", "3.5 * 2.5 + 1.5 / 4 - 2.0", {}, "Real:7.125", BitsOf(7.125)},
+      {"a folded negative zero", "- 0.0", {}, "Real:-0", 0x8000000000000000ull},
+      {"a folded NaN", "0.0 / 0", {}, "Real:NaN", BitsOf(0.0 / [] { volatile double z = 0; return z; }())},
+      {"folded ints", "7 * 3 - 1", {}, "Int:20", 0},
+      {"a folded truth", "1 < 2", {}, "Bool:True", 0},
+      {"a constant", "2.5", {}, "Real:2.5", BitsOf(2.5)},
+  };
+  for (const Case& c : cases) {
+    auto expression = compiler->Build(c.formula);
+    ASSERT_NE(expression, nullptr) << c.name;
+    auto& e = dynamic_cast<Expression&>(*expression);
+    auto stored = FormulaTest::Load(FormulaTest::Store(e));
+    ASSERT_NE(stored, nullptr) << c.name;
+    KindHost host;
+    host.mNumbers["x"] = c.x;
+    const Ref<IValue> tokens = e.EvaluateTokens(&host);
+    EXPECT_EQ(Describe(tokens), c.expected) << c.name << " (tokens)";
+    if (tokens && tokens->Value().kind == PlainValue::Kind::Real) {
+      EXPECT_EQ(BitsOf(tokens->Value().d), c.bits) << c.name << " (tokens)";
+    }
+    // Twice each: the first binds, the second answers from the binding.
+    for (int round = 0; round < 2; ++round) {
+      const Ref<IValue> direct = e.Evaluate(&host);
+      EXPECT_TRUE(SameBits(direct->Value(), tokens->Value())) << c.name << " round " << round;
+      EXPECT_TRUE(SameBits(stored->Evaluate(&host)->Value(), tokens->Value())) << c.name << " stored, round " << round;
+      // A result still held is not written by the next one.
+      const Ref<IValue> next = e.Evaluate(&host);
+      EXPECT_TRUE(SameBits(next->Value(), tokens->Value())) << c.name << " held, round " << round;
+      EXPECT_TRUE(SameBits(direct->Value(), tokens->Value())) << c.name << " held, round " << round;
+    }
+    std::vector<BoundName> bound;
+    for (const std::string* name : e.OutsideNames()) bound.push_back({host.SlotOf(*name), host.EntryPoint(*name)});
+    const Expression::CompiledLane* lane = e.CompileFor(bound);
+    EXPECT_EQ(lane == nullptr, c.x.as == As::Function && !e.OutsideNames().empty()) << c.name;
+    if (lane != nullptr) {
+      EXPECT_NE(lane->shape, Expression::CompiledLane::Shape::Ops) << c.name << " is one push";
+    }
+    PlainValue number;
+    const Ref<IValue> boxed = e.EvaluateCompiled(lane, &host, bound, &number);
+    EXPECT_TRUE(SameBits(boxed ? boxed->Value() : number, tokens->Value())) << c.name << " (calculator)";
+    EXPECT_TRUE(SameBits(e.EvaluateCompiled(lane, &host, bound, nullptr)->Value(), tokens->Value()))
+        << c.name << " (calculator, as a value)";
+  }
+}
+
+// Within a generation the number is read where the host keeps it; a new
+// generation may give the name another kind of slot, or none, and the
+// answer follows it.
+TEST(FormulaPlainLane, AOnePushAnswerFollowsItsSlotAcrossGenerations) {
+  QuietLog quiet;
+  auto compiler = Quill::Compiler::Compiler::Construct();
+  compiler->RegisterConstant("x");
+  compiler->RegisterConstant("y");
+  using As = KindHost::As;
+  auto x = compiler->Build("x");
+  auto stored = FormulaTest::Load(FormulaTest::Store(*x));
+  ASSERT_NE(stored, nullptr);
+  KindHost host;
+  struct Step {
+    bool rebind;
+    KindHost::Number number;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {false, {As::Real, 1.5, 0, 0}, "Real:1.5"},
+      {false, {As::Real, -2.0, 0, 0}, "Real:-2"},
+      {true, {As::Int, 0, 0, 9}, "Int:9"},
+      {false, {As::Int, 0, 0, 10}, "Int:10"},
+      {true, {As::Float, 0, 0.5f, 0}, "Real:0.5"},
+      {false, {As::Float, 0, -0.25f, 0}, "Real:-0.25"},
+      {true, {As::Function, 6.0, 0, 0}, "Real:6"},
+      {true, {As::Real, 3.0, 0, 0}, "Real:3"},
+      {false, {As::Real, 4.0, 0, 0}, "Real:4"},
+  };
+  for (const Step& step : steps) {
+    if (step.rebind) host.Rebind();
+    host.mNumbers["x"] = step.number;
+    EXPECT_EQ(Describe(x->Evaluate(&host)), step.expected);
+    EXPECT_EQ(Describe(stored->Evaluate(&host)), step.expected) << "stored";
+  }
+  // Another context, of generation 0, is asked at every evaluation.
+  Names names;
+  EXPECT_EQ(Describe(compiler->Build("x")->Evaluate(&names)), "NaV");
+  EXPECT_EQ(Describe(x->Evaluate(&names)), "NaV");
+  EXPECT_EQ(Describe(x->Evaluate(&host)), "Real:4");
+  EXPECT_EQ(Describe(x->Evaluate(nullptr)), Describe(dynamic_cast<Expression&>(*x).EvaluateTokens(nullptr)));
 }
 
 }  // namespace
