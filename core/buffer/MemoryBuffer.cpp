@@ -606,6 +606,10 @@ uint8_t* MemoryBuffer::StreamClaim(uint32_t length, bool before) {
   return p;
 }
 
+void MemoryBuffer::PushScalarElement(uint8_t type, uint64_t value, bool before) {
+  PushScalar(BufferElement(type, value), before);
+}
+
 void MemoryBuffer::StreamScalarSlow(uint8_t type, uint64_t value, bool before) {
   const uint32_t payload = static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
   uint8_t* p = StreamClaim(1 + payload, before);
@@ -640,13 +644,13 @@ void MemoryBuffer::StreamArray(const ByteArraySegment& bytes, bool before) {
       p[0] = element.TypeData();
       if (header == 4) StoreLength(p + 1, count);
       if (count > 0) {
-        const Hole hole{static_cast<uint32_t>(p - mStream.data()) + header, static_cast<uint32_t>(bytes.Offset()),
-                        count, bytes.Array()};
-        if (before) {
-          mHoles.insert(mHoles.begin(), hole);
-        } else {
-          mHoles.push_back(hole);
-        }
+        // Written field by field in place: a copy of a whole record just
+        // built would wait for its stores.
+        Hole& hole = before ? *mHoles.emplace(mHoles.begin()) : mHoles.emplace_back();
+        hole.mPos = static_cast<uint32_t>(p - mStream.data()) + header;
+        hole.mOffset = static_cast<uint32_t>(bytes.Offset());
+        hole.mCount = count;
+        hole.mArray = bytes.Array();
         mHoleBytes += count;
       }
       ++mStreamCount;

@@ -181,13 +181,34 @@ class MemoryBuffer : public IMemoryBuffer {
     if (mStreaming && StreamBuffer(buffer, before)) return;
     Push(BufferElement(buffer), before);
   }
-  void PushBoolean(bool value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushByte(uint8_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushUInt16(uint16_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushInt32(int32_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushInt64(int64_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushSingle(float value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushDouble(double value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushBoolean(bool value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushByte(uint8_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushUInt16(uint16_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushInt32(int32_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushInt64(int64_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushSingle(float value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushDouble(double value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
 
   IDLong<IMemoryBuffer> BufferId() const final { return mId; }
   int32_t Size() const final {
@@ -251,6 +272,17 @@ class MemoryBuffer : public IMemoryBuffer {
       mElements.Put(element);
     }
   }
+
+  // A scalar's type byte and value: straight into the byte form while there
+  // is one, else an element.
+  [[gnu::always_inline]] void PushScalarParts(uint8_t type, uint64_t value, bool before) {
+    if (mStreaming) [[likely]] {
+      StreamScalar(type, value, before);
+      return;
+    }
+    PushScalarElement(type, value, before);
+  }
+  void PushScalarElement(uint8_t type, uint64_t value, bool before);
 
   // A scalar holds no object and nests nothing: only its size and its place
   // change, which keeps the encoders' hottest call short.
