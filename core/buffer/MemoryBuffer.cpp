@@ -7,6 +7,7 @@
 
 #include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferHolders.h"
+#include "core/buffer/MemoryBufferPools.h"
 #include "core/Exceptions.h"
 #include "core/text/StringBuilderInstance.h"
 
@@ -95,6 +96,7 @@ MemoryBuffer::~MemoryBuffer() { Clear(); }
 const std::type_info* const MemoryBuffer::sSelfHoldingType = &typeid(MemoryBufferAsHolder);
 
 std::string MemoryBuffer::ToString() const {
+  if (mStreaming) const_cast<MemoryBuffer*>(this)->Materialize();
   auto scope = StringBuilderInstance::Scoped();
   std::string& sb = scope.SB();
   sb += "Buffer#";
@@ -115,6 +117,7 @@ std::string MemoryBuffer::ToString() const {
 }
 
 bool MemoryBuffer::Validate() {
+  if (mStreaming) return true;  // every push wrote a valid element
   for (const BufferElement& element : mElements) {
     if (element.TypeData() < 0x10) return false;
     if (element.Type() == BufferElementType::Buffer) {
@@ -126,6 +129,14 @@ bool MemoryBuffer::Validate() {
 }
 
 void MemoryBuffer::Clear() {
+  if (mStreaming) {
+    // Nothing but the byte form is held (its storage stays: it is bounded).
+    ResetStream();
+    mStreamCount = 0;
+    mHoles.clear();
+    mHoleBytes = 0;
+    return;
+  }
   // Only elements that hold a reference need a visit.
   if (mOwnedCount > 0) {
     if (mOwned.Known()) {
@@ -153,6 +164,9 @@ void MemoryBuffer::Clear() {
   mFlatSize = 0;
   mNestedCount = 0;
   mSizeStale = false;
+  mStreaming = true;
+  ResetStream();
+  mStreamCount = 0;
   if (mSource != nullptr) {
     IMultiRefLowLevelByteArray* source = mSource;
     mSource = nullptr;
@@ -316,12 +330,19 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
         IMemoryBufferHolder* holder = element->ObjectHolder();
         const MemoryBuffer* nested = holder != nullptr ? NestedBufferOf(holder) : nullptr;
         const int32_t size = nested != nullptr ? nested->Size() : -1;
-        if (size >= 0 && size <= BufferElement::MaxEncodedLength && end - pos >= 4) {
+        // A nested byte form goes in whole, or through the sink's checks.
+        if (size >= 0 && size <= BufferElement::MaxEncodedLength && end - pos >= 4 &&
+            (!nested->mStreaming || (nested->mHoles.empty() && end - pos >= 4 + int64_t(size)))) {
           pos[0] = type;
           pos[1] = static_cast<uint8_t>(size);
           pos[2] = static_cast<uint8_t>(size >> 8);
           pos[3] = static_cast<uint8_t>(size >> 16);
           pos += 4;
+          if (nested->mStreaming) {
+            if (size > 0) std::memcpy(pos, nested->mStream.data() + nested->mStreamHead, static_cast<size_t>(size));
+            pos += size;
+            continue;
+          }
           if (depth == kInlineNesting) {
             c.mPos = pos;
             if (!nested->WriteElements(c)) return false;
@@ -358,6 +379,15 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
 }
 
 bool MemoryBuffer::WriteToArraySink(ByteArraySink& sink) const {
+  if (mStreaming) {
+    if (!mHoles.empty()) return WriteStreamWithHoles(sink);
+    const uint32_t length = mStreamTail - mStreamHead;
+    if (length == 0) return true;
+    uint8_t* p = sink.Claim(static_cast<int32_t>(length));
+    if (p == nullptr) return false;
+    std::memcpy(p, mStream.data() + mStreamHead, length);
+    return true;
+  }
   std::vector<uint8_t>* bytes = sink.Bytes();
   const int32_t start = sink.Position();
   if (bytes == nullptr || start < 0 || static_cast<size_t>(start) > bytes->size()) {
@@ -402,6 +432,7 @@ inline uint64_t LoadValue(const uint8_t* p, int32_t bytes) {
 
 template <class TBytes>
 bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source) {
+  mStreaming = false;
   DecodeScope scope;
   if (scope.TooDeep()) return false;
   const int32_t count = data.Count();
@@ -515,7 +546,7 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
 }
 
 bool MemoryBuffer::ReadFrom(const ByteArraySegment& data) {
-  if (mSource != nullptr || mElements.Count() > 0) Clear();
+  if (mSource != nullptr || Count() > 0 || mStreamTail != mStreamHead) Clear();
   bool ok = false;
   try {
     ok = Decode(data, nullptr);
@@ -533,7 +564,7 @@ bool MemoryBuffer::ReadFrom(IMultiRefLowLevelByteArray* data) {
   }
   // A plain segment behind the interface is not a source.
   if (typeid(*data) == typeid(ByteArraySegmentRef)) return ReadFrom(static_cast<ByteArraySegmentRef*>(data)->Segment());
-  if (mSource != nullptr || mElements.Count() > 0) Clear();
+  if (mSource != nullptr || Count() > 0 || mStreamTail != mStreamHead) Clear();
   bool ok = false;
   try {
     ok = Decode(*data, data);
@@ -542,6 +573,278 @@ bool MemoryBuffer::ReadFrom(IMultiRefLowLevelByteArray* data) {
   }
   if (!ok) Clear();
   return ok;
+}
+
+uint8_t* MemoryBuffer::StreamClaim(uint32_t length, bool before) {
+  const uint32_t used = mStreamTail - mStreamHead;
+  // The storage never grows past the limit, so the inline pushes stop at it.
+  if (uint64_t(used) + length > StreamLimit) return nullptr;
+  const size_t most = size_t(StreamLimit) * 2 + StreamHeadroom + StreamSlack;
+  if (before) {
+    if (mStreamHead < length) {
+      // Room in front again: the bytes move behind a fresh headroom.
+      const uint32_t head = length + StreamHeadroom + used / 2;
+      const size_t need = size_t(head) + used + StreamSlack;
+      if (mStream.size() < need) {
+        std::vector<uint8_t> grown(std::min(most, std::max<size_t>({need, mStream.size() * 2, 256})));
+        if (used > 0) std::memcpy(grown.data() + head, mStream.data() + mStreamHead, used);
+        mStream.swap(grown);
+      } else if (used > 0) {
+        std::memmove(mStream.data() + head, mStream.data() + mStreamHead, used);
+      }
+      for (Hole& hole : mHoles) hole.mPos = hole.mPos - mStreamHead + head;
+      mStreamHead = head;
+      mStreamTail = head + used;
+    }
+    mStreamHead -= length;
+    return mStream.data() + mStreamHead;
+  }
+  const size_t need = size_t(mStreamTail) + length + StreamSlack;
+  if (mStream.size() < need) mStream.resize(std::min(most, std::max<size_t>({need, mStream.size() * 2, 256})));
+  uint8_t* p = mStream.data() + mStreamTail;
+  mStreamTail += length;
+  return p;
+}
+
+void MemoryBuffer::PushScalarElement(uint8_t type, uint64_t value, bool before) {
+  PushScalar(BufferElement(type, value), before);
+}
+
+void MemoryBuffer::StreamScalarSlow(uint8_t type, uint64_t value, bool before) {
+  const uint32_t payload = static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
+  uint8_t* p = StreamClaim(1 + payload, before);
+  if (p == nullptr) {
+    Materialize();
+    PushScalar(BufferElement(type, value), before);
+    return;
+  }
+  p[0] = type;
+  for (uint32_t i = 0; i < payload; ++i) p[1 + i] = static_cast<uint8_t>(value >> (8 * i));
+  ++mStreamCount;
+}
+
+namespace {
+
+inline void StoreLength(uint8_t* p, uint32_t length) {
+  p[0] = static_cast<uint8_t>(length);
+  p[1] = static_cast<uint8_t>(length >> 8);
+  p[2] = static_cast<uint8_t>(length >> 16);
+}
+
+}  // namespace
+
+void MemoryBuffer::StreamArray(const ByteArraySegment& bytes, bool before) {
+  const BufferElement element(bytes);
+  const uint32_t count = static_cast<uint32_t>(bytes.Count());
+  // An array the element's writer would refuse stays an element, and fails
+  // when written as it does.
+  if (bytes.IsValid() && count <= static_cast<uint32_t>(BufferElement::MaxEncodedLength)) {
+    const uint32_t header = element.InternalParam() < BufferElement::MaxParam ? 1 : 4;
+    if (uint8_t* p = StreamClaim(header, before)) {
+      p[0] = element.TypeData();
+      if (header == 4) StoreLength(p + 1, count);
+      if (count > 0) {
+        // Written field by field in place: a copy of a whole record just
+        // built would wait for its stores.
+        Hole& hole = before ? *mHoles.emplace(mHoles.begin()) : mHoles.emplace_back();
+        hole.mPos = static_cast<uint32_t>(p - mStream.data()) + header;
+        hole.mOffset = static_cast<uint32_t>(bytes.Offset());
+        hole.mCount = count;
+        hole.mArray = bytes.Array();
+        mHoleBytes += count;
+      }
+      ++mStreamCount;
+      return;
+    }
+  } else if (!bytes.IsValid()) {  // the element without an array: its type byte alone
+    if (uint8_t* p = StreamClaim(1, before)) {
+      p[0] = element.TypeData();
+      ++mStreamCount;
+      return;
+    }
+  }
+  Materialize();
+  Push(element, before);
+}
+
+bool MemoryBuffer::StreamBlock(const uint8_t* bytes, uint32_t count, bool before) {
+  // The Array element's form: short lengths in the type byte, longer ones
+  // in three bytes after it.
+  if (count > static_cast<uint32_t>(BufferElement::MaxEncodedLength)) return false;
+  const uint32_t header = count < 14 ? 1 : 4;
+  uint8_t* p = StreamClaim(header + count, before);
+  if (p == nullptr) return false;
+  p[0] = BufferElement::BuildTypeData(BufferElementType::Array, count < 14 ? static_cast<int32_t>(count) + 1 : 15);
+  if (header == 4) StoreLength(p + 1, count);
+  if (count > 0) std::memcpy(p + header, bytes, count);
+  ++mStreamCount;
+  return true;
+}
+
+bool MemoryBuffer::StreamBuffer(IMemoryBufferHolder* holder, bool before) {
+  // Only a pooled buffer of ours that nobody else holds can be written now:
+  // no one may push to it after this, and its reference ends here.
+  if (holder == nullptr || typeid(*holder) != typeid(MemoryBufferAsHolder)) return false;
+  auto* nested = static_cast<MemoryBufferAsHolder*>(dynamic_cast<void*>(holder));
+  if (nested == this || !nested->mStreaming || nested->RefCount() != 1) return false;
+  const uint32_t stream = nested->mStreamTail - nested->mStreamHead;
+  const uint64_t size = uint64_t(stream) + nested->mHoleBytes;
+  if (size > static_cast<uint64_t>(BufferElement::MaxEncodedLength)) return false;
+  uint8_t* p = StreamClaim(4 + stream, before);
+  if (p == nullptr) return false;
+  p[0] = BufferElement::BuildTypeData(BufferElementType::Buffer, 0);
+  StoreLength(p + 1, static_cast<uint32_t>(size));
+  if (stream > 0) std::memcpy(p + 4, nested->mStream.data() + nested->mStreamHead, stream);
+  if (!nested->mHoles.empty()) {
+    const uint32_t base = static_cast<uint32_t>(p - mStream.data()) + 4;
+    const auto at = before ? mHoles.begin() : mHoles.end();
+    const auto first = mHoles.insert(at, nested->mHoles.begin(), nested->mHoles.end());
+    for (auto it = first, stop = first + static_cast<std::ptrdiff_t>(nested->mHoles.size()); it != stop; ++it) {
+      it->mPos = it->mPos - nested->mStreamHead + base;
+    }
+    mHoleBytes += nested->mHoleBytes;
+  }
+  ++mStreamCount;
+  nested->Release();
+  return true;
+}
+
+void MemoryBuffer::StreamAppend(const std::vector<uint8_t>& from, uint32_t bytes, uint32_t length, int32_t count,
+                                const Hole* holes, size_t holeCount) {
+  uint8_t* p = StreamClaim(length, false);
+  if (p == nullptr) throw ArgumentOutOfRangeException("length");  // a byte form larger than a byte form can be
+  if (length > 0) std::memcpy(p, from.data() + bytes, length);
+  const uint32_t base = static_cast<uint32_t>(p - mStream.data());
+  for (size_t i = 0; i < holeCount; ++i) {
+    Hole hole = holes[i];
+    hole.mPos = hole.mPos - bytes + base;
+    mHoles.push_back(hole);
+    mHoleBytes += hole.mCount;
+  }
+  mStreamCount += count;
+}
+
+bool MemoryBuffer::WriteStreamWithHoles(ByteArraySink& sink) const {
+  uint32_t at = mStreamHead;
+  const auto copy = [&](const uint8_t* bytes, uint32_t count) {
+    if (count == 0) return true;
+    uint8_t* p = sink.Claim(static_cast<int32_t>(count));
+    if (p == nullptr) return false;
+    std::memcpy(p, bytes, count);
+    return true;
+  };
+  for (const Hole& hole : mHoles) {
+    if (!copy(mStream.data() + at, hole.mPos - at)) return false;
+    if (!hole.Fits() || !copy(hole.mArray->data() + hole.mOffset, hole.mCount)) return false;
+    at = hole.mPos;
+  }
+  return copy(mStream.data() + at, mStreamTail - at);
+}
+
+namespace {
+
+inline uint32_t ReadLength(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
+
+}  // namespace
+
+// The byte-form bytes of the element at `pos` (only scalars, arrays and
+// nested byte forms are streamed), moving `hole` past the holes inside it.
+template <class THole>
+static uint32_t StreamedSpan(const uint8_t* data, uint32_t pos, const THole* holes, size_t holeCount, size_t& hole) {
+  const uint8_t* p = data + pos;
+  const uint8_t type = p[0];
+  const int32_t payload = ElementDetail::kPayloads.mBytes[type];
+  if (payload >= 0) return 1 + static_cast<uint32_t>(payload);
+  if ((type >> 4) == static_cast<uint8_t>(BufferElementType::Buffer)) {
+    // Its length counts the bytes of its holes, which are not here.
+    uint32_t end = pos + 4 + ReadLength(p + 1);
+    while (hole < holeCount && holes[hole].mPos <= end) end -= holes[hole++].mCount;
+    return end - pos;
+  }
+  const uint32_t param = type & BufferElement::MaxParam;
+  if (param == 0) return 1;
+  const uint32_t header = param < static_cast<uint32_t>(BufferElement::MaxParam) ? 1 : 4;
+  if (hole < holeCount && holes[hole].mPos == pos + header) {
+    ++hole;
+    return header;
+  }
+  return header + (header == 1 ? param - 1 : ReadLength(p + 1));
+}
+
+void MemoryBuffer::Materialize() {
+  if (!mStreaming) return;
+  mStreaming = false;
+  const uint32_t head = mStreamHead;
+  const uint32_t tail = mStreamTail;
+  mStreamCount = 0;
+  std::vector<Hole> holes;
+  holes.swap(mHoles);
+  mHoleBytes = 0;
+  if (head == tail) {
+    ResetStream();
+    mHoles.swap(holes);
+    mHoles.clear();
+    return;
+  }
+  // Arrays copied in point into the copies from now on, which Clear empties.
+  if (mCopies == nullptr) mCopies = std::make_unique<CopyStore>();
+  std::vector<uint8_t>& store = mCopies->mBytes;
+  uint32_t from = head;
+  if (store.empty()) {
+    store.swap(mStream);
+    ++mOwnedCount;
+    mOwned.Add(mCopies.get());
+  } else {
+    from = static_cast<uint32_t>(store.size());
+    store.insert(store.end(), mStream.begin() + head, mStream.begin() + tail);
+    for (Hole& hole : holes) hole.mPos = hole.mPos - head + from;
+  }
+  const uint32_t end = from + (tail - head);
+  ConcurrentUsageMemoryBufferPool* pool = nullptr;
+  size_t hole = 0;
+  for (uint32_t pos = from; pos < end;) {
+    const uint8_t* p = store.data() + pos;
+    const uint8_t type = p[0];
+    const size_t firstHole = hole;
+    const uint32_t size = StreamedSpan(store.data(), pos, holes.data(), holes.size(), hole);
+    const int32_t payload = ElementDetail::kPayloads.mBytes[type];
+    if (payload >= 0) {
+      uint64_t value = 0;
+      for (int32_t i = 0; i < payload; ++i) value |= uint64_t(p[1 + i]) << (8 * i);
+      mElements.Put(BufferElement(type, value));
+    } else if ((type >> 4) == static_cast<uint8_t>(BufferElementType::Buffer)) {
+      // The nested buffer keeps its byte form, in a buffer of its own.
+      if (pool == nullptr) pool = ConcurrentUsageMemoryBufferPool::Instance();
+      MemoryBufferAsHolder* nested = pool->AllocateSelfHolding();
+      int32_t count = 0;
+      for (uint32_t at = pos + 4, inner = static_cast<uint32_t>(firstHole); at < pos + size; ++count) {
+        size_t next = inner;
+        at += StreamedSpan(store.data(), at, holes.data(), holes.size(), next);
+        inner = static_cast<uint32_t>(next);
+      }
+      nested->StreamAppend(store, pos + 4, size - 4, count, holes.data() + firstHole, hole - firstHole);
+      const BufferElement element(type, 0, static_cast<IMemoryBufferHolder*>(nested));
+      ++mOwnedCount;
+      mOwned.Add(element.OwnedObject());
+      mElements.Put(element);
+    } else {
+      const uint32_t param = type & BufferElement::MaxParam;
+      const uint32_t header = param < static_cast<uint32_t>(BufferElement::MaxParam) ? 1 : 4;
+      if (param == 0) {
+        mElements.Put(BufferElement(type, uint64_t(0)));
+      } else if (hole > firstHole) {  // the caller's array, as pushed
+        const Hole& array = holes[firstHole];
+        mElements.Put(BufferElement(type, (uint64_t(array.mOffset) << 32) | array.mCount, array.mArray));
+      } else {
+        mElements.Put(BufferElement(type, (uint64_t(pos + header) << 32) | (size - header), &store));
+      }
+    }
+    pos += size;
+  }
+  mSizeStale = true;  // counted when asked
+  ResetStream();
+  holes.clear();
+  mHoles.swap(holes);  // the storage stays for the next byte form
 }
 
 void MemoryBuffer::CopyStore::Release() {
@@ -554,6 +857,10 @@ void MemoryBuffer::CopyStore::Release() {
 
 void MemoryBuffer::PushArrayCopy(const uint8_t* bytes, int32_t count, bool before) {
   if (count < 0 || (bytes == nullptr && count > 0)) throw ArgumentOutOfRangeException("count");
+  if (mStreaming) {  // the byte form is a copy already
+    if (StreamBlock(bytes, static_cast<uint32_t>(count), before)) return;
+    Materialize();
+  }
   if (mCopies == nullptr) mCopies = std::make_unique<CopyStore>();
   std::vector<uint8_t>& store = mCopies->mBytes;
   const size_t at = store.size();
@@ -574,6 +881,11 @@ bool MemoryBuffer::CloneFrom(IMemoryBufferHolder* buffer) {
   ScopeExit dispose([accessor] { accessor->Dispose(); });
   MemoryBuffer* source = TryCast(accessor->Buffer());
   if (source == nullptr) throw std::bad_cast();
+  if (source->mStreaming) {  // the copy of a byte form is its bytes
+    StreamAppend(source->mStream, source->mStreamHead, source->mStreamTail - source->mStreamHead,
+                 source->mStreamCount, source->mHoles.data(), source->mHoles.size());
+    return true;
+  }
   // Elements over the source's copies point into a copy of our own: the
   // source may be cleared first.
   std::vector<uint8_t>* const sourceCopies = source->mCopies != nullptr ? &source->mCopies->mBytes : nullptr;

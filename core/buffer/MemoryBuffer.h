@@ -8,8 +8,17 @@
 //
 // A buffer belongs to one thread at a time and takes no locks. It crosses
 // threads behind a reference-counted holder (MemoryBufferHolders.h).
+//
+// A buffer that is only pushed to keeps its byte form instead of elements:
+// each push writes its element's bytes at once (headers in front), so that
+// sending is a copy. A pushed array stays the caller's, as an element's:
+// only its header is written, its bytes are read when the buffer is. The
+// first pop, inspection or push the byte form cannot take turns it into
+// elements again, with the same bytes.
 
 #include <atomic>
+#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -155,24 +164,55 @@ class MemoryBuffer : public IMemoryBuffer {
   // to clear, and inlined there it would weigh on every decode.
   [[gnu::noinline]] void Clear() final;
 
-  void PushArray(const ByteArraySegment& bytes, bool before) final { Push(BufferElement(bytes), before); }
+  void PushArray(const ByteArraySegment& bytes, bool before) final {
+    if (mStreaming) {
+      StreamArray(bytes, before);
+      return;
+    }
+    Push(BufferElement(bytes), before);
+  }
   // An Array element over a copy of `count` bytes that the buffer keeps
   // until it is cleared (a popped segment of it is good until then, like one
   // of a decoded source). For blocks that do not outlive the push: the
   // element and its byte form are those of PushArray.
   void PushArrayCopy(const uint8_t* bytes, int32_t count, bool before);
   void PushAbstractArray(IMultiRefByteArray* bytes, bool before) final { Push(BufferElement(bytes), before); }
-  void PushBuffer(IMemoryBufferHolder* buffer, bool before) final { Push(BufferElement(buffer), before); }
-  void PushBoolean(bool value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushByte(uint8_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushUInt16(uint16_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushInt32(int32_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushInt64(int64_t value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushSingle(float value, bool before) final { PushScalar(BufferElement(value), before); }
-  void PushDouble(double value, bool before) final { PushScalar(BufferElement(value), before); }
+  void PushBuffer(IMemoryBufferHolder* buffer, bool before) final {
+    if (mStreaming && StreamBuffer(buffer, before)) return;
+    Push(BufferElement(buffer), before);
+  }
+  void PushBoolean(bool value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushByte(uint8_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushUInt16(uint16_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushInt32(int32_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushInt64(int64_t value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushSingle(float value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
+  void PushDouble(double value, bool before) final {
+    const BufferElement element(value);
+    PushScalarParts(element.TypeData(), element.IntValue(), before);
+  }
 
   IDLong<IMemoryBuffer> BufferId() const final { return mId; }
   int32_t Size() const final {
+    if (mStreaming) return static_cast<int32_t>(mStreamTail - mStreamHead + mHoleBytes);
     // Kept as elements come and go: only pops, decoding and nested buffers
     // need a count.
     if (!mSizeStale && mNestedCount == 0) return mFlatSize > INT32_MAX ? INT32_MAX : static_cast<int32_t>(mFlatSize);
@@ -185,16 +225,32 @@ class MemoryBuffer : public IMemoryBuffer {
     if constexpr (std::is_same_v<TSink, ByteArraySink>) {
       return WriteToArraySink(sink);
     } else {
+      if (mStreaming) {
+        uint32_t at = mStreamHead;
+        for (const Hole& hole : mHoles) {
+          if (hole.mPos > at && !sink.Push(StreamBytes(at, hole.mPos))) return false;
+          if (!hole.Fits() || !sink.Push(ByteArraySegment(hole.mArray, static_cast<int32_t>(hole.mOffset),
+                                                          static_cast<int32_t>(hole.mCount)))) {
+            return false;
+          }
+          at = hole.mPos;
+        }
+        return at == mStreamTail || sink.Push(StreamBytes(at, mStreamTail));
+      }
       for (const BufferElement& element : mElements) {
         if (!element.TryWriteToSink(sink)) return false;
       }
       return true;
     }
   }
-  int32_t Count() const final { return mElements.Count(); }
-  BufferElement PopFirst() final { return mElements.Count() == 0 ? BufferElement() : TakeHead(); }
+  int32_t Count() const final { return mStreaming ? mStreamCount : mElements.Count(); }
+  BufferElement PopFirst() final {
+    if (mStreaming) Materialize();
+    return mElements.Count() == 0 ? BufferElement() : TakeHead();
+  }
 
   void Push(BufferElement element, bool before) {
+    if (mStreaming) Materialize();
     // The flat size is added to even while stale (the recount replaces it):
     // a scalar push then adds a constant without a test.
     const bool nested = element.Type() == BufferElementType::Buffer;
@@ -217,9 +273,24 @@ class MemoryBuffer : public IMemoryBuffer {
     }
   }
 
+  // A scalar's type byte and value: straight into the byte form while there
+  // is one, else an element.
+  [[gnu::always_inline]] void PushScalarParts(uint8_t type, uint64_t value, bool before) {
+    if (mStreaming) [[likely]] {
+      StreamScalar(type, value, before);
+      return;
+    }
+    PushScalarElement(type, value, before);
+  }
+  void PushScalarElement(uint8_t type, uint64_t value, bool before);
+
   // A scalar holds no object and nests nothing: only its size and its place
   // change, which keeps the encoders' hottest call short.
   void PushScalar(BufferElement element, bool before) {
+    if (mStreaming) {
+      StreamScalar(element.TypeData(), element.IntValue(), before);
+      return;
+    }
     mFlatSize += element.Size();
     if (before) {
       mElements.PutFront(element);
@@ -235,7 +306,13 @@ class MemoryBuffer : public IMemoryBuffer {
   int32_t SourceBaseOffset() const { return mSource != nullptr ? mSource->Offset() : 0; }
 
   // The element at position `id` from the head, for inspection.
-  const BufferElement& At(int32_t id) const { return mElements.At(id); }
+  const BufferElement& At(int32_t id) const {
+    if (mStreaming) const_cast<MemoryBuffer*>(this)->Materialize();
+    return mElements.At(id);
+  }
+
+  // Whether the buffer still keeps its byte form (nothing has read it back).
+  bool Streaming() const { return mStreaming; }
 
   // The buffer behind an IMemoryBuffer when it is one of ours, else null.
   static MemoryBuffer* TryCast(IMemoryBuffer* buffer) {
@@ -246,6 +323,71 @@ class MemoryBuffer : public IMemoryBuffer {
   }
 
  private:
+  // The byte form: its bytes lie in mStream[mStreamHead, mStreamTail), with
+  // room left in front for headers. Past the tail at least StreamSlack bytes
+  // stay free, so a scalar is stored as a whole word.
+  static constexpr uint32_t StreamHeadroom = 32;
+  static constexpr uint32_t StreamSlack = 9;
+  // A byte form past this many bytes turns into elements.
+  static constexpr uint32_t StreamLimit = static_cast<uint32_t>(KeptCopyCapacity);
+
+  // A pushed array's bytes, which belong in the byte form at mPos.
+  struct Hole {
+    uint32_t mPos;
+    uint32_t mOffset;
+    uint32_t mCount;
+    std::vector<uint8_t>* mArray;
+    // Whether the array still holds the bytes (it may have shrunk).
+    bool Fits() const { return ByteRange::Fits(mOffset, mCount, ByteRange::LengthOf(mArray)); }
+  };
+
+  void StreamScalar(uint8_t type, uint64_t value, bool before) {
+    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
+    if constexpr (std::endian::native == std::endian::little) {
+      if (!before) {
+        if (mStream.size() - mStreamTail >= StreamSlack + length) {
+          uint8_t* p = mStream.data() + mStreamTail;
+          p[0] = type;
+          std::memcpy(p + 1, &value, 8);
+          mStreamTail += length;
+          ++mStreamCount;
+          return;
+        }
+      } else if (mStreamHead >= length) {
+        uint8_t* p = mStream.data() + mStreamHead - length;
+        p[0] = type;
+        std::memcpy(p + 1, &value, length - 1);
+        mStreamHead -= length;
+        ++mStreamCount;
+        return;
+      }
+    }
+    StreamScalarSlow(type, value, before);
+  }
+  // Empty, with the headroom in front when there is storage.
+  void ResetStream() { mStreamHead = mStreamTail = mStream.empty() ? 0 : StreamHeadroom; }
+  void StreamScalarSlow(uint8_t type, uint64_t value, bool before);
+  void StreamArray(const ByteArraySegment& bytes, bool before);
+  // An Array element over `count` bytes; false, with nothing written, when
+  // the byte form cannot take it.
+  bool StreamBlock(const uint8_t* bytes, uint32_t count, bool before);
+  // False, with nothing taken, when the holder cannot be written now.
+  bool StreamBuffer(IMemoryBufferHolder* holder, bool before);
+  // `length` bytes claimed at the head or the tail; null past StreamLimit.
+  uint8_t* StreamClaim(uint32_t length, bool before);
+  // Appends the byte form of `count` elements.
+  // Appends the byte form of `count` elements at `bytes` (an index into
+  // `from`) with its holes.
+  void StreamAppend(const std::vector<uint8_t>& from, uint32_t bytes, uint32_t length, int32_t count,
+                    const Hole* holes, size_t holeCount);
+  ByteArraySegment StreamBytes(uint32_t from, uint32_t to) const {
+    return ByteArraySegment(const_cast<std::vector<uint8_t>*>(&mStream), static_cast<int32_t>(from),
+                            static_cast<int32_t>(to - from));
+  }
+  bool WriteStreamWithHoles(ByteArraySink& sink) const;
+  // Turns the byte form into elements (nested buffers keep theirs).
+  [[gnu::noinline]] void Materialize();
+
   template <class TBytes>
   bool Decode(const TBytes& data, IMultiRefLowLevelByteArray* source);
   int32_t CountSize() const;
@@ -268,6 +410,13 @@ class MemoryBuffer : public IMemoryBuffer {
   static const std::type_info* const sSelfHoldingType;  // MemoryBufferAsHolder
   static std::atomic<int64_t> mIdCounter;
   const IDLong<IMemoryBuffer> mId;
+  bool mStreaming = true;
+  uint32_t mStreamHead = 0;
+  uint32_t mStreamTail = 0;
+  int32_t mStreamCount = 0;
+  std::vector<uint8_t> mStream;
+  std::vector<Hole> mHoles;  // in the order of their places
+  uint32_t mHoleBytes = 0;
   Detail::ElementRing mElements;
   IMultiRefLowLevelByteArray* mSource = nullptr;
   // The bytes of PushArrayCopy, which its Array elements point into; made

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/buffer/MemoryBuffer.h"
+#include "core/buffer/MemoryBufferHolders.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 
@@ -37,6 +39,89 @@ bool CheckDecoded(IMemoryBufferHolder* holder, const std::vector<uint8_t>& bytes
   return copied && *copied == bytes;
 }
 
+MemoryBufferAsHolder* NewBuffer(bool elements) {
+  MemoryBufferAsHolder* buffer = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  if (elements) {  // a push popped again: the buffer takes the element path
+    buffer->PushByte(0, false);
+    buffer->PopFirst();
+  }
+  return buffer;
+}
+
+void RebuildInto(MemoryBuffer& source, MemoryBuffer& streamed, MemoryBuffer& elements);
+
+// Pushes the value of `element` (taken over) into both buffers alike.
+void PushBoth(BufferElement element, MemoryBuffer& streamed, MemoryBuffer& elements, bool before) {
+  switch (element.Type()) {
+    case BufferElementType::Bool: { bool v = false; element.AsBoolean(v); streamed.PushBoolean(v, before); elements.PushBoolean(v, before); return; }
+    case BufferElementType::Byte: { uint8_t v = 0; element.AsByte(v); streamed.PushByte(v, before); elements.PushByte(v, before); return; }
+    case BufferElementType::UInt16: { uint16_t v = 0; element.AsUInt16(v); streamed.PushUInt16(v, before); elements.PushUInt16(v, before); return; }
+    case BufferElementType::Int32: { int32_t v = 0; element.AsInt32(v); streamed.PushInt32(v, before); elements.PushInt32(v, before); return; }
+    case BufferElementType::Int64: { int64_t v = 0; element.AsInt64(v); streamed.PushInt64(v, before); elements.PushInt64(v, before); return; }
+    case BufferElementType::Single: { float v = 0; element.AsSingle(v); streamed.PushSingle(v, before); elements.PushSingle(v, before); return; }
+    case BufferElementType::Double: { double v = 0; element.AsDouble(v); streamed.PushDouble(v, before); elements.PushDouble(v, before); return; }
+    case BufferElementType::Array: {
+      ByteArraySegment v;
+      element.AsArray(v);
+      streamed.PushArray(v, before);
+      elements.PushArray(v, before);
+      return;
+    }
+    case BufferElementType::AbstractArray: {
+      IMultiRefByteArray* v = nullptr;
+      element.AsAbstractArray(v);
+      v->AddRef();
+      streamed.PushAbstractArray(v, before);
+      elements.PushAbstractArray(v, before);
+      return;
+    }
+    case BufferElementType::Buffer: {
+      IMemoryBufferHolder* v = nullptr;
+      if (!element.AsBuffer(v) || v == nullptr) return;
+      MemoryBufferAsHolder* a = NewBuffer(false);
+      MemoryBufferAsHolder* b = NewBuffer(true);
+      if (MemoryBuffer* nested = MemoryBuffer::TryCast(v->ShowBufferUnsafe())) RebuildInto(*nested, *a, *b);
+      v->Release();
+      streamed.PushBuffer(a, before);
+      elements.PushBuffer(b, before);
+      return;
+    }
+    default:
+      element.Clear();
+      return;
+  }
+}
+
+// The source's values, the later half pushed at the tail and the earlier
+// half in front, last first: the same order again.
+void RebuildInto(MemoryBuffer& source, MemoryBuffer& streamed, MemoryBuffer& elements) {
+  std::vector<BufferElement> popped;
+  while (source.Count() > 0) popped.push_back(source.PopFirst());
+  const size_t half = popped.size() / 2;
+  for (size_t i = half; i < popped.size(); ++i) PushBoth(popped[i], streamed, elements, false);
+  for (size_t i = half; i > 0; --i) PushBoth(popped[i - 1], streamed, elements, true);
+}
+
+// A buffer built by pushes keeps its byte form until read back; it must be
+// the bytes the element path writes for the same pushes, before and after
+// it is read back.
+bool RebuildsAlike(IMemoryBufferHolder* holder) {
+  MemoryBuffer* source = MemoryBuffer::TryCast(holder->ShowBufferUnsafe());
+  if (source == nullptr) return false;
+  MemoryBufferAsHolder* streamed = NewBuffer(false);
+  MemoryBufferAsHolder* elements = NewBuffer(true);
+  RebuildInto(*source, *streamed, *elements);
+  const std::optional<std::vector<uint8_t>> want = Ext_IMemoryBuffer::ToArray(*elements);
+  bool ok = streamed->Count() == elements->Count() && streamed->Size() == elements->Size() &&
+            Ext_IMemoryBuffer::ToArray(*streamed) == want;
+  if (streamed->Count() > 0) (void)streamed->At(0);  // read back: elements now
+  ok = ok && (streamed->Count() == 0 || !streamed->Streaming()) &&
+       Ext_IMemoryBuffer::ToArray(*streamed) == want;
+  streamed->Release();
+  elements->Release();
+  return ok;
+}
+
 }  // namespace
 
 bool DecodeElements(const uint8_t* data, size_t size) {
@@ -49,6 +134,7 @@ bool DecodeElements(const uint8_t* data, size_t size) {
   bool consistent = plainOk == (plain != nullptr);
   if (plain != nullptr) {
     consistent = consistent && CheckDecoded(plain, bytes);
+    consistent = consistent && RebuildsAlike(plain);
     plain->Release();
   }
 
