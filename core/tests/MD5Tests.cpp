@@ -10,18 +10,31 @@
 
 using Shared::MD5Helper;
 
+namespace {
+
+// The algorithm's published test suite, and one sentence.
+struct KnownDigest {
+  const char* text;
+  const char* digest;
+};
+constexpr KnownDigest kKnownDigests[] = {
+    {"", "d41d8cd98f00b204e9800998ecf8427e"},
+    {"a", "0cc175b9c0f1b6a831c399e269772661"},
+    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+    {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+     "57edf4a22be3c955ac49da2e2107b67a"},
+    {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
+};
+
+}  // namespace
+
 TEST(MD5HelperTest, KnownDigests) {
-  struct Case {
-    const char* text;
-    const char* digest;
-  } cases[] = {
-      {"", "d41d8cd98f00b204e9800998ecf8427e"},
-      {"a", "0cc175b9c0f1b6a831c399e269772661"},
-      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-      {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MD5Helper::GetMd5Hash(std::string_view(c.text)), c.digest) << c.text;
+  for (const KnownDigest& c : kKnownDigests) {
+    EXPECT_EQ(MD5Helper::GetMd5Hash(std::string_view(c.text)), c.digest) << c.text;
+  }
   const std::vector<uint8_t> bytes = {0x61, 0x62, 0x63};
   EXPECT_EQ(MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes)), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(MD5Helper::GetMd5Hash(std::span<const uint8_t>()), "d41d8cd98f00b204e9800998ecf8427e");
@@ -63,24 +76,11 @@ std::span<const uint8_t> BytesOf(std::string_view text) {
 
 }  // namespace
 
-// The published test suite of the algorithm, fed whole and in pieces of
-// every size from 1 to 70 bytes (across the 64-byte block edges).
+// The known digests, fed whole and in pieces of every size from 1 to 70
+// bytes (across the 64-byte block edges).
 TEST(Md5DigestTest, KnownDigestsWholeAndInPieces) {
-  struct Case {
-    const char* text;
-    const char* digest;
-  } cases[] = {
-      {"", "d41d8cd98f00b204e9800998ecf8427e"},
-      {"a", "0cc175b9c0f1b6a831c399e269772661"},
-      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
-      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-       "57edf4a22be3c955ac49da2e2107b67a"},
-  };
   Shared::Md5Digest digest;
-  for (const Case& c : cases) {
+  for (const KnownDigest& c : kKnownDigests) {
     const std::string_view text(c.text);
     digest.Update(BytesOf(text));
     EXPECT_EQ(FinishHex(digest), c.digest) << c.text;
