@@ -96,4 +96,54 @@ std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vec
   return bytes;
 }
 
+namespace {
+
+// The simplified reader; like the encoder's frame, nothing with a
+// destructor lives across its calls.
+bool DecodeInto(png_image& image, const uint8_t* data, size_t size, int32_t maxSide, std::vector<uint8_t>& rgba,
+                std::string& error) {
+  if (!png_image_begin_read_from_memory(&image, data, size)) {
+    error = image.message[0] != 0 ? image.message : "no PNG image";
+    return false;
+  }
+  if (image.width == 0 || image.height == 0 || image.width > uint32_t(maxSide) || image.height > uint32_t(maxSide)) {
+    error = "a PNG image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+            " pixels (at most " + std::to_string(maxSide) + " a side)";
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  try {
+    rgba.assign(size_t(PNG_IMAGE_SIZE(image)), 0);
+  } catch (const std::bad_alloc&) {
+    png_image_free(&image);
+    error = "no memory for the image";
+    return false;
+  }
+  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+    error = image.message[0] != 0 ? image.message : "a damaged PNG image";
+    rgba.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DecodePngRgba(const uint8_t* data, size_t size, int32_t maxSide, int32_t& width, int32_t& height,
+                   std::vector<uint8_t>& rgba, std::string& error) {
+  width = height = 0;
+  rgba.clear();
+  if (data == nullptr || size == 0) {
+    error = "no PNG bytes";
+    return false;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!DecodeInto(image, data, size, maxSide, rgba, error)) return false;
+  width = int32_t(image.width);
+  height = int32_t(image.height);
+  return true;
+}
+
 }  // namespace Platform::Image

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Platform::Image {
@@ -25,5 +27,11 @@ struct PngOptions {
 // what `out` held (its capacity is reused). Throws as above.
 void EncodePngRgba(int32_t width, int32_t height, const uint8_t* rgba, int32_t pitch, const PngOptions& options,
                    std::vector<uint8_t>& out);
+
+// The pixels of PNG bytes as 8-bit RGBA rows, top first (any colour type
+// is converted). False with the reason when the bytes are no PNG image, or
+// one wider or taller than `maxSide`.
+bool DecodePngRgba(const uint8_t* data, size_t size, int32_t maxSide, int32_t& width, int32_t& height,
+                   std::vector<uint8_t>& rgba, std::string& error);
 
 }  // namespace Platform::Image
