@@ -33,6 +33,7 @@
 #include "tools/content/MetaBindings.h"
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
+#include "tools/content/ArtSources.h"
 #include "tools/content/ViewTemplates.h"
 #include "client/ui/battle/ViewComponents.h"
 
@@ -135,7 +136,9 @@ class Compiler {
 
   CompiledContent Run() {
     // First: the records of the data files below name them.
-    mViewTemplates = ViewTemplates::Compile(mDir, mContext);
+    mArt = ArtSources::Compile(mDir, mContext);
+    const std::vector<ArtSources::RigNames> rigs = mArt ? ArtSources::Names(*mArt) : std::vector<ArtSources::RigNames>{};
+    mViewTemplates = ViewTemplates::Compile(mDir, mContext, &rigs);
     mTemplatesByPath = ViewRecords::ByPath(mViewTemplates);
     Algorithms();
     Resources();
@@ -145,6 +148,7 @@ class Compiler {
     Players();
     MetaDatabases();
     ViewTemplateFile();
+    ViewArtFile();
     Languages();
     return std::move(mOut);
   }
@@ -861,6 +865,11 @@ class Compiler {
                             Platform::Scene::SceneTemplateLibrary::Write(mViewTemplates));
   }
 
+  void ViewArtFile() {
+    if (!mArt) return;
+    mOut.Files.emplace_back(VIEW_ART_PATH, Platform::Scene::ViewArt::Write(*mArt));
+  }
+
   // --- Localization/<code>.json ------------------------------------------------------
   // The language sources as they are, for the runs that show the battle
   // without the bundles; each is checked to be a JSON object with its terms.
@@ -927,6 +936,7 @@ class Compiler {
   Context mContext;
   CompiledContent mOut;
   std::vector<Platform::Scene::SceneTemplate> mViewTemplates;
+  std::optional<Platform::Scene::ViewArt::Contents> mArt;
   ViewRecords::Templates mTemplatesByPath;
   Serializer::BlobWriter mAlgorithmWriter;
   AlgorythmsDataDesc mAlgorithms;
