@@ -179,9 +179,16 @@ void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
   }
   if (mSettings.iconMesh != nullptr) {
     const Shared::Battle::Common::IAbilitySlotItemInfo* item = slot->GetItem(slot->ActiveItemId().mId);
-    if (item != nullptr) {
-      const std::string icon = item->AbilityIcon();
-      if (!icon.empty()) UI::WindowResourceHelperExtensions::LoadMesh(*mSettings.iconMesh, icon);
+    std::string icon = item != nullptr ? item->AbilityIcon() : std::string();
+    // An ability without an icon of its own shows the one its name gives.
+    if (icon.empty()) icon = std::string(ABILITY_ICONS) + slot->AbilityName();
+    // Hidden until it shows an icon (an empty image would be a blank square).
+    mSettings.iconMesh->activeSelf = true;
+    if (mSettings.iconMesh->hasMesh) {
+      UI::WindowResourceHelperExtensions::LoadMesh(*mSettings.iconMesh, icon);
+    } else {
+      mSettings.iconMesh->hasImage = true;
+      UI::WindowResourceHelperExtensions::LoadSprite(*mSettings.iconMesh, icon);
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "battle/common/geometry/Vector.h"
 #include "client/battle/world/UserStrategy.h"
@@ -125,6 +126,10 @@ class ArvJoystick final : public UI::IPointerHandler {
     float deathZone = 0.0f;
     float moveThreshold = -1.0f;
   };
+
+  // Where the icon of an ability without one of its own is found:
+  // "Icons/Abilities/<ability name>".
+  static constexpr std::string_view ABILITY_ICONS = "Icons/Abilities/";
 
   explicit ArvJoystick(const Settings& settings);
   ~ArvJoystick() override;

@@ -236,8 +236,13 @@ void HUDModule::DisconnectFromBattle() {
 
 void HUDModule::OnBattleEnter() {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::LoadingWindow, false);
+  auto* a = dynamic_cast<IHudAnnounceWindow*>(ingameAnnounce);
+  if (a == nullptr) return;
   if (_missionType == MissionType::TowerPVE) {
-    if (auto* a = dynamic_cast<IHudAnnounceWindow*>(ingameAnnounce)) a->ShowStageWidget(_missionInfo->Uid);
+    a->ShowStageWidget(_missionInfo->Uid);
+  } else if (_battleMode == Shared::Battle::Common::BattleMode::AsyncPVE) {
+    // Every PvE battle opens with its "Start!" banner.
+    a->ShowStartBanner();
   }
 }
 

@@ -94,6 +94,11 @@ IngameUnitUIWidget::IngameUnitUIWidget(UIElement& element) : mElement(&element) 
   arvHealthBar.shieldBarCanvasGroup = element.Find("shield");
   arvHealthBar.shieldBarImage = element.Find("shield/fill");
   arvHealthBar.Awake();
+  nameLabel = element.Find("name");
+}
+
+void IngameUnitUIWidget::SetName(std::string_view name) {
+  if (nameLabel != nullptr) nameLabel->text.assign(name);
 }
 
 IngameUnitUIWidget::~IngameUnitUIWidget() = default;
@@ -330,6 +335,11 @@ void IngameDamageWidget::Initialize(const std::string& builder, Vector3 startPos
   _scaleMultiplier = scaleMultiplier;
 }
 
+void IngameDamageWidget::SetStack(int32_t slot, float rowHeight) {
+  mSlot = slot;
+  mRowHeight = rowHeight;
+}
+
 void IngameDamageWidget::OnFinish() {
   mRunning = false;
   UI::UIUpdater::Remove(this);
@@ -352,7 +362,7 @@ void IngameDamageWidget::UIUpdate() {
   _position = Vec2{_xOffset + t * _xSpeed, c.yMoveCurve.Evaluate(u)};
   const Vec2 at = IngameUnitUI::ToWrapper(*_wrapperRect, _mainCamera->WorldToViewportPoint(_startPosition));
   // The offset runs up the screen, the canvas down.
-  text->anchoredPosition = Vec2{at.x + _position.x, at.y - _position.y};
+  text->anchoredPosition = Vec2{at.x + _position.x, at.y - _position.y - float(mSlot) * mRowHeight};
   if (u > 1.0f) OnFinish();
 }
 
@@ -384,6 +394,7 @@ IngameUnitUI::IngameUnitUI() : ArvBaseWindow("IngameUnitUI") {
   gradient("DamageSelfFade", mBase.selfColor);
   mCrit = mBase;
   curve("DamageCritScale", mCrit.scaleCurve);
+  gradient("DamageCritFade", mCrit.color);
   mCrit.duration = 1.2f;
   if (!WindowLayouts::Build("IngameUnitUI", *this)) return;
   widgetWrapper = WindowLayouts::Bind(root(), "widgets");
@@ -457,8 +468,22 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
     multiplier = 1.1f;
   }
   IngameDamageWidget* d = _damages[size_t(_lastIndex)];
+  // The lowest row no number begun here a moment ago holds.
+  uint32_t taken = 0;
+  const float now = UI::UITime::time();
+  const Platform::Scene::SceneCamera* camera = BattleCamera();
+  const Vec2 here = camera != nullptr ? ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(pos)) : Vec2{};
+  for (const IngameDamageWidget* other : _damages) {
+    if (other == d || !other->Running() || now - other->StartTime() > STACK_SECONDS || camera == nullptr) continue;
+    const Vec2 there = ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(other->StartPosition()));
+    if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;
+    if (other->Slot() < 32) taken |= 1u << uint32_t(other->Slot());
+  }
+  int32_t slot = 0;
+  while (slot < 31 && (taken & (1u << uint32_t(slot))) != 0) ++slot;
   d->OnRetain();
   d->Initialize(arvStringBuilder, pos, widgetWrapper, isCritical, isSelf, multiplier, mRandom);
+  d->SetStack(slot, STACK_ROW);
   arvStringBuilder.clear();
   ++_lastIndex;
 }

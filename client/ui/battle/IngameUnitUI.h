@@ -76,6 +76,8 @@ class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget, pu
   UI::UIElement* lowAmmo = nullptr;
   ArvHealthBar arvHealthBar;
   UI::UIElement* wrapperRect = nullptr;
+  // The unit's name over its bar (none in templates without it).
+  UI::UIElement* nameLabel = nullptr;
 
   void OnRetain() override;
   void OnRelease() override;
@@ -88,6 +90,8 @@ class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget, pu
   // Through the battle camera.
   void PlaceAt(Platform::Engine::Vector3 worldPosition) override;
   void Hide() override { SetVisible(false); }
+  void Raise() override { mElement->SetAsLastSibling(); }
+  void SetName(std::string_view name) override;
   void Release();
   void SetReload(float progress) override;
   void SetAmmo(int32_t current, int32_t total) override;
@@ -152,8 +156,8 @@ struct IngameDamageConfig {
   Platform::Engine::Gradient selfColor;
   // Read at seconds, not at the share of the duration.
   Platform::Engine::AnimationCurve scaleCurve = Platform::Engine::AnimationCurve::Constant(1.0f);
-  float xDistanceMin = -40.0f, xDistanceMax = 40.0f;
-  float xOffsetMin = -20.0f, xOffsetMax = 20.0f;
+  float xDistanceMin = -20.0f, xDistanceMax = 20.0f;
+  float xOffsetMin = -10.0f, xOffsetMax = 10.0f;
   Platform::Engine::AnimationCurve yMoveCurve = Platform::Engine::AnimationCurve::Constant(0.0f);
 };
 
@@ -170,6 +174,14 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   void OnRelease() override;
   void Initialize(const std::string& builder, Platform::Engine::Vector3 startPosition, UI::UIElement* wrapperRect,
                   bool isCritical, bool isSelf, float scaleMultiplier, std::minstd_rand& random);
+  // Its row above the others begun at the same place (0: the first), in
+  // canvas units up; set right after Initialize.
+  void SetStack(int32_t slot, float rowHeight);
+  int32_t Slot() const { return mSlot; }
+  float StartTime() const { return _startTime; }
+  Platform::Engine::Vector3 StartPosition() const { return _startPosition; }
+  // Where it is drawn now (canvas units), for checks.
+  UI::Vec2 Placed() const { return text->anchoredPosition; }
   void OnFinish();
   void UIUpdate() override;
   bool Running() const { return mRunning; }
@@ -187,11 +199,18 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   bool _isSelf = false;
   float _scaleMultiplier = 1.0f;
   bool mRunning = false;
+  int32_t mSlot = 0;
+  float mRowHeight = 0.0f;
 };
 
 class IngameUnitUI final : public UI::ArvBaseWindow, public IUnitUIWindow {
  public:
   static constexpr int32_t MAX_DAMAGE_WIDGETS = 8;
+  // Numbers begun within this many seconds of each other at points this
+  // close (canvas units) stand in rows one above the other.
+  static constexpr float STACK_SECONDS = 0.6f;
+  static constexpr float STACK_DISTANCE = 90.0f;
+  static constexpr float STACK_ROW = 46.0f;
   enum class Template : int32_t { Unit = 0, Hero = 1, Ally = 2, AllySummon = 3, Enemy = 4, Boss = 5 };
 
   IngameUnitUI();

@@ -26,11 +26,17 @@ ViewStage::~ViewStage() {
 }
 
 const std::vector<Platform::Scene::DrawItem>& ViewStage::Frame(double seconds) {
-  loop.Frame(seconds);
+  StepLoop(seconds);
+  StepUi(seconds);
+  return DrawList();
+}
+
+void ViewStage::StepLoop(double seconds) { loop.Frame(seconds); }
+
+void ViewStage::StepUi(double seconds) {
   // The UI's clocks, machines and per-frame routines (effects, decals,
   // dispatches) run late in the frame.
   Client::UI::UITime::Frame(static_cast<float>(seconds));
-  return DrawList();
 }
 
 const std::vector<Platform::Scene::DrawItem>& ViewStage::DrawList() {
@@ -46,6 +52,7 @@ ViewerEnvironment ViewStage::Environment() {
   const ViewAssets* a = &assets;
   env.weapons = [a](const std::string& path) { return a->LoadWeapon(path); };
   env.modules.CreateDispatches = ViewerDispatches::Factory(pool);
+  env.abilityViews = &assets.AbilityViews();
   return env;
 }
 

@@ -26,6 +26,16 @@ Scratch& FrameScratch() {
   return scratch;
 }
 
+std::vector<UICanvas::SizedFont>& FontSizes() {
+  static std::vector<UICanvas::SizedFont> fonts;
+  return fonts;
+}
+
+const ICanvasSprites*& CanvasSprites() {
+  static const ICanvasSprites* sprites = nullptr;
+  return sprites;
+}
+
 void DrawOrder(ArvWindowManager& m, std::vector<ArvBaseWindow*>& order) {
   order.assign(m.OpenedWindows().begin(), m.OpenedWindows().end());
   // Insertion keeps equal orders as opened and, unlike std::stable_sort,
@@ -55,7 +65,12 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
     const Color drawn = e.DrawnColor();
     const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
     const WindowLayouts::SpriteShape* shape = e.sprite.empty() ? nullptr : WindowLayouts::Sprite(e.sprite);
-    if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
+    Platform::Render::TextureId texture = Platform::Render::NO_TEXTURE;
+    Rect uv;
+    if (shape == nullptr && !e.sprite.empty() && CanvasSprites() != nullptr &&
+        CanvasSprites()->Find(e.sprite, texture, uv)) {
+      list.TexturedQuad(texture, px, uv, c);
+    } else if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
       // A shape sprite is drawn as its shape over the rectangle, tinted.
       const Color tint = Multiply(c, shape->color);
       std::vector<Vec2>& points = scratch.points;
@@ -129,12 +144,14 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
     const float x = e.align == Platform::Render::TextAlign::Left    ? px.x
                     : e.align == Platform::Render::TextAlign::Right ? px.x + px.w
                                                                     : px.x + px.w * 0.5f;
-    const float y = px.y + px.h * 0.5f - static_cast<float>(e.fontSize) * k * 0.5f;
+    const float pixels = static_cast<float>(e.fontSize) * k * std::fabs(e.localScale.y);
+    const Platform::Render::FontId sized = UICanvas::FontFor(pixels, font);
+    const float y = px.y + px.h * 0.5f - pixels * 0.5f;
     // Most labels hold no links: their text is drawn as it stands.
     if (HasLinks(e.text)) {
-      list.Text(font, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
+      list.Text(sized, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
     } else {
-      list.Text(font, Vec2{x, y}, e.text, c, e.align);
+      list.Text(sized, Vec2{x, y}, e.text, c, e.align);
     }
   }
   for (const auto& c : e.children()) DrawElement(*c, alpha, k, offset, list, font, scratch);
@@ -159,6 +176,22 @@ void SnapshotElement(const UIElement& e, const std::string& prefix, float parent
   for (const auto& c : e.children()) SnapshotElement(*c, path, alpha, out);
 }
 }  // namespace
+
+void UICanvas::SetFontSizes(std::vector<SizedFont> fonts) { FontSizes() = std::move(fonts); }
+
+Platform::Render::FontId UICanvas::FontFor(float pixels, Platform::Render::FontId fallback) {
+  const std::vector<SizedFont>& fonts = FontSizes();
+  if (fonts.empty() || !(pixels > 0.0f)) return fallback;
+  const SizedFont* best = &fonts.front();
+  for (const SizedFont& f : fonts) {
+    if (std::fabs(f.pixels - pixels) < std::fabs(best->pixels - pixels)) best = &f;
+  }
+  return best->font;
+}
+
+void UICanvas::SetSprites(const ICanvasSprites* sprites) { CanvasSprites() = sprites; }
+
+const ICanvasSprites* UICanvas::Sprites() { return CanvasSprites(); }
 
 void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font) {
   const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;
