@@ -379,6 +379,9 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   // Frames in which the local server's client world waits for the logic
   // thread do not count; a logic thread that stops moving ends the run.
   constexpr int32_t MAX_IDLE_FRAMES = 60000;
+  // The time-limit window's frames at most (a window run leaves when its
+  // window is closed; frames and headless runs after their set time).
+  constexpr int64_t MAX_END_FRAMES = 100000000;
   int32_t idleFrames = 0;
   for (int64_t i = 0; i < maxFrames && !exited; ++i) {
     machine.Update(frame);
@@ -427,6 +430,15 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
                                                                 *summary, gameTime);
       }
       takeFigures();
+      // The time-limit window over the battle as it stands: the view goes
+      // on with frames of its own (the battle ticks no more) until it has
+      // been seen.
+      if (showing && view->TimeLimit()) {
+        for (int64_t k = 0; k < MAX_END_FRAMES && showing; ++k) {
+          showing = view->AfterFrame(frame, false, lastTime / TICK_MS, nullptr, nullptr);
+        }
+        view->Leave();
+      }
       machine.Destroy();
     }
   }

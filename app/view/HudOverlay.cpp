@@ -61,12 +61,18 @@ class DrawnSpriteOperation final : public Client::Resources::ObjectLoadOperation
   std::shared_ptr<Client::UI::UISprite> mSprite;
 };
 
-// The images of a run without bundles: the layouts' shape sprites.
+// The images of a run without bundles: the layouts' shape sprites and the
+// sprites of the view art the canvas draws.
 class LayoutSprites final : public Client::UI::IUIAssetSource {
  public:
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
     Client::UI::WindowLayouts::LoadBuiltin();
-    if (Client::UI::WindowLayouts::Sprite(path) == nullptr) return nullptr;
+    Platform::Render::TextureId texture = Platform::Render::NO_TEXTURE;
+    Platform::Render::Rect uv;
+    const Client::UI::ICanvasSprites* drawn = Client::UI::UICanvas::Sprites();
+    if (Client::UI::WindowLayouts::Sprite(path) == nullptr && (drawn == nullptr || !drawn->Find(path, texture, uv))) {
+      return nullptr;
+    }
     return std::make_shared<DrawnSpriteOperation>(path);
   }
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadObjectAsync(const std::string&) override { return nullptr; }

@@ -70,6 +70,10 @@ class ISessionView {
   // The view is no longer looked at: once the battle has finished, its
   // after-battle window is left; before, nothing happens.
   virtual void Leave() = 0;
+  // The run's time limit came before the battle's end: the view shows the
+  // time-limit window (a defeat by time) over the battle as it stands.
+  // False when it has no battle to show it over.
+  virtual bool TimeLimit() = 0;
   // The state machine has left the battle (its view is gone).
   virtual void Exited() = 0;
   // Why the view stopped; empty when it did not fail.

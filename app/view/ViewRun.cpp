@@ -27,6 +27,7 @@
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/battle/ViewerHud.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UICanvas.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
@@ -53,12 +54,45 @@ constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
 void PrintError(const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); }
 
 // Fonts of a renderer; without them the picture goes on without text.
+// The windows' labels take theirs from a ladder of sizes, so that text
+// keeps its size beside the layout at any size of the frame.
 PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path) {
   std::string error;
   const PictureFonts fonts = BattlePicture::LoadFonts(renderer, path, error);
-  if (fonts.Names == Render::NO_FONT) PrintError(error + "; the battle is drawn without names and status line");
+  if (fonts.Names == Render::NO_FONT) {
+    PrintError(error + "; the battle is drawn without names and status line");
+    return fonts;
+  }
+  std::vector<Client::UI::UICanvas::SizedFont> ladder;
+  for (float pixels = 9.0f; pixels <= 160.0f; pixels *= 1.16f) {
+    const Render::FontId f = renderer.LoadFont(path, int32_t(std::lround(pixels)), error);
+    if (f != Render::NO_FONT) ladder.push_back({std::round(pixels), f});
+  }
+  Client::UI::UICanvas::SetFontSizes(std::move(ladder));
   return fonts;
 }
+
+// The view art's sprites (the abilities' icons among them) for the windows.
+class ArtCanvasSprites final : public Client::UI::ICanvasSprites {
+ public:
+  void Set(const Platform::Scene::ViewArt* art, Render::TextureId texture) {
+    mArt = art;
+    mTexture = texture;
+  }
+  bool Find(std::string_view sprite, Render::TextureId& texture, Render::Rect& uv) const override {
+    if (mArt == nullptr || mTexture == Render::NO_TEXTURE) return false;
+    const Platform::Scene::ArtSprite* s = mArt->FindSprite(sprite);
+    if (s == nullptr || mArt->AtlasWidth() <= 0 || mArt->AtlasHeight() <= 0) return false;
+    const float w = float(mArt->AtlasWidth()), h = float(mArt->AtlasHeight());
+    texture = mTexture;
+    uv = Render::Rect{float(s->x) / w, float(s->y) / h, float(s->w) / w, float(s->h) / h};
+    return true;
+  }
+
+ private:
+  const Platform::Scene::ViewArt* mArt = nullptr;
+  Render::TextureId mTexture = Render::NO_TEXTURE;
+};
 
 // Blips and thuds of what happens in the battle, when the machine has an
 // audio output.
@@ -134,6 +168,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
   ~SessionViewBase() override {
     BV::IngameUnitUI::BattleCamera() = nullptr;
+    if (Client::UI::UICanvas::Sprites() == &mCanvasSprites) Client::UI::UICanvas::SetSprites(nullptr);
+    Client::UI::UICanvas::SetFontSizes({});
     mScreen.reset();
   }
 
@@ -156,6 +192,11 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     mLeft = true;
     auto leave = mViewer->OnContinueAfterBattleResults;
     leave();
+  }
+  bool TimeLimit() override {
+    if (mViewer == nullptr || mViewer->BattleFinished()) return false;
+    mViewer->FinishBattle(Common::PlayerResultType::DefeatTimeout);
+    return true;
   }
   void Exited() override { mViewer = nullptr; }
   const std::string& Failure() const override { return mFailure; }
@@ -187,8 +228,12 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
  protected:
   // The stage's frame after the session's: the engine loop and the UI,
   // then the rig places the camera the frame is drawn through.
-  void StepStage(float seconds) {
-    mStage.Frame(seconds);
+  void StepStage(float seconds, Trusted::TrustedLogic* world) {
+    // What the battle did this frame first (casts, flights, statuses);
+    // then the camera follows the units that moved, and the bars, numbers
+    // and effects take their places through it.
+    if (mViewer != nullptr) mViewer->WatchBattle(world, seconds);
+    mStage.StepLoop(seconds);
     if (mViewer != nullptr) {
       mViewer->LateUpdate();
       ShowControls();
@@ -200,6 +245,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       mCamera.pixelWidth = w;
       mCamera.pixelHeight = h;
     }
+    if (mViewer != nullptr) mViewer->PlaceWidgets();
+    mStage.StepUi(seconds);
   }
 
   // The player's controls, once the battle has the HUD: the sample
@@ -268,7 +315,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
           },
           scale, mList);
       mList.SetLayer(Style::LAYER_BODIES);
-      ScenePainter::Paint(mStage.DrawList(), mCamera, mList);
+      ScenePainter::Paint(mStage.DrawList(), mCamera, mList, mArt);
     }
     if (mScreen != nullptr) {
       mList.SetLayer(LAYER_WINDOWS);
@@ -277,6 +324,29 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     DrawStatus(ticks, suffix);
     return mList;
   }
+
+  // The view art's atlas as two textures of `renderer`: as drawn, and its
+  // white silhouette for hit flashes. Without the art units are bodies.
+  void UploadArt(Render::IRenderer& renderer) {
+    const Platform::Scene::ViewArt& art = mStage.assets.Art();
+    const std::vector<uint8_t>& pixels = art.AtlasPixels();
+    if (pixels.empty()) return;
+    std::string error;
+    mArt.art = &art;
+    mArt.texture = renderer.CreateTexture(art.AtlasWidth(), art.AtlasHeight(), pixels.data(), error);
+    std::vector<uint8_t> white = pixels;
+    for (size_t i = 0; i + 3 < white.size(); i += 4) white[i] = white[i + 1] = white[i + 2] = 255;
+    mArt.whiteTexture = renderer.CreateTexture(art.AtlasWidth(), art.AtlasHeight(), white.data(), error);
+    if (mArt.texture == Render::NO_TEXTURE) {
+      PrintError("the view art's atlas cannot be drawn: " + error + "; units are drawn as plain bodies");
+      mArt = ScenePainter::Art{};
+      return;
+    }
+    mCanvasSprites.Set(&art, mArt.texture);
+    Client::UI::UICanvas::SetSprites(&mCanvasSprites);
+  }
+  ScenePainter::Art mArt;
+  ArtCanvasSprites mCanvasSprites;
 
   static constexpr int16_t LAYER_WINDOWS = 20;
   static constexpr int16_t LAYER_STATUS = 30;
@@ -333,19 +403,36 @@ class FramesRun final : public SessionViewBase {
         mSink(*mRenderer, *options.FramesDir),
         mEvery(std::max(1, options.FrameEvery)) {
     mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
+    UploadArt(*mRenderer);
   }
 
-  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*,
+  // Seconds the end of the battle is shown for: its window's frames, as a
+  // player would see it before leaving.
+  static constexpr float END_SECONDS = 3.0f;
+
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle*) override {
-    StepStage(seconds);
-    if (ticked && ticks % mEvery == 0) {
+    StepStage(seconds, ticked ? world : nullptr);
+    const bool over = mViewer != nullptr && mViewer->BattleFinished();
+    bool draw = ticked && ticks % mEvery == 0;
+    if (over) {
+      // No ticks after the last: the window's frames come at the same pace.
+      mEndSeconds += seconds;
+      mSinceFrame += seconds;
+      const float pace = float(mEvery * TICK_MS) / 1000.0f;
+      draw = !mEndDrawn || mSinceFrame + 1e-4f >= pace;
+    }
+    if (draw) {
       mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
       ++mFrames;
       if (!mSink.Take(mFrames, mFailure)) return false;
       Watch(mFrames);
+      mSinceFrame = 0.0f;
+      if (over) mEndDrawn = true;
     }
-    // Nobody is there to leave the after-battle window.
-    return mViewer == nullptr || !mViewer->BattleFinished();
+    // Nobody is there to leave the after-battle window: it is left once
+    // shown for its time.
+    return !over || mEndSeconds + 1e-4f < END_SECONDS;
   }
 
  private:
@@ -353,6 +440,9 @@ class FramesRun final : public SessionViewBase {
   PngFolderSink mSink;
   int32_t mEvery;
   int64_t mFrames = 0;
+  float mEndSeconds = 0.0f;
+  float mSinceFrame = 0.0f;
+  bool mEndDrawn = false;
 };
 
 class WindowRun final : public SessionViewBase {
@@ -367,6 +457,7 @@ class WindowRun final : public SessionViewBase {
       : SessionViewBase(options, scene), mWindow(std::move(window)), mQueue(options.Width, options.Height),
         mGamepad(mQueue), mTitleBase("client - " + scene.Title) {
     mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
+    UploadArt(mWindow->Renderer());
     Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
     Resize(renderer.Width(), renderer.Height());
     mQueue.SetWindowSize(renderer.Width(), renderer.Height());
@@ -391,7 +482,7 @@ class WindowRun final : public SessionViewBase {
   // left or the window closes.
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
-    StepStage(seconds);
+    StepStage(seconds, ticked ? world : nullptr);
     // After the HUD's frame: the controls it mapped in it count at once.
     HandOverOnInput(world, battle);
     // The HUD has read the controller's events of the frames drawn since.
@@ -550,9 +641,9 @@ class WindowRun final : public SessionViewBase {
 class HeadlessRun final : public SessionViewBase {
  public:
   HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
-  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic* world,
+  bool AfterFrame(float seconds, bool ticked, int64_t, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
-    StepStage(seconds);
+    StepStage(seconds, ticked ? world : nullptr);
     HandOverOnInput(world, battle);
     // Every frame is "kept": there is nothing to draw it into.
     Watch(++mFrames);
