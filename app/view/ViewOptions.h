@@ -23,6 +23,9 @@ struct ViewOptions {
   bool Window = false;
   // The client's battle HUD over the picture (off with --no-hud).
   bool Hud = true;
+  // The battle's sounds to the machine's audio output (a window always
+  // has them; frames only when asked).
+  bool Audio = false;
   std::string FontPath;
 
   ViewOptions();

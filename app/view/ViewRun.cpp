@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "app/view/BattleAudio.h"
 #include "app/view/BattlePicture.h"
 #include "app/view/BattleView.h"
 #include "app/view/HudOverlay.h"
@@ -29,10 +30,7 @@
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/UICanvas.h"
 #include "log/setup/YALGameConfig.h"
-#include "platform/audio/Mixer.h"
-#include "platform/audio/Sound.h"
 #include "platform/input/InputQueue.h"
-#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlWindow.h"
@@ -94,58 +92,6 @@ class ArtCanvasSprites final : public Client::UI::ICanvasSprites {
   Render::TextureId mTexture = Render::NO_TEXTURE;
 };
 
-// Blips and thuds of what happens in the battle, when the machine has an
-// audio output.
-class BattleSounds {
- public:
-  BattleSounds() : mMixer(48000, 24) {
-    mMixer.AddDefaultGroups();
-    std::string error;
-    mDevice = Platform::Sdl::SdlAudioDevice::Open(mMixer, error);
-    if (mDevice == nullptr) return;
-    const Platform::Audio::Envelope blip{0.003f, 0.05f, 0.3f, 0.03f};
-    const Platform::Audio::Envelope thud{0.002f, 0.18f, 0.0f, 0.02f};
-    mShot = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Triangle, 880.0f, 0.09f, 0.25f, blip);
-    mDeath = Platform::Audio::SoundSynth::Noise(0.25f, 0.35f, thud, 7u);
-  }
-
-  // Once per frame: new dispatches give a blip, units that fell a thud.
-  void Listen(Trusted::TrustedLogic& world) {
-    if (mDevice == nullptr) return;
-    mNow.clear();
-    for (Trusted::IDispatchImpl* dispatch : world.DispatchRepository().All()) {
-      if (dispatch != nullptr) mNow.push_back(dispatch->Id().mId);
-    }
-    std::sort(mNow.begin(), mNow.end());
-    int32_t shots = 0;
-    for (int32_t id : mNow) {
-      if (!std::binary_search(mDispatches.begin(), mDispatches.end(), id)) ++shots;
-    }
-    mDispatches.swap(mNow);
-    mNow.clear();
-    for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
-      if (unit != nullptr && unit->IsAlive()) mNow.push_back(unit->Id().mId);
-    }
-    std::sort(mNow.begin(), mNow.end());
-    int32_t deaths = 0;
-    for (int32_t id : mAlive) {
-      if (!std::binary_search(mNow.begin(), mNow.end(), id)) ++deaths;
-    }
-    mAlive.swap(mNow);
-    for (int32_t i = 0; i < std::min(shots, 3); ++i) mMixer.Play(mShot, "Ingame", 0.6f, 0.0f);
-    for (int32_t i = 0; i < std::min(deaths, 2); ++i) mMixer.Play(mDeath, "Ingame", 0.8f, 0.0f);
-  }
-
- private:
-  Platform::Audio::Mixer mMixer;
-  std::unique_ptr<Platform::Sdl::SdlAudioDevice> mDevice;
-  std::shared_ptr<const Platform::Audio::SoundBuffer> mShot;
-  std::shared_ptr<const Platform::Audio::SoundBuffer> mDeath;
-  std::vector<int32_t> mDispatches;
-  std::vector<int32_t> mAlive;
-  std::vector<int32_t> mNow;
-};
-
 // What both runs share: the view's stage and windows, the viewer the
 // session makes over them, the battle camera as the viewer's rig places it
 // and the frame drawn from all of it.
@@ -157,7 +103,13 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
         mContentDir(scene.ContentDir),
         mPicture(scene.Map, scene.Descriptions),
         mDescriptions(scene.Descriptions),
-        mHudOn(options.Hud) {
+        mHudOn(options.Hud),
+        mAudio(scene.ContentDir, options.Window || options.Audio) {
+    // A missing bank is told; a machine without an output only when the
+    // run was to be heard.
+    if (!mAudio.Fault().empty() && (options.Window || options.Audio || mAudio.Bank().Entries().empty())) {
+      PrintError(mAudio.Fault() + "; the battle is silent");
+    }
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
     if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
     if (!mTexts.Fault().empty()) PrintError(mTexts.Fault() + "; the windows show their terms untranslated");
@@ -216,8 +168,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       Trusted::PveQuestStars* stars = mStars;
       env.onQuest = [stars](const Trusted::QuestInfo& info) { stars->Take(info); };
     }
+    env.sounds = &mAudio;
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
+    mAudio.StartMusic();
     mRole = clientRole;
     mHandedOver = false;
     mLeft = false;
@@ -245,7 +199,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       mCamera.pixelWidth = w;
       mCamera.pixelHeight = h;
     }
-    if (mViewer != nullptr) mViewer->PlaceWidgets();
+    if (mViewer != nullptr) {
+      mViewer->PlaceWidgets();
+      if (mViewer->BattleFinished()) mAudio.PlayResult(mViewer->Result() == Common::PlayerResultType::Win);
+    }
     mStage.StepUi(seconds);
   }
 
@@ -334,9 +291,12 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     std::string error;
     mArt.art = &art;
     mArt.texture = renderer.CreateTexture(art.AtlasWidth(), art.AtlasHeight(), pixels.data(), error);
+    // Rigs and sprites are drawn at any scale: blended, not blocky.
+    renderer.SetTextureSmooth(mArt.texture, true);
     std::vector<uint8_t> white = pixels;
     for (size_t i = 0; i + 3 < white.size(); i += 4) white[i] = white[i + 1] = white[i + 2] = 255;
     mArt.whiteTexture = renderer.CreateTexture(art.AtlasWidth(), art.AtlasHeight(), white.data(), error);
+    renderer.SetTextureSmooth(mArt.whiteTexture, true);
     if (mArt.texture == Render::NO_TEXTURE) {
       PrintError("the view art's atlas cannot be drawn: " + error + "; units are drawn as plain bodies");
       mArt = ScenePainter::Art{};
@@ -389,6 +349,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   Trusted::PveQuestStars* mStars = nullptr;
   FrameWatch mWatch;
   bool mHudOn;
+  // The battle's sounds (the viewers' `sounds`).
+  BattleAudio mAudio;
   Common::PlayerRole mRole = Common::PlayerRole::InvalidRole;
   bool mHandedOver = false;
   bool mLeft = false;
@@ -488,7 +450,6 @@ class WindowRun final : public SessionViewBase {
     // The HUD has read the controller's events of the frames drawn since.
     mPadRead = true;
     if (ticked) mTicks = ticks;
-    if (world != nullptr) mWorld = world;
     mOwedMs -= double(seconds) * 1000.0;
     // While the battle loads and after it, one frame of the session per
     // drawn frame (the windows animate, the continue is heard).
@@ -510,7 +471,6 @@ class WindowRun final : public SessionViewBase {
     }
     mStarted = true;
     mLast = frameStart;
-    if (mWorld != nullptr && mViewer != nullptr && !mViewer->BattleFinished()) mSounds.Listen(*mWorld);
     mWindow->Renderer().Render(Build(mTicks, Suffix()), Style::BACKGROUND);
     mWindow->Present();
     Watch(++mFrames);
@@ -622,10 +582,8 @@ class WindowRun final : public SessionViewBase {
   BV::QueueKeyboard mKeys;
   bool mPadRead = true;
   bool mUsedBattleJoystick = false;
-  BattleSounds mSounds;
   std::string mTitleBase;
   std::string mTitle;
-  Trusted::TrustedLogic* mWorld = nullptr;
   std::chrono::steady_clock::time_point mLast;
   double mOwedMs = 0.0;
   int64_t mTicks = 0;

@@ -96,53 +96,43 @@ std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vec
   return bytes;
 }
 
-namespace {
-
-// The simplified reader; like the encoder's frame, nothing with a
-// destructor lives across its calls.
-bool DecodeInto(png_image& image, const uint8_t* data, size_t size, int32_t maxSide, std::vector<uint8_t>& rgba,
-                std::string& error) {
-  if (!png_image_begin_read_from_memory(&image, data, size)) {
-    error = image.message[0] != 0 ? image.message : "no PNG image";
+bool DecodePngRgba(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height, std::vector<uint8_t>& rgba,
+                   std::string& error, int32_t maxSide) {
+  width = height = 0;
+  rgba.clear();
+  if (bytes == nullptr || size == 0) {
+    error = "no bytes";
     return false;
   }
-  if (image.width == 0 || image.height == 0 || image.width > uint32_t(maxSide) || image.height > uint32_t(maxSide)) {
-    error = "a PNG image of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-            " pixels (at most " + std::to_string(maxSide) + " a side)";
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes, size) == 0) {
+    error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  if (image.width < 1 || image.height < 1 || image.width > static_cast<png_uint_32>(maxSide) ||
+      image.height > static_cast<png_uint_32>(maxSide)) {
+    error = "an image of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels";
     png_image_free(&image);
     return false;
   }
   image.format = PNG_FORMAT_RGBA;
   try {
-    rgba.assign(size_t(PNG_IMAGE_SIZE(image)), 0);
+    rgba.resize(PNG_IMAGE_SIZE(image));
   } catch (const std::bad_alloc&) {
+    error = "out of memory";
     png_image_free(&image);
-    error = "no memory for the image";
     return false;
   }
-  if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
-    error = image.message[0] != 0 ? image.message : "a damaged PNG image";
+  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
+    error = image.message;
     rgba.clear();
+    png_image_free(&image);
     return false;
   }
-  return true;
-}
-
-}  // namespace
-
-bool DecodePngRgba(const uint8_t* data, size_t size, int32_t maxSide, int32_t& width, int32_t& height,
-                   std::vector<uint8_t>& rgba, std::string& error) {
-  width = height = 0;
-  rgba.clear();
-  if (data == nullptr || size == 0) {
-    error = "no PNG bytes";
-    return false;
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!DecodeInto(image, data, size, maxSide, rgba, error)) return false;
-  width = int32_t(image.width);
-  height = int32_t(image.height);
+  width = static_cast<int32_t>(image.width);
+  height = static_cast<int32_t>(image.height);
   return true;
 }
 

@@ -28,10 +28,10 @@ struct PngOptions {
 void EncodePngRgba(int32_t width, int32_t height, const uint8_t* rgba, int32_t pitch, const PngOptions& options,
                    std::vector<uint8_t>& out);
 
-// The pixels of PNG bytes as 8-bit RGBA rows, top first (any colour type
-// is converted). False with the reason when the bytes are no PNG image, or
-// one wider or taller than `maxSide`.
-bool DecodePngRgba(const uint8_t* data, size_t size, int32_t maxSide, int32_t& width, int32_t& height,
-                   std::vector<uint8_t>& rgba, std::string& error);
+// The pixels of a PNG file as 8-bit RGBA rows top first; false with the
+// reason in `error` for bytes that are no PNG, or an image larger than
+// `maxSide` pixels a side (a hostile file cannot ask for gigabytes).
+bool DecodePngRgba(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height, std::vector<uint8_t>& rgba,
+                   std::string& error, int32_t maxSide = 8192);
 
 }  // namespace Platform::Image

@@ -415,7 +415,7 @@ const std::vector<uint8_t>& ViewArt::AtlasPixels() const {
     mDecoded = true;
     int32_t w = 0, h = 0;
     std::string error;
-    if (!Image::DecodePngRgba(mContents.atlasPng.data(), mContents.atlasPng.size(), MAX_ATLAS_SIDE, w, h, mPixels, error) ||
+    if (!Image::DecodePngRgba(mContents.atlasPng.data(), mContents.atlasPng.size(), w, h, mPixels, error, MAX_ATLAS_SIDE) ||
         w != mContents.atlasWidth || h != mContents.atlasHeight) {
       mPixels.clear();
     }

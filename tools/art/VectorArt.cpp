@@ -149,6 +149,8 @@ std::vector<Point> VectorShape::Outline() const {
   return out;
 }
 
+static void BleedEdges(Raster& raster);
+
 Raster Rasterize(const Drawing& drawing, float ppu, int32_t padding, int32_t maxSide) {
   Raster raster;
   std::vector<std::vector<Point>> outlines;
@@ -213,7 +215,10 @@ Raster Rasterize(const Drawing& drawing, float ppu, int32_t padding, int32_t max
           Color c = s.fill;
           if (s.fill2 && glen2 > 0.0f) {
             const float ux = raster.left + cx / ppu, uy = raster.top - cy / ppu;
-            const float t = std::clamp(((ux - s.from.x) * gx + (uy - s.from.y) * gy) / glen2, 0.0f, 1.0f);
+            const float dx = ux - s.from.x, dy = uy - s.from.y;
+            const float reach = std::sqrt(glen2) - s.inner;
+            const float t = s.radial ? (reach > 0.0f ? std::clamp((std::sqrt(dx * dx + dy * dy) - s.inner) / reach, 0.0f, 1.0f) : 1.0f)
+                                     : std::clamp((dx * gx + dy * gy) / glen2, 0.0f, 1.0f);
             c = Lerp(s.fill, *s.fill2, t);
           }
           Over(dst, c, fillCover);
@@ -235,7 +240,48 @@ Raster Rasterize(const Drawing& drawing, float ppu, int32_t padding, int32_t max
     raster.rgba[i * 4 + 2] = channel(p.b);
     raster.rgba[i * 4 + 3] = uint8_t(std::lround(a * 255.0f));
   }
+  BleedEdges(raster);
   return raster;
+}
+
+// Clear pixels take the colour of their covered neighbours (a few rings
+// out), so that a smoothly scaled sprite blends its edge towards its own
+// colour rather than towards black.
+static void BleedEdges(Raster& raster) {
+  const int32_t w = raster.width, h = raster.height;
+  std::vector<uint8_t>& px = raster.rgba;
+  std::vector<uint8_t> known(size_t(w) * size_t(h));
+  for (size_t i = 0; i < known.size(); ++i) known[i] = px[i * 4 + 3] > 0 ? 1 : 0;
+  std::vector<size_t> fresh;
+  for (int32_t ring = 0; ring < 3; ++ring) {
+    fresh.clear();
+    for (int32_t y = 0; y < h; ++y) {
+      for (int32_t x = 0; x < w; ++x) {
+        const size_t i = size_t(y) * size_t(w) + size_t(x);
+        if (known[i] != 0) continue;
+        int32_t r = 0, g = 0, b = 0, n = 0;
+        for (int32_t dy = -1; dy <= 1; ++dy) {
+          for (int32_t dx = -1; dx <= 1; ++dx) {
+            const int32_t nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+            const size_t j = size_t(ny) * size_t(w) + size_t(nx);
+            if (known[j] == 0) continue;
+            r += px[j * 4];
+            g += px[j * 4 + 1];
+            b += px[j * 4 + 2];
+            ++n;
+          }
+        }
+        if (n == 0) continue;
+        px[i * 4] = uint8_t(r / n);
+        px[i * 4 + 1] = uint8_t(g / n);
+        px[i * 4 + 2] = uint8_t(b / n);
+        fresh.push_back(i);
+      }
+    }
+    if (fresh.empty()) break;
+    for (size_t i : fresh) known[i] = 1;
+  }
 }
 
 bool Pack(const std::vector<std::pair<std::string, const Raster*>>& images, int32_t maxSide, Atlas& out,

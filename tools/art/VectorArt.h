@@ -2,7 +2,8 @@
 
 // The art generator's drawing: vector shapes (polygons, rounded by corner
 // cutting when asked, circles, ellipses, tapered capsules between two
-// points, rounded rectangles) filled with a colour or a linear gradient
+// points, rounded rectangles) filled with a colour or a linear or radial
+// gradient
 // and outlined, drawn into an RGBA image at a number of pixels per world
 // unit with smooth edges (each pixel covered by the share of its centre's
 // distance to the outline). Images of many drawings go into one atlas.
@@ -42,10 +43,14 @@ struct VectorShape {
   // Rect: the corner radius.
   float round = 0.0f;
   Color fill = Color::Rgba(0, 0, 0, 0);
-  // A linear gradient from `fill` at `from` to `fill2` at `to`.
+  // A linear gradient from `fill` at `from` to `fill2` at `to`; radial:
+  // `fill` up to `inner` units from `from`, then towards `fill2` as far
+  // from it as `to` is.
   std::optional<Color> fill2;
   Point from;
   Point to;
+  bool radial = false;
+  float inner = 0.0f;
   Color edge = Color::Rgba(0, 0, 0, 0);
   // Units; 0: no outline.
   float edgeWidth = 0.0f;

@@ -28,6 +28,8 @@ using Platform::Scene::RigTimeline;
 
 constexpr float DEFAULT_PIXELS_PER_UNIT = 96.0f;
 constexpr int32_t MAX_ATLAS = 4096;
+// Transparent pixels around a drawing (a stretched one may want none).
+constexpr int32_t DEFAULT_PADDING = 2;
 
 using Palette = std::map<std::string, Color, std::less<>>;
 
@@ -168,6 +170,11 @@ VectorShape ReadShape(const SourceNode& folder, const Palette& palette, std::set
       if (g.size() != 2) c.Fail(item, "a gradient runs between two points");
       s.from = Point{g[0][0], g[0][1]};
       s.to = Point{g[1][0], g[1][1]};
+    } else if (f == "Radial") {
+      ReadScalar(item, s.radial, c);
+    } else if (f == "Inner") {
+      s.inner = Number(item, c);
+      if (s.inner < 0.0f) c.Fail(item, "a negative inner radius");
     } else if (f == "Edge") {
       s.edge = ReadColor(item, palette, used, c);
     } else if (f == "Width") {
@@ -189,12 +196,18 @@ VectorShape ReadShape(const SourceNode& folder, const Palette& palette, std::set
 }
 
 Art::Drawing ReadDrawing(const SourceNode& folder, const Palette& palette, std::set<std::string>* used, Context& c,
-                         float* ppu) {
+                         float* ppu, int32_t* padding = nullptr) {
   Art::Drawing d;
   for (const SourceNode& item : folder.children) {
     if (item.Name() == "PixelsPerUnit" && ppu != nullptr && !item.IsFolder()) {
       *ppu = Number(item, c);
       if (!(*ppu >= 8.0f && *ppu <= 1024.0f)) c.Fail(item, "pixels per unit from 8 to 1024");
+      continue;
+    }
+    if (item.Name() == "Padding" && padding != nullptr && !item.IsFolder()) {
+      const float p = Number(item, c);
+      if (!(p >= 0.0f && p <= 16.0f) || p != std::floor(p)) c.Fail(item, "a padding of 0 to 16 whole pixels");
+      *padding = int32_t(p);
       continue;
     }
     d.shapes.push_back(ReadShape(item, palette, used, c));
@@ -469,8 +482,9 @@ class ArtCompiler {
       c.record = name;
       if (name.empty() || !item.IsFolder()) c.Fail(item, "a sprite is a folder named by its asset");
       float own = ppu;
-      Art::Drawing d = ReadDrawing(item, palette, nullptr, c, &own);
-      Draw(name, std::move(d), own, &item);
+      int32_t padding = DEFAULT_PADDING;
+      Art::Drawing d = ReadDrawing(item, palette, nullptr, c, &own, &padding);
+      Draw(name, std::move(d), own, &item, padding);
     }
   }
 
@@ -500,7 +514,8 @@ class ArtCompiler {
   }
 
  private:
-  void Draw(const std::string& name, const Art::Drawing& drawing, float ppu, const SourceNode* at = nullptr) {
+  void Draw(const std::string& name, const Art::Drawing& drawing, float ppu, const SourceNode* at = nullptr,
+            int32_t padding = DEFAULT_PADDING) {
     if (name.size() > Platform::Scene::ViewArt::MAX_TEXT) {
       SourceNode none;
       mContext.Fail(at != nullptr ? *at : none, "a sprite name longer than " + std::to_string(Platform::Scene::ViewArt::MAX_TEXT) + " bytes");
@@ -509,7 +524,7 @@ class ArtCompiler {
       SourceNode none;
       mContext.Fail(at != nullptr ? *at : none, "sprite '" + name + "' twice");
     }
-    mRasters.emplace(name, Art::Rasterize(drawing, ppu));
+    mRasters.emplace(name, Art::Rasterize(drawing, ppu, padding));
   }
 
   Context& mContext;

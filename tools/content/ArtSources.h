@@ -19,13 +19,15 @@
 //
 // "Sprites" (effects and icons): "PixelsPerUnit", "Palette", and a folder
 // per sprite named by its asset name holding its shapes (and optionally
-// its own "PixelsPerUnit").
+// its own "PixelsPerUnit" and "Padding": transparent pixels around it).
 //
 // A shape is a folder with "Kind" (Poly, Circle, Ellipse, Capsule, Rect),
 // "Points" ("x y; x y; ...", Poly), "Smooth" (corner-cutting passes),
 // "At" (centre), "Radius" (Circle), "Radii" ("rx ry": Ellipse; the end
 // radii of a Capsule), "Ends" ("x y; x y", Capsule), "Size" ("w h", Rect),
-// "Round", "Rotation", "Fill", "Fill2" with "Gradient" ("x y; x y"),
+// "Round", "Rotation", "Fill", "Fill2" with "Gradient" ("x y; x y") and
+// "Radial" (true: the gradient by distance from its first point, starting
+// "Inner" units from it),
 // "Edge" and "Width"; colours are "#RRGGBB[AA]" or palette names.
 // Faults are refused as "file:line: record: reason".
 

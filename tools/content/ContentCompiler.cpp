@@ -34,6 +34,7 @@
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/ArtSources.h"
+#include "tools/content/AudioSources.h"
 #include "tools/content/ViewTemplates.h"
 #include "client/ui/battle/ViewComponents.h"
 
@@ -149,6 +150,7 @@ class Compiler {
     MetaDatabases();
     ViewTemplateFile();
     ViewArtFile();
+    AudioFile();
     Languages();
     return std::move(mOut);
   }
@@ -868,6 +870,12 @@ class Compiler {
   void ViewArtFile() {
     if (!mArt) return;
     mOut.Files.emplace_back(VIEW_ART_PATH, Platform::Scene::ViewArt::Write(*mArt));
+  }
+
+  // The sounds and music, made from their recipes.
+  void AudioFile() {
+    std::optional<std::vector<uint8_t>> bank = AudioSources::Compile(mDir, mContext);
+    if (bank) mOut.Files.emplace_back(AUDIO_BANK_PATH, std::move(*bank));
   }
 
   // --- Localization/<code>.json ------------------------------------------------------

@@ -164,9 +164,26 @@ void ArvJoystick::Play(UI::AnimationMachine* machine, int32_t tag) {
   if (machine != nullptr && machine->HasState(tag)) machine->PlayByTag(tag);
 }
 
+bool ArvJoystick::IsAbilityButton() const {
+  const int32_t b = static_cast<int32_t>(mSettings.buttonType);
+  return b >= static_cast<int32_t>(JoystickButtonType::ATTACK) && b <= static_cast<int32_t>(JoystickButtonType::SPECIAL);
+}
+
 void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
                                 const Shared::Battle::Common::IAbilitySlotInfo* slot) {
-  if (slot == nullptr || slot->AbilityId() == _abilityId) return;
+  if (slot == nullptr) {
+    // A slot the hero lacks: its button goes (a blank circle helps no one).
+    if (!IsAbilityButton()) return;
+    _abilityId = -1;
+    _empty = true;
+    Hide();
+    return;
+  }
+  if (_empty) {
+    _empty = false;
+    if (mShown) Show();
+  }
+  if (slot->AbilityId() == _abilityId) return;
   _abilityId = slot->AbilityId();
   _useJoystick = useJoystick;
   ButtonLockGroup = mSettings.lockGroup;
@@ -242,10 +259,12 @@ void ArvJoystick::Unlock() {
 void ArvJoystick::StashLockGroup(bool setGroup) { ButtonLockGroup = setGroup ? mSettings.lockGroup : 0; }
 
 void ArvJoystick::Show() {
-  if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, true);
+  mShown = true;
+  if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, !_empty);
 }
 
 void ArvJoystick::Hide() {
+  if (!_empty) mShown = false;
   if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, false);
   ResetJoystickVariables();
 }

@@ -193,6 +193,7 @@ class ArvJoystick final : public UI::IPointerHandler {
   // The stick value of a touch; `delta` in the control's own units, y up.
   Geom2d::Vector ValueOf(UI::Vec2 touch, Geom2d::Vector& delta) const;
   void PlaceNub(Geom2d::Vector delta);
+  bool IsAbilityButton() const;
   void ShowNub(bool show);
   void ShowBase(bool show);
   void Play(UI::AnimationMachine* machine, int32_t tag);
@@ -214,6 +215,10 @@ class ArvJoystick final : public UI::IPointerHandler {
   bool _useJoystick = true;
   float _cooldown = 0.0f;
   int32_t _abilityId = -1;
+  // An ability button whose slot the hero lacks stays hidden; whether the
+  // HUD last asked it to show.
+  bool _empty = false;
+  bool mShown = false;
   bool _dynamicJoystick = false;
   UI::Vec2 _startPosition;
 };

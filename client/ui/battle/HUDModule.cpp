@@ -297,9 +297,11 @@ void HUDModule::RefreshSlot(Shared::Battle::IAbilitySet& abilitySet, JoystickBut
   if (b < 0 || b > static_cast<int32_t>(JoystickButtonType::SPECIAL)) return;
   AbilitySlotId id;
   const AbilitySlotType type = Untrusted::HumanInput::GetSlot(buttonType, id, AbilitySlotId::Invalid);
-  if (type == AbilitySlotType::Invalid) return;
-  Common::IAbilitySlotInfo* slot = abilitySet.GetSlotInfo(type, id);
-  if (slot == nullptr) return;
+  Common::IAbilitySlotInfo* slot = type == AbilitySlotType::Invalid ? nullptr : abilitySet.GetSlotInfo(type, id);
+  if (slot == nullptr) {
+    if (_battleHud != nullptr) _battleHud->ChangeAbility(buttonType, false, nullptr);
+    return;
+  }
   const Common::ITargetSelectorData* selector = slot->TargetSelector();
   const bool mini = selector != nullptr && selector->UIData() != nullptr && selector->UIData()->UseMiniJoystick();
   if (_battleHud != nullptr) _battleHud->ChangeAbility(buttonType, mini, slot);

@@ -6,6 +6,7 @@
 
 #include "battle/common/units/IUnit.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/ValueWidgets.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "platform/scene/SceneCamera.h"
@@ -254,6 +255,16 @@ void IngameBossUIWidget::OnRelease() {
   mElement->activeSelf = false;
 }
 
+// Top centre of the safe area, whatever the unit does: the bar stays clear
+// of a screen's notches as the timer above it does.
+void IngameBossUIWidget::PlaceAt(Platform::Engine::Vector3) {
+  if (wrapperRect == nullptr) return;
+  const float w = static_cast<float>(UI::UIScreen::width());
+  const Platform::Render::Rect safe = UI::UIScreen::safeArea();
+  const float centre = w > 0.0f && safe.w > 0.0f ? (safe.x + safe.w * 0.5f) / w : 0.5f;
+  mElement->anchoredPosition.x = (centre - 0.5f) * wrapperRect->WorldRect().w;
+}
+
 void IngameBossUIWidget::Init(const Shared::Battle::IUnit& unit, UnitRole unitRole) {
   IngameUnitUIWidget::Init(unit, unitRole);
   _totalBarCount = HEALTH_BAR_COUNT;
@@ -362,7 +373,7 @@ void IngameDamageWidget::UIUpdate() {
   _position = Vec2{_xOffset + t * _xSpeed, c.yMoveCurve.Evaluate(u)};
   const Vec2 at = IngameUnitUI::ToWrapper(*_wrapperRect, _mainCamera->WorldToViewportPoint(_startPosition));
   // The offset runs up the screen, the canvas down.
-  text->anchoredPosition = Vec2{at.x + _position.x, at.y - _position.y - float(mSlot) * mRowHeight};
+  text->anchoredPosition = Vec2{at.x + _position.x, at.y - START_LIFT - _position.y - float(mSlot) * mRowHeight};
   if (u > 1.0f) OnFinish();
 }
 

@@ -140,6 +140,7 @@ class IngameBossUIWidget final : public IngameUnitUIWidget {
   void Init(const Shared::Battle::IUnit& unit, UnitRole unitRole) override;
   void SetHpProgress(int32_t currentHp, int32_t maxHp, int32_t shield, int32_t maxShield) override;
   void SetVisible(bool) override {}
+  void PlaceAt(Platform::Engine::Vector3 worldPosition) override;
   int32_t Index() const { return _previousIndex; }
   float Fill() const { return mFill; }
 
@@ -163,6 +164,10 @@ struct IngameDamageConfig {
 
 class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdate {
  public:
+  // Canvas units above its unit's anchor a number starts: clear of the
+  // bar and the name over the unit.
+  static constexpr float START_LIFT = 64.0f;
+
   explicit IngameDamageWidget(UI::UIElement& text);
   ~IngameDamageWidget() override;
   const IngameDamageConfig* baseConfig = nullptr;

@@ -313,6 +313,7 @@ void Viewer::OnBattleEnter() {
 
 void Viewer::FinishBattle(Common::PlayerResultType playerResult) {
   mFinished = true;
+  mResult = playerResult;
   if (hud != nullptr) {
     hud->FinishBattle(playerResult, OnContinueAfterBattleResults);
   } else {

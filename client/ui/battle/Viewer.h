@@ -118,6 +118,8 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   // FinishBattle has come: the after-battle window is up (with the HUD) or
   // the view leaves on its next frame (without: nothing is there to leave).
   bool BattleFinished() const { return mFinished; }
+  // How the battle ended for the player (Unknown until it has).
+  Shared::Battle::Common::PlayerResultType Result() const { return mResult; }
   // Whole seconds of battle game time as of the view's last frame; -1
   // without a world. Read from the frame, not the world: the battle is
   // left by destroying its nest (and the world) before the time is asked.
@@ -169,6 +171,7 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   bool mHudSubscribed = false;
   bool mDestroyed = false;
   bool mFinished = false;
+  Shared::Battle::Common::PlayerResultType mResult = Shared::Battle::Common::PlayerResultType::Unknown;
   bool mLeavePending = false;
 };
 
