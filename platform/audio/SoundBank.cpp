@@ -155,7 +155,7 @@ bool SoundBank::Read(const uint8_t* data, size_t size, std::string& error) {
     buffer->Samples.resize(samples);
     for (uint32_t s = 0; s < samples; ++s) {
       const int16_t v = int16_t(uint16_t(pcm[2 * s] | (pcm[2 * s + 1] << 8)));
-      buffer->Samples[s] = float(v) / 32767.0f;
+      buffer->Samples[s] = std::max(-1.0f, float(v) / 32767.0f);
     }
     e.loop = (flags & LOOPS) != 0;
     e.sound = std::move(buffer);

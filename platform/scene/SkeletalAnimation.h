@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform::Scene {
@@ -54,6 +55,13 @@ struct RigTimeline {
 };
 
 struct SkeletonClip {
+  SkeletonClip() = default;
+  SkeletonClip(std::string clipName, float seconds, std::vector<SkeletonEvent> clipEvents = {},
+               std::vector<RigTimeline> clipTimelines = {})
+      : name(std::move(clipName)),
+        duration(seconds),
+        events(std::move(clipEvents)),
+        timelines(std::move(clipTimelines)) {}
   std::string name;
   // Seconds; 0 for a pose.
   float duration = 0.0f;

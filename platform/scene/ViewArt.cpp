@@ -116,6 +116,7 @@ class ArtReader {
 void ReadRig(ArtReader& r, ArtRig& rig) {
   rig.name = r.Text();
   rig.mix = r.F32();
+  if (!r.failed() && !(rig.mix >= 0.0f && rig.mix <= 10.0f)) r.Fail("a mix outside 0 to 10 seconds", r.at() - 4);
   rig.bones.resize(r.Count16(30));
   for (ArtRig::Bone& b : rig.bones) {
     b.name = r.Text();
@@ -220,7 +221,9 @@ std::unique_ptr<SkeletonData> Resolve(const ArtRig& rig, const std::map<std::str
     slots.push_back(RigSlot{s.name, bone, s.part});
   }
   for (const RigSkin& skin : rig.skins) {
-    for (const auto& [slot, p] : skin.parts) {
+    for (const auto& entry : skin.parts) {
+      const std::string& slot = entry.first;
+      const std::string& p = entry.second;
       const bool known = std::any_of(slots.begin(), slots.end(), [&](const RigSlot& s) { return s.name == slot; });
       if (!known) return fail("skin '" + skin.name + "' names unknown slot '" + slot + "'");
       if (!part(p)) return fail("skin '" + skin.name + "' names unknown part '" + p + "'");

@@ -166,7 +166,7 @@ Raster Rasterize(const Drawing& drawing, float ppu, int32_t padding, int32_t max
       maxY = std::max(maxY, p.y + grow);
     }
   }
-  padding = std::max(padding, 1);
+  padding = std::max(padding, 0);
   if (!(maxX > minX) || !(maxY > minY) || !(ppu > 0.0f)) {
     raster.width = raster.height = 1;
     raster.rgba.assign(4, 0);
@@ -211,7 +211,7 @@ Raster Rasterize(const Drawing& drawing, float ppu, int32_t padding, int32_t max
         const float d = SignedDistance(poly, cx, cy);
         Premultiplied& dst = image[size_t(y) * size_t(raster.width) + size_t(x)];
         const float fillCover = std::clamp(0.5f - d, 0.0f, 1.0f);
-        if (fillCover > 0.0f && s.fill.a > 0) {
+        if (fillCover > 0.0f && (s.fill.a > 0 || (s.fill2 && s.fill2->a > 0))) {
           Color c = s.fill;
           if (s.fill2 && glen2 > 0.0f) {
             const float ux = raster.left + cx / ppu, uy = raster.top - cy / ppu;

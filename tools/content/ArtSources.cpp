@@ -454,7 +454,9 @@ class ArtCompiler {
     // one the part uses.
     for (const PartSource& p : parts) {
       Draw(rig.name + "/" + p.name, ReadDrawing(*p.folder, palette, nullptr, c, nullptr), ppu);
-      for (const auto& [skin, full] : skinPalettes) {
+      for (const auto& entry : skinPalettes) {
+        const std::string& skin = entry.first;
+        const Palette& full = entry.second;
         const bool changes = std::any_of(p.used.begin(), p.used.end(), [&](const std::string& colour) {
           return !(full.at(colour) == palette.at(colour));
         });

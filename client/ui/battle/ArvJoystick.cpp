@@ -176,7 +176,9 @@ void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
     if (!IsAbilityButton()) return;
     _abilityId = -1;
     _empty = true;
-    Hide();
+    // Hidden, whatever the HUD asked (which is kept for its return).
+    if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, false);
+    ResetJoystickVariables();
     return;
   }
   if (_empty) {
@@ -264,7 +266,7 @@ void ArvJoystick::Show() {
 }
 
 void ArvJoystick::Hide() {
-  if (!_empty) mShown = false;
+  mShown = false;
   if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, false);
   ResetJoystickVariables();
 }

@@ -346,9 +346,11 @@ void IngameDamageWidget::Initialize(const std::string& builder, Vector3 startPos
   _scaleMultiplier = scaleMultiplier;
 }
 
-void IngameDamageWidget::SetStack(int32_t slot, float rowHeight) {
-  mSlot = slot;
-  mRowHeight = rowHeight;
+float IngameDamageWidget::Lift() const {
+  if (!mRunning || currentConfig == nullptr) return mStack;
+  const IngameDamageConfig& c = *currentConfig;
+  const float t = UI::UITime::time() - _startTime;
+  return mStack + c.yMoveCurve.Evaluate(c.duration > 0.0f ? t / c.duration : 2.0f);
 }
 
 void IngameDamageWidget::OnFinish() {
@@ -373,7 +375,7 @@ void IngameDamageWidget::UIUpdate() {
   _position = Vec2{_xOffset + t * _xSpeed, c.yMoveCurve.Evaluate(u)};
   const Vec2 at = IngameUnitUI::ToWrapper(*_wrapperRect, _mainCamera->WorldToViewportPoint(_startPosition));
   // The offset runs up the screen, the canvas down.
-  text->anchoredPosition = Vec2{at.x + _position.x, at.y - START_LIFT - _position.y - float(mSlot) * mRowHeight};
+  text->anchoredPosition = Vec2{at.x + _position.x, at.y - START_LIFT - _position.y - mStack};
   if (u > 1.0f) OnFinish();
 }
 
@@ -479,22 +481,29 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
     multiplier = 1.1f;
   }
   IngameDamageWidget* d = _damages[size_t(_lastIndex)];
-  // The lowest row no number begun here a moment ago holds.
-  uint32_t taken = 0;
-  const float now = UI::UITime::time();
+  // The lowest lift a row clear of every number running close by: the
+  // numbers of one burst stand one over the other and a later one slots
+  // into a gap the earlier ones left as they rose.
+  std::array<float, MAX_DAMAGE_WIDGETS> near{};
+  size_t count = 0;
   const Platform::Scene::SceneCamera* camera = BattleCamera();
   const Vec2 here = camera != nullptr ? ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(pos)) : Vec2{};
   for (const IngameDamageWidget* other : _damages) {
-    if (other == d || !other->Running() || now - other->StartTime() > STACK_SECONDS || camera == nullptr) continue;
+    if (other == d || !other->Running() || camera == nullptr) continue;
     const Vec2 there = ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(other->StartPosition()));
     if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;
-    if (other->Slot() < 32) taken |= 1u << uint32_t(other->Slot());
+    // Its height over this number's start.
+    near[count++] = other->Lift() + (here.y - there.y);
   }
-  int32_t slot = 0;
-  while (slot < 31 && (taken & (1u << uint32_t(slot))) != 0) ++slot;
+  std::sort(near.begin(), near.begin() + std::ptrdiff_t(count));
+  float lift = 0.0f;
+  for (size_t i = 0; i < count; ++i) {
+    if (near[i] - lift >= STACK_ROW) break;
+    lift = std::max(lift, near[i] + STACK_ROW);
+  }
   d->OnRetain();
   d->Initialize(arvStringBuilder, pos, widgetWrapper, isCritical, isSelf, multiplier, mRandom);
-  d->SetStack(slot, STACK_ROW);
+  d->SetStack(lift);
   arvStringBuilder.clear();
   ++_lastIndex;
 }

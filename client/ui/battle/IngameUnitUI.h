@@ -179,10 +179,12 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   void OnRelease() override;
   void Initialize(const std::string& builder, Platform::Engine::Vector3 startPosition, UI::UIElement* wrapperRect,
                   bool isCritical, bool isSelf, float scaleMultiplier, std::minstd_rand& random);
-  // Its row above the others begun at the same place (0: the first), in
-  // canvas units up; set right after Initialize.
-  void SetStack(int32_t slot, float rowHeight);
-  int32_t Slot() const { return mSlot; }
+  // Canvas units up it stands over the others begun at the same place;
+  // set right after Initialize.
+  void SetStack(float lift) { mStack = lift; }
+  float Stack() const { return mStack; }
+  // Canvas units above its start now: its stack and its rise so far.
+  float Lift() const;
   float StartTime() const { return _startTime; }
   Platform::Engine::Vector3 StartPosition() const { return _startPosition; }
   // Where it is drawn now (canvas units), for checks.
@@ -204,18 +206,17 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   bool _isSelf = false;
   float _scaleMultiplier = 1.0f;
   bool mRunning = false;
-  int32_t mSlot = 0;
-  float mRowHeight = 0.0f;
+  float mStack = 0.0f;
 };
 
 class IngameUnitUI final : public UI::ArvBaseWindow, public IUnitUIWindow {
  public:
   static constexpr int32_t MAX_DAMAGE_WIDGETS = 8;
-  // Numbers begun within this many seconds of each other at points this
-  // close (canvas units) stand in rows one above the other.
-  static constexpr float STACK_SECONDS = 0.6f;
+  // Numbers running at points this close (canvas units) keep at least a
+  // row apart up the screen (a critical at its largest is a row high);
+  // all rise alike, so the gap holds.
   static constexpr float STACK_DISTANCE = 90.0f;
-  static constexpr float STACK_ROW = 46.0f;
+  static constexpr float STACK_ROW = 66.0f;
   enum class Template : int32_t { Unit = 0, Hero = 1, Ally = 2, AllySummon = 3, Enemy = 4, Boss = 5 };
 
   IngameUnitUI();
