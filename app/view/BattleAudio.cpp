@@ -16,7 +16,7 @@ using Client::UI::ArvSoundSingleClip;
 
 // The names kept for TakeAsked between two takes (a run nobody asks keeps
 // no more).
-constexpr size_t MAX_ASKED = 64;
+constexpr size_t MAX_ASKED = 256;
 }  // namespace
 
 BattleAudio::BattleAudio(const std::string& contentDir, bool output) : mMixer(48000, 24) {

@@ -38,6 +38,8 @@ class SceneCamera;
 
 namespace App::View {
 
+class BattleAudio;
+
 // What the view reads of the battle start; outlives the view.
 struct ViewScene {
   const Shared::Battle::Common::IMapData* Map = nullptr;
@@ -86,6 +88,8 @@ class ISessionView {
   using FrameWatch = std::function<void(int64_t frame, const Client::Battle::View::Viewer& viewer,
                                         const Platform::Scene::SceneCamera& camera)>;
   virtual void WatchFrames(FrameWatch watch) = 0;
+  // The battle's sounds; null for a view without them.
+  virtual BattleAudio* Audio() { return nullptr; }
 };
 
 // The view of one run of the client, chosen by its options.

@@ -153,6 +153,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   void Exited() override { mViewer = nullptr; }
   const std::string& Failure() const override { return mFailure; }
   void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
+  BattleAudio* Audio() override { return &mAudio; }
 
   // --- IBattleViewFactory ---
   std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,

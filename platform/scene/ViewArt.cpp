@@ -427,7 +427,13 @@ const std::vector<uint8_t>& ViewArt::AtlasPixels() const {
 }
 
 const ArtSprite* ViewArt::FindSprite(std::string_view name) const {
-  const auto it = mSpriteIndex.find(name);
+  auto it = mSpriteIndex.find(name);
+  // An asset named as an image file ("fx/aura.png") is the sprite of its
+  // name without the extension.
+  constexpr std::string_view PNG = ".png";
+  if (it == mSpriteIndex.end() && name.size() > PNG.size() && name.substr(name.size() - PNG.size()) == PNG) {
+    it = mSpriteIndex.find(name.substr(0, name.size() - PNG.size()));
+  }
   return it != mSpriteIndex.end() ? &mContents.sprites[it->second] : nullptr;
 }
 

@@ -106,6 +106,7 @@ class ViewArt {
   // its PNG does not decode.
   const std::vector<uint8_t>& AtlasPixels() const;
   const std::vector<ArtSprite>& Sprites() const { return mContents.sprites; }
+  // By name; a name with ".png" also finds the sprite named without it.
   const ArtSprite* FindSprite(std::string_view name) const;
   // The skeleton of a rig that read whole; null for any other name.
   const SkeletonData* FindRig(std::string_view name) const;

@@ -71,6 +71,9 @@ TEST(ViewArt, WhatIsWrittenReadsBackAndTheRigResolves) {
   ASSERT_NE(rig->FindAnimation("idle"), nullptr);
   EXPECT_EQ(rig->FindAnimation("idle")->timelines[0].bone, 2) << "the clip's bone by name, resolved";
   EXPECT_EQ(art.FindRig("squire"), nullptr);
+  ASSERT_NE(art.FindSprite("knight/helm.png"), nullptr) << "an image file's name finds its sprite";
+  EXPECT_EQ(art.FindSprite("knight/helm.png")->name, "knight/helm");
+  EXPECT_EQ(art.FindSprite("knight/boots.png"), nullptr);
   // The atlas's pixels: red at the left, blue at the right.
   const std::vector<uint8_t>& px = art.AtlasPixels();
   ASSERT_EQ(px.size(), 4u * 2u * 4u);

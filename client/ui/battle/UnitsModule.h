@@ -69,7 +69,7 @@ using Utils::AnchorUnitTransformLike;
 class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModule, public IHudUnits {
  public:
   // The spark every hit shows on the unit it hit.
-  static constexpr std::string_view HIT_SPARK_FX = "Assets/_DATA/Prefabs/Fx/HitSpark.prefab";
+  static constexpr std::string_view HIT_SPARK_FX = "Assets/_DATA/Prefabs/Fx/Impact.prefab";
   struct UnitEntry {
     UnitBehaviour* unitBehaviour = nullptr;
     // Created on the first effect; the pooled object and its interface.

@@ -1,9 +1,12 @@
 #include "client/ui/battle/ViewStage.h"
 
+#include <algorithm>
+
 #include "client/app/director/Director.h"
 #include "client/ui/battle/ArvFxBehaviour.h"
 #include "client/ui/battle/ViewerDispatches.h"
 #include "client/ui/battle/UnitBehaviour.h"
+#include "client/ui/battle/UnitsModule.h"
 #include "client/ui/framework/UITime.h"
 
 namespace Client::Battle::View {
@@ -13,6 +16,24 @@ ViewStage::ViewStage(const std::string& contentDir) : mPrevious(Platform::Loop::
   Client::Core::Director::Instance();
   if (!contentDir.empty()) mLoaded = assets.Load(contentDir);
   assets.Install(pool);
+  // The effects the view spawns of itself warm up with the battle's.
+  std::vector<std::string> own{std::string(UnitsModule::HIT_SPARK_FX)};
+  for (const auto& [ability, view] : assets.AbilityViews()) {
+    for (const std::string* path : {&view.castFx, &view.hitFx, &view.statusFx}) {
+      if (!path->empty() && std::find(own.begin(), own.end(), *path) == own.end()) own.push_back(*path);
+    }
+  }
+  // And those of the units' deaths and jumps.
+  for (const Platform::Scene::SceneTemplate& t : assets.Library().Templates()) {
+    for (const Platform::Scene::TemplateComponent& c : t.root.components) {
+      if (c.type != "UnitBehaviour") continue;
+      for (const auto& [key, value] : c.properties) {
+        const bool path = key.size() > 10 && key.compare(key.size() - 10, 10, "PrefabPath") == 0;
+        if (path && !value.empty() && std::find(own.begin(), own.end(), value) == own.end()) own.push_back(value);
+      }
+    }
+  }
+  templates.AddOwn(std::move(own));
   FxSpawnContext::Set(&pool, &scene);
 }
 
