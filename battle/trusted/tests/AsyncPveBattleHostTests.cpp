@@ -270,7 +270,8 @@ std::string Record(PveHostBattle& battle, const Testing::TempFolder& folder, con
 
 // The replay holds every tick's snapshot: an honest one plays back without a
 // single mismatch, and a flipped bit inside a snapshot of a recompressed
-// file fails it at that tick, naming the unit and the value.
+// file fails it at that tick, naming the unit, the component, the field and
+// the value.
 TEST(AsyncPveBattleHostTests, AnHonestReplayHasNoMismatchAndAFlippedBitFailsAtItsTick) {
   PveHostBattle battle;
   Testing::TempFolder folder;
@@ -316,7 +317,9 @@ TEST(AsyncPveBattleHostTests, AnHonestReplayHasNoMismatchAndAFlippedBitFailsAtIt
   EXPECT_FALSE(run.Outcome.ReplayCut);
   EXPECT_EQ(run.Outcome.Ticks, 40);
   EXPECT_EQ(run.Outcome.Failure.rfind("tick 40 does not verify: unit ", 0), 0u) << run.Outcome.Failure;
-  EXPECT_NE(run.Outcome.Failure.find(" value at byte "), std::string::npos) << run.Outcome.Failure;
+  // The component and field of the value, and both values.
+  EXPECT_NE(run.Outcome.Failure.find("Component, field "), std::string::npos) << run.Outcome.Failure;
+  EXPECT_NE(run.Outcome.Failure.find(" value, recorded "), std::string::npos) << run.Outcome.Failure;
 }
 
 TEST(AsyncPveBattleHostTests, AReplayOfOtherContentIsRefusedBeforeItPlays) {
