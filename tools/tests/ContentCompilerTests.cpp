@@ -434,8 +434,9 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      const std::string expected = std::string("content/") + fault.file + ":" + std::to_string(line) + ": " +
-                                   fault.record + ": " + fault.reason;
+      // The file compiled, as the compiler was given it.
+      const std::string expected = source.string() + ":" + std::to_string(line) + ": " + fault.record + ": " +
+                                   fault.reason;
       if (fault.prefix) {
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
         EXPECT_GT(std::string(error.what()).size(), expected.size()) << "the compiler's message follows";
@@ -464,8 +465,8 @@ void ExpectFaults(const Fault* begin, const Fault* end) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      const std::string expected = std::string("content/") + fault->file + ":" + std::to_string(line) + ": " +
-                                   fault->record + ": " + fault->reason;
+      const std::string expected = source.string() + ":" + std::to_string(line) + ": " + fault->record + ": " +
+                                   fault->reason;
       if (fault->prefix) {
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
       } else {
@@ -498,7 +499,7 @@ TEST(ContentCompiler, ALanguageSourceThatIsNoSourceStopsTheCompile) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& e) {
-      EXPECT_EQ(e.File(), "content/localization/en.json");
+      EXPECT_EQ(e.File(), (temp.Root() / "localization" / "en.json").string());
       EXPECT_EQ(e.Record(), "en");
       EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
     }
@@ -553,9 +554,96 @@ TEST(ContentCompiler, LegalValuesThatAreSurelyASlipWarnAndCompile) {
   Testing::LogCapture quiet;
   const CompiledContent content = ContentCompiler::Compile(temp.Root().string());
   ASSERT_EQ(content.Warnings.size(), 1u);
-  EXPECT_EQ(content.Warnings[0], "content/Algorithms.xml:" + std::to_string(line) +
+  EXPECT_EQ(content.Warnings[0], source.string() + ":" + std::to_string(line) +
                                      ": Cleave: warning: CoolDown of 9 ms: shorter than two ticks; seconds meant?");
   EXPECT_TRUE(Sample().Warnings.empty()) << Sample().Warnings.front();
+}
+
+// Formulas the battle would play as something else: each is folded by the
+// runtime's own compiler and refused where it stands, with the exact reason.
+TEST(ContentCompiler, FormulasThatDoNotFoldToACompleteFiniteProgramAreRefused) {
+  const char* const kWas = "0 - caster.AttackDamage * 0.5";
+  const Fault faults[] = {
+      {"a division by zero beside an addition", "Algorithms.xml", kWas, "caster.AttackDamage / 0 + 1", "ShieldBash",
+       "formula 'caster.AttackDamage / 0 + 1': it divides by the constant 0"},
+      {"a division by zero beside a subtraction", "Algorithms.xml", kWas, "caster.AttackDamage / 0 - 1", "ShieldBash",
+       "formula 'caster.AttackDamage / 0 - 1': it divides by the constant 0"},
+      {"a division by a negative zero", "Algorithms.xml", kWas, "caster.AttackDamage / -0", "ShieldBash",
+       "formula 'caster.AttackDamage / -0': it divides by the constant 0"},
+      {"a division by a constant part that is zero", "Algorithms.xml", kWas, "caster.AttackDamage / (2 - 2) * 3",
+       "ShieldBash", "formula 'caster.AttackDamage / (2 - 2) * 3': it divides by the constant 0"},
+      {"a remainder of a constant zero", "Algorithms.xml", kWas, "caster.AttackDamage % (1 - 1)", "ShieldBash",
+       "formula 'caster.AttackDamage % (1 - 1)': it divides by the constant 0"},
+      {"a constant part beyond a double", "Algorithms.xml", kWas, "0 - caster.AttackDamage * exp(1000)", "ShieldBash",
+       "formula '0 - caster.AttackDamage * exp(1000)': a part made of constants comes to Infinity, no finite number"},
+      {"a constant part that is no number", "Algorithms.xml", kWas, "0 - caster.AttackDamage * sqrt(0 - 1)",
+       "ShieldBash", "formula '0 - caster.AttackDamage * sqrt(0 - 1)': a part made of constants comes to NaN, no finite "
+                     "number"},
+      {"a number that is none", "Algorithms.xml", kWas, "0 - caster.AttackDamage * nan", "ShieldBash",
+       "formula '0 - caster.AttackDamage * nan': it holds NaN, no finite number"},
+      {"a trailing operator", "Algorithms.xml", kWas, "0 - caster.AttackDamage *", "ShieldBash",
+       "formula '0 - caster.AttackDamage *': an operator or function lacks an operand: it does not compile to a "
+       "complete program"},
+      {"a random bound beyond 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(10000000000)",
+       "ShieldBash",
+       "formula '0 - caster.AttackDamage * random(10000000000)': random's bound 10000000000 lies outside a 32-bit "
+       "integer (-2147483648 to 2147483647)"},
+      {"a random bound below 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(0 - 3000000000)",
+       "ShieldBash",
+       "formula '0 - caster.AttackDamage * random(0 - 3000000000)': random's bound -3000000000 lies outside a 32-bit "
+       "integer (-2147483648 to 2147483647)"},
+  };
+  ExpectFaults(std::begin(faults), std::end(faults));
+}
+
+// Values that are legal but surely a slip: each warns once, at its line,
+// naming the file compiled, and the compile goes on.
+TEST(ContentCompiler, EachSlipWarnsAtItsLineAndTheCompileGoesOn) {
+  struct Slip {
+    const char* name;
+    const char* file;
+    const char* was;
+    const char* now;
+    const char* warning;
+  };
+  const Slip slips[] = {
+      {"an action run no time", "Algorithms.xml", "<int name=\"RunCount\" value=\"1\"/>",
+       "<int name=\"RunCount\" value=\"0\"/>", "Cleave: warning: a RunCount of 0: the action never runs"},
+      {"an action run a negative count", "Algorithms.xml", "<int name=\"RunCount\" value=\"1\"/>",
+       "<int name=\"RunCount\" value=\"-2\"/>", "Cleave: warning: a RunCount of -2: the action never runs"},
+      {"a group of no waves", "maps/MossbankFord.xml", "<int name=\"WavesCountLimit\" value=\"1\"/>",
+       "<int name=\"WavesCountLimit\" value=\"0\"/>",
+       "MapData: warning: a WavesCountLimit of 0: the group never spawns a wave (a battle waiting for it runs to its "
+       "time limit)"},
+      {"a projectile of speed 0", "Algorithms.xml", "<float name=\"Velocity\" value=\"14\"/>",
+       "<float name=\"Velocity\" value=\"0\"/>", "ArrowFlight: warning: a Velocity of 0: the projectile never arrives"},
+      {"a unit of speed 0", "HeroDescriptions.xml", "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"4.0\"/>",
+       "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"0\"/>",
+       "Warden: warning: a speed of 0: the unit never moves"},
+      {"a unit of negative speed", "HeroDescriptions.xml",
+       "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"4.0\"/>",
+       "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"-1\"/>",
+       "Warden: warning: a speed of -1: the unit never moves"},
+      {"a damage formula that heals", "Algorithms.xml", "0 - caster.AttackDamage * 0.5", "caster.AttackDamage * 0.5",
+       "ShieldBash: warning: formula 'damage' ('caster.AttackDamage * 0.5') comes out above 0 and heals the enemies "
+       "the ability strikes (damage is negative)"},
+  };
+  for (const Slip& slip : slips) {
+    SCOPED_TRACE(slip.name);
+    Testing::TempFolder temp("content-slip");
+    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
+    const fs::path source = temp.Root() / slip.file;
+    std::string text = ReadText(source);
+    const size_t at = text.find(slip.was);
+    ASSERT_NE(at, std::string::npos);
+    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+    text.replace(at, std::string(slip.was).size(), slip.now);
+    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    Testing::LogCapture quiet;
+    const CompiledContent content = ContentCompiler::Compile(temp.Root().string());
+    ASSERT_EQ(content.Warnings.size(), 1u) << (content.Warnings.empty() ? "" : content.Warnings[0]);
+    EXPECT_EQ(content.Warnings[0], source.string() + ":" + std::to_string(line) + ": " + slip.warning);
+  }
 }
 
 // "random(max)" is the battle's seeded draw: formulas may use it.
@@ -596,7 +684,7 @@ TEST(ContentCompiler, AnItemIdTwiceStopsTheCompileWithTheLoadersReason) {
     ADD_FAILURE() << "compiled";
   } catch (const ContentError& error) {
     const std::string what = error.what();
-    EXPECT_EQ(what.rfind("content/ItemsDb.xml:", 0), 0u) << what;
+    EXPECT_EQ(what.rfind(source.string() + ":", 0), 0u) << what;
     EXPECT_NE(what.find("Items holds the key 3 twice"), std::string::npos) << what;
   }
 }
@@ -610,7 +698,7 @@ TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      EXPECT_STREQ(error.what(), "content/AiTemplates.xml:0: file: cannot be read");
+      EXPECT_EQ(error.what(), (temp.Root() / "AiTemplates.xml").string() + ":0: file: cannot be read");
     }
   }
   {
@@ -624,7 +712,7 @@ TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      EXPECT_EQ(error.what(), "content/MissionsData.xml:" + std::to_string(line) +
+      EXPECT_EQ(error.what(), (temp.Root() / "MissionsData.xml").string() + ":" + std::to_string(line) +
                                   ": MossbankFord: no map source maps/MossbankFord.xml for '" + kMapPath + "'");
     }
   }
