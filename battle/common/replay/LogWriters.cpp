@@ -107,6 +107,8 @@ PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, con
     : mDir(replayDir), mName(replayName), mPath(JoinReplayPath(replayDir, replayName)) {
   mFile = std::make_unique<FileStreamLogWriter>(replayDir, TemporaryReplayName(replayName), std::move(commitSHA),
                                                 fullState);
+  // A run stopped by a signal removes the hidden file on its way out.
+  mGuard = std::make_unique<Platform::Files::TemporaryFileGuard>(mFile->Path());
 }
 
 PublishedFileLogWriter::~PublishedFileLogWriter() {
@@ -122,6 +124,8 @@ void PublishedFileLogWriter::Close() {
   mClosed = true;
   namespace fs = std::filesystem;
   const fs::path temporary = mFile->Path();
+  // However Close ends, the hidden file is gone or published.
+  const std::unique_ptr<Platform::Files::TemporaryFileGuard> guard = std::move(mGuard);
   std::error_code ignored;
   try {
     mFile->Close();

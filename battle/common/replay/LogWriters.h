@@ -14,6 +14,7 @@
 
 #include "battle/common/tick/ILogWriter.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
+#include "platform/files/TemporaryFiles.h"
 
 namespace Serializer::Tools {
 class GzipStreamWriter;
@@ -72,6 +73,7 @@ class PublishedFileLogWriter final : public ILogWriter {
   std::string mName;
   std::string mPath;
   std::unique_ptr<FileStreamLogWriter> mFile;
+  std::unique_ptr<Platform::Files::TemporaryFileGuard> mGuard;
   bool mClosed = false;
 };
 

@@ -180,7 +180,9 @@ void ReplayWriterTransport::Close() {
 // --- Reader -------------------------------------------------------------------
 
 void ReplayReader::PrepareForTick() {
-  if (mIsClosed || mReplay.ticks.empty()) return;
+  if (mIsClosed) return;
+  mReplay.FetchTick();
+  if (mReplay.ticks.empty()) return;
   // A copy: a handler may close the reader or consume nothing, but the
   // record's list stays as it was while its events are raised.
   const std::vector<Common::ConnectInfo> connects = mReplay.ticks.front().connects;
@@ -366,6 +368,12 @@ void ReplayReader::VerifyState(const Common::TickInfo& tick) {
 List<ClientInfo>* ReplayReader::ExtractClientsCommands(Time) {
   List<ClientInfo>* clients = Lists<ClientInfo>::Allocate();
   if (mIsClosed) return clients;
+  try {
+    mReplay.FetchTick();
+  } catch (...) {
+    Lists<ClientInfo>::Free(clients);
+    throw;
+  }
   if (mReplay.ticks.empty() || mWorld == nullptr) {
     Lists<ClientInfo>::Free(clients);
     throw Shared::InvalidOperationException(mWorld == nullptr ? "The replay reader has no world"
