@@ -66,6 +66,22 @@ TEST(AsyncPveBattleHostTests, QuestStarsCountTheLastStateOfEachQuest) {
   stars.Take(info(1, PVEQuestState::Done, 1));
   EXPECT_EQ(stars.Achieved(), 2);
   EXPECT_EQ(stars.Possible(), 4);
+
+  // A quest that failed keeps the progress it failed with: the same end
+  // told again (with more progress) is no change, and the list holds each
+  // quest once, in the order first told.
+  QuestInfo failed = info(4, PVEQuestState::Fail, 1);
+  failed.MaxValue = 1;
+  EXPECT_TRUE(stars.Take(failed));
+  failed.CurrValue = 1;
+  EXPECT_FALSE(stars.Take(failed));
+  EXPECT_FALSE(stars.Take(info(1, PVEQuestState::Done, 1)));
+  const std::vector<PveQuest> quests = stars.Quests();
+  ASSERT_EQ(quests.size(), 4u);
+  EXPECT_EQ(quests[3].Id, 4);
+  EXPECT_EQ(quests[3].StateName(), "failed");
+  EXPECT_EQ(quests[3].Progress, 0);
+  EXPECT_EQ(quests[0].StateName(), "done");
 }
 
 TEST(AsyncPveBattleHostTests, TheMobCoefficientsAreThoseOfTheFirstAttempt) {
