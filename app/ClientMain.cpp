@@ -18,6 +18,7 @@
 
 #include "app/view/SessionView.h"
 #include "app/view/ViewOptions.h"
+#include "app/BattleLog.h"
 #include "app/BattleReport.h"
 #include "app/AppRun.h"
 #include "app/SessionRun.h"
@@ -41,6 +42,7 @@
 #include "log/consumers/ConsoleConsumers.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/CoopModels.h"
+#include "platform/files/TemporaryFiles.h"
 #include "net/models/NetModels.h"
 #include "net/transport/layers/MessageProtocol.h"
 
@@ -64,13 +66,15 @@ constexpr const char* USAGE =
     "                       (default: 1); the same seed plays the same battle\n"
     "  --time-limit SECONDS logic time after which the battle stops\n"
     "                       unfinished (default: 600, at most 3600); it runs\n"
-    "                       on in a pause. A replay plays back under it too\n"
+    "                       on in a pause. A replay plays back under its own\n"
     "  --quiet              print the result lines only\n"
-    "  --verbose            also print the timeline: spawns, deaths, quest\n"
-    "                       changes and dialogs with their battle times\n"
+    "  --verbose            also print the timeline (spawns, waves, deaths,\n"
+    "                       quest changes and dialogs with their battle times)\n"
+    "                       and the path of the battle's log file\n"
     "  --json FILE          also write the whole result (mission, seed, finish,\n"
-    "                       duration, stars, heroes, teams, units, timeline,\n"
-    "                       digest, replay path) to FILE as one JSON document\n"
+    "                       duration, stars, quests, heroes, teams, units,\n"
+    "                       timeline, digest, replay path, the battle log's\n"
+    "                       errors) to FILE as one JSON document\n"
     "  --content DIR        the compiled content folder (default: the build's\n"
     "                       content/ folder)\n"
     "  --replay-dir DIR     where the replay goes (default: the build's\n"
@@ -78,8 +82,9 @@ constexpr const char* USAGE =
     "                       replaced: the new one gets \" (2)\", \" (3)\"...\n"
     "  --clock SECONDS      the battle's UTC clock, in seconds since 1970\n"
     "                       (default: now); it names the replay\n"
-    "  --replay FILE        play a replay back, check every tick of it against\n"
-    "                       the re-simulated battle and print the same lines\n"
+    "  --replay FILE        play a replay back under its own seed and time\n"
+    "                       limit, check every tick of it against the\n"
+    "                       re-simulated battle and print the same lines\n"
     "  --session            play through the client's battle session instead:\n"
     "                       the state machine, the PvE nest, the in-process\n"
     "                       battle with the client world and a headless view,\n"
@@ -120,6 +125,9 @@ constexpr const char* USAGE =
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
     "\n"
+    "The battle's log goes to the client's log file (Logs/Log in its data\n"
+    "folder); stderr ends with a line counting the errors it holds.\n"
+    "\n"
     "Exit status: 0 when the battle ended (a replay: ended and verified), 1\n"
     "when the time limit came first, a replay did not verify or a self test\n"
     "failed, 2 on bad arguments, 3 on bad content, a damaged replay or a\n"
@@ -136,7 +144,9 @@ constexpr int EXIT_BAD_CONTENT = Content::ContentCheckResult::BAD_CONTENT_EXIT_C
 struct Arguments {
   std::optional<std::string> mission;
   int32_t seed = 1;
+  bool seedGiven = false;
   int64_t timeLimitMs = 600000;
+  bool timeLimitGiven = false;
   bool quiet = false;
   bool verbose = false;
   std::optional<std::string> json;
@@ -192,14 +202,26 @@ bool ParseSeconds(const std::string& text, int64_t& ms) {
   return true;
 }
 
+// An option where its value is due ("--json --quiet"): no value.
+bool LooksLikeOption(const std::string& text) { return text.rfind("--", 0) == 0 || text == "-h"; }
+
 // 0 when parsed, else the exit code.
 int Parse(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    // The option that stood where a value was due.
+    std::string optionAsValue;
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) return false;
+      if (LooksLikeOption(argv[i + 1])) {
+        optionAsValue = argv[i + 1];
+        return false;
+      }
       out = argv[++i];
       return true;
+    };
+    auto Usage = [&optionAsValue](const std::string& text) {
+      return ::Usage(optionAsValue.empty() ? text : text + ", not the option '" + optionAsValue + "'");
     };
     std::string text;
     if (const int taken = App::View::ParseViewArgument(argc, argv, i, args.view, text); taken != 0) {
@@ -226,6 +248,7 @@ int Parse(int argc, char** argv, Arguments& args) {
         return Usage("--seed needs a 32-bit integer");
       }
       args.seed = int32_t(seed);
+      args.seedGiven = true;
     } else if (arg == "--time-limit") {
       int64_t ms = 0;
       if (!value(text) || !ParseSeconds(text, ms) || ms <= 0 || ms > MAX_TIME_LIMIT_MS) {
@@ -233,6 +256,7 @@ int Parse(int argc, char** argv, Arguments& args) {
                      std::to_string(MAX_TIME_LIMIT_MS / 1000));
       }
       args.timeLimitMs = ms;
+      args.timeLimitGiven = true;
     } else if (arg == "--content") {
       if (!value(text) || text.empty()) return Usage("--content needs a folder");
       args.content = text;
@@ -297,6 +321,10 @@ int Parse(int argc, char** argv, Arguments& args) {
                  "--jobs, --clock, --time-limit and --content");
   }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
+  if (args.replay && args.seedGiven) return Usage("--replay plays the seed of its head; no --seed with it");
+  if (args.replay && args.timeLimitGiven) {
+    return Usage("--replay plays under the time limit it was recorded with; no --time-limit with it");
+  }
   if (args.frameMs && !args.session && !args.view.Active()) return Usage("--frame-ms goes with --session");
   if ((args.offline || args.dataDir || args.developers) && !args.app) {
     return Usage("--offline, --data-dir and --developers go with --app");
@@ -369,6 +397,9 @@ const Common::MissionInfo* FirstMission(const Common::IMissionsData& missions) {
 int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
            const std::string& mission, int32_t seed, const std::string& replayPath);
 
+// The battle run's log (its file and tally); set while a battle runs.
+ClientApp::BattleLog* gBattleLog = nullptr;
+
 // --async-test and --balance: the grid on every core (or --jobs).
 int PlayGrid(const Arguments& args, const std::filesystem::path& build) {
   Devtools::BattleTests::GridCommand command;
@@ -387,16 +418,28 @@ int PlayGrid(const Arguments& args, const std::filesystem::path& build) {
 }
 
 int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
+  // A result that could not be written fails now, not after the battle.
+  if (args.json) {
+    if (std::string error; !ClientApp::CanWriteResultJson(*args.json, error)) {
+      std::fprintf(stderr, "client: the result cannot be written to '%s': %s\n", args.json->c_str(), error.c_str());
+      return EXIT_USAGE;
+    }
+  }
   Trusted::UnitType::EnsureRegistered();
   Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
 
-  // A replay first: a file that does not read stops before the content.
+  // A replay first: a file that does not read stops before the content. It
+  // is read through once, bounded by what its own head's time limit allows,
+  // and then streamed as it plays.
   std::unique_ptr<Common::ReplayLog> replay;
+  int64_t timeLimitMs = args.timeLimitMs;
   if (args.replay) {
+    Common::ReplayStreamLimits limits;
+    limits.DefaultTimeLimitMs = args.timeLimitMs;
+    limits.LongestTimeLimitMs = MAX_TIME_LIMIT_MS;
     try {
-      // No replay of a battle within the time limit inflates past this.
-      replay = Common::LoadReplayLogHelper::LoadReplayLog(
-          *args.replay, false, Common::LoadReplayLogHelper::MaxContentFor(args.timeLimitMs));
+      replay = Common::LoadReplayLogHelper::OpenReplayLog(*args.replay, false, limits);
+      timeLimitMs = Common::LoadReplayLogHelper::PlayTimeLimitMs(*replay, limits);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "client: the replay '%s' does not read: %s\n", args.replay->c_str(), e.what());
       return EXIT_BAD_CONTENT;
@@ -416,10 +459,20 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   }
 
   const std::filesystem::path root = args.content ? std::filesystem::path(*args.content) : build / "content";
+  if (std::error_code error; !std::filesystem::is_directory(root, error)) {
+    std::fprintf(stderr, "client: there is no content folder '%s'%s\n", root.string().c_str(),
+                 args.content ? "" : " (the build compiles it)");
+    return EXIT_BAD_CONTENT;
+  }
   Content::FolderResourcesProvider provider(root);
+  // A compiled folder always carries its checksum list: without it a
+  // changed file would play unchecked.
+  provider.RequireChecksums(true);
   const Content::ContentCheckResult check = Content::ContentCheck::Run(provider);
-  // The check logged one error line per fault.
-  if (!check.Ok()) return check.ExitCode();
+  if (!check.Ok()) {
+    for (const std::string& line : check.Errors) std::fprintf(stderr, "client: %s\n", line.c_str());
+    return check.ExitCode();
+  }
 
   std::unique_ptr<Common::IMissionsData> missions = provider.LoadMissionData();
   const std::string wanted = replay ? replay->missionId : args.mission.value_or("");
@@ -451,7 +504,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
 
   Trusted::PveHostOptions options;
   options.Seed = args.seed;
-  options.TimeLimitMs = args.timeLimitMs;
+  options.TimeLimitMs = timeLimitMs;
   options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
   options.ContentFingerprint = fingerprint.value_or("");
   if (!args.quiet) options.OnProgress = PrintProgress;
@@ -494,10 +547,12 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       std::error_code error;
       std::filesystem::create_directories(folder, error);
       session.ReplayFolder = folder.string();
-      session.BuildText = Common::ReplayBuildText::Compose(ClientApp::SESSION_BUILD, options.ContentFingerprint);
+      session.BuildText =
+          Common::ReplayBuildText::Compose(ClientApp::SESSION_BUILD, options.ContentFingerprint, options.TimeLimitMs);
     }
     std::string replayPath;
     Trusted::PveBattleOutcome outcome;
+    if (gBattleLog != nullptr) gBattleLog->BeginBattle();
     try {
       outcome = ClientApp::PlaySession(start, session, provider, replayPath);
     } catch (const std::exception& e) {
@@ -534,7 +589,8 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     const std::string name = options.Clock.ToString("yyyy.MM.dd HH-mm-ss") + ".replay.zip";
     try {
       writer = std::make_unique<Common::PublishedFileLogWriter>(
-          folder.string(), name, Common::ReplayBuildText::Compose("client", options.ContentFingerprint), true);
+          folder.string(), name,
+          Common::ReplayBuildText::Compose("client", options.ContentFingerprint, options.TimeLimitMs), true);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "client: the replay cannot be written in '%s': %s\n", folder.string().c_str(), e.what());
       return EXIT_USAGE;
@@ -543,6 +599,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     replayPath = writer->Path();
   }
 
+  if (gBattleLog != nullptr) gBattleLog->BeginBattle();
   Trusted::AsyncPveBattleHost host(start, std::move(options));
   Trusted::PveBattleOutcome outcome = host.Run();
   if (writer != nullptr) {
@@ -564,9 +621,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     return EXIT_BAD_CONTENT;
   }
   if (outcome.ReplayCut) {
-    // A battle stopped by its time limit leaves such a replay too.
-    std::fprintf(stderr, "client: the replay '%s' is cut (or its battle had a shorter --time-limit): %s\n",
-                 replayPath.c_str(), outcome.Failure.c_str());
+    std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", replayPath.c_str(), outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
   }
   if (!outcome.Verified) {
@@ -584,6 +639,8 @@ int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, cons
   report.Mission = mission;
   report.Seed = seed;
   report.ReplayPath = replayPath;
+  if (gBattleLog != nullptr) report.Log = gBattleLog->Tally();
+  report.ShowLogPath = args.verbose;
   std::string text;
   if (args.verbose) text += ClientApp::TimelineLines(outcome);
   text += ClientApp::ResultLines(outcome, report) + ClientApp::UnitTable(outcome) +
@@ -636,20 +693,46 @@ int main(int argc, char** argv) {
   }
   if (std::string error; !App::View::CheckViewOptions(args.view, error)) return Usage(error);
 
-  // Only the battle's lines on stdout: the log, warnings up, on stderr.
+  const bool grid = args.asyncTest || args.balance;
+  // A run stopped by a signal leaves no half-written file behind.
+  Platform::Files::TemporaryFiles::RemoveOnTermination();
+  // Only the battle's lines on stdout. The battle's own log goes to the
+  // client's log file; stderr holds the client's messages and, at the end,
+  // a line counting the errors of that log. (A grid keeps its log on
+  // stderr.)
   LogConsumers::ConsoleConsumer console(stderr);
-  Shared::Log::SetLogFor(Shared::Log::Severity::WARN);
-  Shared::Log::AddConsumer(&console, true);
+  std::unique_ptr<ClientApp::BattleLog> battleLog;
+  if (grid) {
+    Shared::Log::SetLogFor(Shared::Log::Severity::WARN);
+    Shared::Log::AddConsumer(&console, true);
+  } else {
+    battleLog = std::make_unique<ClientApp::BattleLog>();
+    gBattleLog = battleLog.get();
+  }
   int exitCode = EXIT_ENDED;
   try {
     if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
     const std::filesystem::path build = BuildFolder(argv[0]);
-    exitCode = args.asyncTest || args.balance ? PlayGrid(args, build) : PlayBattle(args, build);
+    exitCode = grid ? PlayGrid(args, build) : PlayBattle(args, build);
   } catch (const std::exception& e) {
     Shared::Log::wtf(e);
+    std::fprintf(stderr, "client: %s\n", e.what());
     exitCode = EXIT_BAD_CONTENT;
   }
-  Shared::Log::RemoveConsumer(&console);
   std::fflush(stdout);
+  if (grid) {
+    Shared::Log::RemoveConsumer(&console);
+    return exitCode;
+  }
+  gBattleLog = nullptr;
+  const ClientApp::BattleLogTally tally = battleLog->Finish();
+  if (!battleLog->Failure().empty()) {
+    std::fprintf(stderr, "client: the battle log cannot be written: %s\n", battleLog->Failure().c_str());
+  }
+  for (const ClientApp::FailedFormula& formula : tally.Formulas) {
+    std::fprintf(stderr, "client: the formula '%s' failed %d times in the battle\n", formula.Formula.c_str(),
+                 formula.Failures);
+  }
+  if (const std::string closing = tally.ClosingLine(); !closing.empty()) std::fprintf(stderr, "%s\n", closing.c_str());
   return exitCode;
 }

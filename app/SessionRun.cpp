@@ -453,6 +453,7 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   }
   outcome.Stars = stars.Achieved();
   outcome.PossibleStars = stars.Possible();
+  outcome.Quests = stars.Quests();
   if (result == nullptr) {
     outcome.Verified = false;
     outcome.Failure = "the battle session ended without a result (" + std::string(CB::ToString(reason)) + ")";
