@@ -125,7 +125,8 @@ class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
   void TooltipHide(const std::string& id) override { mMachine.TooltipHide(id); }
   void CloseBattleHelpWindow() override { mMachine.CloseBattleHelpWindow(); }
   void UpdatePVEQuest(const Trusted::QuestInfo& info) override {
-    mEntries.push_back(Trusted::PveTimelineEntry{mNow(), "quest", QuestText(info)});
+    // A change only, and an ended quest once, as the host's run notes them.
+    if (mTold.Take(info)) mEntries.push_back(Trusted::PveTimelineEntry{mNow(), "quest", QuestText(info)});
     mMachine.UpdatePVEQuest(info);
   }
   void FireFunnelEvent(const std::string& funnelId) override { mMachine.FireFunnelEvent(funnelId); }
@@ -137,10 +138,9 @@ class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
 
  private:
   static std::string QuestText(const Trusted::QuestInfo& quest) {
-    static const char* const kStates[] = {"in progress", "done", "failed"};
-    const int32_t state = int32_t(quest.State);
-    std::string text = "quest " + std::to_string(quest.ID) + " " +
-                       (state >= 0 && state < 3 ? std::string(kStates[state]) : std::to_string(state)) + ", " +
+    Trusted::PveQuest told;
+    told.State = quest.State;
+    std::string text = "quest " + std::to_string(quest.ID) + " " + told.StateName() + ", " +
                        std::to_string(quest.CurrValue) + " of " + std::to_string(quest.MaxValue);
     if (!quest.ProgressInfo.empty()) text += " (" + quest.ProgressInfo + ")";
     return text;
@@ -149,6 +149,7 @@ class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
   Mixed::IPVEBattleEventListener& mMachine;
   Clock mNow;
   std::vector<Trusted::PveTimelineEntry> mEntries;
+  Trusted::PveQuestStars mTold;
 };
 
 // The lobby's asynchronous PvE context for the one mission.

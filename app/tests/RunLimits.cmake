@@ -38,8 +38,9 @@ endfunction()
 
 # The one line stderr holds, matched against `regex`.
 function(expect_one_line what err regex)
-  string(REGEX MATCHALL "[^\n]*\n" lines "${err}")
-  list(LENGTH lines count)
+  # Counted by their line ends: a list of the lines would split at ';'.
+  string(REGEX REPLACE "[^\n]" "" ends "${err}")
+  string(LENGTH "${ends}" count)
   if(NOT count EQUAL 1 OR NOT err MATCHES "${regex}")
     message(FATAL_ERROR "${what}: not one line matching '${regex}':\n${err}")
   endif()

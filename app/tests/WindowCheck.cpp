@@ -296,7 +296,8 @@ int main(int argc, char** argv) {
     closedir(dir);
   }
   if (replay.empty()) Fail("the steered run wrote no replay in " + folder);
-  const Child back = Start(client, {"--session", "--quiet", "--time-limit", "60", "--replay", replay},
+  // The replay carries its time limit.
+  const Child back = Start(client, {"--session", "--quiet", "--replay", replay},
                            work + "/steer-back.out", work + "/steer-back.err");
   const std::optional<int> backCode = Finish(back, std::chrono::seconds(600));
   if (!backCode || (*backCode != 0 && *backCode != 1) ||

@@ -355,6 +355,28 @@ struct Fault {
   bool prefix = false;
 };
 
+// A copy of content/ with the first occurrence of `was` in `file` replaced
+// by `now`: the source's path and the line the replaced text starts on.
+struct ChangedCopy {
+  std::unique_ptr<Testing::TempFolder> temp;
+  fs::path source;
+  int32_t line = 0;
+};
+ChangedCopy CopyWithChange(const char* prefix, const char* file, const std::string& was, const std::string& now) {
+  ChangedCopy copy;
+  copy.temp = std::make_unique<Testing::TempFolder>(prefix);
+  fs::copy(CLIENT_CONTENT_SOURCE_DIR, copy.temp->Root(), fs::copy_options::recursive);
+  copy.source = copy.temp->Root() / file;
+  std::string text = ReadText(copy.source);
+  const size_t at = text.find(was);
+  EXPECT_NE(at, std::string::npos) << was;
+  if (at == std::string::npos) return copy;
+  copy.line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+  text.replace(at, was.size(), now);
+  std::ofstream(copy.source, std::ios::binary | std::ios::trunc) << text;
+  return copy;
+}
+
 TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReason) {
   const Fault faults[] = {
       {"a formula that does not compile", "Algorithms.xml", "0 - caster.AttackDamage * 0.5", "0 - * caster.AttackDamage",
@@ -420,23 +442,16 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
-    Testing::TempFolder temp("content-fault");
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / fault.file;
-    std::string text = ReadText(source);
-    const size_t at = text.find(fault.was);
-    ASSERT_NE(at, std::string::npos);
-    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, std::string(fault.was).size(), fault.now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    const ChangedCopy copy = CopyWithChange("content-fault", fault.file, fault.was, fault.now);
+    ASSERT_NE(copy.line, 0);
     Testing::LogCapture quiet;
     try {
-      ContentCompiler::Compile(temp.Root().string());
+      ContentCompiler::Compile(copy.temp->Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
       // The file compiled, as the compiler was given it.
-      const std::string expected = source.string() + ":" + std::to_string(line) + ": " + fault.record + ": " +
-                                   fault.reason;
+      const std::string expected = copy.source.string() + ":" + std::to_string(copy.line) + ": " + fault.record +
+                                   ": " + fault.reason;
       if (fault.prefix) {
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
         EXPECT_GT(std::string(error.what()).size(), expected.size()) << "the compiler's message follows";
@@ -451,22 +466,15 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
 void ExpectFaults(const Fault* begin, const Fault* end) {
   for (const Fault* fault = begin; fault != end; ++fault) {
     SCOPED_TRACE(fault->name);
-    Testing::TempFolder temp("content-fault");
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / fault->file;
-    std::string text = ReadText(source);
-    const size_t at = text.find(fault->was);
-    ASSERT_NE(at, std::string::npos);
-    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, std::string(fault->was).size(), fault->now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    const ChangedCopy copy = CopyWithChange("content-fault", fault->file, fault->was, fault->now);
+    ASSERT_NE(copy.line, 0);
     Testing::LogCapture quiet;
     try {
-      ContentCompiler::Compile(temp.Root().string());
+      ContentCompiler::Compile(copy.temp->Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      const std::string expected = source.string() + ":" + std::to_string(line) + ": " + fault->record + ": " +
-                                   fault->reason;
+      const std::string expected = copy.source.string() + ":" + std::to_string(copy.line) + ": " + fault->record +
+                                   ": " + fault->reason;
       if (fault->prefix) {
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
       } else {
@@ -630,19 +638,12 @@ TEST(ContentCompiler, EachSlipWarnsAtItsLineAndTheCompileGoesOn) {
   };
   for (const Slip& slip : slips) {
     SCOPED_TRACE(slip.name);
-    Testing::TempFolder temp("content-slip");
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / slip.file;
-    std::string text = ReadText(source);
-    const size_t at = text.find(slip.was);
-    ASSERT_NE(at, std::string::npos);
-    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, std::string(slip.was).size(), slip.now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    const ChangedCopy copy = CopyWithChange("content-slip", slip.file, slip.was, slip.now);
+    ASSERT_NE(copy.line, 0);
     Testing::LogCapture quiet;
-    const CompiledContent content = ContentCompiler::Compile(temp.Root().string());
+    const CompiledContent content = ContentCompiler::Compile(copy.temp->Root().string());
     ASSERT_EQ(content.Warnings.size(), 1u) << (content.Warnings.empty() ? "" : content.Warnings[0]);
-    EXPECT_EQ(content.Warnings[0], source.string() + ":" + std::to_string(line) + ": " + slip.warning);
+    EXPECT_EQ(content.Warnings[0], copy.source.string() + ":" + std::to_string(copy.line) + ": " + slip.warning);
   }
 }
 
