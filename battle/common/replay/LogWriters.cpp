@@ -105,10 +105,11 @@ std::string NumberedReplayName(const std::string& replayName, int32_t n) {
 PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName,
                                                std::string commitSHA, bool fullState)
     : mDir(replayDir), mName(replayName), mPath(JoinReplayPath(replayDir, replayName)) {
-  mFile = std::make_unique<FileStreamLogWriter>(replayDir, TemporaryReplayName(replayName), std::move(commitSHA),
-                                                fullState);
-  // A run stopped by a signal removes the hidden file on its way out.
-  mGuard = std::make_unique<Platform::Files::TemporaryFileGuard>(mFile->Path());
+  const std::string temporary = TemporaryReplayName(replayName);
+  // A run stopped by a signal removes the hidden file on its way out: it is
+  // registered before it is made.
+  mGuard = std::make_unique<Platform::Files::TemporaryFileGuard>(JoinReplayPath(replayDir, temporary));
+  mFile = std::make_unique<FileStreamLogWriter>(replayDir, temporary, std::move(commitSHA), fullState);
 }
 
 PublishedFileLogWriter::~PublishedFileLogWriter() {
