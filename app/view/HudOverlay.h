@@ -41,25 +41,22 @@ class SceneNode;
 
 namespace App::View {
 
-// The texts of the windows in a run without the bundles: the language
-// source of the compiled content ("Localization/<code>.json") as the
-// process's localization for as long as it lives. Without that file the
-// terms show untranslated; a file that does not read is told in Fault().
+// The texts of the windows in a run without the bundles: every language
+// source of the compiled content ("Localization/<code>.json") loaded into
+// the localization as the process's texts for as long as it lives, in
+// `language` (empty: the stored one, else the device's; English when the
+// sources lack it). The settings window switches among them at once.
+// Without the folder the terms show untranslated; a file that does not
+// read is told in Fault() and left out.
 class ContentTexts {
  public:
-  explicit ContentTexts(const std::string& contentDir, const std::string& code = "en");
+  explicit ContentTexts(const std::string& contentDir, const std::string& language = {});
   ~ContentTexts();
   ContentTexts(const ContentTexts&) = delete;
   ContentTexts& operator=(const ContentTexts&) = delete;
-  // Empty when the source loaded or there was none.
+  // Empty when every source read.
   const std::string& Fault() const { return mFault; }
   bool Loaded() const { return mLoaded; }
-  // The terms of the language `code` in a source's text (a source of one
-  // language gives that one); none, with the reason in `fault`, for a text
-  // that is no source.
-  static std::optional<std::map<std::string, std::string, std::less<>>> ReadTerms(std::string_view text,
-                                                                                 const std::string& code,
-                                                                                 std::string& fault);
 
  private:
   std::string mFault;
