@@ -19,6 +19,7 @@
 #include "client/battle/world/HumanInput.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/QueueGamepad.h"
 #include "client/ui/battle/QueueKeyboard.h"
@@ -26,7 +27,10 @@
 #include "client/ui/battle/ViewStage.h"
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/battle/ViewerHud.h"
+#include "client/ui/framework/ArvSound.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UITime.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
@@ -66,6 +70,9 @@ class BattleSounds {
  public:
   BattleSounds() : mMixer(48000, 24) {
     mMixer.AddDefaultGroups();
+    // The sound manager maps the stored volumes onto the mixer (the
+    // settings window's sliders move them).
+    Client::UI::ArvSound::Create(mMixer);
     std::string error;
     mDevice = Platform::Sdl::SdlAudioDevice::Open(mMixer, error);
     if (mDevice == nullptr) return;
@@ -74,6 +81,8 @@ class BattleSounds {
     mShot = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Triangle, 880.0f, 0.09f, 0.25f, blip);
     mDeath = Platform::Audio::SoundSynth::Noise(0.25f, 0.35f, thud, 7u);
   }
+
+  ~BattleSounds() { Client::UI::ArvSound::Clear(); }
 
   // Once per frame: new dispatches give a blip, units that fell a thud.
   void Listen(Trusted::TrustedLogic& world) {
@@ -378,8 +387,11 @@ class WindowRun final : public SessionViewBase {
     // The client world steers a hero handed over to the player by the
     // controls (until then the factory makes nothing).
     CB::Untrusted::HumanInput::InstallAsHumanInput();
+    // The settings window holds the battle while it is open.
+    BV::IngameSettingsWindow::AppServices().freezeBattle = [this](bool frozen) { mFrozen = frozen; };
   }
   ~WindowRun() override {
+    BV::IngameSettingsWindow::AppServices().freezeBattle = nullptr;
     CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     if (BV::BattleHud::Gamepad() == &mGamepad) BV::BattleHud::Gamepad() = nullptr;
     Client::YALGameConfig::Data().useBattleJoystick = mUsedBattleJoystick;
@@ -402,7 +414,7 @@ class WindowRun final : public SessionViewBase {
     // While the battle loads and after it, one frame of the session per
     // drawn frame (the windows animate, the continue is heard).
     if (mViewer == nullptr || mViewer->BattleFinished()) return DrawAndWait();
-    while (mOwedMs <= 0.0 || mPaused) {
+    while (mOwedMs <= 0.0 || mPaused || mFrozen) {
       if (!DrawAndWait()) return false;
     }
     return true;
@@ -415,7 +427,13 @@ class WindowRun final : public SessionViewBase {
     if (HandleInput()) return false;
     if (mStarted) {
       const double elapsed = std::chrono::duration<double, std::milli>(frameStart - mLast).count();
-      if (!mPaused) mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+      if (!mPaused && !mFrozen) {
+        mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+      } else {
+        // The battle holds; the windows go on (the settings window, the
+        // countdown after it).
+        Client::UI::UITime::Frame(static_cast<float>(std::clamp(elapsed, 0.0, 250.0) / 1000.0));
+      }
     }
     mStarted = true;
     mLast = frameStart;
@@ -475,6 +493,14 @@ class WindowRun final : public SessionViewBase {
               mSpeed = mSpeed > 0 ? mSpeed - 1 : 0;
               break;
             case Input::Key::Escape:
+              // The back key while the battle runs: the settings window
+              // opens (holding the battle) and closes again.
+              if (!Over() && !e.Repeat && Client::UI::ArvWindowManager::Instance() != nullptr &&
+                  BV::IngameSettingsWindow::OnBattleBackKey(*Client::UI::ArvWindowManager::Instance())) {
+                break;
+              }
+              quit = true;
+              break;
             case Input::Key::Q:
               quit = true;
               break;
@@ -541,6 +567,8 @@ class WindowRun final : public SessionViewBase {
   int64_t mFrames = 0;
   size_t mSpeed = NORMAL_SPEED;
   bool mPaused = false;
+  // Held by the settings window (until the countdown after it ends).
+  bool mFrozen = false;
   bool mStarted = false;
 };
 

@@ -463,6 +463,10 @@ void LanguagesWindow::OnShow() {
   scroll->RefillCells(0, true);
 }
 
+void LanguagesWindow::OnLanguageChanged() {
+  if (scroll != nullptr && IsShown()) scroll->RefillCells(0, false);
+}
+
 void LanguagesWindow::OnHide() {
   BasePopupWindow::OnHide();
   ArvWindowResourceHelper::UnloadUnusedWithGC();
