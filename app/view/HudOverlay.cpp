@@ -22,6 +22,8 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/GraphicsQuality.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
@@ -62,12 +64,16 @@ class DrawnSpriteOperation final : public Client::Resources::ObjectLoadOperation
   std::shared_ptr<Client::UI::UISprite> mSprite;
 };
 
-// The images of a run without bundles: the layouts' shape sprites.
+// The images of a run without bundles: the layouts' shape sprites and
+// the atlas's.
 class LayoutSprites final : public Client::UI::IUIAssetSource {
  public:
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
     Client::UI::WindowLayouts::LoadBuiltin();
-    if (Client::UI::WindowLayouts::Sprite(path) == nullptr) return nullptr;
+    const Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
+    if (Client::UI::WindowLayouts::Sprite(path) == nullptr && (atlas == nullptr || atlas->Find(path) == nullptr)) {
+      return nullptr;
+    }
     return std::make_shared<DrawnSpriteOperation>(path);
   }
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadObjectAsync(const std::string&) override { return nullptr; }
@@ -122,8 +128,9 @@ ContentTexts::~ContentTexts() {
   Client::Localization::LocalizationManager::SetCurrentLanguage("", "");
 }
 
-HudScreen::HudScreen(int32_t width, int32_t height) {
+HudScreen::HudScreen(int32_t width, int32_t height, const std::string& contentDir) {
   Client::UI::UITime::Reset();
+  Client::UI::UIAtlas::Install(Client::UI::UIAtlas::LoadFolder(contentDir, mAtlasFault));
   mSprites = std::make_unique<LayoutSprites>();
   mResources = std::make_unique<Client::UI::ArvWindowResourceHelper>(mSprites.get());
   ArvWindowManager::ResetClickLock();
@@ -140,7 +147,9 @@ HudScreen::HudScreen(int32_t width, int32_t height) {
 }
 
 HudScreen::~HudScreen() {
+  if (mQualitySubscription != 0) Client::UI::GraphicsSettings::Changed().Remove(mQualitySubscription);
   ArvWindowManager::Clear();
+  Client::UI::UIAtlas::Install(nullptr);
   Client::UI::CustomEventSystem::Destroy();
   mResources.reset();
   mSprites.reset();
@@ -148,6 +157,23 @@ HudScreen::~HudScreen() {
 }
 
 void HudScreen::Resize(int32_t width, int32_t height) { Client::UI::UIScreen::Set(width, height, 0.0f); }
+
+void HudScreen::UseRenderer(Platform::Render::IRenderer& renderer) {
+  Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
+  if (atlas == nullptr) return;
+  mRenderer = &renderer;
+  std::string error;
+  if (!atlas->Upload(renderer, error)) {
+    mAtlasFault = "the interface's atlas does not become a texture: " + error;
+    return;
+  }
+  if (mQualitySubscription == 0) {
+    mQualitySubscription = Client::UI::GraphicsSettings::Changed().Add([this](Client::UI::GraphicsQuality) {
+      const Client::UI::UIAtlas* a = Client::UI::UIAtlas::Installed();
+      if (a != nullptr && mRenderer != nullptr) mRenderer->SetTextureSmooth(a->Texture(), Client::UI::GraphicsSettings::SmoothSprites());
+    });
+  }
+}
 
 void HudScreen::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) Client::UI::UICanvas::Draw(*m, list, font);

@@ -134,7 +134,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
         mDescriptions(scene.Descriptions),
         mHudOn(options.Hud) {
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
-    if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
+    if (mHudOn) {
+      mScreen = std::make_unique<HudScreen>(options.Width, options.Height, scene.ContentDir);
+      if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault() + "; the windows are drawn without their art");
+    }
     if (!mTexts.Fault().empty()) PrintError(mTexts.Fault() + "; the windows show their terms untranslated");
     mCamera.pixelWidth = options.Width;
     mCamera.pixelHeight = options.Height;
@@ -300,6 +303,12 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   void Watch(int64_t frame) {
     if (mWatch && mViewer != nullptr) mWatch(frame, *mViewer, mCamera);
   }
+  // The windows' art as a texture of the renderer that draws them.
+  void UseRenderer(Render::IRenderer& renderer) {
+    if (mScreen == nullptr) return;
+    mScreen->UseRenderer(renderer);
+    if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault());
+  }
 
  private:
   void DrawStatus(int64_t ticks, std::string_view suffix) {
@@ -342,6 +351,7 @@ class FramesRun final : public SessionViewBase {
         mSink(*mRenderer, *options.FramesDir),
         mEvery(std::max(1, options.FrameEvery)) {
     mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
+    UseRenderer(*mRenderer);
   }
 
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*,
@@ -376,6 +386,7 @@ class WindowRun final : public SessionViewBase {
       : SessionViewBase(options, scene), mWindow(std::move(window)), mQueue(options.Width, options.Height),
         mGamepad(mQueue), mTitleBase("client - " + scene.Title) {
     mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
+    UseRenderer(mWindow->Renderer());
     Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
     Resize(renderer.Width(), renderer.Height());
     mQueue.SetWindowSize(renderer.Width(), renderer.Height());

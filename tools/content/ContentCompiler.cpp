@@ -34,8 +34,11 @@
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/ViewTemplates.h"
+#include "tools/packager/Packager.h"
 #include "tools/terms/TermTables.h"
+#include "platform/image/Png.h"
 #include "client/ui/battle/ViewComponents.h"
+#include "client/ui/framework/UIAtlas.h"
 
 namespace Tools::Content {
 
@@ -147,6 +150,7 @@ class Compiler {
     MetaDatabases();
     ViewTemplateFile();
     Languages();
+    SpriteAtlas();
     return std::move(mOut);
   }
 
@@ -877,6 +881,25 @@ class Compiler {
       }
     } catch (const Tools::Terms::TermError& e) {
       throw ContentError(e.File(), 0, e.Entry(), e.Reason());
+    }
+  }
+
+  // --- UI/Sprites.atlas.png and .json ---------------------------------------------------
+  // The interface's sprites drawn from their recipes and packed into one
+  // page, for the runs that show the windows without the bundles.
+  void SpriteAtlas() {
+    const fs::path source = fs::path(mDir) / "ui" / "Sprites.json";
+    std::error_code error;
+    if (!fs::is_regular_file(source, error)) return;
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+      const Tools::Art::Atlas atlas = Tools::Packager::PackSprites(Tools::Packager::ReadSprites(text));
+      Add(std::string(Client::UI::UIAtlas::PAGE), Platform::Image::EncodePngRgba(atlas.width, atlas.height, atlas.rgba));
+      const std::string index = Tools::Art::AtlasIndex(atlas, "Sprites.atlas.png");
+      Add(std::string(Client::UI::UIAtlas::INDEX), std::vector<uint8_t>(index.begin(), index.end()));
+    } catch (const std::exception& e) {
+      throw ContentError("content/ui/Sprites.json", 0, "", e.what());
     }
   }
 

@@ -305,7 +305,7 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
                                              "Assets/View/SceneTemplates.bytes", "Localization/de.json",
-                                             "Localization/en.json"}));
+                                             "Localization/en.json", "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.

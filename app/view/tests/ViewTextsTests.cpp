@@ -12,7 +12,11 @@
 #include "app/view/HudOverlay.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/localization/LocalizationController.h"
+#include "client/ui/battle/AfterBattleWindows.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/UICanvas.h"
+#include "client/ui/framework/WindowList.h"
 #include "client/ui/framework/UIElement.h"
 #include "client/ui/framework/UITime.h"
 #include "testing/LogCapture.h"
@@ -152,3 +156,60 @@ TEST(HudScreen, TheWindowsImagesAreTheLayoutsShapesAndNoResourceSystemIsAsked) {
   EXPECT_EQ(helper->QueueSize(), 0u);
   EXPECT_EQ(Errors(log), std::vector<std::string>{});
 }
+
+// Over the compiled content the atlas's icons load too (the canvas draws
+// them from its page).
+TEST(HudScreen, OverTheCompiledContentTheAtlasIconsLoad) {
+  Testing::LogCapture log;
+  App::View::HudScreen screen(640, 360, CLIENT_CONTENT_BUILD_DIR);
+  EXPECT_EQ(screen.AtlasFault(), "");
+  Client::UI::ArvWindowResourceHelper* helper = Client::UI::ArvWindowResourceHelper::Instance();
+  ASSERT_NE(helper, nullptr);
+  Client::UI::UIElement icon("icon");
+  helper->LoadSprite(icon, "Icons/Items/Currency/hard");
+  for (int i = 0; i < 3; ++i) Client::UI::UITime::Frame(0.02f);
+  ASSERT_NE(icon.spriteAsset, nullptr);
+  EXPECT_EQ(icon.sprite, "Icons/Items/Currency/hard");
+  EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+namespace view_texts_result {
+
+// The result window of a won battle, over the screen of a run without the
+// bundles and the sample content's texts: words in every label, no key.
+TEST(ContentTexts, TheResultWindowShowsWordsInEitherLanguage) {
+  struct Case {
+    const char* language;
+    const char* title;
+    const char* quest;
+  };
+  for (const Case& c : {Case{"English", "Quests", "Defeat the bog tyrant: 1/1"},
+                        Case{"German", "Aufgaben", "Besiege den Sumpftyrannen: 1/1"}}) {
+    SCOPED_TRACE(c.language);
+    Testing::LogCapture log;
+    const ContentTexts texts(CLIENT_CONTENT_BUILD_DIR, c.language);
+    App::View::HudScreen screen(1280, 720, CLIENT_CONTENT_BUILD_DIR);
+    Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
+    ASSERT_NE(m, nullptr);
+    auto* w = m->Open<Client::Battle::View::AfterBattleWindow>(Client::UI::WindowList::AfterBattleWindow);
+    ASSERT_NE(w, nullptr);
+    Shared::Battle::Trusted::QuestInfo quest;
+    quest.ProgressInfo = "quest.break_the_tyrant.progress";
+    quest.State = Shared::Battle::Trusted::PVEQuestState::Done;
+    quest.CurrValue = 1;
+    quest.MaxValue = 1;
+    const std::vector<Shared::Battle::Trusted::QuestInfo> quests{quest};
+    w->Initialize(&quests, Shared::Battle::Common::MissionType::BasePVE, Shared::Battle::Common::PlayerResultType::Win, [] {});
+    for (int i = 0; i < 10; ++i) Client::UI::UITime::Frame(0.05f);
+    const std::vector<std::string> snapshot = Client::UI::UICanvas::Snapshot(*m);
+    std::string shown;
+    for (const std::string& line : snapshot) shown += line + "\n";
+    EXPECT_NE(shown.find(std::string("\"") + c.title + "\""), std::string::npos) << shown;
+    EXPECT_NE(shown.find(std::string("\"") + c.quest + "\""), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("!&?["), std::string::npos) << shown;
+    for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("has no text"), std::string::npos) << line;
+    m->Close(w, true);
+  }
+}
+
+}  // namespace view_texts_result
