@@ -208,7 +208,9 @@ void IngameSettingsWindow::Init(IHUDWindowHost* hudModule) {
   // The language changes live, in a battle too.
   Visible(languageButton, true);
   Visible(facebookButton, !battle);
+  if (facebookCheckbox != nullptr) HelperExtension::SetVisible(facebookCheckbox->element(), !battle);
   Visible(exitBattleButton, battle);
+  Caption(closeButton, battle ? "button/resume" : "button/close");
   if (pausedLabel != nullptr) HelperExtension::SetVisible(*pausedLabel, FreezesBattle());
   if (battle) {
     Visible(gameCenterButton, false);

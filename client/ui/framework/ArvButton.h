@@ -72,6 +72,7 @@ class ArvCheckbox final : public IPointerHandler {
   bool isEnabled = true;
   bool Value() const { return mValue; }
   void SetValue(bool value);
+  UIElement& element() { return *mElement; }
   void OnPointerClick(PointerEventData& e) override;
 
  private:
