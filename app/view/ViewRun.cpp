@@ -544,6 +544,7 @@ class WindowRun final : public SessionViewBase {
   std::string Suffix() const {
     std::string suffix = " | " + Speed();
     if (mPaused) suffix += " | paused";
+    if (mFrozen) suffix += " | settings";
     if (Over()) suffix += " | over, Esc quits";
     return suffix;
   }
@@ -555,6 +556,7 @@ class WindowRun final : public SessionViewBase {
                   static_cast<long long>(ms % 1000 / 100));
     std::string title = mTitleBase + " - " + time + " - " + Speed();
     if (mPaused) title += " - paused";
+    if (mFrozen) title += " - settings";
     if (Over()) title += " - over";
     if (title == mTitle) return;
     mTitle = title;
