@@ -94,13 +94,18 @@ bool BattleInputRouter::Handle(const InputEvent& e) {
     case InputEventType::PointerMove:
     case InputEventType::PointerUp:
       return Pointer(e);
-    case InputEventType::Wheel:
-      if (PointerOnWindows(e)) {
+    case InputEventType::Wheel: {
+      // The wheel turns where the mouse is: over a window (a list) it is
+      // the window's, elsewhere the camera's.
+      float x = 0.0f, y = 0.0f;
+      const bool over = mQueue->PointerPosition(Platform::Input::MOUSE_POINTER, x, y) && PointerOnWindows(x, y);
+      if (over) {
         if (UI::CustomEventSystem* events = UI::CustomEventSystem::Instance()) events->Process(e);
       } else if (CameraModule2* camera = Camera()) {
         camera->Zoom(e.Y);
       }
       return true;
+    }
     case InputEventType::ControllerAdded:
     case InputEventType::ControllerRemoved:
     case InputEventType::ControllerButtonDown:
@@ -131,9 +136,9 @@ void BattleInputRouter::Controller(const InputEvent& e) {
   mPad.SetEvent(nullptr);
 }
 
-bool BattleInputRouter::PointerOnWindows(const InputEvent& e) const {
+bool BattleInputRouter::PointerOnWindows(float x, float y) const {
   UI::CustomEventSystem* events = UI::CustomEventSystem::Instance();
-  return events != nullptr && events->Raycast(UI::Vec2{e.X, e.Y}) != nullptr;
+  return events != nullptr && events->Raycast(UI::Vec2{x, y}) != nullptr;
 }
 
 BattleInputRouter::Finger* BattleInputRouter::FingerOf(Platform::Input::PointerId id) {
@@ -152,7 +157,7 @@ int32_t BattleInputRouter::CameraFingers() const {
 bool BattleInputRouter::Pointer(const InputEvent& e) {
   UI::CustomEventSystem* events = UI::CustomEventSystem::Instance();
   Finger* finger = FingerOf(e.Id);
-  if (e.Type == InputEventType::PointerDown && finger == nullptr && !PointerOnWindows(e)) {
+  if (e.Type == InputEventType::PointerDown && finger == nullptr && !PointerOnWindows(e.X, e.Y)) {
     // On no window: the camera's, while a finger is free.
     for (Finger& f : mFingers) {
       if (f.Down) continue;

@@ -67,7 +67,7 @@ class BattleInputRouter {
   };
 
   bool Pointer(const Platform::Input::InputEvent& e);
-  bool PointerOnWindows(const Platform::Input::InputEvent& e) const;
+  bool PointerOnWindows(float x, float y) const;
   Finger* FingerOf(Platform::Input::PointerId id);
   int32_t CameraFingers() const;
   void Controller(const Platform::Input::InputEvent& e);
