@@ -80,6 +80,11 @@ class BattleInput {
     ClearLatches();
     ++Reads;
   }
+  // A button the tick did not look at keeps a press it read for the next
+  // tick (nothing when it is held anyway).
+  static void KeepTap(int32_t btn) {
+    if (btn >= 0 && btn < BUTTONS_COUNT && !Buttons[size_t(btn)]) Pressed[size_t(btn)] = true;
+  }
   // Forgets what happened since the last read (nobody reads it).
   static void ClearLatches() {
     Pressed.fill(false);

@@ -4,6 +4,8 @@
 
 #include "battle/common/descriptions/MissionConstants.h"
 #include "battle/common/units/AbilitySetComponents.h"
+#include "battle/common/units/UnitData.h"
+#include "battle/common/units/UnitMovementComponents.h"
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "core/Numeric.h"
 #include "core/diag/LogFront.h"
@@ -175,7 +177,11 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
   bool isCasting = false;
   Common::Commands::TryCastAbilityCommandData* cast = ManageAbilityButton(JoystickButtonType::ATTACK, isCasting);
   for (JoystickButtonType next : CAST_ORDER) {
-    if (isCasting) break;
+    if (isCasting) {
+      // Not looked at: a tap waits for the next tick.
+      if (mButtons[size_t(Index(next))]) BattleInput::KeepTap(Index(next));
+      continue;
+    }
     cast = ManageAbilityButton(next, isCasting);
   }
   if (cast != nullptr) {
@@ -259,12 +265,26 @@ HumanInput::MoveDelta HumanInput::CalculateMoveDelta(IUnit& unit) {
                      ((down < -COS_ANGLE_THRESHOLD_JUMP && Client::YALGameConfig::Data().jumpByJoystick.Value() &&
                        power > POWER_THRESHOLD_JUMP) ||
                       mButtons[size_t(Index(JoystickButtonType::JUMP))]);
+  // A unit that flies (no jump-and-run solver moves it) rises while the
+  // jump is held, at its full speed: its jump is a climb.
+  if (result.isTryJump && Flies(unit)) {
+    const Shared::TimeSpan span = unit.CurrentIdlePeriod();
+    const float climb = float(span.IsEmpty() ? 0.0 : span.Length().Seconds()) * unit.Speed();
+    if (result.delta.y < climb) result.delta.y = climb;
+  }
   result.isTryCrouch =
       down > (mPrevCrouchState ? COS_ANGLE_THRESHOLD_CROUCH_HOLD : COS_ANGLE_THRESHOLD_CROUCH) &&
       power > POWER_THRESHOLD_CROUCH;
   mPrevCrouchState = result.isTryCrouch;
   if (result.isTryCrouch && down > COS_ANGLE_THRESHOLD_CROUCH_HOLD) result.delta.x = 0.0f;
   return result;
+}
+
+bool HumanInput::Flies(const IUnit& unit) {
+  const auto* impl = dynamic_cast<const IUnitImpl*>(&unit);
+  const Common::UnitData* data = impl != nullptr ? impl->BaseUnit() : nullptr;
+  const Common::IUnitInertialStateComponent* inertial = data != nullptr ? data->InertialState() : nullptr;
+  return inertial != nullptr && !inertial->IsInertial();
 }
 
 // --- Buttons ---------------------------------------------------------------------------------

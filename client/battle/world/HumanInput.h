@@ -124,6 +124,9 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   bool CanSelfMove() const;
   bool CanSelfRotate() const;
   MoveDelta CalculateMoveDelta(Shared::Battle::IUnit& unit);
+  // Whether the client unit moves freely (no jump-and-run solver): its
+  // replicated inertial state says so. Units of no client data do not.
+  static bool Flies(const Shared::Battle::IUnit& unit);
   Common::Commands::TryCastAbilityCommandData* ManageAbilityButton(JoystickButtonType button, bool& isCasting);
   Common::Commands::TryCastAbilityCommandData* BuildCast(Common::AbilitySlotType slotType, Common::AbilitySlotId id,
                                                const Common::IAbilitySlotInfo& slot);
