@@ -245,6 +245,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     UI::ArvWindowManager* manager = UI::ArvWindowManager::Instance();
     BV::BattleHud* hud = manager != nullptr ? manager->SearchWindow<BV::BattleHud>(UI::WindowList::BattleHud) : nullptr;
     if (hud == nullptr) return;
+    if (!mControlsShown) {
+      // The hero switch row too: the player picks the hero to play.
+      mViewer->ChangeHudElementVisibility(BV::HUDElement::IngameCharacterWindow, true);
+    }
     mControlsShown = true;
     for (BV::ArvJoystick* joystick : hud->arvJoysticks) {
       const CB::JoystickButtonType type = joystick->buttonType();

@@ -346,7 +346,13 @@ bool ArvJoystick::Accepts(Vec2 pos) const {
 void ArvJoystick::ManageOnPointerDown(int32_t touchId, Vec2 pos) {
   _startTouchId = touchId;
   _touchPos = pos;
-  if (_isLocked || _cooldown > 0.0f) return;
+  if (_isLocked || _cooldown > 0.0f) {
+    // Refused: the control says so (its press on a disabled state).
+    ++mRefusals;
+    Play(mSettings.baseAnimationMachine, AnimationMachineStateTag::OnClickDisalbed);
+    Play(mSettings.overlayAnimationMachine, AnimationMachineStateTag::OnClickDisalbed);
+    return;
+  }
   if (_type == ButtonType::Joystick) {
     if (_dynamicJoystick && mSettings.joystickBackground != nullptr) {
       const Vec2 off = (pos - BaseCentre()) * (1.0f / WorldScale());

@@ -182,6 +182,9 @@ class ArvJoystick final : public UI::IPointerHandler {
   // `direction` would (length 0..1; zero takes the aim back).
   void AimByKeys(Geom2d::Vector direction);
   bool HeldByKey() const { return _startTouchId == KEY_POINTER; }
+  // Presses refused so far (locked or cooling down), each shown by the
+  // state OnClickDisalbed of the control's animations.
+  int32_t Refusals() const { return mRefusals; }
   bool HasAbility() const { return _abilityId >= 0; }
 
   // State, for the HUD and tests.
@@ -225,6 +228,7 @@ class ArvJoystick final : public UI::IPointerHandler {
   int32_t _abilityId = -1;
   bool _dynamicJoystick = false;
   UI::Vec2 _startPosition;
+  int32_t mRefusals = 0;
 };
 
 }  // namespace Client::Battle::View

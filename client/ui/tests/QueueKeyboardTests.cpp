@@ -134,6 +134,7 @@ TEST_F(KeyboardTest, ButtonKeysPressTheirControls) {
   hud->SetButtonCooldown(&J(JoystickButtonType::BUTTON_3), 3.0f, 8.0f);
   Frame({{Key::Num3}});
   EXPECT_FALSE(Pressed(JoystickButtonType::BUTTON_3)) << "cooling down";
+  EXPECT_EQ(J(JoystickButtonType::BUTTON_3).Refusals(), 1) << "the refused press shows";
   hud->SetButtonCooldown(&J(JoystickButtonType::BUTTON_3), 0.0f, 8.0f);
   EXPECT_TRUE(Pressed(JoystickButtonType::BUTTON_3)) << "the held key presses when the cooldown ends";
   Frame({{Key::Num3, false}});
