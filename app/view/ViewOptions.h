@@ -51,8 +51,13 @@ struct ViewOptions {
   "                       8192 a side (default: 1280x720)\n"                            \
   "  --window             the same, live in a window at battle speed: space\n"         \
   "                       pauses, + and - change the speed, touches and the\n"         \
-  "                       mouse work the HUD, Esc or closing the window quits\n"       \
-  "                       (the battle then runs to its end unseen)\n"                  \
+  "                       mouse work the HUD, the wheel zooms, a drag pans, F\n"       \
+  "                       follows the hero; the first key, button or stick\n"        \
+  "                       takes the hero (WASD or the arrows, J attacks, 1-4\n"      \
+  "                       cast, Q the ultimate, E the summoner's power, K\n"         \
+  "                       jumps, Tab switches heroes; a game controller too);\n"     \
+  "                       Esc or closing the window quits (the battle then\n"        \
+  "                       runs to its end unseen)\n"                                  \
   "  --font FILE          the TrueType font of names and status line\n"                 \
   "                       (default: DejaVu Sans)\n"                                   \
   "  --no-hud             the battle without the client's HUD over it\n"         \
