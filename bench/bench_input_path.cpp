@@ -20,14 +20,10 @@
 #include "client/battle/world/HumanInput.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleInputRouter.h"
-#include "client/ui/battle/HudWindows.h"
-#include "client/ui/framework/WindowList.h"
-#include "log/setup/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
 #include "platform/sdl/SdlInput.h"
 #include "testing/battle/HumanInputRig.h"
-#include "testing/ui/HudModuleFakes.h"
-#include "testing/ui/UiRig.h"
+#include "testing/ui/HudOnScreen.h"
 
 namespace {
 
@@ -46,18 +42,7 @@ constexpr int kEventsPerTick = 3;
 struct InputPath {
   InputPath() {
     TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
-    BattleInput::Reset();
-    Client::YALGameConfig::Data().useBattleJoystick = false;
-    Testing::Ui::UiRig::Options o;
-    o.width = 1280;
-    o.height = 720;
-    o.windows = [](Client::UI::ArvWindowSettings& s) { BV::HudWindows::AddTo(s); };
-    rig = std::make_unique<Testing::Ui::UiRig>(o);
-    hud = rig->Manager().Open<BV::BattleHud>(Client::UI::WindowList::BattleHud);
-    owner.world = &view;
-    if (hud != nullptr) hud->Init(visibility, &owner);
-    for (int32_t id : {1, 2, 3, 4, 5, 6, 7}) visibility.ShowElement(id);
-    rig->Frame();
+    hud = screen.hud;
     router = std::make_unique<BV::BattleInputRouter>(queue);
     // The hero and a foe in reach of its attack.
     world.Constants = &constants;
@@ -77,8 +62,6 @@ struct InputPath {
   ~InputPath() {
     input.AttachTo(nullptr);
     router.reset();
-    rig.reset();
-    BattleInput::Reset();
   }
 
   // A tap of J and a move of the mouse over free screen, then the tick:
@@ -109,10 +92,7 @@ struct InputPath {
     return cast;
   }
 
-  BV::ElementsVisibilityController visibility{[](const std::string&) {}};
-  HudTest::FakeWorldView view;
-  HudTest::FakeOwner owner;
-  std::unique_ptr<Testing::Ui::UiRig> rig;
+  HudTest::HudOnScreen screen{1280, 720};
   BV::BattleHud* hud = nullptr;
   Platform::Sdl::SdlInput sdl;
   Platform::Input::InputQueue queue{1280, 720};

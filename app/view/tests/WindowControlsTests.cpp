@@ -29,6 +29,7 @@
 #include "core/time/UnixTime.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/SampleContent.h"
+#include "testing/view/SdlEvents.h"
 
 namespace {
 
@@ -41,45 +42,10 @@ bool HasDisplay() {
   return display != nullptr && *display != '\0';
 }
 
-void PushKey(SDL_Keycode key, bool down) {
-  SDL_Event e{};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  SDL_PushEvent(&e);
-}
-
-void PushMouse(Uint32 type, int32_t x, int32_t y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.state = SDL_BUTTON_LMASK;
-    e.motion.x = x;
-    e.motion.y = y;
-  } else {
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = x;
-    e.button.y = y;
-  }
-  SDL_PushEvent(&e);
-}
-
-void PushWheel(int32_t steps) {
-  SDL_Event e{};
-  e.type = SDL_MOUSEWHEEL;
-  e.wheel.y = steps;
-  e.wheel.preciseY = float(steps);
-  SDL_PushEvent(&e);
-}
-
-void PushQuit() {
-  SDL_Event e{};
-  e.type = SDL_QUIT;
-  SDL_PushEvent(&e);
-}
+using Testing::View::PushKey;
+using Testing::View::PushMouse;
+using Testing::View::PushQuit;
+using Testing::View::PushWheel;
 
 // One step of the player's hands, at a battle time, and what it checks
 // when the next step comes.
@@ -144,11 +110,12 @@ Played Play(Testing::Trusted::SampleContent& content) {
       {4000, "the wheel and a drag on free screen", [&] {
          if (!camera) return;
          PushWheel(2);
-         PushMouse(SDL_MOUSEMOTION, 320, 60);
-         PushMouse(SDL_MOUSEBUTTONDOWN, 320, 60);
-         PushMouse(SDL_MOUSEMOTION, 340, 60);
-         PushMouse(SDL_MOUSEMOTION, 400, 70);
-         PushMouse(SDL_MOUSEBUTTONUP, 400, 70);
+         // Right of the middle, clear of every window and control.
+         PushMouse(SDL_MOUSEMOTION, 450, 160);
+         PushMouse(SDL_MOUSEBUTTONDOWN, 450, 160);
+         PushMouse(SDL_MOUSEMOTION, 470, 160);
+         PushMouse(SDL_MOUSEMOTION, 530, 170);
+         PushMouse(SDL_MOUSEBUTTONUP, 530, 170);
        }},
       {4500, "follow the hero again", [&] {
          if (!camera) return;

@@ -14,19 +14,14 @@
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleInputRouter.h"
 #include "client/ui/battle/CameraModule2.h"
-#include "client/ui/battle/HudWindows.h"
-#include "client/ui/framework/WindowList.h"
-#include "log/setup/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
 #include "testing/LogCapture.h"
-#include "testing/ui/HudModuleFakes.h"
-#include "testing/ui/UiRig.h"
+#include "testing/ui/HudOnScreen.h"
 
 namespace {
 
 using namespace Client::Battle::View;
 using Client::Battle::JoystickButtonType;
-using Client::UI::WindowList;
 using Geom2d::Vector;
 using Platform::Input::ControllerAxis;
 using Platform::Input::ControllerButton;
@@ -39,24 +34,16 @@ using Testing::Ui::UiRig;
 class RouterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleInput::Reset();
-    Client::YALGameConfig::Data().useBattleJoystick = false;
-    UiRig::Options o;
-    o.windows = [](Client::UI::ArvWindowSettings& s) { HudWindows::AddTo(s); };
-    rig = std::make_unique<UiRig>(o);
-    hud = rig->Manager().Open<BattleHud>(WindowList::BattleHud);
+    screen = std::make_unique<HudTest::HudOnScreen>();
+    hud = screen->hud;
+    rig = screen->rig.get();
     ASSERT_NE(hud, nullptr);
-    owner.world = &world;
-    hud->Init(visibility, &owner);
-    for (int32_t id : {1, 2, 3, 4, 5, 6, 7}) visibility.ShowElement(id);
-    rig->Frame();
     router = std::make_unique<BattleInputRouter>(queue);
   }
   void TearDown() override {
     router.reset();
     camera.reset();
-    rig.reset();
-    BattleInput::Reset();
+    screen.reset();
   }
   // One poll: every event into the queue, each accepted one to the router.
   void Poll(std::initializer_list<InputEvent> events) {
@@ -110,10 +97,8 @@ class RouterTest : public ::testing::Test {
     return *camera;
   }
 
-  ElementsVisibilityController visibility{[](const std::string&) {}};
-  HudTest::FakeWorldView world;
-  HudTest::FakeOwner owner;
-  std::unique_ptr<UiRig> rig;
+  std::unique_ptr<HudTest::HudOnScreen> screen;
+  UiRig* rig = nullptr;
   BattleHud* hud = nullptr;
   InputQueue queue{1920, 1080};
   std::unique_ptr<BattleInputRouter> router;
