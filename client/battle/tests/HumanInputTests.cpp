@@ -613,7 +613,9 @@ TEST_F(HumanInputTest, PressesShorterThanATickCount) {
   // A full push for one 50 ms tick at 4 units a second.
   EXPECT_NEAR(moved.Move()->Delta().x, 0.2f, 1e-5f);
   TickCommands still = tick();
-  if (still.Move() != nullptr) EXPECT_EQ(still.Move()->Delta().x, 0.0f);
+  if (still.Move() != nullptr) {
+    EXPECT_EQ(still.Move()->Delta().x, 0.0f);
+  }
 }
 
 }  // namespace

@@ -68,7 +68,9 @@ TEST(InputScript, EachLineBecomesItsInputsInOrder) {
     EXPECT_EQ(in[i].TimeMs, wants[i].ms) << i;
     EXPECT_EQ(in[i].Line, wants[i].line) << i;
     EXPECT_EQ(in[i].What, wants[i].kind) << i;
-    if (wants[i].kind == Kind::Event) EXPECT_EQ(in[i].Event.Type, wants[i].type) << i;
+    if (wants[i].kind == Kind::Event) {
+      EXPECT_EQ(in[i].Event.Type, wants[i].type) << i;
+    }
   }
   EXPECT_EQ(in[0].Event.KeyCode, Key::D);
   EXPECT_EQ(in[1].Event.KeyCode, Key::D) << "names ignore case";
