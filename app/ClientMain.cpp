@@ -80,11 +80,12 @@ constexpr const char* USAGE =
     "                       (default: now); it names the replay\n"
     "  --replay FILE        play a replay back, check every tick of it against\n"
     "                       the re-simulated battle and print the same lines\n"
+    "                       (a replay of the session plays through it by itself)\n"
     "  --session            play through the client's battle session instead:\n"
     "                       the state machine, the PvE nest, the in-process\n"
     "                       battle with the client world and a headless view,\n"
     "                       frame by frame of virtual time; its replay plays\n"
-    "                       back with --session --replay FILE\n"
+    "                       back with --replay FILE\n"
     "  --frame-ms N         with --session: the virtual time of one frame in\n"
     "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
     "                       at most one 50 ms logic tick\n"
@@ -297,7 +298,9 @@ int Parse(int argc, char** argv, Arguments& args) {
                  "--jobs, --clock, --time-limit and --content");
   }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
-  if (args.frameMs && !args.session && !args.view.Active()) return Usage("--frame-ms goes with --session");
+  if (args.frameMs && !args.session && !args.view.Active() && !args.view.InputPath) {
+    return Usage("--frame-ms goes with --session");
+  }
   if ((args.offline || args.dataDir || args.developers) && !args.app) {
     return Usage("--offline, --data-dir and --developers go with --app");
   }
@@ -308,8 +311,12 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.localServer && args.view.Active()) return Usage("--local-server plays unseen; no view with it");
   if (args.localServer && !args.session) return Usage("--local-server goes with --session");
   if (args.session && args.selftest) return Usage("--selftest runs alone");
-  // The battle is seen through the client's battle session.
-  if (args.view.Active()) args.session = true;
+  if (args.view.InputPath && (args.replay || args.localServer || args.app || grid || args.selftest)) {
+    return Usage("--input plays into a live battle of the session; no --replay, --local-server, --app or grid with it");
+  }
+  // The battle is seen (or played by an input script) through the client's
+  // battle session.
+  if (args.view.Active() || args.view.InputPath) args.session = true;
   return 0;
 }
 
@@ -392,6 +399,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
 
   // A replay first: a file that does not read stops before the content.
   std::unique_ptr<Common::ReplayLog> replay;
+  bool throughSession = args.session;
   if (args.replay) {
     try {
       // No replay of a battle within the time limit inflates past this.
@@ -406,11 +414,13 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       return EXIT_BAD_CONTENT;
     }
     // A session battle runs the client world between the trusted phases: it
-    // plays back only the way it was played.
+    // plays back only the way it was played, which its head tells.
     const bool sessionReplay = replay->commitSha.rfind(ClientApp::SESSION_BUILD, 0) == 0;
-    if (sessionReplay != args.session) {
-      std::fprintf(stderr, "client: the replay '%s' was %srecorded through the session; play it %s --session\n",
-                   args.replay->c_str(), sessionReplay ? "" : "not ", sessionReplay ? "with" : "without");
+    if (sessionReplay) {
+      throughSession = true;
+    } else if (args.session) {
+      std::fprintf(stderr, "client: the replay '%s' was not recorded through the session; play it without --session\n",
+                   args.replay->c_str());
       return EXIT_BAD_CONTENT;
     }
   }
@@ -456,7 +466,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   options.ContentFingerprint = fingerprint.value_or("");
   if (!args.quiet) options.OnProgress = PrintProgress;
 
-  if (args.session) {
+  if (throughSession) {
     // The view starts before anything is written: a window that does not
     // open stops the client here.
     std::unique_ptr<App::View::ISessionView> view;
@@ -466,9 +476,9 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
           args.view, App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()}, viewExit);
       if (view == nullptr) return viewExit;
     } else if (!args.localServer) {
-      // The real view, headless.
+      // The real view, headless (with the input script when there is one).
       view = App::View::ViewRun::Headless(
-          App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()});
+          App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()}, args.view);
     }
     if (view != nullptr) start.Descriptions = view->Descriptions();
     ClientApp::SessionOptions session;
