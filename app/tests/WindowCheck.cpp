@@ -3,10 +3,10 @@
 // until the title says the battle is paused, sends Escape and waits until
 // the title says the settings window holds the battle, Escape again until
 // it no longer does (after the countdown), then closes the window, and
-// expects the client
-// to end with exit 0 and its result lines; then again, closing the
-// window as a window manager would once the battle shows. Both runs must
-// print the digest that the headless session prints for the same battle.
+// expects the client to end with exit 0 and its result lines; then again,
+// closing the window as a window manager would once the battle shows. Both
+// runs must print the digest that the headless session prints for the same
+// battle.
 // A third run holds A, so that the player takes the hero, and quits: its
 // replay must play back (by itself, through the session) to its own digest.
 // Last, one input script played at 30, 60 and 144 frames a second must
