@@ -10,6 +10,9 @@
 #
 # Task K of an array of N (--array=0-(N-1)) plays shard K/N of the grid with
 # the task's cores (SLURM_CPUS_PER_TASK as --jobs) into RESULTS/shard-K-of-N.grid.
+# SHARDS=N in the submitting shell names N instead of the array's task count:
+# to play shard 5 of 16 again, SHARDS=16 sbatch --array=5 ... with the same
+# arguments.
 # The merge job checks that the shards make the whole grid and writes what one
 # run of it prints to RESULTS/grid.txt (rows, then the statistics), its failed
 # battles to RESULTS/failures.txt. Every task must give the grid the same
@@ -55,12 +58,12 @@ fi
 (( $# >= 2 )) || usage
 results=$1
 shift
-if [[ -z "${SLURM_ARRAY_TASK_ID:-}" || -z "${SLURM_ARRAY_TASK_COUNT:-}" ]]; then
+if [[ -z "${SLURM_ARRAY_TASK_ID:-}" || -z "${SHARDS:-${SLURM_ARRAY_TASK_COUNT:-}}" ]]; then
   echo "balance.sbatch: the grid runs as a job array: sbatch --array=0-(N-1) ..." >&2
   exit 2
 fi
 mkdir -p "$results"
 k=$SLURM_ARRAY_TASK_ID
-n=$SLURM_ARRAY_TASK_COUNT
+n=${SHARDS:-$SLURM_ARRAY_TASK_COUNT}
 echo "balance.sbatch: shard $k/$n on node ${SLURMD_NODENAME:-?} with ${SLURM_CPUS_PER_TASK:-1} cores" >&2
 exec "$client" "$@" --shard "$k/$n" --jobs "${SLURM_CPUS_PER_TASK:-1}" --out "$results/shard-$k-of-$n.grid"
