@@ -108,8 +108,9 @@ constexpr const char* USAGE =
     "                       content/AsyncTest/) with each weapon, against each\n"
     "                       enemy hero, each repetition with every seed;\n"
     "                       prints its CSV, then per combination the battles,\n"
-    "                       wins, win rate and duration mean, deviation,\n"
-    "                       minimum and maximum\n"
+    "                       wins, win rate with its 95% Wilson interval\n"
+    "                       (\"uneven\" where it leaves out one half) and\n"
+    "                       duration mean, deviation, minimum and maximum\n"
     "  --balance FILE       play a balance room list instead (its type, hero\n"
     "                       and items in FILE): one line per item and seed,\n"
     "                       then the same statistics per item\n"
@@ -133,7 +134,9 @@ constexpr const char* USAGE =
     "Exit status: 0 when the battle ended (a replay: ended and verified), 1\n"
     "when the time limit came first, a replay did not verify or a self test\n"
     "failed, 2 on bad arguments, 3 on bad content, a damaged replay or a\n"
-    "replay of other content.\n";
+    "replay of other content. A grid: 0 every battle played (a shard: its\n"
+    "file written), 1 some could not be, 3 a preset, list or shard file\n"
+    "that does not read or shards that do not make the grid.\n";
 
 // The longest battle a run plays (and a replay may hold).
 constexpr int64_t MAX_TIME_LIMIT_MS = 3600000;
