@@ -192,23 +192,21 @@ void BM_BattlePerCore_Shards8(benchmark::State& state) {
 }
 
 // One battle at a time on one core, nothing else of the grid running: a
-// battle's time over runs of 20 seeds.
+// battle's time over 250 seeds.
 void BM_BattlePerCore_Alone(benchmark::State& state) {
   if (!BenchSupport::Check(state, Same(), "the shards' merge is not the one run's bytes")) return;
-  constexpr int32_t RUN = 20;
-  int32_t first = 1;
+  constexpr int32_t RUN = 250;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(LoneBattles(first, RUN));
+    benchmark::DoNotOptimize(LoneBattles(1, RUN));
     state.SetIterationTime(Seconds(start) / RUN);
-    first += RUN;
   }
 }
 
 BENCHMARK(BM_Grid10k_Shards8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Grid10k_Jobs8)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_BattlePerCore_Shards8)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
-BENCHMARK(BM_BattlePerCore_Alone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(25);
+BENCHMARK(BM_BattlePerCore_Alone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
