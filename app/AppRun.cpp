@@ -429,9 +429,7 @@ int RunApp(const AppOptions& options) {
   Client::Hooks::IMetricsService* previousMetrics = Client::Hooks::SetMetricsService(&halvo);
   // The windows' texts: the loaded language sources (the built-in one, then
   // the bundles' once they load).
-  Client::Hooks::SetLocalizer([](std::string_view term) {
-    return Client::Localization::LocalizationManager::GetTranslation(term).value_or("!&?[" + std::string(term) + "]?&!");
-  });
+  Client::Localization::LocalizationController::InstallTexts();
   std::unique_ptr<Services::Statistics::Statistic> statistic;
   Client::Hooks::ICommonStatistic* previousStatistic = nullptr;
   bool statisticInstalled = false;
@@ -758,7 +756,7 @@ int RunApp(const AppOptions& options) {
   if (statisticInstalled) Client::Hooks::SetCommonStatistic(previousStatistic);
   statistic.reset();
   Client::Hooks::SetMetricsService(previousMetrics);
-  Client::Hooks::SetLocalizer({});
+  Client::Localization::LocalizationController::UninstallTexts();
   Client::Battle::RegisterLogger::Clear();
   Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
   Client::YALGameConfig::ForgetBuiltInText();

@@ -35,7 +35,11 @@
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/ViewTemplates.h"
+#include "tools/packager/Packager.h"
+#include "tools/terms/TermTables.h"
+#include "platform/image/Png.h"
 #include "client/ui/battle/ViewComponents.h"
+#include "client/ui/framework/UIAtlas.h"
 
 namespace Tools::Content {
 
@@ -180,6 +184,7 @@ class Compiler {
     MetaDatabases();
     ViewTemplateFile();
     Languages();
+    SpriteAtlas();
     return std::move(mOut);
   }
 
@@ -920,32 +925,39 @@ class Compiler {
   }
 
   // --- Localization/<code>.json ------------------------------------------------------
-  // The language sources as they are, for the runs that show the battle
-  // without the bundles; each is checked to be a JSON object with its terms.
+  // Each language's term files merged into the one source the client reads
+  // (tools/terms/TermTables.h), for the bundles and for the runs that show
+  // the battle without them.
   void Languages() {
     const fs::path folder = fs::path(mDir) / "localization";
     std::error_code error;
     if (!fs::is_directory(folder, error)) return;
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".json") sources.push_back(entry.path());
-    }
-    std::sort(sources.begin(), sources.end());
-    for (const fs::path& source : sources) {
-      const std::string file = source.string();
-      std::ifstream in(source, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      try {
-        const Platform::Json::Value root = Platform::Json::ParseObject(text);
-        const auto terms = root.find("terms");
-        if (terms == root.end() || !terms->is_object()) throw Platform::Json::JsonError("no \"terms\" object");
-        for (const auto& [term, value] : terms->items()) {
-          if (!value.is_string()) throw Platform::Json::JsonError("the term '" + term + "' is not a text");
-        }
-      } catch (const Platform::Json::JsonError& e) {
-        throw ContentError(file, 0, source.stem().string(), e.what());
+    try {
+      for (const Tools::Terms::LanguageTable& table : Tools::Terms::ReadLanguages(folder.string(), folder.string())) {
+        const std::string text = Tools::Terms::ToSource(table);
+        Add(std::string(ContentPaths::LANGUAGES_FOLDER) + table.Code + ".json", std::vector<uint8_t>(text.begin(), text.end()));
       }
-      Add(std::string(ContentPaths::LANGUAGES_FOLDER) + source.filename().string(), std::vector<uint8_t>(text.begin(), text.end()));
+    } catch (const Tools::Terms::TermError& e) {
+      throw ContentError(e.File(), 0, e.Entry(), e.Reason());
+    }
+  }
+
+  // --- UI/Sprites.atlas.png and .json ---------------------------------------------------
+  // The interface's sprites drawn from their recipes and packed into one
+  // page, for the runs that show the windows without the bundles.
+  void SpriteAtlas() {
+    const fs::path source = fs::path(mDir) / "ui" / "Sprites.json";
+    std::error_code error;
+    if (!fs::is_regular_file(source, error)) return;
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+      const Tools::Art::Atlas atlas = Tools::Packager::PackSprites(Tools::Packager::ReadSprites(text));
+      Add(std::string(Client::UI::UIAtlas::PAGE), Platform::Image::EncodePngRgba(atlas.width, atlas.height, atlas.rgba));
+      const std::string index = Tools::Art::AtlasIndex(atlas, "Sprites.atlas.png");
+      Add(std::string(Client::UI::UIAtlas::INDEX), std::vector<uint8_t>(index.begin(), index.end()));
+    } catch (const std::exception& e) {
+      throw ContentError(source.string(), 0, "", e.what());
     }
   }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
@@ -43,6 +44,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/terms/TermTables.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/SourceTree.h"
 
@@ -303,7 +305,7 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
                                              "Assets/View/SceneTemplates.bytes", "Localization/de.json",
-                                             "Localization/en.json"}));
+                                             "Localization/en.json", "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.
@@ -486,29 +488,35 @@ void ExpectFaults(const Fault* begin, const Fault* end) {
 
 // Values a source may hold by their kind that the battle then mishandles:
 // each is refused where it stands.
-// The language sources go into the compiled folder as they are; one that is
-// no source stops the compile with its file and the reason.
-TEST(ContentCompiler, ALanguageSourceThatIsNoSourceStopsTheCompile) {
+// Each language's term files go into the compiled folder merged into one
+// source; a term file that does not read stops the compile with its file
+// and the entry.
+TEST(ContentCompiler, TheLanguagesAreMergedAndAFaultyTermFileStopsTheCompile) {
   const std::vector<uint8_t>* english = Sample().Find("Localization/en.json");
   ASSERT_NE(english, nullptr);
-  EXPECT_EQ(*english, Testing::ReadFile(fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization" / "en.json"));
-  const std::vector<std::pair<std::string, std::string>> faults{
-      {"terms: none", "parse error"},
-      {R"({"code":"en"})", "no \"terms\" object"},
-      {R"({"code":"en","terms":[]})", "no \"terms\" object"},
-      {R"({"code":"en","terms":{"window/x":"X","hud/y":7}})", "the term 'hud/y' is not a text"},
+  const std::string merged(english->begin(), english->end());
+  EXPECT_EQ(merged, Tools::Terms::ToSource(Tools::Terms::ReadLanguageFolder(
+                        (fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization" / "en").string(), "content/localization/en")));
+  EXPECT_NE(merged.find("\"window/mission_progress\""), std::string::npos);
+  const std::vector<std::tuple<std::string, std::string, std::string>> faults{
+      {"terms: none", "", "is not a JSON object"},
+      {R"({"code":"en"})", "code", "is no member a term file knows"},
+      {R"({"terms":[]})", "terms", "is not an object"},
+      {R"({"terms":{"window/x":"X","hud/y":7}})", "hud/y", "is neither a text nor plural forms"},
+      {R"({"terms":{"window/mission_progress":"Again"}})", "window/mission_progress", "is already in content/localization/en/"},
   };
-  for (const auto& [text, reason] : faults) {
+  for (const auto& [text, entry, reason] : faults) {
     SCOPED_TRACE(text);
     Testing::TempFolder temp("content-language");
     fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    std::ofstream(temp.Root() / "localization" / "en.json", std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(temp.Root() / "localization" / "en" / "zz_extra.json", std::ios::binary | std::ios::trunc) << text;
     try {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& e) {
-      EXPECT_EQ(e.File(), (temp.Root() / "localization" / "en.json").string());
-      EXPECT_EQ(e.Record(), "en");
+      // The file compiled, as the compiler was given it.
+      EXPECT_EQ(e.File(), (temp.Root() / "localization" / "en" / "zz_extra.json").string());
+      EXPECT_EQ(e.Record(), entry);
       EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
     }
   }
