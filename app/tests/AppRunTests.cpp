@@ -42,17 +42,20 @@ TEST_P(AppRuns, EndWithTheMetaConnectionUpAndTearDownCleanly) {
   // <build>/content is the compiled content; the packaged one lies beside it.
   options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
   const char* const declaration = "StoryMissions.CompleteStoryMission";
+  // The scripts stand in front of the run's own meta server.
+  Testing::App::MetaScripts scripts;
+  options.AtServers = [&scripts](Servers::OfflineServers& servers) { scripts.Attach(*servers.MetaService()); };
   bool lobby = false;
   switch (run.result) {
     case FailingRun::Result::Refused:
       // The refusal's alert waits for a player nobody scripts: the run ends
       // at its time limit, kept short.
-      options.ScriptMeta = [declaration](Testing::App::MetaServerDouble& meta) { meta.ScriptFailure(declaration, "down"); };
+      scripts.ScriptFailure(declaration, "down");
       options.TimeLimitSeconds = 15;
       break;
     case FailingRun::Result::NeverAnswered:
       // The spinner stays up and the run's time runs out in the battle's end.
-      options.ScriptMeta = [declaration](Testing::App::MetaServerDouble& meta) { meta.ScriptNone(declaration); };
+      scripts.ScriptNone(declaration);
       options.TimeLimitSeconds = 15;
       break;
     case FailingRun::Result::NotReached:
@@ -90,8 +93,9 @@ TEST(AppRunVideos, TheLobbyWatchesAVideoThroughTheAdService) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   options.Output = out;
-  Testing::App::MetaServerDouble* meta = nullptr;
-  options.ScriptMeta = [&meta](Testing::App::MetaServerDouble& server) { meta = &server; };
+  Testing::App::MetaScripts scripts;
+  Testing::App::MetaScripts* meta = &scripts;
+  options.AtServers = [&scripts](Servers::OfflineServers& servers) { scripts.Attach(*servers.MetaService()); };
   std::string key;
   bool keyed = false;
   bool available = false;

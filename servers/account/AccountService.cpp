@@ -1,11 +1,11 @@
 #include "servers/account/AccountService.h"
 
 #include <exception>
-#include <random>
 
 #include "client/app/auth/AccountRestModels.h"
 #include "log/Log.h"
 #include "platform/json/Json.h"
+#include "servers/store/RandomKeys.h"
 
 namespace Servers::Account {
 
@@ -35,17 +35,6 @@ std::string AccountErrorBody(int32_t code, const std::string& text) {
   return e.ToJson();
 }
 
-// 128 random bits as hex.
-std::string NewAccountKey() {
-  static const char* hex = "0123456789abcdef";
-  std::random_device entropy;
-  std::string key = "acc-";
-  for (int i = 0; i < 8; ++i) {
-    const uint32_t word = entropy();
-    for (int k = 0; k < 4; ++k) key += hex[(word >> (4 * k)) & 15u];
-  }
-  return key;
-}
 
 Models::PlayerResponseData AuthOf(const AccountService::Account& a, bool isNew) {
   Models::PlayerResponseData p;
@@ -105,7 +94,7 @@ AccountService::Answer AccountService::AnswerOf(const std::string& endpoint, con
       if (login.accountKey.empty() || it == mAccounts.end()) return {400, AccountErrorBody(-1, "player not found")};
       Models::LoginResponseData answer;
       answer.address = mMetaAddress;
-      answer.key = mIssueKey ? mIssueKey(it->second.PlayerId) : NewAccountKey();
+      answer.key = mIssueKey ? mIssueKey(it->second.PlayerId) : Store::RandomHexKey("acc-");
       answer.playerAuth = AuthOf(it->second, false);
       return {200, answer.ToJson()};
     }
@@ -156,7 +145,7 @@ AccountService::Answer AccountService::AnswerOf(const std::string& endpoint, con
 AccountService::Account& AccountService::NewAccount() {
   Account a;
   a.PlayerId = mNextPlayerId++;
-  a.AccountKey = NewAccountKey();
+  a.AccountKey = Store::RandomHexKey("acc-");
   return mAccounts[a.AccountKey] = a;
 }
 
@@ -240,7 +229,7 @@ std::string AccountService::AddAccount(int64_t playerId, const std::map<std::str
   std::lock_guard<std::mutex> lock(mLock);
   Account a;
   a.PlayerId = playerId;
-  a.AccountKey = NewAccountKey();
+  a.AccountKey = Store::RandomHexKey("acc-");
   a.SocialIds = socialIds;
   mAccounts[a.AccountKey] = a;
   if (playerId >= mNextPlayerId) mNextPlayerId = playerId + 1;

@@ -11,11 +11,16 @@ BundleHost::BundleHost()
 
 void BundleHost::Put(const std::string& path, std::string body, std::string contentType) {
   std::lock_guard<std::mutex> lock(mLock);
-  mFiles[path] = File{std::move(body), std::move(contentType)};
+  mFiles[path] = File{std::move(body), std::move(contentType), 200};
 }
 
 void BundleHost::Put(const std::string& path, const std::vector<uint8_t>& body) {
   Put(path, std::string(body.begin(), body.end()));
+}
+
+void BundleHost::PutStatus(const std::string& path, int32_t status, std::string body) {
+  std::lock_guard<std::mutex> lock(mLock);
+  mFiles[path] = File{std::move(body), "application/json", status};
 }
 
 void BundleHost::Remove(const std::string& path) {
@@ -48,6 +53,13 @@ bool BundleHost::PutFolder(const std::filesystem::path& folder, std::string& err
   return true;
 }
 
+int32_t BundleHost::Served(const std::string& suffix) const {
+  std::lock_guard<std::mutex> lock(mLock);
+  int32_t n = 0;
+  for (const auto& [path, count] : mServed) n += path.ends_with(suffix) ? count : 0;
+  return n;
+}
+
 void BundleHost::Answer(const httplib::Request& request, httplib::Response& response) {
   File file;
   {
@@ -59,8 +71,9 @@ void BundleHost::Answer(const httplib::Request& request, httplib::Response& resp
       return;
     }
     file = it->second;
+    if (file.Status == 200) ++mServed[request.path];
   }
-  response.status = 200;
+  response.status = file.Status;
   response.set_content(file.Body, file.Type);
 }
 

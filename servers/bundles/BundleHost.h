@@ -34,20 +34,26 @@ class BundleHost {
 
   void Put(const std::string& path, std::string body, std::string contentType = "application/octet-stream");
   void Put(const std::string& path, const std::vector<uint8_t>& body);
+  // `path` answered with `status` and the JSON text `body` (a refusal).
+  void PutStatus(const std::string& path, int32_t status, std::string body);
   void Remove(const std::string& path);
   // Every file under `folder` at "/" and its path inside the folder; false,
   // with the reason in `error`, when the folder or one of its files does not read.
   bool PutFolder(const std::filesystem::path& folder, std::string& error);
+  // Files served whole whose path ends in `suffix` (".zip": the archives downloaded).
+  int32_t Served(const std::string& suffix) const;
 
  private:
   struct File {
     std::string Body;
     std::string Type;
+    int32_t Status = 200;
   };
   void Answer(const httplib::Request& request, httplib::Response& response);
 
-  std::mutex mLock;
+  mutable std::mutex mLock;
   std::map<std::string, File> mFiles;
+  std::map<std::string, int32_t> mServed;
   // Last: it serves from the members above.
   Http::HttpHost mHost;
 };

@@ -1,10 +1,10 @@
 #include "servers/meta/MetaService.h"
 
-#include <random>
 
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "servers/meta/MetaSession.h"
+#include "servers/store/RandomKeys.h"
 
 namespace Servers::Meta {
 
@@ -27,17 +27,6 @@ class MetaSessionFactory final : public NewProtocol::AckRawServerProtocolFactory
   MetaService* mOwner;
 };
 
-// 128 random bits as hex.
-std::string NewSessionKey() {
-  static const char* hex = "0123456789abcdef";
-  std::random_device entropy;
-  std::string key = "mk-";
-  for (int i = 0; i < 8; ++i) {
-    const uint32_t word = entropy();
-    for (int k = 0; k < 4; ++k) key += hex[(word >> (4 * k)) & 15u];
-  }
-  return key;
-}
 
 }  // namespace
 
@@ -77,8 +66,8 @@ bool MetaService::AskedPortTaken() const { return mHost && mHost->AskedPortTaken
 
 std::string MetaService::IssueKey(int64_t playerId) {
   std::lock_guard<std::mutex> guard(mLock);
-  std::string key = NewSessionKey();
-  while (mKeys.count(key) != 0) key = NewSessionKey();
+  std::string key = Store::RandomHexKey("mk-");
+  while (mKeys.count(key) != 0) key = Store::RandomHexKey("mk-");
   mKeys[key] = Key{++mIssued, playerId};
   return key;
 }

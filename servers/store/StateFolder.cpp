@@ -138,24 +138,6 @@ std::optional<std::string> StateFolder::Check() const {
   return std::nullopt;
 }
 
-std::optional<fs::path> StateFolder::MoveAside(std::string& error) const {
-  std::error_code code;
-  if (!fs::exists(mRoot, code)) return fs::path();
-  for (int32_t n = 1; n < 1000; ++n) {
-    fs::path target = mRoot;
-    target += ".replaced-" + std::to_string(n);
-    if (fs::exists(target, code)) continue;
-    fs::rename(mRoot, target, code);
-    if (code) {
-      error = StateQuoted(mRoot) + " cannot be moved aside: " + code.message();
-      return std::nullopt;
-    }
-    return target;
-  }
-  error = StateQuoted(mRoot) + " cannot be moved aside: every name for it is taken";
-  return std::nullopt;
-}
-
 std::optional<std::string> StateFolder::Read(const std::string& name, std::string_view kind) const {
   const fs::path path = PathOf(name);
   std::error_code code;

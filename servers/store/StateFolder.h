@@ -10,8 +10,8 @@
 //   "offline-state <kind> <version>\n<length> <md5>\n" followed by the bytes.
 //
 // A file of another version or a damaged one is never read over or
-// written over: Check names it in one line, and only a reset (the old
-// folder moved aside whole) starts afresh.
+// written over: Check names it in one line, and only a reset (which moves
+// the folder aside whole) starts afresh.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,11 +42,6 @@ class StateFolder {
   // its length and digest). None when all is well, else one line naming
   // the file and what is wrong.
   std::optional<std::string> Check() const;
-
-  // Moves the folder aside whole, to "<root>.replaced-<n>" beside it (the
-  // first n free); the path it went to, or none (with `error`) when it
-  // could not be moved. Nothing to move: an empty path.
-  std::optional<std::filesystem::path> MoveAside(std::string& error) const;
 
   // The bytes of state `name` of `kind`: none when there is no such file;
   // a StateError when it is of another kind or version, or damaged.

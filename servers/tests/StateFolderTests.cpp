@@ -1,7 +1,6 @@
 // The servers' state folder: what is written reads back whole; a file of
 // another version, kind or digest, or one others may read, is refused with
-// a line naming it, before anything reads or writes over it; a reset moves
-// the folder aside whole.
+// a line naming it, before anything reads or writes over it.
 
 #include <gtest/gtest.h>
 
@@ -91,7 +90,7 @@ TEST(StateFolder, AFileItCannotTakeIsNamedAndNeitherReadNorOverwritten) {
   EXPECT_NE(folder.Check()->find("is not private"), std::string::npos);
 }
 
-TEST(StateFolder, AFolderThatCannotBeMadeIsSaidAndAResetMovesTheStateAside) {
+TEST(StateFolder, AFolderThatCannotBeMadeIsSaidAndNothingIsWritten) {
   Testing::TempFolder dir;
   // A file where the folder would go.
   dir.WriteText("blocked", "x");
@@ -101,18 +100,7 @@ TEST(StateFolder, AFolderThatCannotBeMadeIsSaidAndAResetMovesTheStateAside) {
   std::string error;
   EXPECT_FALSE(blocked.Write("greeting", "note", "hello", error));
   EXPECT_FALSE(error.empty());
-
-  const StateFolder folder(dir.Root() / "servers");
-  ASSERT_TRUE(folder.Write("greeting", "note", "hello", error));
-  const auto first = folder.MoveAside(error);
-  ASSERT_TRUE(first.has_value()) << error;
-  EXPECT_EQ(first->filename(), "servers.replaced-1");
-  EXPECT_EQ(dir.ReadText("servers.replaced-1/greeting.state"), StateText("note", 1, "hello", HELLO_MD5));
-  EXPECT_FALSE(std::filesystem::exists(folder.Root()));
-  // Nothing to move: an empty path; a second reset takes the next name.
-  EXPECT_EQ(folder.MoveAside(error), std::filesystem::path());
-  ASSERT_TRUE(folder.Write("greeting", "note", "again", error));
-  EXPECT_EQ(folder.MoveAside(error)->filename(), "servers.replaced-2");
+  EXPECT_EQ(dir.ReadText("blocked"), "x");
 }
 
 }  // namespace

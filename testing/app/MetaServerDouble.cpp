@@ -69,7 +69,7 @@ MetaServerDouble::MetaServerDouble(Options options) {
     return std::make_shared<MetaDoubleSession>(service, args.KeyNumber, args.PlayerId);
   };
   mService = std::make_unique<Servers::Meta::MetaService>(std::move(serviceOptions));
-  mService->SetTap(this);
+  Attach(*mService);
 }
 
 MetaServerDouble::~MetaServerDouble() { Stop(); }
@@ -80,36 +80,43 @@ void MetaServerDouble::Stop() { mService->Stop(); }
 
 // --- scripts ---
 
-void MetaServerDouble::SetScript(const std::string& declaration, Script script) {
+MetaScripts::~MetaScripts() = default;
+
+void MetaScripts::Attach(Servers::Meta::MetaService& service) {
+  mChanges = service.SharedChanges();
+  service.SetTap(this);
+}
+
+void MetaScripts::SetScript(const std::string& declaration, Script script) {
   std::lock_guard<std::mutex> guard(mLock);
   mScripts[declaration] = std::move(script);
 }
 
-void MetaServerDouble::ScriptFailure(const std::string& declaration, std::string text) {
+void MetaScripts::ScriptFailure(const std::string& declaration, std::string text) {
   Script script;
   script.Kind = ReplyKind::Failure;
   script.Failure = std::move(text);
   SetScript(declaration, std::move(script));
 }
 
-void MetaServerDouble::ScriptNone(const std::string& declaration) {
+void MetaScripts::ScriptNone(const std::string& declaration) {
   Script script;
   script.Kind = ReplyKind::None;
   SetScript(declaration, std::move(script));
 }
 
-void MetaServerDouble::ScriptHeld(const std::string& declaration) {
+void MetaScripts::ScriptHeld(const std::string& declaration) {
   Script script;
   script.Kind = ReplyKind::Held;
   SetScript(declaration, std::move(script));
 }
 
-void MetaServerDouble::ClearScript(const std::string& declaration) {
+void MetaScripts::ClearScript(const std::string& declaration) {
   std::lock_guard<std::mutex> guard(mLock);
   mScripts.erase(declaration);
 }
 
-Servers::Meta::TapReply MetaServerDouble::ReplyFor(const std::string& declaration) {
+Servers::Meta::TapReply MetaScripts::ReplyFor(const std::string& declaration) {
   using Kind = Servers::Meta::TapReply::Kind;
   std::lock_guard<std::mutex> guard(mLock);
   Servers::Meta::TapReply reply;
@@ -134,15 +141,15 @@ Servers::Meta::TapReply MetaServerDouble::ReplyFor(const std::string& declaratio
   return reply;
 }
 
-void MetaServerDouble::Hold(const std::string& declaration, std::function<void()> answer) {
+void MetaScripts::Hold(const std::string& declaration, std::function<void()> answer) {
   {
     std::lock_guard<std::mutex> guard(mLock);
     mHeld[declaration].push_back(std::move(answer));
   }
-  mService->Changes().Notify();
+  mChanges->Notify();
 }
 
-size_t MetaServerDouble::ReleaseHeld(const std::string& declaration) {
+size_t MetaScripts::ReleaseHeld(const std::string& declaration) {
   std::vector<std::function<void()>> held;
   {
     std::lock_guard<std::mutex> guard(mLock);
@@ -152,7 +159,7 @@ size_t MetaServerDouble::ReleaseHeld(const std::string& declaration) {
   return held.size();
 }
 
-size_t MetaServerDouble::HeldCount(const std::string& declaration) const {
+size_t MetaScripts::HeldCount(const std::string& declaration) const {
   std::lock_guard<std::mutex> guard(mLock);
   const auto it = mHeld.find(declaration);
   return it != mHeld.end() ? it->second.size() : 0;
@@ -177,17 +184,17 @@ bool MetaServerDouble::SendCutFrame(size_t index) {
 
 // --- what it saw ---
 
-void MetaServerDouble::Note(const std::string& line) {
+void MetaScripts::Note(const std::string& line) {
   std::lock_guard<std::mutex> guard(mLock);
   mJournal.push_back(line);
 }
 
-void MetaServerDouble::Request(const std::string& declaration, std::vector<uint8_t> bytes) {
+void MetaScripts::Request(const std::string& declaration, std::vector<uint8_t> bytes) {
   std::lock_guard<std::mutex> guard(mLock);
   mRequests.emplace_back(declaration, std::move(bytes));
 }
 
-void MetaServerDouble::Message(const std::string&, const Serializer::IDataStruct& message) {
+void MetaScripts::Message(const std::string&, const Serializer::IDataStruct& message) {
   {
     std::lock_guard<std::mutex> guard(mLock);
     if (const auto* info = dynamic_cast<const Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest*>(&message)) {
@@ -199,42 +206,42 @@ void MetaServerDouble::Message(const std::string&, const Serializer::IDataStruct
           FindBattle{find->HeroItemDescId, find->MissionId, find->BotsCount, find->StartBattle, find->Coop, find->Power});
     }
   }
-  mService->Changes().Notify();
+  mChanges->Notify();
 }
 
-std::vector<std::string> MetaServerDouble::Journal() const {
+std::vector<std::string> MetaScripts::Journal() const {
   std::lock_guard<std::mutex> guard(mLock);
   return mJournal;
 }
 
-std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> MetaServerDouble::ClientInfos() const {
+std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> MetaScripts::ClientInfos() const {
   std::lock_guard<std::mutex> guard(mLock);
   return mClientInfos;
 }
 
-std::vector<int16_t> MetaServerDouble::TutorialStages() const {
+std::vector<int16_t> MetaScripts::TutorialStages() const {
   std::lock_guard<std::mutex> lock(mLock);
   return mTutorialStages;
 }
 
-std::vector<MetaServerDouble::FindBattle> MetaServerDouble::FindBattles() const {
+std::vector<MetaScripts::FindBattle> MetaScripts::FindBattles() const {
   std::lock_guard<std::mutex> lock(mLock);
   return mFindBattles;
 }
 
-std::vector<std::pair<std::string, std::vector<uint8_t>>> MetaServerDouble::Requests() const {
+std::vector<std::pair<std::string, std::vector<uint8_t>>> MetaScripts::Requests() const {
   std::lock_guard<std::mutex> guard(mLock);
   return mRequests;
 }
 
-size_t MetaServerDouble::RequestCount(const std::string& declaration) const {
+size_t MetaScripts::RequestCount(const std::string& declaration) const {
   std::lock_guard<std::mutex> guard(mLock);
   size_t n = 0;
   for (const auto& [name, bytes] : mRequests) n += name == declaration ? 1 : 0;
   return n;
 }
 
-size_t MetaServerDouble::RequestsNaming(const std::string& part) const {
+size_t MetaScripts::RequestsNaming(const std::string& part) const {
   std::lock_guard<std::mutex> guard(mLock);
   size_t n = 0;
   for (const auto& [name, bytes] : mRequests) n += name.find(part) != std::string::npos ? 1 : 0;

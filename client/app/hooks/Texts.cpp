@@ -35,6 +35,12 @@ void SetLocalizer(std::function<std::string(std::string_view)> localizer) {
   l.Lookup = std::move(localizer);
 }
 
+bool HasLocalizer() {
+  Localizer& l = TheLocalizer();
+  std::lock_guard<std::mutex> guard(l.Lock);
+  return static_cast<bool>(l.Lookup);
+}
+
 std::string ReplaceArgument(std::string text, int32_t index, std::string_view value) {
   const std::string placeholder = "{" + std::to_string(index) + "}";
   for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {
