@@ -215,10 +215,15 @@ void ScriptedPlayer::OnBattleDecided() {
     mBattleReported = false;
     return;
   }
-  if (mBattleReported || view->Finished() == Shared::Battle::Common::PlayerResultType::Unknown) return;
+  // Decided once the machine shows the after-battle window, whatever the
+  // view was told of the player's result.
+  if (mBattleReported || battle->CurrentStateType() != Client::Battle::BattleStateType::BattleFinished) return;
   mBattleReported = true;
+  const Shared::Battle::Common::PlayerResultType result = view->Finished();
   mRun.Lines->Line("battle: " + mMission + " " +
-                   (view->Finished() == Shared::Battle::Common::PlayerResultType::Win ? "win" : "loss"));
+                   (result == Shared::Battle::Common::PlayerResultType::Win       ? "win"
+                    : result == Shared::Battle::Common::PlayerResultType::Unknown ? "undecided"
+                                                                                   : "loss"));
   mRun.Lines->Text(mRun.Battles->Lines(mMission));
   view->Continue();
 }
