@@ -8,9 +8,10 @@
 // modules (the story missions, the tutorial); a declaration without a rule
 // gets the plain reply. Every change is kept in the state folder before the
 // reply goes out; a state that cannot be kept or read ends the player's
-// session with a maintenance close rather than playing on unkept.
+// session (a close with the reason's text) rather than playing on unkept.
 //
-// Rule modules to come (matchmaking, relay battles) register the same way.
+// Rule modules to come (matchmaking, relay battles: issue 90) register the
+// same way, in a source of their own beside StoryRules.cpp.
 
 #include <functional>
 #include <map>

@@ -4,12 +4,13 @@
 // model-hash table over the message protocol on loopback (tcp, or with the
 // zip and reconnectable layers in front). It admits only the session keys
 // it issued, each for one player; every request of the set is answered:
-// by the game's rules where they have one (servers/meta/rules), else with
+// by the game's rules where they have one (IMetaRules, servers/game/), else with
 // the declaration's plain reply. It pushes item updates, the entry into the
 // game and CloseConnection. A tap in front of the rules sees the traffic
 // and may answer instead (tests script their replies and faults so).
 //
-// Matchmaking and the relay's battles join as further rules and services.
+// Matchmaking joins as further rules of servers/game/; the relay's battles
+// as a service of servers/relay/ (issue 90).
 
 #include <atomic>
 #include <chrono>
