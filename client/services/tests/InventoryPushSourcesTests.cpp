@@ -78,7 +78,9 @@ TEST(InventoryPushSources, TheFactsAreThoseOfTheInventory) {
   EXPECT_EQ(facts.TowerBuilding.has_value(), inventory.TowerBuildingItem != nullptr);
   EXPECT_EQ(facts.CraftBuilding.has_value(), inventory.CraftBuildingItem != nullptr);
   ASSERT_EQ(facts.ArenaBuilding.has_value(), inventory.AsyncPvpBuildingItem != nullptr);
-  if (facts.ArenaBuilding) EXPECT_GT(facts.ArenaBuilding->TicketMax, 0);
+  if (facts.ArenaBuilding) {
+    EXPECT_GT(facts.ArenaBuilding->TicketMax, 0);
+  }
   EXPECT_EQ(facts.GameEventEndTimes.size(), size_t(inventory.GameEvents.Count()));
 
   // The server clock's remaining time, whole seconds.
