@@ -300,7 +300,14 @@ class SessionPlay {
   // entries alone then.
   Trusted::PveBattleOutcome Outcome(std::string& replayPath) {
     std::vector<Trusted::PveTimelineEntry> script;
-    if (mContext->Script != nullptr && mServers == nullptr) script = mContext->Script->Take();
+    if (mContext->Script != nullptr && mServers == nullptr) {
+      script = mContext->Script->Take();
+      // The player's own entries (the hand-over) join the script's.
+      if (mView != nullptr) {
+        std::vector<Trusted::PveTimelineEntry> player = mView->TakeTimeline();
+        script.insert(script.end(), std::make_move_iterator(player.begin()), std::make_move_iterator(player.end()));
+      }
+    }
     const bool hasResult = mWatch.HasResult();
     Trusted::PveBattleOutcome outcome =
         mWatch.Outcome(!mTimeUp && mReason == CB::ExitReason::BattleFinished, mStars, std::move(script));
