@@ -101,12 +101,17 @@ constexpr const char* USAGE =
     APP_VIEW_USAGE
     "  --app                run the whole client headless instead: start-up,\n"
     "                       configuration, bundles, login and meta connection\n"
-    "                       to the lobby against doubles of the servers on\n"
-    "                       loopback, then quit; one line per state switch\n"
+    "                       to the lobby against the client's offline servers\n"
+    "                       on loopback, a story mission with its result and\n"
+    "                       unit lines, back to the lobby, then quit; one line\n"
+    "                       per state switch\n"
     "  --offline            with --app: only the configuration and bundles\n"
     "                       host, the lobby on the sample inventory\n"
-    "  --data-dir DIR       with --app: keep the client's data folder in DIR\n"
-    "                       (default: a fresh one, removed at the end)\n"
+    "  --data-dir DIR       with --app: keep the client's data folder in DIR,\n"
+    "                       the player's items and progress with it (default:\n"
+    "                       a fresh one, removed at the end)\n"
+    "  --reset              with --app: move what the data folder keeps aside\n"
+    "                       (into DIR/replaced-N) and start as a new player\n"
     "  --developers         with --app: a developers build, whose lobby opens\n"
     "                       the cheat menu\n"
     "  --async-test PRESET  play an asynchronous test grid instead: every\n"
@@ -174,6 +179,7 @@ struct Arguments {
   bool app = false;
   bool developers = false;
   bool offline = false;
+  bool reset = false;
   std::optional<std::string> dataDir;
   App::View::ViewOptions view;
   bool selftest = false;
@@ -295,6 +301,8 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.developers = true;
     } else if (arg == "--offline") {
       args.offline = true;
+    } else if (arg == "--reset") {
+      args.reset = true;
     } else if (arg == "--data-dir") {
       if (!value(text) || text.empty()) return Usage("--data-dir needs a folder");
       args.dataDir = text;
@@ -364,8 +372,8 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.frameMs && !args.session && !args.view.Active() && !args.view.InputPath) {
     return Usage("--frame-ms goes with --session");
   }
-  if ((args.offline || args.dataDir || args.developers) && !args.app) {
-    return Usage("--offline, --data-dir and --developers go with --app");
+  if ((args.offline || args.dataDir || args.developers || args.reset) && !args.app) {
+    return Usage("--offline, --data-dir, --reset and --developers go with --app");
   }
   if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
     return Usage("--app runs the client alone; no battle options with it");
@@ -726,6 +734,7 @@ int main(int argc, char** argv) {
       ClientApp::AppOptions options;
       options.Offline = args.offline;
       options.DataDir = args.dataDir;
+      options.Reset = args.reset;
       options.BuildFolder = BuildFolder(argv[0]);
       // The tutorial's assets beside the build folder (<checkout>/build/<preset>).
       options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";

@@ -85,6 +85,12 @@ std::string Untranslated(std::string_view term, std::string_view language) {
   return "!&?[" + std::string(term) + "]?&!";
 }
 
+bool HasLocalizer() {
+  Localizer& l = TheLocalizer();
+  std::lock_guard<std::mutex> guard(l.Lock);
+  return static_cast<bool>(l.Lookup);
+}
+
 std::string ReplaceArgument(std::string text, int32_t index, std::string_view value) {
   const std::string placeholder = "{" + std::to_string(index) + "}";
   for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size())) {

@@ -20,6 +20,7 @@ namespace Client::Hooks {
 std::string Localize(std::string_view term);
 // Installs the lookup (an empty one restores the untranslated form).
 void SetLocalizer(std::function<std::string(std::string_view)> localizer);
+bool HasLocalizer();
 // `text` with every "{index}" replaced by `value`.
 std::string ReplaceArgument(std::string text, int32_t index, std::string_view value);
 
