@@ -772,7 +772,7 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Trusted unit parameters and hits against plain vectors",
                                      {{"Params/ours/16", "Params/plain/16", 1.5},
                                       {"Params/ours/4", "Params/plain/4", 1.5},
-                                      {"Params/ours/1", "Params/plain/1", 2.0},
-                                      {"Hits/ours", "Hits/plain", 3.0},
-                                      {"HitsReal/ours", "HitsReal/plain", 3.0}});
+                                      {"Params/ours/1", "Params/plain/1", 1.5},
+                                      {"Hits/ours", "Hits/plain", 2.5},
+                                      {"HitsReal/ours", "HitsReal/plain", 2.5}});
 }
