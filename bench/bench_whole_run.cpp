@@ -7,6 +7,8 @@
 // - "WholeRun/start-up and load": the same process stopped by a time limit
 //   of one tick, which is what the run costs besides its battle (aim: under
 //   8 ms).
+// Beside the wall time, each row counts the process's processor time (all
+// its threads), which other work on a shared machine does not stretch.
 // Every run must print the same lines as the first (the clock is fixed, and
 // each run's replay is removed before the next), end with the exit code the
 // battle gives and name the sample battle's digest. No peer plays a battle:
@@ -25,6 +27,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +45,9 @@ struct Outcome {
   int exitCode = -1;
   std::string out;
   double seconds = 0;
+  // The process's own processor time (user and system, every thread): what
+  // a loaded machine does not stretch.
+  double cpuSeconds = 0;
 };
 
 // Runs the client with `args`, stdout into a pipe, stderr dropped.
@@ -77,8 +83,11 @@ Outcome RunClient(const std::vector<std::string>& args) {
   }
   ::close(pipeFds[0]);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage usage{};
+  ::wait4(pid, &status, 0, &usage);
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  outcome.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
@@ -114,6 +123,7 @@ void Whole(benchmark::State& state, bool oneTick) {
     return;
   }
   double seconds = 0;
+  double cpu = 0;
   for (auto _ : state) {
     const Outcome run = RunClient(args);
     ClearReplays();
@@ -122,10 +132,12 @@ void Whole(benchmark::State& state, bool oneTick) {
       break;
     }
     seconds += run.seconds;
+    cpu += run.cpuSeconds;
     state.SetIterationTime(run.seconds);
   }
   const double runs = double(std::max<int64_t>(1, int64_t(state.iterations())));
   state.counters["wall ms"] = seconds / runs * 1000.0;
+  state.counters["cpu ms"] = cpu / runs * 1000.0;
   if (!oneTick) state.counters["x real time"] = seconds > 0 ? kBattleSeconds * runs / seconds : 0.0;
 }
 
