@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,11 +81,12 @@ constexpr const char* USAGE =
     "                       (default: now); it names the replay\n"
     "  --replay FILE        play a replay back, check every tick of it against\n"
     "                       the re-simulated battle and print the same lines\n"
+    "                       (a replay of the session plays through it by itself)\n"
     "  --session            play through the client's battle session instead:\n"
     "                       the state machine, the PvE nest, the in-process\n"
     "                       battle with the client world and a headless view,\n"
     "                       frame by frame of virtual time; its replay plays\n"
-    "                       back with --session --replay FILE\n"
+    "                       back with --replay FILE\n"
     "  --frame-ms N         with --session: the virtual time of one frame in\n"
     "                       milliseconds, 1 to 1000 (default: 50); a frame runs\n"
     "                       at most one 50 ms logic tick\n"
@@ -107,8 +109,9 @@ constexpr const char* USAGE =
     "                       content/AsyncTest/) with each weapon, against each\n"
     "                       enemy hero, each repetition with every seed;\n"
     "                       prints its CSV, then per combination the battles,\n"
-    "                       wins, win rate and duration mean, deviation,\n"
-    "                       minimum and maximum\n"
+    "                       wins, win rate with its 95% Wilson interval\n"
+    "                       (\"uneven\" where it leaves out one half) and\n"
+    "                       duration mean, deviation, minimum and maximum\n"
     "  --balance FILE       play a balance room list instead (its type, hero\n"
     "                       and items in FILE): one line per item and seed,\n"
     "                       then the same statistics per item\n"
@@ -117,13 +120,24 @@ constexpr const char* USAGE =
     "  --jobs N             with --async-test or --balance: the worker threads\n"
     "                       (default: one per core); any N gives the same bytes\n"
     "                       at one --clock (the rows' time)\n"
+    "  --shard K/N          with --async-test or --balance, --clock and --out:\n"
+    "                       play only shard K (0 to N-1) of N, battle i of the\n"
+    "                       grid going to shard i mod N\n"
+    "  --out FILE           write the grid (or the shard) to FILE for --merge\n"
+    "                       instead of printing it\n"
+    "  --merge FILE...      print the grid of its shard files as one run of the\n"
+    "                       whole grid prints it, byte for byte, whatever their\n"
+    "                       order; refuses shards of another grid or content,\n"
+    "                       twice the same shard and missing ones\n"
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
     "\n"
     "Exit status: 0 when the battle ended (a replay: ended and verified), 1\n"
     "when the time limit came first, a replay did not verify or a self test\n"
     "failed, 2 on bad arguments, 3 on bad content, a damaged replay or a\n"
-    "replay of other content.\n";
+    "replay of other content. A grid: 0 every battle played (a shard: its\n"
+    "file written), 1 some could not be, 3 a preset, list or shard file\n"
+    "that does not read or shards that do not make the grid.\n";
 
 // The longest battle a run plays (and a replay may hold).
 constexpr int64_t MAX_TIME_LIMIT_MS = 3600000;
@@ -158,6 +172,9 @@ struct Arguments {
   std::optional<std::string> balance;
   std::optional<std::pair<int32_t, int32_t>> seeds;
   int32_t jobs = 0;
+  std::optional<std::pair<int32_t, int32_t>> shard;
+  std::optional<std::string> out;
+  std::optional<std::vector<std::string>> merge;
 };
 
 int Usage(const std::string& text) {
@@ -283,6 +300,22 @@ int Parse(int argc, char** argv, Arguments& args) {
       int64_t jobs = 0;
       if (!value(text) || !ParseInteger(text, 1, 1024, jobs)) return Usage("--jobs needs a count of 1 to 1024");
       args.jobs = int32_t(jobs);
+    } else if (arg == "--shard") {
+      int32_t index = 0;
+      int32_t count = 0;
+      std::string error;
+      if (!value(text)) text.clear();
+      if (!Devtools::BattleTests::ParseShardSpec(text, index, count, error)) return Usage(error);
+      args.shard = std::make_pair(index, count);
+    } else if (arg == "--out") {
+      if (!value(text) || text.empty()) return Usage("--out needs a file");
+      args.out = text;
+    } else if (arg == "--merge") {
+      // Every argument after it is a shard file.
+      args.merge = std::vector<std::string>(argv + i + 1, argv + argc);
+      if (args.merge->empty()) return Usage("--merge needs the shard files");
+      if (i > 1) return Usage("--merge takes shard files alone");
+      break;
     } else {
       return Usage("unknown argument '" + arg + "'");
     }
@@ -291,13 +324,18 @@ int Parse(int argc, char** argv, Arguments& args) {
   const bool grid = args.asyncTest || args.balance;
   if (args.asyncTest && args.balance) return Usage("--async-test and --balance each play a grid of their own");
   if ((args.seeds || args.jobs != 0) && !grid) return Usage("--seeds and --jobs go with --async-test or --balance");
+  if ((args.shard || args.out) && !grid) return Usage("--shard and --out go with --async-test or --balance");
+  if (args.shard && !args.out) return Usage("--shard needs --out FILE, where the shard goes");
+  if (args.shard && !args.clock) return Usage("--shard needs --clock: every shard of a grid must give its rows one time");
   if (grid && (args.replay || args.mission || args.session || args.app || args.selftest || args.json ||
                args.view.Active() || args.verbose)) {
     return Usage("--async-test and --balance play their own grid; no battle options with them but --seed, --seeds, "
-                 "--jobs, --clock, --time-limit and --content");
+                 "--jobs, --shard, --out, --clock, --time-limit and --content");
   }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
-  if (args.frameMs && !args.session && !args.view.Active()) return Usage("--frame-ms goes with --session");
+  if (args.frameMs && !args.session && !args.view.Active() && !args.view.InputPath) {
+    return Usage("--frame-ms goes with --session");
+  }
   if ((args.offline || args.dataDir || args.developers) && !args.app) {
     return Usage("--offline, --data-dir and --developers go with --app");
   }
@@ -308,8 +346,12 @@ int Parse(int argc, char** argv, Arguments& args) {
   if (args.localServer && args.view.Active()) return Usage("--local-server plays unseen; no view with it");
   if (args.localServer && !args.session) return Usage("--local-server goes with --session");
   if (args.session && args.selftest) return Usage("--selftest runs alone");
-  // The battle is seen through the client's battle session.
-  if (args.view.Active()) args.session = true;
+  if (args.view.InputPath && (args.replay || args.localServer || args.app || grid || args.selftest)) {
+    return Usage("--input plays into a live battle of the session; no --replay, --local-server, --app or grid with it");
+  }
+  // The battle is seen (or played by an input script) through the client's
+  // battle session.
+  if (args.view.Active() || args.view.InputPath) args.session = true;
   return 0;
 }
 
@@ -383,6 +425,8 @@ int PlayGrid(const Arguments& args, const std::filesystem::path& build) {
   command.Options.Jobs = args.jobs;
   command.Options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
   command.Options.TimeLimitMs = args.timeLimitMs;
+  if (args.shard) std::tie(command.Options.ShardIndex, command.Options.ShardCount) = *args.shard;
+  if (args.out) command.Out = *args.out;
   return Devtools::BattleTests::RunGridCommand(command, stdout, stderr);
 }
 
@@ -392,6 +436,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
 
   // A replay first: a file that does not read stops before the content.
   std::unique_ptr<Common::ReplayLog> replay;
+  bool throughSession = args.session;
   if (args.replay) {
     try {
       // No replay of a battle within the time limit inflates past this.
@@ -406,11 +451,13 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       return EXIT_BAD_CONTENT;
     }
     // A session battle runs the client world between the trusted phases: it
-    // plays back only the way it was played.
+    // plays back only the way it was played, which its head tells.
     const bool sessionReplay = replay->commitSha.rfind(ClientApp::SESSION_BUILD, 0) == 0;
-    if (sessionReplay != args.session) {
-      std::fprintf(stderr, "client: the replay '%s' was %srecorded through the session; play it %s --session\n",
-                   args.replay->c_str(), sessionReplay ? "" : "not ", sessionReplay ? "with" : "without");
+    if (sessionReplay) {
+      throughSession = true;
+    } else if (args.session) {
+      std::fprintf(stderr, "client: the replay '%s' was not recorded through the session; play it without --session\n",
+                   args.replay->c_str());
       return EXIT_BAD_CONTENT;
     }
   }
@@ -456,7 +503,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   options.ContentFingerprint = fingerprint.value_or("");
   if (!args.quiet) options.OnProgress = PrintProgress;
 
-  if (args.session) {
+  if (throughSession) {
     // The view starts before anything is written: a window that does not
     // open stops the client here.
     std::unique_ptr<App::View::ISessionView> view;
@@ -466,9 +513,9 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
           args.view, App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()}, viewExit);
       if (view == nullptr) return viewExit;
     } else if (!args.localServer) {
-      // The real view, headless.
+      // The real view, headless (with the input script when there is one).
       view = App::View::ViewRun::Headless(
-          App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()});
+          App::View::ViewScene{map.get(), descriptions.get(), mission->Uid, root.string()}, args.view);
     }
     if (view != nullptr) start.Descriptions = view->Descriptions();
     ClientApp::SessionOptions session;
@@ -609,6 +656,7 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  if (args.merge) return Devtools::BattleTests::RunMergeCommand(*args.merge, stdout, stderr);
   if (args.selftest) return RunSelfTests();
   if (args.app) {
     // The log, errors only, on stderr; stdout holds the run's lines.

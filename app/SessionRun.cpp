@@ -444,6 +444,10 @@ Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, cons
   if (context.Script != nullptr && servers == nullptr) {
     // One battle order; at one time the world's entries first.
     std::vector<Trusted::PveTimelineEntry> script = context.Script->Take();
+    if (view != nullptr) {
+      std::vector<Trusted::PveTimelineEntry> player = view->TakeTimeline();
+      script.insert(script.end(), std::make_move_iterator(player.begin()), std::make_move_iterator(player.end()));
+    }
     outcome.Timeline.insert(outcome.Timeline.end(), std::make_move_iterator(script.begin()),
                             std::make_move_iterator(script.end()));
     std::stable_sort(outcome.Timeline.begin(), outcome.Timeline.end(),

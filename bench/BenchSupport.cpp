@@ -192,7 +192,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
         mFailed = true;
         continue;
       }
-      const bool real = run.threads > 1 || run.run_name.time_type == "real_time";
+      // A manual time is what the benchmark measured itself: wall time too.
+      const bool real = run.threads > 1 || run.run_name.time_type == "real_time" ||
+                        run.run_name.time_type == "manual_time";
       sample.times.push_back(real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime());
       for (const auto& [counterName, counter] : run.counters) sample.counters[counterName].push_back(counter.value);
       double allocations = 0;

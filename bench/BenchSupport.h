@@ -80,8 +80,9 @@ struct FigureAim {
 // ratio table: for each pair, ours / peer of every repetition (the minimum,
 // the maximum and the median; repetitions are paired in order), allocations
 // per operation of both sides, the aim and whether it is met; then a row per
-// figure. A benchmark that meets several peers gets a row for each. Single-threaded
-// runs compare CPU time, multi-threaded and real-time ones real time.
+// figure. A benchmark that meets several peers gets a row for each.
+// Single-threaded runs compare CPU time, multi-threaded, real-time and
+// manual-time ones real time.
 // --benchmark_report_aggregates_only and --benchmark_display_aggregates_only
 // limit what is printed per run; the table still sees every repetition.
 // When BENCH_SUMMARY names a file, the table's rows are appended to it (tab

@@ -5,7 +5,9 @@
 // window as a window manager would once the battle shows. Both runs must
 // print the digest that the headless session prints for the same battle.
 // A third run holds A, so that the player takes the hero, and quits: its
-// replay must play back through the session to its own digest.
+// replay must play back (by itself, through the session) to its own digest.
+// Last, one input script played at 30, 60 and 144 frames a second must
+// leave the same replay bytes.
 //
 //   window_check CLIENT WORK
 //
@@ -296,7 +298,8 @@ int main(int argc, char** argv) {
     closedir(dir);
   }
   if (replay.empty()) Fail("the steered run wrote no replay in " + folder);
-  const Child back = Start(client, {"--session", "--quiet", "--time-limit", "60", "--replay", replay},
+  // The replay says how it was recorded: no --session is needed.
+  const Child back = Start(client, {"--quiet", "--time-limit", "60", "--replay", replay},
                            work + "/steer-back.out", work + "/steer-back.err");
   const std::optional<int> backCode = Finish(back, std::chrono::seconds(600));
   if (!backCode || (*backCode != 0 && *backCode != 1) ||
@@ -305,7 +308,31 @@ int main(int argc, char** argv) {
   }
   const std::string played = LineOf(ReadFile(back.Out), "digest: ");
   if (played != steered) Fail("the steered replay played back to " + played + ", not " + steered + Seen(back));
-  std::printf("window_check: paused and quit, closed; digest %s as headless; steered %s, played back alike\n",
+
+  // One input script played into windows at 30, 60 and 144 frames a
+  // second: the same commands reach the same ticks, so the same replay.
+  const std::string script = work + "/fps.input";
+  std::ofstream(script) << "0.1 stick move 1 0\n1.0 stick move 0 0\n1.0 button down attack\n1.507 key tap K\n"
+                           "2.013 key tap 1\n2.5 key down A\n2.5 key up A\n3.0 wheel 2\n3.5 key tap F\n";
+  std::string fpsReplay;
+  for (const char* fps : {"30", "60", "144"}) {
+    const std::string name = std::string("fps") + fps;
+    const Child run = Start(client,
+                            {"--window", "--size", "480x270", "--fps", fps, "--input", script, "--time-limit", "4",
+                             "--quiet", "--clock", "1767225600", "--replay-dir", work + "/" + name},
+                            work + "/" + name + ".out", work + "/" + name + ".err");
+    const std::optional<int> ended = Finish(run, std::chrono::seconds(300));
+    if (!ended || *ended != 1) Fail(name + ": the scripted window did not end at its time limit" + Seen(run));
+    const std::string bytes = ReadFile(work + "/" + name + "/2026.01.01 00-00-00.replay.zip");
+    if (bytes.empty()) Fail(name + ": no replay" + Seen(run));
+    if (fpsReplay.empty()) {
+      fpsReplay = bytes;
+    } else if (bytes != fpsReplay) {
+      Fail(name + ": another replay than at 30 frames a second" + Seen(run));
+    }
+  }
+  std::printf("window_check: paused and quit, closed; digest %s as headless; steered %s, played back alike; "
+              "one script, one replay at 30, 60 and 144 frames a second\n",
               headless.c_str(), steered.c_str());
   return 0;
 }

@@ -100,14 +100,15 @@ void CameraControl2::UpdateCamera() {
     mCurrentSettings.Beta = Settings.Beta;
     orientationChanged = true;
   }
-  if (Settings.Distance != mCurrentSettings.Distance) {
-    mCurrentSettings.Distance = Settings.Distance;
+  const float distance = Settings.Distance * (std::isfinite(Zoom) && Zoom > 0.0f ? Zoom : 1.0f);
+  if (distance != mCurrentSettings.Distance) {
+    mCurrentSettings.Distance = distance;
     UpdateBoundsSize();
     orientationChanged = true;
   }
   if (orientationChanged) {
     mCurrentOrientation = Settings.Rotation();
-    const Vector3 back = mCurrentOrientation.Rotate(Vector3(0, 0, -Settings.Distance));
+    const Vector3 back = mCurrentOrientation.Rotate(Vector3(0, 0, -distance));
     mCurrentOffset = Vector3(Offset.x + back.x, Offset.y + back.y, Offset.z + back.z);
     _camera->Rotation = mCurrentOrientation;
   }

@@ -67,6 +67,9 @@ Viewer::Viewer(Common::PlayerRole clientRole, const Common::PlayerDataSet& playe
     : levelDataStorage(environment.levelData), mEnvironment(std::move(environment)) {
   _onControlledBehaviourCreated = [this] { OnControlledBehaviourCreated(); };
   camera = std::make_unique<CameraModule2>(ToCameraSettings(mapData.Camera()), levelDataStorage, mEnvironment.rigs);
+  // The player's pans stay over the level.
+  Vector2 levelMin, levelMax;
+  if (CameraModule2::LevelExtent(mapData, levelMin, levelMax)) camera->SetLevelBounds(levelMin, levelMax);
   units = std::make_unique<UnitsModule>(camera.get(), *mEnvironment.scene, *mEnvironment.pool, mEnvironment.weapons);
   units->missionType = missionInfo.Type;
   units->visualizePrediction = mEnvironment.config.predictionVisualize;
