@@ -41,8 +41,11 @@ void CheckRange(const uint8_t* data, int32_t offset, int32_t count) {
 }  // namespace
 
 FileStreamLogWriter::FileStreamLogWriter(const std::string& replayDir, const std::string& replayName,
-                                         std::string commitSHA, bool fullState)
-    : mCommitSHA(std::move(commitSHA)), mFullState(fullState), mPath(JoinReplayPath(replayDir, replayName)) {
+                                         std::string commitSHA, bool fullState, bool flushEveryBlock)
+    : mCommitSHA(std::move(commitSHA)),
+      mFullState(fullState),
+      mFlushEveryBlock(flushEveryBlock),
+      mPath(JoinReplayPath(replayDir, replayName)) {
   mFile = OpenForWriting(mPath);
   std::FILE* file = mFile;
   const std::string path = mPath;
@@ -61,8 +64,8 @@ FileStreamLogWriter::~FileStreamLogWriter() {
 void FileStreamLogWriter::Write(const uint8_t* data, int32_t offset, int32_t count) {
   if (mFile == nullptr) throw Shared::InvalidOperationException("The replay writer is closed");
   CheckRange(data, offset, count);
-  mStream->Write(data + offset, size_t(count), true);
-  if (std::fflush(mFile) != 0) throw Shared::IOException("Can't flush the replay file " + mPath);
+  mStream->Write(data + offset, size_t(count), mFlushEveryBlock);
+  if (mFlushEveryBlock && std::fflush(mFile) != 0) throw Shared::IOException("Can't flush the replay file " + mPath);
 }
 
 void FileStreamLogWriter::Close() {
@@ -106,7 +109,7 @@ PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, con
                                                std::string commitSHA, bool fullState)
     : mDir(replayDir), mName(replayName), mPath(JoinReplayPath(replayDir, replayName)) {
   mFile = std::make_unique<FileStreamLogWriter>(replayDir, TemporaryReplayName(replayName), std::move(commitSHA),
-                                                fullState);
+                                                fullState, false);
 }
 
 PublishedFileLogWriter::~PublishedFileLogWriter() {

@@ -26,11 +26,14 @@ namespace Shared::Battle::Common {
 
 // Compresses into the file as it goes, level 6, and sync-flushes after
 // every block: the file is a readable prefix after each Write. Opening the
-// file raises Shared::IOException.
+// file raises Shared::IOException. A writer whose file nobody reads before
+// Close (flushEveryBlock false) lets the stream run on between blocks: the
+// same content, in fewer and larger deflate blocks, at about two thirds of
+// the compression work.
 class FileStreamLogWriter final : public ILogWriter {
  public:
   FileStreamLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
-                      bool fullState);
+                      bool fullState, bool flushEveryBlock = true);
   ~FileStreamLogWriter() override;
   const std::string& CommitSHA() const override { return mCommitSHA; }
   bool FullState() const override { return mFullState; }
@@ -43,6 +46,7 @@ class FileStreamLogWriter final : public ILogWriter {
  private:
   std::string mCommitSHA;
   bool mFullState;
+  bool mFlushEveryBlock;
   std::string mPath;
   std::FILE* mFile = nullptr;
   std::unique_ptr<Serializer::Tools::GzipStreamWriter> mStream;
@@ -55,11 +59,13 @@ class FileStreamLogWriter final : public ILogWriter {
 // got there first. Opening raises Shared::IOException; so does Close when
 // the file cannot be published (the temporary file is then removed).
 //
-// Nobody reads the temporary file, so the compression and the writing run on
-// a thread of the writer's own: Write copies the block into a buffer kept
-// for reuse and returns; the thread compresses the blocks in their order
-// (the same bytes as on the caller's thread). A write that failed there is
-// raised by the next Write or by Close. Once warm, a Write allocates nothing.
+// Nobody reads the temporary file, so the stream is not flushed block by
+// block, and the compression and the writing run on a thread of the
+// writer's own: Write copies the block into a buffer kept for reuse and
+// returns; the thread compresses the blocks in their order (the bytes of a
+// FileStreamLogWriter that does not flush every block). A write that failed
+// there is raised by the next Write or by Close. Once warm, a Write
+// allocates nothing.
 class PublishedFileLogWriter final : public ILogWriter {
  public:
   PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,

@@ -358,10 +358,11 @@ TEST_F(Replay, PublishedReplaysNeverReplaceEachOtherAndAppearOnlyWhenClosed) {
   EXPECT_TRUE(std::filesystem::exists(folder.Root() / "2026.01.01 00-00-00 (3).replay.zip")) << "the destructor closes";
 }
 
-// The published writer compresses on a thread of its own: the file it
-// publishes has the bytes the writer on the caller's thread leaves for the
-// same blocks, however many arrive before the thread catches up, and a
-// Write after Close is refused.
+// The published writer compresses on a thread of its own without flushing
+// block by block: the file it publishes has the bytes a writer on the
+// caller's thread that does not flush leaves for the same blocks, however
+// many arrive before the thread catches up; it inflates to the blocks, is
+// smaller than the flushed stream, and a Write after Close is refused.
 TEST_F(Replay, PublishedReplaysHoldTheBytesOfTheCallersThreadWriter) {
   TempFolder folder;
   std::vector<std::vector<uint8_t>> blocks;
@@ -371,8 +372,10 @@ TEST_F(Replay, PublishedReplaysHoldTheBytesOfTheCallersThreadWriter) {
     blocks.push_back(std::move(block));
   }
   {
-    FileStreamLogWriter plain(folder.Root().string(), "plain.replay.zip", "sha", true);
+    FileStreamLogWriter plain(folder.Root().string(), "plain.replay.zip", "sha", true, false);
     for (const auto& block : blocks) plain.Write(block);
+    FileStreamLogWriter flushed(folder.Root().string(), "flushed.replay.zip", "sha", true);
+    for (const auto& block : blocks) flushed.Write(block);
   }
   PublishedFileLogWriter threaded(folder.Root().string(), "threaded.replay.zip", "sha", true);
   EXPECT_TRUE(threaded.FullState());
@@ -385,6 +388,7 @@ TEST_F(Replay, PublishedReplaysHoldTheBytesOfTheCallersThreadWriter) {
   const auto plainBytes = ReadFile(folder.Root() / "plain.replay.zip");
   const auto threadedBytes = ReadFile(threaded.Path());
   EXPECT_EQ(threadedBytes, plainBytes);
+  EXPECT_LT(threadedBytes.size(), ReadFile(folder.Root() / "flushed.replay.zip").size());
   const auto inflated = Serializer::Tools::GzipInflate(threadedBytes.data(), threadedBytes.size(), size_t(1) << 20);
   size_t total = 0;
   for (const auto& block : blocks) total += block.size();
