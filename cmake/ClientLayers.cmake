@@ -275,9 +275,11 @@ function(client_layer name dir)
 endfunction()
 
 # An executable of the client: links the named layers (and through them
-# everything below) and exports its symbols so that captured call stacks can
-# be named. REGISTRARS names the layers whose self-test registrations it
-# takes; ALL_REGISTRARS takes those of every layer defined so far.
+# everything below). It exports no symbols: captured call stacks are named
+# from its own symbol table (core/diag/StackTrace.cpp), and a dynamic table
+# of every function would cost each start its relocations and look-ups.
+# REGISTRARS names the layers whose self-test registrations it takes;
+# ALL_REGISTRARS takes those of every layer defined so far.
 function(client_executable target)
   cmake_parse_arguments(arg "ALL_REGISTRARS" "" "LAYERS;REGISTRARS" ${ARGN})
   target_link_libraries(${target} PRIVATE ${arg_LAYERS})
@@ -290,7 +292,6 @@ function(client_executable target)
       target_link_libraries(${target} PRIVATE ${lib}_registrars)
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
 # client_threaded_tests(<out> <dir> <sources>...): the test sources worth a
