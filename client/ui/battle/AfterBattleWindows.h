@@ -81,8 +81,9 @@ class AfterBattleWindow final : public Client::UI::ArvBaseWindow, public IHudFor
   Client::UI::UIElement* starsRow = nullptr;
   std::vector<Client::UI::UIElement*> starImages;
   Client::UI::UIElement* starsLabel = nullptr;
-  static constexpr Client::UI::Color earnedStarColor{255, 210, 63, 255};
-  static constexpr Client::UI::Color missingStarColor{255, 255, 255, 56};
+  // The atlas's gold star as drawn when earned; dimmed when not.
+  static constexpr Client::UI::Color earnedStarColor{255, 255, 255, 255};
+  static constexpr Client::UI::Color missingStarColor{70, 76, 110, 200};
 
   void Awake() override;
   void OnShow() override;

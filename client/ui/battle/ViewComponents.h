@@ -29,7 +29,7 @@ inline constexpr std::string_view ABILITY_VIEWS_TEMPLATE = "Assets/_DATA/View/Ab
 inline constexpr std::array<ViewComponentKind, 30> VIEW_COMPONENTS{{
     {"CameraRig",
      {"yOffset", "xOffset", "rectWidth", "rectHeight", "transitionTime", "cameraLerpCoeff", "UnitCullingWidth",
-      "screenWidth", "screenHeight"},
+      "screenWidth", "screenHeight", "zoomMin", "zoomMax", "zoomStep"},
      {}},
     {"ShakePreset", {"priority", "multiplier", "lenght"}, {}},
     {"RectLogicMonoBehavior", {}, {}},
