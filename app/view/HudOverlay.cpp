@@ -64,18 +64,14 @@ class DrawnSpriteOperation final : public Client::Resources::ObjectLoadOperation
   std::shared_ptr<Client::UI::UISprite> mSprite;
 };
 
-// The images of a run without bundles: the layouts' shape sprites, the
-// atlas's and the sprites of the view art the canvas draws.
+// The images of a run without bundles: the layouts' shape sprites and
+// the atlas's.
 class LayoutSprites final : public Client::UI::IUIAssetSource {
  public:
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
     Client::UI::WindowLayouts::LoadBuiltin();
     const Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
-    Platform::Render::TextureId texture = Platform::Render::NO_TEXTURE;
-    Platform::Render::Rect uv;
-    const Client::UI::ICanvasSprites* drawn = Client::UI::UICanvas::Sprites();
-    if (Client::UI::WindowLayouts::Sprite(path) == nullptr && (atlas == nullptr || atlas->Find(path) == nullptr) &&
-        (drawn == nullptr || !drawn->Find(path, texture, uv))) {
+    if (Client::UI::WindowLayouts::Sprite(path) == nullptr && (atlas == nullptr || atlas->Find(path) == nullptr)) {
       return nullptr;
     }
     return std::make_shared<DrawnSpriteOperation>(path);

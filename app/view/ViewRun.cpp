@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "client/ui/battle/BattleInputRouter.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/InputScript.h"
@@ -36,6 +38,7 @@
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
@@ -81,29 +84,6 @@ PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path
   return fonts;
 }
 
-// The view art's sprites for the windows (the battle HUD's own: the jump,
-// the settings, the stars, the hit vignette).
-class ArtCanvasSprites final : public Client::UI::ICanvasSprites {
- public:
-  void Set(const Platform::Scene::ViewArt* art, Render::TextureId texture) {
-    mArt = art;
-    mTexture = texture;
-  }
-  bool Find(std::string_view sprite, Render::TextureId& texture, Render::Rect& uv) const override {
-    if (mArt == nullptr || mTexture == Render::NO_TEXTURE) return false;
-    const Platform::Scene::ArtSprite* s = mArt->FindSprite(sprite);
-    if (s == nullptr || mArt->AtlasWidth() <= 0 || mArt->AtlasHeight() <= 0) return false;
-    const float w = float(mArt->AtlasWidth()), h = float(mArt->AtlasHeight());
-    texture = mTexture;
-    uv = Render::Rect{float(s->x) / w, float(s->y) / h, float(s->w) / w, float(s->h) / h};
-    return true;
-  }
-
- private:
-  const Platform::Scene::ViewArt* mArt = nullptr;
-  Render::TextureId mTexture = Render::NO_TEXTURE;
-};
-
 // What both runs share: the view's stage and windows, the viewer the
 // session makes over them, the battle camera as the viewer's rig places it
 // and the frame drawn from all of it.
@@ -126,6 +106,18 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       PrintError(mAudio.Fault() + "; the battle is silent");
     }
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
+    // The hero switch row's portraits: the atlas's small hero icons, by the
+    // hero's description name.
+    BV::IngameCharacterWindow::Icons() = [descriptions = mDescriptions](const Common::PlayerHero& hero,
+                                                                        int32_t) -> std::string {
+      const auto* d = descriptions != nullptr ? descriptions->GetUnitDescription(hero.HeroId()) : nullptr;
+      if (d == nullptr) return {};
+      std::string name = d->Name();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+      const std::string icon = "Icons/Heroes/" + name + "_small";
+      const UI::UIAtlas* atlas = UI::UIAtlas::Installed();
+      return atlas != nullptr && atlas->Find(icon) != nullptr ? icon : std::string();
+    };
     if (mHudOn) {
       mScreen = std::make_unique<HudScreen>(options.Width, options.Height, scene.ContentDir);
       if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault() + "; the windows are drawn without their art");
@@ -145,10 +137,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     CB::Untrusted::HumanInput::ResetTotals();
   }
   ~SessionViewBase() override {
+    BV::IngameCharacterWindow::Icons() = nullptr;
     if (mSteerable) CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     BattleInput::Reset();
     BV::IngameUnitUI::BattleCamera() = nullptr;
-    if (Client::UI::UICanvas::Sprites() == &mCanvasSprites) Client::UI::UICanvas::SetSprites(nullptr);
     Client::UI::UICanvas::SetFontSizes({});
     mScreen.reset();
   }
@@ -392,13 +384,9 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     if (mArt.texture == Render::NO_TEXTURE) {
       PrintError("the view art's atlas cannot be drawn: " + error + "; units are drawn as plain bodies");
       mArt = ScenePainter::Art{};
-      return;
     }
-    mCanvasSprites.Set(&art, mArt.texture);
-    Client::UI::UICanvas::SetSprites(&mCanvasSprites);
   }
   ScenePainter::Art mArt;
-  ArtCanvasSprites mCanvasSprites;
 
   static constexpr int16_t LAYER_WINDOWS = 20;
   static constexpr int16_t LAYER_STATUS = 30;

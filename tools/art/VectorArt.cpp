@@ -284,45 +284,4 @@ static void BleedEdges(Raster& raster) {
   }
 }
 
-bool Pack(const std::vector<std::pair<std::string, const Raster*>>& images, int32_t maxSide, Atlas& out,
-          std::string& error) {
-  std::vector<size_t> order(images.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-    return images[a].second->height > images[b].second->height;
-  });
-  for (int32_t side = 256; side <= maxSide; side *= 2) {
-    for (int32_t height : {side / 2, side}) {
-      Platform::Render::ShelfPacker packer(side, height, 1);
-      std::vector<AtlasEntry> placed(images.size());
-      bool fits = true;
-      int32_t used = 0;
-      for (size_t i : order) {
-        const Raster& r = *images[i].second;
-        const std::optional<Platform::Render::IntRect> at = packer.Place(r.width, r.height);
-        if (!at) {
-          fits = false;
-          break;
-        }
-        placed[i] = AtlasEntry{images[i].first, &r, at->x, at->y};
-        used = std::max(used, at->y + at->h);
-      }
-      if (!fits) continue;
-      out.width = side;
-      out.height = std::max(used, 1);
-      out.rgba.assign(size_t(out.width) * size_t(out.height) * 4, 0);
-      for (const AtlasEntry& e : placed) {
-        for (int32_t y = 0; y < e.raster->height; ++y) {
-          std::copy_n(e.raster->rgba.data() + size_t(y) * size_t(e.raster->width) * 4, size_t(e.raster->width) * 4,
-                      out.rgba.data() + (size_t(e.y + y) * size_t(out.width) + size_t(e.x)) * 4);
-        }
-      }
-      out.entries = std::move(placed);
-      return true;
-    }
-  }
-  error = "the art does not fit an atlas of " + std::to_string(maxSide) + " pixels a side";
-  return false;
-}
-
 }  // namespace Tools::Art

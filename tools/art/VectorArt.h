@@ -6,8 +6,8 @@
 // gradient
 // and outlined, drawn into an RGBA image at a number of pixels per world
 // unit with smooth edges (each pixel covered by the share of its centre's
-// distance to the outline). Images of many drawings go into one atlas.
-// Coordinates are world units, x right, y up.
+// distance to the outline); SpriteAtlas.h packs the images into one page.
+// Coordinates are world units, x right, y up (the recipes' Point).
 
 #include <cstdint>
 #include <optional>
@@ -15,15 +15,11 @@
 #include <vector>
 
 #include "platform/render/RenderTypes.h"
+#include "tools/art/SpriteRecipes.h"
 
 namespace Tools::Art {
 
 using Platform::Render::Color;
-
-struct Point {
-  float x = 0.0f;
-  float y = 0.0f;
-};
 
 struct VectorShape {
   enum class Kind : uint8_t { Poly = 0, Circle = 1, Ellipse = 2, Capsule = 3, Rect = 4 };
@@ -77,22 +73,5 @@ struct Raster {
 // 1x1 transparent image. Sides are capped at `maxSide` pixels (the scale
 // shrinks to fit).
 Raster Rasterize(const Drawing& drawing, float pixelsPerUnit, int32_t padding = 2, int32_t maxSide = 1024);
-
-// Images placed into one atlas, row by row (tallest first), a pixel apart.
-struct AtlasEntry {
-  std::string name;
-  const Raster* raster = nullptr;
-  int32_t x = 0;
-  int32_t y = 0;
-};
-struct Atlas {
-  int32_t width = 0;
-  int32_t height = 0;
-  std::vector<uint8_t> rgba;
-  std::vector<AtlasEntry> entries;
-};
-// False with the reason when they do not fit `maxSide` a side.
-bool Pack(const std::vector<std::pair<std::string, const Raster*>>& images, int32_t maxSide, Atlas& out,
-          std::string& error);
 
 }  // namespace Tools::Art

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/image/Png.h"
+#include "tools/art/SpriteAtlas.h"
 #include "tools/art/VectorArt.h"
 #include "tools/content/SourceTree.h"
 
@@ -493,21 +494,31 @@ class ArtCompiler {
   Platform::Scene::ViewArt::Contents Finish() {
     Context& c = mContext;
     Platform::Scene::ViewArt::Contents out;
-    std::vector<std::pair<std::string, const Art::Raster*>> images;
-    for (const auto& [name, raster] : mRasters) images.emplace_back(name, &raster);
+    // The interface atlas's packer: each image two pixels apart, its edge
+    // repeated into the inner one, so that smooth scaling takes nothing of
+    // a neighbour.
+    std::vector<Art::AtlasImage> images;
+    std::map<std::string, const Art::Raster*> byName;
+    for (const auto& [name, raster] : mRasters) {
+      images.push_back(Art::AtlasImage{name, raster.width, raster.height, raster.rgba, {0, 0, 0, 0}});
+      byName[name] = &raster;
+    }
     Art::Atlas atlas;
-    std::string error;
     SourceNode none;
-    if (!Art::Pack(images, MAX_ATLAS, atlas, error)) c.Fail(none, error);
+    try {
+      atlas = Art::PackAtlas(images, MAX_ATLAS);
+    } catch (const std::runtime_error& e) {
+      c.Fail(none, e.what());
+    }
     out.atlasWidth = atlas.width;
     out.atlasHeight = atlas.height;
     Platform::Image::PngOptions png;
     png.CompressionLevel = 9;
     Platform::Image::EncodePngRgba(atlas.width, atlas.height, atlas.rgba.data(), atlas.width * 4, png, out.atlasPng);
-    for (const Art::AtlasEntry& e : atlas.entries) {
-      out.sprites.push_back(ArtSprite{e.name, uint16_t(e.x), uint16_t(e.y), uint16_t(e.raster->width),
-                                      uint16_t(e.raster->height), e.raster->left, e.raster->bottom, e.raster->right,
-                                      e.raster->top});
+    for (const Art::AtlasPlace& e : atlas.places) {
+      const Art::Raster& r = *byName.at(e.name);
+      out.sprites.push_back(ArtSprite{e.name, uint16_t(e.x), uint16_t(e.y), uint16_t(e.w), uint16_t(e.h), r.left,
+                                      r.bottom, r.right, r.top});
     }
     std::sort(out.sprites.begin(), out.sprites.end(),
               [](const ArtSprite& a, const ArtSprite& b) { return a.name < b.name; });

@@ -75,37 +75,6 @@ TEST(VectorArt, ARadialGradientStartsAtItsInnerRadius) {
   EXPECT_NEAR(Alpha(r, 39, 20), 0.95 * 255, 3);
 }
 
-TEST(VectorArt, PackedImagesLieApartInTheAtlas) {
-  std::vector<Art::Raster> rasters;
-  for (int32_t i = 0; i < 12; ++i) {
-    Art::Raster r;
-    r.width = 5 + i * 3;
-    r.height = 40 - i * 2;
-    r.rgba.assign(size_t(r.width) * size_t(r.height) * 4, uint8_t(i + 1));
-    rasters.push_back(r);
-  }
-  std::vector<std::pair<std::string, const Art::Raster*>> images;
-  for (size_t i = 0; i < rasters.size(); ++i) images.emplace_back("i" + std::to_string(i), &rasters[i]);
-  Art::Atlas atlas;
-  std::string error;
-  ASSERT_TRUE(Art::Pack(images, 256, atlas, error)) << error;
-  ASSERT_EQ(atlas.entries.size(), rasters.size());
-  for (const Art::AtlasEntry& e : atlas.entries) {
-    EXPECT_LE(e.x + e.raster->width, atlas.width);
-    EXPECT_LE(e.y + e.raster->height, atlas.height);
-    // Its pixels are its own.
-    const uint8_t mark = e.raster->rgba[0];
-    EXPECT_EQ(atlas.rgba[(size_t(e.y) * size_t(atlas.width) + size_t(e.x)) * 4], mark) << e.name;
-    for (const Art::AtlasEntry& o : atlas.entries) {
-      if (&o == &e) continue;
-      const bool apart = e.x + e.raster->width <= o.x || o.x + o.raster->width <= e.x ||
-                         e.y + e.raster->height <= o.y || o.y + o.raster->height <= e.y;
-      EXPECT_TRUE(apart) << e.name << " and " << o.name;
-    }
-  }
-  EXPECT_FALSE(Art::Pack(images, 16, atlas, error)) << "too small an atlas is refused";
-}
-
 // --- Rig sources ---
 
 const char* RIG = R"(<?xml version="1.0" encoding="utf-8"?>

@@ -489,6 +489,7 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
   const Platform::Scene::SceneCamera* camera = BattleCamera();
   const Vec2 here = camera != nullptr ? ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(pos)) : Vec2{};
   for (const IngameDamageWidget* other : _damages) {
+    if (count >= near.size()) break;
     if (other == d || !other->Running() || camera == nullptr) continue;
     const Vec2 there = ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(other->StartPosition()));
     if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;

@@ -35,11 +35,6 @@ std::vector<UICanvas::SizedFont>& FontSizes() {
   return fonts;
 }
 
-const ICanvasSprites*& CanvasSprites() {
-  static const ICanvasSprites* sprites = nullptr;
-  return sprites;
-}
-
 void DrawOrder(ArvWindowManager& m, std::vector<ArvBaseWindow*>& order) {
   order.assign(m.OpenedWindows().begin(), m.OpenedWindows().end());
   // Insertion keeps equal orders as opened and, unlike std::stable_sort,
@@ -129,15 +124,8 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
                                       ? atlas->Find(e.sprite)
                                       : nullptr;
     const WindowLayouts::SpriteShape* shape = e.sprite.empty() ? nullptr : WindowLayouts::Sprite(e.sprite);
-    // The interface atlas first; the view art's sprites (the battle HUD's
-    // own) where it has none of that name.
-    Platform::Render::TextureId texture = Platform::Render::NO_TEXTURE;
-    Rect uv;
     if (entry != nullptr) {
       DrawAtlasSprite(*atlas, *entry, px, e.rotation, c, k, list, scratch);
-    } else if (shape == nullptr && !e.sprite.empty() && CanvasSprites() != nullptr &&
-               CanvasSprites()->Find(e.sprite, texture, uv)) {
-      list.TexturedQuad(texture, px, uv, c);
     } else if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
       // A shape sprite is drawn as its shape over the rectangle, tinted.
       const Color tint = Multiply(c, shape->color);
@@ -257,10 +245,6 @@ Platform::Render::FontId UICanvas::FontFor(float pixels, Platform::Render::FontI
   }
   return best->font;
 }
-
-void UICanvas::SetSprites(const ICanvasSprites* sprites) { CanvasSprites() = sprites; }
-
-const ICanvasSprites* UICanvas::Sprites() { return CanvasSprites(); }
 
 void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font) {
   const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;

@@ -9,7 +9,6 @@
 // one line per element a player would see.
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/render/DrawList.h"
@@ -19,15 +18,6 @@ namespace Client::UI {
 
 class ArvWindowManager;
 class UIElement;
-
-// Sprites the canvas draws as textured images (an atlas the view uploaded):
-// an image whose sprite it knows is drawn from it instead of as a shape.
-class ICanvasSprites {
- public:
-  virtual ~ICanvasSprites() = default;
-  // False when the sprite is not there.
-  virtual bool Find(std::string_view sprite, Platform::Render::TextureId& texture, Platform::Render::Rect& uv) const = 0;
-};
 
 class UICanvas {
  public:
@@ -41,9 +31,6 @@ class UICanvas {
   // without fonts every label takes the font Draw is given.
   static void SetFontSizes(std::vector<SizedFont> fonts);
   static Platform::Render::FontId FontFor(float pixels, Platform::Render::FontId fallback);
-  // The textured sprites (none: every image is its shape); not owned.
-  static void SetSprites(const ICanvasSprites* sprites);
-  static const ICanvasSprites* Sprites();
 
   static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font);
   // A tree that is no window (the player base's cell views) drawn the same
