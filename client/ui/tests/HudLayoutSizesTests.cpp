@@ -1,17 +1,21 @@
 // The battle's top of the screen at four sizes from 640x360 to 3840x2160
 // (one a phone's 19.5:9 with notches at its sides): the boss bar with its
-// name and count, the timer and the quest panel (folded and open) each lie
-// inside the safe area and none overlaps another, nor the settings button.
+// name and count, the timer, the hero switch row of three portraits and
+// the quest panel (folded and open) each lie inside the safe area and none
+// overlaps another, nor the settings button.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "battle/common/descriptions/PlayerData.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/HudWindows.h"
+#include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/battle/IngameSideQuestsWindow.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -98,7 +102,16 @@ TEST(HudLayoutSizes, BossBarTimerAndQuestsKeepInTheSafeAreaApartAtEverySize) {
     auto* hud = rig.Manager().Open<BattleHud>(WindowList::BattleHud);
     auto* units = rig.Manager().Open<IngameUnitUI>(WindowList::IngameUnitUI);
     auto* quests = rig.Manager().Open<IngameSideQuestsWindow>(WindowList::IngameSideQuests);
-    ASSERT_TRUE(hud != nullptr && units != nullptr && quests != nullptr);
+    auto* switchRow = rig.Manager().Open<IngameCharacterWindow>(WindowList::IngameCharacterWindow);
+    ASSERT_TRUE(hud != nullptr && units != nullptr && quests != nullptr && switchRow != nullptr);
+    std::vector<std::unique_ptr<Shared::Battle::Common::PlayerHero>> heroes;
+    std::vector<const Shared::Battle::Common::PlayerHero*> team;
+    for (int16_t id : {int16_t(101), int16_t(102), int16_t(103)}) {
+      heroes.push_back(std::make_unique<Shared::Battle::Common::PlayerHero>());
+      heroes.back()->SetHeroId(id);
+      team.push_back(heroes.back().get());
+    }
+    switchRow->Init(team, [](int32_t) {}, 0);
     AimUnit boss(7, PlayerRole(1, 0), UnitClassType::Boss, Geom2d::Vector::Zero);
     auto* bar = dynamic_cast<IngameBossUIWidget*>(units->Create(boss, UnitRole::Enemy));
     ASSERT_NE(bar, nullptr);
@@ -113,13 +126,19 @@ TEST(HudLayoutSizes, BossBarTimerAndQuestsKeepInTheSafeAreaApartAtEverySize) {
     const Rect timer = Covered(*rig.Find("BattleHud/timer"), k);
     const Rect settings = Covered(*rig.Find("BattleHud/settings"), k);
     const Rect bossBar = Covered(bar->element(), k);
+    const Rect heroRow = Covered(*rig.Find("IngameCharacterWindow/wrapper"), k);
+    // Three portraits side by side, none on another.
+    ASSERT_EQ(switchRow->Items().size(), 3u);
+    for (size_t i = 1; i < 3; ++i) {
+      EXPECT_FALSE(Overlap(Covered(*switchRow->Items()[i - 1]->canvasGroup, k), Covered(*switchRow->Items()[i]->canvasGroup, k)));
+    }
     for (bool open : {false, true}) {
       SCOPED_TRACE(open ? "quests open" : "quests folded");
       if (quests->IsShowed() != open) quests->Toggle();
       rig.Frame();
       const Rect panel = Covered(*rig.Find("IngameSideQuests/wrapper"), k);
       const std::vector<std::pair<const char*, Rect>> parts = {
-          {"timer", timer}, {"boss bar", bossBar}, {"quests", panel}, {"settings", settings}};
+          {"timer", timer}, {"boss bar", bossBar}, {"quests", panel}, {"settings", settings}, {"hero row", heroRow}};
       for (size_t i = 0; i < parts.size(); ++i) {
         const Rect& r = parts[i].second;
         EXPECT_GE(r.x, safe.x - 0.5f) << parts[i].first << " " << Text(r);
