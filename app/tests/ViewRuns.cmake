@@ -61,7 +61,9 @@ if(NOT framed MATCHES "(^|\n)result: [^\n]*, ([0-9]+) ticks\n")
   message(FATAL_ERROR "no result line:\n${framed}")
 endif()
 string(REGEX MATCH "result: [^\n]*, ([0-9]+) ticks\n" ignored "${framed}")
-math(EXPR frames "${CMAKE_MATCH_1} / 100")
+# A frame every 100 ticks, and the after-battle window's at the same pace:
+# one within its 3 s of the 5 s pace, unless the last tick drew it already.
+math(EXPR frames "(${CMAKE_MATCH_1} + 99) / 100")
 file(GLOB written "${WORK}/frames/*")
 list(LENGTH written count)
 if(NOT count EQUAL frames OR NOT EXISTS "${WORK}/frames/frame_000001.png")

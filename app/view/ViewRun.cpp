@@ -415,6 +415,9 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault());
   }
 
+  // An input script plays the run (nobody need be at the window).
+  bool Scripted() const { return mScriptSource != nullptr; }
+
  private:
   void DrawStatus(int64_t ticks, std::string_view suffix) {
     if (mFonts.Status == Render::NO_FONT) return;
@@ -548,7 +551,15 @@ class WindowRun final : public SessionViewBase {
     mOwedMs -= double(seconds) * 1000.0;
     // While the battle loads and after it, one frame of the session per
     // drawn frame (the windows animate, the continue is heard).
-    if (mViewer == nullptr || mViewer->BattleFinished()) return DrawAndWait();
+    if (mViewer == nullptr || mViewer->BattleFinished()) {
+      // A scripted run has nobody at the window to leave the after-battle
+      // window: it is left once shown for its time, as the frames leave it.
+      if (Over() && Scripted()) {
+        mEndSeconds += seconds;
+        if (mEndSeconds + 1e-4f >= FramesRun::END_SECONDS) return false;
+      }
+      return DrawAndWait();
+    }
     while (mOwedMs <= 0.0 || mPaused || mFrozen) {
       if (!DrawAndWait()) return false;
     }
@@ -637,6 +648,7 @@ class WindowRun final : public SessionViewBase {
   }
 
   bool Over() const { return mViewer != nullptr && mViewer->BattleFinished(); }
+  float mEndSeconds = 0.0f;
 
   std::string Speed() const {
     char text[16];
