@@ -65,6 +65,40 @@ std::optional<uint32_t> ParseColor(const std::string& text) {
 
 }  // namespace
 
+void AddLanguageSource(PackageInput& input, const std::string& fileName, const std::string& text) {
+  constexpr std::string_view EXTENSION = ".json";
+  if (fileName.size() <= EXTENSION.size() || fileName.compare(fileName.size() - EXTENSION.size(), EXTENSION.size(), EXTENSION) != 0) {
+    throw std::runtime_error(fileName + " is not a .json language source");
+  }
+  const std::string stem = fileName.substr(0, fileName.size() - EXTENSION.size());
+  const size_t dot = stem.rfind('.');
+  const std::string code = dot == std::string::npos ? stem : stem.substr(dot + 1);
+  const bool own = dot == std::string::npos;
+  Json::OrderedValue added;
+  try {
+    added = Json::OrderedValue::parse(text);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(fileName + " is not JSON: " + e.what());
+  }
+  if (!added.is_object() || !added.contains("terms") || !added["terms"].is_object()) {
+    throw std::runtime_error(fileName + " has no \"terms\" object");
+  }
+  auto it = input.Languages.find(code);
+  if (it == input.Languages.end()) {
+    input.Languages[code] = Json::Dump(added);
+    return;
+  }
+  Json::OrderedValue merged = Json::OrderedValue::parse(it->second);
+  // The language's own file gives the name, code and assets; every file's
+  // terms join in.
+  Json::OrderedValue& base = own ? added : merged;
+  const Json::OrderedValue& extra = own ? merged : added;
+  for (const auto& [term, value] : extra["terms"].items()) {
+    if (!base["terms"].contains(term)) base["terms"][term] = value;
+  }
+  it->second = Json::Dump(base);
+}
+
 std::vector<SpriteSource> ReadSprites(const std::string& json) {
   Json::Value root;
   try {

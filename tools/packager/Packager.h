@@ -48,6 +48,13 @@ struct PackageOutput {
 
 PackageOutput Package(const PackageInput& input);
 
+// Puts a language source file into `input.Languages`: "<code>.json" is the
+// language's own source; "<name>.<code>.json" adds its terms to that
+// language (a term the language has already keeps its first text). Files
+// merge in any order. Throws std::runtime_error for a text that is not a
+// language source.
+void AddLanguageSource(PackageInput& input, const std::string& fileName, const std::string& text);
+
 // Reads every file under `folder` into `files` at its path relative to it
 // (only files under "Assets/").
 void ReadContentFolder(const std::string& folder, std::map<std::string, std::vector<uint8_t>>& files);

@@ -303,7 +303,8 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
                                              "Assets/View/SceneTemplates.bytes", "Localization/de.json",
-                                             "Localization/en.json"}));
+                                             "Localization/en.json", "Localization/screens.de.json",
+                                             "Localization/screens.en.json"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.

@@ -174,6 +174,15 @@ class UIElement {
   Color textColor = Platform::Render::WHITE;
   int32_t fontSize = 24;
   Platform::Render::TextAlign align = Platform::Render::TextAlign::Center;
+  // The term a layout gave the label (its text is the term localized; a
+  // language switch localizes it again). Empty once code sets the text.
+  std::string term;
+  // An outline inside the rectangle, drawn over the image (width 0: none).
+  float borderWidth = 0.0f;
+  Color borderColor = Platform::Render::WHITE;
+  // The children are drawn and hit only inside this rectangle (the view of
+  // a list: rows scrolled out of it are neither seen nor tapped).
+  bool clipChildren = false;
 
   // Canvas.
   bool hasCanvas = false;

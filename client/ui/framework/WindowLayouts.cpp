@@ -73,6 +73,15 @@ struct WindowLayouts::Node {
   std::optional<float> listSpacing, threshold, elasticity, decelerationRate, scrollSensitivity;
   std::optional<ArvAbstractScroll::MovementType> movement;
   std::optional<bool> inertia;
+  // The label's term (its text is the term localized), the outline, the
+  // clip of the children, the layout this one is made from, and on a
+  // window's root the catalogue id of its window.
+  std::optional<std::string> term;
+  std::optional<Color> borderColor;
+  std::optional<float> borderWidth;
+  std::optional<bool> clip;
+  std::optional<std::string> use;
+  std::optional<int32_t> windowId;
   // The list's row template (none or one).
   std::vector<Node> row;
   bool hasStates = false;
@@ -87,6 +96,8 @@ namespace {
 struct Layout {
   std::string file;
   WindowLayouts::Node root;
+  // The tree with every `use` resolved, made on first build.
+  std::shared_ptr<const WindowLayouts::Node> expanded;
 };
 
 std::map<std::string, Layout, std::less<>>& Registry() {
@@ -725,6 +736,27 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.position = ToVec2(v, key);
       } else if (key == "size") {
         node.size = ToVec2(v, key);
+      } else if (key == "term") {
+        if (v.empty()) throw BadValue("an empty term");
+        node.term = v;
+      } else if (key == "border") {
+        // "#RRGGBB[AA] width".
+        const size_t space = v.find(' ');
+        if (space == std::string::npos) throw BadValue("bad border '" + v + "'");
+        node.borderColor = ToColor(v.substr(0, space), key);
+        const float w = ToFloat(v.substr(space + 1), key);
+        if (!(w > 0.0f) || w > 100.0f) throw BadValue("bad border '" + v + "'");
+        node.borderWidth = w;
+      } else if (key == "clip") {
+        node.clip = ToBool(v, key);
+      } else if (key == "use") {
+        if (v.empty()) throw BadValue("an empty use");
+        node.use = v;
+      } else if (key == "window") {
+        if (path.find('/') != std::string::npos) throw BadValue("a window id below the root");
+        const int32_t id = ToInt(v, key);
+        if (id < 0) throw BadValue("bad window '" + v + "'");
+        node.windowId = id;
       } else if (key == "scale") {
         node.scale = ToVec2(v, key);
       } else if (key == "stretch") {
@@ -846,7 +878,16 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
   }
 }
 
-const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string_view path) {
+// A term and a text of its own would fight over the label.
+void CheckTerms(const WindowLayouts::Node& n, const std::string& path) {
+  if (n.term && n.text && !n.text->empty()) throw BadValue(path + ": both a text and a term");
+  for (const WindowLayouts::Node& c : n.children) CheckTerms(c, path + "/" + c.name);
+  for (const WindowLayouts::Node& c : n.row) CheckTerms(c, path + "/Row");
+}
+
+// The node at `path`; with `usedCounts`, a path that goes on into a layout
+// used by a node on it ends at that node (its elements come at build).
+const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string_view path, bool usedCounts = false) {
   const WindowLayouts::Node* at = &root;
   while (!path.empty()) {
     const size_t slash = path.find('/');
@@ -858,7 +899,7 @@ const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string
         break;
       }
     }
-    if (next == nullptr) return nullptr;
+    if (next == nullptr) return at->use && usedCounts ? at : nullptr;
     at = next;
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
@@ -878,9 +919,9 @@ void Check(const WindowLayouts::Node& root, const WindowLayouts::Node& n, std::v
   if (inRow && n.listAxis) throw BadValue(n.name + ": a list in a list row");
   for (const LayoutData::StateNode& s : n.states) {
     for (const LayoutData::TrackNode& t : s.tracks) {
-      const WindowLayouts::Node* target = t.hasTarget ? FindNode(root, t.target) : &n;
+      const WindowLayouts::Node* target = t.hasTarget ? FindNode(root, t.target, true) : &n;
       if (target == nullptr) throw BadValue(t.where + ": missing element '" + t.target + "'");
-      if (t.bind == AnimationMachine::Binding::Type::AnimationMachine) {
+      if (t.bind == AnimationMachine::Binding::Type::AnimationMachine && !target->use) {
         if (!target->hasStates) throw BadValue(t.where + ": '" + t.target + "' has no states");
         nests.push_back(NestEdge{&n, target, &t.where});
       }
@@ -911,6 +952,110 @@ void CheckNests(const std::vector<NestEdge>& nests) {
     if (mark[e.from] != 0) continue;
     if (const std::string* loop = visit(e.from)) throw BadValue(*loop + ": nested machines drive each other in a loop");
   }
+}
+
+
+// ---- Layouts made from others (`use`)
+
+#define CLIENT_UI_LAYOUT_FIELDS(X)                                                                           \
+  X(anchorMin) X(anchorMax) X(pivot) X(position) X(size) X(scale) X(stretch) X(active) X(raycast)               \
+  X(ignoreLayout) X(mesh) X(image) X(color) X(textColor) X(text) X(fontSize) X(align) X(group) X(interactable) \
+  X(blocksRaycasts) X(alpha) X(layout) X(spacing) X(cellSize) X(gridSpacing) X(constraintCount) X(byColumns)   \
+  X(circle) X(aspect) X(planeProjectUV) X(baseColor) X(segments) X(thickness) X(fillAmount) X(color2)           \
+  X(listAxis) X(listSpacing) X(threshold) X(elasticity) X(decelerationRate) X(scrollSensitivity) X(movement)    \
+  X(inertia) X(term) X(borderColor) X(borderWidth) X(clip)
+
+// `over`'s own values, states, row and children laid over `base` (a child
+// of a name `base` has is laid over that child, or replaces it when it
+// names a layout to use; others come after).
+void Overlay(WindowLayouts::Node& base, const WindowLayouts::Node& over) {
+  // A rectangle given one way replaces one given the other way.
+  if (over.stretch) {
+    base.anchorMin.reset();
+    base.anchorMax.reset();
+    base.position.reset();
+    base.size.reset();
+    base.pivot.reset();
+  }
+  if (over.anchorMin || over.anchorMax) base.stretch.reset();
+  // A label's own text replaces the part's term, and the other way round.
+  if (over.text) base.term.reset();
+  if (over.term) base.text.reset();
+#define CLIENT_UI_OVERLAY(f) \
+  if (over.f) base.f = over.f;
+  CLIENT_UI_LAYOUT_FIELDS(CLIENT_UI_OVERLAY)
+#undef CLIENT_UI_OVERLAY
+  if (over.hasStates) {
+    base.hasStates = true;
+    base.unscaled = over.unscaled;
+    base.updateDelay = over.updateDelay;
+    base.states = over.states;
+  }
+  if (!over.row.empty()) base.row = over.row;
+  for (const WindowLayouts::Node& c : over.children) {
+    auto same = std::find_if(base.children.begin(), base.children.end(),
+                             [&c](const WindowLayouts::Node& b) { return b.name == c.name; });
+    if (same != base.children.end()) {
+      // A child made from a layout of its own replaces the one it lies over.
+      if (c.use) *same = c;
+      else Overlay(*same, c);
+    } else {
+      base.children.push_back(c);
+    }
+  }
+}
+
+// The part's tracks name elements from the part's root; placed at `prefix`
+// they name them from the tree's root.
+void PrefixTargets(WindowLayouts::Node& n, const std::string& prefix) {
+  if (prefix.empty()) return;
+  for (LayoutData::StateNode& st : n.states) {
+    for (LayoutData::TrackNode& t : st.tracks) {
+      if (t.hasTarget) t.target = t.target.empty() ? prefix : prefix + "/" + t.target;
+    }
+  }
+  for (WindowLayouts::Node& c : n.children) PrefixTargets(c, prefix);
+}
+
+constexpr int32_t MAX_USE_DEPTH = 8;
+
+// Resolves every `use` of `n` (at `path` from the tree's root; rows are
+// trees of their own). A part that is not there, or uses that lead back to
+// themselves, give one line and leave the element as it is written.
+void Resolve(WindowLayouts::Node& n, const std::string& path, int32_t depth, const std::string& file,
+             const std::string& layout) {
+  if (n.use) {
+    const std::string part = *n.use;
+    n.use.reset();
+    auto it = Registry().find(part);
+    const std::string where = path.empty() ? layout : layout + "/" + path;
+    if (it == Registry().end()) {
+      Shared::Log::e("{0}: {1}: unknown layout '{2}' to use", file, where, part);
+    } else if (depth >= MAX_USE_DEPTH) {
+      Shared::Log::e("{0}: {1}: the layouts it uses lead back to themselves", file, where);
+    } else {
+      WindowLayouts::Node base = it->second.root;
+      base.windowId.reset();
+      Resolve(base, std::string(), depth + 1, it->second.file, part);
+      PrefixTargets(base, path);
+      base.name = n.name;
+      Overlay(base, n);
+      n = std::move(base);
+    }
+  }
+  for (WindowLayouts::Node& c : n.children) {
+    Resolve(c, path.empty() ? c.name : path + "/" + c.name, depth, file, layout);
+  }
+  for (WindowLayouts::Node& r : n.row) Resolve(r, std::string(), depth, file, layout + "/Row");
+}
+
+const WindowLayouts::Node& Expanded(Layout& layout) {
+  if (!layout.expanded) {
+    auto tree = std::make_shared<WindowLayouts::Node>(layout.root);
+    Resolve(*tree, std::string(), 0, layout.file, layout.root.name);
+    layout.expanded = std::move(tree);
+  }
+  return *layout.expanded;
 }
 
 void Apply(const WindowLayouts::Node& n, UIElement& e) {
@@ -949,8 +1094,17 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     if (!e.hasMesh && !e.circle) e.hasImage = true;
     e.color = *n.color;
   }
-  if (n.text || n.fontSize || n.textColor || n.align) e.hasLabel = true;
+  if (n.text || n.fontSize || n.textColor || n.align || n.term) e.hasLabel = true;
   if (n.text) e.text = *n.text;
+  if (n.term) {
+    e.term = *n.term;
+    e.text = HelperExtension::Localize(*n.term);
+  }
+  if (n.borderWidth) {
+    e.borderWidth = *n.borderWidth;
+    e.borderColor = *n.borderColor;
+  }
+  if (n.clip) e.clipChildren = *n.clip;
   if (n.fontSize) e.fontSize = *n.fontSize;
   if (n.textColor) e.textColor = *n.textColor;
   if (n.align) e.align = *n.align;
@@ -971,10 +1125,31 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
 
 }  // namespace
 
+namespace {
+// A folder's attributes besides its name are its values, written short:
+// <folder name="title" anchor="0.5 0.1" term="window/x"/> is the folder
+// with a str value of each.
+void ExpandAttributes(pugi::xml_node node) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) ExpandAttributes(child);
+  if (node.type() != pugi::node_element || Shared::Storage::Xml::LocalName(node) != "folder") return;
+  std::vector<pugi::xml_attribute> values;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    if (std::string_view(a.name()) != "name") values.push_back(a);
+  }
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    pugi::xml_node v = node.prepend_child("str");
+    v.append_attribute("name") = it->name();
+    v.append_attribute("value") = it->value();
+  }
+  for (const pugi::xml_attribute& a : values) node.remove_attribute(a);
+}
+}  // namespace
+
 int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& file) {
   Shared::Storage::StorageFolder root;
   try {
     std::unique_ptr<Shared::Storage::XmlDocument> doc = XMLExtensions::XDocumentFromBytes(data, size);
+    ExpandAttributes(*doc);
     if (!Shared::Storage::CStorageSerializer::loadFromXDoc(doc.get(), root, false)) {
       Shared::Log::e("{0}: not a storage tree", file);
       return 1;
@@ -1061,6 +1236,7 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     layout.root.name = name;
     try {
       Read(layout.root, *folder, name);
+      CheckTerms(layout.root, name);
       std::vector<NestEdge> nests;
       Check(layout.root, layout.root, nests);
       CheckNests(nests);
@@ -1072,6 +1248,8 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     }
     Registry()[name] = std::move(layout);
   }
+  // A new file may bring or replace layouts others use.
+  for (auto& [n, l] : Registry()) l.expanded.reset();
   return refused;
 }
 
@@ -1092,8 +1270,67 @@ bool gBuiltinLoaded = false;
 void WindowLayouts::LoadBuiltin() {
   if (gBuiltinLoaded) return;
   gBuiltinLoaded = true;
-  const std::string_view text = BuiltinText();
-  Load(text.data(), text.size(), "content/ui/Layouts.xml");
+  // Layouts.xml, then the screens' common file (its presets and parts
+  // serve the others), then the other screen files.
+  const auto& files = BuiltinFiles();
+  constexpr std::string_view COMMON = "content/ui/screens/Common.xml";
+  for (const auto& [file, text] : files) {
+    if (file == COMMON || file == files.front().first) Load(text.data(), text.size(), std::string(file));
+  }
+  for (const auto& [file, text] : files) {
+    if (file != COMMON && file != files.front().first) Load(text.data(), text.size(), std::string(file));
+  }
+}
+
+std::string WindowLayouts::FileOf(std::string_view layout) {
+  auto it = Registry().find(layout);
+  return it == Registry().end() ? std::string("?") : it->second.file;
+}
+
+std::optional<int32_t> WindowLayouts::WindowOf(std::string_view layout) {
+  auto it = Registry().find(layout);
+  if (it == Registry().end()) return std::nullopt;
+  return it->second.root.windowId;
+}
+
+namespace {
+struct ReferenceCheck {
+  const WindowLayouts::References& refs;
+  const std::string& file;
+  int32_t faults = 0;
+  void Node(const WindowLayouts::Node& n, const std::string& where) {
+    if (n.image && !n.image->empty() && refs.hasSprite && WindowLayouts::Sprite(*n.image) == nullptr &&
+        !refs.hasSprite(*n.image)) {
+      Shared::Log::e("{0}: {1}: unknown sprite '{2}'", file, where, *n.image);
+      ++faults;
+    }
+    if (n.term && refs.hasTerm && !refs.hasTerm(*n.term)) {
+      Shared::Log::e("{0}: {1}: unknown term '{2}'", file, where, *n.term);
+      ++faults;
+    }
+    for (const WindowLayouts::Node& c : n.children) Node(c, where + "/" + c.name);
+    for (const WindowLayouts::Node& r : n.row) Node(r, where + "/Row");
+  }
+};
+}  // namespace
+
+int32_t WindowLayouts::CheckReferences(const References& references) {
+  int32_t faults = 0;
+  for (const auto& [name, layout] : Registry()) {
+    if (layout.root.windowId && references.hasWindow && !references.hasWindow(*layout.root.windowId, name)) {
+      Shared::Log::e("{0}: {1}: window id {2} is not in the catalogue", layout.file, name, *layout.root.windowId);
+      ++faults;
+    }
+    ReferenceCheck check{references, layout.file};
+    check.Node(layout.root, name);
+    faults += check.faults;
+  }
+  return faults;
+}
+
+void WindowLayouts::Relocalize(UIElement& root) {
+  if (!root.term.empty()) root.text = HelperExtension::Localize(root.term);
+  for (const auto& c : root.children()) Relocalize(*c);
 }
 
 bool WindowLayouts::Has(std::string_view window) { return Registry().find(window) != Registry().end(); }
@@ -1116,7 +1353,7 @@ bool WindowLayouts::Build(std::string_view window, UIElement& root) {
     Shared::Log::e("No layout of window '{0}'", std::string(window));
     return false;
   }
-  Apply(it->second.root, root);
+  Apply(Expanded(it->second), root);
   return true;
 }
 
@@ -1193,7 +1430,7 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
     Shared::Log::e("No layout of window '{0}'", std::string(name));
     return false;
   }
-  const Node& top = it->second.root;
+  const Node& top = Expanded(it->second);
   UIElement& root = window.root();
   Apply(top, root);
   std::vector<std::pair<const Node*, UIElement*>> pairs;
@@ -1230,7 +1467,7 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
 namespace {
 const WindowLayouts::Node* RowTemplate(std::string_view window, std::string_view listPath) {
   auto it = Registry().find(window);
-  const WindowLayouts::Node* list = it == Registry().end() ? nullptr : FindNode(it->second.root, listPath);
+  const WindowLayouts::Node* list = it == Registry().end() ? nullptr : FindNode(Expanded(it->second), listPath);
   if (list == nullptr || list->row.empty()) {
     Shared::Log::e("No row of list '{0}' in window '{1}'", std::string(listPath), std::string(window));
     return nullptr;

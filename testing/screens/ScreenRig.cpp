@@ -1,0 +1,134 @@
+#include "testing/screens/ScreenRig.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "client/app/hooks/Texts.h"
+#include "client/app/localization/LocalizationController.h"
+#include "client/ui/framework/InventoryPanels.h"
+#include "client/ui/framework/UICanvas.h"
+#include "client/ui/framework/UIFonts.h"
+#include "log/Log.h"
+#include "platform/image/Png.h"
+#include "platform/sdl/SdlRenderer.h"
+#include "testing/TreePaths.h"
+
+namespace Testing::Screens {
+
+namespace fs = std::filesystem;
+using Terms = std::map<std::string, std::string, std::less<>>;
+
+namespace {
+
+// The language's terms: <code>.json, then every *.<code>.json by name.
+Terms ReadTerms(const std::string& code) {
+  Terms terms;
+  const fs::path folder = fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization";
+  std::vector<fs::path> files;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name == code + ".json" || (name.size() > code.size() + 6 && name.ends_with("." + code + ".json"))) {
+      files.push_back(entry.path());
+    }
+  }
+  std::sort(files.begin(), files.end(), [&code](const fs::path& a, const fs::path& b) {
+    const bool aBase = a.filename() == code + ".json";
+    const bool bBase = b.filename() == code + ".json";
+    return aBase != bBase ? aBase : a < b;
+  });
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+      const auto source = Client::Localization::LanguageSource::Parse(text);
+      for (const auto& language : source.Languages) {
+        for (const auto& [term, value] : language.Terms) terms[term] = value;
+      }
+    } catch (const std::exception& e) {
+      Shared::Log::e("{0}: {1}", file.string(), e.what());
+    }
+  }
+  return terms;
+}
+
+}  // namespace
+
+ScreenRig::ScreenRig() : ScreenRig(Options{}) {}
+
+ScreenRig::ScreenRig(Options options) : mOptions(std::move(options)) {
+  mMeta = std::make_unique<Testing::App::MetaRig>();
+  if (!mMeta->LoadSample()) Shared::Log::e("ScreenRig: the sample content does not load from {0}", Testing::App::MetaRig::SampleContentDir());
+  Testing::Ui::UiRig::Options ui;
+  ui.width = mOptions.width;
+  ui.height = mOptions.height;
+  mUi = std::make_unique<Testing::Ui::UiRig>(ui);
+  Client::UI::InventoryPanels::Install();
+  mMissing = std::make_shared<std::set<std::string>>();
+  mTerms = std::make_shared<const Terms>(ReadTerms(mOptions.language));
+  auto terms = mTerms;
+  auto missing = mMissing;
+  Client::Hooks::SetLocalizer([terms, missing](std::string_view term) {
+    const auto it = terms->find(term);
+    if (it != terms->end()) return it->second;
+    missing->insert(std::string(term));
+    return "!&?[" + std::string(term) + "]?&!";
+  });
+  if (mOptions.sample) Inventory().CreateFakeData();
+  std::string error;
+  mRenderer = Platform::Sdl::SdlRenderer::CreateOffscreen(mOptions.width, mOptions.height, error);
+  if (!mRenderer) {
+    Shared::Log::e("ScreenRig: no offscreen renderer: {0}", error);
+    return;
+  }
+  mFonts = std::make_unique<Client::UI::UIFonts>(*mRenderer, Platform::Sdl::DEFAULT_FONT_PATH);
+}
+
+ScreenRig::~ScreenRig() {
+  Client::UI::InventoryPanels::Uninstall();
+  mFonts.reset();
+  mRenderer.reset();
+  mUi.reset();
+  mMeta.reset();
+}
+
+float ScreenRig::Scale() const { return Client::UI::ArvWindowManager::Instance()->canvasScaler().ScaleFactor(); }
+
+bool ScreenRig::HasTerm(const std::string& term) const { return mTerms->find(term) != mTerms->end(); }
+
+void ScreenRig::Draw(Platform::Render::DrawList& list) {
+  list.Clear();
+  if (mFonts) Client::UI::UICanvas::Draw(Manager(), list, *mFonts);
+}
+
+bool ScreenRig::Render() {
+  if (!mRenderer) return false;
+  Draw(mList);
+  mRenderer->Render(mList, Client::UI::Color::Rgb(0, 0, 0));
+  return true;
+}
+
+Client::UI::Color ScreenRig::At(int32_t x, int32_t y) const {
+  if (!mRenderer || x < 0 || y < 0 || x >= mOptions.width || y >= mOptions.height) return Client::UI::Color{0, 0, 0, 0};
+  const uint8_t* p = mRenderer->Pixels() + static_cast<size_t>(y) * static_cast<size_t>(mRenderer->Pitch()) + static_cast<size_t>(x) * 4;
+  return Client::UI::Color{p[0], p[1], p[2], p[3]};
+}
+
+bool ScreenRig::WritePng(const std::string& path) const {
+  if (!mRenderer) return false;
+  std::vector<uint8_t> png;
+  Platform::Image::EncodePngRgba(mOptions.width, mOptions.height, mRenderer->Pixels(), mRenderer->Pitch(), {}, png);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  return bool(out);
+}
+
+std::string ScreenRig::ShotsDir() {
+  const char* dir = std::getenv("CLIENT_SCREENS_DIR");
+  return dir != nullptr ? std::string(dir) : std::string();
+}
+
+}  // namespace Testing::Screens
