@@ -1,5 +1,6 @@
 #include "testing/screens/ScreenRig.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,11 +9,16 @@
 
 #include "client/app/hooks/Texts.h"
 #include "client/app/localization/LocalizationController.h"
+#include "client/ui/base/PlayerBase.h"
 #include "client/ui/framework/InventoryPanels.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIFonts.h"
+#include "client/ui/framework/WindowList.h"
 #include "log/Log.h"
+#include "meta/items/CurrencyDescriptions.h"
 #include "platform/image/Png.h"
+#include "platform/scene/SceneCamera.h"
+#include "platform/scene/SceneNode.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "testing/TreePaths.h"
 
@@ -89,10 +95,57 @@ ScreenRig::ScreenRig(Options options) : mOptions(std::move(options)) {
 
 ScreenRig::~ScreenRig() {
   Client::UI::InventoryPanels::Uninstall();
+  mBase.reset();
   mFonts.reset();
   mRenderer.reset();
   mUi.reset();
   mMeta.reset();
+}
+
+void ScreenRig::OpenLobby() {
+  const auto* ship = Inventory().ShipItem != nullptr
+                         ? dynamic_cast<const Shared::CommonData::Yal::ShipItemDescription*>(Inventory().ShipItem->itemDescription)
+                         : nullptr;
+  if (ship == nullptr && !mShip) {
+    // The sample holds no ship: one with a seat for each of its buildings,
+    // in the order of their descriptions.
+    mShip = std::make_unique<Shared::CommonData::Yal::ShipItemDescription>();
+    std::vector<int16_t> ids;
+    for (const auto& [id, building] : Inventory().Buildings) {
+      if (building != nullptr && building->itemDescription != nullptr) ids.push_back(building->itemDescription->Id);
+    }
+    std::sort(ids.begin(), ids.end());
+    for (int16_t id : ids) {
+      auto slot = std::make_unique<Shared::CommonData::Yal::ShipSlotDescription>();
+      slot->buildingDescriptionId = id;
+      mShip->slots.push_back(std::move(slot));
+    }
+  }
+  if (ship == nullptr) ship = mShip.get();
+  if (!mBase && ship != nullptr) {
+    mCameraHolder = std::make_unique<Platform::Scene::SceneNode>("CameraHolder");
+    mCamera = std::make_unique<Platform::Scene::SceneCamera>(*mCameraHolder);
+    mCamera->orthographic = false;
+    mCamera->fieldOfView = 60.0f;
+    mBase = std::make_unique<Client::UI::PlayerBaseManager>(
+        Client::UI::PlayerBaseManager::Layout::Grid(static_cast<int32_t>(ship->slots.size())));
+    mBase->Init(*ship, *mCamera, *mCameraHolder, nullptr);
+    mBase->FocusCamera(Platform::Scene::Vector3(0.0f, 0.0f, -20.0f), true);
+  }
+  Client::UI::ArvWindowManager& m = Manager();
+  auto place = [&m](int32_t id, int32_t position) {
+    if (Client::UI::ArvBaseWindow* w = m.OpenExclusive<Client::UI::ArvBaseWindow>(id)) m.SwapIndex(m.GetWindowIndex(w), position);
+  };
+  place(Client::UI::WindowList::OffersWidget, 0);
+  place(Client::UI::WindowList::MainMenuWindow, 1);
+}
+
+void ScreenRig::Run(float seconds) {
+  for (float t = 0.0f; t < seconds - 1e-6f; t += Testing::Ui::UiRig::FRAME) {
+    const float step = std::min(Testing::Ui::UiRig::FRAME, seconds - t);
+    mUi->Frame(step);
+    if (mBase) mBase->Update(step);
+  }
 }
 
 float ScreenRig::Scale() const { return Client::UI::ArvWindowManager::Instance()->canvasScaler().ScaleFactor(); }
@@ -101,6 +154,7 @@ bool ScreenRig::HasTerm(const std::string& term) const { return mTerms->find(ter
 
 void ScreenRig::Draw(Platform::Render::DrawList& list) {
   list.Clear();
+  if (mBase && mFonts) mBase->Draw(list, mFonts->At(Client::UI::UIFonts::Step(16.0f * Scale() * 1.5f)));
   if (mFonts) Client::UI::UICanvas::Draw(Manager(), list, *mFonts);
 }
 

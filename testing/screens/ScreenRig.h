@@ -22,7 +22,15 @@
 #include "testing/ui/UiRig.h"
 
 namespace Client::UI {
+class PlayerBaseManager;
 class UIFonts;
+}
+namespace Shared::CommonData::Yal {
+class ShipItemDescription;
+}
+namespace Platform::Scene {
+class SceneCamera;
+class SceneNode;
 }
 namespace Platform::Sdl {
 class SdlRenderer;
@@ -57,6 +65,15 @@ class ScreenRig {
   // Screen pixels per canvas unit.
   float Scale() const;
 
+  // The lobby as its state opens it: the player base of the sample's ship
+  // behind every window, the offers widget at the bottom of the stack, the
+  // main menu above it (and what they open over themselves).
+  void OpenLobby();
+  // The base behind the windows (null before OpenLobby).
+  Client::UI::PlayerBaseManager* Base() { return mBase.get(); }
+  // Frames of real time for the windows and the base.
+  void Run(float seconds);
+
   // The terms of the language as read from the sources.
   bool HasTerm(const std::string& term) const;
   // The terms asked for that the language lacks, since the rig was made.
@@ -86,6 +103,10 @@ class ScreenRig {
   std::unique_ptr<Platform::Sdl::SdlRenderer> mRenderer;
   std::unique_ptr<Client::UI::UIFonts> mFonts;
   Platform::Render::DrawList mList;
+  std::unique_ptr<Platform::Scene::SceneNode> mCameraHolder;
+  std::unique_ptr<Platform::Scene::SceneCamera> mCamera;
+  std::unique_ptr<Shared::CommonData::Yal::ShipItemDescription> mShip;
+  std::unique_ptr<Client::UI::PlayerBaseManager> mBase;
 };
 
 }  // namespace Testing::Screens

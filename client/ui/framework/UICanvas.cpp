@@ -249,7 +249,10 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
   if (!(alpha > 0.0f)) return;
   const Rect r = e.WorldRect();
   const Rect px{r.x * k + offset.x, r.y * k + offset.y, r.w * k, r.h * k};
-  if (e.hasImage && e.enabledGraphic) {
+  if (e.hasImage && e.enabledGraphic && e.spriteOnly) {
+    const Color drawn = e.DrawnColor();
+    DrawArt(e, px, drawn.WithAlpha(Scaled(drawn.a, alpha)), list, scratch);
+  } else if (e.hasImage && e.enabledGraphic) {
     const Color drawn = e.DrawnColor();
     const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
     const WindowLayouts::SpriteShape* shape = e.sprite.empty() ? nullptr : WindowLayouts::Sprite(e.sprite);

@@ -155,6 +155,10 @@ class UIElement {
   // Takes pointer hits (images, labels and touch areas).
   bool raycastTarget = false;
   bool enabledGraphic = true;
+  // An image that shows only a sprite's art: nothing while it has no sprite
+  // or its sprite has no art (an icon not loaded yet), never a plain
+  // rectangle.
+  bool spriteOnly = false;
   // The loaded sprite the image shows (`sprite` holds its name); kept by
   // the resource helper, none for a plain colour.
   const UISprite* spriteAsset = nullptr;

@@ -80,6 +80,7 @@ struct WindowLayouts::Node {
   std::optional<Color> borderColor;
   std::optional<float> borderWidth;
   std::optional<bool> clip;
+  std::optional<bool> icon;
   std::optional<std::string> use;
   std::optional<int32_t> windowId;
   // The list's row template (none or one).
@@ -749,6 +750,8 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.borderWidth = w;
       } else if (key == "clip") {
         node.clip = ToBool(v, key);
+      } else if (key == "icon") {
+        node.icon = ToBool(v, key);
       } else if (key == "use") {
         if (v.empty()) throw BadValue("an empty use");
         node.use = v;
@@ -963,7 +966,7 @@ void CheckNests(const std::vector<NestEdge>& nests) {
   X(blocksRaycasts) X(alpha) X(layout) X(spacing) X(cellSize) X(gridSpacing) X(constraintCount) X(byColumns)   \
   X(circle) X(aspect) X(planeProjectUV) X(baseColor) X(segments) X(thickness) X(fillAmount) X(color2)           \
   X(listAxis) X(listSpacing) X(threshold) X(elasticity) X(decelerationRate) X(scrollSensitivity) X(movement)    \
-  X(inertia) X(term) X(borderColor) X(borderWidth) X(clip)
+  X(inertia) X(term) X(borderColor) X(borderWidth) X(clip) X(icon)
 
 // `over`'s own values, states, row and children laid over `base` (a child
 // of a name `base` has is laid over that child, or replaces it when it
@@ -1072,6 +1075,10 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     e.hasImage = true;
     e.sprite = *n.image;
     e.raycastTarget = true;
+  }
+  if (n.icon.value_or(false)) {
+    e.hasImage = true;
+    e.spriteOnly = true;
   }
   if (n.mesh) e.hasMesh = *n.mesh;
   if (n.aspect) e.meshGraphic.aspectRatioMode = *n.aspect;

@@ -20,6 +20,8 @@
 //   aspect (Default, UseWidth, UseHeight, PreserveAspect: how a mesh
 //   fits), planeProjectUV, baseColor (multiplies the image's colour)
 //   image (sprite path, may be empty), color, textColor         "#RRGGBB[AA]"
+//   icon (an image that shows only its sprite's art: nothing before the
+//   code gives it a sprite, never a plain rectangle)
 //   text, fontSize, align (Left, Center, Right)
 //   group (a canvas group), alpha, interactable, blocksRaycasts
 //   layout (None, Vertical, Horizontal, Grid), spacing, cellSize,

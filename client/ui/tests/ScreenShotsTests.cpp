@@ -19,7 +19,7 @@ void Shot(ScreenRig& rig, const std::string& name, const std::function<void()>& 
   rig.Manager().CloseAll(true);
   rig.Ui().Run(0.5f);
   open();
-  rig.Ui().Run(1.0f);
+  rig.Run(1.0f);
   ASSERT_TRUE(rig.Render());
   const std::string dir = ScreenRig::ShotsDir();
   if (!dir.empty()) {
@@ -36,9 +36,11 @@ TEST(ScreenShots, Draft) {
     o.width = w;
     o.height = w * 9 / 16;
     ScreenRig rig(o);
-    Shot(rig, "Lobby", [&] {
-      rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::OffersWidget);
-      rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
+    Shot(rig, "Lobby", [&] { rig.OpenLobby(); });
+    Shot(rig, "LobbyClean", [&] {
+      rig.OpenLobby();
+      rig.Ui().Run(0.5f);
+      rig.Manager().Close(WindowList::GenericOffer, true);
     });
     Shot(rig, "Alert", [&] {
       rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
@@ -56,10 +58,10 @@ TEST(ScreenShots, Draft) {
       rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
       InfoPanelWindow::ShowMessage("Not enough gold");
     });
-    for (const auto& t : rig.MissingTerms()) std::cout << "missing term " << t << "\n";
-    for (int32_t id : {WindowList::LoadingWindow, WindowList::InputRename, WindowList::LanguagesWindow,
+    for (int32_t id : {WindowList::CharacterSelectWindow, WindowList::LoadingWindow, WindowList::InputRename, WindowList::LanguagesWindow,
                        WindowList::RateUsWindow, WindowList::AccountSelection, WindowList::Countdown}) {
       Shot(rig, std::string(WindowList::NameOf(id)), [&] { rig.Manager().Open(id); });
     }
+    for (const auto& t : rig.MissingTerms()) std::cout << "missing term " << t << "\n";
   }
 }
