@@ -1179,10 +1179,17 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     return out;
   };
   bool any = false;
+  int32_t strays = 0;
   for (int32_t i = 0; i < root.Count(); ++i) {
     const auto& item = root.GetItem(i);
     const std::string n = item ? item->Name().value_or("") : std::string();
-    any = any || n == "Layouts" || n == "Curves" || n == "Gradients" || n == "Presets" || n == "Sprites";
+    const bool known = n == "Layouts" || n == "Curves" || n == "Gradients" || n == "Presets" || n == "Sprites";
+    any = any || known;
+    // A folder beside the sections is a layout put in the wrong place.
+    if (!known && item) {
+      Shared::Log::e("{0}: {1}: not in a section (Layouts, Curves, Gradients, Presets or Sprites)", file, n);
+      ++strays;
+    }
   }
   const auto layouts = sections("Layouts");
   const auto curves = sections("Curves");
@@ -1193,7 +1200,7 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     Shared::Log::e("{0}: no Layouts folder", file);
     return 1;
   }
-  int32_t refused = 0;
+  int32_t refused = strays;
   // Shared data first, each kind after the ones it may name.
   auto each = [&](const Items& items, const char* kind, bool folders,
                   const std::function<void(const std::string&, const std::shared_ptr<Shared::Storage::StorageItem>&)>& read) {
