@@ -1127,7 +1127,8 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
   if (n.constraintCount) e.layoutGroup.constraintCount = *n.constraintCount;
   if (n.byColumns) e.layoutGroup.gridByColumns = *n.byColumns;
   for (const WindowLayouts::Node& c : n.children) Apply(c, e.AddChild(c.name));
-  e.RebuildLayout();
+  // A list's grid is its rows' (the view keeps its size).
+  if (!n.listAxis) e.RebuildLayout();
 }
 
 }  // namespace
@@ -1466,6 +1467,12 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
     if (!n->listAxis) continue;
     ArvAbstractScroll& list = *n->listAxis == 1 ? static_cast<ArvAbstractScroll&>(window.AddWidget<ArvVerticalScroll>(*e))
                                                 : static_cast<ArvAbstractScroll&>(window.AddWidget<ArvHorizontalScroll>(*e));
+    // A grid written on the list lays its rows out, not the view's own
+    // children.
+    if (n->layout == UIElement::LayoutGroup::Kind::Grid) {
+      list.content().layoutGroup = e->layoutGroup;
+      e->layoutGroup.kind = UIElement::LayoutGroup::Kind::None;
+    }
     if (n->listSpacing) list.content().layoutGroup.spacing = *n->listSpacing;
     if (n->threshold) list.threshold = *n->threshold;
     if (n->movement) list.movementType = *n->movement;

@@ -38,7 +38,9 @@
 //   when it names a layout to use itself; the used layout's states'
 //   targets name elements from its own root)
 //   window (on a window's root only: the catalogue id of its window)
-//   list (Vertical, Horizontal: the element is a virtualised list's view),
+//   list (Vertical, Horizontal: the element is a virtualised list's view;
+//   with layout Grid, cellSize, gridSpacing and constraintCount its rows
+//   lie in that grid),
 //   listSpacing, threshold, movement (Unrestricted, Elastic, Clamped),
 //   inertia, elasticity, decelerationRate, scrollSensitivity
 // Reserved sub-folders: "Row", the template of a list's rows (built by

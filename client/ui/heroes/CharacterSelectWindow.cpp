@@ -257,10 +257,6 @@ CharacterSelectWindow::CharacterSelectWindow()
       mProvider(this) {
   LayoutBinder layout(*this, "CharacterSelectWindow");
   scroll = &layout.VerticalList("list");
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
-  scroll->content().layoutGroup.constraintCount = 4;
-  scroll->content().layoutGroup.cellSize = Vec2{200.0f, 200.0f};
-  scroll->content().layoutGroup.gridSpacing = Vec2{16.0f, 16.0f};
   scroll->dataProvider = &mProvider;
   nameLabel = &layout.Element("panel/name");
   levelLabel = &layout.Element("panel/level");

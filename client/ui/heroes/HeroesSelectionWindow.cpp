@@ -292,6 +292,22 @@ HeroesSelectionWindow::HeroesSelectionWindow(ArvBaseWindow& window, UIElement& h
   }
 }
 
+HeroesSelectionWindow::HeroesSelectionWindow(ArvBaseWindow& window, LayoutBinder& layout, const std::string& heroesListPath,
+                                             const std::string& slotsListPath) {
+  mHeroesSource.owner = this;
+  mSlotsSource.owner = this;
+  heroesScroll = &layout.HorizontalList(heroesListPath);
+  mHeroes = &ArvAbstractScrollInitializer<CharacterSelectItem>::OnAwake(window, &mHeroesSource, *heroesScroll, [this] {
+    return std::make_unique<CharacterSelectItem>(heroesScroll->content(), "hero" + std::to_string(mMadeHeroes++), nullptr);
+  });
+  if (!slotsListPath.empty()) {
+    slotsScroll = &layout.HorizontalList(slotsListPath);
+    mSlots = &ArvAbstractScrollInitializer<TaskHeroSlot>::OnAwake(window, &mSlotsSource, *slotsScroll, [this] {
+      return std::make_unique<TaskHeroSlot>(slotsScroll->content(), "slot" + std::to_string(mMadeSlots++));
+    });
+  }
+}
+
 HeroesSelectionWindow::~HeroesSelectionWindow() {
   if (mSubscribed) {
     if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);

@@ -144,6 +144,9 @@ class HeroesSelectionWindow final : public ArvWindowNestedWidget {
   // The hero list goes under `heroesParent`, the slot list (optional)
   // under `slotsParent`.
   HeroesSelectionWindow(ArvBaseWindow& window, UIElement& heroesParent, UIElement* slotsParent);
+  // Over the lists the window's layout has at those paths (no slots: "").
+  HeroesSelectionWindow(ArvBaseWindow& window, LayoutBinder& layout, const std::string& heroesListPath,
+                        const std::string& slotsListPath);
   ~HeroesSelectionWindow() override;
 
   ArvHorizontalScroll* heroesScroll = nullptr;

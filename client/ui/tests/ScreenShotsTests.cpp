@@ -1,67 +1,179 @@
+// Every lobby screen as a player sees it, over the offline sample
+// inventory, drawn offscreen at 1280x720 and 640x360: each scene opens its
+// screen the way a player reaches it (a tap on the element a script would
+// tap, or the window's own opening), then its picture is checked against
+// what the layout files say: a button's rectangle in its colour, a label's
+// rectangle holding pixels of its text's colour, a list's rows in their
+// places. With CLIENT_SCREENS_DIR set, each picture is written there too.
+
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cmath>
+#include <cstdlib>
 #include <functional>
-#include <iostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
+#include "testing/screens/LayoutGeometry.h"
 #include "testing/screens/ScreenRig.h"
 
+using Testing::Screens::LayoutGeometry;
 using Testing::Screens::ScreenRig;
 using namespace Client::UI;
 
 namespace {
-void Shot(ScreenRig& rig, const std::string& name, const std::function<void()>& open) {
-  rig.Manager().CloseAll(true);
-  rig.Ui().Run(0.5f);
-  open();
-  rig.Run(1.0f);
-  ASSERT_TRUE(rig.Render());
-  const std::string dir = ScreenRig::ShotsDir();
-  if (!dir.empty()) {
-    rig.WritePng(dir + "/" + name + "_" + std::to_string(rig.Width()) + ".png");
-    std::ofstream out(dir + "/" + name + ".txt");
-    for (const auto& line : rig.Ui().Snapshot()) out << line << "\n";
-  }
+
+struct Scene {
+  std::string name;
+  // Opens the screen as a player would reach it.
+  std::function<void(ScreenRig&)> open;
+  // Element paths ("Window/a/b", also the layout's path) to check.
+  std::vector<std::string> buttons;
+  std::vector<std::string> labels;
+};
+
+bool Near(Color a, Color b, int tolerance) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
+
+std::string Str(Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); }
+
+// The canvas of a 16:9 screen is 1920 x 1080 units.
+float Scale(const ScreenRig& rig) { return static_cast<float>(rig.Width()) / 1920.0f; }
+
+// A button's own colour inside its outline, halfway down its left side
+// (clear of its caption, which keeps an inset).
+void CheckButton(ScreenRig& rig, const LayoutGeometry& layout, const std::string& path) {
+  const auto e = layout.Find(path);
+  ASSERT_TRUE(e.has_value()) << path << " is not in the layouts";
+  ASSERT_TRUE(e->color.has_value()) << path;
+  const float k = Scale(rig);
+  const float inside = e->borderWidth + std::max(3.0f, 2.0f / k);
+  const int32_t x = static_cast<int32_t>(std::lround((e->rect.x + inside) * k + 1.0f));
+  const int32_t y = static_cast<int32_t>(std::lround((e->rect.y + e->rect.h * 0.5f) * k));
+  EXPECT_TRUE(Near(rig.At(x, y), *e->color, 3)) << path << " at " << x << "," << y << ": " << Str(rig.At(x, y))
+                                                 << " wanted " << Str(*e->color);
+}
+
+// A label's rectangle holds pixels of its text's colour (its glyphs), and
+// no more than it would if it were filled.
+void CheckLabel(ScreenRig& rig, const LayoutGeometry& layout, const std::string& path) {
+  const auto e = layout.Find(path);
+  ASSERT_TRUE(e.has_value()) << path << " is not in the layouts";
+  const std::optional<Color> wanted = [&]() -> std::optional<Color> {
+    auto it = e->node->values.find("textColor");
+    if (it == e->node->values.end()) return Color::Rgb(255, 255, 255);
+    return LayoutGeometry::ParseColor(it->second);
+  }();
+  ASSERT_TRUE(wanted.has_value()) << path;
+  const float k = Scale(rig);
+  int32_t glyph = 0, all = 0;
+  for (int32_t y = static_cast<int32_t>(e->rect.y * k); y < static_cast<int32_t>((e->rect.y + e->rect.h) * k); ++y) {
+    for (int32_t x = static_cast<int32_t>(e->rect.x * k); x < static_cast<int32_t>((e->rect.x + e->rect.w) * k); ++x) {
+      ++all;
+      if (Near(rig.At(x, y), *wanted, 40)) ++glyph;
+    }
+  }
+  EXPECT_GT(glyph, 2) << path << ": no pixel of its text's colour " << Str(*wanted) << " in " << all;
+  EXPECT_LT(glyph, all * 3 / 4) << path << ": its rectangle is filled, not written";
+}
+
+std::vector<Scene> Scenes() {
+  std::vector<Scene> s;
+  s.push_back({"Lobby",
+               [](ScreenRig& rig) {
+                 rig.OpenLobby();
+                 rig.Run(0.5f);
+                 rig.Manager().Close(WindowList::GenericOffer, true);
+               },
+               {"MainMenuWindow/bar/missionMap", "MainMenuWindow/bar/heroes", "MainMenuWindow/top/settings"},
+               {"MainMenuWindow/bar/missionMap/caption", "MainMenuWindow/bar/heroes/caption", "MainMenuWindow/top/currency13/value"}});
+  // The title takes the offer's own colour: only the close button is the layout's.
+  s.push_back({"Offer", [](ScreenRig& rig) { rig.OpenLobby(); }, {"GenericOffer/panel/close"}, {}});
+  s.push_back({"Alert",
+               [](ScreenRig& rig) {
+                 rig.OpenLobby();
+                 rig.Run(0.3f);
+                 rig.Manager().Close(WindowList::GenericOffer, true);
+                 BasePopupWindow::ShowAlert("Connection lost", "The server does not answer.", "OK");
+               },
+               {"AlertWindow/panel/submit"},
+               {"AlertWindow/panel/title", "AlertWindow/panel/label", "AlertWindow/panel/submit/caption"}});
+  s.push_back({"Dialog",
+               [](ScreenRig&) {
+                 BasePopupWindow::ShowDialog("Leave the battle?", "Your progress will be lost.", "Leave", "Stay", {}, {},
+                                             WindowList::DialogWindow);
+               },
+               {"DialogWindow/panel/submit", "DialogWindow/panel/cancel"},
+               {"DialogWindow/panel/title", "DialogWindow/panel/cancel/caption"}});
+  s.push_back({"Spinner", [](ScreenRig&) { WaitingSpinnerWindow::OpenSpinner(); }, {}, {}});
+  s.push_back({"Toast", [](ScreenRig&) { InfoPanelWindow::ShowMessage("Not enough gold"); }, {}, {"InfoPanelWindow/hint"}});
+  s.push_back({"Loading", [](ScreenRig& rig) { rig.Manager().Open(WindowList::LoadingWindow); }, {},
+               {"LoadingWindow/title", "LoadingWindow/subtitle"}});
+  s.push_back({"Rename", [](ScreenRig&) { BasePopupWindow::ShowRenameDialog(); },
+               {"InputRename/panel/cancel"}, {"InputRename/panel/title"}});
+  s.push_back({"Languages", [](ScreenRig& rig) { rig.Manager().Open(WindowList::LanguagesWindow); },
+               {"LanguagesWindow/panel/close"}, {}});
+  s.push_back({"RateUs", [](ScreenRig& rig) { rig.Manager().Open(WindowList::RateUsWindow); },
+               {"RateUsWindow/panel/submit", "RateUsWindow/panel/cancel"}, {"RateUsWindow/panel/label"}});
+  s.push_back({"Heroes",
+               [](ScreenRig& rig) {
+                 rig.OpenLobby();
+                 rig.Run(0.3f);
+                 rig.Manager().Close(WindowList::GenericOffer, true);
+                 rig.Run(0.3f);
+                 ASSERT_TRUE(rig.Ui().Tap("MainMenuWindow/bar/heroes"));
+               },
+               {"CharacterSelectWindow/close", "CharacterSelectWindow/panel/levelUp"},
+               {"CharacterSelectWindow/panel/name", "CharacterSelectWindow/panel/power",
+                "CharacterSelectWindow/panel/levelUp/caption"}});
+  s.push_back({"Gear",
+               [](ScreenRig& rig) {
+                 rig.OpenLobby();
+                 rig.Run(0.3f);
+                 rig.Manager().Close(WindowList::GenericOffer, true);
+                 rig.Run(0.3f);
+                 ASSERT_TRUE(rig.Ui().Tap("MainMenuWindow/bar/weapons"));
+               },
+               {"EquipmentWindow/close"},
+               {"EquipmentWindow/top/header"}});
+  s.push_back({"GearOfAHero",
+               [](ScreenRig& rig) {
+                 rig.Manager().Open(WindowList::CharacterSelectWindow);
+                 rig.Run(0.5f);
+                 ASSERT_TRUE(rig.Ui().Tap("CharacterSelectWindow/panel/equipment/slot1"));
+               },
+               {"EquipmentSelectionPopup/panel/close"},
+               {"EquipmentSelectionPopup/panel/title"}});
+  return s;
+}
+
+class ScreenShots : public ::testing::TestWithParam<int32_t> {};
+
 }  // namespace
 
-TEST(ScreenShots, Draft) {
-  for (int32_t w : {1280, 640}) {
-    ScreenRig::Options o;
-    o.width = w;
-    o.height = w * 9 / 16;
+TEST_P(ScreenShots, EveryScreenAsItsLayoutSays) {
+  ScreenRig::Options o;
+  o.width = GetParam();
+  o.height = GetParam() * 9 / 16;
+  const LayoutGeometry layout;
+  const std::string dir = ScreenRig::ShotsDir();
+  for (const Scene& scene : Scenes()) {
+    SCOPED_TRACE(scene.name);
     ScreenRig rig(o);
-    Shot(rig, "Lobby", [&] { rig.OpenLobby(); });
-    Shot(rig, "LobbyClean", [&] {
-      rig.OpenLobby();
-      rig.Ui().Run(0.5f);
-      rig.Manager().Close(WindowList::GenericOffer, true);
-    });
-    Shot(rig, "Alert", [&] {
-      rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
-      BasePopupWindow::ShowAlert("Connection lost", "The server does not answer. Check the network and try again.", "OK");
-    });
-    Shot(rig, "Dialog", [&] {
-      rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
-      BasePopupWindow::ShowDialog("Leave the battle?", "Your progress in this mission will be lost.", "Leave", "Stay", {}, {}, WindowList::DialogWindow);
-    });
-    Shot(rig, "Spinner", [&] {
-      rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
-      WaitingSpinnerWindow::OpenSpinner();
-    });
-    Shot(rig, "Toast", [&] {
-      rig.Manager().OpenExclusive<ArvBaseWindow>(WindowList::MainMenuWindow);
-      InfoPanelWindow::ShowMessage("Not enough gold");
-    });
-    for (int32_t id : {WindowList::CharacterSelectWindow, WindowList::LoadingWindow, WindowList::InputRename, WindowList::LanguagesWindow,
-                       WindowList::RateUsWindow, WindowList::AccountSelection, WindowList::Countdown}) {
-      Shot(rig, std::string(WindowList::NameOf(id)), [&] { rig.Manager().Open(id); });
-    }
-    for (const auto& t : rig.MissingTerms()) std::cout << "missing term " << t << "\n";
+    scene.open(rig);
+    rig.Run(1.0f);
+    ASSERT_TRUE(rig.Render());
+    if (!dir.empty()) rig.WritePng(dir + "/" + scene.name + "_" + std::to_string(rig.Width()) + ".png");
+    for (const std::string& b : scene.buttons) CheckButton(rig, layout, b);
+    for (const std::string& l : scene.labels) CheckLabel(rig, layout, l);
+    for (const std::string& t : rig.MissingTerms()) ADD_FAILURE() << "no text for the term '" << t << "'";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenShots, ::testing::Values(1280, 640));
