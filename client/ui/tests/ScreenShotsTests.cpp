@@ -150,6 +150,15 @@ std::vector<Scene> Scenes() {
                },
                {"EquipmentSelectionPopup/panel/close"},
                {"EquipmentSelectionPopup/panel/title"}});
+  s.push_back({"Runes", [](ScreenRig& rig) { rig.Manager().Open(WindowList::SecondRunesWindow); },
+               {"SecondRunesWindow/back"}, {}});
+  s.push_back({"GearRunesTab",
+               [](ScreenRig& rig) {
+                 rig.Manager().Open(WindowList::EquipmentWindow);
+                 rig.Run(0.5f);
+                 ASSERT_TRUE(rig.Ui().Tap("EquipmentWindow/tabs/tab5"));
+               },
+               {}, {}});
   return s;
 }
 
