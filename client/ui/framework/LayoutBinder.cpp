@@ -12,6 +12,10 @@ LayoutBinder::LayoutBinder(ArvBaseWindow& window, std::string_view layout)
 
 LayoutBinder::LayoutBinder(UIElement& root, std::string_view layout) : mRoot(&root), mLayout(layout), mBuilt(true) {}
 
+LayoutBinder::LayoutBinder(ArvBaseWindow& owner, UIElement& row, std::string_view layout,
+                           const WindowLayouts::RowMachines& machines)
+    : mWindow(&owner), mRowMachines(&machines), mRoot(&row), mLayout(layout), mBuilt(true) {}
+
 std::string LayoutBinder::LayoutFor(std::string_view rootName, std::string_view fallback) {
   WindowLayouts::LoadBuiltin();
   return std::string(WindowLayouts::Has(rootName) ? rootName : fallback);
@@ -46,9 +50,10 @@ UIElement& LayoutBinder::Element(std::string_view path) {
 }
 
 AnimationMachine* LayoutBinder::Machine(std::string_view path) {
-  if (mWindow == nullptr) return nullptr;
   UIElement* e = mRoot->Find(path);
   if (e == nullptr) return nullptr;
+  if (mRowMachines != nullptr) return mRowMachines->Of(*e);
+  if (mWindow == nullptr) return nullptr;
   return e == &mWindow->root() ? mWindow->animationMachine.get() : mWindow->MachineOf(*e);
 }
 

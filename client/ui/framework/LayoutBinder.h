@@ -26,6 +26,9 @@ class LayoutBinder {
   // Binds below `root`, which the caller built from `layout` (a list's row
   // from its template, a part); buttons made here are the caller's.
   LayoutBinder(UIElement& root, std::string_view layout);
+  // Binds a list row the caller built with its machines (BuildRow with a
+  // RowMachines); its buttons are widgets of `owner`.
+  LayoutBinder(ArvBaseWindow& owner, UIElement& row, std::string_view layout, const WindowLayouts::RowMachines& machines);
 
   bool Built() const { return mBuilt; }
   UIElement& Root() { return *mRoot; }
@@ -33,7 +36,7 @@ class LayoutBinder {
   UIElement& Element(std::string_view path);
   // The element at `path` as a button of the window: its "caption" child
   // (when there is one) as the caption, the element's own machine as the
-  // machine of its looks. Only with a window.
+  // machine of its looks. Only with a window (or a row's owner).
   ArvButton& Button(std::string_view path);
   // The same as a button the caller owns (rows).
   std::unique_ptr<ArvButton> OwnButton(std::string_view path);
@@ -56,6 +59,7 @@ class LayoutBinder {
   void Missing(std::string_view path, const char* what);
 
   ArvBaseWindow* mWindow = nullptr;
+  const WindowLayouts::RowMachines* mRowMachines = nullptr;
   UIElement* mRoot = nullptr;
   std::string mLayout;
   bool mBuilt = false;

@@ -1508,26 +1508,44 @@ bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath,
   return true;
 }
 
+namespace {
+// A tree built with its machines into `root`, held by `machines`.
+void BuildWithMachines(const WindowLayouts::Node& top, UIElement& root, WindowLayouts::RowMachines& machines,
+                       std::vector<std::pair<const UIElement*, std::unique_ptr<AnimationMachine>>>& made,
+                       std::vector<std::shared_ptr<AnimationMachinePreset>>& presets) {
+  machines.Clear();
+  Apply(top, root);
+  std::vector<std::pair<const WindowLayouts::Node*, UIElement*>> pairs;
+  Walk(top, root, pairs);
+  MachineHost host;
+  host.Make = [&made](UIElement& e) -> AnimationMachine& {
+    made.emplace_back(&e, std::make_unique<AnimationMachine>());
+    return *made.back().second;
+  };
+  host.Find = [&machines](const UIElement& e) { return machines.Of(e); };
+  host.Hold = [&presets](const std::shared_ptr<AnimationMachinePreset>& preset) {
+    if (std::find(presets.begin(), presets.end(), preset) == presets.end()) presets.push_back(preset);
+  };
+  BuildMachines(pairs, root, host);
+}
+}  // namespace
+
 bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath, UIElement& row,
                              RowMachines& machines) {
   const Node* top = RowTemplate(window, listPath);
   if (top == nullptr) return false;
-  machines.Clear();
-  Apply(*top, row);
-  std::vector<std::pair<const Node*, UIElement*>> pairs;
-  Walk(*top, row, pairs);
-  MachineHost host;
-  host.Make = [&machines](UIElement& e) -> AnimationMachine& {
-    machines.mMachines.emplace_back(&e, std::make_unique<AnimationMachine>());
-    return *machines.mMachines.back().second;
-  };
-  host.Find = [&machines](const UIElement& e) { return machines.Of(e); };
-  host.Hold = [&machines](const std::shared_ptr<AnimationMachinePreset>& preset) {
-    if (std::find(machines.mPresets.begin(), machines.mPresets.end(), preset) == machines.mPresets.end()) {
-      machines.mPresets.push_back(preset);
-    }
-  };
-  BuildMachines(pairs, row, host);
+  BuildWithMachines(*top, row, machines, machines.mMachines, machines.mPresets);
+  return true;
+}
+
+bool WindowLayouts::BuildPart(std::string_view layout, UIElement& root, RowMachines& machines) {
+  LoadBuiltin();
+  auto it = Registry().find(layout);
+  if (it == Registry().end()) {
+    Shared::Log::e("No layout of window '{0}'", std::string(layout));
+    return false;
+  }
+  BuildWithMachines(Expanded(it->second), root, machines, machines.mMachines, machines.mPresets);
   return true;
 }
 

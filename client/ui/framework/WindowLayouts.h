@@ -151,6 +151,9 @@ class WindowLayouts {
   };
   // The same with the row's machines, made into `machines` (emptied first).
   static bool BuildRow(std::string_view window, std::string_view listPath, UIElement& row, RowMachines& machines);
+  // A layout built into `root` as a part (a row shared by several lists):
+  // its values, elements and machines, the machines held by `machines`.
+  static bool BuildPart(std::string_view layout, UIElement& root, RowMachines& machines);
 
   // The shared data of the loaded files (null when absent).
   static const Platform::Engine::AnimationCurve* Curve(std::string_view name);

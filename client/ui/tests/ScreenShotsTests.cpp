@@ -159,6 +159,23 @@ std::vector<Scene> Scenes() {
                  ASSERT_TRUE(rig.Ui().Tap("EquipmentWindow/tabs/tab5"));
                },
                {}, {}});
+  auto lobbyThen = [](const std::string& tap) {
+    return [tap](ScreenRig& rig) {
+      rig.OpenLobby();
+      rig.Run(0.3f);
+      rig.Manager().Close(WindowList::GenericOffer, true);
+      rig.Run(0.3f);
+      ASSERT_TRUE(rig.Ui().Tap(tap)) << tap;
+    };
+  };
+  s.push_back({"Store", lobbyThen("MainMenuWindow/bar/store"), {"BankWindow/close"}, {"BankWindow/top/header"}});
+  s.push_back({"StoreBuy",
+               [lobbyThen](ScreenRig& rig) {
+                 lobbyThen("MainMenuWindow/bar/store")(rig);
+                 rig.Run(0.8f);
+                 ASSERT_TRUE(rig.Ui().Tap("BankWindow/list/content/item0/price"));
+               },
+               {}, {}});
   return s;
 }
 
