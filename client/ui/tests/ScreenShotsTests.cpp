@@ -19,6 +19,7 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/mail/MailWindow.h"
 #include "testing/screens/LayoutGeometry.h"
 #include "testing/screens/ScreenRig.h"
 
@@ -176,6 +177,24 @@ std::vector<Scene> Scenes() {
                  ASSERT_TRUE(rig.Ui().Tap("BankWindow/list/content/item0/price"));
                },
                {}, {}});
+  // Two letters the mailbox was given: a welcome gift of gold and a
+  // letter already read.
+  auto mailThen = [lobbyThen](ScreenRig& rig) {
+    namespace MM = Meta::Common::Yal::MailMessages;
+    namespace Yal = Shared::CommonData::Yal;
+    using UpdateType = Meta::Common::Yal::Updates::UpdateType;
+    MM::MailMessagesUpdates u;
+    auto gift = std::make_unique<Yal::DropItems>();
+    gift->Items.push_back(std::make_unique<Yal::DropItem>(int16_t(13), 500));
+    u.List.emplace_back(UpdateType::Add, std::make_unique<Meta::Common::Yal::MailMessages::MailMessageClient>(
+                                             Meta::Common::Yal::MailMessages::MailMessageID::DeserializeFrom(1), int16_t(1), int16_t(1),
+                                             Meta::Common::Yal::MailMessages::MailMessageStatus::New, std::string("A gift to start with"),
+                                             std::string("Welcome, captain! Here is some gold for your first upgrades."), 1000, std::nullopt, std::move(gift)));
+    MailScreens::Mail().OnMailMessagesUpdate(u);
+    lobbyThen("MainMenuWindow/bar/mail")(rig);
+  };
+  s.push_back({"Mail", mailThen, {"MailWindow/close", "MailWindow/messages/rewards/collect"},
+               {"MailWindow/top/header", "MailWindow/messages/rewards/collect/caption"}});
   return s;
 }
 
