@@ -14,6 +14,7 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIFonts.h"
 #include "client/ui/framework/WindowList.h"
+#include "core/text/Utf16.h"
 #include "log/Log.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "platform/image/Png.h"
@@ -83,6 +84,13 @@ ScreenRig::ScreenRig(Options options) : mOptions(std::move(options)) {
     missing->insert(std::string(term));
     return "!&?[" + std::string(term) + "]?&!";
   });
+  // Timers read their unit suffixes from the language's terms.
+  auto suffix = [&](const char* term) {
+    const auto it = mTerms->find(term);
+    return Shared::Utf16::FromUtf8(it != mTerms->end() ? it->second : std::string());
+  };
+  Client::Localization::LocalizationController::SetSuffixes(suffix("date_suffix/day"), suffix("date_suffix/hour"),
+                                                            suffix("date_suffix/minute"), suffix("date_suffix/second"));
   if (mOptions.sample) Inventory().CreateFakeData();
   std::string error;
   mRenderer = Platform::Sdl::SdlRenderer::CreateOffscreen(mOptions.width, mOptions.height, error);
@@ -94,6 +102,7 @@ ScreenRig::ScreenRig(Options options) : mOptions(std::move(options)) {
 }
 
 ScreenRig::~ScreenRig() {
+  Client::Localization::LocalizationController::SetSuffixes(u"", u"", u"", u"");
   Client::UI::InventoryPanels::Uninstall();
   mBase.reset();
   mFonts.reset();

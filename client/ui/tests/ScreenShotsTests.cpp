@@ -195,6 +195,8 @@ std::vector<Scene> Scenes() {
   };
   s.push_back({"Mail", mailThen, {"MailWindow/close", "MailWindow/messages/rewards/collect"},
                {"MailWindow/top/header", "MailWindow/messages/rewards/collect/caption"}});
+  s.push_back({"Quests", lobbyThen("MainMenuWindow/bar/quests"), {"DailyMissionsWindow/close"},
+               {"DailyMissionsWindow/header"}});
   return s;
 }
 
