@@ -163,7 +163,7 @@ bool ScreenRig::HasTerm(const std::string& term) const { return mTerms->find(ter
 
 void ScreenRig::Draw(Platform::Render::DrawList& list) {
   list.Clear();
-  if (mBase && mFonts) mBase->Draw(list, mFonts->At(Client::UI::UIFonts::Step(16.0f * Scale() * 1.5f)));
+  if (mBase && mFonts) mBase->Draw(list, *mFonts);
   if (mFonts) Client::UI::UICanvas::Draw(Manager(), list, *mFonts);
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ui/base/PlayerBase.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
@@ -166,7 +167,7 @@ std::vector<Scene> Scenes() {
       rig.Run(0.3f);
       rig.Manager().Close(WindowList::GenericOffer, true);
       rig.Run(0.3f);
-      ASSERT_TRUE(rig.Ui().Tap(tap)) << tap;
+      if (!tap.empty()) ASSERT_TRUE(rig.Ui().Tap(tap)) << tap;
     };
   };
   s.push_back({"Store", lobbyThen("MainMenuWindow/bar/store"), {"BankWindow/close"}, {"BankWindow/top/header"}});
@@ -197,6 +198,19 @@ std::vector<Scene> Scenes() {
                {"MailWindow/top/header", "MailWindow/messages/rewards/collect/caption"}});
   s.push_back({"Quests", lobbyThen("MainMenuWindow/bar/quests"), {"DailyMissionsWindow/close"},
                {"DailyMissionsWindow/header"}});
+  // A tap on a building of the base: its panel above the bar.
+  auto baseThen = [lobbyThen](size_t cell) {
+    return [lobbyThen, cell](ScreenRig& rig) {
+      lobbyThen("")(rig);
+      ASSERT_NE(rig.Base(), nullptr);
+      ASSERT_LT(cell, rig.Base()->cells().size());
+      PointerEventData tap;
+      tap.pointerId = 1;
+      rig.Base()->cells()[cell]->OnPointerDown(tap);
+      rig.Base()->cells()[cell]->OnPointerClick(tap);
+    };
+  };
+  s.push_back({"Base", baseThen(2), {}, {"PlayerBaseWindow/panel/header"}});
   return s;
 }
 
