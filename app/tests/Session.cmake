@@ -3,7 +3,8 @@
 # It prints the lines of a battle (progress, result, heroes, teams, the unit
 # table, the digest, the replay); the same seed prints the same lines
 # whatever the frame length that still runs a tick per frame; its replay
-# plays back with --session to the same lines and is refused without it; a
+# plays back to the same lines, with --session or without (the replay
+# says how it was recorded); a
 # time limit ends it unfinished with exit 1; the local server plays the same
 # battle; --verbose prints the timeline the plain run prints.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
@@ -56,7 +57,12 @@ run_client(0 played --session --replay "${replay}")
 if(NOT played STREQUAL live)
   message(FATAL_ERROR "the session replay printed other lines:\n--- live:\n${live}\n--- replay:\n${played}")
 endif()
-run_client(3 refused --replay "${replay}")
+# The replay says how it was recorded: without --session it plays back
+# through the session all the same.
+run_client(0 byItself --replay "${replay}")
+if(NOT byItself STREQUAL live)
+  message(FATAL_ERROR "the session replay played without --session printed other lines:\n--- live:\n${live}\n--- replay:\n${byItself}")
+endif()
 
 # The seed reaches the battle: the same seed plays the same battle, also
 # with 20 ms frames (at most one tick a frame, so the same ticks).
@@ -120,6 +126,8 @@ string(REGEX REPLACE "^(battle [^\n]*\n)+" "" liveQuiet "${live}")
 string(FIND "${liveVerbose}" "result: " resultAt)
 string(SUBSTRING "${liveVerbose}" ${resultAt} -1 verboseRest)
 string(REPLACE "${WORK}/verbose/" "${WORK}/replays/" verboseRest "${verboseRest}")
+# --verbose ends with the log file's path.
+string(REGEX REPLACE "log: [^\n]*\n$" "" verboseRest "${verboseRest}")
 if(NOT verboseRest STREQUAL liveQuiet)
   message(FATAL_ERROR "--verbose changed the session's other lines:\n--- plain:\n${liveQuiet}\n--- verbose:\n${verboseRest}")
 endif()

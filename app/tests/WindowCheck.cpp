@@ -1,11 +1,16 @@
 // Drives `client --window` on an X display (run under xvfb-run): finds the
 // client's window by its title, sends it a key press of space and waits
-// until the title says the battle is paused, sends Escape and expects the
-// client to end with exit 0 and its result lines; then again, closing the
-// window as a window manager would once the battle shows. Both runs must
-// print the digest that the headless session prints for the same battle.
+// until the title says the battle is paused, sends Escape and waits until
+// the title says the settings window holds the battle, Escape again until
+// it no longer does (after the countdown), then closes the window, and
+// expects the client to end with exit 0 and its result lines; then again,
+// closing the window as a window manager would once the battle shows. Both
+// runs must print the digest that the headless session prints for the same
+// battle.
 // A third run holds A, so that the player takes the hero, and quits: its
-// replay must play back through the session to its own digest.
+// replay must play back (by itself, through the session) to its own digest.
+// Last, one input script played at 30, 60 and 144 frames a second must
+// leave the same replay bytes.
 //
 //   window_check CLIENT WORK
 //
@@ -248,8 +253,19 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(work, cleared);
   mkdir(work.c_str(), 0755);
 
-  const std::string paused = WindowRun(client, work, "keys", true,
-                                       [](Display* d, Window w) { SendKey(d, w, XK_Escape); });
+  const std::string paused = WindowRun(client, work, "keys", true, [](Display* d, Window w) {
+    // Escape opens the settings window, which holds the battle, and closes
+    // it again; closing the window quits.
+    SendKey(d, w, XK_Escape);
+    if (!WaitFor([&] { return FindClientWindow(d, " - settings").has_value(); }, std::chrono::seconds(60))) {
+      Fail("keys: Escape opened no settings window: '" + TitleOf(d, w) + "'");
+    }
+    SendKey(d, w, XK_Escape);
+    if (!WaitFor([&] { return !FindClientWindow(d, " - settings").has_value(); }, std::chrono::seconds(60))) {
+      Fail("keys: Escape did not close the settings window: '" + TitleOf(d, w) + "'");
+    }
+    SendClose(d, w);
+  });
   const std::string closed = WindowRun(client, work, "close", false, SendClose);
 
   // The same battle headless.
@@ -282,7 +298,7 @@ int main(int argc, char** argv) {
           }
           return moves >= 10;
         }, std::chrono::seconds(60));
-        SendKey(d, w, XK_Escape);
+        SendClose(d, w);
       },
       {"--time-limit", "60"}, true);
   if (steered == headless) Fail("the steered run's digest is the bots' own: " + steered);
@@ -296,7 +312,9 @@ int main(int argc, char** argv) {
     closedir(dir);
   }
   if (replay.empty()) Fail("the steered run wrote no replay in " + folder);
-  const Child back = Start(client, {"--session", "--quiet", "--time-limit", "60", "--replay", replay},
+  // The replay says how it was recorded (no --session is needed) and
+  // carries its time limit.
+  const Child back = Start(client, {"--quiet", "--replay", replay},
                            work + "/steer-back.out", work + "/steer-back.err");
   const std::optional<int> backCode = Finish(back, std::chrono::seconds(600));
   if (!backCode || (*backCode != 0 && *backCode != 1) ||
@@ -305,7 +323,31 @@ int main(int argc, char** argv) {
   }
   const std::string played = LineOf(ReadFile(back.Out), "digest: ");
   if (played != steered) Fail("the steered replay played back to " + played + ", not " + steered + Seen(back));
-  std::printf("window_check: paused and quit, closed; digest %s as headless; steered %s, played back alike\n",
+
+  // One input script played into windows at 30, 60 and 144 frames a
+  // second: the same commands reach the same ticks, so the same replay.
+  const std::string script = work + "/fps.input";
+  std::ofstream(script) << "0.1 stick move 1 0\n1.0 stick move 0 0\n1.0 button down attack\n1.507 key tap K\n"
+                           "2.013 key tap 1\n2.5 key down A\n2.5 key up A\n3.0 wheel 2\n3.5 key tap F\n";
+  std::string fpsReplay;
+  for (const char* fps : {"30", "60", "144"}) {
+    const std::string name = std::string("fps") + fps;
+    const Child run = Start(client,
+                            {"--window", "--size", "480x270", "--fps", fps, "--input", script, "--time-limit", "4",
+                             "--quiet", "--clock", "1767225600", "--replay-dir", work + "/" + name},
+                            work + "/" + name + ".out", work + "/" + name + ".err");
+    const std::optional<int> ended = Finish(run, std::chrono::seconds(300));
+    if (!ended || *ended != 1) Fail(name + ": the scripted window did not end at its time limit" + Seen(run));
+    const std::string bytes = ReadFile(work + "/" + name + "/2026.01.01 00-00-00.replay.zip");
+    if (bytes.empty()) Fail(name + ": no replay" + Seen(run));
+    if (fpsReplay.empty()) {
+      fpsReplay = bytes;
+    } else if (bytes != fpsReplay) {
+      Fail(name + ": another replay than at 30 frames a second" + Seen(run));
+    }
+  }
+  std::printf("window_check: paused and quit, closed; digest %s as headless; steered %s, played back alike; "
+              "one script, one replay at 30, 60 and 144 frames a second\n",
               headless.c_str(), steered.c_str());
   return 0;
 }

@@ -15,10 +15,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/view/ViewOptions.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/session/BattleSessionServices.h"
 
 namespace Shared::Battle {
@@ -74,6 +76,10 @@ class ISessionView {
   virtual void Exited() = 0;
   // Why the view stopped; empty when it did not fail.
   virtual const std::string& Failure() const = 0;
+  // What the player did to the battle, for its timeline: each hero taken
+  // into the player's hand (or back to its bot) at the tick it happened,
+  // and at the end what the player's input sent. Once, after the battle.
+  virtual std::vector<Shared::Battle::Trusted::PveTimelineEntry> TakeTimeline() { return {}; }
 
   // Told after each frame is kept (drawn into its file, or into the
   // window; the headless view keeps every frame), with its number from 1,
@@ -91,9 +97,10 @@ class ViewRun {
   // printed and the exit code, when it cannot start (no display for a
   // window, no memory for the frames, no view templates).
   static std::unique_ptr<ISessionView> Start(const ViewOptions& options, const ViewScene& scene, int& exitCode);
-  // The view of a session nobody looks at (--session): null when the
-  // content has no view templates (the session then goes without).
-  static std::unique_ptr<ISessionView> Headless(const ViewScene& scene);
+  // The view of a session nobody looks at (--session), which plays the
+  // options' input script when they have one: null when the content has
+  // no view templates (the session then goes without).
+  static std::unique_ptr<ISessionView> Headless(const ViewScene& scene, const ViewOptions& options = ViewOptions());
 };
 
 }  // namespace App::View

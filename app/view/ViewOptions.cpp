@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "client/ui/battle/InputScript.h"
 #include "platform/sdl/SdlRenderer.h"
 
 namespace App::View {
@@ -100,6 +101,23 @@ int ParseViewArgument(int argc, char** argv, int& i, ViewOptions& options, std::
     options.Hud = false;
     return 1;
   }
+  if (arg == "--input") {
+    if (!value(text) || text.empty()) {
+      error = "--input needs a file";
+      return -1;
+    }
+    options.InputPath = text;
+    return 1;
+  }
+  if (arg == "--fps") {
+    int64_t fps = 0;
+    if (!value(text) || !ParseCount(text, 1, 1000, fps)) {
+      error = "--fps needs a number of frames a second from 1 to 1000";
+      return -1;
+    }
+    options.Fps = int32_t(fps);
+    return 1;
+  }
   if (arg == "--font") {
     if (!value(text) || text.empty()) {
       error = "--font needs a file";
@@ -119,6 +137,17 @@ bool CheckViewOptions(ViewOptions& options, std::string& error) {
   if (options.FrameEveryGiven && !options.FramesDir) {
     error = "--frame-every goes with --frames";
     return false;
+  }
+  if (options.Fps != 0 && !options.Window) {
+    error = "--fps goes with --window";
+    return false;
+  }
+  if (options.InputPath) {
+    auto script = std::make_shared<Client::Battle::View::InputScript>();
+    if (!script->Load(*options.InputPath, error) || !script->CheckPoints(options.Width, options.Height, error)) {
+      return false;
+    }
+    options.Input = std::move(script);
   }
   if (!options.FramesDir) return true;
   const std::filesystem::path folder(*options.FramesDir);

@@ -7,8 +7,13 @@
 // one error line and exit 2.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+
+namespace Client::Battle::View {
+class InputScript;
+}
 
 namespace App::View {
 
@@ -24,6 +29,12 @@ struct ViewOptions {
   // The client's battle HUD over the picture (off with --no-hud).
   bool Hud = true;
   std::string FontPath;
+  // --input FILE: the timed inputs played into the run (read and checked
+  // by CheckViewOptions).
+  std::optional<std::string> InputPath;
+  std::shared_ptr<const Client::Battle::View::InputScript> Input;
+  // --fps N: the window's frames a second (0: about sixty).
+  int32_t Fps = 0;
 
   ViewOptions();
   bool Active() const { return FramesDir.has_value() || Window; }
@@ -40,11 +51,25 @@ struct ViewOptions {
   "                       8192 a side (default: 1280x720)\n"                            \
   "  --window             the same, live in a window at battle speed: space\n"         \
   "                       pauses, + and - change the speed, touches and the\n"         \
-  "                       mouse work the HUD, Esc or closing the window quits\n"       \
-  "                       (the battle then runs to its end unseen)\n"                  \
+  "                       mouse work the HUD, the wheel zooms, a drag pans, F\n"       \
+  "                       follows the hero; the first key, button or stick\n"        \
+  "                       takes the hero (WASD or the arrows, J attacks, 1-4\n"      \
+  "                       cast, Q the ultimate, E the summoner's power, K\n"         \
+  "                       jumps, Tab switches heroes; a game controller too);\n"     \
+  "                       Esc or closing the window quits (the battle then\n"        \
+  "                       runs to its end unseen)\n"                                  \
   "  --font FILE          the TrueType font of names and status line\n"                 \
   "                       (default: DejaVu Sans)\n"                                   \
-  "  --no-hud             the battle without the client's HUD over it\n"
+  "  --no-hud             the battle without the client's HUD over it\n"         \
+  "  --input FILE         play the timed inputs of FILE into the battle (the\n"    \
+  "                       window's, the frames' or the session's unseen):\n"      \
+  "                       keys, HUD buttons, stick vectors, taps at points,\n"    \
+  "                       the wheel and controller buttons and axes, each at\n"  \
+  "                       its battle time in seconds (content/input/ holds a\n"  \
+  "                       scripted player); the same script and seed play the\n" \
+  "                       same battle\n"                                          \
+  "  --fps N              the window's frames a second, 1 to 1000 (default:\n"    \
+  "                       about 60); the battle's commands do not depend on it\n"
 
 // When argv[i] is one of the options: takes it and its value (i moves to
 // the value) and returns 1, or returns -1 with the reason. Returns 0 for

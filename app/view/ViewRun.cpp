@@ -2,6 +2,7 @@
 // a folder, or a window.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,16 +18,25 @@
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/HumanInput.h"
+#include "client/ui/battle/ArvJoystick.h"
+#include "client/ui/battle/BattleHud.h"
+#include "client/ui/battle/BattleInputRouter.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/ui/battle/IngameUnitUI.h"
+#include "client/ui/battle/InputScript.h"
 #include "client/ui/battle/QueueGamepad.h"
 #include "client/ui/battle/QueueKeyboard.h"
 #include "client/ui/battle/ViewSkins.h"
 #include "client/ui/battle/ViewStage.h"
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/battle/ViewerHud.h"
+#include "client/ui/framework/ArvSound.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UITime.h"
+#include "client/ui/framework/WindowList.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/audio/Mixer.h"
 #include "platform/audio/Sound.h"
@@ -43,6 +53,7 @@ namespace Common = Shared::Battle::Common;
 namespace CB = Client::Battle;
 namespace BV = Client::Battle::View;
 namespace Input = Platform::Input;
+namespace UI = Client::UI;
 using Platform::Engine::Vector3;
 
 namespace {
@@ -66,6 +77,9 @@ class BattleSounds {
  public:
   BattleSounds() : mMixer(48000, 24) {
     mMixer.AddDefaultGroups();
+    // The sound manager maps the stored volumes onto the mixer (the
+    // settings window's sliders move them).
+    Client::UI::ArvSound::Create(mMixer);
     std::string error;
     mDevice = Platform::Sdl::SdlAudioDevice::Open(mMixer, error);
     if (mDevice == nullptr) return;
@@ -74,6 +88,8 @@ class BattleSounds {
     mShot = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Triangle, 880.0f, 0.09f, 0.25f, blip);
     mDeath = Platform::Audio::SoundSynth::Noise(0.25f, 0.35f, thud, 7u);
   }
+
+  ~BattleSounds() { Client::UI::ArvSound::Clear(); }
 
   // Once per frame: new dispatches give a blip, units that fell a thud.
   void Listen(Trusted::TrustedLogic& world) {
@@ -121,18 +137,34 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       : mStage(scene.ContentDir),
         mTexts(scene.ContentDir),
         mContentDir(scene.ContentDir),
+        mQueue(options.Width, options.Height),
+        mRouter(mQueue),
         mPicture(scene.Map, scene.Descriptions),
         mDescriptions(scene.Descriptions),
+        mScriptSource(options.Input),
         mHudOn(options.Hud) {
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
-    if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
+    if (mHudOn) {
+      mScreen = std::make_unique<HudScreen>(options.Width, options.Height, scene.ContentDir);
+      if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault() + "; the windows are drawn without their art");
+    }
     if (!mTexts.Fault().empty()) PrintError(mTexts.Fault() + "; the windows show their terms untranslated");
     mCamera.pixelWidth = options.Width;
     mCamera.pixelHeight = options.Height;
     // Overhead bars and damage numbers project through the battle camera.
     BV::IngameUnitUI::BattleCamera() = &mCamera;
+    if (mScriptSource != nullptr) mScript = std::make_unique<BV::InputScriptPlayer>(*mScriptSource, mQueue, mRouter);
+    // A person at the window or a script may take the hero: the client
+    // world then steers it by human input (until then the factory makes
+    // nothing).
+    mSteerable = options.Window || mScriptSource != nullptr;
+    if (mSteerable) CB::Untrusted::HumanInput::InstallAsHumanInput();
+    BattleInput::Reset();
+    CB::Untrusted::HumanInput::ResetTotals();
   }
   ~SessionViewBase() override {
+    if (mSteerable) CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
+    BattleInput::Reset();
     BV::IngameUnitUI::BattleCamera() = nullptr;
     mScreen.reset();
   }
@@ -158,6 +190,16 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     leave();
   }
   void Exited() override { mViewer = nullptr; }
+  std::vector<Trusted::PveTimelineEntry> TakeTimeline() override {
+    if (mHandedOver) {
+      const CB::Untrusted::HumanInput::Sent& sent = CB::Untrusted::HumanInput::Totals();
+      mTimeline.push_back(Trusted::PveTimelineEntry{
+          mLastTickMs, "player",
+          "the player's input sent " + std::to_string(sent.Moves) + " moves (" + std::to_string(sent.Jumps) +
+              " with a jump) and " + std::to_string(sent.Casts) + " casts"});
+    }
+    return std::move(mTimeline);
+  }
   const std::string& Failure() const override { return mFailure; }
   void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
 
@@ -179,8 +221,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     mViewer = view.get();
     mRole = clientRole;
     mHandedOver = false;
+    mHandOverWait = 0;
     mLeft = false;
     mControlsShown = false;
+    mShown.fill(false);
     return view;
   }
 
@@ -204,24 +248,62 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
 
   // The player's controls, once the battle has the HUD: the sample
   // missions' scenarios show none, and a person at the window needs them.
+  // The move stick and the jump always; the attack and each ability button
+  // while the hero has an ability on it (a switch to another hero may
+  // change that).
   void ShowControls() {
-    if (mControlsShown || mViewer->Hud() == nullptr || mViewer->PlayerUnit() == nullptr) return;
-    mControlsShown = true;
-    for (int32_t element : {BV::HUDElement::JoystickMove, BV::HUDElement::JoystickAbility1,
-                            BV::HUDElement::JoystickAbility2, BV::HUDElement::JoystickAbility3,
-                            BV::HUDElement::JoystickJump, BV::HUDElement::JoystickAttack}) {
-      mViewer->ChangeHudElementVisibility(element, true);
+    if (mViewer->Hud() == nullptr || mViewer->PlayerUnit() == nullptr) return;
+    UI::ArvWindowManager* manager = UI::ArvWindowManager::Instance();
+    BV::BattleHud* hud = manager != nullptr ? manager->SearchWindow<BV::BattleHud>(UI::WindowList::BattleHud) : nullptr;
+    if (hud == nullptr) return;
+    if (!mControlsShown) {
+      // The hero switch row too: the player picks the hero to play.
+      mViewer->ChangeHudElementVisibility(BV::HUDElement::IngameCharacterWindow, true);
     }
+    mControlsShown = true;
+    for (BV::ArvJoystick* joystick : hud->arvJoysticks) {
+      const CB::JoystickButtonType type = joystick->buttonType();
+      const bool always = type == CB::JoystickButtonType::MOVE || type == CB::JoystickButtonType::JUMP;
+      const bool show = always || joystick->HasAbility();
+      const int32_t element = joystick->settings().hudElement;
+      if (element <= 0 || element >= int32_t(mShown.size()) || mShown[size_t(element)] == show) continue;
+      mShown[size_t(element)] = show;
+      mViewer->ChangeHudElementVisibility(element, show);
+    }
+  }
+
+  // After each frame of the session, in this order: what the tick read
+  // (a tap nobody read goes), the script's inputs due by the next tick,
+  // and the hand-over when the player (or the script) first acts.
+  void AfterInput(bool ticked, int64_t ticks, Trusted::TrustedLogic* world, Shared::Battle::IClientBattle* battle) {
+    if (ticked) WatchHand(world, ticks * TICK_MS);
+    if (ticked) {
+      const bool read = BattleInput::Reads != mReads;
+      mReads = BattleInput::Reads;
+      if (mHandOverWait > 0 && !read) {
+        --mHandOverWait;
+      } else if (!read) {
+        BattleInput::ClearLatches();
+      }
+      if (read) mHandOverWait = 0;
+    }
+    // The script plays once the player's controls are there, each input
+    // into the tick that starts at or after its time.
+    if (mScript != nullptr && mControlsShown && mViewer != nullptr && !mViewer->BattleFinished()) {
+      mScript->PlayUntil(ticks * TICK_MS);
+    }
+    HandOverOnInput(world, battle);
   }
 
   // The in-process battle keeps the player's hero on its bot until the
   // player steers it: the first stick or button of the player's controls
   // sends the battle the hand-over's commands, which take the hero from its
   // bot for the client's human input (later heroes switched to are handed
-  // over too). Being commands, the replay holds them at their tick.
+  // over too). Being commands, the replay holds them at their tick. What
+  // the player pressed meanwhile waits for the human input's first tick.
   void HandOverOnInput(Trusted::TrustedLogic* world, Shared::Battle::IClientBattle* battle) {
-    if (mHandedOver || world == nullptr || battle == nullptr || mViewer == nullptr || mViewer->BattleFinished() ||
-        mViewer->PlayerUnit() == nullptr || !PlayerActs()) {
+    if (mHandedOver || world == nullptr || battle == nullptr || mViewer == nullptr ||
+        mViewer->BattleFinished() || mViewer->PlayerUnit() == nullptr || !BattleInput::AnyInput()) {
       return;
     }
     Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
@@ -229,21 +311,34 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     if (hero == nullptr || hero->TrustedStrategy() == nullptr) return;
     for (const char* line : Mixed::AsyncBattle::HAND_OVER_CHEATS) battle->PushCheat(line);
     mHandedOver = true;
+    mHandOverWait = HAND_OVER_TICKS;
   }
 
-  static bool PlayerActs() {
-    for (const Geom2d::Vector& axis : BattleInput::Axis) {
-      if (axis.x != 0.0f || axis.y != 0.0f) return true;
-    }
-    for (bool pressed : BattleInput::GetButtonsState()) {
-      if (pressed) return true;
-    }
-    return false;
+  // Whose hand the player's current hero is in, noted when it changes.
+  void WatchHand(Trusted::TrustedLogic* world, int64_t nowMs) {
+    mLastTickMs = nowMs;
+    if (world == nullptr) return;
+    Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
+    Trusted::IUnitImpl* hero = heroes != nullptr ? heroes->CurrentHero() : nullptr;
+    if (hero == nullptr || hero->BaseUnit().ControlComponent() == nullptr) return;
+    const bool players = hero->BaseUnit().ControlComponent()->ControlledBy() == Common::WorldType::Untrusted;
+    const int32_t id = hero->Id().mId;
+    if (id == mHandHero && players == mHandPlayers) return;
+    const bool changed = id != mHandHero ? players : true;
+    mHandHero = id;
+    mHandPlayers = players;
+    if (!changed) return;
+    const auto* description = mDescriptions != nullptr ? mDescriptions->GetUnitDescription(hero->DescriptionId()) : nullptr;
+    const std::string name = (description != nullptr ? description->Name() : std::string("hero")) + " (" +
+                             std::to_string(id) + ")";
+    mTimeline.push_back(
+        Trusted::PveTimelineEntry{nowMs, "player", name + (players ? " in the player's hand" : " back to its bot")});
   }
 
   void Resize(int32_t width, int32_t height) {
     mCamera.pixelWidth = width;
     mCamera.pixelHeight = height;
+    mQueue.SetWindowSize(width, height);
     if (mScreen != nullptr) mScreen->Resize(width, height);
   }
 
@@ -281,15 +376,28 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   static constexpr int16_t LAYER_WINDOWS = 20;
   static constexpr int16_t LAYER_STATUS = 30;
 
+  // Ticks the hand-over's commands take to reach the human input.
+  static constexpr int32_t HAND_OVER_TICKS = 4;
+
   BV::ViewStage mStage;
   ContentTexts mTexts;
   std::string mContentDir;
   PictureFonts mFonts;
   std::string mFailure;
   BV::Viewer* mViewer = nullptr;
+  // Every input of the battle goes through the router, the platform's
+  // through the queue first.
+  Input::InputQueue mQueue;
+  BV::BattleInputRouter mRouter;
 
   void Watch(int64_t frame) {
     if (mWatch && mViewer != nullptr) mWatch(frame, *mViewer, mCamera);
+  }
+  // The windows' art as a texture of the renderer that draws them.
+  void UseRenderer(Render::IRenderer& renderer) {
+    if (mScreen == nullptr) return;
+    mScreen->UseRenderer(renderer);
+    if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault());
   }
 
  private:
@@ -318,11 +426,21 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   std::string mStatus;
   Trusted::PveQuestStars* mStars = nullptr;
   FrameWatch mWatch;
+  std::shared_ptr<const BV::InputScript> mScriptSource;
+  std::unique_ptr<BV::InputScriptPlayer> mScript;
   bool mHudOn;
+  bool mSteerable = false;
   Common::PlayerRole mRole = Common::PlayerRole::InvalidRole;
   bool mHandedOver = false;
+  int32_t mHandOverWait = 0;
+  uint32_t mReads = 0;
+  std::vector<Trusted::PveTimelineEntry> mTimeline;
+  int64_t mLastTickMs = 0;
+  int32_t mHandHero = -1;
+  bool mHandPlayers = false;
   bool mLeft = false;
   bool mControlsShown = false;
+  std::array<bool, 32> mShown{};
 };
 
 class FramesRun final : public SessionViewBase {
@@ -333,11 +451,13 @@ class FramesRun final : public SessionViewBase {
         mSink(*mRenderer, *options.FramesDir),
         mEvery(std::max(1, options.FrameEvery)) {
     mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
+    UseRenderer(*mRenderer);
   }
 
-  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic*,
-                  Shared::Battle::IClientBattle*) override {
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
+                  Shared::Battle::IClientBattle* battle) override {
     StepStage(seconds);
+    AfterInput(ticked, ticks, world, battle);
     if (ticked && ticks % mEvery == 0) {
       mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
       ++mFrames;
@@ -364,26 +484,19 @@ class WindowRun final : public SessionViewBase {
   static constexpr double MAX_OWED_MS = 64.0 * double(TICK_MS);
 
   WindowRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlWindow> window)
-      : SessionViewBase(options, scene), mWindow(std::move(window)), mQueue(options.Width, options.Height),
-        mGamepad(mQueue), mTitleBase("client - " + scene.Title) {
+      : SessionViewBase(options, scene),
+        mWindow(std::move(window)),
+        mFrameMs(options.Fps > 0 ? 1000.0 / double(options.Fps) : 16.0),
+        mPaced(options.Fps > 0),
+        mTitleBase("client - " + scene.Title) {
     mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
+    UseRenderer(mWindow->Renderer());
     Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
     Resize(renderer.Width(), renderer.Height());
-    mQueue.SetWindowSize(renderer.Width(), renderer.Height());
-    // A person at the window may hold a game controller: the HUD maps it
-    // once it opens.
-    mUsedBattleJoystick = Client::YALGameConfig::Data().useBattleJoystick;
-    Client::YALGameConfig::Data().useBattleJoystick = true;
-    BV::BattleHud::Gamepad() = &mGamepad;
-    // The client world steers a hero handed over to the player by the
-    // controls (until then the factory makes nothing).
-    CB::Untrusted::HumanInput::InstallAsHumanInput();
+    // The settings window holds the battle while it is open.
+    BV::IngameSettingsWindow::AppServices().freezeBattle = [this](bool frozen) { mFrozen = frozen; };
   }
-  ~WindowRun() override {
-    CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
-    if (BV::BattleHud::Gamepad() == &mGamepad) BV::BattleHud::Gamepad() = nullptr;
-    Client::YALGameConfig::Data().useBattleJoystick = mUsedBattleJoystick;
-  }
+  ~WindowRun() override { BV::IngameSettingsWindow::AppServices().freezeBattle = nullptr; }
 
   // Each session frame spends its battle time; when none is owed the
   // window draws, takes input and waits for the clock (or stays while
@@ -392,17 +505,14 @@ class WindowRun final : public SessionViewBase {
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
     StepStage(seconds);
-    // After the HUD's frame: the controls it mapped in it count at once.
-    HandOverOnInput(world, battle);
-    // The HUD has read the controller's events of the frames drawn since.
-    mPadRead = true;
+    AfterInput(ticked, ticks, world, battle);
     if (ticked) mTicks = ticks;
     if (world != nullptr) mWorld = world;
     mOwedMs -= double(seconds) * 1000.0;
     // While the battle loads and after it, one frame of the session per
     // drawn frame (the windows animate, the continue is heard).
     if (mViewer == nullptr || mViewer->BattleFinished()) return DrawAndWait();
-    while (mOwedMs <= 0.0 || mPaused) {
+    while (mOwedMs <= 0.0 || mPaused || mFrozen) {
       if (!DrawAndWait()) return false;
     }
     return true;
@@ -415,7 +525,13 @@ class WindowRun final : public SessionViewBase {
     if (HandleInput()) return false;
     if (mStarted) {
       const double elapsed = std::chrono::duration<double, std::milli>(frameStart - mLast).count();
-      if (!mPaused) mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+      if (!mPaused && !mFrozen) {
+        mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+      } else {
+        // The battle holds; the windows go on (the settings window, the
+        // countdown after it).
+        Client::UI::UITime::Frame(static_cast<float>(std::clamp(elapsed, 0.0, 250.0) / 1000.0));
+      }
     }
     mStarted = true;
     mLast = frameStart;
@@ -424,27 +540,22 @@ class WindowRun final : public SessionViewBase {
     mWindow->Present();
     Watch(++mFrames);
     UpdateTitle();
-    if (!mWindow->HasVSync()) {
-      // About sixty frames a second without the display's pace.
-      std::this_thread::sleep_until(frameStart + std::chrono::milliseconds(16));
+    if (mPaced || !mWindow->HasVSync()) {
+      // The frames a second asked for (about sixty without the display's
+      // pace).
+      std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double, std::milli>(mFrameMs)));
     }
     return true;
   }
 
-  // True when the player quits.
+  // True when the player quits. Each polled event goes its way at once,
+  // before the next tick reads what it left.
   bool HandleInput() {
     bool quit = false;
-    // The queue keeps what was polled until the HUD's next frame has read
-    // it (a controller button's release must not be missed when several
-    // frames are drawn between two of the session's); each draw handles
-    // only what it polled itself.
-    if (mPadRead || mQueue.Events().size() > Input::InputQueue::CAPACITY / 2) {
-      mQueue.BeginFrame();
-      mPadRead = false;
-    }
-    const size_t seen = mQueue.Events().size();
+    mQueue.BeginFrame();
     mInput.Poll(mQueue);
-    for (const Input::InputEvent& e : mQueue.Events().subspan(seen)) {
+    for (const Input::InputEvent& e : mQueue.Events()) {
       switch (e.Type) {
         case Input::InputEventType::Quit:
           quit = true;
@@ -452,17 +563,9 @@ class WindowRun final : public SessionViewBase {
         case Input::InputEventType::WindowResized:
           mWindow->Renderer().SyncOutputSize();
           Resize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
-          mQueue.SetWindowSize(mWindow->Renderer().Width(), mWindow->Renderer().Height());
-          break;
-        case Input::InputEventType::WindowFocus:
-        case Input::InputEventType::KeyUp:
-          mKeys.OnEvent(e);
           break;
         case Input::InputEventType::KeyDown:
-          if (BV::QueueKeyboard::Controls(e.KeyCode)) {
-            mKeys.OnEvent(e);
-            break;
-          }
+          if (mRouter.Handle(e)) break;
           switch (e.KeyCode) {
             case Input::Key::Space:
               if (!e.Repeat) mPaused = !mPaused;
@@ -475,21 +578,22 @@ class WindowRun final : public SessionViewBase {
               mSpeed = mSpeed > 0 ? mSpeed - 1 : 0;
               break;
             case Input::Key::Escape:
-            case Input::Key::Q:
+              // The back key while the battle runs: the settings window
+              // opens (holding the battle) and closes again; after it, Esc
+              // quits.
+              if (!Over() && !e.Repeat && Client::UI::ArvWindowManager::Instance() != nullptr &&
+                  BV::IngameSettingsWindow::OnBattleBackKey(*Client::UI::ArvWindowManager::Instance())) {
+                break;
+              }
               quit = true;
               break;
             default:
               break;
           }
           break;
-        case Input::InputEventType::PointerDown:
-        case Input::InputEventType::PointerMove:
-        case Input::InputEventType::PointerUp:
-          // Touches and the mouse reach the windows (joysticks, buttons,
-          // the after-battle continue).
-          if (Client::UI::CustomEventSystem* events = Client::UI::CustomEventSystem::Instance()) events->Process(e);
-          break;
         default:
+          // Keys let go, focus, touches, the mouse, the wheel, controllers.
+          mRouter.Handle(e);
           break;
       }
     }
@@ -507,6 +611,7 @@ class WindowRun final : public SessionViewBase {
   std::string Suffix() const {
     std::string suffix = " | " + Speed();
     if (mPaused) suffix += " | paused";
+    if (mFrozen) suffix += " | settings";
     if (Over()) suffix += " | over, Esc quits";
     return suffix;
   }
@@ -518,6 +623,7 @@ class WindowRun final : public SessionViewBase {
                   static_cast<long long>(ms % 1000 / 100));
     std::string title = mTitleBase + " - " + time + " - " + Speed();
     if (mPaused) title += " - paused";
+    if (mFrozen) title += " - settings";
     if (Over()) title += " - over";
     if (title == mTitle) return;
     mTitle = title;
@@ -526,11 +632,8 @@ class WindowRun final : public SessionViewBase {
 
   std::unique_ptr<Platform::Sdl::SdlWindow> mWindow;
   Platform::Sdl::SdlInput mInput;
-  Input::InputQueue mQueue;
-  BV::QueueGamepad mGamepad;
-  BV::QueueKeyboard mKeys;
-  bool mPadRead = true;
-  bool mUsedBattleJoystick = false;
+  double mFrameMs;
+  bool mPaced;
   BattleSounds mSounds;
   std::string mTitleBase;
   std::string mTitle;
@@ -541,6 +644,8 @@ class WindowRun final : public SessionViewBase {
   int64_t mFrames = 0;
   size_t mSpeed = NORMAL_SPEED;
   bool mPaused = false;
+  // Held by the settings window (until the countdown after it ends).
+  bool mFrozen = false;
   bool mStarted = false;
 };
 
@@ -550,10 +655,10 @@ class WindowRun final : public SessionViewBase {
 class HeadlessRun final : public SessionViewBase {
  public:
   HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
-  bool AfterFrame(float seconds, bool, int64_t, Trusted::TrustedLogic* world,
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
     StepStage(seconds);
-    HandOverOnInput(world, battle);
+    AfterInput(ticked, ticks, world, battle);
     // Every frame is "kept": there is nothing to draw it into.
     Watch(++mFrames);
     return mViewer == nullptr || !mViewer->BattleFinished();
@@ -598,8 +703,7 @@ std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const V
   return nullptr;
 }
 
-std::unique_ptr<ISessionView> ViewRun::Headless(const ViewScene& scene) {
-  ViewOptions options;
+std::unique_ptr<ISessionView> ViewRun::Headless(const ViewScene& scene, const ViewOptions& options) {
   auto run = std::make_unique<HeadlessRun>(options, scene);
   if (!run->Unready().empty()) return nullptr;
   return run;

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/render/ImmediateGui.h"
@@ -106,6 +108,14 @@ SdlInput::~SdlInput() {
 
 bool SdlInput::Ok() const { return mSystem->Ok(); }
 
+void SdlInput::Tell(const std::string& text) const {
+  if (mNotice) {
+    mNotice(text);
+  } else {
+    std::fprintf(stderr, "input: %s\n", text.c_str());
+  }
+}
+
 int32_t SdlInput::FingerSlot(int64_t touch, int64_t id) const {
   for (size_t i = 0; i < mFingers.size(); ++i) {
     if (mFingers[i].Used && mFingers[i].Touch == touch && mFingers[i].Id == id) return int32_t(i);
@@ -150,6 +160,15 @@ int32_t SdlInput::Poll(Input::InputQueue& queue) {
       case SDL_KEYUP:
         out.Type = e.type == SDL_KEYDOWN ? InputEventType::KeyDown : InputEventType::KeyUp;
         out.KeyCode = KeyOf(e.key.keysym.sym);
+        if (out.KeyCode == Key::Unknown && e.type == SDL_KEYDOWN) {
+          const int32_t code = int32_t(e.key.keysym.sym);
+          if (std::find(mToldKeys.begin(), mToldKeys.end(), code) == mToldKeys.end()) {
+            mToldKeys.push_back(code);
+            const char* name = SDL_GetKeyName(e.key.keysym.sym);
+            Tell(std::string("the key '") + (name != nullptr && *name != '\0' ? name : "?") +
+                 "' is none of the client's keys; it does nothing");
+          }
+        }
         out.Modifiers = ModifiersOf(e.key.keysym.mod);
         out.Repeat = e.key.repeat != 0;
         queue.Push(out);
@@ -218,6 +237,18 @@ int32_t SdlInput::Poll(Input::InputQueue& queue) {
         out.Value = e.tfinger.pressure;
         queue.Push(out);
         if (e.type == SDL_FINGERUP && slot >= 0) mFingers[size_t(slot)] = Finger{};
+        break;
+      }
+      case SDL_JOYDEVICEADDED: {
+        // A game controller comes as its own event too; a joystick SDL has
+        // no mapping for is named once and left alone.
+        if (SDL_IsGameController(e.jdevice.which)) break;
+        const char* name = SDL_JoystickNameForIndex(e.jdevice.which);
+        const std::string device = name != nullptr && *name != '\0' ? name : "a joystick";
+        if (std::find(mToldDevices.begin(), mToldDevices.end(), device) != mToldDevices.end()) break;
+        mToldDevices.push_back(device);
+        Tell("the controller '" + device +
+             "' has no game-controller mapping and is not used (SDL_GAMECONTROLLERCONFIG can give it one)");
         break;
       }
       case SDL_CONTROLLERDEVICEADDED: {

@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/input/InputQueue.h"
@@ -35,6 +37,11 @@ class SdlInput {
   // had.
   int32_t Poll(Input::InputQueue& queue);
   int32_t OpenControllers() const { return int32_t(mControllers.size()); }
+  // Where the one line about an input the client cannot use goes (a key
+  // of no name, a controller without a game-controller mapping), once per
+  // key or device; stderr by default.
+  using Notice = std::function<void(const std::string& text)>;
+  void SetNotice(Notice notice) { mNotice = std::move(notice); }
 
  private:
   struct Finger {
@@ -48,8 +55,12 @@ class SdlInput {
   };
 
   int32_t FingerSlot(int64_t touch, int64_t id) const;
+  void Tell(const std::string& text) const;
 
   std::unique_ptr<SdlSystem> mSystem;
+  Notice mNotice;
+  std::vector<int32_t> mToldKeys;
+  std::vector<std::string> mToldDevices;
   std::array<Finger, Input::MAX_FINGERS> mFingers{};
   std::vector<Controller> mControllers;
 };

@@ -30,34 +30,24 @@ using Terms = std::map<std::string, std::string, std::less<>>;
 
 namespace {
 
-// The language's terms: <code>.json, then every *.<code>.json by name.
+// The language's terms: its source in the compiled sample content (the
+// content compiler merges the term files of content/localization/<code>/).
 Terms ReadTerms(const std::string& code) {
   Terms terms;
-  const fs::path folder = fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization";
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) {
-    const std::string name = entry.path().filename().string();
-    if (name == code + ".json" || (name.size() > code.size() + 6 && name.ends_with("." + code + ".json"))) {
-      files.push_back(entry.path());
-    }
+  const fs::path file = fs::path(Testing::App::MetaRig::SampleContentDir()) / "Localization" / (code + ".json");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    Shared::Log::e("ScreenRig: no language source {0}", file.string());
+    return terms;
   }
-  std::sort(files.begin(), files.end(), [&code](const fs::path& a, const fs::path& b) {
-    const bool aBase = a.filename() == code + ".json";
-    const bool bBase = b.filename() == code + ".json";
-    return aBase != bBase ? aBase : a < b;
-  });
-  for (const fs::path& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    try {
-      const auto source = Client::Localization::LanguageSource::Parse(text);
-      for (const auto& language : source.Languages) {
-        for (const auto& [term, value] : language.Terms) terms[term] = value;
-      }
-    } catch (const std::exception& e) {
-      Shared::Log::e("{0}: {1}", file.string(), e.what());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  try {
+    const auto source = Client::Localization::LanguageSource::Parse(text);
+    for (const auto& language : source.Languages) {
+      for (const auto& [term, value] : language.Terms) terms[term] = value;
     }
+  } catch (const std::exception& e) {
+    Shared::Log::e("{0}: {1}", file.string(), e.what());
   }
   return terms;
 }

@@ -1,17 +1,14 @@
 // content_packager <content folder> <languages folder> <packaged out> <server out> [version]
 //                  [--font <asset name>=<font file>]... [--sprites <sprites source>]
-// Lays the compiled content, the language sources (<code>.json, and the
-// terms of each <name>.<code>.json merged into its language) and the
+// Lays the compiled content, the language sources (<code>.json) and the
 // fonts they name and the sprites the source describes out as the packaged resource folder and the bundles
 // server's folder.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "tools/packager/Packager.h"
 
@@ -25,16 +22,11 @@ int main(int argc, char** argv) {
   try {
     Tools::Packager::PackageInput input;
     Tools::Packager::ReadContentFolder(argv[1], input.Files);
-    // By name, so that the same folder packages the same bytes.
-    std::vector<std::filesystem::path> languages;
     for (const auto& entry : std::filesystem::directory_iterator(argv[2])) {
-      if (entry.path().extension() == ".json") languages.push_back(entry.path());
-    }
-    std::sort(languages.begin(), languages.end());
-    for (const auto& path : languages) {
-      std::ifstream in(path, std::ios::binary);
-      Tools::Packager::AddLanguageSource(input, path.filename().string(),
-                                         std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      input.Languages[entry.path().stem().string()] =
+          std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     for (int i = 5; i < argc; ++i) {
       const std::string arg = argv[i];
@@ -59,6 +51,12 @@ int main(int argc, char** argv) {
       } else {
         input.Version = arg;
       }
+    }
+    // The atlas the compile packed the sprites into ships beside them.
+    for (const char* file : {"UI/Sprites.atlas.png", "UI/Sprites.atlas.json"}) {
+      std::ifstream in(std::filesystem::path(argv[1]) / file, std::ios::binary);
+      if (!in || input.Sprites.empty()) continue;
+      input.SpriteFiles[file] = std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     const Tools::Packager::PackageOutput out = Tools::Packager::Package(input);
     Tools::Packager::WriteTree(std::string(argv[3]) + "/ResourcesBuild", out.Packaged);

@@ -26,6 +26,7 @@
 #include "core/time/UnixTime.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/SampleContent.h"
+#include "testing/view/SdlEvents.h"
 
 namespace {
 
@@ -38,29 +39,10 @@ bool HasDisplay() {
 }
 
 void PushMouse(Uint32 type, float x, float y) {
-  SDL_Event e{};
-  e.type = type;
-  if (type == SDL_MOUSEMOTION) {
-    e.motion.which = 0;
-    e.motion.state = SDL_BUTTON_LMASK;
-    e.motion.x = int32_t(x);
-    e.motion.y = int32_t(y);
-  } else {
-    e.button.which = 0;
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.clicks = 1;
-    e.button.x = int32_t(x);
-    e.button.y = int32_t(y);
-  }
-  ASSERT_GE(SDL_PushEvent(&e), 0) << SDL_GetError();
+  ASSERT_TRUE(Testing::View::PushMouse(type, x, y)) << SDL_GetError();
 }
 
-void PushQuit() {
-  SDL_Event e{};
-  e.type = SDL_QUIT;
-  SDL_PushEvent(&e);
-}
+using Testing::View::PushQuit;
 
 TEST(WindowDrag, ADragOnTheMoveStickMovesTheHeroRightAndBackLeft) {
   if (!HasDisplay()) GTEST_SKIP() << "no display (app.WindowDragUnderXvfb runs this under xvfb-run)";

@@ -59,6 +59,7 @@ CameraSettings CameraSettings::Lerp(const CameraSettings& from, const CameraSett
 }
 
 void CameraControl2::SetSoundListener(std::function<void(Vector3)> move) { SoundListener() = std::move(move); }
+bool CameraControl2::HasSoundListener() { return static_cast<bool>(SoundListener()); }
 
 CameraControl2::CameraControl2(CameraRecord* camera) : _camera(camera) {
   mCurrentSettings = Settings;
@@ -100,14 +101,15 @@ void CameraControl2::UpdateCamera() {
     mCurrentSettings.Beta = Settings.Beta;
     orientationChanged = true;
   }
-  if (Settings.Distance != mCurrentSettings.Distance) {
-    mCurrentSettings.Distance = Settings.Distance;
+  const float distance = Settings.Distance * (std::isfinite(Zoom) && Zoom > 0.0f ? Zoom : 1.0f);
+  if (distance != mCurrentSettings.Distance) {
+    mCurrentSettings.Distance = distance;
     UpdateBoundsSize();
     orientationChanged = true;
   }
   if (orientationChanged) {
     mCurrentOrientation = Settings.Rotation();
-    const Vector3 back = mCurrentOrientation.Rotate(Vector3(0, 0, -Settings.Distance));
+    const Vector3 back = mCurrentOrientation.Rotate(Vector3(0, 0, -distance));
     mCurrentOffset = Vector3(Offset.x + back.x, Offset.y + back.y, Offset.z + back.z);
     _camera->Rotation = mCurrentOrientation;
   }

@@ -52,6 +52,9 @@ class CameraControl2 {
   Platform::Engine::Vector3 playerPosition;
   Platform::Engine::Vector3 shakeOffset;
   Platform::Engine::Vector3 TargetPosition;
+  // The player's own zoom: the distance the camera keeps is Settings'
+  // times this (1: as the settings say).
+  float Zoom = 1.0f;
 
   Platform::Engine::Vector3 Position() const { return followPlayer ? playerPosition : TargetPosition; }
   // Longer side over shorter side.
@@ -66,6 +69,7 @@ class CameraControl2 {
   // Where the sound manager's object is moved (x, y of the camera, z 0);
   // none while there is no sound manager.
   static void SetSoundListener(std::function<void(Platform::Engine::Vector3)> move);
+  static bool HasSoundListener();
 
  private:
   void UpdateFieldOfView();

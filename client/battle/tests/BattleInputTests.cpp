@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <vector>
+
 #include "client/battle/world/BattleInput.h"
 
 namespace {
+
+using Geom2d::Vector;
 
 TEST(BattleInputStore, ButtonsOutsideTheSixteenAreIgnoredAndResetClearsAll) {
   BattleInput::Reset();
@@ -19,6 +25,91 @@ TEST(BattleInputStore, ButtonsOutsideTheSixteenAreIgnoredAndResetClearsAll) {
   BattleInput::Reset();
   EXPECT_FALSE(BattleInput::GetButtonState(0));
   EXPECT_EQ(BattleInput::Axis[BattleInput::MOVE], Geom2d::Vector::Zero);
+  EXPECT_FALSE(BattleInput::AnyInput()) << "nothing latched either";
+}
+
+// What each logic tick reads of button 3 and the move stick, when the
+// writes between two ticks are those of the row: a press and release
+// between two ticks is one tick pressed; a button held across ticks and
+// let go is released at the next; a stick pushed and let go between two
+// ticks moves for one tick with its last push, one held and let go stops.
+TEST(BattleInputStore, ATickReadsWhatWasPressedSinceTheLastOne) {
+  BattleInput::Reset();
+  struct Write {
+    bool isButton;
+    bool down;
+    Vector stick;
+  };
+  const Vector right(1.0f, 0.0f), half(0.5f, 0.0f);
+  struct Tick {
+    std::vector<Write> writes;
+    bool pressed;
+    Vector move;
+  };
+  const Tick ticks[] = {
+      {{}, false, Vector::Zero},
+      // A tap of the button inside the tick.
+      {{{true, true, {}}, {true, false, {}}}, true, Vector::Zero},
+      {{}, false, Vector::Zero},
+      // Held across two reads, then let go.
+      {{{true, true, {}}}, true, Vector::Zero},
+      {{}, true, Vector::Zero},
+      {{{true, false, {}}}, false, Vector::Zero},
+      // Let go and pressed again before a read: held.
+      {{{true, true, {}}}, true, Vector::Zero},
+      {{{true, false, {}}, {true, true, {}}}, true, Vector::Zero},
+      {{{true, false, {}}}, false, Vector::Zero},
+      // A flick of the stick: its last push, once.
+      {{{false, false, right}, {false, false, half}, {false, false, Vector::Zero}}, false, half},
+      {{}, false, Vector::Zero},
+      // Held, then let go: centred at once.
+      {{{false, false, right}}, false, right},
+      {{{false, false, Vector::Zero}}, false, Vector::Zero},
+  };
+  int row = 0;
+  for (const Tick& t : ticks) {
+    for (const Write& w : t.writes) {
+      if (w.isButton) {
+        BattleInput::SetButtonState(3, w.down);
+      } else {
+        BattleInput::SetAxis(BattleInput::MOVE, w.stick);
+      }
+    }
+    std::array<Vector, 2> axis{};
+    std::array<bool, BattleInput::BUTTONS_COUNT> buttons{};
+    const uint32_t reads = BattleInput::Reads;
+    BattleInput::TakeTick(axis, buttons);
+    EXPECT_EQ(BattleInput::Reads, reads + 1);
+    EXPECT_EQ(buttons[3], t.pressed) << "tick " << row;
+    EXPECT_EQ(axis[BattleInput::MOVE], t.move) << "tick " << row;
+    EXPECT_FALSE(buttons[4]) << "tick " << row;
+    ++row;
+  }
+  BattleInput::Reset();
+}
+
+// A stick value that is no number is the centre, one longer than 1 is cut
+// to length 1, and only the two sticks are taken.
+TEST(BattleInputStore, StickValuesAreCheckedAsTheyArrive) {
+  BattleInput::Reset();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    Vector in;
+    Vector out;
+  } cases[] = {
+      {{0.3f, -0.4f}, {0.3f, -0.4f}}, {{nan, 0.5f}, Vector::Zero},  {{0.0f, inf}, Vector::Zero},
+      {{3.0f, 4.0f}, {0.6f, 0.8f}},   {{1e30f, 1e30f}, Vector::Zero}, {{-2.0f, 0.0f}, {-1.0f, 0.0f}},
+  };
+  for (const auto& c : cases) {
+    BattleInput::SetAxis(BattleInput::AIM, c.in);
+    EXPECT_NEAR(BattleInput::Axis[BattleInput::AIM].x, c.out.x, 1e-6f) << c.in.x << " " << c.in.y;
+    EXPECT_NEAR(BattleInput::Axis[BattleInput::AIM].y, c.out.y, 1e-6f) << c.in.x << " " << c.in.y;
+  }
+  BattleInput::SetAxis(2, Vector(1.0f, 0.0f));
+  BattleInput::SetAxis(-1, Vector(1.0f, 0.0f));
+  EXPECT_EQ(BattleInput::Axis[BattleInput::MOVE], Vector::Zero);
+  BattleInput::Reset();
 }
 
 }  // namespace

@@ -512,3 +512,110 @@ TEST_F(HumanInputTest, SlotEventsRefreshSelectorsAndDetachingLetsGo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The button a slot is cast from is the one that shows it: the attack
+// follows the current attack slot, every other button keeps its own.
+TEST(HumanInputSlots, EachButtonCastsTheSlotItShows) {
+  const int8_t none = AbilitySlotId::Invalid.mId;
+  const struct {
+    JoystickButtonType button;
+    int8_t currentAttack;
+    AbilitySlotType type;
+    int8_t id;
+  } rows[] = {
+      {JoystickButtonType::ATTACK, 0, AbilitySlotType::Active, 0},
+      {JoystickButtonType::ATTACK, 1, AbilitySlotType::Active, 1},
+      {JoystickButtonType::ATTACK, none, AbilitySlotType::Active, 0},
+      {JoystickButtonType::BUTTON_1, 0, AbilitySlotType::Active, 1},
+      {JoystickButtonType::BUTTON_2, 0, AbilitySlotType::Active, 2},
+      {JoystickButtonType::SPECIAL, 0, AbilitySlotType::SummonersPower, 1},
+      {JoystickButtonType::SUMMON_PW, 0, AbilitySlotType::SummonersPower, 0},
+      {JoystickButtonType::NONE, 0, AbilitySlotType::Invalid, none},
+  };
+  for (const auto& row : rows) {
+    AbilitySlotId id;
+    EXPECT_EQ(HumanInput::GetButtonSlot(row.button, id, AbilitySlotId(row.currentAttack)), row.type) << int(row.button);
+    EXPECT_EQ(id, AbilitySlotId(row.id)) << int(row.button);
+  }
+}
+
+// A hero whose abilities sit on the first ability buttons and on the
+// summoner's powers casts each from its own button: held, it aims; let go,
+// it casts that slot's ability once.
+TEST_F(HumanInputTest, EveryAbilityButtonCastsItsOwnSlot) {
+  FakeSlot* second = abilities.Add(AbilitySlotType::Active, 1, 21, SelectorRecord(AreaOfEffectType::SingleTarget, 5.0f, 5.0f));
+  FakeSlot* ultimate =
+      abilities.Add(AbilitySlotType::SummonersPower, 1, 31, SelectorRecord(AreaOfEffectType::SingleTarget, 5.0f, 5.0f));
+  FakeSlot* summon =
+      abilities.Add(AbilitySlotType::SummonersPower, 0, 32, SelectorRecord(AreaOfEffectType::SingleTarget, 5.0f, 5.0f));
+  AimUnit* enemy = Enemy(5, Vector(2, 0));
+  Attach();
+  const struct {
+    JoystickButtonType button;
+    FakeSlot* slot;
+    AbilitySlotType type;
+    int8_t id;
+  } rows[] = {
+      {JoystickButtonType::BUTTON_1, second, AbilitySlotType::Active, 1},
+      {JoystickButtonType::BUTTON_3, single, AbilitySlotType::Active, 3},
+      {JoystickButtonType::SPECIAL, ultimate, AbilitySlotType::SummonersPower, 1},
+      {JoystickButtonType::SUMMON_PW, summon, AbilitySlotType::SummonersPower, 0},
+  };
+  for (const auto& row : rows) {
+    const size_t aims = listener.Aims.size();
+    EXPECT_EQ(Tick({{}, {}, {row.button}}).Cast(), nullptr) << int(row.button);
+    ASSERT_EQ(listener.Aims.size(), aims + 1) << int(row.button);
+    EXPECT_EQ(listener.Aims.back(), row.slot) << int(row.button);
+    TickCommands shot = Tick({{}, {}, {}});
+    ASSERT_NE(shot.Cast(), nullptr) << int(row.button);
+    EXPECT_EQ(shot.Cast()->SlotType(), row.type) << int(row.button);
+    EXPECT_EQ(shot.Cast()->SlotTypeId(), AbilitySlotId(row.id)) << int(row.button);
+    EXPECT_EQ(shot.Cast()->AbilityId(), row.slot->AbilityId()) << int(row.button);
+    EXPECT_EQ(shot.Cast()->AbilityTarget(), UniversalTarget::CreateEntity(enemy->Id())) << int(row.button);
+  }
+  EXPECT_EQ(input.SentCommands().Casts, 4);
+}
+
+// A button pressed and let go between two ticks, shorter than a tick (or a
+// frame): the first tick aims, the next casts; the attack casts once. A
+// stick flicked between two ticks moves for one.
+TEST_F(HumanInputTest, PressesShorterThanATickCount) {
+  AimUnit* enemy = Enemy(5, Vector(2, 0));
+  Attach();
+  auto tick = [&] {
+    Common::CommandQueue<Cmd::ICommandDataCtl*> queue;
+    input.ProcessStep(world, queue);
+    TickCommands out;
+    for (int32_t i = 0; i < queue.Count(); ++i) out.All.push_back(dynamic_cast<Cmd::CommandData*>(queue[i]));
+    return out;
+  };
+  BattleInput::Reset();
+  BattleInput::SetButtonState(int32_t(JoystickButtonType::BUTTON_3), true);
+  BattleInput::SetButtonState(int32_t(JoystickButtonType::BUTTON_3), false);
+  EXPECT_EQ(tick().Cast(), nullptr);
+  ASSERT_EQ(listener.Aims.size(), 1u);
+  TickCommands shot = tick();
+  ASSERT_NE(shot.Cast(), nullptr);
+  EXPECT_EQ(shot.Cast()->AbilityId(), 13);
+  EXPECT_EQ(shot.Cast()->AbilityTarget(), UniversalTarget::CreateEntity(enemy->Id()));
+
+  BattleInput::SetButtonState(int32_t(JoystickButtonType::ATTACK), true);
+  BattleInput::SetButtonState(int32_t(JoystickButtonType::ATTACK), false);
+  ASSERT_NE(tick().Cast(), nullptr);
+  EXPECT_EQ(tick().Cast(), nullptr) << "one tap, one attack";
+
+  BattleInput::SetAxis(BattleInput::MOVE, Vector(1.0f, 0.0f));
+  BattleInput::SetAxis(BattleInput::MOVE, Vector::Zero);
+  TickCommands moved = tick();
+  ASSERT_NE(moved.Move(), nullptr);
+  // A full push for one 50 ms tick at 4 units a second.
+  EXPECT_NEAR(moved.Move()->Delta().x, 0.2f, 1e-5f);
+  TickCommands still = tick();
+  if (still.Move() != nullptr) {
+    EXPECT_EQ(still.Move()->Delta().x, 0.0f);
+  }
+}
+
+}  // namespace

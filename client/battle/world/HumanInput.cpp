@@ -4,6 +4,8 @@
 
 #include "battle/common/descriptions/MissionConstants.h"
 #include "battle/common/units/AbilitySetComponents.h"
+#include "battle/common/units/UnitData.h"
+#include "battle/common/units/UnitMovementComponents.h"
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "core/Numeric.h"
 #include "core/diag/LogFront.h"
@@ -60,6 +62,12 @@ AbilitySlotType HumanInput::GetSlot(JoystickButtonType buttonType, AbilitySlotId
       slotTypeId = AbilitySlotId(int8_t(buttonType));
       return AbilitySlotType::Active;
   }
+}
+
+AbilitySlotType HumanInput::GetButtonSlot(JoystickButtonType buttonType, AbilitySlotId& slotTypeId,
+                                          AbilitySlotId currentAttackSlot) {
+  return GetSlot(buttonType, slotTypeId,
+                 buttonType == JoystickButtonType::ATTACK ? currentAttackSlot : AbilitySlotId::Invalid);
 }
 
 JoystickButtonType HumanInput::GetButtonType(AbilitySlotType slotType, AbilitySlotId slotId) {
@@ -124,16 +132,21 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
   if (unit == nullptr) return;
   const Shared::Time tickStart = _world.TickStart();
 
+  // The tick's input, taps since the last tick included; a playing input
+  // replay writes its sample over it.
+  BattleInput::TakeTick(mAxis, mButtons);
   if (BattleInput::Replay != nullptr) {
     if (BattleInput::Replay->IsRecording()) {
-      BattleInput::Replay->RecordHumanInput(BattleInput::Axis, BattleInput::Buttons,
-                                            Client::YALGameConfig::Data().jumpByJoystick.Value(), tickStart);
+      BattleInput::Replay->RecordHumanInput(mAxis, mButtons, Client::YALGameConfig::Data().jumpByJoystick.Value(),
+                                            tickStart);
     } else {
       BattleInput::Replay->PlayHumanInput(tickStart);
+      mAxis = BattleInput::Axis;
+      mButtons = BattleInput::Buttons;
     }
   }
 
-  const Vector aim = BattleInput::Axis[BattleInput::AIM];
+  const Vector aim = mAxis[BattleInput::AIM];
   const bool aimActive = !aim.NearZero();
 
   Shared::Battle::IAbilitySet* abilities = unit->AbilitySet();
@@ -159,12 +172,21 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
 
   const Shared::TimeSpan span = unit->CurrentIdlePeriod();
 
+  // The attack first; while it does not cast, each button of an ability in
+  // turn (the first that casts ends the walk).
   bool isCasting = false;
   Common::Commands::TryCastAbilityCommandData* cast = ManageAbilityButton(JoystickButtonType::ATTACK, isCasting);
-  for (JoystickButtonType next : {JoystickButtonType::BUTTON_3, JoystickButtonType::BUTTON_4,
-                                  JoystickButtonType::BUTTON_5}) {
-    if (isCasting) break;
+  for (JoystickButtonType next : CAST_ORDER) {
+    if (isCasting) {
+      // Not looked at: a tap waits for the next tick.
+      if (mButtons[size_t(Index(next))]) BattleInput::KeepTap(Index(next));
+      continue;
+    }
     cast = ManageAbilityButton(next, isCasting);
+  }
+  if (cast != nullptr) {
+    ++mSent.Casts;
+    ++sTotals.Casts;
   }
 
   Shared::Battle::IUnitParams* params = Params();
@@ -205,6 +227,12 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
         }
         if (!unit->IsInArc(direction.Direction())) direction = Rotation::Identity;
       }
+      ++mSent.Moves;
+      ++sTotals.Moves;
+      if (move.isTryJump) {
+        ++mSent.Jumps;
+        ++sTotals.Jumps;
+      }
       commandSet.Push(Common::Commands::MoveToCommandData::Construct(unit->Id(), span.IsEmpty() ? Shared::DeltaTime::Zero()
                                                                                        : span.Length(),
                                                            move.delta, direction, move.isTryJump, move.isTryCrouch,
@@ -222,7 +250,7 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
 
 HumanInput::MoveDelta HumanInput::CalculateMoveDelta(IUnit& unit) {
   MoveDelta result;
-  Vector v = BattleInput::Axis[BattleInput::MOVE];
+  Vector v = mAxis[BattleInput::MOVE];
   const float power = v.Magnitude();
   if (!CanSelfMove() && !CanSelfRotate()) v = Vector::Zero;
   float down = 0.0f;
@@ -236,13 +264,27 @@ HumanInput::MoveDelta HumanInput::CalculateMoveDelta(IUnit& unit) {
   result.isTryJump = _isJumpEnabled &&
                      ((down < -COS_ANGLE_THRESHOLD_JUMP && Client::YALGameConfig::Data().jumpByJoystick.Value() &&
                        power > POWER_THRESHOLD_JUMP) ||
-                      BattleInput::GetButtonState(Index(JoystickButtonType::JUMP)));
+                      mButtons[size_t(Index(JoystickButtonType::JUMP))]);
+  // A unit that flies (no jump-and-run solver moves it) rises while the
+  // jump is held, at its full speed: its jump is a climb.
+  if (result.isTryJump && Flies(unit)) {
+    const Shared::TimeSpan span = unit.CurrentIdlePeriod();
+    const float climb = float(span.IsEmpty() ? 0.0 : span.Length().Seconds()) * unit.Speed();
+    if (result.delta.y < climb) result.delta.y = climb;
+  }
   result.isTryCrouch =
       down > (mPrevCrouchState ? COS_ANGLE_THRESHOLD_CROUCH_HOLD : COS_ANGLE_THRESHOLD_CROUCH) &&
       power > POWER_THRESHOLD_CROUCH;
   mPrevCrouchState = result.isTryCrouch;
   if (result.isTryCrouch && down > COS_ANGLE_THRESHOLD_CROUCH_HOLD) result.delta.x = 0.0f;
   return result;
+}
+
+bool HumanInput::Flies(const IUnit& unit) {
+  const auto* impl = dynamic_cast<const IUnitImpl*>(&unit);
+  const Common::UnitData* data = impl != nullptr ? impl->BaseUnit() : nullptr;
+  const Common::IUnitInertialStateComponent* inertial = data != nullptr ? data->InertialState() : nullptr;
+  return inertial != nullptr && !inertial->IsInertial();
 }
 
 // --- Buttons ---------------------------------------------------------------------------------
@@ -260,7 +302,7 @@ Common::Commands::TryCastAbilityCommandData* HumanInput::ManageAbilityButton(Joy
   IUnit* unit = mControlledUnit;
   if (unit == nullptr || unit->AbilitySet() == nullptr) return nullptr;
   AbilitySlotId id;
-  const AbilitySlotType slotType = GetSlot(button, id, _currentAttackSlot);
+  const AbilitySlotType slotType = GetButtonSlot(button, id, _currentAttackSlot);
   if (slotType == AbilitySlotType::Invalid) return nullptr;
   Common::IAbilitySlotInfo* slot = unit->AbilitySet()->GetSlotInfo(slotType, id);
   if (slot == nullptr) return nullptr;
@@ -273,9 +315,10 @@ Common::Commands::TryCastAbilityCommandData* HumanInput::ManageAbilityButton(Joy
     if (!slot->IsAttack() && params->NoCast()) return nullptr;
   }
 
-  const Vector aim = BattleInput::Axis[BattleInput::AIM];
+  const Vector aim = mAxis[BattleInput::AIM];
   const bool aimActive = !aim.NearZero();
-  const bool pressed = BattleInput::GetButtonState(Index(button));
+  const int32_t index = Index(button);
+  const bool pressed = index >= 0 && index < BUTTONS && mButtons[size_t(index)];
   TargetSelector* sel = SelectorFor(button);
   const Common::ITargetSelectorData* d = slot->TargetSelector();
   const Vector p = GetCastPosition(d);

@@ -1,8 +1,9 @@
 #pragma once
 
 // The player's own hero: once per client logic tick the sticks and buttons
-// of BattleInput become at most one move, one weapon change and one cast
-// command, in that order. Keeps the current target (automatic choice by
+// of BattleInput (with what was pressed and let go since the last tick)
+// become at most one move, one weapon change and one cast command, in that
+// order. Keeps the current target (automatic choice by
 // priority score, aim assist along the aim stick), one target selector per
 // button and the aim of the button being held.
 
@@ -47,6 +48,30 @@ class HumanInput final : public Strategy, public IUserInputHandler {
 
   static Common::AbilitySlotType GetSlot(JoystickButtonType buttonType, Common::AbilitySlotId& slotTypeId,
                                          Common::AbilitySlotId currentAttackSlot);
+  // The slot a button casts and shows: the attack follows the current
+  // attack slot, every other button keeps its own slot (BUTTON_1 the slot
+  // 1 whose ability it shows, not the attack's).
+  static Common::AbilitySlotType GetButtonSlot(JoystickButtonType buttonType, Common::AbilitySlotId& slotTypeId,
+                                               Common::AbilitySlotId currentAttackSlot);
+  // The buttons tried after the attack, in order, while none casts.
+  static constexpr JoystickButtonType CAST_ORDER[] = {
+      JoystickButtonType::BUTTON_1, JoystickButtonType::BUTTON_2,  JoystickButtonType::BUTTON_3,
+      JoystickButtonType::BUTTON_4, JoystickButtonType::BUTTON_5,  JoystickButtonType::BUTTON_6,
+      JoystickButtonType::SPECIAL,  JoystickButtonType::SUMMON_PW,
+  };
+
+  // What this input sent since it was made: move commands (those that
+  // tried a jump among them) and cast commands.
+  struct Sent {
+    int64_t Moves = 0;
+    int64_t Jumps = 0;
+    int64_t Casts = 0;
+  };
+  const Sent& SentCommands() const { return mSent; }
+  // The same summed over every human input of the run (one battle's
+  // input at a time, as BattleInput); ResetTotals starts anew.
+  static const Sent& Totals() { return sTotals; }
+  static void ResetTotals() { sTotals = Sent{}; }
   static JoystickButtonType GetButtonType(Common::AbilitySlotType slotType, Common::AbilitySlotId slotId);
 
   std::string ToString() const;
@@ -99,6 +124,9 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   bool CanSelfMove() const;
   bool CanSelfRotate() const;
   MoveDelta CalculateMoveDelta(Shared::Battle::IUnit& unit);
+  // Whether the client unit moves freely (no jump-and-run solver): its
+  // replicated inertial state says so. Units of no client data do not.
+  static bool Flies(const Shared::Battle::IUnit& unit);
   Common::Commands::TryCastAbilityCommandData* ManageAbilityButton(JoystickButtonType button, bool& isCasting);
   Common::Commands::TryCastAbilityCommandData* BuildCast(Common::AbilitySlotType slotType, Common::AbilitySlotId id,
                                                const Common::IAbilitySlotInfo& slot);
@@ -153,6 +181,13 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   JoystickButtonType _activeActionType = JoystickButtonType::ATTACK;
   bool mPrevCrouchState = false;
   std::array<SlotSubscription, SLOT_BUTTONS> mSlotSubscriptions{};
+  // The tick's input (BattleInput::TakeTick).
+  std::array<Geom2d::Vector, 2> mAxis{};
+  std::array<bool, BUTTONS> mButtons{};
+  Sent mSent;
+  static Sent sTotals;
 };
+
+inline HumanInput::Sent HumanInput::sTotals{};
 
 }  // namespace Client::Battle::Untrusted

@@ -166,7 +166,20 @@ void ArvJoystick::Play(UI::AnimationMachine* machine, int32_t tag) {
 
 void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
                                 const Shared::Battle::Common::IAbilitySlotInfo* slot) {
-  if (slot == nullptr || slot->AbilityId() == _abilityId) return;
+  if (slot == nullptr) {
+    // The hero has no ability on this button: it shows and aims none.
+    if (_abilityId == -1) return;
+    _abilityId = -1;
+    ResetJoystickVariables();
+    ResetCooldownVisual();
+    SetReload(0.0f);
+    if (mSettings.ammoWidget != nullptr && mSettings.ammoWidget->root != nullptr) {
+      mSettings.ammoWidget->root->activeSelf = false;
+    }
+    if (mSettings.iconMesh != nullptr) UI::WindowResourceHelperExtensions::CancelLoading(*mSettings.iconMesh);
+    return;
+  }
+  if (slot->AbilityId() == _abilityId) return;
   _abilityId = slot->AbilityId();
   _useJoystick = useJoystick;
   ButtonLockGroup = mSettings.lockGroup;
@@ -333,7 +346,13 @@ bool ArvJoystick::Accepts(Vec2 pos) const {
 void ArvJoystick::ManageOnPointerDown(int32_t touchId, Vec2 pos) {
   _startTouchId = touchId;
   _touchPos = pos;
-  if (_isLocked || _cooldown > 0.0f) return;
+  if (_isLocked || _cooldown > 0.0f) {
+    // Refused: the control says so (its press on a disabled state).
+    ++mRefusals;
+    Play(mSettings.baseAnimationMachine, AnimationMachineStateTag::OnClickDisalbed);
+    Play(mSettings.overlayAnimationMachine, AnimationMachineStateTag::OnClickDisalbed);
+    return;
+  }
   if (_type == ButtonType::Joystick) {
     if (_dynamicJoystick && mSettings.joystickBackground != nullptr) {
       const Vec2 off = (pos - BaseCentre()) * (1.0f / WorldScale());
@@ -440,6 +459,27 @@ void ArvJoystick::SteerByKeys(Vector direction) {
   const Vector value = length > 1.0f ? direction * (1.0f / length) : direction;
   PlaceNub(value);
   ShowNub(true);
+  _joystickDirection = value;
+  Move(value);
+}
+
+void ArvJoystick::AimByKeys(Vector direction) {
+  if (_type != ButtonType::JoystickButton || !_useJoystick || _startTouchId != KEY_POINTER) return;
+  if (!std::isfinite(direction.x) || !std::isfinite(direction.y) || _isLocked || _cooldown > 0.0f) return;
+  const float length = direction.Magnitude();
+  if (!std::isfinite(length)) return;
+  if (length == 0.0f) {
+    _canUseMoveEvent = false;
+    _joystickDirection = Vector::Zero;
+    SetDefaultJoystickVisual();
+    Move(Vector::Zero);
+    return;
+  }
+  const Vector value = length > 1.0f ? direction * (1.0f / length) : direction;
+  _canUseMoveEvent = true;
+  ShowNub(true);
+  ShowBase(true);
+  PlaceNub(value);
   _joystickDirection = value;
   Move(value);
 }

@@ -23,16 +23,25 @@ namespace Client::UI {
 class AnimationMachine;
 }
 
-// The gamepad inputs of the engine's input settings.
+// The gamepad inputs of the engine's input settings, by the role a game
+// controller's mapping gives them: A jumps, B and the right trigger
+// attack, X and Y the first two abilities, the left trigger the third, a
+// click of the right stick the ultimate and of the left stick the
+// summoner's power; the shoulders switch heroes and Back opens the
+// settings.
 struct InputConstants {
   static constexpr const char* AXIS_LEFT_H = "allJaH";
   static constexpr const char* AXIS_LEFT_V = "allJaV";
   static constexpr const char* AXIS_RIGHT_H = "allJa13";
   static constexpr const char* AXIS_RIGHT_V = "allJa14";
   static constexpr const char* A = "allJ0";
+  static constexpr const char* B = "allJ1";
   static constexpr const char* X = "allJ2";
   static constexpr const char* Y = "allJ3";
   static constexpr const char* RT = "allJa12";
+  static constexpr const char* LT = "allJa9";
+  static constexpr const char* LS = "allJ8";
+  static constexpr const char* RS = "allJ9";
   static constexpr const char* LB = "allJ4";
   static constexpr const char* RB = "allJ5";
   static constexpr const char* BACK = "allJ10";
@@ -169,6 +178,14 @@ class ArvJoystick final : public UI::IPointerHandler {
   void OnKeyDown();
   void OnKeyUp();
   void SteerByKeys(Geom2d::Vector direction);
+  // An ability button held by a key aimed as a drag of its knob to
+  // `direction` would (length 0..1; zero takes the aim back).
+  void AimByKeys(Geom2d::Vector direction);
+  bool HeldByKey() const { return _startTouchId == KEY_POINTER; }
+  // Presses refused so far (locked or cooling down), each shown by the
+  // state OnClickDisalbed of the control's animations.
+  int32_t Refusals() const { return mRefusals; }
+  bool HasAbility() const { return _abilityId >= 0; }
 
   // State, for the HUD and tests.
   ButtonType Kind() const { return _type; }
@@ -211,6 +228,7 @@ class ArvJoystick final : public UI::IPointerHandler {
   int32_t _abilityId = -1;
   bool _dynamicJoystick = false;
   UI::Vec2 _startPosition;
+  int32_t mRefusals = 0;
 };
 
 }  // namespace Client::Battle::View

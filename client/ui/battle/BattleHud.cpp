@@ -227,7 +227,7 @@ void BattleHud::OnRelease() {
 
 void BattleHud::OnButtonMove(ArvJoystick& joystick, Vector direction) {
   const int32_t axis = joystick.buttonType() == JoystickButtonType::MOVE ? BattleInput::MOVE : BattleInput::AIM;
-  BattleInput::Axis[size_t(axis)] = direction;
+  BattleInput::SetAxis(axis, direction);
 }
 
 void BattleHud::SendLocks(ArvJoystick& joystick, bool lock) {
@@ -329,7 +329,7 @@ void BattleHud::ReadStick(const char* h, const char* v, int32_t axis) {
   } else if (!_inputFromJoystick) {
     return;
   }
-  BattleInput::Axis[size_t(axis)] = value;
+  BattleInput::SetAxis(axis, value);
 }
 
 void BattleHud::ReadButton(const char* name, JoystickButtonType button) {
@@ -363,17 +363,30 @@ void BattleHud::ReadAxisButton(const char* name, JoystickButtonType button) {
   }
 }
 
+void BattleHud::PressButton(JoystickButtonType button, bool down) {
+  BattleInput::SetButtonState(static_cast<int32_t>(button), down);
+}
+
 void BattleHud::UIUpdate() {
-  if (!mUpdateEnabled || Gamepad() == nullptr) return;
+  if (!mUpdateEnabled) return;
+  ReadGamepad();
+}
+
+void BattleHud::ReadGamepad() {
+  if (Gamepad() == nullptr) return;
   IGamepadInput* pad = Gamepad();
   if (!_inputFromKeyboard) {
     ReadStick(InputConstants::AXIS_LEFT_H, InputConstants::AXIS_LEFT_V, BattleInput::MOVE);
     ReadStick(InputConstants::AXIS_RIGHT_H, InputConstants::AXIS_RIGHT_V, BattleInput::AIM);
   }
   ReadButton(InputConstants::A, JoystickButtonType::JUMP);
-  ReadButton(InputConstants::X, JoystickButtonType::BUTTON_4);
-  ReadButton(InputConstants::Y, JoystickButtonType::BUTTON_3);
+  ReadButton(InputConstants::B, JoystickButtonType::ATTACK);
+  ReadButton(InputConstants::X, JoystickButtonType::BUTTON_1);
+  ReadButton(InputConstants::Y, JoystickButtonType::BUTTON_2);
+  ReadButton(InputConstants::RS, JoystickButtonType::SPECIAL);
+  ReadButton(InputConstants::LS, JoystickButtonType::SUMMON_PW);
   ReadAxisButton(InputConstants::RT, JoystickButtonType::ATTACK);
+  ReadAxisButton(InputConstants::LT, JoystickButtonType::BUTTON_3);
   if (pad->GetButtonUp(InputConstants::BACK)) OpenSettingsWindow();
   const bool previous = pad->GetButtonUp(InputConstants::LB);
   const bool next = pad->GetButtonUp(InputConstants::RB);

@@ -108,6 +108,12 @@ class BattleHud final : public UI::ArvBaseWindow, public IJoystickReceiver, publ
 
   // The per-frame gamepad mapping (only with `useBattleJoystick`).
   void UIUpdate() override;
+  // The gamepad mapping once (the input router runs it for each controller
+  // event, whatever the flag).
+  void ReadGamepad();
+  // A button pressed or let go with no on-screen control of its own (a key
+  // or the gamepad): the flag alone.
+  void PressButton(JoystickButtonType button, bool down);
   bool UpdateEnabled() const { return mUpdateEnabled; }
   bool inputFromJoystick() const { return _inputFromJoystick; }
   // Template value: the move axes come from the keyboard, not the pad.

@@ -27,6 +27,12 @@ CameraRig::CameraRig(const CameraRigAsset& asset)
     : camera(), control(&camera), ownSettings(asset.smartCameraSettings), shakeSettings(asset.shakeSettings) {
   camera.ScreenWidth = asset.screenWidth;
   camera.ScreenHeight = asset.screenHeight;
+  // Limits that make no sense keep the camera at the map's distance.
+  const bool sane = std::isfinite(asset.zoomMin) && std::isfinite(asset.zoomMax) && asset.zoomMin > 0.0f &&
+                    asset.zoomMin <= asset.zoomMax;
+  zoomMin = sane ? asset.zoomMin : 1.0f;
+  zoomMax = sane ? asset.zoomMax : 1.0f;
+  zoomStep = std::isfinite(asset.zoomStep) && asset.zoomStep > 1.0f ? asset.zoomStep : 1.0f;
 }
 
 const SmartCameraSettings& CameraRig::Smart() const {
@@ -325,6 +331,7 @@ void CameraModule2::SetTarget(Vector3 p) {
 }
 
 void CameraModule2::EnterPlayer() {
+  mPlayerLooks = false;
   cameraControl->control.followPlayer = true;
   EnterState(CameraState::Player);
 }
@@ -476,8 +483,11 @@ void CameraModule2::Update() {
       if (k >= 1.0f) EnterPlayer();
       break;
     }
-    case CameraState::Init:
     case CameraState::Position:
+      // While the player looks away the follow point goes on with the hero.
+      if (mPlayerLooks && controlledUnit != nullptr) mSmartCamera->UpdateSmartCamera();
+      break;
+    case CameraState::Init:
     case CameraState::WaitReturnFromCinematicPosition:
       break;
   }
@@ -536,6 +546,7 @@ void CameraModule2::MoveToCinematicPositionWaitAndReturnToPlayer(Vector2 positio
     default:
       return;
   }
+  mPlayerLooks = false;
   const Client::CameraSettings current = cameraControl->control.Settings;
   Client::CameraSettings to = current;
   to.Distance = distance;
@@ -572,9 +583,12 @@ void CameraModule2::ResetCameraShake() {
 
 CameraModule2::UserVisibilityType CameraModule2::UserVisibility() const {
   if (cameraControl == nullptr || controlledUnit == nullptr) return UserVisibilityType::Visible;
+  // The hero's moves may not hang on where the player looks: a camera the
+  // player moved or zoomed tells as the camera following the hero unzoomed
+  // would (the smart camera goes on following while the player looks).
   const float x = controlledUnit->position().x;
-  const float cameraX = CurrentPoint().x;
-  const float w = cameraControl->VisibleWidth();
+  const float cameraX = mPlayerLooks ? cameraControl->control.playerPosition.x : CurrentPoint().x;
+  const float w = cameraControl->UnzoomedVisibleWidth();
   const float culling = cameraControl->Smart().UnitCullingWidth;
   if (x - culling < cameraX - w / 2) return UserVisibilityType::OutsideLeft;
   if (x + culling > cameraX + w / 2) return UserVisibilityType::OutsideRight;
@@ -605,6 +619,100 @@ Platform::Render::Rect CameraModule2::CameraProjection() const {
     maxZ = std::max(maxZ, p.z);
   }
   return Platform::Render::Rect{minX, maxZ, maxX - minX, maxZ - minZ};
+}
+
+void CameraModule2::Zoom(float steps) {
+  if (cameraControl == nullptr || !std::isfinite(steps) || steps == 0.0f) return;
+  // Nearer is a smaller distance.
+  ZoomBy(std::pow(cameraControl->zoomStep, -steps));
+}
+
+void CameraModule2::ZoomBy(float factor) {
+  if (cameraControl == nullptr || !std::isfinite(factor) || factor <= 0.0f) return;
+  float& zoom = cameraControl->control.Zoom;
+  const float next = zoom * factor;
+  zoom = std::clamp(std::isfinite(next) ? next : zoom, cameraControl->zoomMin, cameraControl->zoomMax);
+}
+
+void CameraModule2::SetLevelBounds(Vector2 min, Vector2 max) {
+  mHasBounds = std::isfinite(min.x) && std::isfinite(min.y) && std::isfinite(max.x) && std::isfinite(max.y) &&
+               min.x <= max.x && min.y <= max.y;
+  mBoundsMin = min;
+  mBoundsMax = max;
+}
+
+float CameraModule2::UnitsPerPixel(float screenHeight) const {
+  if (cameraControl == nullptr || !(screenHeight > 0.0f)) return 0.0f;
+  return cameraControl->control.CameraBoundsSize().y / screenHeight;
+}
+
+bool CameraModule2::LevelExtent(const Shared::Battle::Common::IMapData& map, Vector2& min, Vector2& max) {
+  namespace Common = Shared::Battle::Common;
+  const Common::CollisionData* collisions = map.Collisions();
+  if (collisions == nullptr) return false;
+  bool any = false;
+  auto take = [&](Geom2d::Vector p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    if (!any) {
+      min = max = Vector2(p.x, p.y);
+      any = true;
+      return;
+    }
+    min = Vector2(std::min(min.x, p.x), std::min(min.y, p.y));
+    max = Vector2(std::max(max.x, p.x), std::max(max.y, p.y));
+  };
+  for (const auto& collider : collisions->Colliders) {
+    if (collider == nullptr) continue;
+    if (const auto* box = dynamic_cast<const Common::BoxColliderDef*>(collider.get())) {
+      const Geom2d::Vector h(box->Size.x * 0.5f, box->Size.y * 0.5f);
+      for (const Geom2d::Vector corner : {Geom2d::Vector(-h.x, -h.y), Geom2d::Vector(h.x, -h.y),
+                                          Geom2d::Vector(-h.x, h.y), Geom2d::Vector(h.x, h.y)}) {
+        take(box->TransformPoint(box->Offset + corner));
+      }
+    } else if (const auto* circle = dynamic_cast<const Common::CircleColliderDef*>(collider.get())) {
+      const Geom2d::Vector c = circle->TransformPoint(circle->Offset);
+      const float r = circle->Radius * std::max(std::fabs(circle->Scale.x), std::fabs(circle->Scale.y));
+      take(c - Geom2d::Vector(r, r));
+      take(c + Geom2d::Vector(r, r));
+    } else if (const auto* edge = dynamic_cast<const Common::EdgeColliderDef*>(collider.get())) {
+      for (const Geom2d::Vector& p : edge->Points) take(edge->TransformPoint(p));
+    } else if (const auto* polygon = dynamic_cast<const Common::PolygonColliderDef*>(collider.get())) {
+      for (const auto& outline : polygon->Polygons) {
+        for (const Geom2d::Vector& p : outline.Points) take(polygon->TransformPoint(p));
+      }
+    }
+  }
+  return any;
+}
+
+void CameraModule2::Pan(Vector2 delta) {
+  if (cameraControl == nullptr || !std::isfinite(delta.x) || !std::isfinite(delta.y)) return;
+  switch (sState) {
+    case CameraState::Init:
+    case CameraState::CinematicPositionToCinematicPositionAnimation:
+    case CameraState::StayInCinematicPosition:
+    case CameraState::WaitReturnFromCinematicPosition:
+    case CameraState::CinematicPositionToPlayerAnimation:
+      // The battle's own camera moves first.
+      return;
+    default:
+      break;
+  }
+  Vector3 p = CurrentPoint();
+  p.x += delta.x;
+  p.y += delta.y;
+  if (mHasBounds) {
+    p.x = std::clamp(p.x, mBoundsMin.x, mBoundsMax.x);
+    p.y = std::clamp(p.y, mBoundsMin.y, mBoundsMax.y);
+  }
+  p.z = 0.0f;
+  mPlayerLooks = true;
+  EnterPosition(p);
+}
+
+void CameraModule2::FollowHero() {
+  if (cameraControl == nullptr || !mPlayerLooks) return;
+  if (sState == CameraState::Position) MoveToPlayer(FOLLOW_AGAIN_SECONDS);
 }
 
 void CameraModule2::OnFocus(bool focused) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "battle/common/descriptions/MapData.h"
 #include "client/app/loop/CameraControl.h"
 #include "client/ui/battle/LevelDataStorage.h"
 #include "client/ui/battle/SmartCameraSettings.h"
@@ -43,6 +44,10 @@ class CameraRig {
 
   Client::CameraRecord camera;
   Client::CameraControl2 control;
+  // The player's zoom limits and step (the template's).
+  float zoomMin = 0.5f;
+  float zoomMax = 2.0f;
+  float zoomStep = 1.15f;
   Vector3 rectPosition;
   const LevelDataStorage* levelDataStorage = nullptr;
   SmartCameraSettings ownSettings;
@@ -52,6 +57,8 @@ class CameraRig {
   const SmartCameraSettings& Smart() const;
   // The width of the field the camera sees at the target distance.
   float VisibleWidth() const { return control.CameraBoundsSize().x; }
+  // The same without the player's zoom.
+  float UnzoomedVisibleWidth() const { return control.Zoom > 0.0f ? VisibleWidth() / control.Zoom : VisibleWidth(); }
 };
 
 class CameraModule2;
@@ -126,6 +133,8 @@ class CameraModule2 {
  public:
   static constexpr std::string_view CAMERA_PREFAB = "Assets/_DATA/Prefabs/Camera/GameCamera.prefab";
   static constexpr float MAP_SPEED = 50.0f;
+  // How long the way back to the hero takes after the player looked away.
+  static constexpr float FOLLOW_AGAIN_SECONDS = 0.25f;
 
   enum class CameraState : int32_t {
     Init = 0,
@@ -180,6 +189,29 @@ class CameraModule2 {
   // smallest to the largest x, the second coordinate from the largest z
   // down (w and h the extents).
   Platform::Render::Rect CameraProjection() const;
+
+  // The player's own looks at the battle, which never reach it: zoom by
+  // wheel steps (positive nearer) or by a pinch's factor (below 1 nearer)
+  // between the rig's limits; a pan by a delta in the scene plane, which
+  // leaves the hero and keeps the view's centre inside the level; and back
+  // to following the hero. A pan during a scripted camera move is ignored.
+  void Zoom(float steps);
+  void ZoomBy(float factor);
+  void Pan(Vector2 delta);
+  void FollowHero();
+  float ZoomFactor() const { return cameraControl != nullptr ? cameraControl->control.Zoom : 1.0f; }
+  // Whether the player moved the camera away from the hero.
+  bool PlayerLooks() const { return mPlayerLooks; }
+  // The level's extent in the scene plane (the pan stays inside it); an
+  // empty box lets the pan go anywhere.
+  void SetLevelBounds(Vector2 min, Vector2 max);
+  // Scene units per screen pixel at the camera's distance, for a picture
+  // `screenHeight` pixels high (the field of view is vertical).
+  float UnitsPerPixel(float screenHeight) const;
+  // The box around every collider of the map (false without any).
+  static bool LevelExtent(const Shared::Battle::Common::IMapData& map, Vector2& min, Vector2& max);
+  // The module that owns the current battle's rig, if any.
+  static CameraModule2* Current() { return sRigOwner; }
 
   // The per-frame step (the scheduler calls it).
   void Update();
@@ -241,6 +273,10 @@ class CameraModule2 {
   float cinematicReturnToPlayerDuration = 0.0f;
   Vector3 toCinematicPositionInner;
   bool mRegistered = false;
+  bool mPlayerLooks = false;
+  Vector2 mBoundsMin;
+  Vector2 mBoundsMax;
+  bool mHasBounds = false;
   Shared::Event<bool>::Subscription mFocusSubscription{};
   bool mFocusSubscribed = false;
 };

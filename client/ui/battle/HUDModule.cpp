@@ -290,11 +290,16 @@ void HUDModule::SetAttackSlot(AbilitySlotId slotId) {
 void HUDModule::RefreshSlot(Shared::Battle::IAbilitySet& abilitySet, JoystickButtonType buttonType) {
   const int32_t b = static_cast<int32_t>(buttonType);
   if (b < 0 || b > static_cast<int32_t>(JoystickButtonType::SPECIAL)) return;
+  // The slot the button casts (the attack's the current attack slot).
   AbilitySlotId id;
-  const AbilitySlotType type = Untrusted::HumanInput::GetSlot(buttonType, id, AbilitySlotId::Invalid);
+  const AbilitySlotType type = Untrusted::HumanInput::GetButtonSlot(buttonType, id, _currentAttackSlot);
   if (type == AbilitySlotType::Invalid) return;
   Common::IAbilitySlotInfo* slot = abilitySet.GetSlotInfo(type, id);
-  if (slot == nullptr) return;
+  if (slot == nullptr) {
+    // A button of no ability (this hero has none there) shows none.
+    if (_battleHud != nullptr) _battleHud->ChangeAbility(buttonType, false, nullptr);
+    return;
+  }
   const Common::ITargetSelectorData* selector = slot->TargetSelector();
   const bool mini = selector != nullptr && selector->UIData() != nullptr && selector->UIData()->UseMiniJoystick();
   if (_battleHud != nullptr) _battleHud->ChangeAbility(buttonType, mini, slot);
@@ -326,7 +331,7 @@ void HUDModule::Update() {
 
 void HUDModule::UpdateButton(JoystickButtonType button, ArvJoystick* joystick) {
   AbilitySlotId id;
-  const AbilitySlotType type = Untrusted::HumanInput::GetSlot(button, id, _currentAttackSlot);
+  const AbilitySlotType type = Untrusted::HumanInput::GetButtonSlot(button, id, _currentAttackSlot);
   if (type == AbilitySlotType::Invalid) return;
   const Common::IAbilitySlotInfo* slot = _abilitySet->GetSlotInfo(type, id);
   if (slot == nullptr) return;

@@ -19,22 +19,28 @@ bool QueueGamepad::AxisOf(const char* name, ControllerAxis& axis) {
   else if (Is(name, InputConstants::AXIS_RIGHT_H)) axis = ControllerAxis::RightX;
   else if (Is(name, InputConstants::AXIS_RIGHT_V)) axis = ControllerAxis::RightY;
   else if (Is(name, InputConstants::RT)) axis = ControllerAxis::TriggerRight;
+  else if (Is(name, InputConstants::LT)) axis = ControllerAxis::TriggerLeft;
   else return false;
   return true;
 }
 
 bool QueueGamepad::ButtonOf(const char* name, ControllerButton& button) {
   if (Is(name, InputConstants::A)) button = ControllerButton::A;
+  else if (Is(name, InputConstants::B)) button = ControllerButton::B;
   else if (Is(name, InputConstants::X)) button = ControllerButton::X;
   else if (Is(name, InputConstants::Y)) button = ControllerButton::Y;
   else if (Is(name, InputConstants::LB)) button = ControllerButton::LeftShoulder;
   else if (Is(name, InputConstants::RB)) button = ControllerButton::RightShoulder;
   else if (Is(name, InputConstants::BACK)) button = ControllerButton::Back;
+  else if (Is(name, InputConstants::LS)) button = ControllerButton::LeftStick;
+  else if (Is(name, InputConstants::RS)) button = ControllerButton::RightStick;
   else return false;
   return true;
 }
 
 int32_t QueueGamepad::Pad() const {
+  // While one event is read: its controller.
+  if (mEvent != nullptr) return mQueue->IsControllerConnected(mEvent->Id) ? mEvent->Id : -1;
   // The controller the latest controller event came from, while connected.
   for (const Platform::Input::InputEvent& e : mQueue->Events()) {
     switch (e.Type) {
@@ -75,6 +81,9 @@ bool QueueGamepad::GetButtonUp(const char* name) const {
   ControllerButton button;
   const int32_t pad = Pad();
   if (pad < 0 || !ButtonOf(name, button)) return false;
+  if (mEvent != nullptr) {
+    return mEvent->Type == InputEventType::ControllerButtonUp && mEvent->PadButton == button;
+  }
   for (const Platform::Input::InputEvent& e : mQueue->Events()) {
     if (e.Type == InputEventType::ControllerButtonUp && e.Id == pad && e.PadButton == button) return true;
   }

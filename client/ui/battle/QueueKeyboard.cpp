@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/ui/battle/BattleHud.h"
+#include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 
@@ -14,9 +15,10 @@ using Platform::Input::Key;
 namespace {
 
 constexpr QueueKeyboard::Binding BUTTONS[] = {
-    {Key::J, JoystickButtonType::ATTACK},   {Key::Num1, JoystickButtonType::BUTTON_1},
+    {Key::J, JoystickButtonType::ATTACK},      {Key::Num1, JoystickButtonType::BUTTON_1},
     {Key::Num2, JoystickButtonType::BUTTON_2}, {Key::Num3, JoystickButtonType::BUTTON_3},
-    {Key::K, JoystickButtonType::JUMP},
+    {Key::Num4, JoystickButtonType::BUTTON_4}, {Key::Q, JoystickButtonType::SPECIAL},
+    {Key::E, JoystickButtonType::SUMMON_PW},   {Key::K, JoystickButtonType::JUMP},
 };
 
 // Per way, the letter and the arrow.
@@ -42,38 +44,57 @@ int32_t QueueKeyboard::WayOf(Key key) {
 }
 
 bool QueueKeyboard::Controls(Key key) {
-  if (WayOf(key) >= 0) return true;
+  if (WayOf(key) >= 0 || key == Key::Tab) return true;
   for (const Binding& b : BUTTONS) {
     if (b.key == key) return true;
   }
   return false;
 }
 
-void QueueKeyboard::OnEvent(const Platform::Input::InputEvent& e, BattleHud* hud) {
+bool QueueKeyboard::OnEvent(const Platform::Input::InputEvent& e, BattleHud* hud) {
   if (e.Type == InputEventType::WindowFocus && e.X == 0.0f) {
     ReleaseAll(hud);
-    return;
+    return false;
   }
-  if (e.Type != InputEventType::KeyDown && e.Type != InputEventType::KeyUp) return;
+  if (e.Type != InputEventType::KeyDown && e.Type != InputEventType::KeyUp) return false;
+  if (!Controls(e.KeyCode)) return false;
   const bool down = e.Type == InputEventType::KeyDown;
-  if (down && e.Repeat) return;
+  if (down && e.Repeat) return true;
   BattleHud* open = OpenHud(hud);
   if (const int32_t way = WayOf(e.KeyCode); way >= 0) {
     mHeld.set(size_t(way), down);
     if (open != nullptr) Steer(*open);
-    return;
+    return true;
+  }
+  if (e.KeyCode == Key::Tab) {
+    if (down) SwitchHero((e.Modifiers & Platform::Input::MOD_SHIFT) == 0, open);
+    return true;
   }
   for (const Binding& b : BUTTONS) {
     if (b.key != e.KeyCode) continue;
     const size_t bit = size_t(b.button);
-    if (mPressed.test(bit) == down) return;
+    if (mPressed.test(bit) == down) return true;
     mPressed.set(bit, down);
-    ArvJoystick* joystick = open != nullptr ? open->FindJoystick(b.button) : nullptr;
-    if (joystick == nullptr) return;
-    if (down) joystick->OnKeyDown();
-    else joystick->OnKeyUp();
-    return;
+    if (open == nullptr) return true;
+    ArvJoystick* joystick = open->FindJoystick(b.button);
+    if (joystick == nullptr) {
+      open->PressButton(b.button, down);
+    } else if (down) {
+      joystick->OnKeyDown();
+    } else {
+      joystick->OnKeyUp();
+    }
+    return true;
   }
+  return true;
+}
+
+void QueueKeyboard::SwitchHero(bool next, BattleHud* hud) {
+  UI::ArvWindowManager* manager = hud != nullptr && hud->windowManager != nullptr ? hud->windowManager
+                                                                                  : UI::ArvWindowManager::Instance();
+  if (manager == nullptr) return;
+  auto* heroes = manager->SearchWindow<IngameCharacterWindow>(UI::WindowList::IngameCharacterWindow);
+  if (heroes != nullptr) heroes->OnSelect(next);
 }
 
 void QueueKeyboard::ReleaseAll(BattleHud* hud) {
@@ -87,7 +108,11 @@ void QueueKeyboard::ReleaseAll(BattleHud* hud) {
   for (const Binding& b : BUTTONS) {
     if (!mPressed.test(size_t(b.button))) continue;
     mPressed.reset(size_t(b.button));
-    if (ArvJoystick* joystick = open->FindJoystick(b.button)) joystick->OnKeyUp();
+    if (ArvJoystick* joystick = open->FindJoystick(b.button)) {
+      joystick->OnKeyUp();
+    } else {
+      open->PressButton(b.button, false);
+    }
   }
 }
 

@@ -54,6 +54,11 @@ struct CameraRigAsset {
   // The screen of the rig's camera in pixels.
   float screenWidth = 1280.0f;
   float screenHeight = 720.0f;
+  // The player's zoom: the nearest and farthest share of the map's camera
+  // distance, and the factor one wheel step changes it by.
+  float zoomMin = 0.5f;
+  float zoomMax = 2.0f;
+  float zoomStep = 1.15f;
 };
 
 }  // namespace Client::Battle::View

@@ -127,6 +127,9 @@ std::unique_ptr<CameraRigAsset> ViewAssets::LoadRig(std::string_view path) const
   s.UnitCullingWidth = ViewNumber(*rig, "UnitCullingWidth", s.UnitCullingWidth);
   asset->screenWidth = ViewNumber(*rig, "screenWidth", asset->screenWidth);
   asset->screenHeight = ViewNumber(*rig, "screenHeight", asset->screenHeight);
+  asset->zoomMin = ViewNumber(*rig, "zoomMin", asset->zoomMin);
+  asset->zoomMax = ViewNumber(*rig, "zoomMax", asset->zoomMax);
+  asset->zoomStep = ViewNumber(*rig, "zoomStep", asset->zoomStep);
   for (const Platform::Scene::TemplateComponent& c : t->root.components) {
     if (c.type != "ShakePreset") continue;
     SmartCameraShakeSettings::ShakePreset preset;

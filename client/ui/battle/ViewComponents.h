@@ -15,7 +15,7 @@ inline constexpr std::string_view VIEW_TEMPLATES_PATH = "Assets/View/SceneTempla
 struct ViewComponentKind {
   std::string_view type;
   // Property names whose values are numbers (flags are 0 or 1).
-  std::array<std::string_view, 10> properties;
+  std::array<std::string_view, 12> properties;
   // Property names whose values are texts (asset paths).
   std::array<std::string_view, 4> texts{};
 };
@@ -25,7 +25,7 @@ struct ViewComponentKind {
 inline constexpr std::array<ViewComponentKind, 28> VIEW_COMPONENTS{{
     {"CameraRig",
      {"yOffset", "xOffset", "rectWidth", "rectHeight", "transitionTime", "cameraLerpCoeff", "UnitCullingWidth",
-      "screenWidth", "screenHeight"},
+      "screenWidth", "screenHeight", "zoomMin", "zoomMax", "zoomStep"},
      {}},
     {"ShakePreset", {"priority", "multiplier", "lenght"}, {}},
     {"RectLogicMonoBehavior", {}, {}},

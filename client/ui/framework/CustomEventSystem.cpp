@@ -177,9 +177,16 @@ UIElement* CustomEventSystem::Raycast(Vec2 screen) const {
   const Vec2 p = ToCanvas(screen);
   // Front to back: the highest sorting order first; equal orders keep the
   // later window in front.
-  std::vector<ArvBaseWindow*> order(m->OpenedWindows().begin(), m->OpenedWindows().end());
-  std::stable_sort(order.begin(), order.end(),
-                   [](ArvBaseWindow* a, ArvBaseWindow* b) { return a->root().sortingOrder < b->root().sortingOrder; });
+  // The scratch list keeps its room and the few windows are sorted in
+  // place: a hit test allocates nothing once warm.
+  std::vector<ArvBaseWindow*>& order = mRaycastOrder;
+  order.assign(m->OpenedWindows().begin(), m->OpenedWindows().end());
+  for (size_t i = 1; i < order.size(); ++i) {
+    ArvBaseWindow* w = order[i];
+    size_t j = i;
+    for (; j > 0 && w->root().sortingOrder < order[j - 1]->root().sortingOrder; --j) order[j] = order[j - 1];
+    order[j] = w;
+  }
   for (size_t i = order.size(); i-- > 0;) {
     ArvBaseWindow* w = order[i];
     if (!w->raycaster) continue;

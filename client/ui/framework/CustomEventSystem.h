@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "client/ui/framework/UIElement.h"
 #include "client/ui/framework/UITime.h"
@@ -94,6 +95,7 @@ class CustomEventSystem final : public IUIUpdate {
   int32_t mDragThreshold = baseTH;
   Vec2 mMouse;
   std::map<int32_t, Pointer> mPointers;
+  mutable std::vector<ArvBaseWindow*> mRaycastOrder;
 };
 
 }  // namespace Client::UI

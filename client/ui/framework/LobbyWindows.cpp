@@ -408,7 +408,9 @@ LanguageItem::LanguageItem(UIElement& content, const std::string& name)
   label = &layout.Element("label");
   UIElement& box = layout.Element("check");
   checkbox = std::make_unique<ArvCheckbox>(box);
-  // The whole row takes the tap; the mark only shows the choice.
+  // The whole row takes the tap; the tick shows only on the chosen
+  // language.
+  checkbox->checkMark = &box;
   box.raycastTarget = false;
 }
 
@@ -456,7 +458,12 @@ void LanguagesWindow::Refresh(LanguageItem& item, int32_t index) {
 void LanguagesWindow::OnShow() {
   BasePopupWindow::OnShow();
   HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/language_selection_title"));
+  closeButton->SetCaption(HelperExtension::Localize("button/close"));
   scroll->RefillCells(0, true);
+}
+
+void LanguagesWindow::OnLanguageChanged() {
+  if (scroll != nullptr && IsShown()) scroll->RefillCells(0, false);
 }
 
 void LanguagesWindow::OnHide() {

@@ -175,12 +175,14 @@ class UIElement {
   // Label.
   bool hasLabel = false;
   std::string text;
+  // The term the text shows (a layout's `term`, HelperExtension::SetTerm)
+  // and the text it gave: while the text is still that one, a language
+  // change shows the term again in the new language.
+  std::string term;
+  std::string termText;
   Color textColor = Platform::Render::WHITE;
   int32_t fontSize = 24;
   Platform::Render::TextAlign align = Platform::Render::TextAlign::Center;
-  // The term a layout gave the label (its text is the term localized; a
-  // language switch localizes it again). Empty once code sets the text.
-  std::string term;
   // An outline inside the rectangle, drawn over the image (width 0: none).
   float borderWidth = 0.0f;
   Color borderColor = Platform::Render::WHITE;

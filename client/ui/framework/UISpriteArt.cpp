@@ -38,11 +38,6 @@ bool ReadColor(const std::string& text, Platform::Render::Color& out) {
 
 }  // namespace
 
-UISpriteArt::TextureLookup& UISpriteArt::Textures() {
-  static TextureLookup lookup;
-  return lookup;
-}
-
 int32_t UISpriteArt::Load(std::string_view json, const std::string& file) {
   ArtList& list = List();
   list.loaded = true;
@@ -65,6 +60,8 @@ int32_t UISpriteArt::Load(std::string_view json, const std::string& file) {
     const std::string where = "sprite #" + std::to_string(index++);
     try {
       if (!entry.is_object()) throw Platform::Json::JsonError("not an object");
+      // A recipe (layers, not a shape) is art of the atlas only.
+      if (entry.find("shape") == entry.end()) continue;
       std::string asset, shape = "Circle", fill = "#FFFFFFFF", edge = "#000000FF";
       Platform::Json::Read(entry, "asset", asset);
       Platform::Json::Read(entry, "shape", shape);

@@ -1,12 +1,11 @@
 #pragma once
 
-// What an image's sprite name is drawn as. The art of the client's atlas
-// (a texture and the sprite's part of it) comes through a lookup the
-// layer that uploads the atlas installs; until then, and for names it does
-// not know, the sprite list content/ui/Sprites.json describes (a circle,
-// square, diamond or ring in a fill colour, edged in another) is drawn as
-// that shape, tinted by the image's colour. Names neither knows are drawn
-// as the image's plain rectangle.
+// What an image's sprite name is drawn as where the installed atlas
+// (UIAtlas) does not hold it, or none is installed: the shape entries of
+// the sprite list content/ui/Sprites.json (a circle, square, diamond or
+// ring in a fill colour, edged in another) as that shape, tinted by the
+// image's colour. The list's recipes are art of the atlas only. Names
+// neither knows are drawn as the image's plain rectangle.
 
 #include <cstdint>
 #include <functional>
@@ -24,12 +23,6 @@ struct UISpriteArt {
     Platform::Render::Color fill = Platform::Render::WHITE;
     Platform::Render::Color edge = Platform::Render::Color{0, 0, 0, 255};
   };
-  // The atlas lookup: the sprite's texture and its part of it (texture
-  // coordinates 0..1); false for a name it does not hold.
-  using TextureLookup =
-      std::function<bool(std::string_view sprite, Platform::Render::TextureId& texture, Platform::Render::Rect& source)>;
-  static TextureLookup& Textures();
-
   // The described sprite of that name (the built-in list, read on first
   // use); null when the list does not name it.
   static const Described* Find(std::string_view sprite);

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "client/app/hooks/Texts.h"
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvScroll.h"
@@ -99,6 +100,8 @@ struct Layout {
   WindowLayouts::Node root;
   // The tree with every `use` resolved, made on first build.
   std::shared_ptr<const WindowLayouts::Node> expanded;
+  // Its terms and images were checked against the texts and sprites.
+  bool checked = false;
 };
 
 std::map<std::string, Layout, std::less<>>& Registry() {
@@ -1101,11 +1104,13 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     if (!e.hasMesh && !e.circle) e.hasImage = true;
     e.color = *n.color;
   }
-  if (n.text || n.fontSize || n.textColor || n.align || n.term) e.hasLabel = true;
+  if (n.text || n.term || n.fontSize || n.textColor || n.align) e.hasLabel = true;
   if (n.text) e.text = *n.text;
   if (n.term) {
+    // An unknown term is told once by the check; it shows untranslated.
     e.term = *n.term;
-    e.text = HelperExtension::Localize(*n.term);
+    e.text = Client::Hooks::IsUnknownTerm(*n.term) ? "!&?[" + *n.term + "]?&!" : Client::Hooks::Localize(*n.term);
+    e.termText = e.text;
   }
   if (n.borderWidth) {
     e.borderWidth = *n.borderWidth;
@@ -1131,6 +1136,31 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
   if (!n.listAxis) e.RebuildLayout();
 }
 
+std::function<bool(std::string_view)>& SpriteCatalogue() {
+  static std::function<bool(std::string_view)> catalogue;
+  return catalogue;
+}
+
+// The terms and images a layout names that the texts and sprites lack:
+// one line each, naming the file, the window and the element.
+void CheckReferences(const WindowLayouts::Node& n, const std::string& path, const std::string& file) {
+  if (n.term && Client::Hooks::IsUnknownTerm(*n.term)) {
+    Shared::Log::e("{0}: {1}: unknown term '{2}'", file, path, *n.term);
+  }
+  if (n.image && !n.image->empty() && Data().sprites.count(*n.image) == 0 && SpriteCatalogue() &&
+      !SpriteCatalogue()(*n.image)) {
+    Shared::Log::e("{0}: {1}: unknown sprite '{2}'", file, path, *n.image);
+  }
+  for (const WindowLayouts::Node& c : n.children) CheckReferences(c, path + "/" + c.name, file);
+  for (const WindowLayouts::Node& r : n.row) CheckReferences(r, path + "/Row", file);
+}
+
+void CheckOnce(Layout& layout) {
+  if (layout.checked) return;
+  layout.checked = true;
+  CheckReferences(layout.root, layout.root.name, layout.file);
+}
+
 }  // namespace
 
 namespace {
@@ -1152,6 +1182,11 @@ void ExpandAttributes(pugi::xml_node node) {
   for (const pugi::xml_attribute& a : values) node.remove_attribute(a);
 }
 }  // namespace
+
+void WindowLayouts::SetSpriteCatalogue(std::function<bool(std::string_view)> knows) {
+  SpriteCatalogue() = std::move(knows);
+  for (auto& [name, layout] : Registry()) layout.checked = false;
+}
 
 int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& file) {
   Shared::Storage::StorageFolder root;
@@ -1343,11 +1378,6 @@ int32_t WindowLayouts::CheckReferences(const References& references) {
   return faults;
 }
 
-void WindowLayouts::Relocalize(UIElement& root) {
-  if (!root.term.empty()) root.text = HelperExtension::Localize(root.term);
-  for (const auto& c : root.children()) Relocalize(*c);
-}
-
 bool WindowLayouts::Has(std::string_view window) { return Registry().find(window) != Registry().end(); }
 
 std::vector<std::string> WindowLayouts::Names() {
@@ -1368,6 +1398,7 @@ bool WindowLayouts::Build(std::string_view window, UIElement& root) {
     Shared::Log::e("No layout of window '{0}'", std::string(window));
     return false;
   }
+  CheckOnce(it->second);
   Apply(Expanded(it->second), root);
   return true;
 }
@@ -1445,6 +1476,7 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
     Shared::Log::e("No layout of window '{0}'", std::string(name));
     return false;
   }
+  CheckOnce(it->second);
   const Node& top = Expanded(it->second);
   UIElement& root = window.root();
   Apply(top, root);

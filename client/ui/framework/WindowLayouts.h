@@ -23,6 +23,8 @@
 //   icon (an image that shows only its sprite's art: nothing before the
 //   code gives it a sprite, never a plain rectangle)
 //   text, fontSize, align (Left, Center, Right)
+//   term (the label shows the term's text, again in the new language
+//   whenever the language changes)
 //   group (a canvas group), alpha, interactable, blocksRaycasts
 //   layout (None, Vertical, Horizontal, Grid), spacing, cellSize,
 //   gridSpacing, constraintCount, byColumns
@@ -57,7 +59,10 @@
 // one name, a bad curve, an unknown preset or a track target that is not
 // there give one error line naming the file, the window and the element;
 // that window's layout is left out, the others load. A bad curve,
-// gradient, preset or sprite likewise names itself and is left out.
+// gradient, preset or sprite likewise names itself and is left out. A term
+// the texts lack or an image the sprites lack gives one error line naming
+// the file, the window's path to the element and the name, when the
+// window is first built; the window opens with what it has.
 // Windows bind their fields by element path once the layout is built.
 // A folder's attributes other than its name are values too: <folder
 // name="title" anchor="0.5 0.1" term="window/x"/> is that folder with a
@@ -113,8 +118,6 @@ class WindowLayouts {
   // or "window id N is not in the catalogue") per fault in the loaded
   // layouts; the number of faults. The layouts stay as they are.
   static int32_t CheckReferences(const References& references);
-  // Every label under `root` that shows a layout's term localized again.
-  static void Relocalize(UIElement& root);
   static bool Has(std::string_view window);
   // The registered windows, by name.
   static std::vector<std::string> Names();
@@ -172,6 +175,10 @@ class WindowLayouts {
     Color PixelAt(int32_t x, int32_t y) const;
   };
   static const SpriteShape* Sprite(std::string_view name);
+
+  // What tells the sprites the atlas has (the check of the layouts'
+  // images; none: images are not checked).
+  static void SetSpriteCatalogue(std::function<bool(std::string_view)> knows);
 
   // The element at `path` under `root`; null with the error line
   // "{file}: {window}: missing element '{path}'" when absent.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -388,4 +389,85 @@ TEST(BattleCamera, FocusReturnsAFollowingCameraAndTheStateOutlivesTheModule) {
   EXPECT_FALSE(next.HasRig());
   EXPECT_TRUE(other.HasRig());
   EXPECT_EQ(CameraModule2::Camera(), &other.Rig()->camera);
+}
+
+// The player's wheel: each step nearer by the rig's factor, never past its
+// limits; the camera keeps the map's distance times the zoom. Values that
+// are no numbers change nothing.
+TEST(BattleCamera, ThePlayersZoomStaysBetweenTheRigsLimits) {
+  CameraFixture f;
+  f.asset.zoomMin = 0.5f;
+  f.asset.zoomMax = 2.0f;
+  f.asset.zoomStep = 1.25f;
+  Client::CameraSettings battle;
+  battle.Distance = 20.0f;
+  CameraModule2& cam = f.Make(battle);
+  const struct {
+    float steps;
+    float zoom;
+  } wheel[] = {{1.0f, 0.8f}, {1.0f, 0.64f}, {1.0f, 0.512f}, {1.0f, 0.5f}, {-2.0f, 0.78125f},
+               {-10.0f, 2.0f}, {std::nanf(""), 2.0f}, {0.0f, 2.0f}};
+  for (const auto& w : wheel) {
+    cam.Zoom(w.steps);
+    EXPECT_NEAR(cam.ZoomFactor(), w.zoom, 1e-5f) << w.steps;
+  }
+  cam.ZoomBy(0.5f);  // a pinch apart: twice as near
+  EXPECT_NEAR(cam.ZoomFactor(), 1.0f, 1e-5f);
+  cam.ZoomBy(-1.0f);
+  cam.ZoomBy(std::numeric_limits<float>::infinity());
+  EXPECT_NEAR(cam.ZoomFactor(), 1.0f, 1e-5f);
+  cam.Zoom(1.0f);
+  cam.LateUpdate();
+  EXPECT_NEAR(f.rig().CurrentSettings().Distance, 16.0f, 1e-4f) << "20 at 0.8";
+  EXPECT_NEAR(f.rig().Settings.Distance, 20.0f, 1e-6f) << "the settings stay the map's";
+}
+
+// A drag moves the camera off the hero and stays over the level; the
+// follow point goes on with the hero meanwhile, and the screen-edge test
+// the hero's moves hang on reads it, zoom or no zoom. F goes back; during a
+// scripted move the battle's camera wins.
+TEST(BattleCamera, APanLeavesTheHeroWithinTheLevelAndFollowHeroComesBack) {
+  CameraFixture f;
+  Client::CameraSettings battle;
+  battle.Distance = 20.0f;
+  CameraModule2& cam = f.Make(battle);
+  cam.SetLevelBounds(Vector2(-10, -5), Vector2(40, 10));
+  f.HeroAt(0, 0);
+  cam.SetPlayerTransform(&f.hero);
+  cam.MoveToPlayer(0.0f);
+  f.Frame(0.1);
+  ASSERT_EQ(CameraModule2::State(), State::Player);
+  ExpectNear(cam.CurrentPoint(), Vector3(5, 3, 0), "following");
+  cam.Pan(Vector2(12, 1));
+  EXPECT_EQ(CameraModule2::State(), State::Position);
+  EXPECT_TRUE(cam.PlayerLooks());
+  ExpectNear(cam.CurrentPoint(), Vector3(17, 4, 0), "moved by the drag");
+  cam.Pan(Vector2(100, -100));
+  ExpectNear(cam.CurrentPoint(), Vector3(40, -5, 0), "held at the level's corner");
+  // The hero walks on; the follow point keeps up, the screen-edge test
+  // reads it as if the camera followed.
+  f.HeroAt(20, 0);
+  f.Frame(0.1);
+  ExpectNear(cam.CurrentPoint(), Vector3(40, -5, 0), "the player's look stays");
+  // The safe rectangle (2 wide) clipped to the hero at 20, aimed 5 right, 3 up.
+  ExpectNear(f.rig().playerPosition, Vector3(24, 3, 0), "the follow point goes on");
+  cam.LateUpdate();
+  EXPECT_EQ(cam.UserVisibility(), Vis::Visible);
+  cam.Zoom(5.0f);
+  cam.LateUpdate();
+  EXPECT_EQ(cam.UserVisibility(), Vis::Visible) << "zoomed in, the hero still counts as seen";
+  cam.FollowHero();
+  EXPECT_EQ(CameraModule2::State(), State::PositionToPlayerAnimation);
+  f.Frame(CameraModule2::FOLLOW_AGAIN_SECONDS + 0.01);
+  EXPECT_EQ(CameraModule2::State(), State::Player);
+  EXPECT_FALSE(cam.PlayerLooks());
+  ExpectNear(cam.CurrentPoint(), Vector3(24, 3, 0), "back on the hero");
+  cam.FollowHero();
+  EXPECT_EQ(CameraModule2::State(), State::Player) << "already following";
+
+  cam.MoveToCinematicPositionWaitAndReturnToPlayer(Vector2(30, 4), 12.0f, 0.0f, false, 1.0f, 0.5f);
+  f.Frame(0.1);
+  cam.Pan(Vector2(5, 0));
+  EXPECT_EQ(CameraModule2::State(), State::StayInCinematicPosition);
+  EXPECT_FALSE(cam.PlayerLooks());
 }

@@ -10,8 +10,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
-#include "testing/ui/HudModuleFakes.h"
-#include "testing/ui/UiRig.h"
+#include "testing/ui/HudOnScreen.h"
 
 namespace {
 
@@ -35,22 +34,12 @@ Vector Move() { return BattleInput::Axis[size_t(BattleInput::MOVE)]; }
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleInput::Reset();
-    Client::YALGameConfig::Data().useBattleJoystick = false;
-    UiRig::Options o;
-    o.windows = [](Client::UI::ArvWindowSettings& s) { HudWindows::AddTo(s); };
-    rig = std::make_unique<UiRig>(o);
-    hud = rig->Manager().Open<BattleHud>(WindowList::BattleHud);
+    screen = std::make_unique<HudTest::HudOnScreen>();
+    rig = screen->rig.get();
+    hud = screen->hud;
     ASSERT_NE(hud, nullptr);
-    owner.world = &world;
-    hud->Init(visibility, &owner);
-    for (int32_t id : {1, 2, 3, 4, 5, 6, 7}) visibility.ShowElement(id);
-    rig->Frame();
   }
-  void TearDown() override {
-    rig.reset();
-    BattleInput::Reset();
-  }
+  void TearDown() override { screen.reset(); }
   // One frame of key events: down for a key, up for its negation.
   struct K {
     Key key;
@@ -68,10 +57,8 @@ class KeyboardTest : public ::testing::Test {
   bool Knob() { return rig->Visible("BattleHud/wrapper/move/base/nub"); }
   ArvJoystick& J(JoystickButtonType t) { return *hud->FindJoystick(t); }
 
-  ElementsVisibilityController visibility{[](const std::string&) {}};
-  HudTest::FakeWorldView world;
-  HudTest::FakeOwner owner;
-  std::unique_ptr<UiRig> rig;
+  std::unique_ptr<HudTest::HudOnScreen> screen;
+  UiRig* rig = nullptr;
   BattleHud* hud = nullptr;
   InputQueue queue{1920, 1080};
   QueueKeyboard keyboard;
@@ -134,6 +121,7 @@ TEST_F(KeyboardTest, ButtonKeysPressTheirControls) {
   hud->SetButtonCooldown(&J(JoystickButtonType::BUTTON_3), 3.0f, 8.0f);
   Frame({{Key::Num3}});
   EXPECT_FALSE(Pressed(JoystickButtonType::BUTTON_3)) << "cooling down";
+  EXPECT_EQ(J(JoystickButtonType::BUTTON_3).Refusals(), 1) << "the refused press shows";
   hud->SetButtonCooldown(&J(JoystickButtonType::BUTTON_3), 0.0f, 8.0f);
   EXPECT_TRUE(Pressed(JoystickButtonType::BUTTON_3)) << "the held key presses when the cooldown ends";
   Frame({{Key::Num3, false}});
@@ -153,7 +141,7 @@ TEST_F(KeyboardTest, FingersHiddenControlsAndFocus) {
   rig->PointerUp(c, 2);
   ASSERT_EQ(Move(), Vector::Zero);
 
-  visibility.HideElement(HUDElement::JoystickJump);
+  screen->visibility.HideElement(HUDElement::JoystickJump);
   Frame({{Key::K}});
   EXPECT_FALSE(Pressed(JoystickButtonType::JUMP)) << "hidden";
   Frame({{Key::K, false}});
