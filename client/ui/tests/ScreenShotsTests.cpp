@@ -211,6 +211,8 @@ std::vector<Scene> Scenes() {
     };
   };
   s.push_back({"Base", baseThen(2), {}, {"PlayerBaseWindow/panel/header"}});
+  s.push_back({"Map", [](ScreenRig& rig) { rig.Manager().Open(WindowList::GlobalMapWindow); }, {"GlobalMapWindow/close"},
+               {"GlobalMapWindow/header", "GlobalMapWindow/close/caption"}});
   return s;
 }
 
