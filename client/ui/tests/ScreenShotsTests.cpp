@@ -213,6 +213,8 @@ std::vector<Scene> Scenes() {
   s.push_back({"Base", baseThen(2), {}, {"PlayerBaseWindow/panel/header"}});
   s.push_back({"Map", [](ScreenRig& rig) { rig.Manager().Open(WindowList::GlobalMapWindow); }, {"GlobalMapWindow/close"},
                {"GlobalMapWindow/header", "GlobalMapWindow/close/caption"}});
+  s.push_back({"Leaderboard", [](ScreenRig& rig) { rig.Manager().Open(WindowList::AggregatorLeaderBoard); },
+               {"AggregatorLeaderBoardWindow/side/reward/info"}, {"AggregatorLeaderBoardWindow/side/reward/noPlace"}});
   return s;
 }
 
