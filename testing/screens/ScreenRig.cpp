@@ -11,6 +11,7 @@
 #include "client/app/localization/LocalizationController.h"
 #include "client/ui/base/PlayerBase.h"
 #include "client/ui/framework/InventoryPanels.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIFonts.h"
 #include "client/ui/framework/WindowList.h"
@@ -89,11 +90,21 @@ ScreenRig::ScreenRig(Options options) : mOptions(std::move(options)) {
     return;
   }
   mFonts = std::make_unique<Client::UI::UIFonts>(*mRenderer, Platform::Sdl::DEFAULT_FONT_PATH);
+  if (mOptions.atlas) {
+    Client::UI::UIAtlas::Install(Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, error));
+    Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
+    if (atlas == nullptr) {
+      Shared::Log::e("ScreenRig: no interface atlas in {0}: {1}", std::string(CLIENT_CONTENT_DIR), error);
+    } else if (!atlas->Upload(*mRenderer, error)) {
+      Shared::Log::e("ScreenRig: the atlas does not upload: {0}", error);
+    }
+  }
 }
 
 ScreenRig::~ScreenRig() {
   Client::Localization::LocalizationController::SetSuffixes(u"", u"", u"", u"");
   Client::UI::InventoryPanels::Uninstall();
+  if (mOptions.atlas) Client::UI::UIAtlas::Install(nullptr);
   mBase.reset();
   mFonts.reset();
   mRenderer.reset();

@@ -43,11 +43,13 @@ class ScreenRig {
   struct Options {
     int32_t width = 1280;
     int32_t height = 720;
-    // "en" or "de": the language sources content/localization/<code>.json
-    // and content/localization/*.<code>.json.
+    // "en" or "de": the language's source in the compiled sample content.
     std::string language = "en";
     // Fill the inventory with the offline sample.
     bool sample = true;
+    // Draw with the build's interface atlas (the compiled content's), as
+    // the client does; off: every image its plain colour or shape.
+    bool atlas = true;
   };
 
   ScreenRig();

@@ -18,6 +18,7 @@
 #include "client/ui/base/PlayerBase.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/mail/MailWindow.h"
@@ -49,17 +50,42 @@ std::string Str(Color c) { return std::to_string(c.r) + "," + std::to_string(c.g
 float Scale(const ScreenRig& rig) { return static_cast<float>(rig.Width()) / 1920.0f; }
 
 // A button's own colour inside its outline, halfway down its left side
-// (clear of its caption, which keeps an inset).
+// (clear of its caption, which keeps an inset): the layout's colour, times
+// the atlas sprite's pixel there when the build's atlas draws its image (a
+// sliced sprite keeps its edges at a pixel a canvas unit).
 void CheckButton(ScreenRig& rig, const LayoutGeometry& layout, const std::string& path) {
   const auto e = layout.Find(path);
   ASSERT_TRUE(e.has_value()) << path << " is not in the layouts";
   ASSERT_TRUE(e->color.has_value()) << path;
   const float k = Scale(rig);
-  const float inside = e->borderWidth + std::max(3.0f, 2.0f / k);
+  const Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
+  const Client::UI::UIAtlas::Entry* art = atlas != nullptr && !e->image.empty() ? atlas->Find(e->image) : nullptr;
+  float inside = e->borderWidth + std::max(3.0f, 2.0f / k);
+  // On a sliced sprite, past its left edge's part (which keeps its size).
+  if (art != nullptr && art->Sliced()) inside = std::max(inside, static_cast<float>(art->slice[0]) + 4.0f / k);
   const int32_t x = static_cast<int32_t>(std::lround((e->rect.x + inside) * k + 1.0f));
   const int32_t y = static_cast<int32_t>(std::lround((e->rect.y + e->rect.h * 0.5f) * k));
-  EXPECT_TRUE(Near(rig.At(x, y), *e->color, 3)) << path << " at " << x << "," << y << ": " << Str(rig.At(x, y))
-                                                 << " wanted " << Str(*e->color);
+  Color wanted = *e->color;
+  int tolerance = 3;
+  if (art != nullptr) {
+    // Where the sample falls on the sprite, in its pixels: a sliced
+    // sprite's middle part stretches over the rectangle less its edges.
+    const float dx = (static_cast<float>(x) + 0.5f) / k - e->rect.x;
+    int32_t sx = static_cast<int32_t>(dx / e->rect.w * static_cast<float>(art->w));
+    int32_t sy = art->h / 2;
+    if (art->Sliced()) {
+      const float l = static_cast<float>(art->slice[0]), r = static_cast<float>(art->slice[2]);
+      sx = static_cast<int32_t>(l + (dx - l) / (e->rect.w - l - r) * (static_cast<float>(art->w) - l - r));
+      sy = art->slice[1] + (art->h - art->slice[1] - art->slice[3]) / 2;
+    }
+    const uint32_t p = atlas->PixelAt(e->image, sx, sy);
+    ASSERT_GE(p & 0xFFu, 250u) << path << ": its sprite is not opaque at " << sx << "," << sy;
+    auto times = [](uint8_t a, uint32_t b) { return static_cast<uint8_t>((a * (b & 0xFFu) + 127) / 255); };
+    wanted = Color::Rgb(times(wanted.r, p >> 24), times(wanted.g, p >> 16), times(wanted.b, p >> 8));
+    tolerance = 6;
+  }
+  EXPECT_TRUE(Near(rig.At(x, y), wanted, tolerance)) << path << " at " << x << "," << y << ": " << Str(rig.At(x, y))
+                                                      << " wanted " << Str(wanted);
 }
 
 // A label's rectangle holds pixels of its text's colour (its glyphs), and
@@ -214,7 +240,7 @@ std::vector<Scene> Scenes() {
   s.push_back({"Map", [](ScreenRig& rig) { rig.Manager().Open(WindowList::GlobalMapWindow); }, {"GlobalMapWindow/close"},
                {"GlobalMapWindow/header", "GlobalMapWindow/close/caption"}});
   s.push_back({"Leaderboard", [](ScreenRig& rig) { rig.Manager().Open(WindowList::AggregatorLeaderBoard); },
-               {"AggregatorLeaderBoardWindow/side/reward/info"}, {"AggregatorLeaderBoardWindow/side/reward/noPlace"}});
+               {"AggregatorLeaderBoardWindow/tabs/season"}, {"AggregatorLeaderBoardWindow/side/reward/noPlace"}});
   return s;
 }
 
