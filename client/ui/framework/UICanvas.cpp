@@ -44,6 +44,11 @@ Scratch& FrameScratch() {
   return scratch;
 }
 
+std::vector<UICanvas::SizedFont>& FontSizes() {
+  static std::vector<UICanvas::SizedFont> fonts;
+  return fonts;
+}
+
 void DrawOrder(ArvWindowManager& m, std::vector<ArvBaseWindow*>& order) {
   order.assign(m.OpenedWindows().begin(), m.OpenedWindows().end());
   // Insertion keeps equal orders as opened and, unlike std::stable_sort,
@@ -174,8 +179,10 @@ void DrawLabel(const UIElement& e, const Rect& px, float k, float alpha, const T
                                                                   : px.x + px.w * 0.5f;
   if (fonts.fonts == nullptr) {
     if (fonts.font == Platform::Render::NO_FONT) return;
-    const float y = px.y + px.h * 0.5f - static_cast<float>(e.fontSize) * k * 0.5f;
-    list.Text(fonts.font, Vec2{x, y}, plain, c, e.align);
+    // The font of the label's size on screen among the canvas's sizes.
+    const float pixels = static_cast<float>(e.fontSize) * k * std::fabs(e.localScale.y);
+    const float y = px.y + px.h * 0.5f - pixels * 0.5f;
+    list.Text(UICanvas::FontFor(pixels, fonts.font), Vec2{x, y}, plain, c, e.align);
     return;
   }
   // The label's size, made smaller until the text fits its rectangle
@@ -426,6 +433,18 @@ void SnapshotElement(const UIElement& e, const std::string& prefix, float parent
   for (const auto& c : e.children()) SnapshotElement(*c, path, alpha, out);
 }
 }  // namespace
+
+void UICanvas::SetFontSizes(std::vector<SizedFont> fonts) { FontSizes() = std::move(fonts); }
+
+Platform::Render::FontId UICanvas::FontFor(float pixels, Platform::Render::FontId fallback) {
+  const std::vector<SizedFont>& fonts = FontSizes();
+  if (fonts.empty() || !(pixels > 0.0f)) return fallback;
+  const SizedFont* best = &fonts.front();
+  for (const SizedFont& f : fonts) {
+    if (std::fabs(f.pixels - pixels) < std::fabs(best->pixels - pixels)) best = &f;
+  }
+  return best->font;
+}
 
 void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font) {
   const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;

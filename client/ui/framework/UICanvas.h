@@ -23,7 +23,18 @@ class UIFonts;
 
 class UICanvas {
  public:
-  // Every label in the one font, as it stands.
+  // A font at a size in pixels.
+  struct SizedFont {
+    float pixels = 0.0f;
+    Platform::Render::FontId font = Platform::Render::NO_FONT;
+  };
+  // Labels take the font of their size on screen (font size x scale x the
+  // canvas's pixels a unit) from `fonts` (rising sizes): the nearest one;
+  // without fonts every label takes the font Draw is given.
+  static void SetFontSizes(std::vector<SizedFont> fonts);
+  static Platform::Render::FontId FontFor(float pixels, Platform::Render::FontId fallback);
+
+  // Every label in the one font (or the font of its size, above).
   static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font);
   // Every label at its own size (font size times the canvas scale), made
   // smaller and broken into lines until it fits its rectangle; children of
