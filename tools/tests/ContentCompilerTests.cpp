@@ -328,7 +328,7 @@ TEST(ContentCompiler, TheMetaDatabasesLoadThroughTheirLoaders) {
   ASSERT_TRUE(prices.Load(temp.Root().string())) << prices.LoadError();
   Shared::CommonData::Yal::StoreDescriptions store;
   ASSERT_TRUE(store.Load(temp.Root().string())) << store.LoadError();
-  EXPECT_EQ(store.StoreItems.Count(), 4);
+  EXPECT_EQ(store.StoreItems.Count(), 8);
   Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions mail;
   ASSERT_TRUE(mail.Load(temp.Root().string())) << mail.LoadError();
 }

@@ -23,6 +23,7 @@
 #include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/missions/DailyMissionDescriptions.h"
+#include "meta/models/DailyMissionModels.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 
@@ -144,6 +145,44 @@ class SampleBuilder {
     return Add(std::move(item));
   }
 
+  // The chains of the start stage, each with its first mission next: what
+  // a fresh day's roll would give, up to the stage's chain count.
+  void DailyChains(const Yal::DailyMissionsBuildingItemDescription& building, Inventory::DailyMissionBuildingClient& item) {
+    const Yal::DailyMissionsBuildingStageDescription* stage = nullptr;
+    for (const Yal::DailyMissionsBuildingStageDescription* s : building.TypedStages()) {
+      if (s != nullptr && s->Id == item._stageId) stage = s;
+    }
+    if (stage == nullptr || stage->DailyMissionsPool().empty() || stage->DailyMissionsPool()[0] == nullptr) return;
+    if (stage->_missionsChainsListUpdateMinutes > 0) {
+      item.NextReplaceDailyMissionsDate = int32_t(Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()) +
+                                                  int64_t(stage->_missionsChainsListUpdateMinutes) * 60);
+    }
+    uint8_t guid = 1;
+    for (const auto& description : stage->Chains()) {
+      if (description == nullptr || int32_t(item._missionsChains->size()) >= stage->ChainsCount()) continue;
+      auto chain = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionsChainClient>();
+      chain->_chainId = Serializer::Guid(guid++, 0, 0, std::array<uint8_t, 8>{});
+      chain->_chainDescId = description->Id;
+      chain->_missionsCount = int32_t(description->Missions().size());
+      const auto* first = description->Missions().empty() ? nullptr : description->Missions()[0].get();
+      const auto* settings = first != nullptr && !first->ChainFullCompletedNumberSettings().empty()
+                                 ? first->ChainFullCompletedNumberSettings()[0].get()
+                                 : nullptr;
+      if (settings != nullptr) {
+        chain->_nextMission = std::make_unique<Shared::ArvMeta::DailyMissions::DailyMissionClient>();
+        chain->_nextMission->_recommendedPower = settings->Power();
+        chain->_nextMission->_missionDescId = stage->DailyMissionsPool()[0]->Id;
+        chain->_nextMission->_dropItems = std::make_unique<Yal::DropItems>();
+        if (settings->MissionCompleteDrop() != nullptr) {
+          for (const auto& d : settings->MissionCompleteDrop()->Items) {
+            if (d != nullptr) chain->_nextMission->_dropItems->Items.push_back(std::make_unique<Yal::DropItem>(d->ItemDescId, d->Count));
+          }
+        }
+      }
+      item._missionsChains->push_back(std::move(chain));
+    }
+  }
+
   void Buildings() {
     for (const auto& [id, building] : mDb.Buildings) {
       if (building == nullptr) continue;
@@ -177,6 +216,7 @@ class SampleBuilder {
         item.NextReplaceDailyMissionsDate = 0;
         item._missionsChains.emplace();
         item._stageId = 1;
+        DailyChains(static_cast<const Yal::DailyMissionsBuildingItemDescription&>(b), item);
       } else if (dynamic_cast<const Yal::CoreBuilding*>(&b)) {
         Add(std::make_unique<Inventory::CoreBuildingItem>(Next(), b.Id, int16_t(1), 0, std::nullopt, false));
       } else if (dynamic_cast<const Yal::HeroTaskBuildingItemDescription*>(&b)) {

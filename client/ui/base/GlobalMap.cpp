@@ -16,9 +16,9 @@
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/TopPanelWindow.h"
-#include "client/ui/framework/UIColors.h"
-#include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
 #include "meta/missions/StoryMissionDescriptions.h"
 
@@ -110,22 +110,22 @@ GmActState GmReadAct(const ArvMeta::Inventory::StoryMissionsBuildingItem& buildi
 GlobalMapProxy::GlobalMapProxy(GlobalMapManager& owner, ArvBaseWindow& window, UIElement& parent,
                                const std::string& name, int32_t id, Vector3 at)
     : buttonId(id), manager(&owner), worldPosition(at) {
-  button = &UITemplates::Button(window, parent, name, Vec2{0.0f, 0.0f}, UIColors::buttonBlue);
-  root = &button->element();
-  root->sizeDelta = Vec2{200.0f, 150.0f};
-  nameLabel = &UITemplates::Label(*root, "name", Vec2{0.5f, 0.15f}, Vec2{200.0f, 40.0f}, 24);
-  progressGroup = &root->AddChild("progress");
-  progressGroup->SetFixed(Vec2{0.5f, 0.85f}, Vec2{160.0f, 36.0f});
-  progressLabel = &UITemplates::Label(*progressGroup, "label", Vec2{0.5f, 0.5f}, Vec2{160.0f, 36.0f}, 24);
-  easyModeGroup = &UITemplates::Image(*root, "easy", Vec2{0.1f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::buttonGreen);
-  hardModeGroup = &UITemplates::Image(*root, "hard", Vec2{0.9f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::buttonRed);
-  indicatorMark = &UITemplates::Image(*root, "indicator", Vec2{0.9f, 0.9f}, Vec2{24.0f, 24.0f}, UIColors::yellow);
-  newBadgeGroup = &UITemplates::Image(*root, "new", Vec2{0.5f, -0.1f}, Vec2{90.0f, 30.0f}, UIColors::yellow);
-  newBadgeLabel = &UITemplates::Label(*newBadgeGroup, "label", Vec2{0.5f, 0.5f}, Vec2{90.0f, 30.0f}, 20);
-  for (UIElement* e : {nameLabel, progressLabel, easyModeGroup, hardModeGroup, indicatorMark, newBadgeGroup,
-                       newBadgeLabel}) {
-    e->raycastTarget = false;
-  }
+  root = &parent.AddChild(name);
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("MapPoint", *root);
+  // Placed by the map from the camera: its point is the act's.
+  root->anchorMin = root->anchorMax = Vec2{0.0f, 0.0f};
+  LayoutBinder layout(*root, "MapPoint");
+  button = &window.AddWidget<ArvButton>(*root);
+  LayoutBinder::Dress(*button, *root, layout.Machine(""));
+  nameLabel = &layout.Element("name");
+  progressGroup = &layout.Element("progress");
+  progressLabel = &layout.Element("progress/label");
+  easyModeGroup = &layout.Element("easy");
+  hardModeGroup = &layout.Element("hard");
+  indicatorMark = &layout.Element("indicator");
+  newBadgeGroup = &layout.Element("new");
+  newBadgeLabel = &layout.Element("new/label");
   indicatorAnimationMachine = GmMachine({Tag::OnEnabled, Tag::OnDisalbed});
   newBadgeAnimationMachine = GmMachine({Tag::OnEnabled, Tag::OnDisalbed});
   HelperExtension::SetVisible(*indicatorMark, false);
@@ -204,9 +204,9 @@ GlobalMapManager::GlobalMapManager(ArvBaseWindow& window, UIElement& layer, Layo
   for (const auto& f : features) {
     mProxys.push_back(std::make_unique<GlobalMapProxy>(*this, window, layer, f.name, static_cast<int32_t>(f.id), f.at));
   }
-  selectedIndicatorMark = &UITemplates::Image(layer, "selectedIndicator", Vec2{0.0f, 0.0f}, Vec2{230.0f, 180.0f},
-                                              UIColors::yellow);
-  selectedIndicatorMark->raycastTarget = false;
+  selectedIndicatorMark = &layer.AddChild("selectedIndicator");
+  WindowLayouts::Build("MapSelection", *selectedIndicatorMark);
+  selectedIndicatorMark->anchorMin = selectedIndicatorMark->anchorMax = Vec2{0.0f, 0.0f};
   selectedIndicatorMark->SetAsFirstSibling();
   HelperExtension::SetVisible(*selectedIndicatorMark, false);
   selectedIndicator = GmMachine({Tag::OnEnabled, Tag::OnDisalbed});
@@ -506,13 +506,13 @@ bool GlobalMapManager::FindAndFocus(int32_t id, Rect& rect) {
 // ---- GlobalMapWindow
 
 GlobalMapWindow::GlobalMapWindow() : ArvBaseWindow("GlobalMapWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkA;
-  root().raycastTarget = true;
-  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.06f}, Vec2{800.0f, 60.0f}, 40);
-  headerLabel->raycastTarget = false;
+  LayoutBinder layout(*this, "GlobalMapWindow");
+  headerLabel = &layout.Element("header");
   mManager = std::make_unique<GlobalMapManager>(*this, root());
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.92f}, UIColors::gray);
+  closeButton = &layout.Button("close");
+  // The points go between the backdrop and the window's own controls.
+  layout.Element("header").SetAsLastSibling();
+  layout.Element("close").SetAsLastSibling();
 }
 
 GlobalMapWindow::~GlobalMapWindow() = default;

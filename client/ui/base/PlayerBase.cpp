@@ -16,6 +16,8 @@
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UIScreen.h"
@@ -210,55 +212,35 @@ PlayerBaseCell::PlayerBaseCell(const PlayerBaseCellAsset& a, Vector3 at)
 
 PlayerBaseCellProxy::PlayerBaseCellProxy(PlayerBaseManager& owner, UIElement& layer, int32_t index) : manager(&owner) {
   root = &layer.AddChild("cell" + std::to_string(index));
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("BaseCell", *root);
+  // Placed by the base from the camera: its point is the building's.
   root->anchorMin = root->anchorMax = Vec2{0.0f, 0.0f};
-  root->sizeDelta = Vec2{220.0f, 160.0f};
-  root->hasImage = true;
-  root->color = Color{0, 0, 0, 0};
-  root->raycastTarget = true;
   root->AddHandler(this);
-  selectionMark = &UITemplates::Image(*root, "selection", Vec2{0.5f, 0.5f}, Vec2{230.0f, 170.0f}, UIColors::yellow);
-  underConstructionGroup =
-      &UITemplates::Image(*root, "construction", Vec2{0.5f, 0.5f}, Vec2{120.0f, 40.0f}, UIColors::orange);
-  timerGroup = &root->AddChild("timer");
-  timerGroup->SetFixed(Vec2{0.5f, 0.1f}, Vec2{200.0f, 40.0f});
-  progressIcon = &UITemplates::Image(*timerGroup, "icon", Vec2{0.0f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  UIElement& label = UITemplates::Label(*timerGroup, "label", Vec2{0.6f, 0.7f}, Vec2{160.0f, 24.0f}, 20);
-  UIElement& bar = UITemplates::Image(*timerGroup, "bar", Vec2{0.6f, 0.2f}, Vec2{160.0f, 10.0f}, UIColors::darkA);
-  UIElement& fill = bar.AddChild("fill");
-  fill.anchorMin = Vec2{0.0f, 0.0f};
-  fill.anchorMax = Vec2{0.0f, 1.0f};
-  fill.hasImage = true;
-  fill.color = UIColors::progressBarBlue;
-  timerWidget = std::make_unique<TimerWidget>(TimerLabel(&label), ArvProgressBarWidget(&fill));
-  slotGroup = &root->AddChild("slots");
-  slotGroup->SetFixed(Vec2{0.5f, 0.9f}, Vec2{200.0f, 50.0f});
-  for (int32_t i = 0; i < 3; ++i) {
-    slotImages.push_back(&UITemplates::Image(*slotGroup, "slot" + std::to_string(i),
-                                             Vec2{0.2f + 0.3f * static_cast<float>(i), 0.5f}, Vec2{44.0f, 44.0f},
-                                             UIColors::white));
-  }
-  readyGroup = &root->AddChild("ready");
-  readyGroup->SetFixed(Vec2{0.85f, 0.75f}, Vec2{56.0f, 56.0f});
-  readyBack = &UITemplates::Image(*readyGroup, "back", Vec2{0.5f, 0.5f}, Vec2{56.0f, 56.0f}, UIColors::green);
-  readyImages.push_back(&UITemplates::Image(*readyGroup, "icon", Vec2{0.5f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white));
-  priceHolder = &root->AddChild("price");
-  priceHolder->SetFixed(Vec2{0.5f, 0.3f}, Vec2{160.0f, 40.0f});
-  priceIcon = &UITemplates::Image(*priceHolder, "icon", Vec2{0.15f, 0.5f}, Vec2{36.0f, 36.0f}, UIColors::white);
-  priceLabel = &UITemplates::Label(*priceHolder, "value", Vec2{0.6f, 0.5f}, Vec2{110.0f, 36.0f}, 24);
-  lockHolder = &UITemplates::Image(*root, "lock", Vec2{0.5f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::gray);
-  unlockLevelGroup = &lockHolder->AddChild("level");
-  unlockLevelGroup->SetFixed(Vec2{0.5f, -0.3f}, Vec2{160.0f, 30.0f});
-  unlockLevelLabel = &UITemplates::Label(*unlockLevelGroup, "label", Vec2{0.5f, 0.5f}, Vec2{160.0f, 30.0f}, 20);
-  indicatorMark = &UITemplates::Image(*root, "indicator", Vec2{0.95f, 0.95f}, Vec2{30.0f, 30.0f}, UIColors::red);
-  collectIcon = &UITemplates::Image(*root, "collect", Vec2{0.4f, 1.1f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  collectLabel = &UITemplates::Label(*root, "collected", Vec2{0.7f, 1.1f}, Vec2{120.0f, 36.0f}, 24);
-  curtain = &UITemplates::Image(*root, "curtain", Vec2{0.5f, 0.5f}, Vec2{220.0f, 160.0f}, UIColors::darkB);
-  for (UIElement* e : {selectionMark, underConstructionGroup, progressIcon, readyBack, priceIcon, lockHolder,
-                       indicatorMark, collectIcon, curtain}) {
-    e->raycastTarget = false;
-  }
-  for (UIElement* e : slotImages) e->raycastTarget = false;
-  for (UIElement* e : readyImages) e->raycastTarget = false;
+  LayoutBinder layout(*root, "BaseCell");
+  selectionMark = &layout.Element("selection");
+  nameLabel = &layout.Element("name/label");
+  gradeLabel = &layout.Element("name/grade/label");
+  underConstructionGroup = &layout.Element("construction");
+  timerGroup = &layout.Element("timer");
+  progressIcon = &layout.Element("timer/icon");
+  timerWidget = std::make_unique<TimerWidget>(TimerLabel(&layout.Element("timer/label")),
+                                              ArvProgressBarWidget(&layout.Element("timer/bar/fill")));
+  slotGroup = &layout.Element("slots");
+  for (const char* slot : {"slots/slot0", "slots/slot1", "slots/slot2"}) slotImages.push_back(&layout.Element(slot));
+  readyGroup = &layout.Element("ready");
+  readyBack = &layout.Element("ready/back");
+  readyImages.push_back(&layout.Element("ready/icon"));
+  priceHolder = &layout.Element("price");
+  priceIcon = &layout.Element("price/icon");
+  priceLabel = &layout.Element("price/value");
+  lockHolder = &layout.Element("lock");
+  unlockLevelGroup = &layout.Element("lock/level");
+  unlockLevelLabel = &layout.Element("lock/level/label");
+  indicatorMark = &layout.Element("indicator");
+  collectIcon = &layout.Element("collect");
+  collectLabel = &layout.Element("collected");
+  curtain = &layout.Element("curtain");
   for (UIElement* e : {selectionMark, underConstructionGroup, timerGroup, slotGroup, readyGroup, priceHolder,
                        lockHolder, indicatorMark, collectIcon, collectLabel}) {
     HelperExtension::SetVisible(*e, false);
@@ -515,6 +497,9 @@ void PlayerBaseManager::Init(const Shared::CommonData::Yal::ShipItemDescription&
     const Shared::CommonData::Yal::BuildingItemDescription* building = nullptr;
     if (db != nullptr) db->Buildings.TryGetValue(id, building);
     entry.cellProxy->buildingItemDescription = building;
+    HelperExtension::SetText(entry.cellProxy->nameLabel,
+                             building != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*building) : std::string());
+    HelperExtension::SetVisible(*entry.cellProxy->gradeLabel->parent(), false);
     // Keyed by the seat's building; the seats' buildings are unique.
     CellCacheEntry* same = Entry(id);
     if (same != nullptr) {
@@ -736,6 +721,15 @@ void PlayerBaseManager::PlaceCellViews() {
 }
 
 void PlayerBaseManager::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
+  DrawCells(list, [&](const UIElement& e, float k) { UICanvas::DrawTree(e, k, Vec2{}, list, font); });
+}
+
+void PlayerBaseManager::Draw(Platform::Render::DrawList& list, UIFonts& fonts) {
+  DrawCells(list, [&](const UIElement& e, float k) { UICanvas::DrawTree(e, k, Vec2{}, list, fonts); });
+}
+
+template <class Tree>
+void PlayerBaseManager::DrawCells(Platform::Render::DrawList& list, const Tree& tree) {
   if (!_isVisible || !mLayer->activeSelf || lobbyCamera == nullptr) return;
   mDrawOrder.clear();
   for (const auto& proxy : mCells) {
@@ -763,7 +757,7 @@ void PlayerBaseManager::Draw(Platform::Render::DrawList& list, Platform::Render:
   for (const DrawnCell& d : mDrawOrder) {
     const UIElement& root = *d.proxy->root;
     if (!root.activeSelf) continue;
-    UICanvas::DrawTree(*d.proxy->selectionMark, k, Vec2{}, list, font);
+    tree(*d.proxy->selectionMark, k);
     if (d.cell != nullptr) {
       const Vec2 half{d.cell->asset.size.x * 0.5f, d.cell->asset.size.y * 0.5f};
       const Vector3 a = lobbyCamera->WorldToScreenPoint(
@@ -778,7 +772,7 @@ void PlayerBaseManager::Draw(Platform::Render::DrawList& list, Platform::Render:
       }
     }
     for (const auto& child : root.children()) {
-      if (child.get() != d.proxy->selectionMark) UICanvas::DrawTree(*child, k, Vec2{}, list, font);
+      if (child.get() != d.proxy->selectionMark) tree(*child, k);
     }
   }
 }
@@ -924,6 +918,8 @@ void PlayerBaseManager::PlayStateOnCell(CellCacheEntry& entry, int32_t tag) {
 
 void PlayerBaseManager::ProcessCellUI(const BuildingItem& building, CellCacheEntry& entry) {
   PlayerBaseCellProxy& cell = *entry.cellProxy;
+  HelperExtension::SetVisible(*cell.gradeLabel->parent(), building.Grade() > 0);
+  HelperExtension::SetText(cell.gradeLabel, std::to_string(building.Grade()));
   HelperExtension::SetVisible(*cell.underConstructionGroup, !ArvMeta::BuildingExtensions::IsPurchased(building, false));
   const int32_t busy = BuildingItemState::GradingUp | BuildingItemState::WaitingForCollectGradeUp |
                        BuildingItemState::WorkInProgress;

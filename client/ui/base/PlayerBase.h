@@ -23,6 +23,7 @@
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/UIElement.h"
+#include "client/ui/framework/UIFonts.h"
 #include "client/ui/framework/ValueWidgets.h"
 #include "core/Event.h"
 #include "meta/buildings/BuildingDescriptions.h"
@@ -116,6 +117,9 @@ class PlayerBaseCellProxy : public IPointerHandler {
 
   // Set in the cell-view template.
   UIElement* root = nullptr;
+  // The building's name and grade on its plate.
+  UIElement* nameLabel = nullptr;
+  UIElement* gradeLabel = nullptr;
   UIElement* timerGroup = nullptr;
   UIElement* progressIcon = nullptr;
   std::unique_ptr<TimerWidget> timerWidget;
@@ -236,6 +240,8 @@ class PlayerBaseManager {
   // building's shape, then its marks over it, in the canvas the windows
   // use. Nothing while the base is hidden.
   void Draw(Platform::Render::DrawList& list, Platform::Render::FontId font);
+  // The same with every label at its own size (the screens' fonts).
+  void Draw(Platform::Render::DrawList& list, UIFonts& fonts);
   void ManageCamera(bool force);
   void UpdateCameraFov();
 
@@ -258,6 +264,9 @@ class PlayerBaseManager {
   Platform::Scene::SceneNode* cameraHolder() const { return mHolder; }
 
  private:
+  // Draw's body; `tree` draws one element's tree at the canvas scale.
+  template <class Tree>
+  void DrawCells(Platform::Render::DrawList& list, const Tree& tree);
   void InitPlayerCells();
   void AddCellToQueue(const std::string& assetPath, int16_t descId);
   void ProcessLoadingQueue();

@@ -11,6 +11,8 @@
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/base/BuildingUpgradeWindow.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
@@ -96,47 +98,20 @@ bool PlayerBaseWindow::ButtonWrapper::IsVisible() const {
 }
 
 PlayerBaseWindow::PlayerBaseWindow() : ArvBaseWindow("PlayerBaseWindow") {
-  UIElement &panel = root().AddChild("panel");
-  // Along the bottom edge of the screen (y runs down).
-  panel.anchorMin = Vec2{0.0f, 1.0f};
-  panel.anchorMax = Vec2{1.0f, 1.0f};
-  panel.pivot = Vec2{0.5f, 1.0f};
-  panel.sizeDelta = Vec2{0.0f, 220.0f};
-  panel.hasImage = true;
-  panel.color = UIColors::darkA;
-  panel.raycastTarget = true;
-  headerLabel = &UITemplates::Label(panel, "header", Vec2{0.5f, 0.15f},
-                                    Vec2{1000.0f, 50.0f}, 34);
-  buttonsPanel = &panel.AddChild("buttons");
-  buttonsPanel->SetFixed(Vec2{0.5f, 0.62f}, Vec2{1400.0f, 140.0f});
-  auto make = [&](ButtonWrapper &b, const char *name) {
-    b.button = &PriceDialogs::Button(*this, *buttonsPanel, name,
-                                     Vec2{0.5f, 0.5f}, UIColors::buttonBlue);
-    b.button->element().sizeDelta = Vec2{320.0f, 130.0f};
+  LayoutBinder layout(*this, "PlayerBaseWindow");
+  headerLabel = &layout.Element("panel/header");
+  buttonsPanel = &layout.Element("panel/buttons");
+  auto bind = [&](ButtonWrapper &b, const std::string &name) {
+    const std::string path = "panel/buttons/" + name;
+    b.button = &LayoutWidgets::PriceButton(*this, layout, path);
     b.backImage = &b.button->element();
-    b.iconImage =
-        &UITemplates::Image(b.button->element(), "icon", Vec2{0.12f, 0.5f},
-                            Vec2{60.0f, 60.0f}, UIColors::white);
-    b.iconImage->raycastTarget = false;
-    b.indicatorGroup =
-        &UITemplates::Image(b.button->element(), "indicator", Vec2{0.95f, 0.9f},
-                            Vec2{30.0f, 30.0f}, UIColors::red);
-    b.indicatorGroup->raycastTarget = false;
+    b.iconImage = &layout.Element(path + "/icon");
+    b.indicatorGroup = &layout.Element(path + "/indicator");
   };
-  make(rewardedVideoButton, "video");
-  make(buildButton, "build");
-  make(actButton, "act");
-  make(processButton, "process");
-  // The select, deselect and hide states; what they look like is data.
-  for (int32_t tag : {AnimationMachineStateTag::OnSelect,
-                      AnimationMachineStateTag::OnDeselect,
-                      AnimationMachineStateTag::OnDisalbed}) {
-    AnimationMachine::State s;
-    s.stateTag = tag;
-    s.duration = STATE_SECONDS;
-    Machine().states.push_back(std::move(s));
-  }
-  Machine().unscaled = true;
+  bind(rewardedVideoButton, "video");
+  bind(buildButton, "build");
+  bind(actButton, "act");
+  bind(processButton, "process");
 }
 
 void PlayerBaseWindow::Awake() {
@@ -297,24 +272,14 @@ void PlayerBaseWindow::RefreshPanel() {
 }
 
 void PlayerBaseWindow::LayoutButtons() {
-  // Visible buttons close up, centred in the row.
-  ButtonWrapper *order[] = {&rewardedVideoButton, &buildButton, &actButton,
-                            &processButton};
-  int32_t shown = 0;
-  for (ButtonWrapper *b : order)
-    shown += b->IsVisible() ? 1 : 0;
-  int32_t at = 0;
-  for (ButtonWrapper *b : order) {
-    if (!b->IsVisible())
-      continue;
-    const float x =
-        0.5f +
-        (static_cast<float>(at) - static_cast<float>(shown - 1) * 0.5f) * 0.24f;
-    UIElement &e = b->button->element();
-    e.anchorMin = Vec2{x, 0.5f};
-    e.anchorMax = Vec2{x, 0.5f};
-    ++at;
+  // Hidden buttons keep no place: the row, as wide as its visible buttons,
+  // stays centred under the header.
+  for (ButtonWrapper *b : {&rewardedVideoButton, &buildButton, &actButton,
+                           &processButton}) {
+    if (b->button != nullptr)
+      b->button->element().ignoreLayout = !b->IsVisible();
   }
+  buttonsPanel->RebuildLayout();
 }
 
 void PlayerBaseWindow::RefreshRewardedVideoButton() {

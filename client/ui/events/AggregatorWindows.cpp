@@ -18,6 +18,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/Tooltips.h"
@@ -275,42 +276,26 @@ void AggregatorLeaderBoardScrollItem::OnRelease() {
 // ---- AggregatorLeaderBoardWindow
 
 AggregatorLeaderBoardWindow::AggregatorLeaderBoardWindow() : ArvExtendedWindow("AggregatorLeaderBoardWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  UIElement& tabs = root().AddChild("tabs");
-  tabs.SetFixed(Vec2{0.35f, 0.14f}, Vec2{700.0f, 110.0f});
-  roundTabButton = &UITemplates::Button(*this, tabs, "round", Vec2{0.25f, 0.5f}, UIColors::buttonGreen);
-  seasonTabButton = &UITemplates::Button(*this, tabs, "season", Vec2{0.75f, 0.5f}, UIColors::buttonGreen);
+  LayoutBinder layout(*this, "AggregatorLeaderBoardWindow");
+  roundTabButton = &layout.Button("tabs/round");
+  seasonTabButton = &layout.Button("tabs/season");
   tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(std::vector<ArvButton*>{roundTabButton, seasonTabButton});
-  leaderBoardScroll = &UITemplates::VerticalList(*this, root(), "rows", Vec2{0.35f, 0.54f}, Vec2{1020.0f, 640.0f}, 6.0f);
-  leaderBoardScrollEmptyLabel =
-      &UITemplates::Label(root(), "empty", Vec2{0.35f, 0.5f}, Vec2{900.0f, 120.0f}, 28);
-  UIElement& pinned = root().AddChild("pinned");
-  pinned.SetFixed(Vec2{0.35f, 0.92f}, Vec2{1000.0f, 100.0f});
-  currentPlayerLeaderBoardScrollItem = &Own<AggregatorLeaderBoardScrollItem>(pinned, "own");
-  UIElement& side = root().AddChild("side");
-  side.SetFixed(Vec2{0.82f, 0.5f}, Vec2{600.0f, 1000.0f});
-  roundGroup = &side.AddChild("round");
-  roundGroup->SetFixed(Vec2{0.5f, 0.08f}, Vec2{500.0f, 70.0f});
-  roundIndexLabel = &UITemplates::Label(*roundGroup, "index", Vec2{0.5f, 0.5f}, Vec2{300.0f, 60.0f}, 30);
-  seasonGroup = &side.AddChild("season");
-  seasonGroup->SetFixed(Vec2{0.5f, 0.08f}, Vec2{500.0f, 70.0f});
+  leaderBoardScroll = &layout.VerticalList("rows");
+  leaderBoardScrollEmptyLabel = &layout.Element("empty");
+  currentPlayerLeaderBoardScrollItem = &Own<AggregatorLeaderBoardScrollItem>(layout.Element("pinned"), "own");
+  roundGroup = &layout.Element("side/round");
+  roundIndexLabel = &layout.Element("side/round/index");
+  seasonGroup = &layout.Element("side/season");
   for (int32_t i = 0; i < SEASON_LABELS; ++i) {
-    seasonValueLabels.push_back(&UITemplates::Label(*seasonGroup, "value" + std::to_string(i),
-                                                    Vec2{0.3f + 0.4f * float(i), 0.5f}, Vec2{200.0f, 60.0f}, 30));
+    seasonValueLabels.push_back(&layout.Element("side/season/value" + std::to_string(i)));
   }
-  timerLabel = &UITemplates::Label(side, "timer", Vec2{0.5f, 0.18f}, Vec2{500.0f, 50.0f}, 26);
-  UIElement& reward = side.AddChild("reward");
-  reward.SetFixed(Vec2{0.5f, 0.55f}, Vec2{600.0f, 500.0f});
-  rewardInfoButton = &UITemplates::Button(*this, reward, "info", Vec2{0.9f, 0.08f}, UIColors::gray);
-  rewardInfoButton->element().sizeDelta = Vec2{60.0f, 60.0f};
-  rewardHeaderLabel = &UITemplates::Label(reward, "header", Vec2{0.45f, 0.08f}, Vec2{480.0f, 50.0f}, 24);
-  rewardNoPlaceLabel = &UITemplates::Label(reward, "noPlace", Vec2{0.5f, 0.9f}, Vec2{560.0f, 50.0f}, 22);
+  timerLabel = &layout.Element("side/timer");
+  rewardInfoButton = &layout.Button("side/reward/info");
+  rewardHeaderLabel = &layout.Element("side/reward/header");
+  rewardNoPlaceLabel = &layout.Element("side/reward/noPlace");
   for (int32_t i = 0; i < REWARD_ELEMENTS; ++i) {
-    UIElement& slot = reward.AddChild("element" + std::to_string(i));
-    slot.SetFixed(Vec2{0.2f + 0.3f * float(i), 0.45f}, RewardElement::SIZE);
-    rewardElements.push_back(std::make_unique<RewardElement>(slot, "cell"));
+    rewardElements.push_back(
+        std::make_unique<RewardElement>(layout.Element("side/reward/element" + std::to_string(i)), "cell"));
   }
   localizedLabels.push_back({rewardNoPlaceLabel, "aggregator/no_place_reward"});
 }

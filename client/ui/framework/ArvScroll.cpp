@@ -46,6 +46,8 @@ ArvAbstractScroll::ArvAbstractScroll(UIElement& viewport, int32_t axis)
     : mView(&viewport), mContent(&viewport.AddChild("content")), mAxis(axis) {
   viewport.raycastTarget = true;
   viewport.AddHandler(this);
+  // Rows scrolled out of the view are neither drawn nor hit.
+  viewport.clipChildren = true;
   // The content hangs from the view's start edge and spans its width.
   if (axis == 1) {
     mContent->anchorMin = Vec2{0.0f, 0.0f};

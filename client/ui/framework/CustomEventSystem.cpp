@@ -29,6 +29,8 @@ bool Hittable(const UIElement& e, Vec2 p) {
 UIElement* HitIn(UIElement& e, Vec2 p) {
   if (!e.activeSelf) return nullptr;
   if (e.hasCanvasGroup && !e.canvasGroup.blocksRaycasts) return nullptr;
+  // Outside a clipping view nothing of it is there to hit.
+  if (e.clipChildren && !e.WorldRect().Contains(p)) return nullptr;
   const auto& c = e.children();
   for (size_t i = c.size(); i-- > 0;) {
     if (UIElement* hit = HitIn(*c[i], p)) return hit;

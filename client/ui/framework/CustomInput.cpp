@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UIScreen.h"
 
@@ -35,16 +36,8 @@ CustomInput*& PointerWindow::Input() {
 }
 
 PointerWindow::PointerWindow() : ArvBaseWindow("PointerWindow") {
-  root().SetStretch();
-  UIElement& cursor = root().AddChild("cursor");
-  cursor.anchorMin = Vec2{0.0f, 0.0f};
-  cursor.anchorMax = Vec2{0.0f, 0.0f};
-  cursor.pivot = Vec2{0.0f, 0.0f};
-  cursor.sizeDelta = Vec2{32.0f, 32.0f};
-  cursor.hasImage = true;
-  cursor.sprite = "UI/cursor";
-  cursor.color = UIColors::white;
-  target = &cursor;
+  LayoutBinder layout(*this, "PointerWindow");
+  target = &layout.Element("cursor");
 }
 
 PointerWindow::~PointerWindow() { UIUpdater::Remove(this); }

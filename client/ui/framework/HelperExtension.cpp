@@ -27,6 +27,8 @@ void HelperExtension::SetText(UIElement* label, std::string_view text) {
   if (label == nullptr) return;
   label->hasLabel = true;
   label->text.assign(text);
+  // The code's text stays when the language changes.
+  label->term.clear();
 }
 
 void HelperExtension::SetTerm(UIElement* label, std::string_view term) {

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITemplates.h"
@@ -23,53 +25,46 @@ std::string FormatVersionLines(const VersionInfo& info) {
   return out;
 }
 
-namespace {
-UIElement& MakeBar(UIElement& parent, UIElement*& fill) {
-  UIElement& bar = parent.AddChild("progressBar");
-  bar.SetFixed(Vec2{0.5f, 0.85f}, Vec2{1200.0f, 30.0f});
-  bar.hasImage = true;
-  bar.color = UIColors::darkA;
-  UIElement& f = bar.AddChild("fill");
-  f.anchorMin = Vec2{0.0f, 0.0f};
-  f.anchorMax = Vec2{1.0f, 1.0f};
-  f.hasImage = true;
-  f.color = UIColors::progressBarBlue;
-  fill = &f;
-  return bar;
-}
-}  // namespace
-
 FakeLoadingWindow::FakeLoadingWindow() : mRoot(std::make_unique<UIElement>("FakeLoadingWindow")) {
-  mRoot->rootRect = Rect{0.0f, 0.0f, static_cast<float>(UIScreen::width()), static_cast<float>(UIScreen::height())};
   mRoot->hasCanvas = true;
+  FitScreen();
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("FakeLoadingWindow", *mRoot);
+  LayoutBinder layout(*mRoot, "FakeLoadingWindow");
   HelperExtension::SetVisible(*mRoot, false);
-  UIElement* fill = nullptr;
-  mBar = &MakeBar(*mRoot, fill);
-  progressBar.target = fill;
-  progressLabel = &UITemplates::Label(*mRoot, "progressLabel", Vec2{0.5f, 0.9f}, Vec2{400.0f, 40.0f}, 28);
-  versionLabel = &UITemplates::Label(*mRoot, "versionLabel", Vec2{0.1f, 0.9f}, Vec2{400.0f, 160.0f}, 18);
-  UIElement& gdpr = mRoot->AddChild("gdprBack");
-  gdpr.SetStretch();
-  gdpr.hasImage = true;
-  gdpr.color = Color{0, 0, 0, 200};
-  HelperExtension::SetVisible(gdpr, false);
-  gdprBackCanvasGroup = &gdpr;
-  UIElement& alert = mRoot->AddChild("alert");
-  alert.SetFixed(Vec2{0.5f, 0.5f}, Vec2{900.0f, 500.0f});
-  alert.hasImage = true;
-  alert.color = UIColors::darkBlue;
-  HelperExtension::SetVisible(alert, false);
-  alertGroup = &alert;
-  alertTitle = &UITemplates::Label(alert, "title", Vec2{0.5f, 0.15f}, Vec2{800.0f, 60.0f}, 40);
-  alertMessage = &UITemplates::Label(alert, "message", Vec2{0.5f, 0.45f}, Vec2{800.0f, 200.0f}, 30);
-  UIElement& button = UITemplates::Image(alert, "button", Vec2{0.5f, 0.82f}, Vec2{300.0f, 100.0f}, UIColors::buttonGreen);
-  UIElement& caption = UITemplates::Label(button, "caption", Vec2{0.5f, 0.5f}, Vec2{280.0f, 80.0f}, 30);
-  alertButton = std::make_unique<ArvButton>(button);
-  alertButton->captionLabel = &caption;
+  mBar = &layout.Element("progressBar");
+  progressBar.target = &layout.Element("progressBar/fill");
+  progressLabel = &layout.Element("progressLabel");
+  versionLabel = &layout.Element("versionLabel");
+  statusLabel = &layout.Element("status");
+  gdprBackCanvasGroup = &layout.Element("gdprBack");
+  HelperExtension::SetVisible(*gdprBackCanvasGroup, false);
+  alertGroup = &layout.Element("alert");
+  HelperExtension::SetVisible(*alertGroup, false);
+  alertTitle = &layout.Element("alert/title");
+  alertMessage = &layout.Element("alert/message");
+  alertButton = layout.OwnButton("alert/button");
   alertButton->onClick = [this] { OnAlertButtonClick(); };
   alertAnimation = std::make_unique<AnimationMachine>();
-  // The same aspect rule as the window manager's scaler; the screen has no
-  // scaler of its own here, so it is drawn at the screen's pixels.
+}
+
+float FakeLoadingWindow::Scale() const {
+  CanvasScaler scaler;
+  ArvWindowManager::UpdateCanvasScaler(scaler);
+  return scaler.ScaleFactor();
+}
+
+void FakeLoadingWindow::FitScreen() {
+  // Laid out in canvas units as the windows are, drawn at Scale() pixels
+  // a unit.
+  const float k = Scale();
+  mRoot->rootRect = Rect{0.0f, 0.0f, static_cast<float>(UIScreen::width()) / k, static_cast<float>(UIScreen::height()) / k};
+}
+
+void FakeLoadingWindow::SetStatus(std::string_view term) {
+  if (statusLabel == nullptr || statusLabel->term == term) return;
+  HelperExtension::SetText(statusLabel, HelperExtension::Localize(term));
+  statusLabel->term.assign(term);
 }
 
 FakeLoadingWindow::~FakeLoadingWindow() {
@@ -84,6 +79,8 @@ void FakeLoadingWindow::Show() {
 }
 
 void FakeLoadingWindow::UIUpdate() {
+  FitScreen();
+  if (statusSource) SetStatus(statusSource());
   Client::Resources::BundlesLoadingProgress p;
   if (progressSource && progressSource(p)) SetProgress(p);
   RefreshVersionLabel();
@@ -149,18 +146,11 @@ std::function<VersionInfo()>& LoadingWindow::VersionSource() {
 }
 
 LoadingWindow::LoadingWindow() : ArvBaseWindow("LoadingWindow") {
-  root().SetStretch();
-  UIElement& back = root().AddChild("back");
-  back.SetStretch();
-  back.hasImage = true;
-  back.color = UIColors::darkA;
-  back.raycastTarget = true;
-  UIElement* fill = nullptr;
-  MakeBar(root(), fill);
-  progressBar.target = fill;
-  label = &UITemplates::Label(root(), "label", Vec2{0.5f, 0.9f}, Vec2{600.0f, 40.0f}, 28);
-  warningLabel = &UITemplates::Label(root(), "warning", Vec2{0.5f, 0.7f}, Vec2{1200.0f, 60.0f}, 28);
-  versionLabel = &UITemplates::Label(root(), "version", Vec2{0.1f, 0.9f}, Vec2{400.0f, 160.0f}, 18);
+  LayoutBinder layout(*this, "LoadingWindow");
+  progressBar.target = &layout.Element("progressBar/fill");
+  label = &layout.Element("label");
+  warningLabel = &layout.Element("warning");
+  versionLabel = &layout.Element("version");
 }
 
 void LoadingWindow::ShowBar(bool show) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "client/app/resources/AssetBundlesManager.h"
 #include "client/ui/framework/ArvBaseWindow.h"
@@ -38,11 +39,15 @@ class FakeLoadingWindow final : public IUIUpdate {
   // What the screen reads each frame (the application core installs them).
   std::function<bool(Client::Resources::BundlesLoadingProgress&)> progressSource;
   std::function<VersionInfo()> versionSource;
+  // The term of what the client is doing ("window/status_loading", the
+  // sign-in, the connection); read each frame when installed.
+  std::function<std::string_view()> statusSource;
 
   UIElement& root() { return *mRoot; }
   ArvProgressBarWidget progressBar{nullptr};
   UIElement* progressLabel = nullptr;
   UIElement* versionLabel = nullptr;
+  UIElement* statusLabel = nullptr;
   UIElement* alertGroup = nullptr;
   UIElement* alertTitle = nullptr;
   UIElement* alertMessage = nullptr;
@@ -51,6 +56,11 @@ class FakeLoadingWindow final : public IUIUpdate {
   std::unique_ptr<AnimationMachine> alertAnimation;
 
   void Show();
+  // Screen pixels per canvas unit: the screen's tree is laid out in canvas
+  // units (1920 x 1080 at 16:9) and drawn at this scale.
+  float Scale() const;
+  // Shows the term's text as what the client is doing (once per change).
+  void SetStatus(std::string_view term);
   void SetProgress(const Client::Resources::BundlesLoadingProgress& progress);
   void RefreshVersionLabel();
   void ShowAlert(const std::string& title, const std::string& message, const std::string& buttonLabel,
@@ -60,6 +70,7 @@ class FakeLoadingWindow final : public IUIUpdate {
   void UIUpdate() override;
 
  private:
+  void FitScreen();
   std::unique_ptr<UIElement> mRoot;
   UIElement* mBar = nullptr;
   std::function<void()> mOnAlertClick;

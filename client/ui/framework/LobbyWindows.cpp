@@ -10,11 +10,14 @@
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/app/hooks/Texts.h"
 #include "log/setup/YALGameConfig.h"
@@ -54,42 +57,31 @@ MainMenuWindow::Hooks& MainMenuWindow::Installed() {
 }
 
 MainMenuWindow::MainMenuWindow() : ArvBaseWindow("MainMenuWindow") {
-  UIElement& bar = root().AddChild("bar");
-  bar.anchorMin = Vec2{0.0f, 1.0f};
-  bar.anchorMax = Vec2{1.0f, 1.0f};
-  bar.pivot = Vec2{0.5f, 1.0f};
-  bar.sizeDelta = Vec2{0.0f, 140.0f};
-  bar.hasImage = true;
-  bar.color = UIColors::darkB;
-  int32_t slot = 0;
-  auto button = [&](const char* name, UIElement** indicator) {
-    ArvButton& b = UITemplates::Button(*this, bar, name, Vec2{0.07f + 0.107f * float(slot++), 0.5f}, UIColors::buttonGreen);
-    b.element().sizeDelta = Vec2{190.0f, 110.0f};
+  LayoutBinder layout(*this, "MainMenuWindow");
+  auto button = [&](const char* path, UIElement** indicator) {
+    ArvButton& b = layout.Button(path);
     if (indicator != nullptr) {
-      *indicator = &UITemplates::Image(b.element(), "indicator", Vec2{0.9f, 0.1f}, Vec2{36.0f, 36.0f}, UIColors::yellow);
-      (*indicator)->raycastTarget = false;
+      *indicator = &layout.Element(std::string(path) + "/indicator");
       HelperExtension::SetVisible(**indicator, false);
     }
     return &b;
   };
-  heroesButton = button("heroes", &heroesIndicatorCanvasGroup);
-  weaponsButton = button("weapons", &weaponsIndicatorCanvasGroup);
-  equipmentCountIndicatorCanvasGroup =
-      &UITemplates::Image(weaponsButton->element(), "count", Vec2{0.1f, 0.1f}, Vec2{60.0f, 40.0f}, UIColors::yellow);
-  equipmentCountIndicatorCanvasGroup->raycastTarget = false;
-  equipmentCountIndicatorLabel = &UITemplates::Label(*equipmentCountIndicatorCanvasGroup, "value", Vec2{0.5f, 0.5f},
-                                                     Vec2{60.0f, 40.0f}, 24);
-  equipmentCountIndicatorLabel->raycastTarget = false;
+  heroesButton = button("bar/heroes", &heroesIndicatorCanvasGroup);
+  weaponsButton = button("bar/weapons", &weaponsIndicatorCanvasGroup);
+  equipmentCountIndicatorCanvasGroup = &layout.Element("bar/weapons/count");
+  equipmentCountIndicatorLabel = &layout.Element("bar/weapons/count/value");
   HelperExtension::SetVisible(*equipmentCountIndicatorCanvasGroup, false);
-  storeButton = button("store", &storeIndicatorCanvasGroup);
-  missionMapButton = button("missionMap", &missionIndicator);
-  eventsButton = button("events", &eventsIndicatorCanvasGroup);
-  blackMarketButton = button("blackMarket", &blackMarketIndicatorCanvasGroup);
-  mailButton = button("mail", &mailIndicatorCanvasGroup);
-  offerWallButton = button("offerWall", nullptr);
-  offerWallIconImage = &UITemplates::Image(offerWallButton->element(), "icon", Vec2{0.5f, 0.5f}, Vec2{80.0f, 80.0f},
-                                           UIColors::white);
-  offerWallIconImage->raycastTarget = false;
+  storeButton = button("bar/store", &storeIndicatorCanvasGroup);
+  missionMapButton = button("bar/missionMap", &missionIndicator);
+  questsButton = button("bar/quests", &questsIndicatorCanvasGroup);
+  arenaButton = button("bar/arena", &arenaIndicatorCanvasGroup);
+  eventsButton = button("bar/events", &eventsIndicatorCanvasGroup);
+  mailButton = button("bar/mail", &mailIndicatorCanvasGroup);
+  blackMarketButton = button("bar/blackMarket", &blackMarketIndicatorCanvasGroup);
+  offerWallButton = button("side/offerWall", nullptr);
+  offerWallIconImage = &layout.Element("side/offerWall/icon");
+  // The account's level and name and the player's currencies.
+  LayoutWidgets::TopPanel(*this, layout, "top");
   // The mission marker: one state when something waits, one when not.
   for (int32_t tag : {MISSION_READY_STATE, MISSION_IDLE_STATE}) {
     AnimationMachine::State s;
@@ -134,6 +126,24 @@ void MainMenuWindow::Awake() {
     InfoPanelWindow::ShowMessage(text);
   };
   mailButton->onClick = [] { OpenWindowById(WindowList::MailWindow); };
+  // The daily missions and the arena are buildings of the base; the menu
+  // reaches them in one tap as their buildings' panels do.
+  questsButton->onClick = [] {
+    ArvMeta::PlayerInventory* inventory = LobbyInventory();
+    if (inventory != nullptr && inventory->DailyMissionsItem != nullptr) {
+      ArvMeta::BuildingExtensions::OpenBuildingWindow(*inventory->DailyMissionsItem, false);
+      return;
+    }
+    OpenWindowById(WindowList::DailyMissionsWindow);
+  };
+  arenaButton->onClick = [] {
+    ArvMeta::PlayerInventory* inventory = LobbyInventory();
+    if (inventory != nullptr && inventory->AsyncPvpBuildingItem != nullptr) {
+      ArvMeta::BuildingExtensions::OpenBuildingWindow(*inventory->AsyncPvpBuildingItem, false);
+      return;
+    }
+    OpenWindowById(WindowList::MainAsyncPvp);
+  };
   offerWallButton->onClick = [] {
     const Hooks& h = Installed();
     if (h.isOfferwallAvailable && h.isOfferwallAvailable() && h.showOfferwall) {
@@ -254,10 +264,6 @@ void MainMenuWindow::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedIte
 void MainMenuWindow::OnShow() {
   ArvBaseWindow::OnShow();
   refreshes = Refreshes{};
-  storeButton->SetCaption(HelperExtension::Localize("button/store"));
-  missionMapButton->SetCaption(HelperExtension::Localize("button/mission_map"));
-  eventsButton->SetCaption(HelperExtension::Localize("button/meta_events"));
-  blackMarketButton->SetCaption(HelperExtension::Localize("button/black_market"));
   Unsubscribe();
   if (ArvMeta::PlayerInventory* inventory = LobbyInventory()) {
     auto id = inventory->InventoryWasUpdated.Add(
@@ -311,12 +317,11 @@ void MainMenuWindow::OnRelease() {
 // ---- RateUsWindow
 
 RateUsWindow::RateUsWindow() : ArvBaseWindow("RateUsWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 520.0f}, UIColors::darkBlue);
-  label = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.2f}, Vec2{800.0f, 80.0f}, 36);
-  subLabel = &UITemplates::Label(panel, "subLabel", Vec2{0.5f, 0.45f}, Vec2{800.0f, 120.0f}, 26);
-  submitButton = &UITemplates::Button(*this, panel, "submit", Vec2{0.7f, 0.82f}, UIColors::buttonGreen);
-  cancelButton = &UITemplates::Button(*this, panel, "cancel", Vec2{0.3f, 0.82f}, UIColors::white);
-  UITemplates::AddPopupStates(*this, panel);
+  LayoutBinder layout(*this, "RateUsWindow");
+  label = &layout.Element("panel/label");
+  subLabel = &layout.Element("panel/subLabel");
+  submitButton = &layout.Button("panel/submit");
+  cancelButton = &layout.Button("panel/cancel");
 }
 
 void RateUsWindow::Awake() {
@@ -396,16 +401,15 @@ void RateUsWindow::OnRelease() {
 // ---- LanguagesWindow
 
 LanguageItem::LanguageItem(UIElement& content, const std::string& name)
-    : ArvAbstractScrollItem(content, name, Vec2{600.0f, 90.0f}) {
+    : ArvAbstractScrollItem(content, name, Vec2{800.0f, 110.0f}) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkA;
-  label = &UITemplates::Label(cell, "label", Vec2{0.4f, 0.5f}, Vec2{450.0f, 70.0f}, 30);
-  label->raycastTarget = false;
-  UIElement& box = UITemplates::Image(cell, "check", Vec2{0.9f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white);
-  box.raycastTarget = false;
+  WindowLayouts::BuildRow("LanguagesWindow", "panel/list", cell);
+  LayoutBinder layout(cell, "LanguagesWindow");
+  label = &layout.Element("label");
+  UIElement& box = layout.Element("check");
   checkbox = std::make_unique<ArvCheckbox>(box);
-  // The tick shows only on the chosen language.
+  // The whole row takes the tap; the tick shows only on the chosen
+  // language.
   checkbox->checkMark = &box;
   box.raycastTarget = false;
 }
@@ -432,20 +436,11 @@ LanguagesWindow::LanguagesWindow()
     : BasePopupWindow("LanguagesWindow"),
       _scrollItemsPool([this] { return std::make_unique<LanguageItem>(scroll->content(), "language" + std::to_string(mMade++)); }),
       _scrollDataProvider(this) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{800.0f, 800.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.08f}, Vec2{700.0f, 60.0f}, 36);
-  UIElement& list = panel.AddChild("list");
-  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{700.0f, 620.0f});
-  list.hasImage = true;
-  list.color = Platform::Render::Color{0, 0, 0, 0};
-  scroll = &AddWidget<ArvVerticalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-  scroll->content().layoutGroup.spacing = 8.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  LayoutBinder layout(*this, "LanguagesWindow");
+  titleLabel = &layout.Element("panel/title");
+  scroll = &layout.VerticalList("panel/list");
   scroll->dataProvider = &_scrollDataProvider;
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.93f}, UIColors::white);
-  closeButton->element().sizeDelta = Vec2{260.0f, 80.0f};
-  UITemplates::AddPopupStates(*this, panel);
+  closeButton = &layout.Button("panel/close");
 }
 
 void LanguagesWindow::Awake() {
@@ -479,25 +474,20 @@ void LanguagesWindow::OnHide() {
 // ---- AccountSelectionWindow
 
 AccountSelectionWindow::AccountSelectionWindow() : BasePopupWindow("AccountSelectionWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1200.0f, 760.0f}, UIColors::darkBlue);
-  headerLabel = &UITemplates::Label(panel, "header", Vec2{0.5f, 0.08f}, Vec2{1100.0f, 60.0f}, 36);
-  textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.18f}, Vec2{1100.0f, 80.0f}, 26);
-  auto layout = [&](const char* name, float x, PlayerLayout& l) {
-    UIElement& box = panel.AddChild(name);
-    box.SetFixed(Vec2{x, 0.5f}, Vec2{500.0f, 340.0f});
-    box.hasImage = true;
-    box.color = UIColors::darkA;
-    l.headerLabel = &UITemplates::Label(box, "header", Vec2{0.5f, 0.12f}, Vec2{460.0f, 50.0f}, 28);
-    l.playerNameLabel = &UITemplates::Label(box, "name", Vec2{0.5f, 0.35f}, Vec2{460.0f, 50.0f}, 30);
-    l.levelLabel = &UITemplates::Label(box, "level", Vec2{0.5f, 0.55f}, Vec2{460.0f, 50.0f}, 26);
-    l.hardCurrencyImage = &UITemplates::Image(box, "hardIcon", Vec2{0.3f, 0.8f}, Vec2{50.0f, 50.0f}, UIColors::white);
-    l.hardCurrencyLabel = &UITemplates::Label(box, "hard", Vec2{0.6f, 0.8f}, Vec2{200.0f, 50.0f}, 26);
+  LayoutBinder layout(*this, "AccountSelectionWindow");
+  headerLabel = &layout.Element("panel/header");
+  textLabel = &layout.Element("panel/text");
+  auto bind = [&](const std::string& card, PlayerLayout& l) {
+    l.headerLabel = &layout.Element(card + "/header");
+    l.playerNameLabel = &layout.Element(card + "/name");
+    l.levelLabel = &layout.Element(card + "/level");
+    l.hardCurrencyImage = &layout.Element(card + "/hard/icon");
+    l.hardCurrencyLabel = &layout.Element(card + "/hard/value");
   };
-  layout("current", 0.27f, currentPlayer);
-  layout("another", 0.73f, anotherPlayer);
-  chooseCurrentButton = &UITemplates::Button(*this, panel, "chooseCurrent", Vec2{0.27f, 0.88f}, UIColors::buttonGreen);
-  chooseAnotherButton = &UITemplates::Button(*this, panel, "chooseAnother", Vec2{0.73f, 0.88f}, UIColors::buttonGreen);
-  UITemplates::AddPopupStates(*this, panel);
+  bind("panel/current", currentPlayer);
+  bind("panel/another", anotherPlayer);
+  chooseCurrentButton = &layout.Button("panel/chooseCurrent");
+  chooseAnotherButton = &layout.Button("panel/chooseAnother");
 }
 
 void AccountSelectionWindow::Awake() {

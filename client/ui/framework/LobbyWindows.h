@@ -67,6 +67,10 @@ class MainMenuWindow final : public ArvBaseWindow {
   std::string alternativeOfferWallIconSprite = "UI/offerwall_alt";
   UIElement* mailIndicatorCanvasGroup = nullptr;
   ArvButton* mailButton = nullptr;
+  UIElement* questsIndicatorCanvasGroup = nullptr;
+  ArvButton* questsButton = nullptr;
+  UIElement* arenaIndicatorCanvasGroup = nullptr;
+  ArvButton* arenaButton = nullptr;
   // Refreshes of each indicator since shown (what an update concerned).
   struct Refreshes {
     int32_t heroes = 0, weapons = 0, store = 0, mission = 0, events = 0, blackMarket = 0, mail = 0;

@@ -1,5 +1,8 @@
 #include "client/ui/framework/Popups.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+
 #include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/network/MetaProtocol.h"
@@ -158,11 +161,10 @@ void EmptyAnimatedPopup::Awake() {
 }
 
 AlertWindow::AlertWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 500.0f}, UIColors::darkBlue);
-  title = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.15f}, Vec2{800.0f, 60.0f}, 40);
-  label = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.45f}, Vec2{800.0f, 200.0f}, 30);
-  submit = &UITemplates::Button(*this, panel, "submit", Vec2{0.5f, 0.82f}, UIColors::buttonGreen);
-  UITemplates::AddPopupStates(*this, panel);
+  LayoutBinder layout(*this, LayoutBinder::LayoutFor(root().name(), "AlertWindow"));
+  title = &layout.Element("panel/title");
+  label = &layout.Element("panel/label");
+  submit = &layout.Button("panel/submit");
 }
 
 void AlertWindow::Awake() {
@@ -186,12 +188,11 @@ void AlertWindow::OnRelease() {
 }
 
 DialogWindow::DialogWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 500.0f}, UIColors::darkBlue);
-  title = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.15f}, Vec2{800.0f, 60.0f}, 40);
-  label = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.45f}, Vec2{800.0f, 200.0f}, 30);
-  submit = &UITemplates::Button(*this, panel, "submit", Vec2{0.3f, 0.82f}, UIColors::buttonGreen);
-  cancel = &UITemplates::Button(*this, panel, "cancel", Vec2{0.7f, 0.82f}, UIColors::buttonRed);
-  UITemplates::AddPopupStates(*this, panel);
+  LayoutBinder layout(*this, LayoutBinder::LayoutFor(root().name(), "DialogWindow"));
+  title = &layout.Element("panel/title");
+  label = &layout.Element("panel/label");
+  submit = &layout.Button("panel/submit");
+  cancel = &layout.Button("panel/cancel");
 }
 
 void DialogWindow::Awake() {
@@ -228,21 +229,21 @@ void DialogWindow::OnRelease() {
 }
 
 InputWindow::InputWindow(std::string rootName) : ArvBaseWindow(std::move(rootName)) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 560.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.12f}, Vec2{800.0f, 60.0f}, 40);
-  textLabel = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.32f}, Vec2{800.0f, 100.0f}, 30);
-  UIElement& input = UITemplates::Image(panel, "input", Vec2{0.5f, 0.55f}, Vec2{700.0f, 90.0f}, UIColors::darkA);
-  UIElement& text = UITemplates::Label(input, "text", Vec2{0.5f, 0.5f}, Vec2{680.0f, 80.0f}, 32);
-  arvInput = &AddWidget<ArvInputFieldWidget>(input, &text);
-  UITemplates::AddPopupStates(*this, panel);
+  mLayout = std::make_unique<LayoutBinder>(*this, LayoutBinder::LayoutFor(root().name(), "InputDialogWindow"));
+  titleLabel = &mLayout->Element("panel/title");
+  textLabel = &mLayout->Element("panel/label");
+  UIElement& input = mLayout->Element("panel/input");
+  arvInput = &AddWidget<ArvInputFieldWidget>(input, &mLayout->Element("panel/input/text"));
 }
 
-UIElement& InputWindow::Panel() { return *root().Find("panel"); }
+InputWindow::~InputWindow() = default;
 
-ArvButton& InputWindow::MakeButton(const std::string& name, Vec2 at) {
-  UIElement* panel = root().Find("panel");
-  return UITemplates::Button(*this, *panel, name, at,
-                             name == "cancel" ? UIColors::buttonRed : UIColors::buttonGreen);
+UIElement& InputWindow::Panel() { return mLayout->Element("panel"); }
+
+ArvButton& InputWindow::MakeButton(const std::string& name) { return mLayout->Button("panel/" + name); }
+
+ArvButtonWithPrices& InputWindow::MakePriceButton(const std::string& name) {
+  return LayoutWidgets::PriceButton(*this, *mLayout, "panel/" + name);
 }
 
 void InputWindow::Initialize(const std::string& title, const std::string& text,
@@ -282,7 +283,7 @@ void InputWindow::OnRelease() {
 }
 
 InputAlertWindow::InputAlertWindow() : InputWindow("InputAlertWindow") {
-  onlySubmitButton = &MakeButton("submit", Vec2{0.5f, 0.85f});
+  onlySubmitButton = &MakeButton("submit");
   onlySubmitButton->onClick = [this] { Submit(); };
 }
 
@@ -294,8 +295,8 @@ void InputAlertWindow::Initialize(const std::string& title, const std::string& t
 }
 
 InputDialogWindow::InputDialogWindow() : InputWindow("InputDialogWindow") {
-  submitButton = &MakeButton("submit", Vec2{0.3f, 0.85f});
-  cancelButton = &MakeButton("cancel", Vec2{0.7f, 0.85f});
+  submitButton = &MakeButton("submit");
+  cancelButton = &MakeButton("cancel");
   submitButton->onClick = [this] { Submit(); };
   cancelButton->onClick = [this] { Cancel(); };
 }
@@ -314,8 +315,8 @@ std::function<void(std::function<void()>)>& InputRenameWindow::PriceCheck() {
 }
 
 InputRenameWindow::InputRenameWindow() : InputWindow("InputRename") {
-  submitButtonWithPrice = &PriceDialogs::Button(*this, Panel(), "submit", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
-  cancelButton = &MakeButton("cancel", Vec2{0.7f, 0.85f});
+  submitButtonWithPrice = &MakePriceButton("submit");
+  cancelButton = &MakeButton("cancel");
   submitButtonWithPrice->onClick = [this] { OnRenameClick(); };
   submitButtonWithPrice->onClickDisabled = [this] { OnRenameClickDisabled(); };
   cancelButton->onClick = [this] { Cancel(); };

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "client/app/text/StringBuilder.h"
@@ -126,9 +127,13 @@ class DialogWindow : public BasePopupWindow {
   bool mIsSubmit = false;
 };
 
+class LayoutBinder;
+class ArvButtonWithPrices;
+
 class InputWindow : public ArvBaseWindow {
  public:
   explicit InputWindow(std::string rootName);
+  ~InputWindow() override;
   UIElement* titleLabel = nullptr;
   UIElement* textLabel = nullptr;
   ArvInputFieldWidget* arvInput = nullptr;
@@ -139,10 +144,13 @@ class InputWindow : public ArvBaseWindow {
  protected:
   void Submit();
   void Cancel();
-  ArvButton& MakeButton(const std::string& name, Vec2 offset);
+  // The panel's button of that name, as the layout has it.
+  ArvButton& MakeButton(const std::string& name);
+  ArvButtonWithPrices& MakePriceButton(const std::string& name);
   UIElement& Panel();
 
  private:
+  std::unique_ptr<LayoutBinder> mLayout;
   std::function<void(const std::string&)> mOnSubmit;
   std::function<void()> mOnCancel;
   bool mIsSubmit = false;

@@ -8,6 +8,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutWidgets.h"
 #include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
@@ -115,31 +116,13 @@ ArvButtonWithPrices& PriceDialogs::Button(ArvBaseWindow& window, UIElement& pare
 // ---- DialogWithPriceWindow
 
 DialogWithPriceWindow::DialogWithPriceWindow(std::string rootName) : ArvBaseWindow(std::move(rootName)) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{900.0f, 500.0f}, UIColors::darkBlue);
+  LayoutBinder layout(*this, LayoutBinder::LayoutFor(root().name(), "DialogWithPriceWindow"));
+  title = &layout.Element("panel/title");
+  label = &layout.Element("panel/label");
+  submit = &LayoutWidgets::PriceButton(*this, layout, "panel/submit");
+  cancel = &layout.Button("panel/cancel");
   // The bar of the player's currencies; the dialog hides its counters.
-  UIElement& bar = root().AddChild("top");
-  bar.anchorMin = Vec2{0.0f, 0.0f};
-  bar.anchorMax = Vec2{1.0f, 0.0f};
-  bar.pivot = Vec2{0.5f, 0.0f};
-  bar.sizeDelta = Vec2{0.0f, 100.0f};
-  topPanel = &AddWidget<TopPanelWindow>(bar);
-  const int16_t currencies[] = {Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Hard,
-                                Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Soft};
-  for (size_t i = 0; i < 2; ++i) {
-    UIElement& c = UITemplates::Image(bar, "currency" + std::to_string(i), Vec2{0.7f + 0.15f * static_cast<float>(i), 0.5f},
-                                      Vec2{200.0f, 80.0f}, UIColors::darkA);
-    TopPanelCurrencyWidget& w = AddWidget<TopPanelCurrencyWidget>(c);
-    w.currencyItemDescriptionId = currencies[i];
-    w.canvasGroup = &c;
-    w.valueLabel = &UITemplates::Label(c, "value", Vec2{0.6f, 0.5f}, Vec2{120.0f, 60.0f}, 30);
-    topPanel->currencyWidgets.push_back(&w);
-  }
-  topPanel->Awake();
-  title = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.15f}, Vec2{800.0f, 60.0f}, 40);
-  label = &UITemplates::Label(panel, "label", Vec2{0.5f, 0.45f}, Vec2{800.0f, 200.0f}, 30);
-  submit = &PriceDialogs::Button(*this, panel, "submit", Vec2{0.3f, 0.82f}, UIColors::buttonGreen);
-  cancel = &UITemplates::Button(*this, panel, "cancel", Vec2{0.7f, 0.82f}, UIColors::buttonRed);
-  UITemplates::AddPopupStates(*this, panel);
+  LayoutWidgets::TopPanel(*this, layout, "top");
 }
 
 void DialogWithPriceWindow::Awake() {
@@ -187,8 +170,8 @@ void DialogWithPriceWindow::OnRelease() {
 // ---- InputWithPriceWindow
 
 InputWithPriceWindow::InputWithPriceWindow() : InputWindow("InputWihtPriceWindow") {
-  submitButtonWithPrice = &PriceDialogs::Button(*this, Panel(), "submit", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
-  cancelButton = &MakeButton("cancel", Vec2{0.7f, 0.85f});
+  submitButtonWithPrice = &MakePriceButton("submit");
+  cancelButton = &MakeButton("cancel");
   submitButtonWithPrice->onClick = [this] { Submit(); };
   cancelButton->onClick = [this] { Cancel(); };
 }

@@ -4,6 +4,7 @@
 
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
@@ -11,39 +12,10 @@
 
 namespace Client::UI {
 
-namespace {
-AnimationPresetUI& HoldPreset() {
-  static AnimationPresetUI preset = [] {
-    AnimationPresetUI p;
-    p.animateScale = true;
-    p.scaleCurve = AnimationCurve::Constant(1.0f);
-    return p;
-  }();
-  return preset;
-}
-void AddState(ArvBaseWindow& w, UIElement& target, int32_t tag, float seconds) {
-  AnimationMachine::State s;
-  s.stateTag = tag;
-  s.duration = seconds;
-  AnimationMachine::Track t;
-  t.preset = &HoldPreset();
-  s.tracks.push_back(t);
-  AnimationMachine::Binding b;
-  b.Set(&target, AnimationMachine::Binding::Type::RectTransform);
-  s.bindings.push_back(b);
-  w.Machine().states.push_back(std::move(s));
-}
-}  // namespace
-
 CountdownWindow::CountdownWindow() : ArvBaseWindow("Countdown") {
-  root().SetStretch();
-  UIElement& back = root().AddChild("back");
-  back.SetStretch();
-  back.hasImage = true;
-  back.color = Color{0, 0, 0, 128};
-  backCanvasGroup = &back;
-  secondsLabel = &UITemplates::Label(root(), "seconds", Vec2{0.5f, 0.5f}, Vec2{300.0f, 200.0f}, 120);
-  AddState(*this, *secondsLabel, AnimationMachineStateTag::OnSelect, 0.5f);
+  LayoutBinder layout(*this, "Countdown");
+  backCanvasGroup = &layout.Element("back");
+  secondsLabel = &layout.Element("seconds");
 }
 
 CountdownWindow::~CountdownWindow() { UIUpdater::Remove(this); }
@@ -106,12 +78,16 @@ void CountdownWindow::OnHide() {
 }
 
 InfoPanelWindow::InfoPanelWindow() : ArvBaseWindow("InfoPanelWindow") {
-  UIElement& panel = root();
-  panel.SetFixed(Vec2{0.5f, 0.15f}, Vec2{1000.0f, 120.0f});
-  panel.hasImage = true;
-  panel.color = UIColors::darkB;
-  hintLabel = &UITemplates::Label(panel, "hint", Vec2{0.5f, 0.5f}, Vec2{960.0f, 100.0f}, 30);
-  AddState(*this, panel, AnimationMachineStateTag::OnShow, SHOW_SECONDS);
+  LayoutBinder layout(*this, "InfoPanelWindow");
+  hintLabel = &layout.Element("hint");
+  // The layout's show state closes the panel when it runs out; a layout
+  // without one would leave the message up for good.
+  if (!Machine().HasState(AnimationMachineStateTag::OnShow)) {
+    AnimationMachine::State s;
+    s.stateTag = AnimationMachineStateTag::OnShow;
+    s.duration = SHOW_SECONDS;
+    Machine().states.push_back(std::move(s));
+  }
 }
 
 void InfoPanelWindow::Awake() {

@@ -134,7 +134,7 @@ CommonTooltipWindow* BaseTooltipWindow::Show(const Shared::CommonData::Yal::Hero
   if (auto* data = Client::CoreLoop::CoreLoopData::Current()) {
     if (const ArvMeta::PlayerInventory* inv = data->PlayerInventory()) {
       for (const auto& entry : inv->Heroes) {
-        if (entry.second != nullptr && entry.second->HeroDescId == hero.Id) {
+        if (entry.second != nullptr && entry.second->DescId == hero.Id) {
           grade = entry.second->Grade();
           break;
         }

@@ -10,7 +10,10 @@
 #include "client/ui/framework/GraphicsQuality.h"
 #include "client/ui/framework/PointerProxies.h"
 #include "client/ui/framework/UIAtlas.h"
+#include "client/ui/framework/UIFonts.h"
+#include "client/ui/framework/UISpriteArt.h"
 #include "client/ui/framework/WindowLayouts.h"
+#include "platform/render/GlyphAtlas.h"
 
 namespace Client::UI {
 
@@ -23,6 +26,17 @@ struct Scratch {
   VertexHelper mesh;
   std::vector<Platform::Render::Vertex> quads;
   std::vector<uint32_t> quadIndices;
+  // A label's text without its rich-text tags, and the same broken into
+  // the lines that fit its rectangle.
+  std::string plain;
+  std::string lines;
+};
+
+// What labels are drawn with: one font as it is, or the UI's fonts at the
+// label's own size, fitted to its rectangle.
+struct TextFonts {
+  Platform::Render::FontId font = Platform::Render::NO_FONT;
+  UIFonts* fonts = nullptr;
 };
 
 Scratch& FrameScratch() {
@@ -47,10 +61,189 @@ void DrawOrder(ArvWindowManager& m, std::vector<ArvBaseWindow*>& order) {
   }
 }
 
-bool HasLinks(const std::string& text) { return text.find("<link=\"") != std::string::npos; }
-
 uint8_t Scaled(uint8_t a, float alpha) {
   return static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(a) * alpha), 0L, 255L));
+}
+
+int32_t HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "#RRGGBB" or "#RRGGBBAA" at the start of `v`; false when it is neither.
+bool ParseHexColor(std::string_view v, Color& out) {
+  size_t n = 0;
+  while (n + 1 < v.size() && HexDigit(v[n + 1]) >= 0) ++n;
+  if (v.empty() || v[0] != '#' || (n != 6 && n != 8)) return false;
+  uint8_t parts[4] = {0, 0, 0, 255};
+  for (size_t i = 0; i < n / 2; ++i) {
+    parts[i] = static_cast<uint8_t>(HexDigit(v[1 + 2 * i]) * 16 + HexDigit(v[2 + 2 * i]));
+  }
+  out = Color{parts[0], parts[1], parts[2], parts[3]};
+  return true;
+}
+
+// The text a player reads: rich-text tags ("<color=#..>", "</color>",
+// "<b>", "<size=..>", links, sprites) left out. A colour tag that opens the
+// text colours the whole label. Texts without tags are used as they stand.
+std::string_view PlainText(const std::string& text, std::string& scratch, Color& color) {
+  if (text.find('<') == std::string::npos) return text;
+  scratch.clear();
+  bool first = true;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '<') {
+      const size_t end = text.find('>', i);
+      if (end == std::string::npos) {
+        scratch.append(text, i, std::string::npos);
+        break;
+      }
+      const std::string_view tag(text.data() + i + 1, end - i - 1);
+      if (first && tag.size() > 6 && tag.substr(0, 6) == "color=") {
+        std::string_view v = tag.substr(6);
+        if (!v.empty() && v.front() == '"') v.remove_prefix(1);
+        Color c;
+        if (ParseHexColor(v, c)) color = c;
+      }
+      i = end + 1;
+      continue;
+    }
+    first = false;
+    scratch.push_back(text[i]);
+    ++i;
+  }
+  return scratch;
+}
+
+// Breaks `text` at spaces into lines no wider than `width` pixels, at most
+// `maxLines` of them, into `out`; false when it cannot (a word too wide, or
+// more lines than room). A text that fits on one line is left whole.
+bool FitLines(std::string_view text, Platform::Render::GlyphAtlas& atlas, float width, int32_t maxLines,
+              std::string& out, int32_t& lines) {
+  out.clear();
+  lines = 1;
+  if (text.find('\n') == std::string_view::npos && float(atlas.Measure(text)) <= width + 0.5f) {
+    out.assign(text);
+    return true;
+  }
+  bool fits = true;
+  size_t lineStart = 0;
+  size_t at = 0;
+  lines = 0;
+  while (at <= text.size()) {
+    const size_t paragraphEnd = std::min(text.find('\n', at), text.size());
+    // Greedy words of this paragraph.
+    size_t wordStart = at;
+    lineStart = out.size();
+    if (lines > 0) {
+      out.push_back('\n');
+      lineStart = out.size();
+    }
+    ++lines;
+    bool lineEmpty = true;
+    while (wordStart < paragraphEnd) {
+      size_t wordEnd = text.find(' ', wordStart);
+      if (wordEnd == std::string_view::npos || wordEnd > paragraphEnd) wordEnd = paragraphEnd;
+      const std::string_view word = text.substr(wordStart, wordEnd - wordStart);
+      const size_t before = out.size();
+      if (!lineEmpty) out.push_back(' ');
+      out.append(word);
+      if (float(atlas.Measure(std::string_view(out).substr(lineStart))) > width + 0.5f) {
+        if (lineEmpty) {
+          fits = false;
+        } else {
+          out.resize(before);
+          out.push_back('\n');
+          ++lines;
+          lineStart = out.size();
+          out.append(word);
+          if (float(atlas.Measure(word)) > width + 0.5f) fits = false;
+        }
+      }
+      lineEmpty = false;
+      wordStart = wordEnd + 1;
+    }
+    at = paragraphEnd + 1;
+  }
+  return fits && lines <= maxLines;
+}
+
+void DrawLabel(const UIElement& e, const Rect& px, float k, float alpha, const TextFonts& fonts,
+               Platform::Render::DrawList& list, Scratch& scratch) {
+  Color color = e.textColor;
+  const std::string_view plain = PlainText(e.text, scratch.plain, color);
+  const Color c = color.WithAlpha(Scaled(color.a, alpha));
+  const float x = e.align == Platform::Render::TextAlign::Left    ? px.x
+                  : e.align == Platform::Render::TextAlign::Right ? px.x + px.w
+                                                                  : px.x + px.w * 0.5f;
+  if (fonts.fonts == nullptr) {
+    if (fonts.font == Platform::Render::NO_FONT) return;
+    // The font of the label's size on screen among the canvas's sizes.
+    const float pixels = static_cast<float>(e.fontSize) * k * std::fabs(e.localScale.y);
+    const float y = px.y + px.h * 0.5f - pixels * 0.5f;
+    list.Text(UICanvas::FontFor(pixels, fonts.font), Vec2{x, y}, plain, c, e.align);
+    return;
+  }
+  // The label's size, made smaller until the text fits its rectangle
+  // (wrapped at spaces where the rectangle has room for more lines).
+  int32_t step = UIFonts::Step(static_cast<float>(e.fontSize) * k);
+  Platform::Render::FontId font = Platform::Render::NO_FONT;
+  Platform::Render::GlyphAtlas* atlas = nullptr;
+  int32_t lines = 1;
+  for (;;) {
+    font = fonts.fonts->At(step);
+    atlas = fonts.fonts->Atlas(font);
+    if (atlas == nullptr) return;
+    const int32_t lineHeight = std::max(atlas->LineHeight(), 1);
+    const int32_t room = std::max(1, static_cast<int32_t>(px.h / static_cast<float>(lineHeight)));
+    if (FitLines(plain, *atlas, px.w, room, scratch.lines, lines) || step == UIFonts::MIN_PIXELS) break;
+    step = UIFonts::Smaller(step);
+  }
+  const float height = static_cast<float>(lines * atlas->LineHeight());
+  const float y = px.y + (px.h - height) * 0.5f;
+  list.Text(font, Vec2{x, std::round(y)}, scratch.lines, c, e.align);
+}
+
+// The shape the sprite list describes for a name the atlas does not draw;
+// false when the list does not know it.
+bool DrawArt(const UIElement& e, const Rect& px, Color c, Platform::Render::DrawList& list, Scratch& scratch) {
+  if (e.sprite.empty()) return false;
+  const UISpriteArt::Described* art = UISpriteArt::Find(e.sprite);
+  if (art == nullptr) return false;
+  const Color fill = Multiply(c, art->fill);
+  const Color edge = Multiply(c, art->edge);
+  const float band = std::max(1.0f, std::min(px.w, px.h) / 16.0f);
+  const Vec2 centre{px.x + px.w * 0.5f, px.y + px.h * 0.5f};
+  std::vector<Vec2>& points = scratch.points;
+  switch (art->shape) {
+    case UISpriteArt::Shape::Square:
+      list.FillRect(px, fill);
+      list.StrokeRect(px, band, edge);
+      break;
+    case UISpriteArt::Shape::Diamond: {
+      const Vec2 d[4] = {{centre.x, px.y}, {px.x + px.w, centre.y}, {centre.x, px.y + px.h}, {px.x, centre.y}};
+      list.FillPolygon(d, fill);
+      list.StrokePolygon(d, band, edge, true);
+      break;
+    }
+    case UISpriteArt::Shape::Circle:
+    case UISpriteArt::Shape::Ring: {
+      constexpr int32_t SEGMENTS = 32;
+      points.clear();
+      const float rx = px.w * 0.5f - band * 0.5f;
+      const float ry = px.h * 0.5f - band * 0.5f;
+      for (int32_t i = 0; i < SEGMENTS; ++i) {
+        const float a = 6.28318530718f * static_cast<float>(i) / static_cast<float>(SEGMENTS);
+        points.push_back(Vec2{centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)});
+      }
+      if (art->shape == UISpriteArt::Shape::Circle) list.FillPolygon(points, fill);
+      list.StrokePolygon(points, art->shape == UISpriteArt::Shape::Ring ? std::max(band * 3.0f, 2.0f) : band,
+                         art->shape == UISpriteArt::Shape::Ring ? fill : edge, true);
+      break;
+    }
+  }
+  return true;
 }
 
 // An atlas sprite over the rectangle, tinted: a sliced one as nine parts
@@ -110,19 +303,29 @@ void DrawAtlasSprite(const UIAtlas& atlas, const UIAtlas::Entry& entry, const Re
 }
 
 void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Platform::Render::DrawList& list,
-                 Platform::Render::FontId font, Scratch& scratch) {
+                 const TextFonts& fonts, Scratch& scratch) {
   if (!e.activeSelf) return;
   const float alpha = parentAlpha * (e.hasCanvasGroup ? e.canvasGroup.alpha : 1.0f);
   if (!(alpha > 0.0f)) return;
   const Rect r = e.WorldRect();
   const Rect px{r.x * k + offset.x, r.y * k + offset.y, r.w * k, r.h * k};
-  if (e.hasImage && e.enabledGraphic) {
+  const UIAtlas* atlas = UIAtlas::Installed();
+  const UIAtlas::Entry* entry = e.hasImage && atlas != nullptr && atlas->Texture() != Platform::Render::NO_TEXTURE &&
+                                        !e.sprite.empty()
+                                    ? atlas->Find(e.sprite)
+                                    : nullptr;
+  if (e.hasImage && e.enabledGraphic && e.spriteOnly) {
+    // Only the sprite's art: nothing where no art knows its name.
     const Color drawn = e.DrawnColor();
     const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
-    const UIAtlas* atlas = UIAtlas::Installed();
-    const UIAtlas::Entry* entry = atlas != nullptr && atlas->Texture() != Platform::Render::NO_TEXTURE && !e.sprite.empty()
-                                      ? atlas->Find(e.sprite)
-                                      : nullptr;
+    if (entry != nullptr) {
+      DrawAtlasSprite(*atlas, *entry, px, e.rotation, c, k, list, scratch);
+    } else {
+      DrawArt(e, px, c, list, scratch);
+    }
+  } else if (e.hasImage && e.enabledGraphic) {
+    const Color drawn = e.DrawnColor();
+    const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
     const WindowLayouts::SpriteShape* shape = e.sprite.empty() ? nullptr : WindowLayouts::Sprite(e.sprite);
     if (entry != nullptr) {
       DrawAtlasSprite(*atlas, *entry, px, e.rotation, c, k, list, scratch);
@@ -152,6 +355,7 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
       }
     } else if (shape != nullptr) {
       list.FillRect(px, Multiply(c, shape->color));
+    } else if (DrawArt(e, px, c, list, scratch)) {
     } else if (e.rotation == 0.0f) {
       list.FillRect(px, c);
     } else {
@@ -196,22 +400,18 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
     }
     if (!vh.indices.empty()) list.Mesh(Platform::Render::NO_TEXTURE, vh.vertices, vh.indices);
   }
-  if (e.hasLabel && e.enabledGraphic && !e.text.empty() && font != Platform::Render::NO_FONT) {
-    const Color c = e.textColor.WithAlpha(Scaled(e.textColor.a, alpha));
-    const float x = e.align == Platform::Render::TextAlign::Left    ? px.x
-                    : e.align == Platform::Render::TextAlign::Right ? px.x + px.w
-                                                                    : px.x + px.w * 0.5f;
-    const float pixels = static_cast<float>(e.fontSize) * k * std::fabs(e.localScale.y);
-    const Platform::Render::FontId sized = UICanvas::FontFor(pixels, font);
-    const float y = px.y + px.h * 0.5f - pixels * 0.5f;
-    // Most labels hold no links: their text is drawn as it stands.
-    if (HasLinks(e.text)) {
-      list.Text(sized, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
-    } else {
-      list.Text(sized, Vec2{x, y}, e.text, c, e.align);
-    }
+  if (e.borderWidth > 0.0f && e.enabledGraphic) {
+    const Color b = e.borderColor.WithAlpha(Scaled(e.borderColor.a, alpha));
+    list.StrokeRect(px, std::max(1.0f, e.borderWidth * k), b);
   }
-  for (const auto& c : e.children()) DrawElement(*c, alpha, k, offset, list, font, scratch);
+  if (e.hasLabel && e.enabledGraphic && !e.text.empty()) DrawLabel(e, px, k, alpha, fonts, list, scratch);
+  if (e.clipChildren) {
+    list.PushClip(px);
+    for (const auto& c : e.children()) DrawElement(*c, alpha, k, offset, list, fonts, scratch);
+    list.PopClip();
+    return;
+  }
+  for (const auto& c : e.children()) DrawElement(*c, alpha, k, offset, list, fonts, scratch);
 }
 
 std::string Hex(Color c) {
@@ -251,12 +451,32 @@ void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list,
   const float k = manager.canvasScaler().ScaleFactor();
   Scratch& scratch = FrameScratch();
   DrawOrder(manager, scratch.order);
-  for (ArvBaseWindow* w : scratch.order) DrawElement(w->root(), rootAlpha, k, Vec2{}, list, font, scratch);
+  TextFonts fonts;
+  fonts.font = font;
+  for (ArvBaseWindow* w : scratch.order) DrawElement(w->root(), rootAlpha, k, Vec2{}, list, fonts, scratch);
+}
+
+void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, UIFonts& fonts) {
+  const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;
+  const float k = manager.canvasScaler().ScaleFactor();
+  Scratch& scratch = FrameScratch();
+  DrawOrder(manager, scratch.order);
+  TextFonts set;
+  set.fonts = &fonts;
+  for (ArvBaseWindow* w : scratch.order) DrawElement(w->root(), rootAlpha, k, Vec2{}, list, set, scratch);
 }
 
 void UICanvas::DrawTree(const UIElement& root, float k, Vec2 offset, Platform::Render::DrawList& list,
                         Platform::Render::FontId font) {
-  DrawElement(root, 1.0f, k, offset, list, font, FrameScratch());
+  TextFonts fonts;
+  fonts.font = font;
+  DrawElement(root, 1.0f, k, offset, list, fonts, FrameScratch());
+}
+
+void UICanvas::DrawTree(const UIElement& root, float k, Vec2 offset, Platform::Render::DrawList& list, UIFonts& fonts) {
+  TextFonts set;
+  set.fonts = &fonts;
+  DrawElement(root, 1.0f, k, offset, list, set, FrameScratch());
 }
 
 std::vector<std::string> UICanvas::Snapshot(ArvWindowManager& manager) {

@@ -3,7 +3,8 @@
 // The UI drawn: every open window in sorting order, each tree from its
 // root, images as filled (turned) rectangles tinted by their colour and
 // the canvas groups' alpha (a sprite that is a layout shape as its disc or
-// ring), meshes and circles as triangles, labels as text, into a draw list in screen
+// ring) with their outlines, meshes and circles as triangles, labels as
+// text without their rich-text tags, into a draw list in screen
 // pixels that any renderer draws (the headless one records it, SDL's
 // software renderer rasterises it). The snapshot is the same walk as text,
 // one line per element a player would see.
@@ -18,6 +19,7 @@ namespace Client::UI {
 
 class ArvWindowManager;
 class UIElement;
+class UIFonts;
 
 class UICanvas {
  public:
@@ -32,12 +34,19 @@ class UICanvas {
   static void SetFontSizes(std::vector<SizedFont> fonts);
   static Platform::Render::FontId FontFor(float pixels, Platform::Render::FontId fallback);
 
+  // Every label in the one font (or the font of its size, above).
   static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font);
+  // Every label at its own size (font size times the canvas scale), made
+  // smaller and broken into lines until it fits its rectangle; children of
+  // a clipping element (a list's view) only inside it.
+  static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, UIFonts& fonts);
   // A tree that is no window (the player base's cell views) drawn the same
   // way: its rectangles scaled by `k` pixels a unit and moved by `offset`
   // pixels.
   static void DrawTree(const UIElement& root, float k, Platform::Render::Vec2 offset, Platform::Render::DrawList& list,
                        Platform::Render::FontId font);
+  static void DrawTree(const UIElement& root, float k, Platform::Render::Vec2 offset, Platform::Render::DrawList& list,
+                       UIFonts& fonts);
   // "path [image sprite #rrggbbaa] [text "..."]" for every visible element,
   // front-most last.
   static std::vector<std::string> Snapshot(ArvWindowManager& manager);

@@ -155,6 +155,10 @@ class UIElement {
   // Takes pointer hits (images, labels and touch areas).
   bool raycastTarget = false;
   bool enabledGraphic = true;
+  // An image that shows only a sprite's art: nothing while it has no sprite
+  // or its sprite has no art (an icon not loaded yet), never a plain
+  // rectangle.
+  bool spriteOnly = false;
   // The loaded sprite the image shows (`sprite` holds its name); kept by
   // the resource helper, none for a plain colour.
   const UISprite* spriteAsset = nullptr;
@@ -179,6 +183,12 @@ class UIElement {
   Color textColor = Platform::Render::WHITE;
   int32_t fontSize = 24;
   Platform::Render::TextAlign align = Platform::Render::TextAlign::Center;
+  // An outline inside the rectangle, drawn over the image (width 0: none).
+  float borderWidth = 0.0f;
+  Color borderColor = Platform::Render::WHITE;
+  // The children are drawn and hit only inside this rectangle (the view of
+  // a list: rows scrolled out of it are neither seen nor tapped).
+  bool clipChildren = false;
 
   // Canvas.
   bool hasCanvas = false;

@@ -1,47 +1,16 @@
 #include "client/ui/framework/WaitingSpinnerWindow.h"
 
-#include "client/ui/framework/AnimationPresets.h"
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
 
 namespace Client::UI {
 
-namespace {
-AnimationPresetUI& SpinPreset() {
-  static AnimationPresetUI preset = [] {
-    AnimationPresetUI p;
-    p.animateRotation = true;
-    p.rotationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-    p.angle = Vec2{0.0f, 360.0f};
-    return p;
-  }();
-  return preset;
-}
-}  // namespace
-
 WaitingSpinnerWindow::WaitingSpinnerWindow() : ArvBaseWindow("WaitingSpinnerWindow") {
-  root().SetStretch();
-  UIElement& shade = root().AddChild("shade");
-  shade.SetStretch();
-  shade.hasImage = true;
-  shade.color = Color{0, 0, 0, 96};
-  shade.raycastTarget = true;
-  UIElement& spinner = UITemplates::Image(root(), "spinner", Vec2{0.5f, 0.5f}, Vec2{160.0f, 160.0f}, UIColors::yellow);
-  spinner.raycastTarget = false;
-  // The show state turns the wheel once in its second.
-  AnimationMachine& m = Machine();
-  m.unscaled = true;
-  AnimationMachine::State s;
-  s.stateTag = AnimationMachineStateTag::OnShow;
-  s.duration = 1.0f;
-  AnimationMachine::Track t;
-  t.preset = &SpinPreset();
-  s.tracks.push_back(t);
-  AnimationMachine::Binding b;
-  b.Set(&spinner, AnimationMachine::Binding::Type::RectTransform);
-  s.bindings.push_back(b);
-  m.states.push_back(std::move(s));
+  // The layout's show state turns the wheel for as long as it is up.
+  LayoutBinder layout(*this, "WaitingSpinnerWindow");
+  layout.Element("spinner");
 }
 
 WaitingSpinnerWindow::~WaitingSpinnerWindow() { UIUpdater::Remove(this); }

@@ -54,7 +54,6 @@ struct WindowLayouts::Node {
   std::optional<std::string> image;
   std::optional<Color> color, textColor;
   std::optional<std::string> text;
-  std::optional<std::string> term;
   std::optional<int32_t> fontSize;
   std::optional<Platform::Render::TextAlign> align;
   std::optional<bool> group, interactable, blocksRaycasts;
@@ -75,6 +74,16 @@ struct WindowLayouts::Node {
   std::optional<float> listSpacing, threshold, elasticity, decelerationRate, scrollSensitivity;
   std::optional<ArvAbstractScroll::MovementType> movement;
   std::optional<bool> inertia;
+  // The label's term (its text is the term localized), the outline, the
+  // clip of the children, the layout this one is made from, and on a
+  // window's root the catalogue id of its window.
+  std::optional<std::string> term;
+  std::optional<Color> borderColor;
+  std::optional<float> borderWidth;
+  std::optional<bool> clip;
+  std::optional<bool> icon;
+  std::optional<std::string> use;
+  std::optional<int32_t> windowId;
   // The list's row template (none or one).
   std::vector<Node> row;
   bool hasStates = false;
@@ -89,6 +98,8 @@ namespace {
 struct Layout {
   std::string file;
   WindowLayouts::Node root;
+  // The tree with every `use` resolved, made on first build.
+  std::shared_ptr<const WindowLayouts::Node> expanded;
   // Its terms and images were checked against the texts and sprites.
   bool checked = false;
 };
@@ -729,6 +740,29 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.position = ToVec2(v, key);
       } else if (key == "size") {
         node.size = ToVec2(v, key);
+      } else if (key == "term") {
+        if (v.empty()) throw BadValue("an empty term");
+        node.term = v;
+      } else if (key == "border") {
+        // "#RRGGBB[AA] width".
+        const size_t space = v.find(' ');
+        if (space == std::string::npos) throw BadValue("bad border '" + v + "'");
+        node.borderColor = ToColor(v.substr(0, space), key);
+        const float w = ToFloat(v.substr(space + 1), key);
+        if (!(w > 0.0f) || w > 100.0f) throw BadValue("bad border '" + v + "'");
+        node.borderWidth = w;
+      } else if (key == "clip") {
+        node.clip = ToBool(v, key);
+      } else if (key == "icon") {
+        node.icon = ToBool(v, key);
+      } else if (key == "use") {
+        if (v.empty()) throw BadValue("an empty use");
+        node.use = v;
+      } else if (key == "window") {
+        if (path.find('/') != std::string::npos) throw BadValue("a window id below the root");
+        const int32_t id = ToInt(v, key);
+        if (id < 0) throw BadValue("bad window '" + v + "'");
+        node.windowId = id;
       } else if (key == "scale") {
         node.scale = ToVec2(v, key);
       } else if (key == "stretch") {
@@ -749,9 +783,6 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.textColor = ToColor(v, key);
       } else if (key == "text") {
         node.text = v;
-      } else if (key == "term") {
-        if (v.empty()) throw BadValue("an empty term");
-        node.term = v;
       } else if (key == "fontSize") {
         const int32_t s = ToInt(v, key);
         if (s < 1 || s > 512) throw BadValue("bad fontSize '" + v + "'");
@@ -853,7 +884,16 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
   }
 }
 
-const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string_view path) {
+// A term and a text of its own would fight over the label.
+void CheckTerms(const WindowLayouts::Node& n, const std::string& path) {
+  if (n.term && n.text && !n.text->empty()) throw BadValue(path + ": both a text and a term");
+  for (const WindowLayouts::Node& c : n.children) CheckTerms(c, path + "/" + c.name);
+  for (const WindowLayouts::Node& c : n.row) CheckTerms(c, path + "/Row");
+}
+
+// The node at `path`; with `usedCounts`, a path that goes on into a layout
+// used by a node on it ends at that node (its elements come at build).
+const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string_view path, bool usedCounts = false) {
   const WindowLayouts::Node* at = &root;
   while (!path.empty()) {
     const size_t slash = path.find('/');
@@ -865,7 +905,7 @@ const WindowLayouts::Node* FindNode(const WindowLayouts::Node& root, std::string
         break;
       }
     }
-    if (next == nullptr) return nullptr;
+    if (next == nullptr) return at->use && usedCounts ? at : nullptr;
     at = next;
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
@@ -885,9 +925,9 @@ void Check(const WindowLayouts::Node& root, const WindowLayouts::Node& n, std::v
   if (inRow && n.listAxis) throw BadValue(n.name + ": a list in a list row");
   for (const LayoutData::StateNode& s : n.states) {
     for (const LayoutData::TrackNode& t : s.tracks) {
-      const WindowLayouts::Node* target = t.hasTarget ? FindNode(root, t.target) : &n;
+      const WindowLayouts::Node* target = t.hasTarget ? FindNode(root, t.target, true) : &n;
       if (target == nullptr) throw BadValue(t.where + ": missing element '" + t.target + "'");
-      if (t.bind == AnimationMachine::Binding::Type::AnimationMachine) {
+      if (t.bind == AnimationMachine::Binding::Type::AnimationMachine && !target->use) {
         if (!target->hasStates) throw BadValue(t.where + ": '" + t.target + "' has no states");
         nests.push_back(NestEdge{&n, target, &t.where});
       }
@@ -920,6 +960,110 @@ void CheckNests(const std::vector<NestEdge>& nests) {
   }
 }
 
+
+// ---- Layouts made from others (`use`)
+
+#define CLIENT_UI_LAYOUT_FIELDS(X)                                                                           \
+  X(anchorMin) X(anchorMax) X(pivot) X(position) X(size) X(scale) X(stretch) X(active) X(raycast)               \
+  X(ignoreLayout) X(mesh) X(image) X(color) X(textColor) X(text) X(fontSize) X(align) X(group) X(interactable) \
+  X(blocksRaycasts) X(alpha) X(layout) X(spacing) X(cellSize) X(gridSpacing) X(constraintCount) X(byColumns)   \
+  X(circle) X(aspect) X(planeProjectUV) X(baseColor) X(segments) X(thickness) X(fillAmount) X(color2)           \
+  X(listAxis) X(listSpacing) X(threshold) X(elasticity) X(decelerationRate) X(scrollSensitivity) X(movement)    \
+  X(inertia) X(term) X(borderColor) X(borderWidth) X(clip) X(icon)
+
+// `over`'s own values, states, row and children laid over `base` (a child
+// of a name `base` has is laid over that child, or replaces it when it
+// names a layout to use; others come after).
+void Overlay(WindowLayouts::Node& base, const WindowLayouts::Node& over) {
+  // A rectangle given one way replaces one given the other way.
+  if (over.stretch) {
+    base.anchorMin.reset();
+    base.anchorMax.reset();
+    base.position.reset();
+    base.size.reset();
+    base.pivot.reset();
+  }
+  if (over.anchorMin || over.anchorMax) base.stretch.reset();
+  // A label's own text replaces the part's term, and the other way round.
+  if (over.text) base.term.reset();
+  if (over.term) base.text.reset();
+#define CLIENT_UI_OVERLAY(f) \
+  if (over.f) base.f = over.f;
+  CLIENT_UI_LAYOUT_FIELDS(CLIENT_UI_OVERLAY)
+#undef CLIENT_UI_OVERLAY
+  if (over.hasStates) {
+    base.hasStates = true;
+    base.unscaled = over.unscaled;
+    base.updateDelay = over.updateDelay;
+    base.states = over.states;
+  }
+  if (!over.row.empty()) base.row = over.row;
+  for (const WindowLayouts::Node& c : over.children) {
+    auto same = std::find_if(base.children.begin(), base.children.end(),
+                             [&c](const WindowLayouts::Node& b) { return b.name == c.name; });
+    if (same != base.children.end()) {
+      // A child made from a layout of its own replaces the one it lies over.
+      if (c.use) *same = c;
+      else Overlay(*same, c);
+    } else {
+      base.children.push_back(c);
+    }
+  }
+}
+
+// The part's tracks name elements from the part's root; placed at `prefix`
+// they name them from the tree's root.
+void PrefixTargets(WindowLayouts::Node& n, const std::string& prefix) {
+  if (prefix.empty()) return;
+  for (LayoutData::StateNode& st : n.states) {
+    for (LayoutData::TrackNode& t : st.tracks) {
+      if (t.hasTarget) t.target = t.target.empty() ? prefix : prefix + "/" + t.target;
+    }
+  }
+  for (WindowLayouts::Node& c : n.children) PrefixTargets(c, prefix);
+}
+
+constexpr int32_t MAX_USE_DEPTH = 8;
+
+// Resolves every `use` of `n` (at `path` from the tree's root; rows are
+// trees of their own). A part that is not there, or uses that lead back to
+// themselves, give one line and leave the element as it is written.
+void Resolve(WindowLayouts::Node& n, const std::string& path, int32_t depth, const std::string& file,
+             const std::string& layout) {
+  if (n.use) {
+    const std::string part = *n.use;
+    n.use.reset();
+    auto it = Registry().find(part);
+    const std::string where = path.empty() ? layout : layout + "/" + path;
+    if (it == Registry().end()) {
+      Shared::Log::e("{0}: {1}: unknown layout '{2}' to use", file, where, part);
+    } else if (depth >= MAX_USE_DEPTH) {
+      Shared::Log::e("{0}: {1}: the layouts it uses lead back to themselves", file, where);
+    } else {
+      WindowLayouts::Node base = it->second.root;
+      base.windowId.reset();
+      Resolve(base, std::string(), depth + 1, it->second.file, part);
+      PrefixTargets(base, path);
+      base.name = n.name;
+      Overlay(base, n);
+      n = std::move(base);
+    }
+  }
+  for (WindowLayouts::Node& c : n.children) {
+    Resolve(c, path.empty() ? c.name : path + "/" + c.name, depth, file, layout);
+  }
+  for (WindowLayouts::Node& r : n.row) Resolve(r, std::string(), depth, file, layout + "/Row");
+}
+
+const WindowLayouts::Node& Expanded(Layout& layout) {
+  if (!layout.expanded) {
+    auto tree = std::make_shared<WindowLayouts::Node>(layout.root);
+    Resolve(*tree, std::string(), 0, layout.file, layout.root.name);
+    layout.expanded = std::move(tree);
+  }
+  return *layout.expanded;
+}
+
 void Apply(const WindowLayouts::Node& n, UIElement& e) {
   if (n.stretch) e.SetStretch((*n.stretch)[0], (*n.stretch)[1], (*n.stretch)[2], (*n.stretch)[3]);
   if (n.anchorMin) e.anchorMin = *n.anchorMin;
@@ -934,6 +1078,10 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     e.hasImage = true;
     e.sprite = *n.image;
     e.raycastTarget = true;
+  }
+  if (n.icon.value_or(false)) {
+    e.hasImage = true;
+    e.spriteOnly = true;
   }
   if (n.mesh) e.hasMesh = *n.mesh;
   if (n.aspect) e.meshGraphic.aspectRatioMode = *n.aspect;
@@ -964,6 +1112,11 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     e.text = Client::Hooks::IsUnknownTerm(*n.term) ? "!&?[" + *n.term + "]?&!" : Client::Hooks::Localize(*n.term);
     e.termText = e.text;
   }
+  if (n.borderWidth) {
+    e.borderWidth = *n.borderWidth;
+    e.borderColor = *n.borderColor;
+  }
+  if (n.clip) e.clipChildren = *n.clip;
   if (n.fontSize) e.fontSize = *n.fontSize;
   if (n.textColor) e.textColor = *n.textColor;
   if (n.align) e.align = *n.align;
@@ -979,7 +1132,8 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
   if (n.constraintCount) e.layoutGroup.constraintCount = *n.constraintCount;
   if (n.byColumns) e.layoutGroup.gridByColumns = *n.byColumns;
   for (const WindowLayouts::Node& c : n.children) Apply(c, e.AddChild(c.name));
-  e.RebuildLayout();
+  // A list's grid is its rows' (the view keeps its size).
+  if (!n.listAxis) e.RebuildLayout();
 }
 
 std::function<bool(std::string_view)>& SpriteCatalogue() {
@@ -1009,6 +1163,26 @@ void CheckOnce(Layout& layout) {
 
 }  // namespace
 
+namespace {
+// A folder's attributes besides its name are its values, written short:
+// <folder name="title" anchor="0.5 0.1" term="window/x"/> is the folder
+// with a str value of each.
+void ExpandAttributes(pugi::xml_node node) {
+  for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) ExpandAttributes(child);
+  if (node.type() != pugi::node_element || Shared::Storage::Xml::LocalName(node) != "folder") return;
+  std::vector<pugi::xml_attribute> values;
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+    if (std::string_view(a.name()) != "name") values.push_back(a);
+  }
+  for (auto it = values.rbegin(); it != values.rend(); ++it) {
+    pugi::xml_node v = node.prepend_child("str");
+    v.append_attribute("name") = it->name();
+    v.append_attribute("value") = it->value();
+  }
+  for (const pugi::xml_attribute& a : values) node.remove_attribute(a);
+}
+}  // namespace
+
 void WindowLayouts::SetSpriteCatalogue(std::function<bool(std::string_view)> knows) {
   SpriteCatalogue() = std::move(knows);
   for (auto& [name, layout] : Registry()) layout.checked = false;
@@ -1018,6 +1192,7 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
   Shared::Storage::StorageFolder root;
   try {
     std::unique_ptr<Shared::Storage::XmlDocument> doc = XMLExtensions::XDocumentFromBytes(data, size);
+    ExpandAttributes(*doc);
     if (!Shared::Storage::CStorageSerializer::loadFromXDoc(doc.get(), root, false)) {
       Shared::Log::e("{0}: not a storage tree", file);
       return 1;
@@ -1040,10 +1215,17 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     return out;
   };
   bool any = false;
+  int32_t strays = 0;
   for (int32_t i = 0; i < root.Count(); ++i) {
     const auto& item = root.GetItem(i);
     const std::string n = item ? item->Name().value_or("") : std::string();
-    any = any || n == "Layouts" || n == "Curves" || n == "Gradients" || n == "Presets" || n == "Sprites";
+    const bool known = n == "Layouts" || n == "Curves" || n == "Gradients" || n == "Presets" || n == "Sprites";
+    any = any || known;
+    // A folder beside the sections is a layout put in the wrong place.
+    if (!known && item) {
+      Shared::Log::e("{0}: {1}: not in a section (Layouts, Curves, Gradients, Presets or Sprites)", file, n);
+      ++strays;
+    }
   }
   const auto layouts = sections("Layouts");
   const auto curves = sections("Curves");
@@ -1054,7 +1236,7 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     Shared::Log::e("{0}: no Layouts folder", file);
     return 1;
   }
-  int32_t refused = 0;
+  int32_t refused = strays;
   // Shared data first, each kind after the ones it may name.
   auto each = [&](const Items& items, const char* kind, bool folders,
                   const std::function<void(const std::string&, const std::shared_ptr<Shared::Storage::StorageItem>&)>& read) {
@@ -1104,6 +1286,7 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     layout.root.name = name;
     try {
       Read(layout.root, *folder, name);
+      CheckTerms(layout.root, name);
       std::vector<NestEdge> nests;
       Check(layout.root, layout.root, nests);
       CheckNests(nests);
@@ -1115,6 +1298,8 @@ int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& fi
     }
     Registry()[name] = std::move(layout);
   }
+  // A new file may bring or replace layouts others use.
+  for (auto& [n, l] : Registry()) l.expanded.reset();
   return refused;
 }
 
@@ -1135,8 +1320,62 @@ bool gBuiltinLoaded = false;
 void WindowLayouts::LoadBuiltin() {
   if (gBuiltinLoaded) return;
   gBuiltinLoaded = true;
-  const std::string_view text = BuiltinText();
-  Load(text.data(), text.size(), "content/ui/Layouts.xml");
+  // Layouts.xml, then the screens' common file (its presets and parts
+  // serve the others), then the other screen files.
+  const auto& files = BuiltinFiles();
+  constexpr std::string_view COMMON = "content/ui/screens/Common.xml";
+  for (const auto& [file, text] : files) {
+    if (file == COMMON || file == files.front().first) Load(text.data(), text.size(), std::string(file));
+  }
+  for (const auto& [file, text] : files) {
+    if (file != COMMON && file != files.front().first) Load(text.data(), text.size(), std::string(file));
+  }
+}
+
+std::string WindowLayouts::FileOf(std::string_view layout) {
+  auto it = Registry().find(layout);
+  return it == Registry().end() ? std::string("?") : it->second.file;
+}
+
+std::optional<int32_t> WindowLayouts::WindowOf(std::string_view layout) {
+  auto it = Registry().find(layout);
+  if (it == Registry().end()) return std::nullopt;
+  return it->second.root.windowId;
+}
+
+namespace {
+struct ReferenceCheck {
+  const WindowLayouts::References& refs;
+  const std::string& file;
+  int32_t faults = 0;
+  void Node(const WindowLayouts::Node& n, const std::string& where) {
+    if (n.image && !n.image->empty() && refs.hasSprite && WindowLayouts::Sprite(*n.image) == nullptr &&
+        !refs.hasSprite(*n.image)) {
+      Shared::Log::e("{0}: {1}: unknown sprite '{2}'", file, where, *n.image);
+      ++faults;
+    }
+    if (n.term && refs.hasTerm && !refs.hasTerm(*n.term)) {
+      Shared::Log::e("{0}: {1}: unknown term '{2}'", file, where, *n.term);
+      ++faults;
+    }
+    for (const WindowLayouts::Node& c : n.children) Node(c, where + "/" + c.name);
+    for (const WindowLayouts::Node& r : n.row) Node(r, where + "/Row");
+  }
+};
+}  // namespace
+
+int32_t WindowLayouts::CheckReferences(const References& references) {
+  int32_t faults = 0;
+  for (const auto& [name, layout] : Registry()) {
+    if (layout.root.windowId && references.hasWindow && !references.hasWindow(*layout.root.windowId, name)) {
+      Shared::Log::e("{0}: {1}: window id {2} is not in the catalogue", layout.file, name, *layout.root.windowId);
+      ++faults;
+    }
+    ReferenceCheck check{references, layout.file};
+    check.Node(layout.root, name);
+    faults += check.faults;
+  }
+  return faults;
 }
 
 bool WindowLayouts::Has(std::string_view window) { return Registry().find(window) != Registry().end(); }
@@ -1160,7 +1399,7 @@ bool WindowLayouts::Build(std::string_view window, UIElement& root) {
     return false;
   }
   CheckOnce(it->second);
-  Apply(it->second.root, root);
+  Apply(Expanded(it->second), root);
   return true;
 }
 
@@ -1238,7 +1477,7 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
     return false;
   }
   CheckOnce(it->second);
-  const Node& top = it->second.root;
+  const Node& top = Expanded(it->second);
   UIElement& root = window.root();
   Apply(top, root);
   std::vector<std::pair<const Node*, UIElement*>> pairs;
@@ -1260,6 +1499,12 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
     if (!n->listAxis) continue;
     ArvAbstractScroll& list = *n->listAxis == 1 ? static_cast<ArvAbstractScroll&>(window.AddWidget<ArvVerticalScroll>(*e))
                                                 : static_cast<ArvAbstractScroll&>(window.AddWidget<ArvHorizontalScroll>(*e));
+    // A grid written on the list lays its rows out, not the view's own
+    // children.
+    if (n->layout == UIElement::LayoutGroup::Kind::Grid) {
+      list.content().layoutGroup = e->layoutGroup;
+      e->layoutGroup.kind = UIElement::LayoutGroup::Kind::None;
+    }
     if (n->listSpacing) list.content().layoutGroup.spacing = *n->listSpacing;
     if (n->threshold) list.threshold = *n->threshold;
     if (n->movement) list.movementType = *n->movement;
@@ -1275,7 +1520,7 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
 namespace {
 const WindowLayouts::Node* RowTemplate(std::string_view window, std::string_view listPath) {
   auto it = Registry().find(window);
-  const WindowLayouts::Node* list = it == Registry().end() ? nullptr : FindNode(it->second.root, listPath);
+  const WindowLayouts::Node* list = it == Registry().end() ? nullptr : FindNode(Expanded(it->second), listPath);
   if (list == nullptr || list->row.empty()) {
     Shared::Log::e("No row of list '{0}' in window '{1}'", std::string(listPath), std::string(window));
     return nullptr;
@@ -1295,26 +1540,44 @@ bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath,
   return true;
 }
 
+namespace {
+// A tree built with its machines into `root`, held by `machines`.
+void BuildWithMachines(const WindowLayouts::Node& top, UIElement& root, WindowLayouts::RowMachines& machines,
+                       std::vector<std::pair<const UIElement*, std::unique_ptr<AnimationMachine>>>& made,
+                       std::vector<std::shared_ptr<AnimationMachinePreset>>& presets) {
+  machines.Clear();
+  Apply(top, root);
+  std::vector<std::pair<const WindowLayouts::Node*, UIElement*>> pairs;
+  Walk(top, root, pairs);
+  MachineHost host;
+  host.Make = [&made](UIElement& e) -> AnimationMachine& {
+    made.emplace_back(&e, std::make_unique<AnimationMachine>());
+    return *made.back().second;
+  };
+  host.Find = [&machines](const UIElement& e) { return machines.Of(e); };
+  host.Hold = [&presets](const std::shared_ptr<AnimationMachinePreset>& preset) {
+    if (std::find(presets.begin(), presets.end(), preset) == presets.end()) presets.push_back(preset);
+  };
+  BuildMachines(pairs, root, host);
+}
+}  // namespace
+
 bool WindowLayouts::BuildRow(std::string_view window, std::string_view listPath, UIElement& row,
                              RowMachines& machines) {
   const Node* top = RowTemplate(window, listPath);
   if (top == nullptr) return false;
-  machines.Clear();
-  Apply(*top, row);
-  std::vector<std::pair<const Node*, UIElement*>> pairs;
-  Walk(*top, row, pairs);
-  MachineHost host;
-  host.Make = [&machines](UIElement& e) -> AnimationMachine& {
-    machines.mMachines.emplace_back(&e, std::make_unique<AnimationMachine>());
-    return *machines.mMachines.back().second;
-  };
-  host.Find = [&machines](const UIElement& e) { return machines.Of(e); };
-  host.Hold = [&machines](const std::shared_ptr<AnimationMachinePreset>& preset) {
-    if (std::find(machines.mPresets.begin(), machines.mPresets.end(), preset) == machines.mPresets.end()) {
-      machines.mPresets.push_back(preset);
-    }
-  };
-  BuildMachines(pairs, row, host);
+  BuildWithMachines(*top, row, machines, machines.mMachines, machines.mPresets);
+  return true;
+}
+
+bool WindowLayouts::BuildPart(std::string_view layout, UIElement& root, RowMachines& machines) {
+  LoadBuiltin();
+  auto it = Registry().find(layout);
+  if (it == Registry().end()) {
+    Shared::Log::e("No layout of window '{0}'", std::string(layout));
+    return false;
+  }
+  BuildWithMachines(Expanded(it->second), root, machines, machines.mMachines, machines.mPresets);
   return true;
 }
 

@@ -20,6 +20,8 @@
 //   aspect (Default, UseWidth, UseHeight, PreserveAspect: how a mesh
 //   fits), planeProjectUV, baseColor (multiplies the image's colour)
 //   image (sprite path, may be empty), color, textColor         "#RRGGBB[AA]"
+//   icon (an image that shows only its sprite's art: nothing before the
+//   code gives it a sprite, never a plain rectangle)
 //   text, fontSize, align (Left, Center, Right)
 //   term (the label shows the term's text, again in the new language
 //   whenever the language changes)
@@ -28,7 +30,19 @@
 //   gridSpacing, constraintCount, byColumns
 //   circle (a procedural disc), segments (at least 3), fillAmount,
 //   thickness (a ring when given), color2 (the rim's colour)
-//   list (Vertical, Horizontal: the element is a virtualised list's view),
+//   term (a localization term: the label's text is the term localized and
+//   is localized again when the language changes; not beside a text)
+//   border "#RRGGBB[AA] width" (an outline inside the rectangle)
+//   clip (children drawn and hit only inside the rectangle)
+//   use (the name of a layout this element is made from: its values,
+//   states, row and elements, with this element's own over them; a child
+//   of a name the used layout has is laid over that one, or replaces it
+//   when it names a layout to use itself; the used layout's states'
+//   targets name elements from its own root)
+//   window (on a window's root only: the catalogue id of its window)
+//   list (Vertical, Horizontal: the element is a virtualised list's view;
+//   with layout Grid, cellSize, gridSpacing and constraintCount its rows
+//   lie in that grid),
 //   listSpacing, threshold, movement (Unrestricted, Elastic, Clamped),
 //   inertia, elasticity, decelerationRate, scrollSensitivity
 // Reserved sub-folders: "Row", the template of a list's rows (built by
@@ -50,11 +64,15 @@
 // the file, the window's path to the element and the name, when the
 // window is first built; the window opens with what it has.
 // Windows bind their fields by element path once the layout is built.
+// A folder's attributes other than its name are values too: <folder
+// name="title" anchor="0.5 0.1" term="window/x"/> is that folder with a
+// str value of each.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -78,10 +96,28 @@ class WindowLayouts {
   // one and registers nothing).
   static int32_t Load(const void* data, size_t size, const std::string& file);
   static int32_t LoadFile(const std::string& path);
-  // The layouts built into the client (content/ui/Layouts.xml), loaded on
-  // first use.
+  // The layouts built into the client (content/ui/Layouts.xml, then each
+  // content/ui/screens/*.xml by name), loaded on first use.
   static void LoadBuiltin();
   static std::string_view BuiltinText();
+  // Every built-in file: its path in the tree and its text.
+  static const std::vector<std::pair<std::string_view, std::string_view>>& BuiltinFiles();
+  // The file a layout came from ("?" when there is no such layout).
+  static std::string FileOf(std::string_view layout);
+  // The catalogue id a layout names for its window, if any.
+  static std::optional<int32_t> WindowOf(std::string_view layout);
+  // What the layouts may name that lives elsewhere (each check left empty
+  // is not made).
+  struct References {
+    std::function<bool(std::string_view)> hasSprite;
+    std::function<bool(std::string_view)> hasTerm;
+    // The catalogue holds the id (the layout's name given for the line).
+    std::function<bool(int32_t, std::string_view)> hasWindow;
+  };
+  // One error line "{file}: {layout}/{path}: unknown sprite 'x'" (or term,
+  // or "window id N is not in the catalogue") per fault in the loaded
+  // layouts; the number of faults. The layouts stay as they are.
+  static int32_t CheckReferences(const References& references);
   static bool Has(std::string_view window);
   // The registered windows, by name.
   static std::vector<std::string> Names();
@@ -118,6 +154,9 @@ class WindowLayouts {
   };
   // The same with the row's machines, made into `machines` (emptied first).
   static bool BuildRow(std::string_view window, std::string_view listPath, UIElement& row, RowMachines& machines);
+  // A layout built into `root` as a part (a row shared by several lists):
+  // its values, elements and machines, the machines held by `machines`.
+  static bool BuildPart(std::string_view layout, UIElement& root, RowMachines& machines);
 
   // The shared data of the loaded files (null when absent).
   static const Platform::Engine::AnimationCurve* Curve(std::string_view name);

@@ -1,5 +1,7 @@
 #include "client/ui/heroes/CharacterSelectRpgWidget.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+
 #include <cmath>
 #include <limits>
 
@@ -20,15 +22,14 @@ namespace Yal = Shared::CommonData::Yal;
 
 CharacterSelectRpgWidget::CharacterSelectRpgWidget(UIElement& root, int16_t parameterId, UIElement* value)
     : rpgParameterId(parameterId) {
-  icon = &UITemplates::Image(root, "icon", Vec2{0.05f, 0.5f}, Vec2{32.0f, 32.0f}, UIColors::white);
-  icon->sprite.clear();
-  icon->raycastTarget = false;
-  nameLabel = &UITemplates::Label(root, "name", Vec2{0.3f, 0.5f}, Vec2{160.0f, 32.0f}, 22);
-  valueLabel = value != nullptr ? value : &UITemplates::Label(root, "value", Vec2{0.6f, 0.5f}, Vec2{120.0f, 32.0f}, 24);
-  nextValueGroup = &root.AddChild("next");
-  nextValueGroup->SetFixed(Vec2{0.88f, 0.5f}, Vec2{120.0f, 32.0f});
-  nextValueLabel = &UITemplates::Label(*nextValueGroup, "value", Vec2{0.5f, 0.5f}, Vec2{120.0f, 32.0f}, 24);
-  nextValueLabel->textColor = UIColors::green;
+  // The row's parts as its layout made them; the value may be a label of
+  // the window's own.
+  LayoutBinder layout(root, "ParameterRow");
+  icon = &layout.Element("icon");
+  nameLabel = &layout.Element("name");
+  valueLabel = value != nullptr ? value : &layout.Element("value");
+  nextValueGroup = &layout.Element("next");
+  nextValueLabel = &layout.Element("next/value");
   HelperExtension::SetVisible(*nextValueGroup, false);
 }
 

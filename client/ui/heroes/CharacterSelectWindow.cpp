@@ -33,7 +33,10 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/TopPanelWindow.h"
 #include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
 #include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowCatalogue.h"
 #include "core/Numeric.h"
 #include "battle/common/descriptions/MetaRecords.h"
@@ -63,7 +66,8 @@ const HeroItem* OwnedHeroOf(int16_t heroDescId) {
   ArvMeta::PlayerInventory* inventory = HeroesInventory();
   if (inventory == nullptr) return nullptr;
   for (const auto& entry : inventory->Heroes) {
-    if (entry.second != nullptr && entry.second->HeroDescId == heroDescId) return entry.second;
+    // By the item description: a hero's unit (HeroDescId) is another id.
+    if (entry.second != nullptr && entry.second->DescId == heroDescId) return entry.second;
   }
   return nullptr;
 }
@@ -145,30 +149,18 @@ const PrecombatMode* PrecombatModes::Find(const std::string& name) {
 CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow* window)
     : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), _descListner(window) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkBlue;
-  selectedMark = &UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{200.0f, 200.0f}, UIColors::yellow);
-  selectedMark->raycastTarget = false;
-  heroImage = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.45f}, Vec2{170.0f, 150.0f}, UIColors::white);
-  heroImage->sprite.clear();
-  heroImage->raycastTarget = false;
-  curtain = &UITemplates::Image(cell, "curtain", Vec2{0.5f, 0.5f}, Vec2{200.0f, 200.0f}, Color{0, 0, 0, 140});
-  curtain->raycastTarget = false;
-  levelLabel = &UITemplates::Label(cell, "level", Vec2{0.85f, 0.12f}, Vec2{60.0f, 40.0f}, 26);
-  UIElement& starsRow = cell.AddChild("stars");
-  starsRow.SetFixed(Vec2{0.5f, 0.9f}, Vec2{180.0f, 30.0f});
-  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
-    UIElement& star = UITemplates::Image(starsRow, "star" + std::to_string(i), Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f},
-                                         Vec2{28.0f, 28.0f}, UIColors::yellow);
-    star.raycastTarget = false;
-    stars.push_back(&star);
-  }
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("HeroCell", cell);
+  LayoutBinder layout(cell, "HeroCell");
+  selectedMark = &layout.Element("selected");
+  heroImage = &layout.Element("icon");
+  curtain = &layout.Element("curtain");
+  levelLabel = &layout.Element("level");
+  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) stars.push_back(&layout.Element("stars/star" + std::to_string(i)));
   UIElement** marks[] = {&taskMarker, &upgradeMarker, &miningMarker, &craftingMarker};
   const char* names[] = {"task", "upgrade", "mining", "crafting"};
   for (size_t i = 0; i < 4; ++i) {
-    *marks[i] = &UITemplates::Image(cell, names[i], Vec2{0.12f, 0.15f + 0.2f * static_cast<float>(i)}, Vec2{30.0f, 30.0f},
-                                    UIColors::red);
-    (*marks[i])->raycastTarget = false;
+    *marks[i] = &layout.Element(names[i]);
     HelperExtension::SetVisible(**marks[i], false);
   }
 }
@@ -263,62 +255,35 @@ CharacterSelectWindow::CharacterSelectWindow()
     : ArvBaseWindow("CharacterSelectWindow"),
       mPool([this] { return std::make_unique<CharacterSelectItem>(scroll->content(), "hero" + std::to_string(mMade++), this); }),
       mProvider(this) {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  UIElement& list = root().AddChild("list");
-  list.SetFixed(Vec2{0.25f, 0.5f}, Vec2{860.0f, 900.0f});
-  list.hasImage = true;
-  list.color = UIColors::darkA;
-  scroll = &AddWidget<ArvVerticalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
-  scroll->content().layoutGroup.constraintCount = 4;
-  scroll->content().layoutGroup.cellSize = Vec2{200.0f, 200.0f};
-  scroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  LayoutBinder layout(*this, "CharacterSelectWindow");
+  scroll = &layout.VerticalList("list");
   scroll->dataProvider = &mProvider;
-
-  UIElement& panel = root().AddChild("panel");
-  panel.SetFixed(Vec2{0.72f, 0.5f}, Vec2{900.0f, 900.0f});
-  panel.hasImage = true;
-  panel.color = UIColors::darkBlue;
-  nameLabel = &UITemplates::Label(panel, "name", Vec2{0.5f, 0.06f}, Vec2{800.0f, 60.0f}, 44);
-  levelLabel = &UITemplates::Label(panel, "level", Vec2{0.5f, 0.14f}, Vec2{800.0f, 50.0f}, 32);
-  UIElement& starsRow = panel.AddChild("stars");
-  starsRow.SetFixed(Vec2{0.5f, 0.21f}, Vec2{300.0f, 50.0f});
-  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
-    UIElement& star = UITemplates::Image(starsRow, "star" + std::to_string(i), Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f},
-                                         Vec2{44.0f, 44.0f}, UIColors::yellow);
-    starsImages.push_back(&star);
-  }
-  powerLabel = &UITemplates::Label(panel, "power", Vec2{0.5f, 0.3f}, Vec2{800.0f, 50.0f}, 36);
-  healthLabel = &UITemplates::Label(panel, "health", Vec2{0.3f, 0.38f}, Vec2{350.0f, 50.0f}, 32);
-  damageLabel = &UITemplates::Label(panel, "damage", Vec2{0.7f, 0.38f}, Vec2{350.0f, 50.0f}, 32);
-  modeLabel = &UITemplates::Label(panel, "mode", Vec2{0.5f, 0.5f}, Vec2{800.0f, 50.0f}, 30);
-  missionLabel = &UITemplates::Label(panel, "mission", Vec2{0.5f, 0.57f}, Vec2{800.0f, 50.0f}, 30);
-  recommendedPowerLabel = &UITemplates::Label(panel, "recommended", Vec2{0.5f, 0.64f}, Vec2{800.0f, 50.0f}, 30);
-  levelUpButton = &UITemplates::Button(*this, panel, "levelUp", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
-  gradeUpButton = &UITemplates::Button(*this, panel, "gradeUp", Vec2{0.3f, 0.73f}, UIColors::buttonGreen);
-  resetLevelButton = &UITemplates::Button(*this, panel, "resetLevel", Vec2{0.7f, 0.73f}, UIColors::gray);
-  resetLevelTimerLabel = &UITemplates::Label(resetLevelButton->element(), "timer", Vec2{0.5f, 0.5f}, Vec2{260.0f, 50.0f}, 28);
-  resetLevelTimerLabel->raycastTarget = false;
+  nameLabel = &layout.Element("panel/name");
+  levelLabel = &layout.Element("panel/level");
+  for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) starsImages.push_back(&layout.Element("panel/stars/star" + std::to_string(i)));
+  powerLabel = &layout.Element("panel/power");
+  healthLabel = &layout.Element("panel/health");
+  damageLabel = &layout.Element("panel/damage");
+  modeLabel = &layout.Element("panel/mode");
+  missionLabel = &layout.Element("panel/mission");
+  recommendedPowerLabel = &layout.Element("panel/recommended");
+  levelUpButton = &layout.Button("panel/levelUp");
+  gradeUpButton = &layout.Button("panel/gradeUp");
+  resetLevelButton = &layout.Button("panel/resetLevel");
+  resetLevelTimerLabel = &layout.Element("panel/resetLevel/timer");
   HelperExtension::SetVisible(*resetLevelTimerLabel, false);
   resetLevelTimer = std::make_unique<TimerLabel>(resetLevelTimerLabel);
-  battleButton = &UITemplates::Button(*this, panel, "battle", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
-  switchPrecombatButton = &UITemplates::Button(*this, panel, "switch", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
-  BuildSkinsTab(panel);
-  UIElement& slots = panel.AddChild("equipment");
-  equipmentGroup = &slots;
-  slots.SetFixed(Vec2{0.5f, 0.445f}, Vec2{860.0f, 110.0f});
-  const auto& types = ArvMeta::HeroItemsExtensions::HeroEquipmentSlots();
-  for (size_t i = 0; i < types.size(); ++i) {
-    const Vec2 at{(static_cast<float>(i) + 0.5f) / static_cast<float>(types.size()), 0.5f};
-    equipmentSlots.push_back(std::make_unique<HeroEquipmentSlot>(*this, slots, types[i], at));
-    if (HeroEquipmentSlot** field = characterPanelWidget.SlotField(types[i])) *field = equipmentSlots.back().get();
+  battleButton = &layout.Button("panel/battle");
+  closeButton = &layout.Button("close");
+  switchPrecombatButton = &layout.Button("panel/switch");
+  BuildSkinsTab(layout);
+  equipmentGroup = &layout.Element("panel/equipment");
+  for (int16_t type : ArvMeta::HeroItemsExtensions::HeroEquipmentSlots()) {
+    equipmentSlots.push_back(
+        std::make_unique<HeroEquipmentSlot>(*this, layout, "panel/equipment/slot" + std::to_string(type), type));
+    if (HeroEquipmentSlot** field = characterPanelWidget.SlotField(type)) *field = equipmentSlots.back().get();
   }
-  autoEquipButton = &UITemplates::Button(*this, panel, "autoEquip", Vec2{0.85f, 0.6f}, UIColors::buttonGreen);
-  autoEquipButton->element().sizeDelta = Vec2{220.0f, 70.0f};
+  autoEquipButton = &layout.Button("panel/autoEquip");
   autoEquipButton->onClick = [this] { OnAutoEquipClick(); };
   // The group wraps the tab buttons' clicks: their own handlers run first.
   mTabsGroup = std::make_unique<ArvButtonsGroup>(std::vector<ArvButton*>{heroTabButton, skinsTabButton});
@@ -328,22 +293,7 @@ CharacterSelectWindow::CharacterSelectWindow()
   characterPanelWidget.battleButton = battleButton;
   characterPanelWidget.tabsButtonsGroup = mTabsGroup.get();
   // The bar of the player's currencies.
-  UIElement& bar = root().AddChild("top");
-  bar.SetFixed(Vec2{0.45f, 0.04f}, Vec2{1000.0f, 80.0f});
-  TopPanelWindow& top = AddWidget<TopPanelWindow>(bar);
-  const int16_t currencies[] = {Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Hard,
-                                Shared::CommonData::Yal::ItemsConstants::ItemDescriptionId::Currency::Soft};
-  for (int16_t id : currencies) {
-    UIElement& c = UITemplates::Image(bar, "currency" + std::to_string(id), Vec2{id == currencies[0] ? 0.3f : 0.7f, 0.5f},
-                                      Vec2{260.0f, 70.0f}, UIColors::darkA);
-    TopPanelCurrencyWidget& w = AddWidget<TopPanelCurrencyWidget>(c);
-    w.currencyItemDescriptionId = id;
-    w.canvasGroup = &c;
-    w.valueLabel = &UITemplates::Label(c, "value", Vec2{0.6f, 0.5f}, Vec2{160.0f, 60.0f}, 30);
-    top.currencyWidgets.push_back(&w);
-  }
-  topPanel = &top;
-  top.Awake();
+  LayoutWidgets::TopPanel(*this, layout, "top");
   _lastSelectedHeroItemId = ArvMeta::LastSelectedHeroesItemsIds::Load();
 }
 
@@ -440,7 +390,6 @@ void CharacterSelectWindow::OnShow() {
     });
     mSubscribed = true;
   }
-  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/back"));
   battleButton->SetCaption(HelperExtension::Localize("button/start"));
   levelUpButton->SetCaption(HelperExtension::Localize("button/hero_level_up"));
   autoEquipButton->SetCaption(HelperExtension::Localize("button/auto_equip"));
@@ -491,7 +440,7 @@ void CharacterSelectWindow::OnShow() {
     }
   }
   SortList();
-  int16_t descId = chosen != nullptr ? chosen->HeroDescId : int16_t(-1);
+  int16_t descId = chosen != nullptr ? chosen->DescId : int16_t(-1);
   // No owned hero: the first of the list is shown, as not owned.
   if (descId < 0 && !_heroDescriptions.empty() && _heroDescriptions.front() != nullptr) {
     descId = _heroDescriptions.front()->Id;
@@ -689,7 +638,7 @@ void CharacterSelectWindow::RefreshShards(const HeroItemDescription& heroDescrip
     }
   }
   const float fill = full ? 1.0f : need > 0 ? std::min(1.0f, static_cast<float>(owned) / static_cast<float>(need)) : 0.0f;
-  shardsBar->sizeDelta.x = 300.0f * fill;
+  shardsBar->sizeDelta.x = mShardsBarWidth * fill;
   HelperExtension::SetText(shardsLabel, full || need <= 0 ? std::string()
                                                           : std::to_string(owned) + "/" + std::to_string(need));
 }
@@ -937,43 +886,31 @@ void CharacterSelectWindow::OnResetLevelClick() {
 
 // ---- the skins tab
 
-void CharacterSelectWindow::BuildSkinsTab(UIElement& panel) {
+void CharacterSelectWindow::BuildSkinsTab(LayoutBinder& layout) {
   // The health and damage rows: their values are the panel's labels, with
   // the value after the next grade beside them.
   const std::pair<int16_t, UIElement*> rows[] = {{Shared::CommonData::Yal::RpgParam::MAX_HEALTH, healthLabel},
                                                  {Shared::CommonData::Yal::RpgParam::ATTACK_DAMAGE, damageLabel}};
   for (const auto& [id, label] : rows) {
-    UIElement& row = panel.AddChild(id == rows[0].first ? "healthRow" : "damageRow");
-    row.SetFixed(Vec2{id == rows[0].first ? 0.3f : 0.7f, 0.38f}, Vec2{350.0f, 50.0f});
+    UIElement& row = layout.Element(id == rows[0].first ? "panel/healthRow" : "panel/damageRow");
     rpgWidgets.push_back(&AddWidget<CharacterSelectRpgWidget>(row, id, label));
   }
   // The shards toward the next grade, and the way to find more.
-  UIElement& shards = panel.AddChild("shards");
-  shardsGroup = &shards;
-  shards.SetFixed(Vec2{0.5f, 0.255f}, Vec2{420.0f, 26.0f});
-  shardsBar = &UITemplates::Image(shards, "bar", Vec2{0.4f, 0.5f}, Vec2{300.0f, 22.0f}, UIColors::progressBarGreen);
-  shardsBar->raycastTarget = false;
-  shardsLabel = &UITemplates::Label(shards, "label", Vec2{0.4f, 0.5f}, Vec2{300.0f, 24.0f}, 20);
-  shardsButton = &UITemplates::Button(*this, shards, "button", Vec2{0.9f, 0.5f}, UIColors::buttonGreen);
-  shardsButton->element().sizeDelta = Vec2{60.0f, 26.0f};
+  shardsGroup = &layout.Element("panel/shards");
+  shardsBar = &layout.Element("panel/shards/bar");
+  mShardsBarWidth = shardsBar->sizeDelta.x;
+  shardsLabel = &layout.Element("panel/shards/label");
+  shardsButton = &layout.Button("panel/shards/button");
   shardsButton->onClick = [this] { OnShardsClick(); };
-  // Above the equipment slots, which take the row the tabs would have.
-  heroTabButton = &UITemplates::Button(*this, panel, "heroTab", Vec2{0.3f, 0.34f}, UIColors::gray);
-  skinsTabButton = &UITemplates::Button(*this, panel, "skinsTab", Vec2{0.7f, 0.34f}, UIColors::gray);
-  for (ArvButton* b : {heroTabButton, skinsTabButton}) b->element().sizeDelta = Vec2{260.0f, 36.0f};
-  skinsTabMarker = &UITemplates::Image(skinsTabButton->element(), "marker", Vec2{0.95f, 0.2f}, Vec2{24.0f, 24.0f},
-                                       UIColors::red);
-  skinsTabMarker->raycastTarget = false;
+  heroTabButton = &layout.Button("panel/heroTab");
+  skinsTabButton = &layout.Button("panel/skinsTab");
+  skinsTabMarker = &layout.Element("panel/skinsTab/marker");
+  mTabBorder = heroTabButton->element().borderColor;
   // The figure stands behind the panel's texts.
-  previewHolder = &UITemplates::Image(panel, "preview", Vec2{0.85f, 0.2f}, Vec2{220.0f, 260.0f}, UIColors::white);
-  previewHolder->sprite.clear();
-  previewHolder->SetAsFirstSibling();
-  UIElement& weaponAnchor = previewHolder->AddChild("weaponAnchor");
-  weaponAnchor.SetFixed(Vec2{0.75f, 0.6f}, Vec2{120.0f, 120.0f});
+  previewHolder = &layout.Element("panel/preview");
   previewFigure = &Own<PreviewUnitBehaviour>(*previewHolder);
-  previewFigure->weaponAnchor = &weaponAnchor;
-  UIElement& group = UITemplates::Image(panel, "skins", Vec2{0.5f, 0.75f}, Vec2{900.0f, 450.0f}, UIColors::darkBlue);
-  skinsWidget = &AddWidget<CharacterSkinsWidget>(*this, group);
+  previewFigure->weaponAnchor = &layout.Element("panel/preview/weaponAnchor");
+  skinsWidget = &AddWidget<CharacterSkinsWidget>(*this, layout, "panel/skins");
   skinsWidget->SetCharacterSelectWindow(this);
   heroTabButton->onClick = [this] { SelectTab(TAB_HERO); };
   skinsTabButton->onClick = [this] { SelectTab(TAB_SKINS); };
@@ -984,8 +921,9 @@ void CharacterSelectWindow::SelectTab(int32_t index) {
   if (index != TAB_HERO && index != TAB_SKINS) return;
   if (index == TAB_SKINS && skinsTabButton->Disable()) return;
   _selectedTab = index;
-  heroTabButton->element().color = index == TAB_HERO ? UIColors::yellow : UIColors::gray;
-  skinsTabButton->element().color = index == TAB_SKINS ? UIColors::yellow : UIColors::gray;
+  // The chosen tab lights up in the outline of the chosen.
+  heroTabButton->element().borderColor = index == TAB_HERO ? UIColors::yellow : mTabBorder;
+  skinsTabButton->element().borderColor = index == TAB_SKINS ? UIColors::yellow : mTabBorder;
   if (skinsWidget->Visible() != (index == TAB_SKINS)) skinsWidget->SetVisible(index == TAB_SKINS);
 }
 

@@ -62,6 +62,7 @@ class PrecombatModes {
 
 class CharacterSelectWindow;
 class CharacterSkinsWidget;
+class LayoutBinder;
 class PreviewUnitBehaviour;
 class CharacterSelectRpgWidget;
 
@@ -237,7 +238,9 @@ class CharacterSelectWindow final : public ArvBaseWindow,
 
  private:
   void SortList();
-  void BuildSkinsTab(UIElement& panel);
+  void BuildSkinsTab(LayoutBinder& layout);
+  float mShardsBarWidth = 0.0f;
+  Color mTabBorder = Color::Rgb(74, 111, 165);
   void RefreshSkinsTab(const Shared::CommonData::Yal::HeroItemDescription* heroDescription,
                        const ArvMeta::Inventory::HeroItem* hero);
   void OnSkinsTabDisabledClick();

@@ -1,5 +1,9 @@
 #include "client/ui/heroes/CharacterSkinsWidget.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 
 #include "battle/common/descriptions/MetaRecords.h"
@@ -93,31 +97,28 @@ void PurchaseOnce(int16_t storeItemId) {
 // ---- CharacterSkinScrollItem
 
 CharacterSkinScrollItem::CharacterSkinScrollItem(UIElement& content, const std::string& name)
-    : ArvAbstractScrollItem(content, name, Vec2{220.0f, 300.0f}) {
+    : ArvAbstractScrollItem(content, name, Vec2{220.0f, 330.0f}) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkA;
-  selectedGroup = &UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{220.0f, 300.0f}, UIColors::yellow);
-  icon = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.35f}, Vec2{180.0f, 160.0f}, UIColors::white);
-  icon->sprite.clear();
-  nameLabel = &UITemplates::Label(cell, "name", Vec2{0.5f, 0.05f}, Vec2{210.0f, 36.0f}, 24);
-  equippedGroup = &UITemplates::Image(cell, "equipped", Vec2{0.85f, 0.12f}, Vec2{40.0f, 40.0f}, UIColors::buttonGreen);
-  notOwnedGroup = &UITemplates::Image(cell, "notOwned", Vec2{0.5f, 0.35f}, Vec2{180.0f, 160.0f}, Color{0, 0, 0, 140});
-  shardsGroup = &cell.AddChild("shards");
-  shardsGroup->SetFixed(Vec2{0.5f, 0.66f}, Vec2{200.0f, 30.0f});
-  shardsBar = &UITemplates::Image(*shardsGroup, "bar", Vec2{0.5f, 0.5f}, Vec2{200.0f, 30.0f}, UIColors::buttonGreen);
-  shardsLabel = &UITemplates::Label(*shardsGroup, "label", Vec2{0.5f, 0.5f}, Vec2{200.0f, 30.0f}, 22);
-  marker = &UITemplates::Image(cell, "marker", Vec2{0.1f, 0.12f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  WindowLayouts::BuildRow("CharacterSelectWindow", "panel/skins/list", cell);
+  LayoutBinder layout(cell, "CharacterSelectWindow");
+  selectedGroup = &layout.Element("selected");
+  icon = &layout.Element("icon");
+  nameLabel = &layout.Element("name");
+  equippedGroup = &layout.Element("equipped");
+  notOwnedGroup = &layout.Element("notOwned");
+  shardsGroup = &layout.Element("shards");
+  shardsBar = &layout.Element("shards/bar");
+  mShardsBarWidth = shardsBar->sizeDelta.x;
+  shardsLabel = &layout.Element("shards/label");
+  marker = &layout.Element("marker");
   for (int32_t i = 0; i < PARAMETER_WIDGETS; ++i) {
     RpgParameterWidget w;
-    w.group = &cell.AddChild("param" + std::to_string(i));
-    w.group->SetFixed(Vec2{0.5f, 0.75f + 0.08f * static_cast<float>(i)}, Vec2{210.0f, 24.0f});
-    w.icon = &UITemplates::Image(*w.group, "icon", Vec2{0.15f, 0.5f}, Vec2{24.0f, 24.0f}, UIColors::white);
-    w.icon->sprite.clear();
-    w.valueLabel = &UITemplates::Label(*w.group, "value", Vec2{0.6f, 0.5f}, Vec2{150.0f, 24.0f}, 20);
+    const std::string param = "param" + std::to_string(i);
+    w.group = &layout.Element(param);
+    w.icon = &layout.Element(param + "/icon");
+    w.valueLabel = &layout.Element(param + "/value");
     rpgParameterWidgets.push_back(w);
   }
-  for (UIElement* e : {selectedGroup, icon, equippedGroup, notOwnedGroup, shardsBar, marker}) e->raycastTarget = false;
 }
 
 void CharacterSkinScrollItem::Init(CharacterSkinsWidget& widget, const Yal::HeroItemDescription& heroDescription,
@@ -141,7 +142,7 @@ void CharacterSkinScrollItem::Init(CharacterSkinsWidget& widget, const Yal::Hero
     const int32_t shown = std::min(have, need);
     HelperExtension::SetText(shardsLabel, std::to_string(shown) + "/" + std::to_string(need));
     const float fill = need > 0 ? static_cast<float>(shown) / static_cast<float>(need) : 1.0f;
-    shardsBar->sizeDelta.x = 200.0f * fill;
+    shardsBar->sizeDelta.x = mShardsBarWidth * fill;
   }
   HelperExtension::SetVisible(*marker, ArvMeta::HeroesSkinsExtensions::IsNeedToShowIndicator(skin));
   size_t i = 0;
@@ -187,28 +188,23 @@ void CharacterSkinScrollItem::OnRelease() {
 
 // ---- CharacterSkinsWidget
 
-CharacterSkinsWidget::CharacterSkinsWidget(ArvBaseWindow& window, UIElement& parent)
-    : group(&parent),
+CharacterSkinsWidget::CharacterSkinsWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path)
+    : group(&layout.Element(path)),
       mPool([this] { return std::make_unique<CharacterSkinScrollItem>(scroll->content(), "skin" + std::to_string(mMade++)); }),
       mProvider(this) {
-  UIElement& list = parent.AddChild("list");
-  list.SetFixed(Vec2{0.5f, 0.4f}, Vec2{860.0f, 320.0f});
-  scroll = &window.AddWidget<ArvHorizontalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  scroll->content().layoutGroup.spacing = 10.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  (void)window;
+  scroll = &layout.HorizontalList(path + "/list");
   scroll->dataProvider = &mProvider;
-  setSkinButton = &UITemplates::Button(window, parent, "setSkin", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
-  getShardsButton = &UITemplates::Button(window, parent, "getShards", Vec2{0.2f, 0.85f}, UIColors::buttonGreen);
-  buyButton = &PriceDialogs::Button(window, parent, "buy", Vec2{0.5f, 0.85f}, UIColors::buttonGreen, 1);
-  buyTwoPricesButton = &PriceDialogs::Button(window, parent, "buy2", Vec2{0.5f, 0.85f}, UIColors::buttonGreen, 2);
-  buyMarker = &UITemplates::Image(parent, "buyMarker", Vec2{0.65f, 0.8f}, Vec2{30.0f, 30.0f}, UIColors::red);
-  buyMarker->raycastTarget = false;
+  setSkinButton = &layout.Button(path + "/setSkin");
+  getShardsButton = &layout.Button(path + "/getShards");
+  buyButton = &LayoutWidgets::PriceButton(window, layout, path + "/buy");
+  buyTwoPricesButton = &LayoutWidgets::PriceButton(window, layout, path + "/buy2");
+  buyMarker = &layout.Element(path + "/buyMarker");
   setSkinButton->onClick = [this] { OnSetSkinClick(); };
   getShardsButton->onClick = [this] { OnGetShardsClick(); };
   buyButton->onClick = [this] { OnBuyClick(); };
   buyTwoPricesButton->onClick = [this] { OnBuyClick(); };
-  HelperExtension::SetVisible(parent, false);
+  HelperExtension::SetVisible(*group, false);
 }
 
 void CharacterSkinsWidget::OnWindowRetain() {

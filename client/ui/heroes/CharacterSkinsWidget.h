@@ -29,6 +29,8 @@ struct RpgParameterWidget {
   UIElement* valueLabel = nullptr;
 };
 
+class LayoutBinder;
+
 class CharacterSkinScrollItem final : public ArvAbstractScrollItem {
  public:
   static constexpr int32_t PARAMETER_WIDGETS = 3;
@@ -39,6 +41,8 @@ class CharacterSkinScrollItem final : public ArvAbstractScrollItem {
   UIElement* notOwnedGroup = nullptr;
   UIElement* shardsGroup = nullptr;
   UIElement* shardsBar = nullptr;
+  // The bar's width when full, as the layout gives it.
+  float mShardsBarWidth = 200.0f;
   UIElement* shardsLabel = nullptr;
   UIElement* marker = nullptr;
   UIElement* icon = nullptr;
@@ -63,7 +67,8 @@ class CharacterSkinsWidget final : public ArvWindowNestedWidget, public IArvScro
   using HeroSkinItemDescription = Shared::CommonData::Yal::HeroSkinItemDescription;
 
   // Builds the tab's views under `group` (hidden until the tab shows).
-  CharacterSkinsWidget(ArvBaseWindow& window, UIElement& group);
+  // The skins part at `path` of the window's layout.
+  CharacterSkinsWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
 
   UIElement* group = nullptr;
   ArvHorizontalScroll* scroll = nullptr;

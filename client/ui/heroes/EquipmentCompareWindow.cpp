@@ -1,5 +1,8 @@
 #include "client/ui/heroes/EquipmentCompareWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -47,12 +50,9 @@ int16_t EcwTypeOf(const Shared::CommonData::ItemBaseDescription* d) {
   return e != nullptr ? e->EquipmentTypeDescId : int16_t(0);
 }
 
-ItemInfoWidget& EcwCard(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor) {
-  UIElement& holder = parent.AddChild(name);
-  holder.SetFixed(anchor, Vec2{560.0f, 700.0f});
-  holder.hasImage = true;
-  holder.color = UIColors::darkA;
-  return window.AddWidget<ItemInfoWidget>(holder, 6);
+// The card of six parameter rows in the holder the window's layout places.
+ItemInfoWidget& EcwCard(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path) {
+  return window.AddWidget<ItemInfoWidget>(layout.Element(path), 6);
 }
 
 }  // namespace
@@ -60,24 +60,20 @@ ItemInfoWidget& EcwCard(ArvBaseWindow& window, UIElement& parent, const std::str
 // ---- EquipmentCompareWindow
 
 EquipmentCompareWindow::EquipmentCompareWindow() : ArvBaseWindow("EquipmentCompareWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 1000.0f}, UIColors::darkBlue);
-  heroesGroup = &panel.AddChild("heroes");
-  heroesGroup->SetFixed(Vec2{0.5f, 0.11f}, Vec2{1300.0f, 200.0f});
-  heroesSelectionWindow = &AddWidget<HeroesSelectionWindow>(*this, *heroesGroup, nullptr);
+  LayoutBinder layout(*this, "EquipmentCompareWindow");
+  heroesGroup = &layout.Element("panel/heroes");
+  heroesSelectionWindow = &AddWidget<HeroesSelectionWindow>(*this, layout, "panel/heroes/heroesList", "");
   _slots.push_back(std::make_unique<ArvMeta::Inventory::HeroSlotClient>());
-  withItemGroup = &panel.AddChild("worn");
-  withItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
-  heroItemInfoWidget = &EcwCard(*this, *withItemGroup, "card", Vec2{0.5f, 0.5f});
-  withoutItemGroup = &panel.AddChild("none");
-  withoutItemGroup->SetFixed(Vec2{0.25f, 0.52f}, Vec2{600.0f, 720.0f});
-  heroWithoutItemLabel = &UITemplates::Label(*withoutItemGroup, "label", Vec2{0.5f, 0.5f}, Vec2{560.0f, 60.0f}, 30);
-  anotherItemInfoWidget = &EcwCard(*this, panel, "compared", Vec2{0.75f, 0.52f});
-  deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.2f, 0.93f}, UIColors::gray);
-  removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.45f, 0.93f}, UIColors::gray);
-  exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.75f, 0.93f}, UIColors::buttonGreen);
-  buyButton = &PriceDialogs::Button(*this, panel, "buy", Vec2{0.75f, 0.93f}, UIColors::buttonGreen, 1);
-  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.03f}, UIColors::gray));
-  UITemplates::AddPopupStates(*this, panel);
+  withItemGroup = &layout.Element("panel/worn");
+  heroItemInfoWidget = &EcwCard(*this, layout, "panel/worn/card");
+  withoutItemGroup = &layout.Element("panel/none");
+  heroWithoutItemLabel = &layout.Element("panel/none/label");
+  anotherItemInfoWidget = &EcwCard(*this, layout, "panel/compared");
+  deconstructButton = &layout.Button("panel/deconstruct");
+  removeButton = &layout.Button("panel/remove");
+  exchangeButton = &layout.Button("panel/exchange");
+  buyButton = &LayoutWidgets::PriceButton(*this, layout, "panel/buy");
+  closeButtons.push_back(&layout.Button("panel/close"));
 }
 
 EquipmentCompareWindow::~EquipmentCompareWindow() {
@@ -104,7 +100,6 @@ void EquipmentCompareWindow::OnRetain() {
   deconstructButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
   removeButton->SetCaption(HelperExtension::Localize("button/unequip"));
   buyButton->SetCaption(HelperExtension::Localize("button/buy"));
-  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
   _exchangeText = HelperExtension::Localize("button/exchange_weapon");
   _equipText = HelperExtension::Localize("button/equip_item");
 }
@@ -334,10 +329,9 @@ void EquipmentCompareWindow::OnBuyClick() {
 // ---- EquipmentInfoWindow
 
 EquipmentInfoWindow::EquipmentInfoWindow() : ArvBaseWindow("EquipmentInfoWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{700.0f, 900.0f}, UIColors::darkBlue);
-  itemInfoWidget = &EcwCard(*this, panel, "card", Vec2{0.5f, 0.45f});
-  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.93f}, UIColors::gray));
-  UITemplates::AddPopupStates(*this, panel);
+  LayoutBinder layout(*this, "EquipmentInfoWindow");
+  itemInfoWidget = &EcwCard(*this, layout, "panel/card");
+  closeButtons.push_back(&layout.Button("panel/close"));
 }
 
 EquipmentInfoWindow::~EquipmentInfoWindow() {
@@ -357,7 +351,6 @@ void EquipmentInfoWindow::Init(const View& itemWithCount) {
 
 void EquipmentInfoWindow::OnShow() {
   ArvBaseWindow::OnShow();
-  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
   if (_itemWithCount != nullptr && _itemWithCount->itemDescription != nullptr) itemInfoWidget->Init(*_itemWithCount, nullptr);
 }
 
@@ -370,20 +363,17 @@ void EquipmentInfoWindow::OnHide() {
 // ---- EquipmentItemPopup
 
 EquipmentItemPopup::EquipmentItemPopup() : ArvBaseWindow("EquipmentItemPopup") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{760.0f, 1000.0f}, UIColors::darkBlue);
-  itemInfoWidget = &EcwCard(*this, panel, "card", Vec2{0.5f, 0.4f});
-  removeButton = &UITemplates::Button(*this, panel, "remove", Vec2{0.27f, 0.85f}, UIColors::gray);
-  exchangeButton = &UITemplates::Button(*this, panel, "exchange", Vec2{0.73f, 0.85f}, UIColors::buttonGreen);
-  exchangeIndicator = &UITemplates::Image(exchangeButton->element(), "better", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
-                                          UIColors::green);
-  countIndicator = &UITemplates::Image(exchangeButton->element(), "count", Vec2{0.95f, 0.1f}, Vec2{50.0f, 40.0f},
-                                       UIColors::red);
-  countIndicatorLabel = &UITemplates::Label(*countIndicator, "label", Vec2{0.5f, 0.5f}, Vec2{50.0f, 40.0f}, 22);
-  deconstructButton = &UITemplates::Button(*this, panel, "deconstruct", Vec2{0.27f, 0.85f}, UIColors::gray);
-  equipButton = &UITemplates::Button(*this, panel, "equip", Vec2{0.73f, 0.85f}, UIColors::buttonGreen);
-  editRunesButton = &UITemplates::Button(*this, panel, "editRunes", Vec2{0.5f, 0.95f}, UIColors::buttonGreen);
-  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.88f, 0.04f}, UIColors::gray));
-  UITemplates::AddPopupStates(*this, panel);
+  LayoutBinder layout(*this, "EquipmentItemPopup");
+  itemInfoWidget = &EcwCard(*this, layout, "panel/card");
+  removeButton = &layout.Button("panel/remove");
+  exchangeButton = &layout.Button("panel/exchange");
+  exchangeIndicator = &layout.Element("panel/exchange/better");
+  countIndicator = &layout.Element("panel/exchange/count");
+  countIndicatorLabel = &layout.Element("panel/exchange/count/label");
+  deconstructButton = &layout.Button("panel/deconstruct");
+  equipButton = &layout.Button("panel/equip");
+  editRunesButton = &layout.Button("panel/editRunes");
+  closeButtons.push_back(&layout.Button("panel/close"));
 }
 
 void EquipmentItemPopup::Awake() {
@@ -402,7 +392,6 @@ void EquipmentItemPopup::OnRetain() {
   exchangeButton->SetCaption(HelperExtension::Localize("button/exchange_weapon"));
   deconstructButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
   equipButton->SetCaption(HelperExtension::Localize("button/equip_item"));
-  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
 }
 
 void EquipmentItemPopup::InitWithHeroEquipment(const HeroItem& heroItem, const BaseEquipmentItemClient& equipmentItem) {

@@ -1,5 +1,9 @@
 #include "client/ui/heroes/EquipmentWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 
 #include "battle/common/descriptions/MetaRecords.h"
@@ -151,22 +155,21 @@ int32_t EquipmentSelectionItemComparer::Compare(const BaseEquipmentItemClient& a
 EquipmentScrollItem::EquipmentScrollItem(UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, SIZE) {
   UIElement& cell = RectTransform();
-  wrapper = &cell.AddChild("wrapper");
-  wrapper->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
-  emptyGroup = &UITemplates::Image(*wrapper, "empty", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkA);
-  emptyGroup->raycastTarget = false;
-  contentGroup = &wrapper->AddChild("content");
-  contentGroup->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
-  selectedMark = &UITemplates::Image(*contentGroup, "selected", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
-  selectedMark->raycastTarget = false;
-  UIElement& icon = contentGroup->AddChild("item");
-  icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f});
-  itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
-  betterMark = &UITemplates::Image(*contentGroup, "better", Vec2{0.15f, 0.15f}, Vec2{36.0f, 36.0f}, UIColors::green);
-  betterMark->raycastTarget = false;
-  newMark = &contentGroup->AddChild("new");
-  newMark->SetFixed(Vec2{0.8f, 0.12f}, Vec2{80.0f, 30.0f});
-  newItemLabel = &UITemplates::Label(*newMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("EquipmentCell", cell);
+  LayoutBinder layout(cell, "EquipmentCell");
+  wrapper = &layout.Element("wrapper");
+  emptyGroup = &layout.Element("wrapper/empty");
+  contentGroup = &layout.Element("wrapper/content");
+  selectedMark = &layout.Element("wrapper/content/selected");
+  itemWidget = std::make_unique<ItemWithLevelWidget>(layout.Element("wrapper/content/item"));
+  betterMark = &layout.Element("wrapper/content/better");
+  newMark = &layout.Element("wrapper/content/new");
+  newItemLabel = &layout.Element("wrapper/content/new/label");
+  // The marks over the item's icon.
+  selectedMark->SetAsLastSibling();
+  betterMark->SetAsLastSibling();
+  newMark->SetAsLastSibling();
 }
 
 void EquipmentScrollItem::Init(bool isEmpty, IEquipmentScrollItemListener* equipmentListener,
@@ -276,46 +279,26 @@ EquipmentWindow::EquipmentWindow()
         return std::make_unique<EquipmentScrollItem>(equipmentScroll->content(), "item" + std::to_string(mMade++));
       }),
       mProvider(this) {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  UIElement& tabs = root().AddChild("tabs");
-  tabs.SetFixed(Vec2{0.4f, 0.12f}, Vec2{1400.0f, 100.0f});
-  for (int32_t i = 0; i < TABS; ++i) {
-    tabButtons.push_back(&UITemplates::Button(*this, tabs, "tab" + std::to_string(i),
-                                              Vec2{0.08f + 0.168f * static_cast<float>(i), 0.5f}, UIColors::gray));
-  }
+  LayoutBinder layout(*this, "EquipmentWindow");
+  for (int32_t i = 0; i < TABS; ++i) tabButtons.push_back(&layout.Button("tabs/tab" + std::to_string(i)));
   tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
-  auto grid = [this](const std::string& name, ArvVerticalScroll*& scroll, UIElement*& group) {
-    group = &root().AddChild(name);
-    group->SetFixed(Vec2{0.4f, 0.55f}, Vec2{1300.0f, 700.0f});
-    group->hasImage = true;
-    group->color = UIColors::darkA;
-    scroll = &AddWidget<ArvVerticalScroll>(*group);
-    scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
-    scroll->content().layoutGroup.constraintCount = CELLS_PER_ROW;
-    scroll->content().layoutGroup.cellSize = EquipmentScrollItem::SIZE;
-    scroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
-    scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
-  };
-  grid("equipment", equipmentScroll, equipmentGroup);
+  equipmentGroup = &layout.Element("equipment");
+  equipmentScroll = &layout.VerticalList("equipment");
   equipmentScroll->dataProvider = &mProvider;
-  grid("runes", runesScroll, runesGroup);
+  runesGroup = &layout.Element("runes");
+  runesScroll = &layout.VerticalList("runes");
   runesSource = std::make_unique<RunesSource>(*this);
   runesScroll->dataProvider = &runesSource->provider;
-
-  UIElement& side = root().AddChild("side");
-  side.SetFixed(Vec2{0.88f, 0.55f}, Vec2{400.0f, 800.0f});
-  countValueLabel = &UITemplates::Label(side, "count", Vec2{0.5f, 0.05f}, Vec2{360.0f, 50.0f}, 30);
-  fromInventoryToDeconstructButton = &UITemplates::Button(*this, side, "toDeconstruct", Vec2{0.5f, 0.2f}, UIColors::gray);
-  fromDeconstructToInventoryButton = &UITemplates::Button(*this, side, "toInventory", Vec2{0.5f, 0.2f}, UIColors::gray);
-  deconstructBar = &side.AddChild("deconstruct");
-  deconstructBar->SetFixed(Vec2{0.5f, 0.65f}, Vec2{400.0f, 500.0f});
-  cancelDeconstructButton = &UITemplates::Button(*this, *deconstructBar, "cancel", Vec2{0.5f, 0.15f}, UIColors::gray);
-  recommendedDeconstructButton = &UITemplates::Button(*this, *deconstructBar, "recommended", Vec2{0.5f, 0.45f}, UIColors::gray);
-  openDeconstructWindowButton = &UITemplates::Button(*this, *deconstructBar, "open", Vec2{0.5f, 0.75f}, UIColors::buttonGreen);
-  openDeconstructCountLabel = &UITemplates::Label(*deconstructBar, "picks", Vec2{0.5f, 0.95f}, Vec2{300.0f, 40.0f}, 28);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::gray);
+  countValueLabel = &layout.Element("side/count");
+  fromInventoryToDeconstructButton = &layout.Button("side/toDeconstruct");
+  fromDeconstructToInventoryButton = &layout.Button("side/toInventory");
+  deconstructBar = &layout.Element("side/deconstruct");
+  cancelDeconstructButton = &layout.Button("side/deconstruct/cancel");
+  recommendedDeconstructButton = &layout.Button("side/deconstruct/recommended");
+  openDeconstructWindowButton = &layout.Button("side/deconstruct/open");
+  openDeconstructCountLabel = &layout.Element("side/deconstruct/picks");
+  closeButton = &layout.Button("close");
+  LayoutWidgets::TopPanel(*this, layout, "top");
 }
 
 EquipmentWindow::~EquipmentWindow() {
@@ -349,7 +332,6 @@ void EquipmentWindow::OnRetain() {
   cancelDeconstructButton->SetCaption(HelperExtension::Localize("button/cancel"));
   recommendedDeconstructButton->SetCaption(HelperExtension::Localize("button/recommended"));
   openDeconstructWindowButton->SetCaption(HelperExtension::Localize("button/deconstruct_weapon"));
-  closeButton->SetCaption(HelperExtension::Localize("button/back"));
 }
 
 void EquipmentWindow::OnShow() {
@@ -627,20 +609,12 @@ EquipmentSelectionPopup::EquipmentSelectionPopup()
         return std::make_unique<EquipmentScrollItem>(equipmentScroll->content(), "item" + std::to_string(mMade++));
       }),
       _scrollDataProvider(this) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1200.0f, 800.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{1000.0f, 60.0f}, 40);
-  subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.13f}, Vec2{1000.0f, 40.0f}, 28);
-  UIElement& list = panel.AddChild("list");
-  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{1100.0f, 560.0f});
-  equipmentScroll = &AddWidget<ArvVerticalScroll>(list);
-  equipmentScroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
-  equipmentScroll->content().layoutGroup.constraintCount = 6;
-  equipmentScroll->content().layoutGroup.cellSize = EquipmentScrollItem::SIZE;
-  equipmentScroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
-  equipmentScroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  LayoutBinder layout(*this, "EquipmentSelectionPopup");
+  titleLabel = &layout.Element("panel/title");
+  subtitleLabel = &layout.Element("panel/subtitle");
+  equipmentScroll = &layout.VerticalList("panel/list");
   equipmentScroll->dataProvider = &_scrollDataProvider;
-  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.9f, 0.06f}, UIColors::gray));
-  UITemplates::AddPopupStates(*this, panel);
+  closeButtons.push_back(&layout.Button("panel/close"));
 }
 
 EquipmentSelectionPopup::~EquipmentSelectionPopup() {
@@ -663,7 +637,6 @@ void EquipmentSelectionPopup::Init(const HeroItem& heroItem, int16_t equipmentTy
 
 void EquipmentSelectionPopup::OnShow() {
   ArvBaseWindow::OnShow();
-  for (ArvButton* b : closeButtons) b->SetCaption(HelperExtension::Localize("button/close"));
   HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/select_equipment_title"));
   HelperExtension::SetText(subtitleLabel, HelperExtension::Localize("window/select_equipment_text"));
   if (ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory(); inventory != nullptr && !mSubscribed) {

@@ -77,7 +77,7 @@ class IRuneScrollItemListener {
 // It keeps the item's id and finds the item again when tapped.
 class EquipmentScrollItem final : public ArvAbstractScrollItem {
  public:
-  static constexpr Vec2 SIZE{160.0f, 160.0f};
+  static constexpr Vec2 SIZE{180.0f, 180.0f};
   EquipmentScrollItem(UIElement& parent, const std::string& name);
 
   UIElement* wrapper = nullptr;

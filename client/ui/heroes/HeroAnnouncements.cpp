@@ -1,5 +1,7 @@
 #include "client/ui/heroes/HeroAnnouncements.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+
 #include <cmath>
 #include <limits>
 
@@ -66,10 +68,8 @@ float HeroParameter(const HeroItem& hero, int16_t grade, int16_t id) {
 // ---- OneShotPopupWindow
 
 OneShotPopupWindow::OneShotPopupWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
-  panel = &root().AddChild("panel");
-  panel->SetFixed(Vec2{0.5f, 0.3f}, Vec2{600.0f, 160.0f});
-  panel->hasImage = true;
-  panel->color = UIColors::darkBlue;
+  mLayout = std::make_unique<LayoutBinder>(*this, LayoutBinder::LayoutFor(root().name(), "OneShotPopup"));
+  panel = &mLayout->Element("panel");
   effect = &Own<AnimationMachine>();
   for (int32_t tag : {AnimationMachineStateTag::OnSelect, AnimationMachineStateTag::OnDeselect}) {
     AnimationMachine::State s;
@@ -87,6 +87,9 @@ OneShotPopupWindow::OneShotPopupWindow(std::string rootName) : BasePopupWindow(s
 }
 
 OneShotPopupWindow::~OneShotPopupWindow() { UIUpdater::Remove(this); }
+
+LayoutBinder& OneShotPopupWindow::Layout() { return *mLayout; }
+LayoutBinder& NewHeroAnnouncementWindow::Layout() { return *mLayout; }
 
 void OneShotPopupWindow::Play(int32_t tag) {
   effect->PlayByTag(tag);
@@ -109,8 +112,8 @@ void OneShotPopupWindow::OnRelease() {
 }
 
 PowerUpWindow::PowerUpWindow() : OneShotPopupWindow("PowerUpWindow") {
-  currentPowerLabel = &UITemplates::Label(*panel, "current", Vec2{0.35f, 0.5f}, Vec2{300.0f, 80.0f}, 48);
-  differenceLabel = &UITemplates::Label(*panel, "difference", Vec2{0.8f, 0.5f}, Vec2{200.0f, 80.0f}, 40);
+  currentPowerLabel = &Layout().Element("panel/current");
+  differenceLabel = &Layout().Element("panel/difference");
 }
 
 void PowerUpWindow::Show(float oldPower, float newPower) {
@@ -129,7 +132,7 @@ void PowerUpWindow::Show(float oldPower, float newPower) {
 }
 
 LevelUpWindow::LevelUpWindow() : OneShotPopupWindow("LevelUpWindow") {
-  label = &UITemplates::Label(*panel, "label", Vec2{0.5f, 0.5f}, Vec2{560.0f, 80.0f}, 48);
+  label = &Layout().Element("panel/label");
 }
 
 void LevelUpWindow::Show() {
@@ -145,20 +148,17 @@ void LevelUpWindow::Show() {
 // ---- the announcements of new things
 
 NewHeroAnnouncementWindow::NewHeroAnnouncementWindow(std::string rootName) : ArvBaseWindow(std::move(rootName)) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1000.0f, 700.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.1f}, Vec2{900.0f, 70.0f}, 44);
-  nameLabel = &UITemplates::Label(panel, "name", Vec2{0.5f, 0.3f}, Vec2{900.0f, 60.0f}, 40);
-  subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.42f}, Vec2{900.0f, 50.0f}, 30);
-  UIElement& stars = panel.AddChild("stars");
-  stars.SetFixed(Vec2{0.5f, 0.55f}, Vec2{300.0f, 50.0f});
+  mLayout = std::make_unique<LayoutBinder>(*this, LayoutBinder::LayoutFor(root().name(), "NewHeroAnnouncement"));
+  titleLabel = &mLayout->Element("panel/title");
+  nameLabel = &mLayout->Element("panel/name");
+  subtitleLabel = &mLayout->Element("panel/subtitle");
   for (int32_t i = 0; i < UIHelpers::StarsMaxCount; ++i) {
-    starsImages.push_back(&UITemplates::Image(stars, "star" + std::to_string(i),
-                                              Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{44.0f, 44.0f},
-                                              UIColors::yellow));
+    starsImages.push_back(&mLayout->Element("panel/stars/star" + std::to_string(i)));
   }
-  continueButton = &UITemplates::Button(*this, panel, "continue", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
-  UITemplates::AddPopupStates(*this, panel);
+  continueButton = &mLayout->Button("panel/continue");
 }
+
+NewHeroAnnouncementWindow::~NewHeroAnnouncementWindow() = default;
 
 void NewHeroAnnouncementWindow::Awake() {
   ArvBaseWindow::Awake();
@@ -223,9 +223,8 @@ void NewHeroWindow::ShowHeroItem(const HeroItem& heroItem) {
 }
 
 NewHeroGradeWindow::NewHeroGradeWindow() : NewHeroAnnouncementWindow("NewHeroGradeWindow") {
-  UIElement* panel = root().Find("panel");
-  healthLabel = &UITemplates::Label(*panel, "health", Vec2{0.3f, 0.68f}, Vec2{400.0f, 50.0f}, 30);
-  damageLabel = &UITemplates::Label(*panel, "damage", Vec2{0.7f, 0.68f}, Vec2{400.0f, 50.0f}, 30);
+  healthLabel = &Layout().Element("panel/health");
+  damageLabel = &Layout().Element("panel/damage");
 }
 
 void NewHeroGradeWindow::OnShow() {

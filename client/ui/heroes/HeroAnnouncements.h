@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "client/ui/framework/UITime.h"
 
 namespace Client::UI {
+
+class LayoutBinder;
 
 // A popup that plays one state of its own and closes when it ends.
 class OneShotPopupWindow : public BasePopupWindow, public IUIUpdate {
@@ -34,7 +37,11 @@ class OneShotPopupWindow : public BasePopupWindow, public IUIUpdate {
   void UIUpdate() override;
   void OnRelease() override;
 
+ protected:
+  LayoutBinder& Layout();
+
  private:
+  std::unique_ptr<LayoutBinder> mLayout;
   bool mPlaying = false;
 };
 
@@ -61,6 +68,7 @@ class LevelUpWindow final : public OneShotPopupWindow {
 class NewHeroAnnouncementWindow : public ArvBaseWindow {
  public:
   explicit NewHeroAnnouncementWindow(std::string rootName);
+  ~NewHeroAnnouncementWindow() override;
   UIElement* titleLabel = nullptr;
   UIElement* nameLabel = nullptr;
   UIElement* subtitleLabel = nullptr;
@@ -79,6 +87,10 @@ class NewHeroAnnouncementWindow : public ArvBaseWindow {
   // A queued announcement's turn.
   virtual void Present(int32_t id) = 0;
   void ShowHero(const Shared::CommonData::Yal::HeroItemDescription& description, int32_t grade);
+  LayoutBinder& Layout();
+
+ private:
+  std::unique_ptr<LayoutBinder> mLayout;
 };
 
 class NewHeroWindow final : public NewHeroAnnouncementWindow {

@@ -1,5 +1,7 @@
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+
 #include <algorithm>
 
 #include "client/app/inventory/EquipmentExtensions.h"
@@ -172,24 +174,27 @@ void TaskHeroSlot::OnRelease() {
 
 // ---- HeroEquipmentSlot
 
-HeroEquipmentSlot::HeroEquipmentSlot(ArvBaseWindow& window, UIElement& parent, int16_t equipmentTypeId, Vec2 anchor)
+HeroEquipmentSlot::HeroEquipmentSlot(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path,
+                                     int16_t equipmentTypeId)
     : _equipmentTypeId(equipmentTypeId) {
-  button = &UITemplates::Button(window, parent, "slot" + std::to_string(equipmentTypeId), anchor, UIColors::darkA);
-  button->element().SetFixed(anchor, Vec2{110.0f, 110.0f});
-  emptyGroup = &UITemplates::Image(button->element(), "empty", Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f}, UIColors::darkBlue);
-  emptyGroup->raycastTarget = false;
-  filledGroup = &button->element().AddChild("filled");
-  filledGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f});
-  UIElement& icon = filledGroup->AddChild("item");
-  icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f});
-  itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
-  betterItemMarker = &UITemplates::Image(button->element(), "better", Vec2{0.85f, 0.85f}, Vec2{28.0f, 28.0f}, UIColors::green);
-  betterItemMarker->raycastTarget = false;
-  countMarker = &UITemplates::Image(button->element(), "count", Vec2{0.85f, 0.85f}, Vec2{36.0f, 28.0f}, UIColors::red);
-  countMarker->raycastTarget = false;
-  countMarkerLabel = &UITemplates::Label(*countMarker, "label", Vec2{0.5f, 0.5f}, Vec2{36.0f, 28.0f}, 18);
+  (void)window;
+  button = &layout.Button(path);
+  emptyGroup = &layout.Element(path + "/empty");
+  WindowResourceHelperExtensions::LoadSprite(*emptyGroup, EmptySlotSprite(equipmentTypeId));
+  filledGroup = &layout.Element(path + "/filled");
+  itemWidget = std::make_unique<ItemWithLevelWidget>(*filledGroup);
+  betterItemMarker = &layout.Element(path + "/better");
+  countMarker = &layout.Element(path + "/count");
+  countMarkerLabel = &layout.Element(path + "/count/label");
   HelperExtension::SetVisible(*betterItemMarker, false);
   HelperExtension::SetVisible(*countMarker, false);
+}
+
+std::string HeroEquipmentSlot::EmptySlotSprite(int16_t equipmentTypeId) {
+  // The slot's outline icon: what kind of piece goes there.
+  static const char* const names[] = {"", "weapon", "shoes", "hat", "bag", "shirt", "gloves"};
+  if (equipmentTypeId < 1 || equipmentTypeId > 6) return std::string();
+  return std::string("Icons/Slots/") + names[equipmentTypeId];
 }
 
 void HeroEquipmentSlot::Init(const HeroItem* heroItem, int16_t equipmentItemType) {
@@ -281,6 +286,22 @@ HeroesSelectionWindow::HeroesSelectionWindow(ArvBaseWindow& window, UIElement& h
     slotsScroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
     slotsScroll->content().layoutGroup.spacing = 10.0f;
     slotsScroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+    mSlots = &ArvAbstractScrollInitializer<TaskHeroSlot>::OnAwake(window, &mSlotsSource, *slotsScroll, [this] {
+      return std::make_unique<TaskHeroSlot>(slotsScroll->content(), "slot" + std::to_string(mMadeSlots++));
+    });
+  }
+}
+
+HeroesSelectionWindow::HeroesSelectionWindow(ArvBaseWindow& window, LayoutBinder& layout, const std::string& heroesListPath,
+                                             const std::string& slotsListPath) {
+  mHeroesSource.owner = this;
+  mSlotsSource.owner = this;
+  heroesScroll = &layout.HorizontalList(heroesListPath);
+  mHeroes = &ArvAbstractScrollInitializer<CharacterSelectItem>::OnAwake(window, &mHeroesSource, *heroesScroll, [this] {
+    return std::make_unique<CharacterSelectItem>(heroesScroll->content(), "hero" + std::to_string(mMadeHeroes++), nullptr);
+  });
+  if (!slotsListPath.empty()) {
+    slotsScroll = &layout.HorizontalList(slotsListPath);
     mSlots = &ArvAbstractScrollInitializer<TaskHeroSlot>::OnAwake(window, &mSlotsSource, *slotsScroll, [this] {
       return std::make_unique<TaskHeroSlot>(slotsScroll->content(), "slot" + std::to_string(mMadeSlots++));
     });

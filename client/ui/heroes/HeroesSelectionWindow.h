@@ -24,6 +24,8 @@
 
 namespace Client::UI {
 
+class LayoutBinder;
+
 class CharacterSelectItem;
 class HeroesSelectionWindow;
 
@@ -82,7 +84,10 @@ class TaskHeroSlot final : public ArvAbstractScrollItem {
 class HeroEquipmentSlot {
  public:
   static constexpr int32_t MAX_COUNT = 99;
-  HeroEquipmentSlot(ArvBaseWindow& window, UIElement& parent, int16_t equipmentTypeId, Vec2 anchor);
+  // The slot at `path` of the window's layout.
+  HeroEquipmentSlot(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path, int16_t equipmentTypeId);
+  // The outline icon of an empty slot of that type.
+  static std::string EmptySlotSprite(int16_t equipmentTypeId);
   HeroEquipmentSlot(const HeroEquipmentSlot&) = delete;
   HeroEquipmentSlot& operator=(const HeroEquipmentSlot&) = delete;
 
@@ -139,6 +144,9 @@ class HeroesSelectionWindow final : public ArvWindowNestedWidget {
   // The hero list goes under `heroesParent`, the slot list (optional)
   // under `slotsParent`.
   HeroesSelectionWindow(ArvBaseWindow& window, UIElement& heroesParent, UIElement* slotsParent);
+  // Over the lists the window's layout has at those paths (no slots: "").
+  HeroesSelectionWindow(ArvBaseWindow& window, LayoutBinder& layout, const std::string& heroesListPath,
+                        const std::string& slotsListPath);
   ~HeroesSelectionWindow() override;
 
   ArvHorizontalScroll* heroesScroll = nullptr;

@@ -1,5 +1,8 @@
 #include "client/ui/heroes/ItemInfoWidget.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <cstdlib>
 
 #include "battle/common/descriptions/MetaRecords.h"
@@ -57,17 +60,6 @@ std::string ValueText(const Yal::RpgParamDescription& description, float value) 
   Arv::StringBuilder b;
   Arv::StringBuilderExtensions::AppendRpgParameterValue(b, description, value);
   return b.ToString();
-}
-
-UIElement& Text(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, int32_t font) {
-  return UITemplates::Label(parent, name, anchor, size, font);
-}
-
-UIElement& Icon(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size) {
-  UIElement& i = UITemplates::Image(parent, name, anchor, size, UIColors::white);
-  i.sprite.clear();
-  i.raycastTarget = false;
-  return i;
 }
 
 }  // namespace
@@ -147,57 +139,54 @@ void ItemInfoWidget::RuneSlot::Clear() {
 // ---- the card
 
 ItemInfoWidget::ItemInfoWidget(UIElement& parent, int32_t rows) {
-  UIElement& level = parent.AddChild("item");
-  level.SetFixed(Vec2{0.15f, 0.12f}, RewardElement::SIZE);
-  mLevelWidget = std::make_unique<ItemWithLevelWidget>(level);
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("ItemInfo", parent);
+  LayoutBinder layout(parent, "ItemInfo");
+  mLevelWidget = std::make_unique<ItemWithLevelWidget>(layout.Element("item"));
   itemWithLevelWidget = mLevelWidget.get();
-  itemNameLabel = &Text(parent, "name", Vec2{0.6f, 0.06f}, Vec2{500.0f, 50.0f}, 36);
-  classImage = &Icon(parent, "classIcon", Vec2{0.38f, 0.15f}, Vec2{40.0f, 40.0f});
-  classLabel = &Text(parent, "class", Vec2{0.65f, 0.15f}, Vec2{400.0f, 40.0f}, 26);
-  rarityBackQuad = &UITemplates::Image(parent, "rarity", Vec2{0.6f, 0.22f}, Vec2{400.0f, 36.0f}, UIColors::gray);
-  rarityBackQuad->raycastTarget = false;
-  rarityLabel = &Text(*rarityBackQuad, "label", Vec2{0.5f, 0.5f}, Vec2{380.0f, 36.0f}, 24);
-  mainPrgParameterIconImage = &Icon(parent, "mainIcon", Vec2{0.1f, 0.32f}, Vec2{40.0f, 40.0f});
-  mainPrgParameterTextLabel = &Text(parent, "mainName", Vec2{0.4f, 0.32f}, Vec2{400.0f, 40.0f}, 28);
-  mainPrgParameterValueLabel = &Text(parent, "mainValue", Vec2{0.85f, 0.32f}, Vec2{200.0f, 40.0f}, 28);
-  UIElement& list = parent.AddChild("rows");
-  list.SetFixed(Vec2{0.5f, 0.55f}, Vec2{700.0f, 50.0f * static_cast<float>(rows)});
-  for (int32_t i = 0; i < rows; ++i) {
-    UIElement& row = list.AddChild("row" + std::to_string(i));
-    row.SetFixed(Vec2{0.5f, (static_cast<float>(i) + 0.5f) / static_cast<float>(rows)}, Vec2{700.0f, 46.0f});
+  itemNameLabel = &layout.Element("name");
+  classImage = &layout.Element("classIcon");
+  classLabel = &layout.Element("class");
+  rarityBackQuad = &layout.Element("rarity");
+  rarityLabel = &layout.Element("rarity/label");
+  mainPrgParameterIconImage = &layout.Element("mainIcon");
+  mainPrgParameterTextLabel = &layout.Element("mainName");
+  mainPrgParameterValueLabel = &layout.Element("mainValue");
+  auto labelsOf = [&layout](const std::string& row) {
     RpgParameterLabels labels;
-    labels.iconImage = &Icon(row, "icon", Vec2{0.05f, 0.5f}, Vec2{36.0f, 36.0f});
-    labels.textLabel = &Text(row, "name", Vec2{0.4f, 0.5f}, Vec2{400.0f, 40.0f}, 26);
-    labels.valueLabel = &Text(row, "value", Vec2{0.85f, 0.5f}, Vec2{200.0f, 40.0f}, 26);
-    rpgParametersLabels.push_back(labels);
+    labels.iconImage = &layout.Element(row + "/icon");
+    labels.textLabel = &layout.Element(row + "/name");
+    labels.valueLabel = &layout.Element(row + "/value");
+    return labels;
+  };
+  // The card shows `rows` parameter rows; the layout's others stay out.
+  for (int32_t i = 0;; ++i) {
+    UIElement* row = parent.Find("rows/row" + std::to_string(i));
+    if (row == nullptr && i >= rows) break;
+    if (i < rows) {
+      rpgParametersLabels.push_back(labelsOf("rows/row" + std::to_string(i)));
+    } else {
+      row->activeSelf = false;
+    }
   }
+  if (UIElement* list = parent.Find("rows")) list->RebuildLayout();
   for (int32_t i = 0; i < 2; ++i) {
-    const float y = 0.8f + 0.07f * static_cast<float>(i);
-    UIElement& row = parent.AddChild("runeRow" + std::to_string(i));
-    row.SetFixed(Vec2{0.6f, y}, Vec2{500.0f, 40.0f});
-    RpgParameterLabels labels;
-    labels.iconImage = &Icon(row, "icon", Vec2{0.05f, 0.5f}, Vec2{32.0f, 32.0f});
-    labels.textLabel = &Text(row, "name", Vec2{0.4f, 0.5f}, Vec2{300.0f, 36.0f}, 24);
-    labels.valueLabel = &Text(row, "value", Vec2{0.85f, 0.5f}, Vec2{150.0f, 36.0f}, 24);
-    runesRpgParametersLabels.push_back(labels);
-    UIElement& slot = UITemplates::Image(parent, "runeSlot" + std::to_string(i), Vec2{0.12f, y}, Vec2{60.0f, 60.0f},
-                                         UIColors::darkA);
-    RuneSlot s;
-    s.button = &slot;
-    s.iconImage = &Icon(slot, "icon", Vec2{0.5f, 0.5f}, Vec2{50.0f, 50.0f});
-    s.addIndicator = &UITemplates::Image(slot, "add", Vec2{0.85f, 0.15f}, Vec2{16.0f, 16.0f}, UIColors::green);
-    s.improveIndicator = &UITemplates::Image(slot, "improve", Vec2{0.85f, 0.85f}, Vec2{16.0f, 16.0f}, UIColors::yellow);
-    runesSlots.push_back(s);
+    const std::string slotPath = "runeSlot" + std::to_string(i);
+    runesRpgParametersLabels.push_back(labelsOf("runeRow" + std::to_string(i)));
+    RuneSlot slot;
+    slot.button = &layout.Element(slotPath);
+    slot.iconImage = &layout.Element(slotPath + "/icon");
+    slot.addIndicator = &layout.Element(slotPath + "/add");
+    slot.improveIndicator = &layout.Element(slotPath + "/improve");
+    runesSlots.push_back(slot);
   }
-  markerGroup = &parent.AddChild("marker");
-  markerGroup->SetFixed(Vec2{0.15f, 0.26f}, Vec2{200.0f, 40.0f});
-  equippedByHeroImage = &Icon(*markerGroup, "hero", Vec2{0.15f, 0.5f}, Vec2{36.0f, 36.0f});
-  equippedLabel = &Text(*markerGroup, "label", Vec2{0.6f, 0.5f}, Vec2{140.0f, 36.0f}, 22);
-  screenshotGroup = &parent.AddChild("screenshot");
-  screenshotGroup->SetFixed(Vec2{0.5f, 0.97f}, Vec2{400.0f, 40.0f});
-  weaponPreviewImage = &Icon(*screenshotGroup, "image", Vec2{0.5f, 0.5f}, Vec2{400.0f, 40.0f});
-  requirementTitleLabel = &Text(parent, "requirementTitle", Vec2{0.5f, 0.92f}, Vec2{700.0f, 36.0f}, 24);
-  requirementTextLabel = &Text(parent, "requirementText", Vec2{0.5f, 0.95f}, Vec2{700.0f, 36.0f}, 24);
+  markerGroup = &layout.Element("marker");
+  equippedByHeroImage = &layout.Element("marker/hero");
+  equippedLabel = &layout.Element("marker/label");
+  screenshotGroup = &layout.Element("screenshot");
+  weaponPreviewImage = &layout.Element("screenshot/image");
+  requirementTitleLabel = &layout.Element("requirementTitle");
+  requirementTextLabel = &layout.Element("requirementText");
   Clear();
 }
 

@@ -1,5 +1,9 @@
 #include "client/ui/heroes/RuneScreens.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 
 #include "battle/common/descriptions/MetaRecords.h"
@@ -40,12 +44,6 @@ namespace {
 template <class A, class B>
 int32_t RsRuneCmp(const A& a, const B& b) {
   return a < b ? -1 : (b < a ? 1 : 0);
-}
-
-UIElement& RsMark(UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size, Color color) {
-  UIElement& m = UITemplates::Image(parent, name, anchor, size, color);
-  m.raycastTarget = false;
-  return m;
 }
 
 // Replaces the first "{i}" of `text`.
@@ -109,26 +107,29 @@ std::string RuneTexts::MergeChance(int32_t successWeight, int32_t failWeight) {
 RunesWindowScrollItem::RunesWindowScrollItem(UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, SIZE) {
   UIElement& cell = RectTransform();
-  emptyBack = &RsMark(cell, "empty", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkA);
-  dividerLabel = &UITemplates::Label(cell, "divider", Vec2{0.5f, 0.5f}, Vec2{600.0f, 40.0f}, 24);
-  contentGroup = &cell.AddChild("content");
-  contentGroup->SetFixed(Vec2{0.5f, 0.5f}, SIZE);
-  selectedForInsertionMark = &RsMark(*contentGroup, "forInsertion", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
-  selectedForLevelUpMark = &RsMark(*contentGroup, "forLevelUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
-  selectedAsFeedMark = &RsMark(*contentGroup, "asFeed", Vec2{0.5f, 0.5f}, SIZE, UIColors::green);
-  selectedForGradeUpMark = &RsMark(*contentGroup, "forGradeUp", Vec2{0.5f, 0.5f}, SIZE, UIColors::yellow);
-  UIElement& icon = contentGroup->AddChild("item");
-  icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f});
-  itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
-  heroIconImage = &RsMark(*contentGroup, "hero", Vec2{0.82f, 0.82f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  insertedMark = &RsMark(*contentGroup, "inserted", Vec2{0.15f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::green);
-  disabledMark = &RsMark(*contentGroup, "disabled", Vec2{0.5f, 0.5f}, SIZE, Color{0, 0, 0, 150});
-  newMark = &contentGroup->AddChild("new");
-  newMark->SetFixed(Vec2{0.8f, 0.12f}, Vec2{80.0f, 30.0f});
-  newLabel = &UITemplates::Label(*newMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
-  maxMark = &contentGroup->AddChild("max");
-  maxMark->SetFixed(Vec2{0.2f, 0.12f}, Vec2{80.0f, 30.0f});
-  maxLabel = &UITemplates::Label(*maxMark, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 30.0f}, 18);
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("RuneCell", cell);
+  LayoutBinder layout(cell, "RuneCell");
+  emptyBack = &layout.Element("empty");
+  dividerLabel = &layout.Element("divider");
+  contentGroup = &layout.Element("content");
+  selectedForInsertionMark = &layout.Element("content/forInsertion");
+  selectedForLevelUpMark = &layout.Element("content/forLevelUp");
+  selectedAsFeedMark = &layout.Element("content/asFeed");
+  selectedForGradeUpMark = &layout.Element("content/forGradeUp");
+  itemWidget = std::make_unique<ItemWithLevelWidget>(layout.Element("content/item"));
+  heroIconImage = &layout.Element("content/hero");
+  insertedMark = &layout.Element("content/inserted");
+  disabledMark = &layout.Element("content/disabled");
+  newMark = &layout.Element("content/new");
+  newLabel = &layout.Element("content/new/label");
+  maxMark = &layout.Element("content/max");
+  maxLabel = &layout.Element("content/max/label");
+  // The marks lie over the rune's icon.
+  for (UIElement* mark : {selectedForInsertionMark, selectedForLevelUpMark, selectedAsFeedMark, selectedForGradeUpMark,
+                          heroIconImage, insertedMark, disabledMark, newMark, maxMark}) {
+    mark->SetAsLastSibling();
+  }
 }
 
 bool RunesWindowScrollItem::Shown(const UIElement* mark) { return mark != nullptr && HelperExtension::IsVisible(*mark); }
@@ -266,30 +267,25 @@ void RuneItemComparer::Resort(std::vector<const RuneClientItem*>& runes, std::ve
 // ---- RuneItemPopup
 
 RuneItemPopup::RuneItemPopup() : ArvBaseWindow("RuneItemPopup") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{800.0f, 1000.0f}, UIColors::darkBlue);
-  UIElement& card = panel.AddChild("card");
-  card.SetFixed(Vec2{0.5f, 0.3f}, Vec2{700.0f, 500.0f});
-  itemInfoWidget = &AddWidget<ItemInfoWidget>(card, 2);
-  heroIconImage = &RsMark(panel, "hero", Vec2{0.9f, 0.1f}, Vec2{60.0f, 60.0f}, UIColors::white);
-  levelTitleLabel = &UITemplates::Label(panel, "levelTitle", Vec2{0.25f, 0.6f}, Vec2{300.0f, 40.0f}, 28);
-  levelValueLabel = &UITemplates::Label(panel, "levelValue", Vec2{0.7f, 0.6f}, Vec2{300.0f, 40.0f}, 28);
-  UIElement& bar = UITemplates::Image(panel, "bar", Vec2{0.5f, 0.66f}, Vec2{600.0f, 30.0f}, UIColors::darkA);
-  levelBarFill = &RsMark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, UIColors::green);
+  LayoutBinder layout(*this, "RuneItemPopup");
+  itemInfoWidget = &AddWidget<ItemInfoWidget>(layout.Element("panel/card"), 2);
+  heroIconImage = &layout.Element("panel/hero");
+  levelTitleLabel = &layout.Element("panel/levelTitle");
+  levelValueLabel = &layout.Element("panel/levelValue");
+  levelBarFill = &layout.Element("panel/bar/fill");
   levelProgressBar = std::make_unique<ArvProgressBarWidget>(levelBarFill);
-  levelBarLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{600.0f, 30.0f}, 22);
-  perkDescriptionLabel = &UITemplates::Label(panel, "perk", Vec2{0.5f, 0.73f}, Vec2{700.0f, 50.0f}, 24);
-  activationDescriptionLabel = &UITemplates::Label(panel, "activation", Vec2{0.5f, 0.79f}, Vec2{700.0f, 40.0f}, 24);
-  buttonsGroup = &panel.AddChild("buttons");
-  buttonsGroup->SetFixed(Vec2{0.5f, 0.91f}, Vec2{780.0f, 110.0f});
-  oneBlueButton = &UITemplates::Button(*this, *buttonsGroup, "centerBlue", Vec2{0.5f, 0.5f}, UIColors::gray);
-  leftBlueButton = &UITemplates::Button(*this, *buttonsGroup, "leftBlue", Vec2{0.22f, 0.5f}, UIColors::gray);
-  rightBlueButton = &UITemplates::Button(*this, *buttonsGroup, "rightBlue", Vec2{0.78f, 0.5f}, UIColors::gray);
-  leftImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "leftImprove", Vec2{0.22f, 0.5f}, UIColors::buttonGreen);
-  centerImproveRuneButton = &UITemplates::Button(*this, *buttonsGroup, "centerImprove", Vec2{0.5f, 0.5f}, UIColors::buttonGreen);
-  centerExtractButtonWithPrices = &PriceDialogs::Button(*this, *buttonsGroup, "centerExtract", Vec2{0.5f, 0.5f}, UIColors::gray, 1);
-  rightExtractButtonWithPrices = &PriceDialogs::Button(*this, *buttonsGroup, "rightExtract", Vec2{0.78f, 0.5f}, UIColors::gray, 1);
-  closeButtons.push_back(&UITemplates::Button(*this, panel, "close", Vec2{0.88f, 0.04f}, UIColors::gray));
-  UITemplates::AddPopupStates(*this, panel);
+  levelBarLabel = &layout.Element("panel/bar/label");
+  perkDescriptionLabel = &layout.Element("panel/perk");
+  activationDescriptionLabel = &layout.Element("panel/activation");
+  buttonsGroup = &layout.Element("panel/buttons");
+  oneBlueButton = &layout.Button("panel/buttons/centerBlue");
+  leftBlueButton = &layout.Button("panel/buttons/leftBlue");
+  rightBlueButton = &layout.Button("panel/buttons/rightBlue");
+  leftImproveRuneButton = &layout.Button("panel/buttons/leftImprove");
+  centerImproveRuneButton = &layout.Button("panel/buttons/centerImprove");
+  centerExtractButtonWithPrices = &LayoutWidgets::PriceButton(*this, layout, "panel/buttons/centerExtract");
+  rightExtractButtonWithPrices = &LayoutWidgets::PriceButton(*this, layout, "panel/buttons/rightExtract");
+  closeButtons.push_back(&layout.Button("panel/close"));
 }
 
 void RuneItemPopup::Awake() {
@@ -527,23 +523,16 @@ void RuneItemPopup::ForceExtractRune() {
 // ---- SecondRunesWindow
 
 SecondRunesWindow::SecondRunesWindow() : ArvBaseWindow("SecondRunesWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.3f, 0.05f}, Vec2{900.0f, 60.0f}, 40);
-  backButton = &UITemplates::Button(*this, root(), "back", Vec2{0.93f, 0.06f}, UIColors::gray);
-  UIElement& tabs = root().AddChild("tabs");
-  tabs.SetFixed(Vec2{0.4f, 0.13f}, Vec2{1300.0f, 100.0f});
-  for (int32_t i = 0; i < TABS; ++i) {
-    tabButtons.push_back(&UITemplates::Button(*this, tabs, "tab" + std::to_string(i),
-                                              Vec2{0.12f + 0.25f * static_cast<float>(i), 0.5f}, UIColors::gray));
-  }
+  LayoutBinder layout(*this, "SecondRunesWindow");
+  headerLabel = &layout.Element("header");
+  backButton = &layout.Button("back");
+  for (int32_t i = 0; i < TABS; ++i) tabButtons.push_back(&layout.Button("tabs/tab" + std::to_string(i)));
   tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
-  allRunesMark = &RsMark(tabButtons.back()->element(), "mark", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::red);
-  runeEquipmentImproverWidget = &AddWidget<RuneEquipmentImproverWidget>(*this, root());
-  runesImproverWidget = &AddWidget<SecondRuneImproverWidget>(*this, root());
-  runeMergerWidget = &AddWidget<SecondRuneMergerWidget>(*this, root());
-  allRunesWidget = &AddWidget<AllRunesWidget>(*this, root());
+  allRunesMark = &layout.Element("tabs/tab" + std::to_string(TABS - 1) + "/mark");
+  runeEquipmentImproverWidget = &AddWidget<RuneEquipmentImproverWidget>(*this, layout, "equipmentImprover");
+  runesImproverWidget = &AddWidget<SecondRuneImproverWidget>(*this, layout, "levelUp");
+  runeMergerWidget = &AddWidget<SecondRuneMergerWidget>(*this, layout, "merge");
+  allRunesWidget = &AddWidget<AllRunesWidget>(*this, layout, "allRunes");
 }
 
 SecondRunesWindow::~SecondRunesWindow() {
@@ -569,7 +558,6 @@ void SecondRunesWindow::OnRetain() {
   static const char* const captions[TABS] = {"button/rune_improve_weapons", "button/rune_improve_runes",
                                              "button/rune_merge_runes", "button/runes"};
   for (int32_t i = 0; i < TABS; ++i) tabButtons[static_cast<size_t>(i)]->SetCaption(HelperExtension::Localize(captions[i]));
-  backButton->SetCaption(HelperExtension::Localize("button/back"));
 }
 
 void SecondRunesWindow::OnShow() {
@@ -672,16 +660,18 @@ void SecondRunesWindow::OnInventoryWasUpdated(const std::vector<ArvMeta::Updated
 // ---- RunesMergeInfoWidget
 
 RunesMergeInfoWidget::RunesMergeInfoWidget(UIElement& parent) {
-  runeIconImage = &RsMark(parent, "icon", Vec2{0.5f, 0.2f}, Vec2{140.0f, 140.0f}, UIColors::white);
-  runeNameLabel = &UITemplates::Label(parent, "name", Vec2{0.5f, 0.4f}, Vec2{380.0f, 40.0f}, 26);
-  perkIconMesh = &RsMark(parent, "perkIcon", Vec2{0.15f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  perkNameLabel = &UITemplates::Label(parent, "perk", Vec2{0.55f, 0.5f}, Vec2{300.0f, 40.0f}, 24);
-  levelLabel = &UITemplates::Label(parent, "level", Vec2{0.5f, 0.6f}, Vec2{380.0f, 40.0f}, 24);
-  UIElement& bar = UITemplates::Image(parent, "bar", Vec2{0.5f, 0.7f}, Vec2{360.0f, 26.0f}, UIColors::darkA);
-  experienceFill = &RsMark(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, UIColors::green);
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("RuneMergeInfo", parent);
+  LayoutBinder layout(parent, "RuneMergeInfo");
+  runeIconImage = &layout.Element("icon");
+  runeNameLabel = &layout.Element("name");
+  perkIconMesh = &layout.Element("perkIcon");
+  perkNameLabel = &layout.Element("perk");
+  levelLabel = &layout.Element("level");
+  experienceFill = &layout.Element("bar/fill");
   experienceProgressBar = std::make_unique<ArvProgressBarWidget>(experienceFill);
-  experienceLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{360.0f, 26.0f}, 20);
-  parameterChangeLabel = &UITemplates::Label(parent, "parameter", Vec2{0.5f, 0.82f}, Vec2{380.0f, 40.0f}, 24);
+  experienceLabel = &layout.Element("bar/label");
+  parameterChangeLabel = &layout.Element("parameter");
 }
 
 void RunesMergeInfoWidget::Init(const RuneClientItem& rune, const RuneClientItem* oldRune) {
@@ -738,17 +728,12 @@ void RunesMergeInfoWidget::Clear() {
 // ---- RunesMergeWindow
 
 RunesMergeWindow::RunesMergeWindow() : ArvBaseWindow("RunesMergeWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1400.0f, 900.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.07f}, Vec2{1200.0f, 60.0f}, 44);
-  auto slot = [&](const std::string& name, float x) -> RunesMergeInfoWidget* {
-    UIElement& holder = panel.AddChild(name);
-    holder.SetFixed(Vec2{x, 0.5f}, Vec2{420.0f, 600.0f});
-    return &AddWidget<RunesMergeInfoWidget>(holder);
-  };
-  oldRuneInfoWidget0 = slot("old0", 0.17f);
-  oldRuneInfoWidget1 = slot("old1", 0.5f);
-  newRuneInfoWidget = slot("new", 0.83f);
-  continueButton = &UITemplates::Button(*this, panel, "continue", Vec2{0.5f, 0.92f}, UIColors::buttonGreen);
+  LayoutBinder layout(*this, "RunesMergeWindow");
+  titleLabel = &layout.Element("panel/title");
+  oldRuneInfoWidget0 = &AddWidget<RunesMergeInfoWidget>(layout.Element("panel/old0"));
+  oldRuneInfoWidget1 = &AddWidget<RunesMergeInfoWidget>(layout.Element("panel/old1"));
+  newRuneInfoWidget = &AddWidget<RunesMergeInfoWidget>(layout.Element("panel/new"));
+  continueButton = &layout.Button("panel/continue");
 }
 
 void RunesMergeWindow::Awake() {

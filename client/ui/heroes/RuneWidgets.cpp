@@ -1,5 +1,7 @@
 #include "client/ui/heroes/RuneWidgets.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+
 #include <algorithm>
 
 #include "battle/common/descriptions/MetaRecords.h"
@@ -80,13 +82,11 @@ void RwSetRuneRpgParameter(ItemInfoWidget::RpgParameterLabels& labels,
   labels.SetRpgParameter(main, value, RunesExtensions::GetMicroIcon(*rune->runeItemDescription, rune->Grade));
 }
 
-ItemInfoWidget::RpgParameterLabels RwRow(UIElement& parent, const std::string& name, float y) {
+ItemInfoWidget::RpgParameterLabels RwRow(LayoutBinder& layout, const std::string& row) {
   ItemInfoWidget::RpgParameterLabels r;
-  UIElement& row = parent.AddChild(name);
-  row.SetFixed(Vec2{0.5f, y}, Vec2{600.0f, 40.0f});
-  r.textLabel = &UITemplates::Label(row, "text", Vec2{0.3f, 0.5f}, Vec2{300.0f, 40.0f}, 24);
-  r.iconImage = &UITemplates::Image(row, "icon", Vec2{0.05f, 0.5f}, Vec2{36.0f, 36.0f}, UIColors::white);
-  r.valueLabel = &UITemplates::Label(row, "value", Vec2{0.8f, 0.5f}, Vec2{200.0f, 40.0f}, 24);
+  r.textLabel = &layout.Element(row + "/text");
+  r.iconImage = &layout.Element(row + "/icon");
+  r.valueLabel = &layout.Element(row + "/value");
   return r;
 }
 
@@ -94,43 +94,24 @@ ItemInfoWidget::RpgParameterLabels RwRow(UIElement& parent, const std::string& n
 
 // ---- RuneGridWidget
 
-RuneGridWidget::RuneGridWidget(ArvBaseWindow& window, UIElement& parent, const std::string& name, int32_t perRow)
+RuneGridWidget::RuneGridWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path, int32_t perRow)
     : mWindow(window),
       mPerRow(perRow),
       mPool([this] { return std::make_unique<RunesWindowScrollItem>(scroll->content(), "rune" + std::to_string(mMade++)); }),
       mProvider(this) {
   _runesScrollItems.reserve(64);
-  mainGroup = &parent.AddChild(name);
-  mainGroup->SetFixed(Vec2{0.5f, 0.58f}, Vec2{1800.0f, 800.0f});
-  UIElement& filters = mainGroup->AddChild("runeFilter");
-  runeFilterRow = &filters;
-  filters.SetFixed(Vec2{0.25f, 0.04f}, Vec2{900.0f, 70.0f});
-  for (int32_t i = 0; i < FILTERS; ++i) {
-    ArvButton& b = UITemplates::Button(window, filters, "filter" + std::to_string(i), Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f},
-                                       UIColors::gray);
-    b.element().SetFixed(Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{170.0f, 60.0f});
-    runeFilterButtons.push_back(&b);
-  }
+  mainGroup = &layout.Element(path);
+  runeFilterRow = &layout.Element(path + "/runeFilter");
+  for (int32_t i = 0; i < FILTERS; ++i) runeFilterButtons.push_back(&layout.Button(path + "/runeFilter/filter" + std::to_string(i)));
   runeFilterGroup = std::make_unique<ArvButtonsGroup>(runeFilterButtons);
   runeFilterGroup->selectedIndexWasChanged.Add([this](int32_t index) { OnRunesFilterChanged(index); });
-  gridGroup = &mainGroup->AddChild("grid");
-  const float width = static_cast<float>(perRow) * (RunesWindowScrollItem::SIZE.x + 10.0f);
-  gridGroup->SetFixed(Vec2{perRow == 4 ? 0.2f : 0.4f, 0.55f}, Vec2{width, 680.0f});
-  gridGroup->hasImage = true;
-  gridGroup->color = UIColors::darkA;
-  scroll = &window.AddWidget<ArvVerticalScroll>(*gridGroup);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Grid;
-  scroll->content().layoutGroup.constraintCount = perRow;
-  scroll->content().layoutGroup.cellSize = RunesWindowScrollItem::SIZE;
-  scroll->content().layoutGroup.gridSpacing = Vec2{10.0f, 10.0f};
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  gridGroup = &layout.Element(path + "/grid");
+  scroll = &layout.VerticalList(path + "/grid");
   scroll->dataProvider = &mProvider;
-  emptyGroup = &mainGroup->AddChild("empty");
-  emptyGroup->SetFixed(Vec2{0.7f, 0.5f}, Vec2{900.0f, 600.0f});
-  emptyTitleLabel = &UITemplates::Label(*emptyGroup, "title", Vec2{0.5f, 0.3f}, Vec2{880.0f, 60.0f}, 36);
-  emptyTextLabel = &UITemplates::Label(*emptyGroup, "text", Vec2{0.5f, 0.5f}, Vec2{880.0f, 120.0f}, 26);
-  hasSelectionGroup = &mainGroup->AddChild("selection");
-  hasSelectionGroup->SetFixed(Vec2{0.7f, 0.5f}, Vec2{1000.0f, 760.0f});
+  emptyGroup = &layout.Element(path + "/empty");
+  emptyTitleLabel = &layout.Element(path + "/empty/title");
+  emptyTextLabel = &layout.Element(path + "/empty/text");
+  hasSelectionGroup = &layout.Element(path + "/selection");
   HelperExtension::SetVisible(*mainGroup, false);
 }
 
@@ -184,38 +165,31 @@ void RuneGridWidget::ClearGrid() {
 
 // ---- RuneEquipmentImproverWidget
 
-RuneEquipmentImproverWidget::RuneEquipmentImproverWidget(ArvBaseWindow& window, UIElement& parent)
-    : RuneGridWidget(window, parent, "equipmentImprover", 4) {
-  equipmentFilterRow = &mainGroup->AddChild("equipmentFilter");
-  equipmentFilterRow->SetFixed(Vec2{0.25f, 0.04f}, Vec2{900.0f, 70.0f});
+RuneEquipmentImproverWidget::RuneEquipmentImproverWidget(ArvBaseWindow& window, LayoutBinder& layout,
+                                                         const std::string& path)
+    : RuneGridWidget(window, layout, path, 4) {
+  equipmentFilterRow = &layout.Element(path + "/equipmentFilter");
   for (int32_t i = 0; i < FILTERS; ++i) {
-    ArvButton& b = UITemplates::Button(window, *equipmentFilterRow, "filter" + std::to_string(i),
-                                       Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, UIColors::gray);
-    b.element().SetFixed(Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{170.0f, 60.0f});
-    equipmentFilterButtons.push_back(&b);
+    equipmentFilterButtons.push_back(&layout.Button(path + "/equipmentFilter/filter" + std::to_string(i)));
   }
   equipmentFilterGroup = std::make_unique<ArvButtonsGroup>(equipmentFilterButtons);
   equipmentFilterGroup->selectedIndexWasChanged.Add([this](int32_t index) { OnEquipmentFilterChanged(index); });
-  UIElement& s = *hasSelectionGroup;
-  cancelButton = &UITemplates::Button(window, s, "cancel", Vec2{0.9f, 0.05f}, UIColors::gray);
-  UIElement& card = s.AddChild("card");
-  card.SetFixed(Vec2{0.3f, 0.4f}, Vec2{560.0f, 600.0f});
-  equipmentInfoWidget = &window.AddWidget<ItemInfoWidget>(card, 4);
-  runesRpgParametersLabels.push_back(RwRow(s, "param0", 0.62f));
-  runesRpgParametersLabels.push_back(RwRow(s, "param1", 0.68f));
-  descriptionLabel = &UITemplates::Label(s, "description", Vec2{0.7f, 0.15f}, Vec2{500.0f, 60.0f}, 24);
-  rune0Button = &UITemplates::Button(window, s, "slot0", Vec2{0.62f, 0.4f}, UIColors::darkA);
-  rune1Button = &UITemplates::Button(window, s, "slot1", Vec2{0.85f, 0.4f}, UIColors::darkA);
-  fitMark0 = &UITemplates::Image(rune0Button->element(), "fit", Vec2{0.9f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::green);
-  fitMark1 = &UITemplates::Image(rune1Button->element(), "fit", Vec2{0.9f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::green);
-  runeIcon0 = &UITemplates::Image(rune0Button->element(), "icon", Vec2{0.5f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white);
-  runeIcon1 = &UITemplates::Image(rune1Button->element(), "icon", Vec2{0.5f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white);
-  for (UIElement* e : {fitMark0, fitMark1, runeIcon0, runeIcon1}) e->raycastTarget = false;
-  autoSelectButton = &UITemplates::Button(window, s, "autoSelect", Vec2{0.3f, 0.9f}, UIColors::gray);
-  autoSelectIndicator = &UITemplates::Image(autoSelectButton->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
-                                            UIColors::red);
-  applyButton = &UITemplates::Button(window, s, "apply", Vec2{0.75f, 0.9f}, UIColors::buttonGreen);
-  noRuneTextLabel = &UITemplates::Label(s, "noRune", Vec2{0.75f, 0.8f}, Vec2{500.0f, 40.0f}, 24);
+  const std::string s = path + "/selection/";
+  cancelButton = &layout.Button(s + "cancel");
+  equipmentInfoWidget = &window.AddWidget<ItemInfoWidget>(layout.Element(s + "card"), 4);
+  runesRpgParametersLabels.push_back(RwRow(layout, s + "param0"));
+  runesRpgParametersLabels.push_back(RwRow(layout, s + "param1"));
+  descriptionLabel = &layout.Element(s + "description");
+  rune0Button = &layout.Button(s + "slot0");
+  rune1Button = &layout.Button(s + "slot1");
+  fitMark0 = &layout.Element(s + "slot0/fit");
+  fitMark1 = &layout.Element(s + "slot1/fit");
+  runeIcon0 = &layout.Element(s + "slot0/icon");
+  runeIcon1 = &layout.Element(s + "slot1/icon");
+  autoSelectButton = &layout.Button(s + "autoSelect");
+  autoSelectIndicator = &layout.Element(s + "autoSelect/indicator");
+  applyButton = &layout.Button(s + "apply");
+  noRuneTextLabel = &layout.Element(s + "noRune");
   cancelButton->onClick = [this] { OnCancelClick(); };
   rune0Button->onClick = [this] { OnRuneClick(0); };
   rune1Button->onClick = [this] { OnRuneClick(1); };
@@ -704,36 +678,28 @@ class SecondRuneImproverWidget::FeedSource final : public IArvScrollDataSource<E
   }
 };
 
-SecondRuneImproverWidget::SecondRuneImproverWidget(ArvBaseWindow& window, UIElement& parent)
-    : RuneGridWidget(window, parent, "levelUp", 4) {
-  UIElement& s = *hasSelectionGroup;
-  cancelButton = &UITemplates::Button(window, s, "cancel", Vec2{0.9f, 0.05f}, UIColors::gray);
-  UIElement& card = s.AddChild("card");
-  card.SetFixed(Vec2{0.3f, 0.3f}, Vec2{560.0f, 420.0f});
-  runeInfoWidget = &window.AddWidget<ItemInfoWidget>(card, 2);
-  newParameterValueLabel = &UITemplates::Label(s, "newValue", Vec2{0.75f, 0.2f}, Vec2{450.0f, 40.0f}, 26);
-  levelTitleLabel = &UITemplates::Label(s, "levelTitle", Vec2{0.65f, 0.3f}, Vec2{200.0f, 40.0f}, 26);
-  levelValueLabel = &UITemplates::Label(s, "levelValue", Vec2{0.85f, 0.3f}, Vec2{300.0f, 40.0f}, 26);
-  UIElement& bar = UITemplates::Image(s, "bar", Vec2{0.75f, 0.38f}, Vec2{450.0f, 30.0f}, UIColors::darkA);
-  addedLevelFill = &UITemplates::Image(bar, "added", Vec2{0.5f, 0.5f}, Vec2{450.0f, 30.0f}, UIColors::yellow);
-  levelFill = &UITemplates::Image(bar, "fill", Vec2{0.5f, 0.5f}, Vec2{450.0f, 30.0f}, UIColors::green);
+SecondRuneImproverWidget::SecondRuneImproverWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path)
+    : RuneGridWidget(window, layout, path, 4) {
+  const std::string s = path + "/selection/";
+  cancelButton = &layout.Button(s + "cancel");
+  runeInfoWidget = &window.AddWidget<ItemInfoWidget>(layout.Element(s + "card"), 2);
+  newParameterValueLabel = &layout.Element(s + "newValue");
+  levelTitleLabel = &layout.Element(s + "levelTitle");
+  levelValueLabel = &layout.Element(s + "levelValue");
+  addedLevelFill = &layout.Element(s + "bar/added");
+  levelFill = &layout.Element(s + "bar/fill");
   levelProgressBar = std::make_unique<ArvProgressBarWidget>(levelFill);
   addedLevelProgressBar = std::make_unique<ArvProgressBarWidget>(addedLevelFill);
-  barLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{450.0f, 30.0f}, 22);
-  feedGroup = &s.AddChild("feed");
-  feedGroup->SetFixed(Vec2{0.5f, 0.68f}, Vec2{960.0f, 180.0f});
-  feedScroll = &window.AddWidget<ArvHorizontalScroll>(*feedGroup);
-  feedScroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  feedScroll->content().layoutGroup.spacing = 10.0f;
-  feedScroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  barLabel = &layout.Element(s + "bar/label");
+  feedGroup = &layout.Element(s + "feed");
+  feedScroll = &layout.HorizontalList(s + "feed");
   mFeed = std::make_unique<FeedSource>(*this);
   feedScroll->dataProvider = &mFeed->provider;
-  maxLevelGroup = &s.AddChild("max");
-  maxLevelGroup->SetFixed(Vec2{0.5f, 0.68f}, Vec2{960.0f, 180.0f});
-  maxLevelTitleLabel = &UITemplates::Label(*maxLevelGroup, "title", Vec2{0.5f, 0.3f}, Vec2{900.0f, 50.0f}, 30);
-  maxLevelTextLabel = &UITemplates::Label(*maxLevelGroup, "text", Vec2{0.5f, 0.7f}, Vec2{900.0f, 50.0f}, 24);
-  cannotApplyButton = &UITemplates::Button(window, s, "cannotApply", Vec2{0.75f, 0.92f}, UIColors::gray);
-  applyButton = &UITemplates::Button(window, s, "apply", Vec2{0.75f, 0.92f}, UIColors::buttonGreen);
+  maxLevelGroup = &layout.Element(s + "max");
+  maxLevelTitleLabel = &layout.Element(s + "max/title");
+  maxLevelTextLabel = &layout.Element(s + "max/text");
+  cannotApplyButton = &layout.Button(s + "cannotApply");
+  applyButton = &layout.Button(s + "apply");
   cancelButton->onClick = [this] { OnCancelClick(); };
   cannotApplyButton->onClickDisabled = [this] { OnApplyClickDisabled(); };
   applyButton->onClick = [this] { OnApplyClick(); };
@@ -1071,38 +1037,30 @@ void SecondRuneMergerWidget::RuneWidget::Clear() {
   itemWidget->Clear();
 }
 
-SecondRuneMergerWidget::SecondRuneMergerWidget(ArvBaseWindow& window, UIElement& parent)
-    : RuneGridWidget(window, parent, "merge", 4) {
-  UIElement& s = *hasSelectionGroup;
-  cancelButton = &UITemplates::Button(window, s, "cancel", Vec2{0.9f, 0.05f}, UIColors::gray);
-  auto runeWidget = [&](RuneWidget& w, const std::string& name, float x) {
-    w.button = &UITemplates::Button(window, s, name, Vec2{x, 0.3f}, UIColors::darkA);
-    w.button->element().SetFixed(Vec2{x, 0.3f}, Vec2{180.0f, 180.0f});
-    UIElement& icon = w.button->element().AddChild("item");
-    icon.SetFixed(Vec2{0.5f, 0.5f}, Vec2{150.0f, 150.0f});
-    w.itemWidget = std::make_unique<ItemWithLevelWidget>(icon);
-    w.equippedOnHeroGroup = &w.button->element().AddChild("equipped");
-    w.equippedOnHeroGroup->SetFixed(Vec2{0.5f, 1.1f}, Vec2{180.0f, 40.0f});
-    w.heroIconImage = &UITemplates::Image(*w.equippedOnHeroGroup, "hero", Vec2{0.15f, 0.5f}, Vec2{36.0f, 36.0f}, UIColors::white);
-    w.heroLabel = &UITemplates::Label(*w.equippedOnHeroGroup, "label", Vec2{0.6f, 0.5f}, Vec2{130.0f, 36.0f}, 20);
+SecondRuneMergerWidget::SecondRuneMergerWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path)
+    : RuneGridWidget(window, layout, path, 4) {
+  const std::string s = path + "/selection/";
+  cancelButton = &layout.Button(s + "cancel");
+  auto runeWidget = [&](RuneWidget& w, const std::string& name) {
+    w.button = &layout.Button(s + name);
+    w.itemWidget = std::make_unique<ItemWithLevelWidget>(layout.Element(s + name + "/item"));
+    w.equippedOnHeroGroup = &layout.Element(s + name + "/equipped");
+    w.heroIconImage = &layout.Element(s + name + "/equipped/hero");
+    w.heroLabel = &layout.Element(s + name + "/equipped/label");
   };
-  runeWidget(runeWidget0, "rune0", 0.15f);
-  runeWidget(runeWidget1, "rune1", 0.4f);
-  resultInfoButton = &UITemplates::Button(window, s, "result", Vec2{0.75f, 0.3f}, UIColors::darkA);
-  resultInfoButton->element().SetFixed(Vec2{0.75f, 0.3f}, Vec2{180.0f, 180.0f});
-  UIElement& result = resultInfoButton->element().AddChild("item");
-  result.SetFixed(Vec2{0.5f, 0.5f}, Vec2{150.0f, 150.0f});
-  resultItemWidget = std::make_unique<ItemWithLevelWidget>(result);
-  resultNameLabel = &UITemplates::Label(s, "resultName", Vec2{0.75f, 0.47f}, Vec2{400.0f, 40.0f}, 26);
-  oldPerkIconMesh = &UITemplates::Image(s, "oldPerkIcon", Vec2{0.15f, 0.6f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  oldPerkNameLabel = &UITemplates::Label(s, "oldPerk", Vec2{0.3f, 0.6f}, Vec2{300.0f, 40.0f}, 24);
-  newPerkIconMesh = &UITemplates::Image(s, "newPerkIcon", Vec2{0.6f, 0.6f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  newPerkNameLabel = &UITemplates::Label(s, "newPerk", Vec2{0.75f, 0.6f}, Vec2{300.0f, 40.0f}, 24);
-  successChanceTitleLabel = &UITemplates::Label(s, "chanceTitle", Vec2{0.35f, 0.75f}, Vec2{400.0f, 40.0f}, 26);
-  successChanceValueLabel = &UITemplates::Label(s, "chance", Vec2{0.6f, 0.75f}, Vec2{200.0f, 40.0f}, 26);
-  successChanceInfoButton = &UITemplates::Button(window, s, "chanceInfo", Vec2{0.75f, 0.75f}, UIColors::gray);
-  successChanceInfoButton->element().SetFixed(Vec2{0.75f, 0.75f}, Vec2{60.0f, 60.0f});
-  mergeButton = &UITemplates::Button(window, s, "mergeButton", Vec2{0.5f, 0.92f}, UIColors::buttonGreen);
+  runeWidget(runeWidget0, "rune0");
+  runeWidget(runeWidget1, "rune1");
+  resultInfoButton = &layout.Button(s + "result");
+  resultItemWidget = std::make_unique<ItemWithLevelWidget>(layout.Element(s + "result/item"));
+  resultNameLabel = &layout.Element(s + "resultName");
+  oldPerkIconMesh = &layout.Element(s + "oldPerkIcon");
+  oldPerkNameLabel = &layout.Element(s + "oldPerk");
+  newPerkIconMesh = &layout.Element(s + "newPerkIcon");
+  newPerkNameLabel = &layout.Element(s + "newPerk");
+  successChanceTitleLabel = &layout.Element(s + "chanceTitle");
+  successChanceValueLabel = &layout.Element(s + "chance");
+  successChanceInfoButton = &layout.Button(s + "chanceInfo");
+  mergeButton = &layout.Button(s + "mergeButton");
   cancelButton->onClick = [this] { OnCancelClick(); };
   resultInfoButton->onClick = [this] { OnResultRuneInfoClick(); };
   successChanceInfoButton->onClick = [this] { OnSuccessChanceClick(); };
@@ -1366,8 +1324,8 @@ void SecondRuneMergerWidget::OnRunesFilterChanged(int32_t tabIndex) { Init(tabIn
 
 // ---- AllRunesWidget
 
-AllRunesWidget::AllRunesWidget(ArvBaseWindow& window, UIElement& parent)
-    : RuneGridWidget(window, parent, "allRunes", CELLS_PER_ROW) {}
+AllRunesWidget::AllRunesWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path)
+    : RuneGridWidget(window, layout, path, CELLS_PER_ROW) {}
 
 void AllRunesWidget::OnWindowRetain() {
   RuneGridWidget::OnWindowRetain();

@@ -17,6 +17,8 @@
 
 namespace Client::UI {
 
+class LayoutBinder;
+
 // What the four tabs share: a main group, a perk filter row, a rune grid of
 // `perRow` cells, an empty group with a title and a text, and the group
 // shown with a selection.
@@ -26,7 +28,8 @@ class RuneGridWidget : public ArvWindowNestedWidget,
                        public IRunesWindowWidget {
  public:
   static constexpr int32_t FILTERS = 5;
-  RuneGridWidget(ArvBaseWindow& window, UIElement& parent, const std::string& name, int32_t perRow);
+  // The page at `path` of the window's layout.
+  RuneGridWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path, int32_t perRow);
   ~RuneGridWidget() override;
 
   UIElement* mainGroup = nullptr;
@@ -78,7 +81,7 @@ class RuneGridWidget : public ArvWindowNestedWidget,
 class RuneEquipmentImproverWidget final : public RuneGridWidget {
  public:
   static constexpr int16_t equipmentTypeIdOrder[6] = {1, 3, 5, 4, 6, 2};
-  RuneEquipmentImproverWidget(ArvBaseWindow& window, UIElement& parent);
+  RuneEquipmentImproverWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
 
   std::vector<ArvButton*> equipmentFilterButtons;
   std::unique_ptr<ArvButtonsGroup> equipmentFilterGroup;
@@ -164,7 +167,7 @@ class RuneEquipmentImproverWidget final : public RuneGridWidget {
 
 class SecondRuneImproverWidget final : public RuneGridWidget, public IRuneScrollItemListener {
  public:
-  SecondRuneImproverWidget(ArvBaseWindow& window, UIElement& parent);
+  SecondRuneImproverWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
   ~SecondRuneImproverWidget() override;
 
   ArvButton* cancelButton = nullptr;
@@ -243,7 +246,7 @@ class SecondRuneMergerWidget final : public RuneGridWidget {
     void Init(const ArvMeta::Inventory::RuneClientItem* runeItem);
     void Clear();
   };
-  SecondRuneMergerWidget(ArvBaseWindow& window, UIElement& parent);
+  SecondRuneMergerWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
 
   ArvButton* cancelButton = nullptr;
   RuneWidget runeWidget0;
@@ -299,7 +302,7 @@ class SecondRuneMergerWidget final : public RuneGridWidget {
 class AllRunesWidget final : public RuneGridWidget {
  public:
   static constexpr int32_t CELLS_PER_ROW = 7;
-  AllRunesWidget(ArvBaseWindow& window, UIElement& parent);
+  AllRunesWidget(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
   void Init(int32_t runeFilterPerkId, bool resetScroll);
   void Init(int32_t runeFilterPerkId, bool resetScroll, const ArvMeta::Inventory::BaseEquipmentItemClient*,
             const ArvMeta::Inventory::RuneClientItem*) override {

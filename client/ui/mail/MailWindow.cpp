@@ -1,5 +1,9 @@
 #include "client/ui/mail/MailWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 #include <charconv>
 #include <string_view>
@@ -121,14 +125,11 @@ class MailWindow::MessageSource final : public IArvScrollDataSource<MailMessageS
 MailMessageTypeScrollItem::MailMessageTypeScrollItem(UIElement& content, const std::string& name)
     : ArvAbstractScrollItem(content, name, Vec2{160.0f, 140.0f}) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkBlue;
-  selectedMark = &UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{160.0f, 140.0f}, UIColors::yellow);
-  selectedMark->raycastTarget = false;
-  iconImage = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.5f}, Vec2{100.0f, 100.0f}, UIColors::white);
-  iconImage->raycastTarget = false;
-  indicator = &UITemplates::Image(cell, "indicator", Vec2{0.9f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow);
-  indicator->raycastTarget = false;
+  WindowLayouts::BuildRow("MailWindow", "types", cell);
+  LayoutBinder layout(cell, "MailWindow");
+  selectedMark = &layout.Element("selected");
+  iconImage = &layout.Element("icon");
+  indicator = &layout.Element("indicator");
 }
 
 void MailMessageTypeScrollItem::Init(MailWindow& window, const Yal::MailMessages::MailMessageTypeDescription& type,
@@ -161,15 +162,14 @@ void MailMessageTypeScrollItem::OnRelease() {
 MailMessageScrollItem::MailMessageScrollItem(UIElement& content, const std::string& name)
     : ArvAbstractScrollItem(content, name, Vec2{700.0f, 120.0f}) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkBlue;
-  titleLabel = &UITemplates::Label(cell, "title", Vec2{0.4f, 0.3f}, Vec2{500.0f, 50.0f}, 28);
-  timerText = &UITemplates::Label(cell, "time", Vec2{0.4f, 0.75f}, Vec2{500.0f, 40.0f}, 22);
+  WindowLayouts::BuildRow("MailWindow", "messages/list", cell);
+  LayoutBinder layout(cell, "MailWindow");
+  titleLabel = &layout.Element("title");
+  timerText = &layout.Element("time");
   timerLabel = TimerLabel(timerText);
-  checkGraphic = &UITemplates::Image(cell, "check", Vec2{0.9f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::buttonGreen);
-  rewardGraphic = &UITemplates::Image(cell, "reward", Vec2{0.9f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::yellow);
-  unreadMark = &UITemplates::Image(cell, "unread", Vec2{0.03f, 0.5f}, Vec2{20.0f, 20.0f}, UIColors::yellow);
-  for (UIElement* e : {titleLabel, timerText, checkGraphic, rewardGraphic, unreadMark}) e->raycastTarget = false;
+  checkGraphic = &layout.Element("check");
+  rewardGraphic = &layout.Element("reward");
+  unreadMark = &layout.Element("unread");
 }
 
 MailMessageScrollItem::~MailMessageScrollItem() { UIUpdater::Remove(this); }
@@ -286,41 +286,26 @@ void MailWindow::WriteAgeText(const AgeTexts& texts, Shared::DateTime now, Share
 }
 
 MailWindow::MailWindow() : ArvBaseWindow("MailWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
+  LayoutBinder layout(*this, "MailWindow");
   mTypes = std::make_unique<TypeSource>(*this);
   mMessages = std::make_unique<MessageSource>(*this);
-  auto list = [&](UIElement& parent, const char* name, Vec2 anchor, Vec2 size) -> ArvVerticalScroll* {
-    UIElement& view = parent.AddChild(name);
-    view.SetFixed(anchor, size);
-    view.hasImage = true;
-    view.color = Platform::Render::Color{0, 0, 0, 0};
-    ArvVerticalScroll* s = &AddWidget<ArvVerticalScroll>(view);
-    s->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-    s->content().layoutGroup.spacing = 10.0f;
-    s->movementType = ArvAbstractScroll::MovementType::Clamped;
-    return s;
-  };
-  mailMessageTypeScroll = list(root(), "types", Vec2{0.07f, 0.55f}, Vec2{180.0f, 900.0f});
+  mailMessageTypeScroll = &layout.VerticalList("types");
   mailMessageTypeScroll->dataProvider = &mTypes->Provider();
-  noMessagesGroup = &UITemplates::Label(root(), "noMessages", Vec2{0.33f, 0.5f}, Vec2{700.0f, 60.0f}, 30);
-  messagesGroup = &root().AddChild("messages");
-  messagesGroup->SetStretch();
-  mailMessagesScroll = list(*messagesGroup, "list", Vec2{0.33f, 0.55f}, Vec2{720.0f, 900.0f});
+  noMessagesGroup = &layout.Element("noMessages");
+  messagesGroup = &layout.Element("messages");
+  mailMessagesScroll = &layout.VerticalList("messages/list");
   mailMessagesScroll->dataProvider = &mMessages->Provider();
-  messageTitleLabel = &UITemplates::Label(*messagesGroup, "title", Vec2{0.76f, 0.15f}, Vec2{800.0f, 60.0f}, 36);
-  messageTextLabel = &UITemplates::Label(*messagesGroup, "text", Vec2{0.76f, 0.35f}, Vec2{800.0f, 300.0f}, 26);
-  rewardGroup = &messagesGroup->AddChild("rewards");
-  rewardGroup->SetFixed(Vec2{0.76f, 0.7f}, Vec2{860.0f, 360.0f});
-  rewardGroup->AddCanvasGroup();
-  rewardScroll = &Own<RewardList>(*this, *rewardGroup, "list", Vec2{0.5f, 0.35f}, Vec2{840.0f, 180.0f});
+  messageTitleLabel = &layout.Element("messages/title");
+  messageTextLabel = &layout.Element("messages/text");
+  rewardGroup = &layout.Element("messages/rewards");
+  rewardScroll = &Own<RewardList>(*this, layout, "messages/rewards/list");
   rewardScroll->count = [this] { return int32_t(_reward.size()); };
   rewardScroll->refresh = [this](RewardElement& cell, int32_t index) {
     if (index >= 0 && size_t(index) < _reward.size()) cell.Init(*_reward[size_t(index)]);
   };
-  collectButton = &UITemplates::Button(*this, *rewardGroup, "collect", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
+  collectButton = &layout.Button("messages/rewards/collect");
+  closeButton = &layout.Button("close");
+  LayoutWidgets::TopPanel(*this, layout, "top");
 }
 
 MailWindow::~MailWindow() { Unsubscribe(); }

@@ -1,5 +1,9 @@
 #include "client/ui/quests/DailyMissionsWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/core/ServerTimeWatcher.h"
 #include "client/app/hooks/MetaScreens.h"
@@ -142,44 +146,31 @@ void DailyPrecombatMode::Unregister() {
 DailyMissionItem::DailyMissionItem(UIElement& content, const std::string& name, ArvBaseWindow& window)
     : ArvAbstractScrollItem(content, name, SIZE) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkA;
-  cell.raycastTarget = true;
-
-  cardWrapper = &cell.AddChild("card");
-  cardWrapper->SetStretch();
-  coloredBg = &UITemplates::Image(*cardWrapper, "bg", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkBlue);
-  coloredBg2 = &UITemplates::Image(*cardWrapper, "bg2", Vec2{0.5f, 0.2f}, Vec2{440.0f, 200.0f}, UIColors::darkBlue);
-  taskBannerImage = &UITemplates::Image(*cardWrapper, "banner", Vec2{0.5f, 0.2f}, Vec2{400.0f, 180.0f}, UIColors::white);
-  taskTitleLabel = &UITemplates::Label(*cardWrapper, "title", Vec2{0.5f, 0.05f}, Vec2{420.0f, 50.0f}, 30);
-  taskDescriptionLabel = &UITemplates::Label(*cardWrapper, "description", Vec2{0.5f, 0.38f}, Vec2{420.0f, 60.0f}, 22);
-  needClassLabel = &UITemplates::Label(*cardWrapper, "needClass", Vec2{0.3f, 0.48f}, Vec2{200.0f, 36.0f}, 22);
-  classGroup = &cardWrapper->AddChild("class");
-  classGroup->SetFixed(Vec2{0.72f, 0.48f}, Vec2{220.0f, 40.0f});
-  classMesh = &UITemplates::Image(*classGroup, "icon", Vec2{0.15f, 0.5f}, Vec2{36.0f, 36.0f}, UIColors::white);
-  classLabel = &UITemplates::Label(*classGroup, "label", Vec2{0.6f, 0.5f}, Vec2{160.0f, 36.0f}, 22);
-  noClassLabel = &UITemplates::Label(*cardWrapper, "noClass", Vec2{0.72f, 0.48f}, Vec2{220.0f, 36.0f}, 22);
-  rewardLabel = &UITemplates::Label(*cardWrapper, "rewardLabel", Vec2{0.5f, 0.56f}, Vec2{420.0f, 36.0f}, 24);
-  rewardsWrapper = &cardWrapper->AddChild("rewards");
-  rewardsWrapper->SetFixed(Vec2{0.5f, 0.7f}, Vec2{420.0f, 160.0f});
-  rewardsWrapper->layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  rewardsWrapper->layoutGroup.spacing = 10.0f;
-  currentMissionLabel = &UITemplates::Label(*cardWrapper, "current", Vec2{0.4f, 0.9f}, Vec2{80.0f, 40.0f}, 28);
-  totalMissionsCountLabel = &UITemplates::Label(*cardWrapper, "total", Vec2{0.6f, 0.9f}, Vec2{80.0f, 40.0f}, 28);
-  clickProxy = &UITemplates::Button(window, *cardWrapper, "tap", Vec2{0.5f, 0.5f}, Platform::Render::Color{0, 0, 0, 0});
-  clickProxy->element().SetStretch();
-
-  collectedWrapper = &cell.AddChild("collected");
-  collectedWrapper->SetStretch();
-  completedLabel = &UITemplates::Label(*collectedWrapper, "label", Vec2{0.5f, 0.5f}, Vec2{420.0f, 60.0f}, 30);
-
-  timerGroup = &cell.AddChild("timer");
-  timerGroup->SetStretch();
-  timerTextLabel = &UITemplates::Label(*timerGroup, "caption", Vec2{0.5f, 0.3f}, Vec2{420.0f, 50.0f}, 26);
-  UIElement& time = UITemplates::Label(*timerGroup, "time", Vec2{0.5f, 0.42f}, Vec2{420.0f, 50.0f}, 30);
-  UIElement& bar = UITemplates::Image(*timerGroup, "bar", Vec2{0.5f, 0.52f}, Vec2{380.0f, 20.0f}, UIColors::progressBarBlue);
-  timerWidget = std::make_unique<TimerWidget>(TimerLabel(&time), ArvProgressBarWidget(&bar));
-  rerollButton = &PriceDialogs::Button(window, *timerGroup, "reroll", Vec2{0.5f, 0.8f}, UIColors::buttonGreen);
+  WindowLayouts::BuildRow("DailyMissionsWindow", "list", cell, mMachines);
+  LayoutBinder layout(window, cell, "DailyMissionsWindow", mMachines);
+  cardWrapper = &layout.Element("card");
+  coloredBg = &layout.Element("card/bg");
+  coloredBg2 = &layout.Element("card/bg2");
+  taskBannerImage = &layout.Element("card/banner");
+  taskTitleLabel = &layout.Element("card/title");
+  taskDescriptionLabel = &layout.Element("card/description");
+  needClassLabel = &layout.Element("card/needClass");
+  classGroup = &layout.Element("card/class");
+  classMesh = &layout.Element("card/class/icon");
+  classLabel = &layout.Element("card/class/label");
+  noClassLabel = &layout.Element("card/noClass");
+  rewardLabel = &layout.Element("card/rewardLabel");
+  rewardsWrapper = &layout.Element("card/rewards");
+  currentMissionLabel = &layout.Element("card/current");
+  totalMissionsCountLabel = &layout.Element("card/total");
+  clickProxy = &layout.Button("card/tap");
+  collectedWrapper = &layout.Element("collected");
+  completedLabel = &layout.Element("collected/label");
+  timerGroup = &layout.Element("timer");
+  timerTextLabel = &layout.Element("timer/caption");
+  timerWidget = std::make_unique<TimerWidget>(TimerLabel(&layout.Element("timer/time")),
+                                              ArvProgressBarWidget(&layout.Element("timer/bar")));
+  rerollButton = &LayoutWidgets::PriceButton(window, layout, "timer/reroll");
 
   rerollButton->onClick = [this] { OnRerollClick(); };
   clickProxy->onClick = [this] { OnCardClick(); };
@@ -265,6 +256,7 @@ void DailyMissionItem::Initialize(const DailyStage* stageDescription, const Dail
         cell->Init(*item);
       }
     }
+    rewardsWrapper->RebuildLayout();
     HelperExtension::SetText(currentMissionLabel, std::to_string(chain->CompletedMissionsCount()));
     HelperExtension::SetText(totalMissionsCountLabel, std::to_string(chain->MissionsCount()));
     return;
@@ -360,16 +352,14 @@ DailyMissionsWindow::DailyMissionsWindow()
         return std::make_unique<DailyMissionItem>(scroll->content(), "chain" + std::to_string(mMade++), *this);
       }),
       dataProvider(this) {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.06f}, Vec2{1000.0f, 60.0f}, 40);
-  timerUpdateLabel = &UITemplates::Label(root(), "timerCaption", Vec2{0.7f, 0.14f}, Vec2{400.0f, 40.0f}, 24);
-  timerLabel = &UITemplates::Label(root(), "timer", Vec2{0.85f, 0.14f}, Vec2{240.0f, 40.0f}, 24);
-  timerInfoButton = &UITemplates::Button(*this, root(), "timerInfo", Vec2{0.95f, 0.14f}, UIColors::darkBlue);
-  scroll = &UITemplates::HorizontalList(*this, root(), "list", Vec2{0.5f, 0.58f}, Vec2{1800.0f, 700.0f}, 20.0f);
+  LayoutBinder layout(*this, "DailyMissionsWindow");
+  headerLabel = &layout.Element("header");
+  timerUpdateLabel = &layout.Element("timerCaption");
+  timerLabel = &layout.Element("timer");
+  timerInfoButton = &layout.Button("timerInfo");
+  scroll = &layout.HorizontalList("list");
   scroll->dataProvider = &dataProvider;
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
+  closeButton = &layout.Button("close");
 }
 
 DailyMissionsWindow::~DailyMissionsWindow() {

@@ -16,6 +16,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/MicroPool.h"
 #include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/UITime.h"
@@ -95,6 +96,8 @@ class DailyMissionItem final : public ArvAbstractScrollItem, public IUIUpdate {
   void OnItemClick(PointerEventData& e) override;
 
  private:
+  // The machines of the card's layout (its buttons' looks).
+  WindowLayouts::RowMachines mMachines;
   void SetTimer(bool on);
   void ClearRewards();
 

@@ -1,5 +1,8 @@
 #include "client/ui/rewards/RewardElement.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/ContainersExtensions.h"
 #include "client/app/inventory/EquipmentExtensions.h"
@@ -70,22 +73,15 @@ AnimationPresetUI& FadePreset(bool in) {
 // ---- ItemWithLevelWidget
 
 ItemWithLevelWidget::ItemWithLevelWidget(UIElement& parent) {
-  itemImage = &UITemplates::Image(parent, "icon", Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f}, UIColors::white);
-  itemImage->sprite.clear();
-  itemImage->raycastTarget = false;
-  usedByImage = &UITemplates::Image(parent, "usedBy", Vec2{0.2f, 0.2f}, Vec2{48.0f, 48.0f}, UIColors::white);
-  usedByImage->sprite.clear();
-  usedByImage->raycastTarget = false;
-  levelGroup = &UITemplates::Image(parent, "level", Vec2{0.8f, 0.2f}, Vec2{48.0f, 36.0f}, UIColors::darkA);
-  levelGroup->raycastTarget = false;
-  levelLabel = &UITemplates::Label(*levelGroup, "value", Vec2{0.5f, 0.5f}, Vec2{48.0f, 36.0f}, 22);
-  for (int32_t i = 0; i < 2; ++i) {
-    UIElement& rune = UITemplates::Image(parent, "rune" + std::to_string(i), Vec2{0.2f + 0.6f * static_cast<float>(i), 0.85f},
-                                         Vec2{32.0f, 32.0f}, UIColors::white);
-    rune.sprite.clear();
-    rune.raycastTarget = false;
-    runeIconImages.push_back(&rune);
-  }
+  WindowLayouts::LoadBuiltin();
+  WindowLayouts::Build("ItemWithLevel", parent);
+  LayoutBinder layout(parent, "ItemWithLevel");
+  itemImage = &layout.Element("icon");
+  usedByImage = &layout.Element("usedBy");
+  levelGroup = &layout.Element("level");
+  levelLabel = &layout.Element("level/value");
+  runeIconImages.push_back(&layout.Element("rune0"));
+  runeIconImages.push_back(&layout.Element("rune1"));
   HelperExtension::SetVisible(*levelGroup, false);
 }
 
@@ -211,10 +207,8 @@ void ItemWithLevelWidget::OnWindowRelease() {
 
 RewardElement::RewardElement(UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, SIZE), itemWithLevelWidget(RectTransform()) {
-  RectTransform().hasImage = true;
-  RectTransform().sprite = "UI/cell";
-  RectTransform().color = UIColors::darkBlue;
-  count = &UITemplates::Label(RectTransform(), "count", Vec2{0.5f, 0.88f}, Vec2{150.0f, 36.0f}, 26);
+  WindowLayouts::Build("RewardCell", RectTransform());
+  count = &LayoutBinder(RectTransform(), "RewardCell").Element("count");
 }
 
 RewardElement::~RewardElement() { ReleaseView(); }

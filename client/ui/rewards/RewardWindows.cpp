@@ -1,5 +1,9 @@
 #include "client/ui/rewards/RewardWindows.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 
 #include "client/app/core/CoreLoopData.h"
@@ -78,6 +82,18 @@ RewardList::RewardList(ArvBaseWindow& window, UIElement& parent, const std::stri
       }),
       mProvider(this) {
   scroll = &UITemplates::HorizontalList(window, parent, name, anchor, size, 12.0f);
+  scroll->dataProvider = &mProvider;
+}
+
+RewardList::RewardList(ArvBaseWindow&, LayoutBinder& layout, const std::string& path)
+    : mPool([this] {
+        UIElement& content = scroll->content();
+        auto cell = std::make_unique<RewardElement>(content, "reward" + std::to_string(mMade++));
+        if (animatedCells) cell->AddAnimationStates();
+        return cell;
+      }),
+      mProvider(this) {
+  scroll = &layout.HorizontalList(path);
   scroll->dataProvider = &mProvider;
 }
 

@@ -31,10 +31,14 @@ class ItemLevelUnlock;
 
 namespace Client::UI {
 
+class LayoutBinder;
+
 // A scrolling row of reward cells, made under `parent` for `window`.
 class RewardList final : public IArvScrollDataSource<RewardElement> {
  public:
   RewardList(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor, Vec2 size);
+  // Over the horizontal list at `path` of the window's layout.
+  RewardList(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
   ArvHorizontalScroll* scroll = nullptr;
   // Fills a cell for its index.
   std::function<void(RewardElement&, int32_t)> refresh;

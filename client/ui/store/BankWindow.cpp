@@ -1,5 +1,9 @@
 #include "client/ui/store/BankWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 
 #include "client/app/core/CoreLoopData.h"
@@ -290,27 +294,26 @@ const std::string& BankTexts::Of(const std::string& term) {
 BankItem::BankItem(UIElement& content, const std::string& name, ArvBaseWindow& window, BankTexts* texts)
     : ArvAbstractScrollItem(content, name, SIZE), magicFreeBoxView(*this), mTexts(texts) {
   UIElement& cell = RectTransform();
-  mainBackGradientImage = &UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, SIZE, UIColors::darkBlue);
-  mainBackGradientImage->raycastTarget = false;
-  mainBackMesh = &UITemplates::Image(cell, "mesh", Vec2{0.5f, 0.35f}, Vec2{380.0f, 200.0f}, UIColors::darkBlue);
-  mainBackCircle = &UITemplates::Image(cell, "circle", Vec2{0.5f, 0.35f}, Vec2{220.0f, 220.0f}, UIColors::white);
-  iconImage = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.35f}, Vec2{200.0f, 200.0f}, UIColors::white);
-  titleLabel = &UITemplates::Label(cell, "title", Vec2{0.5f, 0.08f}, Vec2{400.0f, 50.0f}, 30);
-  bonusLabel = &UITemplates::Label(cell, "bonus", Vec2{0.5f, 0.16f}, Vec2{400.0f, 40.0f}, 24);
-  shieldCanvasGroup = &UITemplates::Image(cell, "shield", Vec2{0.8f, 0.2f}, Vec2{120.0f, 60.0f}, UIColors::white);
-  shieldLabel = &UITemplates::Label(*shieldCanvasGroup, "text", Vec2{0.6f, 0.5f}, Vec2{80.0f, 50.0f}, 20);
-  shieldIconImage = &UITemplates::Image(*shieldCanvasGroup, "icon", Vec2{0.15f, 0.5f}, Vec2{40.0f, 40.0f}, UIColors::white);
-  itemDropImage = &UITemplates::Image(cell, "drop", Vec2{0.35f, 0.6f}, Vec2{60.0f, 60.0f}, UIColors::white);
-  itemDropCount = &UITemplates::Label(cell, "dropCount", Vec2{0.6f, 0.6f}, Vec2{160.0f, 50.0f}, 28);
-  timerCanvasGroup = &cell.AddChild("timer");
-  timerCanvasGroup->SetFixed(Vec2{0.5f, 0.7f}, Vec2{400.0f, 60.0f});
-  timerTextLabel = &UITemplates::Label(*timerCanvasGroup, "text", Vec2{0.3f, 0.5f}, Vec2{200.0f, 50.0f}, 22);
-  timerValueLabel = &UITemplates::Label(*timerCanvasGroup, "value", Vec2{0.75f, 0.5f}, Vec2{180.0f, 50.0f}, 22);
-  indicatorCanvasGroup = &UITemplates::Image(cell, "indicator", Vec2{0.92f, 0.05f}, Vec2{40.0f, 40.0f}, UIColors::yellow);
-  priceButton = &PriceDialogs::Button(window, cell, "price", Vec2{0.5f, 0.88f}, UIColors::buttonGreen);
-  adsButton = &UITemplates::Button(window, cell, "ads", Vec2{0.5f, 0.88f}, UIColors::buttonGreen);
-  infoButton = &UITemplates::Button(window, cell, "info", Vec2{0.12f, 0.05f}, UIColors::white);
-  infoButton->element().sizeDelta = Vec2{60.0f, 60.0f};
+  WindowLayouts::BuildPart("StoreEntry", cell, mMachines);
+  LayoutBinder layout(window, cell, "StoreEntry", mMachines);
+  mainBackGradientImage = &layout.Element("back");
+  mainBackMesh = &layout.Element("mesh");
+  mainBackCircle = &layout.Element("circle");
+  iconImage = &layout.Element("icon");
+  titleLabel = &layout.Element("title");
+  bonusLabel = &layout.Element("bonus");
+  shieldCanvasGroup = &layout.Element("shield");
+  shieldLabel = &layout.Element("shield/text");
+  shieldIconImage = &layout.Element("shield/icon");
+  itemDropImage = &layout.Element("drop");
+  itemDropCount = &layout.Element("dropCount");
+  timerCanvasGroup = &layout.Element("timer");
+  timerTextLabel = &layout.Element("timer/text");
+  timerValueLabel = &layout.Element("timer/value");
+  indicatorCanvasGroup = &layout.Element("indicator");
+  priceButton = &LayoutWidgets::PriceButton(window, layout, "price");
+  adsButton = &layout.Button("ads");
+  infoButton = &layout.Button("info");
   HelperExtension::SetVisible(*timerCanvasGroup, false);
   HelperExtension::SetVisible(*indicatorCanvasGroup, false);
   adsButton->SetVisible(false);
@@ -426,26 +429,17 @@ BankWindow::BankWindow()
         return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this, &mTexts);
       }),
       mProvider(this) {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  UIElement& tabs = root().AddChild("tabs");
-  tabs.SetFixed(Vec2{0.5f, 0.1f}, Vec2{1600.0f, 110.0f});
-  for (int32_t t = 0; t <= TABS; ++t) {
-    ArvButton& b = UITemplates::Button(*this, tabs, "tab" + std::to_string(t), Vec2{0.1f + 0.2f * float(t), 0.5f},
-                                       UIColors::darkBlue);
-    tabButtons.push_back(&b);
-  }
+  LayoutBinder layout(*this, "BankWindow");
+  for (int32_t t = 0; t <= TABS; ++t) tabButtons.push_back(&layout.Button("tabs/tab" + std::to_string(t)));
   // Tab 0 names no shelf: it stays hidden.
   HelperExtension::SetVisible(tabButtons[0]->element(), false);
-  softIndicatorCanvasGroup =
-      &UITemplates::Image(tabButtons[1]->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{36.0f, 36.0f}, UIColors::yellow);
-  boxesIndicatorCanvasGroup =
-      &UITemplates::Image(tabButtons[2]->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{36.0f, 36.0f}, UIColors::yellow);
+  softIndicatorCanvasGroup = &layout.Element("tabs/tab1/indicator");
+  boxesIndicatorCanvasGroup = &layout.Element("tabs/tab2/indicator");
   tabsButtonsGroup = std::make_unique<ArvButtonsGroup>(tabButtons);
-  scroll = &UITemplates::HorizontalList(*this, root(), "list", Vec2{0.5f, 0.55f}, Vec2{1800.0f, 700.0f}, 20.0f);
+  scroll = &layout.HorizontalList("list");
   scroll->dataProvider = &mProvider;
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
+  closeButton = &layout.Button("close");
+  LayoutWidgets::TopPanel(*this, layout, "top");
 }
 
 BankWindow::~BankWindow() { Unsubscribe(); }
@@ -457,6 +451,9 @@ void BankWindow::Awake() {
   for (int32_t t = 1; t <= TABS; ++t) {
     const Yal::ShelfDescription* shelf = ShelfOfTab(t);
     tabButtons[size_t(t)]->SetCaption(shelf != nullptr ? HelperExtension::Localize(shelf->Name) : std::string());
+    // A tab whose shelf the store lacks is no tab.
+    HelperExtension::SetVisible(tabButtons[size_t(t)]->element(), shelf != nullptr);
+    tabButtons[size_t(t)]->element().activeSelf = shelf != nullptr;
   }
   if (tabsButtonsGroup->SelectedIndex() == 0) tabsButtonsGroup->ForceSelect(1, true, false);
 }
@@ -581,13 +578,12 @@ BankPopup::BankPopup()
         return std::make_unique<BankItem>(scroll->content(), "item" + std::to_string(mMade++), *this, &mTexts);
       }),
       mProvider(this) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1500.0f, 900.0f}, UIColors::darkBlue);
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{1200.0f, 60.0f}, 40);
-  subtitleLabel = &UITemplates::Label(panel, "subtitle", Vec2{0.5f, 0.13f}, Vec2{1200.0f, 40.0f}, 26);
-  scroll = &UITemplates::HorizontalList(*this, panel, "list", Vec2{0.5f, 0.55f}, Vec2{1400.0f, 680.0f}, 20.0f);
+  LayoutBinder layout(*this, "BankPopup");
+  titleLabel = &layout.Element("panel/title");
+  subtitleLabel = &layout.Element("panel/subtitle");
+  scroll = &layout.HorizontalList("panel/list");
   scroll->dataProvider = &mProvider;
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.06f}, UIColors::buttonGreen);
-  UITemplates::AddPopupStates(*this, panel);
+  closeButton = &layout.Button("panel/close");
 }
 
 BankPopup::~BankPopup() { Unsubscribe(); }

@@ -16,6 +16,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/MicroPool.h"
 #include "client/ui/framework/PriceDialogs.h"
@@ -104,6 +105,8 @@ class BankItem final : public ArvAbstractScrollItem {
  private:
   const Shared::CommonData::Yal::ShelfItemDescription* _shelfItemDescription = nullptr;
   BankTexts* mTexts = nullptr;
+  // The machines of the entry's layout (its buttons' looks).
+  WindowLayouts::RowMachines mMachines;
 };
 
 class BankWindow final : public ArvBaseWindow, public IArvScrollDataSource<BankItem>, public ITabbedWindow {

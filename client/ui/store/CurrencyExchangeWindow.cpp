@@ -1,5 +1,8 @@
 #include "client/ui/store/CurrencyExchangeWindow.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,15 +41,14 @@ bool CurrencyExchangeWindow::ItemDescriptionWithCountComparer::operator()(const 
 }
 
 CurrencyExchangeWindow::CurrencyExchangeWindow() : ArvBaseWindow("CurrencyExchangeWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1000.0f, 660.0f}, UIColors::darkBlue);
-  headerLabel = &UITemplates::Label(panel, "header", Vec2{0.5f, 0.1f}, Vec2{900.0f, 60.0f}, 40);
-  textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.22f}, Vec2{900.0f, 80.0f}, 28);
-  resourcesScroll = &Own<RewardList>(*this, panel, "resources", Vec2{0.5f, 0.5f}, Vec2{900.0f, 180.0f});
+  LayoutBinder layout(*this, "CurrencyExchangeWindow");
+  headerLabel = &layout.Element("panel/header");
+  textLabel = &layout.Element("panel/text");
+  resourcesScroll = &Own<RewardList>(*this, layout, "panel/resources");
   resourcesScroll->count = [this] { return static_cast<int32_t>(_scrollElements.size()); };
   resourcesScroll->refresh = [this](RewardElement& cell, int32_t index) { RefreshCell(cell, index); };
-  cancelButton = &UITemplates::Button(*this, panel, "cancel", Vec2{0.3f, 0.85f}, UIColors::buttonGreen);
-  buyButton = &PriceDialogs::Button(*this, panel, "buy", Vec2{0.7f, 0.85f}, UIColors::buttonGreen);
-  UITemplates::AddPopupStates(*this, panel);
+  cancelButton = &layout.Button("panel/cancel");
+  buyButton = &LayoutWidgets::PriceButton(*this, layout, "panel/buy");
 }
 
 CurrencyExchangeWindow::~CurrencyExchangeWindow() { Unsubscribe(); }

@@ -1,5 +1,8 @@
 #include "client/ui/store/OfferWindows.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/WindowLayouts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -98,14 +101,11 @@ bool TutorialStateWatch::Changed(bool& running) {
 OfferScrollItem::OfferScrollItem(UIElement& content, const std::string& name)
     : ArvAbstractScrollItem(content, name, SIZE) {
   UIElement& cell = RectTransform();
-  cell.hasImage = true;
-  cell.color = UIColors::darkBlue;
-  iconImage = &UITemplates::Image(cell, "icon", Vec2{0.5f, 0.45f}, Vec2{170.0f, 150.0f}, UIColors::white);
-  iconImage->raycastTarget = false;
-  timerCanvasGroup = &cell.AddChild("timer");
-  timerCanvasGroup->SetFixed(Vec2{0.5f, 0.9f}, Vec2{200.0f, 40.0f});
-  timerCanvasGroup->AddCanvasGroup();
-  timerLabel = &UITemplates::Label(*timerCanvasGroup, "label", Vec2{0.5f, 0.5f}, Vec2{200.0f, 40.0f}, 24);
+  WindowLayouts::BuildRow("OffersWidget", "list", cell);
+  LayoutBinder layout(cell, "OffersWidget");
+  iconImage = &layout.Element("icon");
+  timerCanvasGroup = &layout.Element("timer");
+  timerLabel = &layout.Element("timer/label");
 }
 
 OfferScrollItem::~OfferScrollItem() { UIUpdater::Remove(this); }
@@ -156,15 +156,8 @@ OffersWidget::OffersWidget()
     : ArvBaseWindow("OffersWidget"),
       mPool([this] { return std::make_unique<OfferScrollItem>(scroll->content(), "offer" + std::to_string(mMade++)); }),
       mProvider(this) {
-  UIElement& list = root().AddChild("list");
-  list.SetFixed(Vec2{0.06f, 0.55f}, Vec2{220.0f, 660.0f});
-  list.hasImage = true;
-  list.color = Platform::Render::Color{0, 0, 0, 0};
-  list.raycastTarget = true;
-  scroll = &AddWidget<ArvVerticalScroll>(list);
-  scroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
-  scroll->content().layoutGroup.spacing = 16.0f;
-  scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
+  LayoutBinder layout(*this, "OffersWidget");
+  scroll = &layout.VerticalList("list");
   scroll->dataProvider = &mProvider;
   _offers.reserve(16);
 }
@@ -273,29 +266,25 @@ void OffersWidget::OnHide() {
 
 // ---- OfferStageWidget
 
-OfferStageWidget::OfferStageWidget(CustomOfferPopup& window, UIElement& parent, const std::string& name, Vec2 anchor,
-                                   const OfferPopupLayout& layout) {
-  layoutElement = &parent.AddChild(name);
-  layoutElement->SetFixed(anchor, Vec2{360.0f, 420.0f});
+OfferStageWidget::OfferStageWidget(CustomOfferPopup& window, LayoutBinder& layout, const std::string& path,
+                                   const OfferPopupLayout& popupLayout) {
+  layoutElement = &layout.Element(path);
   canvasGroup = layoutElement;
   canvasGroup->AddCanvasGroup();
-  backGraphicTop = &UITemplates::Image(*layoutElement, "top", Vec2{0.5f, 0.1f}, Vec2{360.0f, 84.0f}, UIColors::darkBlue);
-  backGraphicMiddle =
-      &UITemplates::Image(*layoutElement, "middle", Vec2{0.5f, 0.5f}, Vec2{360.0f, 252.0f}, UIColors::darkBlue);
-  backGraphicBottom =
-      &UITemplates::Image(*layoutElement, "bottom", Vec2{0.5f, 0.9f}, Vec2{360.0f, 84.0f}, UIColors::darkBlue);
-  if (layout.stageTitles) titleLabel = &UITemplates::Label(*layoutElement, "title", Vec2{0.5f, 0.1f}, Vec2{340.0f, 50.0f}, 28);
-  mainImage = &UITemplates::Image(*layoutElement, "image", Vec2{0.5f, 0.45f}, Vec2{240.0f, 200.0f}, UIColors::white);
-  countLabel = &UITemplates::Label(*layoutElement, "count", Vec2{0.7f, 0.65f}, Vec2{120.0f, 40.0f}, 28);
-  discountCanvasGroup = &layoutElement->AddChild("discount");
-  discountCanvasGroup->SetFixed(Vec2{0.5f, 0.88f}, Vec2{340.0f, 50.0f});
-  discountCanvasGroup->AddCanvasGroup();
-  discountLabel = &UITemplates::Label(*discountCanvasGroup, "label", Vec2{0.5f, 0.5f}, Vec2{340.0f, 50.0f}, 26);
-  if (layout.stageButtons) {
-    itemButton = &UITemplates::Button(window, *layoutElement, "item", Vec2{0.5f, 0.45f}, Platform::Render::Color{0, 0, 0, 0});
+  backGraphicTop = &layout.Element(path + "/top");
+  backGraphicMiddle = &layout.Element(path + "/middle");
+  backGraphicBottom = &layout.Element(path + "/bottom");
+  if (popupLayout.stageTitles) titleLabel = &layout.Element(path + "/title");
+  mainImage = &layout.Element(path + "/image");
+  countLabel = &layout.Element(path + "/count");
+  discountCanvasGroup = &layout.Element(path + "/discount");
+  discountLabel = &layout.Element(path + "/discount/label");
+  if (popupLayout.stageButtons) {
+    itemButton = &layout.Button(path + "/item");
     itemButton->onClick = [this] { OnItemButtonClick(); };
   }
-  showTextIfNoDiscount = layout.showTextIfNoDiscount;
+  showTextIfNoDiscount = popupLayout.showTextIfNoDiscount;
+  (void)window;
 }
 
 void OfferStageWidget::Init(const OfferClientItem& offer, int32_t stageIndex) {
@@ -374,23 +363,21 @@ void OfferStageWidget::OnWindowRelease() {
 
 // ---- OfferItemCell
 
-OfferItemCell::OfferItemCell(CustomOfferPopup& window, UIElement& parent, const std::string& name, Vec2 anchor) {
-  layoutElement = &parent.AddChild(name);
-  layoutElement->SetFixed(anchor, Vec2{180.0f, 230.0f});
+OfferItemCell::OfferItemCell(CustomOfferPopup& window, LayoutBinder& layout, const std::string& path) {
+  layoutElement = &layout.Element(path);
   canvasGroup = layoutElement;
   canvasGroup->AddCanvasGroup();
-  UIElement& icon = layoutElement->AddChild("item");
-  icon.SetFixed(Vec2{0.5f, 0.4f}, Vec2{160.0f, 160.0f});
-  itemWithLevelWidget = std::make_unique<ItemWithLevelWidget>(icon);
-  nameLabel = &UITemplates::Label(*layoutElement, "name", Vec2{0.5f, 0.92f}, Vec2{180.0f, 36.0f}, 22);
-  countCanvasGroup = &layoutElement->AddChild("count");
-  countCanvasGroup->SetFixed(Vec2{0.8f, 0.7f}, Vec2{80.0f, 36.0f});
-  countCanvasGroup->AddCanvasGroup();
-  countLabel = &UITemplates::Label(*countCanvasGroup, "label", Vec2{0.5f, 0.5f}, Vec2{80.0f, 36.0f}, 22);
-  button = &UITemplates::Button(window, *layoutElement, "button", Vec2{0.5f, 0.4f}, Platform::Render::Color{0, 0, 0, 0});
+  itemWithLevelWidget = std::make_unique<ItemWithLevelWidget>(layout.Element(path + "/item"));
+  nameLabel = &layout.Element(path + "/name");
+  countCanvasGroup = &layout.Element(path + "/count");
+  countLabel = &layout.Element(path + "/count/label");
+  // Over the icon, drawn last: it takes the taps on the cell.
+  button = &layout.Button(path + "/button");
+  layout.Element(path + "/button").SetAsLastSibling();
   button->onClick = [this] {
     if (_itemWithCount != nullptr) BaseTooltipWindow::Show(*_itemWithCount);
   };
+  (void)window;
 }
 
 OfferItemCell::~OfferItemCell() { ReleaseItem(); }
@@ -468,59 +455,30 @@ void CustomOfferPopup::BackGradient::Redraw() {
 
 CustomOfferPopup::CustomOfferPopup(const std::string& templateName, const OfferPopupLayout& layout)
     : ArvBaseWindow(templateName), mLayout(layout) {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1400.0f, 860.0f}, UIColors::darkB);
-  backGradientImage = &UITemplates::Image(panel, "gradient", Vec2{0.5f, 0.5f}, Vec2{1380.0f, 840.0f}, UIColors::white);
-  backGradientImage->raycastTarget = false;
+  LayoutBinder view(*this, LayoutBinder::LayoutFor(templateName, "GenericOffer"));
+  backGradientImage = &view.Element("panel/gradient");
   for (int32_t i = 0; i < 2; ++i) {
-    borderGraphics1.push_back(&UITemplates::Image(panel, "border1_" + std::to_string(i), Vec2{0.5f, i == 0 ? 0.0f : 1.0f},
-                                                  Vec2{1400.0f, 8.0f}, UIColors::white));
-    borderGraphics2.push_back(&UITemplates::Image(panel, "border2_" + std::to_string(i), Vec2{i == 0 ? 0.0f : 1.0f, 0.5f},
-                                                  Vec2{8.0f, 860.0f}, UIColors::white));
+    borderGraphics1.push_back(&view.Element("panel/border1_" + std::to_string(i)));
+    borderGraphics2.push_back(&view.Element("panel/border2_" + std::to_string(i)));
+    gradientCircles.push_back(&view.Element("panel/circle" + std::to_string(i)));
   }
-  for (int32_t i = 0; i < 2; ++i) {
-    UIElement& c = UITemplates::Image(panel, "circle" + std::to_string(i), Vec2{i == 0 ? 0.15f : 0.85f, 0.2f},
-                                      Vec2{220.0f, 220.0f}, UIColors::white);
-    c.circle = std::make_unique<UICircle>();
-    c.circle->useSecondColor = true;
-    c.circle->color2 = Platform::Render::Color{255, 255, 255, 0};
-    c.raycastTarget = false;
-    gradientCircles.push_back(&c);
-  }
-  titleLabel = &UITemplates::Label(panel, "title", Vec2{0.5f, 0.08f}, Vec2{1000.0f, 70.0f}, 44);
-  if (layout.text) textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.18f}, Vec2{1000.0f, 60.0f}, 28);
-  typeCanvasGroup = &panel.AddChild("type");
-  typeCanvasGroup->SetFixed(Vec2{0.12f, 0.08f}, Vec2{240.0f, 50.0f});
-  typeCanvasGroup->AddCanvasGroup();
-  typeLabel = &UITemplates::Label(*typeCanvasGroup, "label", Vec2{0.5f, 0.5f}, Vec2{240.0f, 50.0f}, 26);
-  timerCanvasGroup = &panel.AddChild("timer");
-  timerCanvasGroup->SetFixed(Vec2{0.85f, 0.92f}, Vec2{300.0f, 50.0f});
-  timerCanvasGroup->AddCanvasGroup();
-  timerLabel = &UITemplates::Label(*timerCanvasGroup, "label", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 28);
+  titleLabel = &view.Element("panel/title");
+  if (layout.text) textLabel = &view.Element("panel/text");
+  typeCanvasGroup = &view.Element("panel/type");
+  typeLabel = &view.Element("panel/type/label");
+  timerCanvasGroup = &view.Element("panel/timer");
+  timerLabel = &view.Element("panel/timer/label");
   if (layout.fx) {
-    fxCanvasGroup = &panel.AddChild("fx");
-    fxCanvasGroup->SetStretch();
-    fxCanvasGroup->AddCanvasGroup();
+    fxCanvasGroup = &view.Element("panel/fx");
     fxAnimationMachine = std::make_unique<AnimationMachine>();
   }
-  UIElement& stages = panel.AddChild("stages");
-  stages.SetFixed(Vec2{0.5f, 0.5f}, Vec2{1200.0f, 440.0f});
   for (int32_t i = 0; i < layout.stages; ++i) {
-    const float x = layout.stages == 1 ? (layout.items > 0 ? 0.2f : 0.5f) : (float(i) + 0.5f) / float(layout.stages);
-    stagesWidgets.push_back(
-        &AddWidget<OfferStageWidget>(*this, stages, "stage" + std::to_string(i), Vec2{x, 0.5f}, layout));
+    stagesWidgets.push_back(&AddWidget<OfferStageWidget>(*this, view, "panel/stages/stage" + std::to_string(i), layout));
   }
-  if (layout.items > 0) {
-    UIElement& items = panel.AddChild("items");
-    items.SetFixed(Vec2{0.62f, 0.5f}, Vec2{840.0f, 500.0f});
-    const int32_t perRow = layout.items > 3 ? 3 : layout.items;
-    for (int32_t i = 0; i < layout.items; ++i) {
-      const float x = (float(i % perRow) + 0.5f) / float(perRow);
-      const float y = layout.items > 3 ? (i < perRow ? 0.25f : 0.75f) : 0.5f;
-      itemCells.push_back(&AddWidget<OfferItemCell>(*this, items, "item" + std::to_string(i), Vec2{x, y}));
-    }
+  for (int32_t i = 0; i < layout.items; ++i) {
+    itemCells.push_back(&AddWidget<OfferItemCell>(*this, view, "panel/items/item" + std::to_string(i)));
   }
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.97f, 0.04f}, UIColors::buttonGreen);
-  UITemplates::AddPopupStates(*this, panel);
+  closeButton = &view.Button("panel/close");
 }
 
 CustomOfferPopup::~CustomOfferPopup() {
@@ -560,6 +518,11 @@ void CustomOfferPopup::Init(const OfferClientItem& offer) {
     backGradient.color2 = OfferColor(look->GradientColor2);
     backGradient.angle = look->GradientAngle;
     backGradient.Redraw();
+    // The canvas fills the back in one colour: the gradient's middle.
+    auto mid = [](uint8_t a, uint8_t b) { return static_cast<uint8_t>((a + b + 1) / 2); };
+    const Color c1 = backGradient.color1;
+    const Color c2 = backGradient.color2;
+    backGradientImage->color = Color{mid(c1.r, c2.r), mid(c1.g, c2.g), mid(c1.b, c2.b), mid(c1.a, c2.a)};
   }
   if (OffersExtensions::GetRemainingTime(offer) > Shared::SystemTimeSpan::Zero()) {
     HelperExtension::SetVisible(*timerCanvasGroup, true);

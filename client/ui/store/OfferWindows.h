@@ -113,11 +113,12 @@ struct OfferPopupLayout {
 };
 
 class CustomOfferPopup;
+class LayoutBinder;
 
 class OfferStageWidget final : public ArvWindowNestedWidget {
  public:
-  OfferStageWidget(CustomOfferPopup& window, UIElement& parent, const std::string& name, Vec2 anchor,
-                   const OfferPopupLayout& layout);
+  OfferStageWidget(CustomOfferPopup& window, LayoutBinder& layout, const std::string& path,
+                   const OfferPopupLayout& popupLayout);
   UIElement* canvasGroup = nullptr;
   UIElement* layoutElement = nullptr;
   UIElement* titleLabel = nullptr;
@@ -142,7 +143,7 @@ class OfferStageWidget final : public ArvWindowNestedWidget {
 
 class OfferItemCell final : public ArvWindowNestedWidget {
  public:
-  OfferItemCell(CustomOfferPopup& window, UIElement& parent, const std::string& name, Vec2 anchor);
+  OfferItemCell(CustomOfferPopup& window, LayoutBinder& layout, const std::string& path);
   ~OfferItemCell() override;
   UIElement* layoutElement = nullptr;
   UIElement* canvasGroup = nullptr;

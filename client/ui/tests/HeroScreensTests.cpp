@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +27,8 @@
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
 #include "testing/ui/UiRig.h"
+#include "testing/screens/LayoutGeometry.h"
+#include "platform/json/Json.h"
 
 using namespace Client::UI;
 using ArvMeta::Inventory::HeroItem;
@@ -87,6 +92,18 @@ struct HeroesFixture {
   float recommended = 0.0f;
   std::vector<int32_t> started;
 };
+
+// The fill colour the sprite list gives a sprite (white when it has none).
+Color SpriteFill(const std::string& sprite) {
+  std::ifstream in(std::string(CLIENT_CONTENT_SOURCE_DIR) + "/ui/Sprites.json", std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const Platform::Json::Value root = Platform::Json::ParseObject(text);
+  for (const auto& entry : root["sprites"]) {
+    if (entry.value("asset", std::string()) != sprite) continue;
+    if (auto c = Testing::Screens::LayoutGeometry::ParseColor(entry.value("fill", std::string("#FFFFFFFF")))) return *c;
+  }
+  return Color::Rgb(255, 255, 255);
+}
 
 }  // namespace
 
@@ -303,23 +320,40 @@ TEST(HeroSelection, TheHeroesScreenAsAPicture) {
     return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
   };
   auto str = [](Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
-  // The list's view is 860 x 900 units about (480, 540): its first cell
-  // spans (50, 90) to (250, 290), the second starts at x 260. Their top
-  // left corners lie outside the hero icon.
-  EXPECT_TRUE(near(at(28, 48), UIColors::yellow)) << str(at(28, 48));
-  // The second cell's background under the curtain of 140 of 255 black.
-  const auto shaded = [](Color c) {
-    auto dim = [](uint8_t v) { return static_cast<uint8_t>(v * (255 - 140) / 255); };
-    return Color::Rgb(dim(c.r), dim(c.g), dim(c.b));
+  // Where things are and what colour they are comes from the layouts: the
+  // heroes list's first two cells (a grid of the cell's size from the
+  // view's top left), the card's stars in their row.
+  const Testing::Screens::LayoutGeometry layout;
+  const auto view = layout.Find("CharacterSelectWindow/list");
+  const auto frame = layout.Find("HeroCell/selected");
+  const auto cell = layout.Find("HeroCell");
+  const auto curtain = layout.Find("HeroCell/curtain");
+  const auto star = layout.Find("CharacterSelectWindow/panel/stars/star0");
+  const auto stars = layout.Find("CharacterSelectWindow/panel/stars");
+  ASSERT_TRUE(view && frame && cell && curtain && star && stars && frame->border && cell->color && curtain->color);
+  constexpr float K = 0.5f;
+  auto px = [](float v) { return static_cast<int32_t>(v * K); };
+  // The first hero is chosen: the frame's band along its cell's left edge.
+  EXPECT_TRUE(near(at(px(view->rect.x + 2.0f), px(view->rect.y + 100.0f)), *frame->border))
+      << str(at(px(view->rect.x + 2.0f), px(view->rect.y + 100.0f)));
+  // The second (not owned) shows its card under the curtain, beside its
+  // picture; the cells are 16 apart.
+  auto over = [](Color top, Color under) {
+    auto f = [&](uint8_t t, uint8_t u) { return static_cast<uint8_t>((t * top.a + u * (255 - top.a) + 127) / 255); };
+    return Color::Rgb(f(top.r, under.r), f(top.g, under.g), f(top.b, under.b));
   };
-  EXPECT_TRUE(near(at(133, 48), shaded(UIColors::darkBlue))) << str(at(133, 48));
-  // The panel (900 x 900 about (1382, 540)) has its stars row 300 units wide
-  // about (1382, 279); star i at x 1262 + 60 i. Grade 2: two filled, the
-  // others empty.
+  const float second = view->rect.x + cell->rect.w + 16.0f;
+  const Color card = over(*curtain->color, *cell->color);
+  EXPECT_TRUE(near(at(px(second + 14.0f), px(view->rect.y + 100.0f)), card)) << str(at(px(second + 14.0f), px(view->rect.y + 100.0f)));
+  // Grade 2: two stars filled, the others empty; each star is the sprite
+  // list's shape tinted by its state's colour.
+  const Color fill = SpriteFill(star->image);
+  const float pitch = star->rect.w + 4.0f;
   for (int32_t i = 0; i < 5; ++i) {
-    const Color expected = i < 2 ? UIColors::starFillColor : UIColors::starEmptyColor;
-    const int32_t x = (1262 + 60 * i) / 2;
-    EXPECT_TRUE(near(at(x, 139), expected)) << i << ": " << str(at(x, 139));
+    const Color expected = Multiply(i < 2 ? UIColors::starFillColor : UIColors::starEmptyColor, fill);
+    const int32_t x = px(stars->rect.x + pitch * static_cast<float>(i) + star->rect.w * 0.5f);
+    const int32_t y = px(stars->rect.y + star->rect.h * 0.5f);
+    EXPECT_TRUE(near(at(x, y), expected)) << i << ": " << str(at(x, y));
   }
 }
 

@@ -2,7 +2,8 @@
 // worked out from the camera by hand: a ship of three seats (the sample
 // mine 103 full of produce, the core 4 and the workshop 259 the player has
 // not got), the core selected (a tap on the mine would collect), the base
-// window along the bottom edge.
+// window above where the main menu's bar goes; the expected rectangles and
+// colours are the layout's.
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 #include "testing/PngReader.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/screens/LayoutGeometry.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -159,33 +161,53 @@ TEST(PlayerBasePng, TheSelectedCellTheFullMinesMarkAndTheBaseWindow) {
       const Vec2 mine = centre(0);
       const Vec2 core = centre(1);
       const Vec2 workshop = centre(2);
+      // The cell's rectangle and its marks as the layout places them, the
+      // cell's centre being the building's: the cell stands on a point (a
+      // canvas of no size), so its centre is at 0, 0.
+      const Testing::Screens::LayoutGeometry layout;
+      const Vec2 point{0.0f, 0.0f};
+      const auto cellRect = layout.Find("BaseCell", point);
+      const auto selection = layout.Find("BaseCell/selection", point);
+      const auto curtainMark = layout.Find("BaseCell/curtain", point);
+      const auto readyMark = layout.Find("BaseCell/ready", point);
+      const auto readyIcon = layout.Find("BaseCell/ready/icon", point);
+      const auto panelRect = layout.Find("PlayerBaseWindow/panel");
+      ASSERT_TRUE(cellRect && selection && curtainMark && readyMark && readyIcon && panelRect);
+      ASSERT_TRUE(selection->color && curtainMark->color && panelRect->color);
+      const float cellHalfW = cellRect->rect.w / 2.0f;
+      const float haloHalfW = cellHalfW + (cellRect->rect.x - selection->rect.x);
+      // A fill of the layout's colour at its alpha over the black clear.
+      auto overBlack = [](Color c) {
+        auto f = [&](uint8_t v) { return static_cast<uint8_t>(v * c.a / 255); };
+        return Color::Rgb(f(c.r), f(c.g), f(c.b));
+      };
       // The building spans 1.5 x 1 units from its centre; the selection
-      // halo (230 x 170 canvas units) reaches beyond it, the cell's own
-      // rectangle (220 x 160) a little less.
-      ASSERT_LT(1.5f * perUnit + 4.0f, 110.0f * k - 4.0f);
-      const Color halo = at(core.x - (1.5f * perUnit + 115.0f * k) / 2.0f, core.y);
-      EXPECT_TRUE(Near(halo, UIColors::yellow)) << Str(halo);
+      // halo reaches beyond it, its border along its outer edge.
+      const float haloInner = (haloHalfW - selection->borderWidth) * k;
+      ASSERT_LT(1.5f * perUnit + 4.0f, haloInner - 4.0f);
+      const Color halo = at(core.x - (1.5f * perUnit + haloInner) / 2.0f, core.y);
+      EXPECT_TRUE(Near(halo, overBlack(*selection->color))) << Str(halo);
       const Color coreBody = at(core.x - 0.8f * perUnit, core.y - 0.6f * perUnit);
       EXPECT_TRUE(Near(coreBody, CORE_COLOR)) << Str(coreBody);
       // The mine is not selected: its body, and no halo beside it.
       const Color mineBody = at(mine.x - 0.8f * perUnit, mine.y - 0.6f * perUnit);
       EXPECT_TRUE(Near(mineBody, MINE_COLOR)) << Str(mineBody);
-      const Color besideMine = at(mine.x - (1.5f * perUnit + 110.0f * k) / 2.0f, mine.y);
+      const Color besideMine = at(mine.x - (1.5f * perUnit + haloInner) / 2.0f, mine.y);
       EXPECT_TRUE(Near(besideMine, Color::Rgb(0, 0, 0), 0)) << Str(besideMine);
-      // The ready mark (56 units, its icon 40) at 0.85, 0.75 of the cell's
-      // 220 x 160: its back's rim beside the icon is red, the mine being
-      // full.
-      const Vec2 ready{mine.x + (0.85f - 0.5f) * 220.0f * k, mine.y + (0.75f - 0.5f) * 160.0f * k};
-      const Color rim = at(ready.x + 24.0f * k, ready.y);
+      // The ready mark: its back's rim beside the icon is red, the mine
+      // being full.
+      const Vec2 ready{mine.x + (readyMark->rect.x + readyMark->rect.w / 2.0f) * k,
+                       mine.y + (readyMark->rect.y + readyMark->rect.h / 2.0f) * k};
+      const Color rim = at(ready.x + (readyIcon->rect.w / 2.0f + readyMark->rect.w / 2.0f) / 2.0f * k, ready.y);
       EXPECT_TRUE(Near(rim, UIColors::red)) << Str(rim);
-      // The seat without a building keeps its curtain (220 x 160 units).
-      const Color curtain = at(workshop.x - 90.0f * k, workshop.y);
-      EXPECT_TRUE(Near(curtain, UIColors::darkB)) << Str(curtain);
-      // The base window's panel: 220 units along the bottom edge, over
-      // whatever the base has there.
-      const Color panel = at(20.0f * k, h - 10.0f * k);
-      EXPECT_TRUE(Near(panel, UIColors::darkA)) << Str(panel);
-      const Color aboveIt = at(20.0f * k, h - 230.0f * k);
+      // The seat without a building keeps its curtain, inside its border.
+      const Color curtain = at(workshop.x - (cellHalfW - 20.0f) * k, workshop.y);
+      EXPECT_TRUE(Near(curtain, overBlack(*curtainMark->color))) << Str(curtain);
+      // The base window's panel above the bar, over the black there.
+      const Platform::Render::Rect p = panelRect->rect;
+      const Color panel = at((p.x + 20.0f) * k, (p.y + p.h - 20.0f) * k);
+      EXPECT_TRUE(Near(panel, overBlack(*panelRect->color))) << Str(panel);
+      const Color aboveIt = at((p.x + 20.0f) * k, (p.y - 10.0f) * k);
       EXPECT_TRUE(Near(aboveIt, Color::Rgb(0, 0, 0), 0)) << Str(aboveIt);
     }
     MetaProtocol::Shutdown();

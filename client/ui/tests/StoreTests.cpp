@@ -886,7 +886,14 @@ TEST_F(StoreWalk, TheVideoBoxWindowFromTheBoxesList) {
   EXPECT_EQ(ui.Text(entryPath + "/video/layout/progress/label"), "1/3");
   EXPECT_TRUE(ui.Visible(entryPath + "/video/layout/video"));
 
-  ASSERT_TRUE(ui.Tap(entryPath + "/info"));
+  // The third entry starts below the list's view: a tap there reaches
+  // nothing until the list is dragged up to show it.
+  EXPECT_FALSE(ui.Tap(entryPath + "/info"));
+  ui.Drag("BoxesWindow/list", Vec2{0.0f, -700.0f});
+  ui.Run(1.0f);
+  entry = boxes->GetScrollItem(3);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_TRUE(ui.Tap("BoxesWindow/list/content/" + entry->RectTransform().name() + "/info"));
   ui.Run(0.5f);
   ASSERT_TRUE(Open(WindowList::BoxRewardedVideo));
   auto* w = ui.Manager().SearchWindow<BoxRewardedVideoWindow>(WindowList::BoxRewardedVideo);

@@ -11,6 +11,7 @@
 #include "platform/image/Png.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "testing/PngReader.h"
+#include "testing/screens/LayoutGeometry.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -119,10 +120,10 @@ std::string Str(Color c) {
   return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," + std::to_string(c.a);
 }
 
-// Over `under`, black at `alpha` out of 255.
-Color Shaded(Color under, int alpha) {
-  auto f = [alpha](uint8_t v) { return static_cast<uint8_t>(v * (255 - alpha) / 255); };
-  return Color::Rgb(f(under.r), f(under.g), f(under.b));
+// `top` at its alpha over an opaque `under`.
+Color Over(Color top, Color under) {
+  auto f = [&](uint8_t t, uint8_t u) { return static_cast<uint8_t>((t * top.a + u * (255 - top.a) + 127) / 255); };
+  return Color::Rgb(f(top.r, under.r), f(top.g, under.g), f(top.b, under.b));
 }
 
 }  // namespace
@@ -135,25 +136,44 @@ TEST(UiPng, AlertOverAFullscreenWindowThenTheSpinnerOnTop) {
   BasePopupWindow::ShowAlert("Title", "Text", "OK");
   rig.Run(0.5f);
   ASSERT_TRUE(frame.Draw(rig.Manager()));
-  // Canvas units are 2 pixels here (960 wide over 1920).
-  // The submit button (300 x 100 at 0.82 of the 500 high panel) away from
-  // its caption: its own colour.
-  const int32_t buttonX = (960 - 150) / 2 + 8;
-  const int32_t buttonY = (540 - 250) / 2 + static_cast<int32_t>(0.82f * 250.0f) - 20;
-  EXPECT_TRUE(Near(frame.At(buttonX, buttonY), UIColors::buttonGreen)) << Str(frame.At(buttonX, buttonY));
+  // Canvas units are half a pixel here (960 wide over 1920); where things
+  // are and their colours come from the alert's layout.
+  const Testing::Screens::LayoutGeometry layout;
+  const auto submit = layout.Find("AlertWindow/panel/submit");
+  const auto panel = layout.Find("AlertWindow/panel");
+  const auto shade = layout.Find("AlertWindow/shade");
+  ASSERT_TRUE(submit && panel && shade && submit->color && panel->color && shade->color);
+  constexpr float K = 0.5f;
+  // The submit button away from its caption and inside its outline: its
+  // own colour.
+  const int32_t buttonX = static_cast<int32_t>((submit->rect.x + submit->borderWidth + 6.0f) * K);
+  const int32_t buttonY = static_cast<int32_t>((submit->rect.y + submit->rect.h * 0.5f) * K);
+  EXPECT_TRUE(Near(frame.At(buttonX, buttonY), *submit->color)) << Str(frame.At(buttonX, buttonY));
   // The covered window's mark is not drawn: the full-screen window's
   // background under the alert's shade is.
-  const Color backUnderShade = Shaded(Color::Rgb(40, 40, 40), 160);
-  EXPECT_TRUE(Near(frame.At(768, 432), backUnderShade)) << Str(frame.At(768, 432));
-  // The panel's own colour beside the texts.
-  EXPECT_TRUE(Near(frame.At(960 / 2 - 200, 540 / 2 - 110), UIColors::darkBlue)) << Str(frame.At(280, 160));
+  EXPECT_TRUE(Near(frame.At(768, 432), Over(*shade->color, Color::Rgb(40, 40, 40)))) << Str(frame.At(768, 432));
+  // The panel's own colour inside its outline, below the title's band and
+  // beside the text's.
+  const int32_t panelX = static_cast<int32_t>((panel->rect.x + panel->borderWidth + 8.0f) * K);
+  const int32_t panelY = static_cast<int32_t>((panel->rect.y + panel->rect.h - panel->borderWidth - 8.0f) * K);
+  EXPECT_TRUE(Near(frame.At(panelX, panelY), Over(*panel->color, Over(*shade->color, Color::Rgb(40, 40, 40)))))
+      << Str(frame.At(panelX, panelY));
 
   WaitingSpinnerWindow::OpenSpinner();
   rig.Run(0.2f);
   ASSERT_TRUE(frame.Draw(rig.Manager()));
-  // The wheel at the centre over everything, the rest under its shade.
-  EXPECT_TRUE(Near(frame.At(480, 270), UIColors::yellow)) << Str(frame.At(480, 270));
-  EXPECT_TRUE(Near(frame.At(buttonX, buttonY), Shaded(UIColors::buttonGreen, 96))) << Str(frame.At(buttonX, buttonY));
+  // A lit dot of the spinner at its place, the rest under its veil.
+  const auto veil = layout.Find("WaitingSpinnerWindow/shade");
+  const auto dot = layout.Find("WaitingSpinnerWindow/spinner/dot4");
+  ASSERT_TRUE(veil && dot && veil->color && dot->color);
+  EXPECT_TRUE(Near(frame.At(buttonX, buttonY), Over(*veil->color, *submit->color))) << Str(frame.At(buttonX, buttonY));
+  const int32_t dotX = static_cast<int32_t>((dot->rect.x + dot->rect.w * 0.5f) * K);
+  const int32_t dotY = static_cast<int32_t>((dot->rect.y + dot->rect.h * 0.5f) * K);
+  // The dot in its warm colour (fading in turn) over the veil beside it.
+  const Color lit = frame.At(dotX, dotY);
+  const Color beside = frame.At(dotX, static_cast<int32_t>((dot->rect.y - 40.0f) * K));
+  EXPECT_GT(lit.r, beside.r + 30) << Str(lit) << " over " << Str(beside);
+  EXPECT_GT(lit.r, lit.b + 10) << Str(lit);
 }
 
 TEST(UiPng, ListRowsInTheirColours) {
