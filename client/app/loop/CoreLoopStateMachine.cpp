@@ -10,6 +10,7 @@
 #include "client/app/loop/ClientConstants.h"
 #include "client/app/loop/LoopWindows.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/app/network/TransportTrust.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "core/time/UnixTime.h"
@@ -213,6 +214,13 @@ bool CoreLoopStateMachine::ConnectToMetaNetwork() {
   const ServerInfo& info = PlayerData().MetaServerInfo;
   if (info.address.empty()) {
     Shared::Log::e("ConnectToMetaNetwork: no meta-server address");
+    return false;
+  }
+  // The login answer chose the address: a plain chain would carry the
+  // session key in the clear.
+  std::string refused;
+  if (!Client::Network::MetaAddressAllowed(info.address.front(), Client::YALGameConfig::Data(), refused)) {
+    Shared::Log::e("ConnectToMetaNetwork: refused: {0}", refused);
     return false;
   }
   return Client::Network::MetaProtocol::Connect(info.address.front(), info.ServerKey,
