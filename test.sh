@@ -5,11 +5,14 @@
 #                      makes the fuzz targets (build/clang-asan), the tests
 #                      that run threads again under ThreadSanitizer with g++
 #                      (build/tsan), the recorded runs in g++ and clang
-#                      release builds,
+#                      release builds, the app as ./run.sh builds and runs
+#                      it (online and offline, its generated content made
+#                      anew as on a fresh clone),
 #                      then the fuzz targets for a short bounded time each
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
 #   ./test.sh --determinism  only the recorded runs replayed under g++ and clang
+#   ./test.sh --app    only ./run.sh --app and ./run.sh --app --offline
 #   ./test.sh --fuzz   only the fuzz targets
 # JOBS caps the parallel build, test and fuzz jobs (default: every core). The
 # sanitizer options come with the CMakePresets.json test presets.
@@ -17,13 +20,14 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 case "${1:-all}" in
-  all) stages=(asan tsan determinism fuzz) ;;
+  all) stages=(asan tsan determinism app fuzz) ;;
   --asan|asan) stages=(asan) ;;
   --tsan|tsan) stages=(tsan) ;;
   --determinism|determinism) stages=(determinism) ;;
+  --app|app) stages=(app) ;;
   --fuzz|fuzz) stages=(fuzz) ;;
   *)
-    echo "test.sh: unknown argument '$1' (use no argument, --asan, --tsan, --determinism or --fuzz)" >&2
+    echo "test.sh: unknown argument '$1' (use no argument, --asan, --tsan, --determinism, --app or --fuzz)" >&2
     exit 2
     ;;
 esac
@@ -140,6 +144,29 @@ for stage in "${stages[@]}"; do
         (( found )) || { echo "determinism: no *_determinism executable was built with $cc" >&2; exit 1; }
         end_stage
       done
+      ;;
+    app)
+      # What the app reads comes from what ./run.sh builds: the generated
+      # content goes first, as on a fresh clone, and the release build must
+      # make it again. Both runs play to their end ("done:", exit 0) and
+      # print the battle's result line.
+      begin_stage "app: ./run.sh --app, online and offline"
+      rm -rf build/release/content build/release/packaged build/release/bundles-server
+      mkdir -p build/release
+      for mode in "" "--offline"; do
+        echo "== app: ./run.sh --app $mode"
+        app_log=build/release/app${mode:+-offline}.log
+        app_status=0
+        # shellcheck disable=SC2086
+        JOBS=$jobs ./run.sh --app $mode >"$app_log" 2>&1 || app_status=$?
+        if (( app_status != 0 )) || ! grep -q '^done:' "$app_log" || ! grep -q '^result:' "$app_log"; then
+          echo "app: ./run.sh --app $mode exited $app_status; its last lines ($app_log):" >&2
+          tail -n 40 "$app_log" >&2
+          exit 1
+        fi
+        grep -E '^(result:|done:)' "$app_log"
+      done
+      end_stage
       ;;
     fuzz)
       begin_stage "fuzz: build and runs"

@@ -2,15 +2,20 @@
 
 // The whole client headless: the application loop from start-up through
 // the configuration, the bundles, the login and the meta connection to the
-// lobby, every outside server a double of ours on loopback (the
-// configuration and bundles host, the account service, the meta server;
-// offline only the first). A scripted player answers the download question
-// and quits from the lobby. The windows are the client's own, over the
-// window framework with the meta screens, the tutorial and (in a developers
-// build) the cheat menu. Rewarded videos come from the platform layer's
-// scripted ad mediation service, its key from the remote configuration. Stdout holds one line per state switch and the
-// milestones (the lobby's open windows among them); an alert ends the run
-// as a failure.
+// lobby, a story mission and back, against the client's offline servers
+// started on loopback (servers/: the configuration and bundles host, the
+// account service, the meta server with the game's rules, the analytics
+// collector; offline only the first). The servers keep the player's state
+// in the data folder between runs. The running client has the real
+// implementation of every hook, window bridge, service and sink installed
+// (AppServices.h lists them); the windows are the client's own.
+//
+// A run is a front end (the frame driver and the input source: headless,
+// a scripted player that answers the download question, plays the first
+// story mission and quits from the lobby) over the same steps. Stdout holds
+// one line per state switch and the milestones (the lobby's items, wallet
+// and open windows, the battle with its result and unit lines, the meta
+// server's answer); an alert ends the run as a failure.
 
 #include <cstdio>
 #include <filesystem>
@@ -18,9 +23,7 @@
 #include <optional>
 #include <string>
 
-namespace Testing::App {
-class MetaServerDouble;
-}
+#include "servers/OfflineServers.h"
 
 namespace ClientApp {
 
@@ -29,7 +32,10 @@ struct AppOptions {
   bool Offline = false;
   // The data folder kept between runs; none: a fresh one, removed at the end.
   std::optional<std::string> DataDir;
-  // The build folder (its packaged content and bundles server folder).
+  // The state the data folder keeps is moved aside first, and the run
+  // starts as a new player.
+  bool Reset = false;
+  // The build folder (its compiled and packaged content, the bundles server folder).
   std::filesystem::path BuildFolder;
   // The tutorial's step assets and shared settings (content/tutorial of the
   // checkout); empty: the tutorial finds none and runs no step.
@@ -41,8 +47,11 @@ struct AppOptions {
   double TimeLimitSeconds = 60.0;
   // Where the run's lines go (a benchmark sends them away).
   std::FILE* Output = stdout;
-  // Tests and benchmarks: scripts the meta double before the loop starts.
-  std::function<void(Testing::App::MetaServerDouble&)> ScriptMeta;
+  // The ports the offline servers ask for.
+  Servers::OfflineServerPorts Ports;
+  // Tests and benchmarks: called once the offline servers run, before the
+  // client starts (a test puts its meta scripts in front of them).
+  std::function<void(Servers::OfflineServers&)> AtServers;
   // Tests and benchmarks: called once when the lobby is first up, before
   // the scripted player starts its battle, with a function that runs one
   // frame of the loop (1/60 s, no wait). False: the player quits from the
@@ -54,8 +63,8 @@ struct AppOptions {
 // the client reads; false when the meta records did not all register.
 bool RegisterModels();
 
-// 0 back in the lobby and quit; 1 a step failed or the time ran out; 3 the
-// packaged content is missing.
+// 0 back in the lobby and quit; 1 a step failed, the data folder cannot be
+// used or the time ran out; 3 the packaged content is missing.
 int RunApp(const AppOptions& options);
 
 }  // namespace ClientApp

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <system_error>
+
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "battle/common/descriptions/Descriptions.h"
 #include "net/models/BattleResults.h"
+#include "platform/files/TemporaryFiles.h"
 
 namespace ClientApp {
 
@@ -38,6 +42,39 @@ std::string CastsText(const PveUnitRow& row) {
             std::to_string(casts.Count);
   }
   return text.empty() ? "-" : text;
+}
+
+// The bosses each unit killed, and each team's.
+struct BossKills {
+  std::map<int32_t, int32_t> ByUnit;
+  std::map<int32_t, int32_t> ByTeam;
+};
+
+BossKills CountBossKills(const PveBattleOutcome& outcome) {
+  BossKills kills;
+  std::map<int32_t, int32_t> teams;
+  for (const PveUnitRow& row : outcome.Units) teams[row.UnitId] = row.Team;
+  for (const PveUnitRow& row : outcome.Units) {
+    if (!row.Boss || row.KilledBy < 0) continue;
+    ++kills.ByUnit[row.KilledBy];
+    if (const auto team = teams.find(row.KilledBy); team != teams.end()) ++kills.ByTeam[team->second];
+  }
+  return kills;
+}
+
+// A hero's boss kills: those of the hero unit of that description.
+int32_t HeroBossKills(const PveBattleOutcome& outcome, const BossKills& kills, int16_t descriptionId) {
+  int32_t count = 0;
+  for (const PveUnitRow& row : outcome.Units) {
+    if (!row.Hero || row.DescriptionId != descriptionId) continue;
+    if (const auto found = kills.ByUnit.find(row.UnitId); found != kills.ByUnit.end()) count += found->second;
+  }
+  return count;
+}
+
+int32_t TeamBossKills(const BossKills& kills, int32_t team) {
+  const auto found = kills.ByTeam.find(team);
+  return found != kills.ByTeam.end() ? found->second : 0;
 }
 
 std::string Padded(std::string text, size_t width) {
@@ -105,20 +142,26 @@ std::string ResultLines(const PveBattleOutcome& outcome, const ReportContext& co
   std::string text = "result: " + Verdict(outcome) + ", " + std::to_string(outcome.Stars) + " of " +
                      std::to_string(outcome.PossibleStars) + " stars, finish " + FinishName(outcome) + ", " +
                      Seconds3(outcome.GameTimeMs) + " s, " + std::to_string(outcome.Ticks) + " ticks\n";
+  // The scoreboard counts every unit but a hero as a creep; the lines tell
+  // the bosses apart.
+  const BossKills bosses = CountBossKills(outcome);
   if (result.PlayerResults()) {
     for (const auto& player : *result.PlayerResults()) {
+      const int32_t boss = HeroBossKills(outcome, bosses, player->HeroDescriptionId());
       text += "hero " + HeroName(context.Descriptions, player->HeroDescriptionId()) + ", team " +
               std::to_string(player->TeamId()) + ": " + std::to_string(player->FragsHero()) + " hero kills, " +
-              std::to_string(player->FragsCreep()) + " creep kills, " +
-              std::to_string(player->KilledByHero() + player->KilledByCreep()) + " deaths\n";
+              std::to_string(player->FragsCreep() - boss) + " creep kills, " + std::to_string(boss) +
+              " boss kills, " + std::to_string(player->KilledByHero() + player->KilledByCreep()) + " deaths\n";
     }
   }
   if (result.TeamResults()) {
     for (const auto& team : *result.TeamResults()) {
       // The player teams: the environment's and God's entries count nothing.
       if (team->TeamId() < 1 || team->TeamId() > 127) continue;
+      const int32_t boss = TeamBossKills(bosses, int32_t(team->TeamId()));
       text += "team " + std::to_string(team->TeamId()) + ": " + std::to_string(team->FragsHero()) +
-              " hero kills, " + std::to_string(team->FragsCreeps()) + " creep kills\n";
+              " hero kills, " + std::to_string(team->FragsCreeps() - boss) + " creep kills, " +
+              std::to_string(boss) + " boss kills\n";
     }
   }
   return text;
@@ -163,6 +206,7 @@ std::string TimelineLines(const PveBattleOutcome& outcome) {
 std::string ClosingLines(const PveBattleOutcome& outcome, const ReportContext& context) {
   std::string text = "digest: " + outcome.Digest + "\n";
   if (!context.ReplayPath.empty()) text += "replay: " + ShellQuoted(context.ReplayPath) + "\n";
+  if (context.ShowLogPath && !context.Log.Path.empty()) text += "log: " + ShellQuoted(context.Log.Path) + "\n";
   return text;
 }
 
@@ -180,17 +224,30 @@ std::string ResultJson(const PveBattleOutcome& outcome, const ReportContext& con
   doc["ticks"] = outcome.Ticks;
   doc["stars"] = outcome.Stars;
   doc["possible_stars"] = outcome.PossibleStars;
+  ordered_json quests = ordered_json::array();
+  for (const Shared::Battle::Trusted::PveQuest& quest : outcome.Quests) {
+    quests.push_back({{"id", quest.Id},
+                      {"name", quest.Name},
+                      {"state", quest.StateName()},
+                      {"progress", quest.Progress},
+                      {"goal", quest.Goal},
+                      {"stars", quest.Stars}});
+  }
+  doc["quests"] = quests;
+  const BossKills bosses = CountBossKills(outcome);
   ordered_json heroes = ordered_json::array();
   if (result.PlayerResults()) {
     for (const auto& player : *result.PlayerResults()) {
       const auto* description = context.Descriptions != nullptr
                                     ? context.Descriptions->GetUnitDescription(player->HeroDescriptionId())
                                     : nullptr;
+      const int32_t boss = HeroBossKills(outcome, bosses, player->HeroDescriptionId());
       heroes.push_back({{"hero", description != nullptr ? description->Name() : std::string()},
                         {"description_id", player->HeroDescriptionId()},
                         {"team", player->TeamId()},
                         {"hero_kills", player->FragsHero()},
-                        {"creep_kills", player->FragsCreep()},
+                        {"creep_kills", player->FragsCreep() - boss},
+                        {"boss_kills", boss},
                         {"deaths", player->KilledByHero() + player->KilledByCreep()}});
     }
   }
@@ -199,8 +256,11 @@ std::string ResultJson(const PveBattleOutcome& outcome, const ReportContext& con
   if (result.TeamResults()) {
     for (const auto& team : *result.TeamResults()) {
       if (team->TeamId() < 1 || team->TeamId() > 127) continue;
-      teams.push_back(
-          {{"team", team->TeamId()}, {"hero_kills", team->FragsHero()}, {"creep_kills", team->FragsCreeps()}});
+      const int32_t boss = TeamBossKills(bosses, int32_t(team->TeamId()));
+      teams.push_back({{"team", team->TeamId()},
+                       {"hero_kills", team->FragsHero()},
+                       {"creep_kills", team->FragsCreeps() - boss},
+                       {"boss_kills", boss}});
     }
   }
   doc["teams"] = teams;
@@ -215,6 +275,7 @@ std::string ResultJson(const PveBattleOutcome& outcome, const ReportContext& con
                          {"description_id", row.DescriptionId},
                          {"team", row.Team},
                          {"hero", row.Hero},
+                         {"boss", row.Boss},
                          {"damage_dealt", row.DamageDealt},
                          {"damage_taken", row.DamageTaken},
                          {"healing", row.Healing},
@@ -236,8 +297,42 @@ std::string ResultJson(const PveBattleOutcome& outcome, const ReportContext& con
   doc["timeline"] = timeline;
   doc["digest"] = outcome.Digest;
   doc["replay"] = context.ReplayPath.empty() ? ordered_json(nullptr) : ordered_json(context.ReplayPath);
+  ordered_json formulas = ordered_json::array();
+  for (const FailedFormula& formula : context.Log.Formulas) {
+    formulas.push_back({{"formula", formula.Formula}, {"failures", formula.Failures}});
+  }
+  doc["battle_log"] = {{"path", context.Log.Path.empty() ? ordered_json(nullptr) : ordered_json(context.Log.Path)},
+                       {"errors", context.Log.Errors},
+                       {"first_error", context.Log.Errors > 0 ? ordered_json(context.Log.FirstError)
+                                                              : ordered_json(nullptr)},
+                       {"failed_formulas", formulas}};
   // Names come from content files: never let a stray byte stop the document.
   return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+bool CanWriteResultJson(const std::string& path, std::string& error) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  std::error_code ignored;
+  if (fs::is_directory(target, ignored)) {
+    error = "it is a folder";
+    return false;
+  }
+  fs::path temporary = target;
+  temporary += ".part";
+  // Made only when no file of that name is there: nothing of someone
+  // else's is touched.
+  std::FILE* probe = std::fopen(temporary.c_str(), "wx");
+  if (probe == nullptr) {
+    const int reason = errno;
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    if (reason == EEXIST && ::access(folder.c_str(), W_OK) == 0) return true;
+    error = std::strerror(reason);
+    return false;
+  }
+  std::fclose(probe);
+  fs::remove(temporary, ignored);
+  return true;
 }
 
 bool WriteResultJson(const std::string& path, const PveBattleOutcome& outcome, const ReportContext& context,
@@ -247,6 +342,8 @@ bool WriteResultJson(const std::string& path, const PveBattleOutcome& outcome, c
   const fs::path target(path);
   fs::path temporary = target;
   temporary += ".part";
+  // A run stopped while it writes leaves no temporary file.
+  const Platform::Files::TemporaryFileGuard guard(temporary.string());
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out << text;

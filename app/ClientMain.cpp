@@ -13,11 +13,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/view/SessionView.h"
 #include "app/view/ViewOptions.h"
+#include "app/BattleLog.h"
 #include "app/BattleReport.h"
 #include "app/AppRun.h"
 #include "app/SessionRun.h"
@@ -41,6 +43,7 @@
 #include "log/consumers/ConsoleConsumers.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/CoopModels.h"
+#include "platform/files/TemporaryFiles.h"
 #include "net/models/NetModels.h"
 #include "net/transport/layers/MessageProtocol.h"
 
@@ -64,13 +67,15 @@ constexpr const char* USAGE =
     "                       (default: 1); the same seed plays the same battle\n"
     "  --time-limit SECONDS logic time after which the battle stops\n"
     "                       unfinished (default: 600, at most 3600); it runs\n"
-    "                       on in a pause. A replay plays back under it too\n"
+    "                       on in a pause. A replay plays back under its own\n"
     "  --quiet              print the result lines only\n"
-    "  --verbose            also print the timeline: spawns, deaths, quest\n"
-    "                       changes and dialogs with their battle times\n"
+    "  --verbose            also print the timeline (spawns, waves, deaths,\n"
+    "                       quest changes and dialogs with their battle times)\n"
+    "                       and the path of the battle's log file\n"
     "  --json FILE          also write the whole result (mission, seed, finish,\n"
-    "                       duration, stars, heroes, teams, units, timeline,\n"
-    "                       digest, replay path) to FILE as one JSON document\n"
+    "                       duration, stars, quests, heroes, teams, units,\n"
+    "                       timeline, digest, replay path, the battle log's\n"
+    "                       errors) to FILE as one JSON document\n"
     "  --content DIR        the compiled content folder (default: the build's\n"
     "                       content/ folder)\n"
     "  --replay-dir DIR     where the replay goes (default: the build's\n"
@@ -78,8 +83,9 @@ constexpr const char* USAGE =
     "                       replaced: the new one gets \" (2)\", \" (3)\"...\n"
     "  --clock SECONDS      the battle's UTC clock, in seconds since 1970\n"
     "                       (default: now); it names the replay\n"
-    "  --replay FILE        play a replay back, check every tick of it against\n"
-    "                       the re-simulated battle and print the same lines\n"
+    "  --replay FILE        play a replay back under its own seed and time\n"
+    "                       limit, check every tick of it against the\n"
+    "                       re-simulated battle and print the same lines\n"
     "                       (a replay of the session plays through it by itself)\n"
     "  --session            play through the client's battle session instead:\n"
     "                       the state machine, the PvE nest, the in-process\n"
@@ -95,12 +101,17 @@ constexpr const char* USAGE =
     APP_VIEW_USAGE
     "  --app                run the whole client headless instead: start-up,\n"
     "                       configuration, bundles, login and meta connection\n"
-    "                       to the lobby against doubles of the servers on\n"
-    "                       loopback, then quit; one line per state switch\n"
+    "                       to the lobby against the client's offline servers\n"
+    "                       on loopback, a story mission with its result and\n"
+    "                       unit lines, back to the lobby, then quit; one line\n"
+    "                       per state switch\n"
     "  --offline            with --app: only the configuration and bundles\n"
     "                       host, the lobby on the sample inventory\n"
-    "  --data-dir DIR       with --app: keep the client's data folder in DIR\n"
-    "                       (default: a fresh one, removed at the end)\n"
+    "  --data-dir DIR       with --app: keep the client's data folder in DIR,\n"
+    "                       the player's items and progress with it (default:\n"
+    "                       a fresh one, removed at the end)\n"
+    "  --reset              with --app: move what the data folder keeps aside\n"
+    "                       (into DIR/replaced-N) and start as a new player\n"
     "  --developers         with --app: a developers build, whose lobby opens\n"
     "                       the cheat menu\n"
     "  --async-test PRESET  play an asynchronous test grid instead: every\n"
@@ -108,8 +119,9 @@ constexpr const char* USAGE =
     "                       content/AsyncTest/) with each weapon, against each\n"
     "                       enemy hero, each repetition with every seed;\n"
     "                       prints its CSV, then per combination the battles,\n"
-    "                       wins, win rate and duration mean, deviation,\n"
-    "                       minimum and maximum\n"
+    "                       wins, win rate with its 95% Wilson interval\n"
+    "                       (\"uneven\" where it leaves out one half) and\n"
+    "                       duration mean, deviation, minimum and maximum\n"
     "  --balance FILE       play a balance room list instead (its type, hero\n"
     "                       and items in FILE): one line per item and seed,\n"
     "                       then the same statistics per item\n"
@@ -118,13 +130,27 @@ constexpr const char* USAGE =
     "  --jobs N             with --async-test or --balance: the worker threads\n"
     "                       (default: one per core); any N gives the same bytes\n"
     "                       at one --clock (the rows' time)\n"
+    "  --shard K/N          with --async-test or --balance, --clock and --out:\n"
+    "                       play only shard K (0 to N-1) of N, battle i of the\n"
+    "                       grid going to shard i mod N\n"
+    "  --out FILE           write the grid (or the shard) to FILE for --merge\n"
+    "                       instead of printing it\n"
+    "  --merge FILE...      print the grid of its shard files as one run of the\n"
+    "                       whole grid prints it, byte for byte, whatever their\n"
+    "                       order; refuses shards of another grid or content,\n"
+    "                       twice the same shard and missing ones\n"
     "  --selftest           run the built-in self tests of every layer\n"
     "  -h, --help           print this help and exit\n"
+    "\n"
+    "The battle's log goes to the client's log file (Logs/Log in its data\n"
+    "folder); stderr ends with a line counting the errors it holds.\n"
     "\n"
     "Exit status: 0 when the battle ended (a replay: ended and verified), 1\n"
     "when the time limit came first, a replay did not verify or a self test\n"
     "failed, 2 on bad arguments, 3 on bad content, a damaged replay or a\n"
-    "replay of other content.\n";
+    "replay of other content. A grid: 0 every battle played (a shard: its\n"
+    "file written), 1 some could not be, 3 a preset, list or shard file\n"
+    "that does not read or shards that do not make the grid.\n";
 
 // The longest battle a run plays (and a replay may hold).
 constexpr int64_t MAX_TIME_LIMIT_MS = 3600000;
@@ -137,7 +163,9 @@ constexpr int EXIT_BAD_CONTENT = Content::ContentCheckResult::BAD_CONTENT_EXIT_C
 struct Arguments {
   std::optional<std::string> mission;
   int32_t seed = 1;
+  bool seedGiven = false;
   int64_t timeLimitMs = 600000;
+  bool timeLimitGiven = false;
   bool quiet = false;
   bool verbose = false;
   std::optional<std::string> json;
@@ -151,6 +179,7 @@ struct Arguments {
   bool app = false;
   bool developers = false;
   bool offline = false;
+  bool reset = false;
   std::optional<std::string> dataDir;
   App::View::ViewOptions view;
   bool selftest = false;
@@ -159,6 +188,9 @@ struct Arguments {
   std::optional<std::string> balance;
   std::optional<std::pair<int32_t, int32_t>> seeds;
   int32_t jobs = 0;
+  std::optional<std::pair<int32_t, int32_t>> shard;
+  std::optional<std::string> out;
+  std::optional<std::vector<std::string>> merge;
 };
 
 int Usage(const std::string& text) {
@@ -193,14 +225,26 @@ bool ParseSeconds(const std::string& text, int64_t& ms) {
   return true;
 }
 
+// An option where its value is due ("--json --quiet"): no value.
+bool LooksLikeOption(const std::string& text) { return text.rfind("--", 0) == 0 || text == "-h"; }
+
 // 0 when parsed, else the exit code.
 int Parse(int argc, char** argv, Arguments& args) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    // The option that stood where a value was due.
+    std::string optionAsValue;
     auto value = [&](std::string& out) {
       if (i + 1 >= argc) return false;
+      if (LooksLikeOption(argv[i + 1])) {
+        optionAsValue = argv[i + 1];
+        return false;
+      }
       out = argv[++i];
       return true;
+    };
+    auto Usage = [&optionAsValue](const std::string& text) {
+      return ::Usage(optionAsValue.empty() ? text : text + ", not the option '" + optionAsValue + "'");
     };
     std::string text;
     if (const int taken = App::View::ParseViewArgument(argc, argv, i, args.view, text); taken != 0) {
@@ -227,6 +271,7 @@ int Parse(int argc, char** argv, Arguments& args) {
         return Usage("--seed needs a 32-bit integer");
       }
       args.seed = int32_t(seed);
+      args.seedGiven = true;
     } else if (arg == "--time-limit") {
       int64_t ms = 0;
       if (!value(text) || !ParseSeconds(text, ms) || ms <= 0 || ms > MAX_TIME_LIMIT_MS) {
@@ -234,6 +279,7 @@ int Parse(int argc, char** argv, Arguments& args) {
                      std::to_string(MAX_TIME_LIMIT_MS / 1000));
       }
       args.timeLimitMs = ms;
+      args.timeLimitGiven = true;
     } else if (arg == "--content") {
       if (!value(text) || text.empty()) return Usage("--content needs a folder");
       args.content = text;
@@ -255,6 +301,8 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.developers = true;
     } else if (arg == "--offline") {
       args.offline = true;
+    } else if (arg == "--reset") {
+      args.reset = true;
     } else if (arg == "--data-dir") {
       if (!value(text) || text.empty()) return Usage("--data-dir needs a folder");
       args.dataDir = text;
@@ -284,6 +332,22 @@ int Parse(int argc, char** argv, Arguments& args) {
       int64_t jobs = 0;
       if (!value(text) || !ParseInteger(text, 1, 1024, jobs)) return Usage("--jobs needs a count of 1 to 1024");
       args.jobs = int32_t(jobs);
+    } else if (arg == "--shard") {
+      int32_t index = 0;
+      int32_t count = 0;
+      std::string error;
+      if (!value(text)) text.clear();
+      if (!Devtools::BattleTests::ParseShardSpec(text, index, count, error)) return Usage(error);
+      args.shard = std::make_pair(index, count);
+    } else if (arg == "--out") {
+      if (!value(text) || text.empty()) return Usage("--out needs a file");
+      args.out = text;
+    } else if (arg == "--merge") {
+      // Every argument after it is a shard file.
+      args.merge = std::vector<std::string>(argv + i + 1, argv + argc);
+      if (args.merge->empty()) return Usage("--merge needs the shard files");
+      if (i > 1) return Usage("--merge takes shard files alone");
+      break;
     } else {
       return Usage("unknown argument '" + arg + "'");
     }
@@ -292,17 +356,24 @@ int Parse(int argc, char** argv, Arguments& args) {
   const bool grid = args.asyncTest || args.balance;
   if (args.asyncTest && args.balance) return Usage("--async-test and --balance each play a grid of their own");
   if ((args.seeds || args.jobs != 0) && !grid) return Usage("--seeds and --jobs go with --async-test or --balance");
+  if ((args.shard || args.out) && !grid) return Usage("--shard and --out go with --async-test or --balance");
+  if (args.shard && !args.out) return Usage("--shard needs --out FILE, where the shard goes");
+  if (args.shard && !args.clock) return Usage("--shard needs --clock: every shard of a grid must give its rows one time");
   if (grid && (args.replay || args.mission || args.session || args.app || args.selftest || args.json ||
                args.view.Active() || args.verbose)) {
     return Usage("--async-test and --balance play their own grid; no battle options with them but --seed, --seeds, "
-                 "--jobs, --clock, --time-limit and --content");
+                 "--jobs, --shard, --out, --clock, --time-limit and --content");
   }
   if (args.replay && args.mission) return Usage("--replay plays the mission of its head; no --mission with it");
+  if (args.replay && args.seedGiven) return Usage("--replay plays the seed of its head; no --seed with it");
+  if (args.replay && args.timeLimitGiven) {
+    return Usage("--replay plays under the time limit it was recorded with; no --time-limit with it");
+  }
   if (args.frameMs && !args.session && !args.view.Active() && !args.view.InputPath) {
     return Usage("--frame-ms goes with --session");
   }
-  if ((args.offline || args.dataDir || args.developers) && !args.app) {
-    return Usage("--offline, --data-dir and --developers go with --app");
+  if ((args.offline || args.dataDir || args.developers || args.reset) && !args.app) {
+    return Usage("--offline, --data-dir, --reset and --developers go with --app");
   }
   if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
     return Usage("--app runs the client alone; no battle options with it");
@@ -376,6 +447,9 @@ const Common::MissionInfo* FirstMission(const Common::IMissionsData& missions) {
 int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, const Common::Descriptions* descriptions,
            const std::string& mission, int32_t seed, const std::string& replayPath);
 
+// The battle run's log (its file and tally); set while a battle runs.
+ClientApp::BattleLog* gBattleLog = nullptr;
+
 // --async-test and --balance: the grid on every core (or --jobs).
 int PlayGrid(const Arguments& args, const std::filesystem::path& build) {
   Devtools::BattleTests::GridCommand command;
@@ -390,21 +464,35 @@ int PlayGrid(const Arguments& args, const std::filesystem::path& build) {
   command.Options.Jobs = args.jobs;
   command.Options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
   command.Options.TimeLimitMs = args.timeLimitMs;
+  if (args.shard) std::tie(command.Options.ShardIndex, command.Options.ShardCount) = *args.shard;
+  if (args.out) command.Out = *args.out;
   return Devtools::BattleTests::RunGridCommand(command, stdout, stderr);
 }
 
 int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
+  // A result that could not be written fails now, not after the battle.
+  if (args.json) {
+    if (std::string error; !ClientApp::CanWriteResultJson(*args.json, error)) {
+      std::fprintf(stderr, "client: the result cannot be written to '%s': %s\n", args.json->c_str(), error.c_str());
+      return EXIT_USAGE;
+    }
+  }
   Trusted::UnitType::EnsureRegistered();
   Common::TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
 
-  // A replay first: a file that does not read stops before the content.
+  // A replay first: a file that does not read stops before the content. It
+  // is read through once, bounded by what its own head's time limit allows,
+  // and then streamed as it plays.
   std::unique_ptr<Common::ReplayLog> replay;
+  int64_t timeLimitMs = args.timeLimitMs;
   bool throughSession = args.session;
   if (args.replay) {
+    Common::ReplayStreamLimits limits;
+    limits.DefaultTimeLimitMs = args.timeLimitMs;
+    limits.LongestTimeLimitMs = MAX_TIME_LIMIT_MS;
     try {
-      // No replay of a battle within the time limit inflates past this.
-      replay = Common::LoadReplayLogHelper::LoadReplayLog(
-          *args.replay, false, Common::LoadReplayLogHelper::MaxContentFor(args.timeLimitMs));
+      replay = Common::LoadReplayLogHelper::OpenReplayLog(*args.replay, false, limits);
+      timeLimitMs = Common::LoadReplayLogHelper::PlayTimeLimitMs(*replay, limits);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "client: the replay '%s' does not read: %s\n", args.replay->c_str(), e.what());
       return EXIT_BAD_CONTENT;
@@ -426,10 +514,20 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   }
 
   const std::filesystem::path root = args.content ? std::filesystem::path(*args.content) : build / "content";
+  if (std::error_code error; !std::filesystem::is_directory(root, error)) {
+    std::fprintf(stderr, "client: there is no content folder '%s'%s\n", root.string().c_str(),
+                 args.content ? "" : " (the build compiles it)");
+    return EXIT_BAD_CONTENT;
+  }
   Content::FolderResourcesProvider provider(root);
+  // A compiled folder always carries its checksum list: without it a
+  // changed file would play unchecked.
+  provider.RequireChecksums(true);
   const Content::ContentCheckResult check = Content::ContentCheck::Run(provider);
-  // The check logged one error line per fault.
-  if (!check.Ok()) return check.ExitCode();
+  if (!check.Ok()) {
+    for (const std::string& line : check.Errors) std::fprintf(stderr, "client: %s\n", line.c_str());
+    return check.ExitCode();
+  }
 
   std::unique_ptr<Common::IMissionsData> missions = provider.LoadMissionData();
   const std::string wanted = replay ? replay->missionId : args.mission.value_or("");
@@ -461,7 +559,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
 
   Trusted::PveHostOptions options;
   options.Seed = args.seed;
-  options.TimeLimitMs = args.timeLimitMs;
+  options.TimeLimitMs = timeLimitMs;
   options.Clock = args.clock ? Shared::UnixTime::UnixTimeToDateTime(*args.clock) : Shared::DateTime::UtcNow();
   options.ContentFingerprint = fingerprint.value_or("");
   if (!args.quiet) options.OnProgress = PrintProgress;
@@ -504,10 +602,12 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
       std::error_code error;
       std::filesystem::create_directories(folder, error);
       session.ReplayFolder = folder.string();
-      session.BuildText = Common::ReplayBuildText::Compose(ClientApp::SESSION_BUILD, options.ContentFingerprint);
+      session.BuildText =
+          Common::ReplayBuildText::Compose(ClientApp::SESSION_BUILD, options.ContentFingerprint, options.TimeLimitMs);
     }
     std::string replayPath;
     Trusted::PveBattleOutcome outcome;
+    if (gBattleLog != nullptr) gBattleLog->BeginBattle();
     try {
       outcome = ClientApp::PlaySession(start, session, provider, replayPath);
     } catch (const std::exception& e) {
@@ -544,7 +644,8 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     const std::string name = options.Clock.ToString("yyyy.MM.dd HH-mm-ss") + ".replay.zip";
     try {
       writer = std::make_unique<Common::PublishedFileLogWriter>(
-          folder.string(), name, Common::ReplayBuildText::Compose("client", options.ContentFingerprint), true);
+          folder.string(), name,
+          Common::ReplayBuildText::Compose("client", options.ContentFingerprint, options.TimeLimitMs), true);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "client: the replay cannot be written in '%s': %s\n", folder.string().c_str(), e.what());
       return EXIT_USAGE;
@@ -553,6 +654,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     replayPath = writer->Path();
   }
 
+  if (gBattleLog != nullptr) gBattleLog->BeginBattle();
   Trusted::AsyncPveBattleHost host(start, std::move(options));
   Trusted::PveBattleOutcome outcome = host.Run();
   if (writer != nullptr) {
@@ -574,9 +676,7 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
     return EXIT_BAD_CONTENT;
   }
   if (outcome.ReplayCut) {
-    // A battle stopped by its time limit leaves such a replay too.
-    std::fprintf(stderr, "client: the replay '%s' is cut (or its battle had a shorter --time-limit): %s\n",
-                 replayPath.c_str(), outcome.Failure.c_str());
+    std::fprintf(stderr, "client: the replay '%s' is cut: %s\n", replayPath.c_str(), outcome.Failure.c_str());
     return EXIT_BAD_CONTENT;
   }
   if (!outcome.Verified) {
@@ -594,6 +694,8 @@ int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, cons
   report.Mission = mission;
   report.Seed = seed;
   report.ReplayPath = replayPath;
+  if (gBattleLog != nullptr) report.Log = gBattleLog->Tally();
+  report.ShowLogPath = args.verbose;
   std::string text;
   if (args.verbose) text += ClientApp::TimelineLines(outcome);
   text += ClientApp::ResultLines(outcome, report) + ClientApp::UnitTable(outcome) +
@@ -619,6 +721,7 @@ int main(int argc, char** argv) {
     std::fputs(USAGE, stdout);
     return 0;
   }
+  if (args.merge) return Devtools::BattleTests::RunMergeCommand(*args.merge, stdout, stderr);
   if (args.selftest) return RunSelfTests();
   if (args.app) {
     // The log, errors only, on stderr; stdout holds the run's lines.
@@ -631,6 +734,7 @@ int main(int argc, char** argv) {
       ClientApp::AppOptions options;
       options.Offline = args.offline;
       options.DataDir = args.dataDir;
+      options.Reset = args.reset;
       options.BuildFolder = BuildFolder(argv[0]);
       // The tutorial's assets beside the build folder (<checkout>/build/<preset>).
       options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";
@@ -646,20 +750,46 @@ int main(int argc, char** argv) {
   }
   if (std::string error; !App::View::CheckViewOptions(args.view, error)) return Usage(error);
 
-  // Only the battle's lines on stdout: the log, warnings up, on stderr.
+  const bool grid = args.asyncTest || args.balance;
+  // A run stopped by a signal leaves no half-written file behind.
+  Platform::Files::TemporaryFiles::RemoveOnTermination();
+  // Only the battle's lines on stdout. The battle's own log goes to the
+  // client's log file; stderr holds the client's messages and, at the end,
+  // a line counting the errors of that log. (A grid keeps its log on
+  // stderr.)
   LogConsumers::ConsoleConsumer console(stderr);
-  Shared::Log::SetLogFor(Shared::Log::Severity::WARN);
-  Shared::Log::AddConsumer(&console, true);
+  std::unique_ptr<ClientApp::BattleLog> battleLog;
+  if (grid) {
+    Shared::Log::SetLogFor(Shared::Log::Severity::WARN);
+    Shared::Log::AddConsumer(&console, true);
+  } else {
+    battleLog = std::make_unique<ClientApp::BattleLog>();
+    gBattleLog = battleLog.get();
+  }
   int exitCode = EXIT_ENDED;
   try {
     if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
     const std::filesystem::path build = BuildFolder(argv[0]);
-    exitCode = args.asyncTest || args.balance ? PlayGrid(args, build) : PlayBattle(args, build);
+    exitCode = grid ? PlayGrid(args, build) : PlayBattle(args, build);
   } catch (const std::exception& e) {
     Shared::Log::wtf(e);
+    std::fprintf(stderr, "client: %s\n", e.what());
     exitCode = EXIT_BAD_CONTENT;
   }
-  Shared::Log::RemoveConsumer(&console);
   std::fflush(stdout);
+  if (grid) {
+    Shared::Log::RemoveConsumer(&console);
+    return exitCode;
+  }
+  gBattleLog = nullptr;
+  const ClientApp::BattleLogTally tally = battleLog->Finish();
+  if (!battleLog->Failure().empty()) {
+    std::fprintf(stderr, "client: the battle log cannot be written: %s\n", battleLog->Failure().c_str());
+  }
+  for (const ClientApp::FailedFormula& formula : tally.Formulas) {
+    std::fprintf(stderr, "client: the formula '%s' failed %d times in the battle\n", formula.Formula.c_str(),
+                 formula.Failures);
+  }
+  if (const std::string closing = tally.ClosingLine(); !closing.empty()) std::fprintf(stderr, "%s\n", closing.c_str());
   return exitCode;
 }

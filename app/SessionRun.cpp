@@ -2,32 +2,29 @@
 
 #include "app/view/SessionView.h"
 
-#include <algorithm>
-#include <atomic>
-#include <iterator>
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/BattleWatch.h"
+#include "app/HeadlessBattleView.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
+#include "battle/common/tick/TrustedSideTransport.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/world/TrustedLogic.h"
-#include "battle/common/tick/TrustedSideTransport.h"
 #include "client/battle/server/LocalBattleServerFactory.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/world/ClientEntities.h"
 #include "client/battle/world/ClientMessages.h"
-#include "core/collections/HashDictionary.h"
+#include "client/battle/world/MovementPrediction.h"
 #include "core/time/DateTimeProviders.h"
-#include "serializer/binary/DataReader.h"
-#include "serializer/binary/DataWriter.h"
-#include "serializer/factory/ModelFactory.h"
 #include "serializer/factory/WireCopy.h"
 
 namespace ClientApp {
@@ -37,63 +34,6 @@ namespace {
 namespace CB = Client::Battle;
 namespace Common = Shared::Battle::Common;
 namespace Trusted = Shared::Battle::Trusted;
-
-// The view of a run without a screen: it counts the quests' stars and
-// leaves the after-battle window on the next frame.
-class HeadlessView final : public CB::IgnoringBattleEvents<CB::IBattleView> {
- public:
-  explicit HeadlessView(Trusted::PveQuestStars& stars) : mStars(stars) {}
-
-  // Every battle event is ignored.
-
-  void AddLogicVisualizer(const Shared::Battle::ILogicInfo&) override {}
-  void UpdateLogicVisualizer(const Shared::Battle::ILogicInfoUpdate&) override {}
-  void RemoveLogicVisualizer(Shared::Battle::LogicInfoId) override {}
-
-  void SetPVEUserInputHandler(Mixed::IPVEUserInputHandler*) override {}
-  void ShowDialog(const Trusted::PVEDialog&) override {}
-  void CloseDialog() override {}
-  void ChangeHudElementVisibility(int32_t, bool) override {}
-  void HighlightHudElement(int32_t, const std::string&) override {}
-  void HighlightOffHudElement(int32_t, const std::string&) override {}
-  void TooltipShow(const std::string&, const std::string&) override {}
-  void TooltipHide(const std::string&) override {}
-  void CloseBattleHelpWindow() override {}
-  void UpdatePVEQuest(const Trusted::QuestInfo& info) override { mStars.Take(info); }
-  void SetSceneMovie(int32_t, int32_t, bool) override {}
-  void ManageWindow(const Trusted::ManageWindowEvent&) override {}
-
-  void OnBattleEnter() override {}
-  void FinishBattle(Common::PlayerResultType) override { mLeave = true; }
-  void DisconnectFromBattle() override {}
-  void Destroy() override {}
-  void Update(float) override {
-    if (!mLeave) return;
-    mLeave = false;
-    if (OnContinueAfterBattleResults) OnContinueAfterBattleResults();
-  }
-  int32_t BattleGameTimeSeconds() const override { return -1; }
-  int32_t HeroSwitchCount() const override { return 0; }
-  int32_t OwnHeroOutputDamagePercent() const override { return 0; }
-  Common::IDashboard* Dashboard() override { return nullptr; }
-  CB::IDashboardForStatistics* DashboardForStatistics() override { return nullptr; }
-
- private:
-  Trusted::PveQuestStars& mStars;
-  bool mLeave = false;
-};
-
-class HeadlessViews final : public CB::IBattleViewFactory {
- public:
-  explicit HeadlessViews(Trusted::PveQuestStars& stars) : mStars(stars) {}
-  std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole, const Common::PlayerDataSet&, Common::BattleMode,
-                                              const Common::MissionInfo&, const Common::IMapData&) override {
-    return std::make_unique<HeadlessView>(mStars);
-  }
-
- private:
-  Trusted::PveQuestStars& mStars;
-};
 
 // Between the nest and the state machine: the script's quest changes and
 // dialogs join the run's timeline at the logic time they came, as the
@@ -125,7 +65,8 @@ class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
   void TooltipHide(const std::string& id) override { mMachine.TooltipHide(id); }
   void CloseBattleHelpWindow() override { mMachine.CloseBattleHelpWindow(); }
   void UpdatePVEQuest(const Trusted::QuestInfo& info) override {
-    mEntries.push_back(Trusted::PveTimelineEntry{mNow(), "quest", QuestText(info)});
+    // A change only, and an ended quest once, as the host's run notes them.
+    if (mTold.Take(info)) mEntries.push_back(Trusted::PveTimelineEntry{mNow(), "quest", QuestText(info)});
     mMachine.UpdatePVEQuest(info);
   }
   void FireFunnelEvent(const std::string& funnelId) override { mMachine.FireFunnelEvent(funnelId); }
@@ -137,10 +78,9 @@ class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
 
  private:
   static std::string QuestText(const Trusted::QuestInfo& quest) {
-    static const char* const kStates[] = {"in progress", "done", "failed"};
-    const int32_t state = int32_t(quest.State);
-    std::string text = "quest " + std::to_string(quest.ID) + " " +
-                       (state >= 0 && state < 3 ? std::string(kStates[state]) : std::to_string(state)) + ", " +
+    Trusted::PveQuest told;
+    told.State = quest.State;
+    std::string text = "quest " + std::to_string(quest.ID) + " " + told.StateName() + ", " +
                        std::to_string(quest.CurrValue) + " of " + std::to_string(quest.MaxValue);
     if (!quest.ProgressInfo.empty()) text += " (" + quest.ProgressInfo + ")";
     return text;
@@ -149,6 +89,7 @@ class ScriptTimeline final : public Mixed::IPVEBattleEventListener {
   Mixed::IPVEBattleEventListener& mMachine;
   Clock mNow;
   std::vector<Trusted::PveTimelineEntry> mEntries;
+  Trusted::PveQuestStars mTold;
 };
 
 // The lobby's asynchronous PvE context for the one mission.
@@ -234,241 +175,272 @@ Mixed::AsyncServerBattle* LocalServerOf(Mixed::AsyncPveBattleNest* nest) {
   return wrapper != nullptr ? dynamic_cast<Mixed::AsyncServerBattle*>(wrapper->Battle()) : nullptr;
 }
 
-// The trusted world of the nest's in-process battle, while there is one.
-Trusted::TrustedLogic* WorldOf(Mixed::AsyncPveBattleNest* nest) {
-  if (nest == nullptr) return nullptr;
-  auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(nest->ClientBattle());
-  auto* battle = wrapper != nullptr ? dynamic_cast<Mixed::AsyncBattle*>(wrapper->Battle()) : nullptr;
-  return battle != nullptr ? &battle->TrustedWorld() : nullptr;
-}
+// The player's hero predicted, with its correction, while the trusted
+// world runs on the local server's thread; off again after.
+class PredictionWhileApart {
+ public:
+  explicit PredictionWhileApart(bool apart) : mOn(apart && !CB::Untrusted::UnitImplYal::HasPredictionFactory()) {
+    if (mOn) CB::Untrusted::PredictionComponentYal::InstallAsPrediction(CB::Untrusted::PredictionKind::WithCorrection);
+  }
+  ~PredictionWhileApart() {
+    if (!mOn) return;
+    CB::Untrusted::UnitImplYal::SetPredictionFactory(nullptr);
+    CB::Untrusted::PredictionComponentYal::SetKind(CB::Untrusted::PredictionKind::Trusted);
+  }
+  PredictionWhileApart(const PredictionWhileApart&) = delete;
+  PredictionWhileApart& operator=(const PredictionWhileApart&) = delete;
+
+ private:
+  bool mOn;
+};
+
+// One mission through the client's battle session, step by step as the
+// battle state machine goes: the nest's services, the machine over the
+// lobby's context, the frames of the battle, the machine left, the outcome.
+class SessionPlay {
+ public:
+  SessionPlay(const Trusted::PveBattleStart& start, const SessionOptions& options,
+              Trusted::Content::FolderResourcesProvider& provider)
+      : mStart(start),
+        mOptions(options),
+        mClock(options.Clock),
+        mResources(provider),
+        mView(options.LocalServer ? nullptr : options.View),
+        mPrediction(options.LocalServer && options.Playback == nullptr),
+        mViews(mStars, true),
+        mFrame(float(options.FrameMs) / 1000.0f) {}
+
+  // BattleLoading: what the nest builds the battle with; with the local
+  // server, the trusted world goes to its logic thread, where its ticks
+  // are watched (what the watch keeps is read here once that thread has ended).
+  void ServeNests() {
+    // The client world reads the trusted messages in their client forms.
+    CB::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+    CB::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+    mNestServices.Resources = &mResources;
+    mNestServices.Clock = &mClock;
+    mNestServices.Seed = mOptions.Seed;
+    mNestServices.Replay = mOptions.Playback;
+    mNestServices.Flags.writeReplays = mOptions.Playback == nullptr && !mOptions.ReplayFolder.empty();
+    mNestServices.ReplayFolder = mOptions.ReplayFolder;
+    mNestServices.CommitSHA = mOptions.BuildText;
+    if (!OnLocalServer()) return;
+    mNestServices.Flags.multiThreadAsync = true;
+    mNestServices.Flags.writeReplays = false;
+    mServers = std::make_unique<Mixed::LocalBattleServerFactory>(
+        Mixed::SteadyLocalClock::Instance(),
+        [this](Mixed::MemoryTransport& memory) -> std::shared_ptr<Common::ITrustedSideTransport> {
+          return std::make_shared<TickWatchLayer>(memory, [this](Trusted::TrustedLogic& world, int64_t now, int64_t game) {
+            if (mContext->Nest != nullptr) mWatch.ObserveServerTick(world, *mContext->Nest, now, game);
+          });
+        },
+        true);
+    mNestServices.LocalServer = mServers.get();
+  }
+
+  // The state machine over the lobby's context, its battle seen through the
+  // run's view or the headless one; its exit takes the battle's figures.
+  void MakeMachine() {
+    mContext = std::make_unique<MissionContext>(mStart, mNestServices);
+    CB::BattleSessionServices services;
+    services.Views = mView != nullptr ? &mView->Views(mStars) : &mViews;
+    if (mView != nullptr) services.Templates = mView->Templates();
+    mMachine = std::make_unique<CB::BattleStateMachine>(*mContext, services);
+    mShowing = mView != nullptr;
+    mMachine->OnExit = [this](CB::ExitReason reason, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+      if (mView != nullptr) mView->Exited();
+      mReason = reason;
+      mExited = true;
+      TakeFigures();
+      mContext->Nest = nullptr;
+    };
+    mContext->OnFinished = [this] {
+      mFinished = true;
+      if (mServers != nullptr) {
+        ObserveServer();
+      } else {
+        Observe();
+      }
+    };
+  }
+
+  // Battle: frames of virtual time, one logic tick at most each, until the
+  // machine leaves the battle. The loop is bounded by the ticks the limit
+  // holds times the frames a tick needs, and some frames of set-up; frames
+  // in which the local server's client world waits for the logic thread
+  // do not count, but a logic thread that stops moving ends the run.
+  void PlayFrames() {
+    constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
+    const int64_t framesPerTick = (TICK_MS + mOptions.FrameMs - 1) / mOptions.FrameMs;
+    const int64_t maxFrames = (mOptions.TimeLimitMs / TICK_MS + 2) * framesPerTick + 1000;
+    for (int64_t i = 0; i < maxFrames && !mExited; ++i) {
+      mMachine->Update(mFrame);
+      bool ticked = false;
+      if (mView != nullptr) {
+        ticked = FrameSeen(i);
+      } else if (mServers != nullptr) {
+        if (!FrameOnServer(i)) break;
+        ticked = mServerMoved;
+      } else {
+        ticked = Observe();
+      }
+      if (ticked) StopAtTimeLimit();
+    }
+  }
+
+  // AfterBattle: the machine leaves (at once when it has not) and is
+  // stepped until its exit is told.
+  void LeaveBattle() {
+    if (!mExited) mMachine->Destroy();
+    for (int32_t i = 0; i < 4 && !mExited; ++i) mMachine->Update(mFrame);
+  }
+
+  // The outcome as the trusted host's run fills it. The local server's
+  // script events reach this thread with the client world's lagging time:
+  // as with the trusted host's own thread, the timeline holds the world's
+  // entries alone then.
+  Trusted::PveBattleOutcome Outcome(std::string& replayPath) {
+    std::vector<Trusted::PveTimelineEntry> script;
+    if (mContext->Script != nullptr && mServers == nullptr) {
+      script = mContext->Script->Take();
+      // The player's own entries (the hand-over) join the script's.
+      if (mView != nullptr) {
+        std::vector<Trusted::PveTimelineEntry> player = mView->TakeTimeline();
+        script.insert(script.end(), std::make_move_iterator(player.begin()), std::make_move_iterator(player.end()));
+      }
+    }
+    const bool hasResult = mWatch.HasResult();
+    Trusted::PveBattleOutcome outcome =
+        mWatch.Outcome(!mTimeUp && mReason == CB::ExitReason::BattleFinished, mStars, std::move(script));
+    replayPath = mWatch.ReplayPath();
+    if (!hasResult) {
+      outcome.Verified = false;
+      outcome.Failure = "the battle session ended without a result (" + std::string(CB::ToString(mReason)) + ")";
+      return outcome;
+    }
+    if (mOptions.Playback != nullptr && !mWatch.PlaybackFailure().empty()) {
+      outcome.Verified = false;
+      outcome.Failure = mWatch.PlaybackFailure();
+    }
+    return outcome;
+  }
+
+ private:
+  bool OnLocalServer() const { return mOptions.LocalServer && mOptions.Playback == nullptr; }
+
+  // Read while the nest still lives: in the exit callback at the latest.
+  void TakeFigures() {
+    if (mContext->Nest != nullptr) mWatch.TakeFigures(*mContext->Nest, true);
+  }
+
+  // After a frame of the in-process battle: a tick not seen yet goes to the watch.
+  bool Observe() {
+    Mixed::AsyncPveBattleNest* nest = mContext->Nest;
+    return nest != nullptr && mWatch.Observe(*nest);
+  }
+
+  void ObserveServer() {
+    Mixed::AsyncPveBattleNest* nest = mContext->Nest;
+    mServerMoved = nest != nullptr && mWatch.ObserveServer(*nest);
+  }
+
+  // A frame the run's view sees while it shows the battle; then its
+  // after-battle window is left as the headless view leaves it. The
+  // after-battle window may be looked at for as long as it is: such frames
+  // do not count (`frame` steps back). True when the frame ran a tick.
+  bool FrameSeen(int64_t& frame) {
+    const bool observed = !mExited && Observe();
+    // The battle's last tick is observed as it finishes, inside the frame.
+    const bool ticked = mWatch.LastTimeMs() != mViewTime;
+    mViewTime = mWatch.LastTimeMs();
+    if (mShowing) {
+      const bool wasFinished = mFinished;
+      Trusted::TrustedLogic* world = InProcessWorldOf(mContext->Nest);
+      mShowing = mView->AfterFrame(mFrame, ticked, mWatch.LastTimeMs() / Trusted::PveHostOptions::TICK_MS, world,
+                                   world != nullptr ? mContext->Nest->ClientBattle() : nullptr);
+      if (mShowing && wasFinished) --frame;
+    }
+    if (!mShowing) mView->Leave();
+    return observed;
+  }
+
+  // A frame with the local server; false once its logic thread has stood
+  // still too long.
+  bool FrameOnServer(int64_t& frame) {
+    constexpr int32_t MAX_IDLE_FRAMES = 60000;
+    ObserveServer();
+    if (mServerMoved) {
+      mIdleFrames = 0;
+      return true;
+    }
+    if (++mIdleFrames > MAX_IDLE_FRAMES) return false;
+    --frame;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+  }
+
+  // The battle as it stands when the limit comes; the logic thread ends
+  // first, so that its figures hold still.
+  void StopAtTimeLimit() {
+    Mixed::AsyncPveBattleNest* nest = mContext->Nest;
+    if (nest == nullptr || nest->ClientBattle() == nullptr) return;
+    if (mWatch.LastTimeMs() < mOptions.TimeLimitMs || mMachine->CurrentStateType() != CB::BattleStateType::Battle) {
+      return;
+    }
+    if (Mixed::AsyncServerBattle* server = LocalServerOf(nest)) {
+      server->LogicManager().Stop(Shared::DeltaTime(Mixed::AsyncServerBattle::TerminateWaitTimeMs));
+      mWatch.TakeServerTime();
+    }
+    mTimeUp = true;
+    const Common::IStatisticsSummary* summary = nest->ClientBattle()->StatisticsSummary();
+    if (summary != nullptr && nest->StatisticsTracker() != nullptr && nest->Description() != nullptr) {
+      mWatch.SetResult(nest->StatisticsTracker()->PrepareBattleResult(*nest->Description(), Common::BattleMode::AsyncPVE,
+                                                                      *summary, mWatch.GameTimeMs()));
+    }
+    TakeFigures();
+    mMachine->Destroy();
+  }
+
+  const Trusted::PveBattleStart& mStart;
+  const SessionOptions& mOptions;
+  Shared::ThreadSafeDateTime mClock;
+  Mixed::FolderBattleResources mResources;
+  App::View::ISessionView* mView;
+  PredictionWhileApart mPrediction;
+  Trusted::PveQuestStars mStars;
+  HeadlessBattleViews mViews;
+  BattleWatch mWatch{*mStart.Descriptions, mOptions.OnProgress};
+  const float mFrame;
+  Mixed::AsyncNestServices mNestServices;
+  std::unique_ptr<Mixed::LocalBattleServerFactory> mServers;
+  std::unique_ptr<MissionContext> mContext;
+  std::unique_ptr<CB::BattleStateMachine> mMachine;
+  bool mShowing = false;
+  bool mFinished = false;
+  bool mExited = false;
+  bool mTimeUp = false;
+  bool mServerMoved = false;
+  int32_t mIdleFrames = 0;
+  int64_t mViewTime = 0;
+  CB::ExitReason mReason = CB::ExitReason::Unknown;
+};
 
 }  // namespace
 
 Trusted::PveBattleOutcome PlaySession(const Trusted::PveBattleStart& start, const SessionOptions& options,
                                       Trusted::Content::FolderResourcesProvider& provider, std::string& replayPath) {
-  Trusted::PveBattleOutcome outcome;
   if (start.Mission == nullptr || start.Map == nullptr || start.Descriptions == nullptr) {
-    outcome.Failure = "the battle start lacks its mission, map or unit descriptions";
-    outcome.Verified = false;
-    return outcome;
+    Trusted::PveBattleOutcome refused;
+    refused.Failure = "the battle start lacks its mission, map or unit descriptions";
+    refused.Verified = false;
+    return refused;
   }
-  // The client world reads the trusted messages in their client forms.
-  Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
-  Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
-  Shared::ThreadSafeDateTime clock(options.Clock);
-  Mixed::FolderBattleResources resources(provider);
-  Mixed::AsyncNestServices nestServices;
-  nestServices.Resources = &resources;
-  nestServices.Clock = &clock;
-  nestServices.Seed = options.Seed;
-  nestServices.Replay = options.Playback;
-  nestServices.Flags.writeReplays = options.Playback == nullptr && !options.ReplayFolder.empty();
-  nestServices.ReplayFolder = options.ReplayFolder;
-  nestServices.CommitSHA = options.BuildText;
-  // With the local server the trusted ticks are watched on its logic
-  // thread; what the watch keeps is read here once that thread has ended.
-  std::function<void(Trusted::TrustedLogic&, int64_t, int64_t)> onServerTick;
-  std::unique_ptr<Mixed::LocalBattleServerFactory> servers;
-  if (options.LocalServer && options.Playback == nullptr) {
-    nestServices.Flags.multiThreadAsync = true;
-    nestServices.Flags.writeReplays = false;
-    servers = std::make_unique<Mixed::LocalBattleServerFactory>(
-        Mixed::SteadyLocalClock::Instance(),
-        [&onServerTick](Mixed::MemoryTransport& memory) -> std::shared_ptr<Common::ITrustedSideTransport> {
-          return std::make_shared<TickWatchLayer>(memory, onServerTick);
-        },
-        true);
-    nestServices.LocalServer = servers.get();
-  }
-  MissionContext context(start, nestServices);
-
-  Trusted::PveQuestStars stars;
-  HeadlessViews views(stars);
-  CB::BattleSessionServices services;
-  App::View::ISessionView* view = options.LocalServer ? nullptr : options.View;
-  services.Views = view != nullptr ? &view->Views(stars) : &views;
-  if (view != nullptr) services.Templates = view->Templates();
-  CB::BattleStateMachine machine(context, services);
-  bool showing = view != nullptr;
-  bool finished = false;
-  int64_t viewTime = 0;
-
-  Trusted::PveUnitTracker watch(*start.Descriptions);
-  bool exited = false;
-  CB::ExitReason reason = CB::ExitReason::Unknown;
-  std::unique_ptr<Shared::Meta::BattleResult> result;
-  std::string playbackFailure;
-  int64_t lastTime = 0;
-  int64_t gameTime = 0;
-  // Read while the nest still lives: in the exit callback at the latest.
-  auto takeFigures = [&] {
-    Mixed::AsyncPveBattleNest* nest = context.Nest;
-    if (nest == nullptr) return;
-    if (result == nullptr) result = nest->TakeResult();
-    playbackFailure = nest->PlaybackFailure();
-    replayPath = nest->ReplayPath();
-    outcome.Units = watch.Rows(nest->StatisticsTracker());
-    outcome.PlayerTeam = Common::TeamExt::GetTeamId(nest->Topology(), nest->Role());
-  };
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
-    if (view != nullptr) view->Exited();
-    reason = r;
-    exited = true;
-    takeFigures();
-    context.Nest = nullptr;
-  };
-
-  const float frame = float(options.FrameMs) / 1000.0f;
-  bool timeUp = false;
-  constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
-  // After a frame, and when the battle finishes (the machine leaves it in
-  // the same frame): a tick not seen yet goes to the tracker.
-  auto observe = [&] {
-    Mixed::AsyncPveBattleNest* nest = context.Nest;
-    Trusted::TrustedLogic* world = WorldOf(nest);
-    if (world == nullptr || nest->ClientBattle() == nullptr) return false;
-    const int64_t now = nest->ClientBattle()->Time().MilliSeconds();
-    gameTime = nest->ClientBattle()->GameTime().MilliSeconds();
-    if (now == lastTime) return false;
-    lastTime = now;
-    watch.Watch(*world, nest->Topology(), now, nest->StatisticsTracker());
-    if (options.OnProgress && now % Trusted::PveHostOptions::PROGRESS_MS == 0) {
-      options.OnProgress(Trusted::PveUnitTracker::Progress(*world, nest->Topology(), now));
-    }
-    return true;
-  };
-  std::atomic<int64_t> serverTime{0};
-  std::atomic<int64_t> serverGameTime{0};
-  int64_t serverWatched = 0;
-  onServerTick = [&](Trusted::TrustedLogic& world, int64_t now, int64_t game) {
-    Mixed::AsyncPveBattleNest* nest = context.Nest;
-    if (nest == nullptr || now == serverWatched) return;
-    serverWatched = now;
-    watch.Watch(world, nest->Topology(), now, nest->StatisticsTracker());
-    if (options.OnProgress && now % Trusted::PveHostOptions::PROGRESS_MS == 0) {
-      options.OnProgress(Trusted::PveUnitTracker::Progress(world, nest->Topology(), now));
-    }
-    serverGameTime.store(game);
-    serverTime.store(now);
-  };
-  // The local server's client world: whether this frame moved it.
-  int64_t clientTime = -1;
-  auto observeServer = [&] {
-    Mixed::AsyncPveBattleNest* nest = context.Nest;
-    if (nest == nullptr || nest->ClientBattle() == nullptr) return false;
-    const int64_t client = nest->ClientBattle()->Time().MilliSeconds();
-    const bool moved = client != clientTime;
-    clientTime = client;
-    const int64_t now = serverTime.load();
-    gameTime = serverGameTime.load();
-    if (now != lastTime) lastTime = now;
-    return moved;
-  };
-  context.OnFinished = [&] {
-    finished = true;
-    if (servers != nullptr) {
-      observeServer();
-    } else {
-      observe();
-    }
-  };
-  // A frame runs at most one tick: the loop is bounded by the ticks the
-  // limit holds times the frames a tick needs, and some frames of set-up.
-  const int64_t framesPerTick = (TICK_MS + options.FrameMs - 1) / options.FrameMs;
-  const int64_t maxFrames = (options.TimeLimitMs / TICK_MS + 2) * framesPerTick + 1000;
-  // Frames in which the local server's client world waits for the logic
-  // thread do not count; a logic thread that stops moving ends the run.
-  constexpr int32_t MAX_IDLE_FRAMES = 60000;
-  int32_t idleFrames = 0;
-  for (int64_t i = 0; i < maxFrames && !exited; ++i) {
-    machine.Update(frame);
-    if (view != nullptr) {
-      // The view sees each frame while it shows the battle; then its
-      // after-battle window is left as the headless view leaves it.
-      const bool observed = !exited && observe();
-      // The battle's last tick is observed as it finishes, inside the frame.
-      const bool ticked = lastTime != viewTime;
-      viewTime = lastTime;
-      if (showing) {
-        const bool wasFinished = finished;
-        Trusted::TrustedLogic* world = WorldOf(context.Nest);
-        showing = view->AfterFrame(frame, ticked, lastTime / TICK_MS, world,
-                                   world != nullptr ? context.Nest->ClientBattle() : nullptr);
-        // The after-battle window may be looked at for as long as it is.
-        if (showing && wasFinished) --i;
-      }
-      if (!showing) view->Leave();
-      if (!observed) continue;
-    } else if (servers != nullptr) {
-      if (!observeServer()) {
-        if (++idleFrames > MAX_IDLE_FRAMES) break;
-        --i;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        continue;
-      }
-      idleFrames = 0;
-    } else if (!observe()) {
-      continue;
-    }
-    Mixed::AsyncPveBattleNest* nest = context.Nest;
-    if (nest == nullptr || nest->ClientBattle() == nullptr) continue;
-    if (lastTime >= options.TimeLimitMs && machine.CurrentStateType() == CB::BattleStateType::Battle) {
-      // The battle as it stands when the limit comes; the logic thread
-      // ends first, so that its figures hold still.
-      if (Mixed::AsyncServerBattle* server = LocalServerOf(nest)) {
-        server->LogicManager().Stop(Shared::DeltaTime(Mixed::AsyncServerBattle::TerminateWaitTimeMs));
-        lastTime = serverTime.load();
-        gameTime = serverGameTime.load();
-      }
-      timeUp = true;
-      const Common::IStatisticsSummary* summary = nest->ClientBattle()->StatisticsSummary();
-      if (summary != nullptr && nest->StatisticsTracker() != nullptr && nest->Description() != nullptr) {
-        result = nest->StatisticsTracker()->PrepareBattleResult(*nest->Description(), Common::BattleMode::AsyncPVE,
-                                                                *summary, gameTime);
-      }
-      takeFigures();
-      machine.Destroy();
-    }
-  }
-  if (!exited) machine.Destroy();
-  for (int32_t i = 0; i < 4 && !exited; ++i) machine.Update(frame);
-
-  outcome.Finished = !timeUp && reason == CB::ExitReason::BattleFinished;
-  outcome.Ticks = int32_t(lastTime / TICK_MS);
-  outcome.LogicTimeMs = lastTime;
-  outcome.GameTimeMs = gameTime;
-  outcome.Timeline = watch.TakeTimeline();
-  // The local server's script events reach this thread with the client
-  // world's lagging time: as with the trusted host's own thread, the
-  // timeline holds the world's entries alone then.
-  if (context.Script != nullptr && servers == nullptr) {
-    // One battle order; at one time the world's entries first.
-    std::vector<Trusted::PveTimelineEntry> script = context.Script->Take();
-    if (view != nullptr) {
-      std::vector<Trusted::PveTimelineEntry> player = view->TakeTimeline();
-      script.insert(script.end(), std::make_move_iterator(player.begin()), std::make_move_iterator(player.end()));
-    }
-    outcome.Timeline.insert(outcome.Timeline.end(), std::make_move_iterator(script.begin()),
-                            std::make_move_iterator(script.end()));
-    std::stable_sort(outcome.Timeline.begin(), outcome.Timeline.end(),
-                     [](const Trusted::PveTimelineEntry& a, const Trusted::PveTimelineEntry& b) {
-                       return a.TimeMs < b.TimeMs;
-                     });
-  }
-  outcome.Stars = stars.Achieved();
-  outcome.PossibleStars = stars.Possible();
-  if (result == nullptr) {
-    outcome.Verified = false;
-    outcome.Failure = "the battle session ended without a result (" + std::string(CB::ToString(reason)) + ")";
-    return outcome;
-  }
-  if (options.Playback != nullptr && !playbackFailure.empty()) {
-    outcome.Verified = false;
-    outcome.Failure = playbackFailure;
-  }
-  outcome.Result = std::move(result);
-  outcome.Digest = Trusted::AsyncPveBattleHost::DigestOf(*outcome.Result, outcome.Stars, "");
-  return outcome;
+  SessionPlay play(start, options, provider);
+  play.ServeNests();
+  play.MakeMachine();
+  play.PlayFrames();
+  play.LeaveBattle();
+  return play.Outcome(replayPath);
 }
 
 }  // namespace ClientApp

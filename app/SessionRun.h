@@ -41,7 +41,8 @@ struct SessionOptions {
   Shared::Battle::Common::ReplayLog* Playback = nullptr;
   // The trusted world on the local battle server's logic thread instead of
   // in process (live battles only; it writes no replay). Its ticks are
-  // watched on that thread.
+  // watched on that thread, and the player's hero is predicted with its
+  // correction, the trusted world being apart from the client world.
   bool LocalServer = false;
   // The battle seen (frames or a window) instead of the headless view; not
   // owned. In-process battles only.

@@ -147,6 +147,7 @@ namespace {
 
 struct Sample {
   std::vector<double> times;  // one per repetition, in order
+  std::map<std::string, std::vector<double>> counters;  // the same, per counter
   double allocations = -1;    // per operation, the mean over repetitions; -1: not counted
   int allocationRuns = 0;
   std::string error;
@@ -191,8 +192,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
         mFailed = true;
         continue;
       }
-      const bool real = run.threads > 1 || run.run_name.time_type == "real_time";
+      // A manual time is what the benchmark measured itself: wall time too.
+      const bool real = run.threads > 1 || run.run_name.time_type == "real_time" ||
+                        run.run_name.time_type == "manual_time";
       sample.times.push_back(real ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime());
+      for (const auto& [counterName, counter] : run.counters) sample.counters[counterName].push_back(counter.value);
       double allocations = 0;
       if (AllocationCounter(run, allocations)) {
         const double before = sample.allocations < 0 ? 0 : sample.allocations * sample.allocationRuns;
@@ -205,9 +209,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   bool Failed() const { return mFailed; }
 
-  void PrintRatios(const std::string& title, const std::vector<BenchSupport::RatioPair>& pairs) const {
+  void PrintRatios(const std::string& title, const std::vector<BenchSupport::RatioPair>& pairs,
+                   const std::vector<BenchSupport::FigureAim>& figures) const {
     struct Row {
-      std::string ours, peer, min, max, allocOurs, allocPeer, aim, met;
+      std::string ours, peer, min, max, median, allocOurs, allocPeer, aim, met;
     };
     std::vector<Row> rows;
     auto allocText = [](const Sample& s) {
@@ -216,20 +221,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::snprintf(text, sizeof text, "%.2f", s.allocations);
       return std::string(text);
     };
-    // A benchmark an earlier pair took is not set against a peer again, so
-    // a narrower pair ("x/16") listed before a wider one ("x/1") wins.
-    std::set<std::string> taken;
+    // A benchmark may meet several peers ("/ours" against "/rtree" and
+    // "/grid"): each (ours, peer) couple prints once, so a narrower pair
+    // ("x/16") listed before a wider one ("x/1") that names the same couple
+    // wins, and a second peer of the same benchmark still gets its row.
+    std::set<std::pair<std::string, std::string>> taken;
     for (const auto& pair : pairs) {
       for (const std::string& name : mOrder) {
         const size_t at = name.find(pair.ours);
-        if (at == std::string::npos || taken.count(name) != 0) continue;
+        if (at == std::string::npos) continue;
         std::string peerName = name;
         peerName.replace(at, pair.ours.size(), pair.peer);
+        if (peerName == name || taken.count({name, peerName}) != 0) continue;
         const auto peerIt = mSamples.find(peerName);
         if (peerIt == mSamples.end()) continue;
         const Sample& ours = mSamples.at(name);
         const Sample& peer = peerIt->second;
-        Row row{name, peerName, "-", "-", allocText(ours), allocText(peer), "-", "-"};
+        Row row{name, peerName, "-", "-", "-", allocText(ours), allocText(peer), "-", "-"};
         char text[32];
         if (pair.aim > 0) {
           std::snprintf(text, sizeof text, "%.2f", pair.aim);
@@ -239,20 +247,53 @@ class RatioReporter : public benchmark::ConsoleReporter {
         if (!ours.error.empty() || !peer.error.empty() || n == 0) {
           row.met = "FAIL: " + (!ours.error.empty() ? ours.error : !peer.error.empty() ? peer.error : "no runs");
         } else {
-          double lo = 1e300, hi = 0;
-          for (size_t i = 0; i < n; ++i) {
-            const double r = peer.times[i] > 0 ? ours.times[i] / peer.times[i] : 0;
-            lo = std::min(lo, r);
-            hi = std::max(hi, r);
-          }
+          std::vector<double> ratios;
+          for (size_t i = 0; i < n; ++i) ratios.push_back(peer.times[i] > 0 ? ours.times[i] / peer.times[i] : 0);
+          std::sort(ratios.begin(), ratios.end());
+          const double lo = ratios.front(), hi = ratios.back();
+          const double median = n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
           std::snprintf(text, sizeof text, "%.2f", lo);
           row.min = text;
           std::snprintf(text, sizeof text, "%.2f", hi);
           row.max = text;
+          std::snprintf(text, sizeof text, "%.2f", median);
+          row.median = text;
           if (pair.aim > 0) row.met = hi <= pair.aim ? "yes" : lo > pair.aim ? "no" : "~";
         }
         rows.push_back(row);
-        taken.insert(name);
+        taken.insert({name, peerName});
+      }
+    }
+    // Figures that stand alone: one row per benchmark and counter, the
+    // counter's extremes over the repetitions against its aim.
+    for (const auto& figure : figures) {
+      for (const std::string& name : mOrder) {
+        if (name.find(figure.benchmark) == std::string::npos) continue;
+        const Sample& sample = mSamples.at(name);
+        Row row{name, "[" + figure.counter + "]", "-", "-", "-", allocText(sample), "-", "-", "-"};
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.6g", figure.atLeast ? ">=" : "<=", figure.aim);
+        row.aim = text;
+        const auto counter = sample.counters.find(figure.counter);
+        if (!sample.error.empty() || counter == sample.counters.end() || counter->second.empty()) {
+          row.met = "FAIL: " + (!sample.error.empty() ? sample.error : "no " + figure.counter);
+        } else {
+          std::vector<double> values = counter->second;
+          std::sort(values.begin(), values.end());
+          const size_t n = values.size();
+          const double lo = values.front(), hi = values.back();
+          const double median = n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+          std::snprintf(text, sizeof text, "%.4g", lo);
+          row.min = text;
+          std::snprintf(text, sizeof text, "%.4g", hi);
+          row.max = text;
+          std::snprintf(text, sizeof text, "%.4g", median);
+          row.median = text;
+          const bool allMet = figure.atLeast ? lo >= figure.aim : hi <= figure.aim;
+          const bool noneMet = figure.atLeast ? hi < figure.aim : lo > figure.aim;
+          row.met = allMet ? "yes" : noneMet ? "no" : "~";
+        }
+        rows.push_back(row);
       }
     }
     size_t w1 = 4, w2 = 4;
@@ -261,18 +302,19 @@ class RatioReporter : public benchmark::ConsoleReporter {
       w2 = std::max(w2, r.peer.size());
     }
     std::printf("\n%s (ours / peer per repetition, below 1 is faster):\n", title.c_str());
-    std::printf("  %-*s  %-*s  %6s %6s  %9s %9s  %5s  %s\n", int(w1), "ours", int(w2), "peer", "min", "max",
-                "allocs/op", "peer", "aim", "met");
+    std::printf("  %-*s  %-*s  %6s %6s %6s  %9s %9s  %5s  %s\n", int(w1), "ours", int(w2), "peer", "min", "max",
+                "median", "allocs/op", "peer", "aim", "met");
     for (const Row& r : rows) {
-      std::printf("  %-*s  %-*s  %6s %6s  %9s %9s  %5s  %s\n", int(w1), r.ours.c_str(), int(w2), r.peer.c_str(),
-                  r.min.c_str(), r.max.c_str(), r.allocOurs.c_str(), r.allocPeer.c_str(), r.aim.c_str(),
-                  r.met.c_str());
+      std::printf("  %-*s  %-*s  %6s %6s %6s  %9s %9s  %5s  %s\n", int(w1), r.ours.c_str(), int(w2), r.peer.c_str(),
+                  r.min.c_str(), r.max.c_str(), r.median.c_str(), r.allocOurs.c_str(), r.allocPeer.c_str(),
+                  r.aim.c_str(), r.met.c_str());
     }
     if (const char* path = std::getenv("BENCH_SUMMARY"); path != nullptr && *path != '\0') {
       if (FILE* out = std::fopen(path, "a")) {
         for (const Row& r : rows) {
-          std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r.ours.c_str(), r.peer.c_str(), r.min.c_str(),
-                       r.max.c_str(), r.allocOurs.c_str(), r.allocPeer.c_str(), r.aim.c_str(), r.met.c_str());
+          std::fprintf(out, "%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n", r.ours.c_str(), r.peer.c_str(), r.min.c_str(),
+                       r.max.c_str(), r.median.c_str(), r.allocOurs.c_str(), r.allocPeer.c_str(), r.aim.c_str(),
+                       r.met.c_str());
         }
         std::fclose(out);
       }
@@ -310,13 +352,14 @@ bool TakeAggregatesOnly(int& argc, char** argv) {
 
 }  // namespace
 
-int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs) {
+int BenchSupport::RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs,
+                                const std::vector<FigureAim>& figures) {
   const bool aggregatesOnly = TakeAggregatesOnly(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter(aggregatesOnly);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintRatios(title, pairs);
+  reporter.PrintRatios(title, pairs, figures);
   benchmark::Shutdown();
   return reporter.Failed() ? 1 : 0;
 }

@@ -64,11 +64,25 @@ struct RatioPair {
   double aim = 0;
 };
 
+// A figure that has no peer but an aim of its own (a whole run's wall time,
+// its speed over real time, allocations per warm tick): the counter
+// `counter` of every benchmark whose name contains `benchmark`, printed in
+// the table with its minimum, maximum and median over the repetitions
+// against `aim` (at most, or at least when `atLeast`).
+struct FigureAim {
+  std::string benchmark;
+  std::string counter;
+  double aim = 0;
+  bool atLeast = false;
+};
+
 // Runs the registered benchmarks with the console reporter, then prints the
-// ratio table: for each pair, ours / peer of every repetition (the minimum
-// and the maximum; repetitions are paired in order), allocations per
-// operation of both sides, the aim and whether it is met. Single-threaded
-// runs compare CPU time, multi-threaded and real-time ones real time.
+// ratio table: for each pair, ours / peer of every repetition (the minimum,
+// the maximum and the median; repetitions are paired in order), allocations
+// per operation of both sides, the aim and whether it is met; then a row per
+// figure. A benchmark that meets several peers gets a row for each.
+// Single-threaded runs compare CPU time, multi-threaded, real-time and
+// manual-time ones real time.
 // --benchmark_report_aggregates_only and --benchmark_display_aggregates_only
 // limit what is printed per run; the table still sees every repetition.
 // When BENCH_SUMMARY names a file, the table's rows are appended to it (tab
@@ -78,6 +92,7 @@ struct RatioPair {
 // statistic ("min"), and ratios compare the fastest runs.
 double Fastest(const std::vector<double>& v);
 
-int RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs);
+int RunWithRatios(int argc, char** argv, const std::string& title, const std::vector<RatioPair>& pairs,
+                  const std::vector<FigureAim>& figures = {});
 
 }  // namespace BenchSupport

@@ -527,5 +527,5 @@ int main(int argc, char** argv) {
   Testing::Battle::EnsureBattleModels();
   return BenchSupport::RunWithRatios(argc, argv,
                                      "The AI's snapshot and 60 bots against plain vectors; ArrayPool against pmr",
-                                     {{"AiTick/ours", "AiTick/plain", 1.5}, {"ArrayPool/ours", "ArrayPool/pmr", 1.0}});
+                                     {{"AiTick/ours", "AiTick/plain", 1.3}, {"ArrayPool/ours", "ArrayPool/pmr", 1.0}});
 }

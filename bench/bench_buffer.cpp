@@ -1,7 +1,7 @@
 // The element memory buffer's byte encoding against msgpack-cxx packing the
 // same values: a typical transport message (a few ints, floats, a short byte
 // array and a nested buffer), encoded into a reused output array and decoded
-// back with every value read (msgpack through a reused streaming unpacker).
+// back with every value read (msgpack unpacked into one reused zone).
 // Both sides must read back the message's values, each in its place, before
 // timing. Reports bytes and messages per second, heap
 // allocations per message and, at the end, the time ratio of each case to
@@ -192,16 +192,17 @@ void PackMsgpack(msgpack::packer<msgpack::sbuffer>& pk, const Message& m) {
   pk.pack_float(m.eventTime);
 }
 
-// msgpack's streaming form, as a transport feeds it: the bytes go into the
-// reused unpacker's buffer and come out as the next object.
+// msgpack's fastest form for a message that arrives whole, as the
+// envelope's peer reads it: unpacked straight from the received bytes into
+// one zone that is cleared and reused for every message (the streaming
+// unpacker would hand each message a zone of its own).
 template <class S>
-void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::unpacker& unpacker, msgpack::object_handle& handle,
-                   S& sum) {
-  unpacker.reserve_buffer(bytes.size());
-  std::memcpy(unpacker.buffer(), bytes.data(), bytes.size());
-  unpacker.buffer_consumed(bytes.size());
-  if (!unpacker.next(handle)) std::abort();
-  const msgpack::object* f = handle.get().via.array.ptr;
+void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::zone& zone, S& sum) {
+  zone.clear();
+  std::size_t offset = 0;
+  const msgpack::object message = msgpack::unpack(zone, bytes.data(), bytes.size(), offset);
+  if (offset != bytes.size() || message.type != msgpack::type::ARRAY) std::abort();
+  const msgpack::object* f = message.via.array.ptr;
   for (int k = 0; k < 4; ++k) sum.Add(f[k].as<int32_t>());
   sum.Add(f[4].as<int64_t>());
   for (int k = 5; k < 8; ++k) sum.AddF(f[k].as<float>());
@@ -233,10 +234,9 @@ void BM_Msgpack_Encode(benchmark::State& state) {
   msgpack::sbuffer out;
   msgpack::packer<msgpack::sbuffer> pk(out);
   PackMsgpack(pk, kMessage);
-  msgpack::unpacker unpacker;
-  msgpack::object_handle handle;
+  msgpack::zone zone;
   Values back;
-  DecodeMsgpack(out, unpacker, handle, back);
+  DecodeMsgpack(out, zone, back);
   if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   size_t bytes = out.size();
@@ -269,15 +269,14 @@ void BM_Msgpack_Decode(benchmark::State& state) {
   msgpack::sbuffer bytes;
   msgpack::packer<msgpack::sbuffer> pk(bytes);
   PackMsgpack(pk, kMessage);
-  msgpack::unpacker unpacker;
-  msgpack::object_handle handle;
+  msgpack::zone zone;
   Values values;
-  DecodeMsgpack(bytes, unpacker, handle, values);
+  DecodeMsgpack(bytes, zone, values);
   if (!BenchSupport::Check(state, values == Expected<Values>(kMessage), "values read back")) return;
   Sum sum;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    DecodeMsgpack(bytes, unpacker, handle, sum);
+    DecodeMsgpack(bytes, zone, sum);
     benchmark::DoNotOptimize(sum);
   }
   CountAllocations(state, before, bytes.size());

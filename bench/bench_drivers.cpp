@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Periodic-logic drivers against Asio and a plain loop",
                                      {
                                          {"ThreadedDriver", "AsioPost"},
+                                         {"Bucket/10000", "FunctionLoop/10000", 1.5},
                                          {"Bucket/", "FunctionLoop/", 2.0},
                                      });
 }

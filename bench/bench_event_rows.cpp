@@ -286,6 +286,6 @@ BENCHMARK(FillPeer)->Name("FillPlayersTop10x50/hand")->Unit(benchmark::kMicrosec
 
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Leaderboard rows against hand-written builders",
-                                     {{"ArenaTopRows1000/ours", "ArenaTopRows1000/hand", 1.5},
-                                      {"FillPlayersTop10x50/ours", "FillPlayersTop10x50/hand", 1.5}});
+                                     {{"ArenaTopRows1000/ours", "ArenaTopRows1000/hand", 1.2},
+                                      {"FillPlayersTop10x50/ours", "FillPlayersTop10x50/hand", 1.2}});
 }

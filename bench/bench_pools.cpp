@@ -211,7 +211,7 @@ int main(int argc, char** argv) {
                                      {
       {"BM_ObjectPool_AllocateFree", "BM_NewDelete_AllocateFree"},
       {"BM_ObjectPool_AllocateRelease", "BM_NewDelete_AllocateFree"},
-      {"BM_ObjectPool_Lists", "BM_ReusedVector_Lists", 1.2},
+      {"BM_ObjectPool_Lists", "BM_ReusedVector_Lists", 1.0},
       {"BM_ObjectPool_ValuesPool", "BM_LocalVector_ValuesPool"},
                                      });
 }

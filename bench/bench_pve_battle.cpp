@@ -12,18 +12,24 @@
 // start-up and tear-down included; its row ends in "<N>x real time" (battle
 // time over run time, aim: at least 2000) and counts the allocations per
 // tick after each battle's first 200 ticks (aim: none).
+// "PveBattle/recorded" is the battle as `client --quiet` plays it, written
+// into a replay file: allocations per tick once warm, the replay's writing
+// included (aim: none).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <time.h>
+#include <unistd.h>
 
+#include "battle/common/replay/LogWriters.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "bench/BenchSupport.h"
 #include "core/time/UnixTime.h"
@@ -110,6 +116,59 @@ void WarmTicks(benchmark::State& state) {
     host.reset();
     state.ResumeTiming();
   }
+  state.counters["allocs/tick"] = ticks > 0 ? double(allocations) / double(ticks) : 0.0;
+  state.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+}
+
+// The battle as `client --quiet` plays it: recorded into a replay file that
+// is closed and published at the end. Counts the allocations of every tick
+// after the warm-up, the replay's writing included.
+void RecordedTicks(benchmark::State& state) {
+  if (!BenchSupport::Check(state, Content().Loaded(), "the sample content does not load")) return;
+  BenchSupport::Floor(state);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bench_pve_battle." + std::to_string(::getpid()));
+  uint64_t allocations = 0;
+  int64_t ticks = 0;
+  std::string digest;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    std::filesystem::create_directories(folder, error);
+    Shared::Battle::Common::PublishedFileLogWriter writer(folder.string(), "recorded.replay.zip", "bench", true);
+    PveHostOptions options = Options();
+    options.Record = &writer;
+    auto host = std::make_unique<AsyncPveBattleHost>(Content().Start(), options);
+    std::string failure;
+    if (!host->Begin(failure)) {
+      state.SkipWithError(failure.c_str());
+      return;
+    }
+    bool more = true;
+    for (int32_t i = 0; i < kWarmTicks && more; ++i) more = host->Tick();
+    state.ResumeTiming();
+    const uint64_t start = BenchSupport::Allocations();
+    int64_t counted = 0;
+    while (more) {
+      more = host->Tick();
+      ++counted;
+    }
+    allocations += BenchSupport::Allocations() - start;
+    ticks += counted;
+    state.PauseTiming();
+    const PveBattleOutcome outcome = host->End();
+    writer.Close();
+    host.reset();
+    if (!outcome.Finished || (!digest.empty() && outcome.Digest != digest)) {
+      state.SkipWithError("the recorded battle did not end as the first");
+      break;
+    }
+    digest = outcome.Digest;
+    state.ResumeTiming();
+  }
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
   state.counters["allocs/tick"] = ticks > 0 ? double(allocations) / double(ticks) : 0.0;
   state.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
 }
@@ -282,10 +341,15 @@ void MissionSteps(benchmark::State& state) {
 BENCHMARK(WholeBattle)->Name("PveBattle/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(JobOfSeeds)->Name("PveBattle/20 seeds")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(WarmTicks)->Name("PveBattle/warm ticks")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(RecordedTicks)->Name("PveBattle/recorded")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MissionSteps)->Name("PveScript/script and spawner steps")->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  return BenchSupport::RunWithRatios(argc, argv, "The sample PvE mission start to end on one core", {});
+  return BenchSupport::RunWithRatios(argc, argv, "The sample PvE mission start to end on one core", {},
+                                     {{"PveBattle/20 seeds", "x real time", 2000.0, true},
+                                      {"PveBattle/20 seeds", "allocs/tick", 0.0},
+                                      {"PveBattle/recorded", "allocs/tick", 0.0},
+                                      {"PveScript/script and spawner steps", "allocs/tick", 0.0}});
 }

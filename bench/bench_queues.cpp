@@ -132,7 +132,12 @@ struct Adapter<Spsc> {
 // iteration is one round that the main thread starts and waits out.
 // Consumers count locally and publish their count only when they find the
 // queue empty or every 1024 values, so the harness adds no shared write per
-// value.
+// value. Between rounds every thread sleeps on an atomic wait; within a
+// round a consumer that finds the queue empty and a producer that finds it
+// full yield, the same on both sides, so that more threads than free cores
+// measure the queue rather than the scheduler. Shared machines vary between
+// processes: bench.sh runs this benchmark in several processes and reports
+// the median of each pair's ratios beside the extremes.
 template <class Q>
 void Transfer(benchmark::State& state, int producers, int consumers) {
   using A = Adapter<Q>;
@@ -149,15 +154,23 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
   std::atomic<int> ready{0};
   std::atomic<uint64_t> consumed{0};
   std::atomic<uint64_t> sum{0};
-  // Waits for the round after `last`; false when told to stop.
+  // Waits for the round after `last`, asleep; false when told to stop.
+  // Nobody spins between rounds, so idle threads leave the cores to the
+  // ones at work even when there are fewer cores than threads.
   auto next = [&](int64_t last) {
     for (;;) {
       const int64_t r = round.load(std::memory_order_acquire);
       if (r < 0) return false;
       if (r != last) return true;
+      round.wait(r, std::memory_order_acquire);
     }
   };
+  auto finished = [&] {
+    done.fetch_add(1, std::memory_order_acq_rel);
+    done.notify_all();
+  };
   std::vector<std::thread> threads;
+  threads.reserve(size_t(workers));
   for (int p = 0; p < producers; ++p) {
     threads.emplace_back([&, p] {
       typename A::Producer producer(*q);
@@ -165,10 +178,10 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
       const uint64_t base = uint64_t(p) * perProducer;
       for (int64_t r = 0; next(r); ++r) {
         for (uint64_t i = 1; i <= perProducer; ++i) {
-          while (!producer.Put(base + i)) {
-          }
+          // A full bounded queue: let a consumer run.
+          while (!producer.Put(base + i)) std::this_thread::yield();
         }
-        done.fetch_add(1, std::memory_order_acq_rel);
+        finished();
       }
     });
   }
@@ -188,14 +201,15 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
             local = 0;
           }
           if (consumed.load(std::memory_order_relaxed) >= total) break;
+          // The queue was empty: let a producer run.
+          std::this_thread::yield();
         }
         sum.fetch_add(localSum, std::memory_order_relaxed);
-        done.fetch_add(1, std::memory_order_acq_rel);
+        finished();
       }
     });
   }
-  while (ready.load() < workers) {
-  }
+  while (ready.load() < workers) std::this_thread::yield();
   uint64_t checksum = 0;
   int64_t rounds = 0;
   {
@@ -205,13 +219,16 @@ void Transfer(benchmark::State& state, int producers, int consumers) {
       sum.store(0, std::memory_order_relaxed);
       done.store(0, std::memory_order_relaxed);
       round.store(++rounds, std::memory_order_release);
-      while (done.load(std::memory_order_acquire) < workers) {
+      round.notify_all();
+      for (int d = done.load(std::memory_order_acquire); d < workers; d = done.load(std::memory_order_acquire)) {
+        done.wait(d, std::memory_order_acquire);
       }
       if (!BenchSupport::Check(state, sum.load() == expected, "values lost or duplicated")) break;
       checksum += sum.load();
     }
   }
   round.store(-1, std::memory_order_release);
+  round.notify_all();
   for (auto& t : threads) t.join();
   benchmark::DoNotOptimize(checksum);
   state.SetItemsProcessed(int64_t(state.iterations() * total));

@@ -10,7 +10,9 @@
 //   against the rule grid, the shield entries and their shown ceiling,
 //   the modifier conditions, the spent shields' removal, the health clamp,
 //   one health event per change and the tick's clearing of the change
-//   flags. Totals, health, shield, impacts and event counts must agree.
+//   flags. Every run starts both sides from full health with nothing
+//   pending, and every run's totals, health, shield, impacts and event
+//   counts must agree with the peer's.
 // - "HitsReal": the same 10,000 hits on one of the world's own units
 //   (UnitImpl): its logic set admits the shield impact kind of the game,
 //   its defense takes the hit with its own parameter set and progress.
@@ -279,7 +281,15 @@ struct HitWorld {
     Defense->Release();
     Set->Release();
   }
+  // Back to full health with no change pending, as before the first run:
+  // every run does the same work from the same state.
+  void Reset() {
+    Defense->SetMaxHealth();
+    Target->Synchronizer()->ClearChangedComponents();
+    Events = 0;
+  }
   int64_t Run() {
+    Reset();
     int64_t total = 0;
     for (int32_t i = 0; i < HITS; ++i) {
       Set->TryApplyImpact(BenchShieldImpact::Make(Target, Defense, SHIELD_A));
@@ -342,7 +352,14 @@ struct RealHitWorld {
       for (int32_t i = 10; i <= 13; ++i) p->Remove(ID<LogicImpact>(-i));
     }
   }
+  void Reset() {
+    Target->DefenseComponent()->SetMaxHealth();
+    Target->Synchronizer()->ClearChangedComponents();
+    Rig.World->ResetEvents();
+    Events = 0;
+  }
   int64_t Run() {
+    Reset();
     int64_t total = 0;
     IUnitLogicSet* set = Target->LogicSet();
     ITrustedUnitDefense* defense = Target->TrustedUnitDefense();
@@ -559,7 +576,15 @@ struct PlainHits {
     Events.clear();
     std::fill(ChangeFlags.begin(), ChangeFlags.end(), uint8_t(0));
   }
+  // The start of every run: full health, nothing pending.
+  void Reset() {
+    HealthChange = 0;
+    EventCount = 0;
+    Events.clear();
+    std::fill(ChangeFlags.begin(), ChangeFlags.end(), uint8_t(0));
+  }
   int64_t Run() {
+    Reset();
     int64_t total = 0;
     for (int32_t i = 0; i < HITS; ++i) {
       Admit(SHIELD_A);
@@ -581,29 +606,74 @@ PlainHits PeerOf(const World& world) {
   return plain;
 }
 
+// What a run leaves: its damage total, the unit's health and shown shield,
+// the impacts it still holds and the events it sent. Each run starts from
+// full health, so every run of either side must leave the same.
+struct HitsOutcome {
+  int64_t Total = 0;
+  int32_t Health = 0;
+  int32_t Shield = 0;
+  int32_t Impacts = 0;
+  int64_t Events = 0;
+  bool operator==(const HitsOutcome&) const = default;
+};
+
+template <class World>
+HitsOutcome RunOurs(World& world) {
+  HitsOutcome out;
+  out.Total = world.Run();
+  const ITrustedUnitDefense& defense = World::DefenseOf(world);
+  out.Health = defense.Health();
+  out.Shield = defense.Shield();
+  out.Impacts = World::SetOf(world).ImpactsCount();
+  out.Events = world.Events;
+  return out;
+}
+
+HitsOutcome RunPlain(PlainHits& plain) {
+  HitsOutcome out;
+  out.Total = plain.Run();
+  out.Health = plain.Health();
+  out.Shield = plain.ShownShield;
+  // A shield entry left behind would be an impact the count does not show.
+  out.Impacts = plain.Shields.empty() ? int32_t(plain.Impacts.size()) : -1;
+  out.Events = plain.EventCount;
+  return out;
+}
+
+// The peer's outcome of a run, which both sides must give on every run.
+template <class World>
+HitsOutcome Expected(const World& world) {
+  PlainHits plain = PeerOf(world);
+  return RunPlain(plain);
+}
+
 template <class World>
 void HitsOurs(benchmark::State& state) {
   World world;
-  PlainHits plain = PeerOf(world);
-  const int64_t ours = world.Run();
-  const int64_t peer = plain.Run();
-  const ITrustedUnitDefense& defense = World::DefenseOf(world);
-  const LogicSet& set = World::SetOf(world);
-  const bool same = ours == peer && defense.Health() == plain.Health() && defense.Shield() == plain.ShownShield &&
-                    set.ImpactsCount() == int32_t(plain.Impacts.size()) && world.Events == plain.EventCount &&
-                    plain.Shields.empty();
-  if (!BenchSupport::Check(state, same, "hit folds differ")) return;
+  const HitsOutcome expected = Expected(world);
+  if (!BenchSupport::Check(state, RunOurs(world) == expected, "hit folds differ")) return;
   BenchSupport::AllocationCount allocs(state, HITS);
-  for (auto _ : state) benchmark::DoNotOptimize(world.Run());
+  for (auto _ : state) {
+    if (RunOurs(world) != expected) {
+      BenchSupport::Check(state, false, "hit folds differ in a timed run");
+      break;
+    }
+  }
 }
 
 template <class World>
 void HitsPlain(benchmark::State& state) {
   World world;
+  const HitsOutcome expected = Expected(world);
   PlainHits plain = PeerOf(world);
-  plain.Run();
   BenchSupport::AllocationCount allocs(state, HITS);
-  for (auto _ : state) benchmark::DoNotOptimize(plain.Run());
+  for (auto _ : state) {
+    if (RunPlain(plain) != expected) {
+      BenchSupport::Check(state, false, "plain hit folds differ in a timed run");
+      break;
+    }
+  }
 }
 
 // --- the world's tick -------------------------------------------------------------------------
@@ -702,7 +772,7 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Trusted unit parameters and hits against plain vectors",
                                      {{"Params/ours/16", "Params/plain/16", 1.5},
                                       {"Params/ours/4", "Params/plain/4", 1.5},
-                                      {"Params/ours/1", "Params/plain/1", 2.0},
-                                      {"Hits/ours", "Hits/plain", 3.0},
-                                      {"HitsReal/ours", "HitsReal/plain", 3.0}});
+                                      {"Params/ours/1", "Params/plain/1", 1.5},
+                                      {"Hits/ours", "Hits/plain", 2.5},
+                                      {"HitsReal/ours", "HitsReal/plain", 2.5}});
 }

@@ -275,9 +275,11 @@ function(client_layer name dir)
 endfunction()
 
 # An executable of the client: links the named layers (and through them
-# everything below) and exports its symbols so that captured call stacks can
-# be named. REGISTRARS names the layers whose self-test registrations it
-# takes; ALL_REGISTRARS takes those of every layer defined so far.
+# everything below). It exports no symbols: captured call stacks are named
+# from its own symbol table (core/diag/StackTrace.cpp), and a dynamic table
+# of every function would cost each start its relocations and look-ups.
+# REGISTRARS names the layers whose self-test registrations it takes;
+# ALL_REGISTRARS takes those of every layer defined so far.
 function(client_executable target)
   cmake_parse_arguments(arg "ALL_REGISTRARS" "" "LAYERS;REGISTRARS" ${ARGN})
   target_link_libraries(${target} PRIVATE ${arg_LAYERS})
@@ -290,7 +292,6 @@ function(client_executable target)
       target_link_libraries(${target} PRIVATE ${lib}_registrars)
     endif()
   endforeach()
-  set_target_properties(${target} PROPERTIES ENABLE_EXPORTS ON)
 endfunction()
 
 # client_threaded_tests(<out> <dir> <sources>...): the test sources worth a
@@ -456,4 +457,32 @@ function(client_reads_content target)
   else()
     set_property(TARGET ${target} APPEND PROPERTY INTERFACE_LINK_DEPENDS ${stamp})
   endif()
+endfunction()
+
+# client_forbid_links(<target> PREFIX <prefix>): fails the configure step when
+# a library named <prefix>... is anywhere in <target>'s link closure (what
+# it links and what those link, transitively).
+function(client_forbid_links target)
+  cmake_parse_arguments(arg "" "PREFIX" "" ${ARGN})
+  set(seen)
+  get_target_property(pending ${target} LINK_LIBRARIES)
+  while(pending)
+    list(POP_FRONT pending lib)
+    if(lib IN_LIST seen OR NOT TARGET ${lib})
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib MATCHES "^${arg_PREFIX}")
+      message(FATAL_ERROR "${target} links ${lib}: no ${arg_PREFIX}* library may reach it")
+    endif()
+    get_target_property(type ${lib} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(more ${lib} INTERFACE_LINK_LIBRARIES)
+    else()
+      get_target_property(more ${lib} LINK_LIBRARIES)
+    endif()
+    if(more)
+      list(APPEND pending ${more})
+    endif()
+  endwhile()
 endfunction()

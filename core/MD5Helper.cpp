@@ -1,28 +1,20 @@
 #include "core/MD5Helper.h"
 
-#include <openssl/evp.h>
 #include <openssl/md5.h>
 
 #include "core/text/Utf16.h"
-#include "core/diag/LogFront.h"
 
 namespace Shared {
 
 std::string MD5Helper::GetMd5Hash(std::span<const uint8_t> data) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr) != 1 || length != 16) {
-    // Only when the crypto library refuses MD5 (a restricted build).
-    LogFront::e("MD5 digest is not available");
-    return std::string();
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out(32, '0');
-  for (unsigned int i = 0; i < 16; ++i) {
-    out[2 * i] = kHex[digest[i] >> 4];
-    out[2 * i + 1] = kHex[digest[i] & 0xF];
-  }
-  return out;
+  // The plain digest state: a fetched digest would first have the crypto
+  // library load its providers and configuration, a good part of a start
+  // that checks the content's files.
+  Md5Digest digest;
+  digest.Update(data);
+  char hex[32];
+  digest.FinishHex(hex);
+  return std::string(hex, sizeof hex);
 }
 
 std::string MD5Helper::GetMd5Hash(std::string_view input) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [build|bench]
+# Usage: scripts/install-deps.sh [build|bench|slurm]
 set -euo pipefail
 
 build_pkgs=(
@@ -18,9 +18,15 @@ bench_pkgs=(
   libfmt-dev libminizip-dev libabsl-dev rapidjson-dev
 )
 
+# The scheduler of balance runs on a cluster, for scripts/slurm/local-cluster.sh:
+# a controller and compute daemons, munge's credentials, network namespaces.
+slurm_pkgs=(slurm-wlm munge iproute2)
+
 pkgs=("${build_pkgs[@]}")
 if [[ "${1:-build}" == "bench" ]]; then
   pkgs+=("${bench_pkgs[@]}")
+elif [[ "${1:-build}" == "slurm" ]]; then
+  pkgs+=("${slurm_pkgs[@]}")
 fi
 
 missing=()

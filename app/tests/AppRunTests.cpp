@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/AppRun.h"
+#include "app/AppServices.h"
 #include "app/ReplayTools.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "client/battle/session/InputReplay.h"
@@ -21,6 +22,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/app/MetaServerDouble.h"
+#include "platform/net/Sockets.h"
 
 namespace {
 
@@ -42,17 +44,20 @@ TEST_P(AppRuns, EndWithTheMetaConnectionUpAndTearDownCleanly) {
   // <build>/content is the compiled content; the packaged one lies beside it.
   options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
   const char* const declaration = "StoryMissions.CompleteStoryMission";
+  // The scripts stand in front of the run's own meta server.
+  Testing::App::MetaScripts scripts;
+  options.AtServers = [&scripts](Servers::OfflineServers& servers) { scripts.Attach(*servers.MetaService()); };
   bool lobby = false;
   switch (run.result) {
     case FailingRun::Result::Refused:
       // The refusal's alert waits for a player nobody scripts: the run ends
       // at its time limit, kept short.
-      options.ScriptMeta = [declaration](Testing::App::MetaServerDouble& meta) { meta.ScriptFailure(declaration, "down"); };
+      scripts.ScriptFailure(declaration, "down");
       options.TimeLimitSeconds = 15;
       break;
     case FailingRun::Result::NeverAnswered:
       // The spinner stays up and the run's time runs out in the battle's end.
-      options.ScriptMeta = [declaration](Testing::App::MetaServerDouble& meta) { meta.ScriptNone(declaration); };
+      scripts.ScriptNone(declaration);
       options.TimeLimitSeconds = 15;
       break;
     case FailingRun::Result::NotReached:
@@ -90,8 +95,9 @@ TEST(AppRunVideos, TheLobbyWatchesAVideoThroughTheAdService) {
   std::FILE* out = std::tmpfile();
   ASSERT_NE(out, nullptr);
   options.Output = out;
-  Testing::App::MetaServerDouble* meta = nullptr;
-  options.ScriptMeta = [&meta](Testing::App::MetaServerDouble& server) { meta = &server; };
+  Testing::App::MetaScripts scripts;
+  Testing::App::MetaScripts* meta = &scripts;
+  options.AtServers = [&scripts](Servers::OfflineServers& servers) { scripts.Attach(*servers.MetaService()); };
   std::string key;
   bool keyed = false;
   bool available = false;
@@ -190,6 +196,80 @@ TEST(AppRunReplayTools, TheDevelopersLobbyHandsTheReplayToolsToThePerformancePag
     EXPECT_TRUE(idle);
     EXPECT_EQ(PerformanceMonitoringCheats::Replays(), nullptr);
   }
+}
+
+// Every registration slot of the running client, listed once the lobby is
+// up: each holds its real implementation, unless the platform has none (a
+// reason says why); a developers build fills the slots of its tools too.
+// After the run every slot the run filled is silent again.
+TEST(AppRunSlots, EverySlotWithARealImplementationIsFilledInTheLobby) {
+  ASSERT_TRUE(ClientApp::RegisterModels());
+  for (bool developers : {false, true}) {
+    SCOPED_TRACE(developers ? "developers" : "player");
+    ClientApp::AppOptions options;
+    options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+    options.DevelopersBuild = developers;
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    options.Output = out;
+    std::vector<ClientApp::RegistrationSlot> slots;
+    options.AtLobby = [&slots](const std::function<void()>& frame) {
+      frame();
+      slots = ClientApp::RegistrationSlots();
+      return false;
+    };
+    EXPECT_EQ(ClientApp::RunApp(options), 0);
+    std::fclose(out);
+    ASSERT_FALSE(slots.empty());
+    size_t silent = 0;
+    for (const ClientApp::RegistrationSlot& slot : slots) {
+      if (slot.PlatformHasNone.empty()) {
+        EXPECT_TRUE(slot.Installed) << "'" << slot.Name << "' is silent though a real implementation exists";
+      } else {
+        EXPECT_FALSE(slot.Installed) << "'" << slot.Name << "' is filled though the platform was said to have none";
+        ++silent;
+      }
+    }
+    // Only the platform's gaps stay silent: crash reporting and the sound
+    // listener in either build, the tools' two slots in a player build.
+    EXPECT_EQ(silent, developers ? 2u : 4u);
+    for (const ClientApp::RegistrationSlot& slot : ClientApp::RegistrationSlots()) {
+      if (slot.Name.rfind("platform:", 0) == 0) continue;
+      EXPECT_FALSE(slot.Installed) << "'" << slot.Name << "' is still filled after the run";
+    }
+  }
+}
+
+// The offline servers ask for their ports; when other programs hold them
+// they take others, say which on stderr, and the client follows them to
+// the lobby and back.
+TEST(AppRunPorts, ServersWhosePortsAreTakenMoveAndTheClientFollows) {
+  ASSERT_TRUE(ClientApp::RegisterModels());
+  // Four ports held here, listening, for the whole run.
+  std::vector<std::unique_ptr<Platform::Net::TcpListener>> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(std::make_unique<Platform::Net::TcpListener>("127.0.0.1", 0));
+    held.back()->Start(4);
+  }
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  options.Ports = {held[0]->LocalPort(), held[1]->LocalPort(), held[2]->LocalPort(), held[3]->LocalPort()};
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  options.Output = out;
+  ::testing::internal::CaptureStderr();
+  const int code = ClientApp::RunApp(options);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  std::string printed;
+  std::rewind(out);
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) printed.push_back(static_cast<char>(c));
+  std::fclose(out);
+  EXPECT_EQ(code, 0) << printed << err;
+  for (const char* server : {"the configuration and bundles host", "the account service", "the meta server",
+                             "the analytics collector"}) {
+    EXPECT_NE(err.find(std::string("client: ") + server + ": port "), std::string::npos) << server << "\n" << err;
+  }
+  EXPECT_NE(printed.find("lobby: back, "), std::string::npos) << printed;
 }
 
 }  // namespace

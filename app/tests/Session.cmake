@@ -126,6 +126,8 @@ string(REGEX REPLACE "^(battle [^\n]*\n)+" "" liveQuiet "${live}")
 string(FIND "${liveVerbose}" "result: " resultAt)
 string(SUBSTRING "${liveVerbose}" ${resultAt} -1 verboseRest)
 string(REPLACE "${WORK}/verbose/" "${WORK}/replays/" verboseRest "${verboseRest}")
+# --verbose ends with the log file's path.
+string(REGEX REPLACE "log: [^\n]*\n$" "" verboseRest "${verboseRest}")
 if(NOT verboseRest STREQUAL liveQuiet)
   message(FATAL_ERROR "--verbose changed the session's other lines:\n--- plain:\n${liveQuiet}\n--- verbose:\n${verboseRest}")
 endif()

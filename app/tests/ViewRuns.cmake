@@ -3,7 +3,8 @@
 # Bad folders, sizes and combinations stop the client with one error line
 # and exit 2 before anything is written; --frames plays through the
 # session and writes the frames beside the session's lines, neither logging
-# an ERROR line but the heroes' battle-end lines; without its font it says so once and draws on; --window
+# an ERROR line but the heroes' battle-end lines nor a term without its text
+# (in English and in German); without its font it says so once and draws on; --window
 # with no display says so once and exits 2.
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK OR NOT DEFINED SOURCE)
   message(FATAL_ERROR "ViewRuns.cmake needs CLIENT, WORK and SOURCE")
@@ -84,6 +85,16 @@ foreach(run framed plain)
   list(FILTER errors EXCLUDE REGEX "^ERROR: \"Hero: [0-9]+, Health: ")
   if(errors)
     message(FATAL_ERROR "the ${run} run logged errors:\n${${run}_err}")
+  endif()
+endforeach()
+
+# Every text the battle's windows show has a term in the run's language,
+# English and German alike: no run tells of a missing one.
+run_client(0 german ${CMAKE_COMMAND} -E env LC_ALL=de_DE.UTF-8 "${CLIENT}" --session --clock 1767225600
+           --replay-dir "${WORK}/german-replays")
+foreach(run framed plain german)
+  if(${run}_err MATCHES "Localization: the term '[^']*' has no text")
+    message(FATAL_ERROR "the ${run} run showed a term without its text:\n${${run}_err}")
   endif()
 endforeach()
 

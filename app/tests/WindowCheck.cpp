@@ -1,9 +1,12 @@
 // Drives `client --window` on an X display (run under xvfb-run): finds the
 // client's window by its title, sends it a key press of space and waits
-// until the title says the battle is paused, sends Escape and expects the
-// client to end with exit 0 and its result lines; then again, closing the
-// window as a window manager would once the battle shows. Both runs must
-// print the digest that the headless session prints for the same battle.
+// until the title says the battle is paused, sends Escape and waits until
+// the title says the settings window holds the battle, Escape again until
+// it no longer does (after the countdown), then closes the window, and
+// expects the client to end with exit 0 and its result lines; then again,
+// closing the window as a window manager would once the battle shows. Both
+// runs must print the digest that the headless session prints for the same
+// battle.
 // A third run holds A, so that the player takes the hero, and quits: its
 // replay must play back (by itself, through the session) to its own digest.
 // Last, one input script played at 30, 60 and 144 frames a second must
@@ -250,8 +253,19 @@ int main(int argc, char** argv) {
   std::filesystem::remove_all(work, cleared);
   mkdir(work.c_str(), 0755);
 
-  const std::string paused = WindowRun(client, work, "keys", true,
-                                       [](Display* d, Window w) { SendKey(d, w, XK_Escape); });
+  const std::string paused = WindowRun(client, work, "keys", true, [](Display* d, Window w) {
+    // Escape opens the settings window, which holds the battle, and closes
+    // it again; closing the window quits.
+    SendKey(d, w, XK_Escape);
+    if (!WaitFor([&] { return FindClientWindow(d, " - settings").has_value(); }, std::chrono::seconds(60))) {
+      Fail("keys: Escape opened no settings window: '" + TitleOf(d, w) + "'");
+    }
+    SendKey(d, w, XK_Escape);
+    if (!WaitFor([&] { return !FindClientWindow(d, " - settings").has_value(); }, std::chrono::seconds(60))) {
+      Fail("keys: Escape did not close the settings window: '" + TitleOf(d, w) + "'");
+    }
+    SendClose(d, w);
+  });
   const std::string closed = WindowRun(client, work, "close", false, SendClose);
 
   // The same battle headless.
@@ -284,7 +298,7 @@ int main(int argc, char** argv) {
           }
           return moves >= 10;
         }, std::chrono::seconds(60));
-        SendKey(d, w, XK_Escape);
+        SendClose(d, w);
       },
       {"--time-limit", "60"}, true);
   if (steered == headless) Fail("the steered run's digest is the bots' own: " + steered);
@@ -298,8 +312,9 @@ int main(int argc, char** argv) {
     closedir(dir);
   }
   if (replay.empty()) Fail("the steered run wrote no replay in " + folder);
-  // The replay says how it was recorded: no --session is needed.
-  const Child back = Start(client, {"--quiet", "--time-limit", "60", "--replay", replay},
+  // The replay says how it was recorded (no --session is needed) and
+  // carries its time limit.
+  const Child back = Start(client, {"--quiet", "--replay", replay},
                            work + "/steer-back.out", work + "/steer-back.err");
   const std::optional<int> backCode = Finish(back, std::chrono::seconds(600));
   if (!backCode || (*backCode != 0 && *backCode != 1) ||

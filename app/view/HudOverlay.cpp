@@ -13,6 +13,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/localization/LocalizationController.h"
+#include "log/setup/YALGameConfig.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
@@ -21,6 +22,8 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/GraphicsQuality.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
@@ -61,12 +64,16 @@ class DrawnSpriteOperation final : public Client::Resources::ObjectLoadOperation
   std::shared_ptr<Client::UI::UISprite> mSprite;
 };
 
-// The images of a run without bundles: the layouts' shape sprites.
+// The images of a run without bundles: the layouts' shape sprites and
+// the atlas's.
 class LayoutSprites final : public Client::UI::IUIAssetSource {
  public:
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadSpriteAsync(const std::string& path) override {
     Client::UI::WindowLayouts::LoadBuiltin();
-    if (Client::UI::WindowLayouts::Sprite(path) == nullptr) return nullptr;
+    const Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
+    if (Client::UI::WindowLayouts::Sprite(path) == nullptr && (atlas == nullptr || atlas->Find(path) == nullptr)) {
+      return nullptr;
+    }
     return std::make_shared<DrawnSpriteOperation>(path);
   }
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadObjectAsync(const std::string&) override { return nullptr; }
@@ -76,50 +83,54 @@ class LayoutSprites final : public Client::UI::IUIAssetSource {
 
 }  // namespace
 
-ContentTexts::ContentTexts(const std::string& contentDir, const std::string& code) {
+ContentTexts::ContentTexts(const std::string& contentDir, const std::string& language) {
   namespace fs = std::filesystem;
-  const fs::path file =
-      fs::path(contentDir) / Shared::Battle::Trusted::Content::ContentPaths::LANGUAGES_FOLDER / (code + ".json");
+  namespace L = Client::Localization;
+  const fs::path folder = fs::path(contentDir) / Shared::Battle::Trusted::Content::ContentPaths::LANGUAGES_FOLDER;
   std::error_code error;
-  if (contentDir.empty() || !fs::is_regular_file(file, error)) return;
-  std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::string fault;
-  std::optional<std::map<std::string, std::string, std::less<>>> read = ReadTerms(text, code, fault);
-  if (!read) {
-    mFault = "the texts of '" + file.string() + "' do not read: " + fault;
-    return;
+  if (contentDir.empty() || !fs::is_directory(folder, error)) return;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".json") files.push_back(entry.path());
   }
-  auto terms = std::make_shared<const std::map<std::string, std::string, std::less<>>>(std::move(*read));
-  Client::Hooks::SetLocalizer([terms](std::string_view term) {
-    const auto it = terms->find(term);
-    return it != terms->end() ? it->second : "!&?[" + std::string(term) + "]?&!";
-  });
+  std::sort(files.begin(), files.end());
+  std::vector<L::LanguageSource> sources;
+  for (const fs::path& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+      sources.push_back(L::LanguageSource::Parse(text));
+    } catch (const std::exception& e) {
+      if (mFault.empty()) mFault = "the texts of '" + file.string() + "' do not read: " + e.what();
+    }
+  }
+  if (sources.empty()) return;
+  L::LocalizationManager::UseSources(std::move(sources));
+  // The asked language, else the stored one, else the device's; one the
+  // sources lack gives English, else their first.
+  std::string chosen = language.empty() ? L::LocalizationController::CurrentLanguage() : language;
+  if (chosen == L::LocalizationController::UNDEFINED_LANGUAGE) chosen = L::LocalizationManager::DeviceLanguage();
+  const std::vector<std::string> known = L::LocalizationManager::GetAllLanguages();
+  if (std::find(known.begin(), known.end(), chosen) == known.end()) {
+    chosen = std::find(known.begin(), known.end(), "English") != known.end() ? std::string("English") : known.front();
+  }
+  Client::YALGameConfig::Data().currentLanguage.SetValue(chosen);
+  L::LocalizationManager::SetCurrentLanguage(chosen, L::LocalizationManager::GetLanguageCode(chosen).value_or(""));
+  L::LocalizationController::FillCache();
+  L::LocalizationController::InstallTexts();
   mLoaded = true;
 }
 
-std::optional<std::map<std::string, std::string, std::less<>>> ContentTexts::ReadTerms(std::string_view text,
-                                                                                       const std::string& code,
-                                                                                       std::string& fault) {
-  try {
-    const Client::Localization::LanguageSource source = Client::Localization::LanguageSource::Parse(text);
-    const Client::Localization::LanguageData* chosen = source.Languages.empty() ? nullptr : &source.Languages.front();
-    for (const auto& language : source.Languages) {
-      if (language.Code == code) chosen = &language;
-    }
-    return chosen != nullptr ? chosen->Terms : std::map<std::string, std::string, std::less<>>{};
-  } catch (const std::exception& e) {
-    fault = e.what();
-    return std::nullopt;
-  }
-}
-
 ContentTexts::~ContentTexts() {
-  if (mLoaded) Client::Hooks::SetLocalizer({});
+  if (!mLoaded) return;
+  Client::Localization::LocalizationController::UninstallTexts();
+  Client::Localization::LocalizationManager::UseSources({});
+  Client::Localization::LocalizationManager::SetCurrentLanguage("", "");
 }
 
-HudScreen::HudScreen(int32_t width, int32_t height) {
+HudScreen::HudScreen(int32_t width, int32_t height, const std::string& contentDir) {
   Client::UI::UITime::Reset();
+  Client::UI::UIAtlas::Install(Client::UI::UIAtlas::LoadFolder(contentDir, mAtlasFault));
   mSprites = std::make_unique<LayoutSprites>();
   mResources = std::make_unique<Client::UI::ArvWindowResourceHelper>(mSprites.get());
   ArvWindowManager::ResetClickLock();
@@ -136,7 +147,9 @@ HudScreen::HudScreen(int32_t width, int32_t height) {
 }
 
 HudScreen::~HudScreen() {
+  if (mQualitySubscription != 0) Client::UI::GraphicsSettings::Changed().Remove(mQualitySubscription);
   ArvWindowManager::Clear();
+  Client::UI::UIAtlas::Install(nullptr);
   Client::UI::CustomEventSystem::Destroy();
   mResources.reset();
   mSprites.reset();
@@ -144,6 +157,23 @@ HudScreen::~HudScreen() {
 }
 
 void HudScreen::Resize(int32_t width, int32_t height) { Client::UI::UIScreen::Set(width, height, 0.0f); }
+
+void HudScreen::UseRenderer(Platform::Render::IRenderer& renderer) {
+  Client::UI::UIAtlas* atlas = Client::UI::UIAtlas::Installed();
+  if (atlas == nullptr) return;
+  mRenderer = &renderer;
+  std::string error;
+  if (!atlas->Upload(renderer, error)) {
+    mAtlasFault = "the interface's atlas does not become a texture: " + error;
+    return;
+  }
+  if (mQualitySubscription == 0) {
+    mQualitySubscription = Client::UI::GraphicsSettings::Changed().Add([this](Client::UI::GraphicsQuality) {
+      const Client::UI::UIAtlas* a = Client::UI::UIAtlas::Installed();
+      if (a != nullptr && mRenderer != nullptr) mRenderer->SetTextureSmooth(a->Texture(), Client::UI::GraphicsSettings::SmoothSprites());
+    });
+  }
+}
 
 void HudScreen::Draw(Platform::Render::DrawList& list, Platform::Render::FontId font) {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) Client::UI::UICanvas::Draw(*m, list, font);

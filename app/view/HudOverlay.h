@@ -41,25 +41,22 @@ class SceneNode;
 
 namespace App::View {
 
-// The texts of the windows in a run without the bundles: the language
-// source of the compiled content ("Localization/<code>.json") as the
-// process's localization for as long as it lives. Without that file the
-// terms show untranslated; a file that does not read is told in Fault().
+// The texts of the windows in a run without the bundles: every language
+// source of the compiled content ("Localization/<code>.json") loaded into
+// the localization as the process's texts for as long as it lives, in
+// `language` (empty: the stored one, else the device's; English when the
+// sources lack it). The settings window switches among them at once.
+// Without the folder the terms show untranslated; a file that does not
+// read is told in Fault() and left out.
 class ContentTexts {
  public:
-  explicit ContentTexts(const std::string& contentDir, const std::string& code = "en");
+  explicit ContentTexts(const std::string& contentDir, const std::string& language = {});
   ~ContentTexts();
   ContentTexts(const ContentTexts&) = delete;
   ContentTexts& operator=(const ContentTexts&) = delete;
-  // Empty when the source loaded or there was none.
+  // Empty when every source read.
   const std::string& Fault() const { return mFault; }
   bool Loaded() const { return mLoaded; }
-  // The terms of the language `code` in a source's text (a source of one
-  // language gives that one); none, with the reason in `fault`, for a text
-  // that is no source.
-  static std::optional<std::map<std::string, std::string, std::less<>>> ReadTerms(std::string_view text,
-                                                                                 const std::string& code,
-                                                                                 std::string& fault);
 
  private:
   std::string mFault;
@@ -70,20 +67,30 @@ class ContentTexts {
 // battle's windows in its catalogue (and the templates the built-in
 // catalogue names), for as long as it lives; one at a time. A run without
 // the bundles has no resource system: the windows' images are the shape
-// sprites of the layouts, and other assets stay unloaded.
+// sprites of the layouts and of the compiled content's atlas (when
+// `contentDir` has one: "UI/Sprites.atlas.png"), and other assets stay
+// unloaded.
 class HudScreen {
  public:
-  HudScreen(int32_t width, int32_t height);
+  HudScreen(int32_t width, int32_t height, const std::string& contentDir = {});
   ~HudScreen();
   HudScreen(const HudScreen&) = delete;
   HudScreen& operator=(const HudScreen&) = delete;
   void Resize(int32_t width, int32_t height);
+  // The renderer the screen is drawn by: the atlas becomes its texture,
+  // scaled smoothly as the graphics quality says (and again on a change).
+  void UseRenderer(Platform::Render::IRenderer& renderer);
   // Appends every open window's drawing to `list`.
   void Draw(Platform::Render::DrawList& list, Platform::Render::FontId font);
+  // Why the content's atlas did not load ("" when it did or there is none).
+  const std::string& AtlasFault() const { return mAtlasFault; }
 
  private:
   std::unique_ptr<Client::UI::IUIAssetSource> mSprites;
   std::unique_ptr<Client::UI::ArvWindowResourceHelper> mResources;
+  std::string mAtlasFault;
+  Platform::Render::IRenderer* mRenderer = nullptr;
+  uint64_t mQualitySubscription = 0;
 };
 
 class HudOverlay {

@@ -23,6 +23,7 @@
 #include "client/ui/battle/BattleInputRouter.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/InputScript.h"
 #include "client/ui/battle/QueueGamepad.h"
@@ -31,8 +32,10 @@
 #include "client/ui/battle/ViewStage.h"
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/battle/ViewerHud.h"
+#include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/setup/YALGameConfig.h"
 #include "platform/audio/Mixer.h"
@@ -74,6 +77,9 @@ class BattleSounds {
  public:
   BattleSounds() : mMixer(48000, 24) {
     mMixer.AddDefaultGroups();
+    // The sound manager maps the stored volumes onto the mixer (the
+    // settings window's sliders move them).
+    Client::UI::ArvSound::Create(mMixer);
     std::string error;
     mDevice = Platform::Sdl::SdlAudioDevice::Open(mMixer, error);
     if (mDevice == nullptr) return;
@@ -82,6 +88,8 @@ class BattleSounds {
     mShot = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Triangle, 880.0f, 0.09f, 0.25f, blip);
     mDeath = Platform::Audio::SoundSynth::Noise(0.25f, 0.35f, thud, 7u);
   }
+
+  ~BattleSounds() { Client::UI::ArvSound::Clear(); }
 
   // Once per frame: new dispatches give a blip, units that fell a thud.
   void Listen(Trusted::TrustedLogic& world) {
@@ -136,7 +144,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
         mScriptSource(options.Input),
         mHudOn(options.Hud) {
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
-    if (mHudOn) mScreen = std::make_unique<HudScreen>(options.Width, options.Height);
+    if (mHudOn) {
+      mScreen = std::make_unique<HudScreen>(options.Width, options.Height, scene.ContentDir);
+      if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault() + "; the windows are drawn without their art");
+    }
     if (!mTexts.Fault().empty()) PrintError(mTexts.Fault() + "; the windows show their terms untranslated");
     mCamera.pixelWidth = options.Width;
     mCamera.pixelHeight = options.Height;
@@ -382,6 +393,12 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   void Watch(int64_t frame) {
     if (mWatch && mViewer != nullptr) mWatch(frame, *mViewer, mCamera);
   }
+  // The windows' art as a texture of the renderer that draws them.
+  void UseRenderer(Render::IRenderer& renderer) {
+    if (mScreen == nullptr) return;
+    mScreen->UseRenderer(renderer);
+    if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault());
+  }
 
  private:
   void DrawStatus(int64_t ticks, std::string_view suffix) {
@@ -434,6 +451,7 @@ class FramesRun final : public SessionViewBase {
         mSink(*mRenderer, *options.FramesDir),
         mEvery(std::max(1, options.FrameEvery)) {
     mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
+    UseRenderer(*mRenderer);
   }
 
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
@@ -472,9 +490,13 @@ class WindowRun final : public SessionViewBase {
         mPaced(options.Fps > 0),
         mTitleBase("client - " + scene.Title) {
     mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
+    UseRenderer(mWindow->Renderer());
     Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
     Resize(renderer.Width(), renderer.Height());
+    // The settings window holds the battle while it is open.
+    BV::IngameSettingsWindow::AppServices().freezeBattle = [this](bool frozen) { mFrozen = frozen; };
   }
+  ~WindowRun() override { BV::IngameSettingsWindow::AppServices().freezeBattle = nullptr; }
 
   // Each session frame spends its battle time; when none is owed the
   // window draws, takes input and waits for the clock (or stays while
@@ -490,7 +512,7 @@ class WindowRun final : public SessionViewBase {
     // While the battle loads and after it, one frame of the session per
     // drawn frame (the windows animate, the continue is heard).
     if (mViewer == nullptr || mViewer->BattleFinished()) return DrawAndWait();
-    while (mOwedMs <= 0.0 || mPaused) {
+    while (mOwedMs <= 0.0 || mPaused || mFrozen) {
       if (!DrawAndWait()) return false;
     }
     return true;
@@ -503,7 +525,13 @@ class WindowRun final : public SessionViewBase {
     if (HandleInput()) return false;
     if (mStarted) {
       const double elapsed = std::chrono::duration<double, std::milli>(frameStart - mLast).count();
-      if (!mPaused) mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+      if (!mPaused && !mFrozen) {
+        mOwedMs = std::min(mOwedMs + std::clamp(elapsed, 0.0, 250.0) * SPEEDS[mSpeed], MAX_OWED_MS);
+      } else {
+        // The battle holds; the windows go on (the settings window, the
+        // countdown after it).
+        Client::UI::UITime::Frame(static_cast<float>(std::clamp(elapsed, 0.0, 250.0) / 1000.0));
+      }
     }
     mStarted = true;
     mLast = frameStart;
@@ -550,6 +578,13 @@ class WindowRun final : public SessionViewBase {
               mSpeed = mSpeed > 0 ? mSpeed - 1 : 0;
               break;
             case Input::Key::Escape:
+              // The back key while the battle runs: the settings window
+              // opens (holding the battle) and closes again; after it, Esc
+              // quits.
+              if (!Over() && !e.Repeat && Client::UI::ArvWindowManager::Instance() != nullptr &&
+                  BV::IngameSettingsWindow::OnBattleBackKey(*Client::UI::ArvWindowManager::Instance())) {
+                break;
+              }
               quit = true;
               break;
             default:
@@ -576,6 +611,7 @@ class WindowRun final : public SessionViewBase {
   std::string Suffix() const {
     std::string suffix = " | " + Speed();
     if (mPaused) suffix += " | paused";
+    if (mFrozen) suffix += " | settings";
     if (Over()) suffix += " | over, Esc quits";
     return suffix;
   }
@@ -587,6 +623,7 @@ class WindowRun final : public SessionViewBase {
                   static_cast<long long>(ms % 1000 / 100));
     std::string title = mTitleBase + " - " + time + " - " + Speed();
     if (mPaused) title += " - paused";
+    if (mFrozen) title += " - settings";
     if (Over()) title += " - over";
     if (title == mTitle) return;
     mTitle = title;
@@ -607,6 +644,8 @@ class WindowRun final : public SessionViewBase {
   int64_t mFrames = 0;
   size_t mSpeed = NORMAL_SPEED;
   bool mPaused = false;
+  // Held by the settings window (until the countdown after it ends).
+  bool mFrozen = false;
   bool mStarted = false;
 };
 

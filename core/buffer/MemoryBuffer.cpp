@@ -49,6 +49,79 @@ class DecodeScope {
   bool TooDeep() const { return tDecode.depth > MemoryBuffer::MaxNestingDepth + 1; }
 };
 
+// Large byte-form storages that buffers gave back, kept per thread for the
+// next buffer whose byte form grows as far: a sync frame of a busy tick is
+// built and dropped again and again, and would otherwise allocate (and have
+// the system fault in) its storage afresh every time. As the element rings'
+// spare storages: a few, plain data that stays usable while the thread's
+// other objects are destroyed.
+class SpareBytes {
+ public:
+  static constexpr int32_t MaxKept = 4;
+
+  // The smallest kept storage of at least `atLeast` bytes into `into`
+  // (whose old storage is freed); false when none is kept.
+  static bool Take(size_t atLeast, std::vector<uint8_t>& into) {
+    Slots& slots = sSlots;
+    if (slots.Closed) return false;
+    int32_t best = -1;
+    for (int32_t i = 0; i < MaxKept; ++i) {
+      if (slots.Data[i] != nullptr && slots.Data[i]->size() >= atLeast &&
+          (best < 0 || slots.Data[i]->size() < slots.Data[best]->size())) {
+        best = i;
+      }
+    }
+    if (best < 0) return false;
+    into.swap(*slots.Data[best]);
+    delete slots.Data[best];
+    slots.Data[best] = nullptr;
+    return true;
+  }
+  // Keeps the storage of `from` (left empty) in place of the smallest kept
+  // one when it is larger; frees it otherwise.
+  static void Give(std::vector<uint8_t>& from) {
+    Slots& slots = sSlots;
+    if (slots.Closed) {
+      std::vector<uint8_t>().swap(from);
+      return;
+    }
+    (void)&sCloser;  // frees what is kept when the thread ends
+    int32_t smallest = 0;
+    for (int32_t i = 0; i < MaxKept; ++i) {
+      if (slots.Data[i] == nullptr) {
+        smallest = i;
+        break;
+      }
+      if (slots.Data[i]->size() < slots.Data[smallest]->size()) smallest = i;
+    }
+    if (slots.Data[smallest] != nullptr && slots.Data[smallest]->size() >= from.size()) {
+      std::vector<uint8_t>().swap(from);
+      return;
+    }
+    if (slots.Data[smallest] == nullptr) slots.Data[smallest] = new std::vector<uint8_t>();
+    slots.Data[smallest]->swap(from);
+    std::vector<uint8_t>().swap(from);
+  }
+
+ private:
+  struct Slots {
+    std::vector<uint8_t>* Data[MaxKept];
+    bool Closed;
+  };
+  struct Closer {
+    ~Closer() {
+      Slots& slots = sSlots;
+      for (int32_t i = 0; i < MaxKept; ++i) {
+        delete slots.Data[i];
+        slots.Data[i] = nullptr;
+      }
+      slots.Closed = true;
+    }
+  };
+  static inline thread_local Slots sSlots{};
+  static inline thread_local Closer sCloser;
+};
+
 // The nested buffers of the process-wide pool are self-holding: such a
 // holder is the buffer itself, reached from its type without a virtual call
 // (the same object its ShowBufferUnsafe gives); any other goes the long way.
@@ -130,7 +203,9 @@ bool MemoryBuffer::Validate() {
 
 void MemoryBuffer::Clear() {
   if (mStreaming) {
-    // Nothing but the byte form is held (its storage stays: it is bounded).
+    // Nothing but the byte form is held; its storage stays unless a large
+    // message grew it.
+    if (mStream.size() > KeptStreamCapacity) SpareBytes::Give(mStream);
     ResetStream();
     mStreamCount = 0;
     mHoles.clear();
@@ -165,6 +240,7 @@ void MemoryBuffer::Clear() {
   mNestedCount = 0;
   mSizeStale = false;
   mStreaming = true;
+  if (mStream.size() > KeptStreamCapacity) SpareBytes::Give(mStream);
   ResetStream();
   mStreamCount = 0;
   if (mSource != nullptr) {
@@ -586,8 +662,11 @@ uint8_t* MemoryBuffer::StreamClaim(uint32_t length, bool before) {
       const uint32_t head = length + StreamHeadroom + used / 2;
       const size_t need = size_t(head) + used + StreamSlack;
       if (mStream.size() < need) {
-        std::vector<uint8_t> grown(std::min(most, std::max<size_t>({need, mStream.size() * 2, 256})));
+        std::vector<uint8_t> grown;
+        const size_t size = std::min(most, std::max<size_t>({need, mStream.size() * 2, 256}));
+        if (size <= KeptStreamCapacity || !SpareBytes::Take(size, grown)) grown.resize(size);
         if (used > 0) std::memcpy(grown.data() + head, mStream.data() + mStreamHead, used);
+        if (mStream.size() > KeptStreamCapacity) SpareBytes::Give(mStream);
         mStream.swap(grown);
       } else if (used > 0) {
         std::memmove(mStream.data() + head, mStream.data() + mStreamHead, used);
@@ -600,10 +679,23 @@ uint8_t* MemoryBuffer::StreamClaim(uint32_t length, bool before) {
     return mStream.data() + mStreamHead;
   }
   const size_t need = size_t(mStreamTail) + length + StreamSlack;
-  if (mStream.size() < need) mStream.resize(std::min(most, std::max<size_t>({need, mStream.size() * 2, 256})));
+  if (mStream.size() < need) GrowStream(std::min(most, std::max<size_t>({need, mStream.size() * 2, 256})));
   uint8_t* p = mStream.data() + mStreamTail;
   mStreamTail += length;
   return p;
+}
+
+void MemoryBuffer::GrowStream(size_t size) {
+  // A large one comes from the spare storages when one is kept, the bytes
+  // so far copied over.
+  std::vector<uint8_t> grown;
+  if (size > KeptStreamCapacity && SpareBytes::Take(size, grown)) {
+    if (mStreamTail > 0) std::memcpy(grown.data(), mStream.data(), mStreamTail);
+    if (mStream.size() > KeptStreamCapacity) SpareBytes::Give(mStream);
+    mStream.swap(grown);
+    return;
+  }
+  mStream.resize(size);
 }
 
 void MemoryBuffer::PushScalarElement(uint8_t type, uint64_t value, bool before) {
@@ -681,6 +773,34 @@ bool MemoryBuffer::StreamBlock(const uint8_t* bytes, uint32_t count, bool before
   return true;
 }
 
+namespace {
+
+// Short runs (most of a message's pieces) without a call into the library:
+// two overlapping fixed-size moves cover any length up to twice their size.
+inline void CopyShort(uint8_t* to, const uint8_t* from, uint32_t count) {
+  if (count >= 8) {
+    if (count > 16) {
+      std::memcpy(to, from, count);
+      return;
+    }
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + count - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + count - 8, &b, 8);
+  } else if (count >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + count - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + count - 4, &b, 4);
+  } else {
+    for (uint32_t i = 0; i < count; ++i) to[i] = from[i];
+  }
+}
+
+}  // namespace
+
 bool MemoryBuffer::StreamBuffer(IMemoryBufferHolder* holder, bool before) {
   // Only a pooled buffer of ours that nobody else holds can be written now:
   // no one may push to it after this, and its reference ends here.
@@ -694,7 +814,7 @@ bool MemoryBuffer::StreamBuffer(IMemoryBufferHolder* holder, bool before) {
   if (p == nullptr) return false;
   p[0] = BufferElement::BuildTypeData(BufferElementType::Buffer, 0);
   StoreLength(p + 1, static_cast<uint32_t>(size));
-  if (stream > 0) std::memcpy(p + 4, nested->mStream.data() + nested->mStreamHead, stream);
+  CopyShort(p + 4, nested->mStream.data() + nested->mStreamHead, stream);
   if (!nested->mHoles.empty()) {
     const uint32_t base = static_cast<uint32_t>(p - mStream.data()) + 4;
     const auto at = before ? mHoles.begin() : mHoles.end();
@@ -725,20 +845,38 @@ void MemoryBuffer::StreamAppend(const std::vector<uint8_t>& from, uint32_t bytes
 }
 
 bool MemoryBuffer::WriteStreamWithHoles(ByteArraySink& sink) const {
+  bool fit = true;
+  for (const Hole& hole : mHoles) fit = fit && hole.Fits();
+  if (!fit) {
+    // Piece by piece, up to the array that shrank under its element.
+    uint32_t at = mStreamHead;
+    const auto copy = [&](const uint8_t* bytes, uint32_t count) {
+      if (count == 0) return true;
+      uint8_t* p = sink.Claim(static_cast<int32_t>(count));
+      if (p == nullptr) return false;
+      std::memcpy(p, bytes, count);
+      return true;
+    };
+    for (const Hole& hole : mHoles) {
+      if (!copy(mStream.data() + at, hole.mPos - at)) return false;
+      if (!hole.Fits() || !copy(hole.mArray->data() + hole.mOffset, hole.mCount)) return false;
+      at = hole.mPos;
+    }
+    return copy(mStream.data() + at, mStreamTail - at);
+  }
+  // One claim for the whole byte form, then the pieces in order.
+  uint8_t* p = sink.Claim(static_cast<int32_t>(mStreamTail - mStreamHead + mHoleBytes));
+  if (p == nullptr) return false;
   uint32_t at = mStreamHead;
-  const auto copy = [&](const uint8_t* bytes, uint32_t count) {
-    if (count == 0) return true;
-    uint8_t* p = sink.Claim(static_cast<int32_t>(count));
-    if (p == nullptr) return false;
-    std::memcpy(p, bytes, count);
-    return true;
-  };
   for (const Hole& hole : mHoles) {
-    if (!copy(mStream.data() + at, hole.mPos - at)) return false;
-    if (!hole.Fits() || !copy(hole.mArray->data() + hole.mOffset, hole.mCount)) return false;
+    CopyShort(p, mStream.data() + at, hole.mPos - at);
+    p += hole.mPos - at;
+    CopyShort(p, hole.mArray->data() + hole.mOffset, hole.mCount);
+    p += hole.mCount;
     at = hole.mPos;
   }
-  return copy(mStream.data() + at, mStreamTail - at);
+  CopyShort(p, mStream.data() + at, mStreamTail - at);
+  return true;
 }
 
 namespace {

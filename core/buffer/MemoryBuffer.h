@@ -328,8 +328,13 @@ class MemoryBuffer : public IMemoryBuffer {
   // stay free, so a scalar is stored as a whole word.
   static constexpr uint32_t StreamHeadroom = 32;
   static constexpr uint32_t StreamSlack = 9;
-  // A byte form past this many bytes turns into elements.
-  static constexpr uint32_t StreamLimit = static_cast<uint32_t>(KeptCopyCapacity);
+  // A byte form past this many bytes turns into elements. Large messages
+  // (a sync frame of a busy tick) stay bytes: as elements they would be
+  // built element by element and written element by element again.
+  static constexpr uint32_t StreamLimit = 1u << 20;
+  // The byte form's storage a cleared buffer keeps; a larger one is given
+  // back (pooled buffers are reused).
+  static constexpr size_t KeptStreamCapacity = 2 * KeptCopyCapacity + StreamHeadroom + StreamSlack;
 
   // A pushed array's bytes, which belong in the byte form at mPos.
   struct Hole {
@@ -373,6 +378,8 @@ class MemoryBuffer : public IMemoryBuffer {
   bool StreamBlock(const uint8_t* bytes, uint32_t count, bool before);
   // False, with nothing taken, when the holder cannot be written now.
   bool StreamBuffer(IMemoryBufferHolder* holder, bool before);
+  // The byte form's storage made `size` bytes large, its bytes kept.
+  void GrowStream(size_t size);
   // `length` bytes claimed at the head or the tail; null past StreamLimit.
   uint8_t* StreamClaim(uint32_t length, bool before);
   // Appends the byte form of `count` elements.

@@ -2,11 +2,22 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <elf.h>
 #include <execinfo.h>
+#include <fcntl.h>
+#include <link.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/diag/FunctionName.h"
 
@@ -146,6 +157,135 @@ FunctionName FunctionName::Parse(std::string_view text) {
   return result;
 }
 
+namespace {
+
+// The executable's own symbol table, for the frames of the executable that
+// dladdr cannot name: executables export no symbols (a dynamic symbol table
+// of every function would cost each start its relocation and lookups). Read
+// on the first capture that needs it from the mapped file of /proc/self/exe,
+// which stays mapped; without a table (a stripped build) frames keep the
+// module and offset.
+class OwnSymbols {
+ public:
+  static const OwnSymbols& Get() {
+    static std::once_flag once;
+    static OwnSymbols* symbols = nullptr;
+    std::call_once(once, [] { symbols = new OwnSymbols(); });
+    return *symbols;
+  }
+
+  // The function around `address` of the executable: its name and start.
+  bool Find(const void* address, const char*& name, const void*& start) const {
+    if (mEntries.empty()) return false;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address) - mBias;
+    // Only the executable's own code: a library's is another table.
+    bool inside = false;
+    for (const auto& [from, to] : mCode) inside = inside || (at >= from && at < to);
+    if (!inside) return false;
+    auto it = std::upper_bound(mEntries.begin(), mEntries.end(), at,
+                               [](uintptr_t a, const Entry& e) { return a < e.start; });
+    if (it == mEntries.begin()) return false;
+    --it;
+    if (it->size != 0 && at >= it->start + it->size) return false;
+    name = mStrings + it->name;
+    start = reinterpret_cast<const void*>(it->start + mBias);
+    return true;
+  }
+
+ private:
+  struct Entry {
+    uintptr_t start;
+    uintptr_t size;
+    size_t name;
+  };
+
+  OwnSymbols() {
+    // The main program is the first object dl_iterate_phdr reports; its
+    // bias turns the table's addresses into this run's.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+          auto* self = static_cast<OwnSymbols*>(data);
+          self->mBias = info->dlpi_addr;
+          for (int i = 0; i < info->dlpi_phnum; ++i) {
+            const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+            if (segment.p_type == PT_LOAD && (segment.p_flags & PF_X) != 0) {
+              self->mCode.emplace_back(uintptr_t(segment.p_vaddr), uintptr_t(segment.p_vaddr + segment.p_memsz));
+            }
+          }
+          return 1;
+        },
+        this);
+    const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    void* map = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return;
+    Read(static_cast<const uint8_t*>(map), size_t(st.st_size));
+  }
+
+  // Every function symbol of the file's symbol table, sorted by address;
+  // anything that does not fit the file leaves the table empty.
+  void Read(const uint8_t* file, size_t size) {
+    if (size < sizeof(Elf64_Ehdr)) return;
+    Elf64_Ehdr header;
+    std::memcpy(&header, file, sizeof header);
+    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64) return;
+    if (header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shoff > size ||
+        uint64_t(header.e_shnum) * sizeof(Elf64_Shdr) > size - header.e_shoff) {
+      return;
+    }
+    auto section = [&](size_t i) {
+      Elf64_Shdr s;
+      std::memcpy(&s, file + header.e_shoff + i * sizeof(Elf64_Shdr), sizeof s);
+      return s;
+    };
+    for (size_t i = 0; i < header.e_shnum; ++i) {
+      const Elf64_Shdr symtab = section(i);
+      if (symtab.sh_type != SHT_SYMTAB || symtab.sh_link >= header.e_shnum) continue;
+      const Elf64_Shdr strtab = section(symtab.sh_link);
+      if (symtab.sh_offset > size || symtab.sh_size > size - symtab.sh_offset || strtab.sh_offset > size ||
+          strtab.sh_size > size - strtab.sh_offset || strtab.sh_size == 0 ||
+          file[strtab.sh_offset + strtab.sh_size - 1] != 0) {
+        return;
+      }
+      mStrings = reinterpret_cast<const char*>(file + strtab.sh_offset);
+      const size_t count = symtab.sh_size / sizeof(Elf64_Sym);
+      mEntries.reserve(count / 2);
+      for (size_t k = 0; k < count; ++k) {
+        Elf64_Sym sym;
+        std::memcpy(&sym, file + symtab.sh_offset + k * sizeof(Elf64_Sym), sizeof sym);
+        if (ELF64_ST_TYPE(sym.st_info) != STT_FUNC || sym.st_shndx == SHN_UNDEF || sym.st_value == 0) continue;
+        if (sym.st_name >= strtab.sh_size) continue;
+        mEntries.push_back(Entry{uintptr_t(sym.st_value), uintptr_t(sym.st_size), size_t(sym.st_name)});
+      }
+      std::sort(mEntries.begin(), mEntries.end(), [](const Entry& a, const Entry& b) { return a.start < b.start; });
+      return;
+    }
+  }
+
+  uintptr_t mBias = 0;
+  // The executable's code segments, as addresses of its table.
+  std::vector<std::pair<uintptr_t, uintptr_t>> mCode;
+  const char* mStrings = nullptr;
+  std::vector<Entry> mEntries;
+};
+
+// The name and start of the function around `pc`: the dynamic symbol
+// dladdr finds, else the executable's own table.
+bool SymbolAt(const void* pc, Dl_info& info, const char*& name, const void*& start) {
+  if (dladdr(pc, &info) == 0) return false;
+  if (info.dli_sname != nullptr) {
+    name = info.dli_sname;
+    start = info.dli_saddr;
+    return true;
+  }
+  return OwnSymbols::Get().Find(pc, name, start);
+}
+
+}  // namespace
+
 __attribute__((noinline)) std::vector<StackFrame> CaptureStackTrace(int skipFrames) {
   std::vector<StackFrame> frames;
   try {
@@ -157,8 +297,10 @@ __attribute__((noinline)) std::vector<StackFrame> CaptureStackTrace(int skipFram
     int own = 0;
     for (int i = 0; i < count && i < 4; ++i) {
       Dl_info info{};
-      if (dladdr(static_cast<const char*>(addresses[i]) - 1, &info) != 0 &&
-          info.dli_saddr == reinterpret_cast<void*>(&CaptureStackTrace)) {
+      const char* name = nullptr;
+      const void* start = nullptr;
+      if (SymbolAt(static_cast<const char*>(addresses[i]) - 1, info, name, start) &&
+          start == reinterpret_cast<const void*>(&CaptureStackTrace)) {
         own = i;
         break;
       }
@@ -171,10 +313,12 @@ __attribute__((noinline)) std::vector<StackFrame> CaptureStackTrace(int skipFram
       // A return address points past the call; look up the call itself.
       const char* pc = static_cast<const char*>(addresses[i]) - 1;
       Dl_info info{};
-      if (dladdr(pc, &info) != 0 && info.dli_sname != nullptr) {
+      const char* name = nullptr;
+      const void* start = nullptr;
+      if (SymbolAt(pc, info, name, start)) {
         int status = 0;
-        char* demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-        const FunctionName fn = FunctionName::Parse(status == 0 && demangled ? demangled : info.dli_sname);
+        char* demangled = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+        const FunctionName fn = FunctionName::Parse(status == 0 && demangled ? demangled : name);
         std::free(demangled);
         frame.Class = fn.Class;
         frame.Method = fn.Name + fn.Params;
@@ -218,3 +362,14 @@ std::string StackTraceText(const std::vector<StackFrame>& frames) {
 }
 
 }  // namespace Shared
+
+// The slot of a pure virtual function in a vtable. Defined here rather than
+// taken from the C++ runtime, so that the many vtables that hold it point
+// inside the executable and need no symbol looked up when it starts; a call
+// (a virtual call during construction or destruction) stops the program as
+// the runtime's does.
+extern "C" void __cxa_pure_virtual() {
+  static constexpr char kMessage[] = "pure virtual method called\n";
+  (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  std::abort();
+}

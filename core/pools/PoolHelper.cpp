@@ -4,6 +4,8 @@
 #include <mutex>
 #include <string>
 #include <typeindex>
+#include <utility>
+#include <vector>
 
 #include "core/TypeName.h"
 #include "core/pools/Collectable.h"
@@ -14,10 +16,24 @@ namespace Shared {
 
 namespace {
 
+// Registration only records the type: a start registers over a thousand
+// pools, and naming each (a demangling) and filing it by name would take a
+// good part of the start. The tables are made on the first look-up.
 struct WarmUpRegistry {
   std::mutex mLock;
+  std::vector<std::pair<const std::type_info*, PoolHelper::PrecacheFn>> mRegistered;
+  size_t mFiled = 0;  // mRegistered[0, mFiled) are in the tables
   std::map<std::type_index, PoolHelper::PrecacheFn> mByType;
   std::map<std::string, PoolHelper::PrecacheFn, std::less<>> mByName;
+
+  // Files what was registered since the last look-up (the lock held).
+  void File() {
+    for (; mFiled < mRegistered.size(); ++mFiled) {
+      const auto& [type, precache] = mRegistered[mFiled];
+      mByType[std::type_index(*type)] = precache;
+      mByName[TypeFullNameOf(*type)] = precache;
+    }
+  }
 };
 
 // Filled at static initialisation from many translation units: made on
@@ -31,10 +47,8 @@ WarmUpRegistry& Registry() {
 
 bool PoolHelper::RegisterPoolType(const std::type_info& poolType, PrecacheFn precache) {
   WarmUpRegistry& registry = Registry();
-  std::string name = TypeFullNameOf(poolType);
   std::lock_guard<std::mutex> lock(registry.mLock);
-  registry.mByType[std::type_index(poolType)] = precache;
-  registry.mByName[std::move(name)] = precache;
+  registry.mRegistered.emplace_back(&poolType, precache);
   return true;
 }
 
@@ -76,6 +90,7 @@ void PoolHelper::TryWarmUpPool(std::string_view poolTypeName, int32_t count) {
   {
     WarmUpRegistry& registry = Registry();
     std::lock_guard<std::mutex> lock(registry.mLock);
+    registry.File();
     auto it = registry.mByName.find(poolTypeName);
     if (it != registry.mByName.end()) precache = it->second;
   }
@@ -91,6 +106,7 @@ void PoolHelper::TryWarmUpPool(const std::type_info& poolType, int32_t count) {
   {
     WarmUpRegistry& registry = Registry();
     std::lock_guard<std::mutex> lock(registry.mLock);
+    registry.File();
     auto it = registry.mByType.find(std::type_index(poolType));
     if (it != registry.mByType.end()) precache = it->second;
   }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +79,12 @@ bool DecodesBothWays(Bytes bytes) {
 // and again allocates nothing once warm. Storages over the kept size are
 // freed, and a buffer's first storage is always a small new one.
 TEST(MemoryBufferDecodeLimitsTest, LargeStoragesServeTheNextBufferThatGrows) {
+  // Buffers turned into elements (a push popped again) grow element rings.
   const auto fill = [](MemoryBuffer& buffer, int32_t count) {
+    if (buffer.Streaming()) {
+      buffer.PushInt32(-1, false);
+      buffer.PopFirst();
+    }
     for (int32_t i = 0; i < count; ++i) buffer.PushInt32(i, false);
   };
   struct Case {
@@ -95,7 +101,7 @@ TEST(MemoryBufferDecodeLimitsTest, LargeStoragesServeTheNextBufferThatGrows) {
     MemoryBuffer second;
     uint64_t grown = 0;
     {
-      second.PushInt32(0, false);  // the small first storage
+      fill(second, 1);  // the small first storage
       AllocationProbe::Scope probe;
       fill(second, c.Elements - 1);
       grown = probe.Total();
@@ -108,6 +114,44 @@ TEST(MemoryBufferDecodeLimitsTest, LargeStoragesServeTheNextBufferThatGrows) {
     } else {
       EXPECT_GE(grown, uint64_t(c.Elements) * sizeof(Shared::Buffer::BufferElement)) << c.Elements;
     }
+    second.Clear();
+  }
+}
+
+// The same for a byte form: a large message built again and again takes
+// the storage the last one gave back, past the small first doublings; a
+// byte form stays bytes up to a megabyte, so sending it is one copy.
+TEST(MemoryBufferDecodeLimitsTest, LargeByteFormsServeTheNextBufferThatGrows) {
+  const auto fill = [](MemoryBuffer& buffer, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) buffer.PushInt32(i, false);
+  };
+  // About 15 KB and 290 KB.
+  for (int32_t elements : {5000, 60000}) {
+    {
+      MemoryBuffer first;
+      fill(first, elements);
+      EXPECT_TRUE(first.Streaming()) << elements;
+      first.Clear();
+    }
+    MemoryBuffer second;
+    uint64_t grown = 0;
+    {
+      AllocationProbe::Scope probe;
+      fill(second, elements);
+      grown = probe.Total();
+    }
+    EXPECT_TRUE(second.Streaming());
+    // The doublings up to the storage a cleared buffer keeps (256 bytes to
+    // about 8 KB) allocate; the rest is the spare.
+    EXPECT_LE(grown, uint64_t(4 * MemoryBuffer::KeptCopyCapacity)) << elements;
+    // The same bytes as the element form of the same pushes.
+    MemoryBuffer asElements;
+    asElements.PushInt32(-1, false);
+    asElements.PopFirst();
+    fill(asElements, elements);
+    EXPECT_FALSE(asElements.Streaming());
+    EXPECT_EQ(second.Size(), asElements.Size());
+    EXPECT_EQ(Shared::Buffer::Ext_IMemoryBuffer::ToArray(second), Shared::Buffer::Ext_IMemoryBuffer::ToArray(asElements));
     second.Clear();
   }
 }

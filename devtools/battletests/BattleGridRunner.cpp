@@ -90,7 +90,6 @@ std::vector<CombinationStatistics> BattleGridRunner::Statistics(const std::vecto
                                                                 const std::vector<GridBattleResult>& results) {
   Shared::HashDictionary<int32_t, size_t> byCombination;
   std::vector<CombinationStatistics> statistics;
-  std::vector<std::vector<double>> durations;
   const size_t count = std::min(battles.size(), results.size());
   for (size_t i = 0; i < count; ++i) {
     const int32_t combination = battles[i].Combination;
@@ -100,37 +99,86 @@ std::vector<CombinationStatistics> BattleGridRunner::Statistics(const std::vecto
       byCombination.Add(combination, slot);
       statistics.emplace_back();
       statistics.back().Combination = combination;
-      durations.emplace_back();
     }
-    CombinationStatistics& entry = statistics[slot];
-    if (!results[i].Played) {
-      ++entry.Failed;
-      continue;
-    }
-    ++entry.Battles;
-    entry.Wins += results[i].Win ? 1 : 0;
-    durations[slot].push_back(results[i].DurationSeconds);
-  }
-  for (size_t slot = 0; slot < statistics.size(); ++slot) {
-    CombinationStatistics& entry = statistics[slot];
-    const std::vector<double>& values = durations[slot];
-    if (values.empty()) continue;
-    double sum = 0.0;
-    entry.DurationMin = values.front();
-    entry.DurationMax = values.front();
-    for (double v : values) {
-      sum += v;
-      entry.DurationMin = std::min(entry.DurationMin, v);
-      entry.DurationMax = std::max(entry.DurationMax, v);
-    }
-    entry.DurationMean = sum / double(values.size());
-    if (values.size() > 1) {
-      double squares = 0.0;
-      for (double v : values) squares += (v - entry.DurationMean) * (v - entry.DurationMean);
-      entry.DurationStdDev = std::sqrt(squares / double(values.size() - 1));
+    if (results[i].Played) {
+      statistics[slot].Add(results[i].Win, results[i].DurationMs);
+    } else {
+      statistics[slot].AddFailed();
     }
   }
+  for (CombinationStatistics& entry : statistics) entry.Finish();
   return statistics;
+}
+
+void CombinationStatistics::Add(bool win, int64_t durationMs) {
+  const int64_t ms = std::clamp<int64_t>(durationMs, 0, MAX_DURATION_MS);
+  if (Battles == 0) {
+    DurationMinMs = ms;
+    DurationMaxMs = ms;
+  } else {
+    DurationMinMs = std::min(DurationMinMs, ms);
+    DurationMaxMs = std::max(DurationMaxMs, ms);
+  }
+  ++Battles;
+  Wins += win ? 1 : 0;
+  DurationSumMs += ms;
+  DurationSquaresMs += uint64_t(ms) * uint64_t(ms);
+}
+
+void CombinationStatistics::Merge(const CombinationStatistics& other) {
+  if (other.Battles > 0) {
+    DurationMinMs = Battles == 0 ? other.DurationMinMs : std::min(DurationMinMs, other.DurationMinMs);
+    DurationMaxMs = Battles == 0 ? other.DurationMaxMs : std::max(DurationMaxMs, other.DurationMaxMs);
+  }
+  Battles += other.Battles;
+  Failed += other.Failed;
+  Wins += other.Wins;
+  DurationSumMs += other.DurationSumMs;
+  DurationSquaresMs += other.DurationSquaresMs;
+}
+
+bool CombinationStatistics::SameSums(const CombinationStatistics& other) const {
+  return Combination == other.Combination && Battles == other.Battles && Failed == other.Failed &&
+         Wins == other.Wins && DurationSumMs == other.DurationSumMs &&
+         DurationSquaresMs == other.DurationSquaresMs && DurationMinMs == other.DurationMinMs &&
+         DurationMaxMs == other.DurationMaxMs;
+}
+
+void CombinationStatistics::Finish() {
+  BattleGridRunner::WilsonInterval(Wins, Battles, WinRateLow, WinRateHigh);
+  DurationMean = DurationStdDev = DurationMin = DurationMax = 0.0;
+  if (Battles == 0) return;
+  const double n = double(Battles);
+  DurationMean = double(DurationSumMs) / n / 1000.0;
+  DurationMin = double(DurationMinMs) / 1000.0;
+  DurationMax = double(DurationMaxMs) / 1000.0;
+  if (Battles > 1) {
+    // n * sum(x^2) - sum(x)^2 = n * (n - 1) * variance, exact in 128 bits
+    // (at most 1e6 * 1.6e19 and 1.6e25).
+    __extension__ using Wide = __int128;
+    const Wide spread = Wide(Battles) * Wide(DurationSquaresMs) - Wide(DurationSumMs) * Wide(DurationSumMs);
+    const double variance = double(spread) / (n * (n - 1.0));
+    DurationStdDev = std::sqrt(std::max(variance, 0.0)) / 1000.0;
+  }
+}
+
+void BattleGridRunner::WilsonInterval(int64_t wins, int64_t battles, double& low, double& high) {
+  low = 0.0;
+  high = 1.0;
+  if (battles <= 0) return;
+  // The normal distribution's 97.5 % quantile.
+  constexpr double z = 1.959963984540054;
+  const double n = double(battles);
+  const double p = double(std::clamp<int64_t>(wins, 0, battles)) / n;
+  const double z2 = z * z;
+  const double denominator = 1.0 + z2 / n;
+  const double centre = (p + z2 / (2.0 * n)) / denominator;
+  const double half = z / denominator * std::sqrt(p * (1.0 - p) / n + z2 / (4.0 * n * n));
+  low = std::clamp(centre - half, 0.0, 1.0);
+  high = std::clamp(centre + half, 0.0, 1.0);
+  // All lost or all won: the bound at that end is exact.
+  if (wins <= 0) low = 0.0;
+  if (wins >= battles) high = 1.0;
 }
 
 std::string BattleGridRunner::Fixed2(double value) {
@@ -140,12 +188,17 @@ std::string BattleGridRunner::Fixed2(double value) {
 }
 
 std::string BattleGridRunner::StatisticsLine(const std::string& label, const CombinationStatistics& statistics) {
+  std::string low;
+  std::string high;
+  Shared::Numeric::AppendFormatted(low, statistics.WinRateLow, "F3");
+  Shared::Numeric::AppendFormatted(high, statistics.WinRateHigh, "F3");
   std::string line = label + ": battles " + std::to_string(statistics.Battles) + ", wins " +
                      std::to_string(statistics.Wins) + ", win rate " + Fixed2(statistics.WinRate()) +
-                     ", duration mean " + Fixed2(statistics.DurationMean) + " s, sd " +
+                     ", 95% CI " + low + "-" + high + ", duration mean " + Fixed2(statistics.DurationMean) + " s, sd " +
                      Fixed2(statistics.DurationStdDev) + " s, min " + Fixed2(statistics.DurationMin) + " s, max " +
                      Fixed2(statistics.DurationMax) + " s";
   if (statistics.Failed > 0) line += ", failed " + std::to_string(statistics.Failed);
+  if (statistics.Uneven() != 0) line += statistics.Uneven() < 0 ? ", uneven (below 50%)" : ", uneven (above 50%)";
   return line;
 }
 

@@ -28,25 +28,55 @@ struct GridBattleResult {
   bool Played = false;
   std::string Failure;
   bool Win = false;
-  // Battle time, in seconds.
-  double DurationSeconds = 0.0;
+  // Battle time, in whole milliseconds (what the battle's result gives).
+  int64_t DurationMs = 0;
   // The battle's report row, as the runner writes it.
   std::string Row;
 };
 
 // Battles, wins and the duration over the seeds of one combination (the
 // battles played; one that failed counts in Failed only).
+//
+// The sums are whole numbers (milliseconds and their squares), so partial
+// statistics of any parts of a grid add up to exactly those of the whole,
+// in any order: a merge of shards gives the same figures, bit for bit, as
+// one run. Finish() derives the figures from the sums.
 struct CombinationStatistics {
+  // The longest battle duration the sums take: with at most a million
+  // battles the squares stay within 64 bits.
+  static constexpr int64_t MAX_DURATION_MS = 4000000;
+
   int32_t Combination = 0;
   int32_t Battles = 0;
   int32_t Failed = 0;
   int32_t Wins = 0;
+  int64_t DurationSumMs = 0;
+  uint64_t DurationSquaresMs = 0;
+  int64_t DurationMinMs = 0;
+  int64_t DurationMaxMs = 0;
+
+  // A played battle (its duration clamped to 0 .. MAX_DURATION_MS) or one
+  // that failed.
+  void Add(bool win, int64_t durationMs);
+  void AddFailed() { ++Failed; }
+  // Adds another part's sums of the same combination.
+  void Merge(const CombinationStatistics& other);
+  // The sums of both are equal (the figures follow from them).
+  bool SameSums(const CombinationStatistics& other) const;
+
+  // Sets the figures below from the sums.
+  void Finish();
   double WinRate() const { return Battles == 0 ? 0.0 : double(Wins) / double(Battles); }
   double DurationMean = 0.0;
   // The sample standard deviation (0 for fewer than two battles).
   double DurationStdDev = 0.0;
   double DurationMin = 0.0;
   double DurationMax = 0.0;
+  // The win rate's 95 % Wilson score interval (0 to 1 without battles).
+  double WinRateLow = 0.0;
+  double WinRateHigh = 1.0;
+  // -1 when the interval lies wholly below one half, 1 wholly above, else 0.
+  int32_t Uneven() const { return WinRateHigh < 0.5 ? -1 : WinRateLow > 0.5 ? 1 : 0; }
 };
 
 class BattleGridRunner {
@@ -83,11 +113,17 @@ class BattleGridRunner {
   static std::vector<CombinationStatistics> Statistics(const std::vector<GridBattle>& battles,
                                                        const std::vector<GridBattleResult>& results);
 
+  // The 95 % Wilson score interval of `wins` out of `battles` (0 to 1 for no
+  // battles): unlike the plain normal interval it stays inside 0 .. 1 and
+  // keeps its coverage for small counts and rates near 0 or 1.
+  static void WilsonInterval(int64_t wins, int64_t battles, double& low, double& high);
+
   // "0.00" form of a figure (half away from zero on the exact value).
   static std::string Fixed2(double value);
   // One line of a combination's figures, named `label`:
-  // "{label}: battles N, wins W, win rate 0.50, duration mean 1.00 s, sd 0.00 s, min 1.00 s, max 1.00 s"
-  // and ", failed F" when some could not be played.
+  // "{label}: battles N, wins W, win rate 0.50, 95% CI 0.301-0.699, duration mean 1.00 s, sd 0.00 s,
+  // min 1.00 s, max 1.00 s", then ", failed F" when some could not be played and ", uneven (below
+  // 50%)" or ", uneven (above 50%)" when the interval leaves out one half.
   static std::string StatisticsLine(const std::string& label, const CombinationStatistics& statistics);
 };
 

@@ -1,7 +1,11 @@
 #include "devtools/battletests/HeadlessGrid.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <span>
 
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/descriptions/BattleTopology.h"
@@ -12,6 +16,7 @@
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "core/MD5Helper.h"
 #include "devtools/battletests/AsyncTestCsv.h"
 #include "meta/items/HeroDescriptions.h"
 #include "net/models/BattleResults.h"
@@ -134,31 +139,35 @@ Trusted::PveHostOptions HostOptions(const HeadlessGridOptions& grid, const GridB
   return options;
 }
 
+// The battles of the options' shard, numbered in the whole grid.
 std::vector<GridBattle> GridOf(int64_t combinations, const HeadlessGridOptions& options) {
   std::vector<GridBattle> battles;
+  int64_t index = 0;
   for (int64_t c = 0; c < combinations; ++c) {
-    for (int64_t seed = options.SeedFirst; seed <= options.SeedLast; ++seed) {
-      battles.push_back(GridBattle{int32_t(battles.size()), int32_t(c), int32_t(seed)});
+    for (int64_t seed = options.SeedFirst; seed <= options.SeedLast; ++seed, ++index) {
+      if (GridShard::Holds(index, options.ShardIndex, options.ShardCount)) {
+        battles.push_back(GridBattle{int32_t(index), int32_t(c), int32_t(seed)});
+      }
     }
   }
   return battles;
 }
 
-void Finish(HeadlessGridReport& report, const std::vector<GridBattle>& battles,
-            const std::vector<GridBattleResult>& results, const std::vector<std::string>& labels) {
-  for (size_t i = 0; i < results.size(); ++i) {
-    if (results[i].Played) {
-      report.Rows += results[i].Row;
-    } else {
-      report.Failures.push_back("battle " + std::to_string(i) + " (seed " + std::to_string(battles[i].Seed) +
-                                "): " + results[i].Failure);
-    }
-  }
-  report.Statistics = BattleGridRunner::Statistics(battles, results);
-  for (const CombinationStatistics& statistics : report.Statistics) {
-    const size_t c = size_t(statistics.Combination);
-    report.Summary.push_back(BattleGridRunner::StatisticsLine(c < labels.size() ? labels[c] : "?", statistics));
-  }
+// The shard of the played battles and its text in the report.
+void Finish(HeadlessGridReport& report, GridDefinition definition, const std::string& fingerprint,
+            const HeadlessGridOptions& options, const std::vector<GridBattle>& battles,
+            const std::vector<GridBattleResult>& results) {
+  definition.SeedFirst = options.SeedFirst;
+  definition.SeedLast = options.SeedLast;
+  definition.TimeLimitMs = options.TimeLimitMs;
+  definition.ClockTicks = options.Clock.Ticks();
+  report.Shard = GridShardOf(std::move(definition), fingerprint, options.ShardIndex, options.ShardCount, battles,
+                             results);
+  GridText text = ComposeGridText(report.Shard);
+  report.Rows = std::move(text.Rows);
+  report.Summary = std::move(text.Summary);
+  report.Failures = std::move(text.Failures);
+  report.Statistics = std::move(text.Statistics);
 }
 
 // A map of its own for each worker.
@@ -173,6 +182,11 @@ bool SeedsValid(const HeadlessGridOptions& options, HeadlessGridReport& report) 
   if (options.SeedFirst > options.SeedLast) {
     report.Error = "the seeds run from " + std::to_string(options.SeedFirst) + " down to " +
                    std::to_string(options.SeedLast);
+    return false;
+  }
+  if (options.ShardCount < 1 || options.ShardCount > GridShard::MAX_SHARDS || options.ShardIndex < 0 ||
+      options.ShardIndex >= options.ShardCount) {
+    report.Error = "there is no shard " + std::to_string(options.ShardIndex) + "/" + std::to_string(options.ShardCount);
     return false;
   }
   return true;
@@ -241,6 +255,17 @@ const Common::IMapData* HeadlessContent::Map(const std::string& uid) const {
 std::unique_ptr<Common::IMapData> HeadlessContent::LoadMap(const std::string& uid) {
   const Common::MissionInfo* mission = Mission(uid);
   return mission != nullptr ? mProvider.LoadMapData(mission->PathToMapData) : nullptr;
+}
+
+std::string HeadlessContent::Fingerprint(const std::string& missionUid) const {
+  const Common::MissionInfo* mission = Mission(missionUid);
+  if (mission == nullptr) return {};
+  const std::optional<std::string> battle = mProvider.BattleFingerprint(mission->PathToMapData);
+  Trusted::Content::LoadFault fault;
+  const std::optional<std::vector<uint8_t>> items =
+      mProvider.ReadFile("Assets/LogicResources/Runtime/Data/" + mItems->FileName() + ".bytes", fault);
+  if (!battle || !items) return {};
+  return Shared::MD5Helper::GetMd5Hash(*battle + Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(*items)));
 }
 
 std::vector<const Common::AiTemplateDescData*> HeadlessContent::AiTemplates() const {
@@ -344,7 +369,7 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, HeadlessC
     const Shared::Meta::BattleResult& outcome = *played.Outcome.Result;
     result.Played = true;
     result.Win = PlayerWon(outcome);
-    result.DurationSeconds = double(outcome.Duration()) / 1000.0;
+    result.DurationMs = int64_t(outcome.Duration());
     AsyncTestRow row;
     row.time = options.Clock;
     row.preset = settings.name;
@@ -366,8 +391,12 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, HeadlessC
     return result;
   };
   const std::vector<GridBattleResult> results = BattleGridRunner::Run(battles, options.Jobs, play, options.Executor);
-  report.Rows = AsyncTestCsv::Header();
-  Finish(report, battles, results, labels);
+  GridDefinition definition;
+  definition.What = GridDefinition::Kind::AsyncTest;
+  definition.Name = settings.name;
+  definition.RowsHead = AsyncTestCsv::Header();
+  definition.Labels = std::move(labels);
+  Finish(report, std::move(definition), content.Fingerprint(missionUid), options, battles, results);
   return report;
 }
 
@@ -443,16 +472,19 @@ HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, HeadlessC
     if (!PlayOne(content, *mission, *map, players, host, heroDesc, 0, played, result.Failure)) return result;
     result.Played = true;
     result.Win = PlayerWon(*played.Outcome.Result);
-    result.DurationSeconds = double(played.Outcome.Result->Duration()) / 1000.0;
+    result.DurationMs = int64_t(played.Outcome.Result->Duration());
     // The play time in whole seconds of battle time.
     result.Row = BalanceRoomSettings::ResultLine(settings.TargetTestType, labels[size_t(battle.Combination)],
                                                  played.Outcome.GameTimeMs / 1000, settings.MissionID);
     return result;
   };
   const std::vector<GridBattleResult> results = BattleGridRunner::Run(battles, options.Jobs, play, options.Executor);
+  GridDefinition definition;
+  definition.What = GridDefinition::Kind::Balance;
   // The buffer starts with an empty line.
-  report.Rows = "\n";
-  Finish(report, battles, results, labels);
+  definition.RowsHead = "\n";
+  definition.Labels = std::move(labels);
+  Finish(report, std::move(definition), content.Fingerprint(settings.MissionID), options, battles, results);
   return report;
 }
 
@@ -462,7 +494,45 @@ namespace {
 
 constexpr int GRID_ALL_PLAYED = 0;
 constexpr int GRID_SOME_FAILED = 1;
+constexpr int GRID_UNWRITTEN = 2;
 constexpr int GRID_REFUSED = 3;
+
+// The grid's text on `out`, its failed battles on `err`; the exit code.
+int PrintGrid(const GridText& lines, std::FILE* out, std::FILE* err) {
+  std::fputs(lines.Out().c_str(), out);
+  std::fflush(out);
+  for (const std::string& failure : lines.Failures) std::fprintf(err, "client: %s\n", failure.c_str());
+  return lines.Failures.empty() ? GRID_ALL_PLAYED : GRID_SOME_FAILED;
+}
+
+// Whole or not at all: the bytes go to "<path>.part", which then takes the
+// path's place, so that a task killed half-way leaves no file that looks
+// like a shard.
+bool WriteShardFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes, std::string& failure) {
+  std::filesystem::path part = path;
+  part += ".part";
+  std::FILE* file = std::fopen(part.string().c_str(), "wb");
+  if (file == nullptr) {
+    failure = std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  const int saved = errno;
+  const bool closed = std::fclose(file) == 0;
+  std::error_code error;
+  if (!written || !closed) {
+    failure = std::strerror(written ? errno : saved);
+    std::filesystem::remove(part, error);
+    return false;
+  }
+  std::filesystem::rename(part, path, error);
+  if (error) {
+    failure = error.message();
+    std::filesystem::remove(part, error);
+    return false;
+  }
+  return true;
+}
 
 bool ReadText(const std::filesystem::path& path, std::string& text) {
   std::FILE* file = std::fopen(path.string().c_str(), "rb");
@@ -539,18 +609,60 @@ int RunGridCommand(const GridCommand& command, std::FILE* out, std::FILE* err) {
     std::fprintf(err, "client: %s\n", reason.c_str());
     return GRID_REFUSED;
   }
-  const HeadlessGridReport report = preset ? RunAsyncTestGrid(*preset, *content, command.Options)
-                                           : RunBalanceGrid(*balance, *content, command.Options);
+  HeadlessGridReport report = preset ? RunAsyncTestGrid(*preset, *content, command.Options)
+                                     : RunBalanceGrid(*balance, *content, command.Options);
   if (!report.Started) {
     std::fprintf(err, "client: %s\n", report.Error.c_str());
     return GRID_REFUSED;
   }
-  std::string lines = report.Rows + "\n";
-  for (const std::string& line : report.Summary) lines += line + "\n";
-  std::fputs(lines.c_str(), out);
-  std::fflush(out);
-  for (const std::string& failure : report.Failures) std::fprintf(err, "client: %s\n", failure.c_str());
-  return report.Failures.empty() ? GRID_ALL_PLAYED : GRID_SOME_FAILED;
+  report.Shard.Definition.InputDigest =
+      Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  const GridText lines = ComposeGridText(report.Shard);
+  if (!command.Out.empty()) {
+    std::string failure;
+    if (!WriteShardFile(command.Out, EncodeGridShard(report.Shard), failure)) {
+      std::fprintf(err, "client: the shard cannot be written to '%s': %s\n", command.Out.string().c_str(),
+                   failure.c_str());
+      return GRID_UNWRITTEN;
+    }
+    const GridShard& shard = report.Shard;
+    std::fprintf(out, "shard %d/%d: %zu of the grid's %lld battles, %zu failed, in '%s'\n", shard.Index, shard.Count,
+                 shard.Battles.size(), static_cast<long long>(shard.Definition.Battles()), lines.Failures.size(),
+                 command.Out.string().c_str());
+    std::fflush(out);
+    for (const std::string& line : lines.Failures) std::fprintf(err, "client: %s\n", line.c_str());
+    return GRID_ALL_PLAYED;
+  }
+  return PrintGrid(lines, out, err);
+}
+
+int RunMergeCommand(const std::vector<std::string>& files, std::FILE* out, std::FILE* err) {
+  std::vector<NamedGridShard> shards;
+  for (const std::string& file : files) {
+    std::error_code error;
+    std::string bytes;
+    if (!std::filesystem::is_regular_file(file, error) || !ReadText(file, bytes)) {
+      std::fprintf(err, "client: the shard '%s' does not read\n", file.c_str());
+      return GRID_REFUSED;
+    }
+    NamedGridShard named;
+    named.Name = file;
+    std::string reason;
+    if (!DecodeGridShard(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                         named.Shard, reason)) {
+      std::fprintf(err, "client: the shard '%s' %s\n", file.c_str(), reason.c_str());
+      return GRID_REFUSED;
+    }
+    shards.push_back(std::move(named));
+  }
+  GridShard merged;
+  std::string reason;
+  if (!MergeGridShards(shards, merged, reason)) {
+    std::fprintf(err, "client: %s\n", reason.c_str());
+    return GRID_REFUSED;
+  }
+  shards.clear();
+  return PrintGrid(ComposeGridText(merged), out, err);
 }
 
 }  // namespace Devtools::BattleTests

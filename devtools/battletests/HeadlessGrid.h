@@ -26,6 +26,7 @@
 #include "devtools/battletests/AsyncTestSettings.h"
 #include "devtools/battletests/BalanceRoom.h"
 #include "devtools/battletests/BattleGridRunner.h"
+#include "devtools/battletests/GridShard.h"
 #include "meta/database/ItemsDescriptions.h"
 
 namespace Devtools::BattleTests {
@@ -50,6 +51,10 @@ class HeadlessContent {
   const Shared::Battle::Common::Descriptions& Descriptions() const { return *mDescriptions; }
   const Shared::CommonData::Yal::ItemsDescriptions& Items() const { return *mItems; }
   std::vector<const Shared::Battle::Common::AiTemplateDescData*> AiTemplates() const;
+  // The fingerprint of what a grid on the mission reads: the battle's files
+  // with the mission's map, and the item database the heroes come from.
+  // Empty when one of them does not read.
+  std::string Fingerprint(const std::string& missionUid) const;
 
  private:
   explicit HeadlessContent(const std::filesystem::path& root) : mProvider(root) {}
@@ -73,12 +78,20 @@ struct HeadlessGridOptions {
   int64_t TimeLimitMs = 600000;
   // What schedules the battles on the workers (empty: the runner's threads).
   BattleGridRunner::Executor Executor;
+  // Only the battles of shard ShardIndex of ShardCount (GridShard::Holds).
+  int32_t ShardIndex = 0;
+  int32_t ShardCount = 1;
 };
 
 struct HeadlessGridReport {
   // False when the grid was refused before any battle; Error names why.
   bool Started = false;
   std::string Error;
+  // What was played: the grid's definition (without the input's digest,
+  // which the caller knows), the content's fingerprint, the shard's
+  // statistics and battles. The figures below are its text (the whole
+  // grid's for shard 0 of 1).
+  GridShard Shard;
   // The rows in grid and seed order (the CSV with its header, or the
   // balance lines after their empty first line).
   std::string Rows;
@@ -102,7 +115,8 @@ HeadlessGridReport RunAsyncTestGrid(const AsyncTestSettings& settings, HeadlessC
 HeadlessGridReport RunBalanceGrid(const BalanceRoomSettings& settings, HeadlessContent& content,
                                   const HeadlessGridOptions& options);
 
-// A grid of the command line: `--async-test PRESET` or `--balance FILE`.
+// A grid of the command line: `--async-test PRESET` or `--balance FILE`,
+// with `--shard K/N` (Options) and `--out FILE`.
 struct GridCommand {
   enum class Kind { AsyncTest, Balance };
   Kind What = Kind::AsyncTest;
@@ -111,13 +125,26 @@ struct GridCommand {
   std::filesystem::path PresetFolder;
   std::filesystem::path Content;
   HeadlessGridOptions Options;
+  // Where the shard goes (empty: the text on `out`).
+  std::filesystem::path Out;
 };
 
 // Runs the command's grid: its rows, an empty line and the statistics
 // lines on `out`, refusals and failed battles on `err`. The exit code: 0
 // every battle played, 1 some could not be, 3 a preset, list or content
-// that does not read or cannot be played.
+// that does not read or cannot be played. With an Out file the shard is
+// written there instead and one line on `out` says so; the exit code is
+// then 0 once the file is written, whatever its battles did (the merge
+// tells), and 2 when it cannot be written.
 int RunGridCommand(const GridCommand& command, std::FILE* out, std::FILE* err);
+
+// `--merge FILE...`: the shard files of one grid merged, printed as one
+// run of the whole grid prints it (the same bytes on `out`, the same
+// failure lines on `err`, the same exit code). 3, with one line naming the
+// files or shards at fault, for a file that is not a whole shard of this
+// version, shards of other grids, content or counts, a shard given twice
+// or one missing.
+int RunMergeCommand(const std::vector<std::string>& files, std::FILE* out, std::FILE* err);
 
 // "A-B" or "A" (whole numbers, A at most B) as the first and last seed.
 bool ParseSeedRange(const std::string& text, int32_t& first, int32_t& last);

@@ -35,11 +35,11 @@ std::vector<GridBattle> Battles(int32_t combinations, int32_t seeds) {
   return battles;
 }
 
-GridBattleResult Played(bool win, double seconds) {
+GridBattleResult Played(bool win, int64_t ms) {
   GridBattleResult result;
   result.Played = true;
   result.Win = win;
-  result.DurationSeconds = seconds;
+  result.DurationMs = ms;
   return result;
 }
 
@@ -49,8 +49,8 @@ TEST(BattleGridRunnerTest, StatisticsPerCombinationOverItsSeeds) {
   // Combination 0: 10, 20, 30 s, two wins; combination 1: one 5 s loss and a
   // battle that failed.
   const std::vector<GridBattle> battles = {{0, 0, 1}, {1, 1, 1}, {2, 0, 2}, {3, 1, 2}, {4, 0, 3}};
-  std::vector<GridBattleResult> results = {Played(true, 10.0), Played(false, 5.0), Played(false, 20.0),
-                                           GridBattleResult(), Played(true, 30.0)};
+  std::vector<GridBattleResult> results = {Played(true, 10000), Played(false, 5000), Played(false, 20000),
+                                           GridBattleResult(), Played(true, 30000)};
   results[3].Failure = "no";
   const std::vector<CombinationStatistics> statistics = BattleGridRunner::Statistics(battles, results);
   ASSERT_EQ(statistics.size(), 2u);
@@ -62,19 +62,26 @@ TEST(BattleGridRunnerTest, StatisticsPerCombinationOverItsSeeds) {
   EXPECT_DOUBLE_EQ(statistics[0].DurationStdDev, 10.0);
   EXPECT_DOUBLE_EQ(statistics[0].DurationMin, 10.0);
   EXPECT_DOUBLE_EQ(statistics[0].DurationMax, 30.0);
+  // Wilson, 2 of 3: z^2 = 3.8415, denominator 1 + z^2 / 3 = 2.2805, centre
+  // (0.6667 + z^2 / 6) / 2.2805 = 0.5731, half z / 2.2805 * sqrt(0.2222 / 3 +
+  // z^2 / 36) = 0.3654: 0.208 to 0.939.
   EXPECT_EQ(BattleGridRunner::StatisticsLine("c0", statistics[0]),
-            "c0: battles 3, wins 2, win rate 0.67, duration mean 20.00 s, sd 10.00 s, min 10.00 s, max 30.00 s");
+            "c0: battles 3, wins 2, win rate 0.67, 95% CI 0.208-0.939, duration mean 20.00 s, sd 10.00 s, min 10.00 s, "
+            "max 30.00 s");
   EXPECT_EQ(statistics[1].Battles, 1);
   EXPECT_EQ(statistics[1].Failed, 1);
   EXPECT_DOUBLE_EQ(statistics[1].DurationStdDev, 0.0);
+  // 0 of 1: up to z^2 / (1 + z^2) = 0.793.
   EXPECT_EQ(BattleGridRunner::StatisticsLine("c1", statistics[1]),
-            "c1: battles 1, wins 0, win rate 0.00, duration mean 5.00 s, sd 0.00 s, min 5.00 s, max 5.00 s, failed 1");
+            "c1: battles 1, wins 0, win rate 0.00, 95% CI 0.000-0.793, duration mean 5.00 s, sd 0.00 s, min 5.00 s, "
+            "max 5.00 s, failed 1");
   // No battle played at all: zeros, not NaN.
   const std::vector<CombinationStatistics> none =
       BattleGridRunner::Statistics({{0, 0, 1}}, {GridBattleResult()});
   ASSERT_EQ(none.size(), 1u);
   EXPECT_EQ(BattleGridRunner::StatisticsLine("n", none[0]),
-            "n: battles 0, wins 0, win rate 0.00, duration mean 0.00 s, sd 0.00 s, min 0.00 s, max 0.00 s, failed 1");
+            "n: battles 0, wins 0, win rate 0.00, 95% CI 0.000-1.000, duration mean 0.00 s, sd 0.00 s, min 0.00 s, "
+            "max 0.00 s, failed 1");
 }
 
 TEST(BattleGridRunnerTest, WorkersAreCappedByTheBattles) {
@@ -99,7 +106,7 @@ TEST(BattleGridRunnerTest, EveryBattleRunsInAContextOfItsOwnAndResultsKeepTheLis
       threads.insert(std::this_thread::get_id());
     }
     if (battle.Index == 11) throw std::runtime_error("the battle broke");
-    GridBattleResult result = Played(battle.Seed % 2 == 0, double(battle.Seed * 10 + battle.Combination));
+    GridBattleResult result = Played(battle.Seed % 2 == 0, int64_t(battle.Seed * 10000 + battle.Combination));
     result.Row = std::to_string(battle.Index) + "\n";
     return result;
   };
@@ -112,7 +119,7 @@ TEST(BattleGridRunnerTest, EveryBattleRunsInAContextOfItsOwnAndResultsKeepTheLis
   for (size_t i = 0; i < battles.size(); ++i) {
     EXPECT_EQ(one[i].Row, many[i].Row) << i;
     EXPECT_EQ(one[i].Played, many[i].Played) << i;
-    EXPECT_EQ(one[i].DurationSeconds, many[i].DurationSeconds) << i;
+    EXPECT_EQ(one[i].DurationMs, many[i].DurationMs) << i;
   }
   EXPECT_FALSE(many[11].Played);
   EXPECT_EQ(many[11].Failure, "the battle broke");

@@ -7,6 +7,7 @@
 #include "core/Exceptions.h"
 #include "core/bytes/ByteArray.h"
 #include "formula/compiler/Compiler.h"
+#include "formula/compiler/ProgramCheck.h"
 #include "formula/core/Expression.h"
 #include "formula/serialization/Serialization.h"
 
@@ -83,6 +84,12 @@ void CompileAndEvaluate(const uint8_t* data, size_t size) {
   }
   const Ref<IValue> result = Evaluate(*expression);
   CheckResult(*expression, result);
+  // The content compiler's check of the same program, on a copy of its own:
+  // it walks any program without crashing, leaking or hanging.
+  std::unique_ptr<Core::IExpression> probe = SharedCompiler().Build(text);
+  Compiler::ProgramCheckOptions options;
+  options.BoundFunctions = {"MyFunc"};
+  (void)Compiler::ProgramCheck::Check(*probe, options);
 }
 
 void LoadAndEvaluate(const uint8_t* data, size_t size) {

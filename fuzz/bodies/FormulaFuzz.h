@@ -12,7 +12,8 @@ namespace Quill::Fuzz {
 // Compiles the bytes as formula text (with the outside names of the Ext self
 // test registered) and evaluates the result with the void context; what
 // compiles must evaluate alike token by token and after a write and a read
-// of its stored form. Traps on a difference.
+// of its stored form. Traps on a difference. The content compiler's program
+// check then walks the same program.
 void CompileAndEvaluate(const uint8_t* data, size_t size);
 
 // Reads the bytes as a stored formula and evaluates what reads with the void

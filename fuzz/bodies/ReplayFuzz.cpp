@@ -1,7 +1,12 @@
 #include "fuzz/bodies/ReplayFuzz.h"
 
+#include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "battle/common/model/BattleModelIds.h"
 #include "battle/common/replay/ReplayLog.h"
@@ -130,6 +135,43 @@ bool Gzip(const uint8_t* data, size_t size) {
   return ReplayIntoWorld(*log);
 }
 
+// The bytes as a replay file read in a stream: it opens (the whole file read
+// through once) or is refused; an opened log hands out exactly the trusted
+// ticks it counted, and then nothing.
+bool Streamed(const uint8_t* data, size_t size) {
+  namespace fs = std::filesystem;
+  static const std::string path =
+      (fs::temp_directory_path() / ("replay-stream-fuzz-" + std::to_string(::getpid()) + ".replay.zip")).string();
+  {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return true;
+    if (size > 0) std::fwrite(data, 1, size, file);
+    std::fclose(file);
+  }
+  ReplayStreamLimits limits;
+  // Short battles keep each input's bound small.
+  limits.DefaultTimeLimitMs = 5000;
+  limits.LongestTimeLimitMs = 5000;
+  std::unique_ptr<ReplayLog> log;
+  try {
+    log = LoadReplayLogHelper::OpenReplayLog(path, false, limits);
+  } catch (const Shared::InvalidDataException&) {
+    return true;
+  }
+  const size_t counted = log->TicksLeft();
+  size_t taken = 0;
+  for (;;) {
+    log->FetchTick();
+    if (log->ticks.empty()) break;
+    log->ticks.pop_front();
+    ++taken;
+    if (log->TicksLeft() != counted - taken) return false;
+    log->FetchPveTick();
+    if (!log->pveTicks.empty()) log->pveTicks.pop_front();
+  }
+  return taken == counted && log->TicksLeft() == 0;
+}
+
 }  // namespace
 
 bool RunReplay(const uint8_t* data, size_t size) {
@@ -143,7 +185,7 @@ bool RunReplay(const uint8_t* data, size_t size) {
     case 1:
       return Block(rest);
     default:
-      return Gzip(data + 1, size - 1);
+      return (mode & 8) != 0 ? Streamed(data + 1, size - 1) : Gzip(data + 1, size - 1);
   }
 }
 

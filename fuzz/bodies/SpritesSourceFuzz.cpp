@@ -19,9 +19,14 @@ bool ReadSpritesSource(const uint8_t* data, size_t size) {
   std::set<std::string> assets;
   for (const SpriteSource& sprite : sprites) {
     if (sprite.Asset.empty() || !assets.insert(sprite.Asset).second) return false;
-    if (sprite.Size < 4 || sprite.Size > 512) return false;
-    // Small ones are drawn: the pixels fill the square exactly.
-    if (sprite.Size <= 64 && DrawSpriteRgba(sprite).size() != size_t(sprite.Size) * size_t(sprite.Size) * 4) return false;
+    const auto [w, h] = SpriteSize(sprite);
+    if (sprite.Recipe != nullptr ? (w < 1 || h < 1 || w > 1024 || h > 1024) : (sprite.Size < 4 || sprite.Size > 512)) {
+      return false;
+    }
+    // Small ones are drawn: the pixels fill the rectangle exactly.
+    if (w * h <= 64 * 64) {
+      if (DrawSpriteRgba(sprite).size() != size_t(w) * size_t(h) * 4) return false;
+    }
   }
   return true;
 }

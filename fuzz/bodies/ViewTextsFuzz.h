@@ -1,9 +1,10 @@
 #pragma once
 
 // The body of the view texts fuzz target, shared with the test that replays
-// its corpus: the bytes are read as the language source a run without the
-// bundles shows its windows' texts from. A text is either refused with a
-// reason or gives the terms of one language, the same on a second reading.
+// its corpus: the bytes are read as a language source (what a run without
+// the bundles shows its windows' texts from, and a bundle's language). A
+// text is either refused with a reason or gives its languages, the same on
+// a second reading, and every lookup of them answers.
 
 #include <cstddef>
 #include <cstdint>

@@ -43,6 +43,12 @@ void ExceptionScreen::SetShowHandler(ShowHandler handler) {
   s.Show = std::move(handler);
 }
 
+bool ExceptionScreen::HasShowHandler() {
+  ScreenState& s = State();
+  std::lock_guard<std::mutex> lock(s.Lock);
+  return static_cast<bool>(s.Show);
+}
+
 void ExceptionScreen::SetDeveloperBuild(bool developerBuild) {
   ScreenState& s = State();
   std::lock_guard<std::mutex> lock(s.Lock);

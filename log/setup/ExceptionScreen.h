@@ -22,6 +22,7 @@ class ExceptionScreen {
                                            Platform::Engine::LogType type);
 
   static void SetShowHandler(ShowHandler handler);
+  static bool HasShowHandler();
   static void SetDeveloperBuild(bool developerBuild);
   // A new run: the next exception shows the screen again.
   static void Rearm();

@@ -77,6 +77,14 @@ Json::OrderedValue Masked(const T& v) {
 YALGameConfig::YALGameConfig() {
   consoleLogSeverity = Shared::LogSeverity::ERROR;
   logStackSeverity = Shared::LogSeverity::ERROR;
+  // A player who never chose hears everything at full volume and sees the
+  // highest quality (a configuration may set other defaults).
+  audioEnabled.defaultValue = true;
+  musicValue.defaultValue = 1.0f;
+  inGameSoundValue.defaultValue = 1.0f;
+  voiceValue.defaultValue = 1.0f;
+  interfaceSoundValue.defaultValue = 1.0f;
+  graphicsQuality.defaultValue = 2;
 }
 
 YALGameConfig& YALGameConfig::Data() {

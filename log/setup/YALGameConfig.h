@@ -113,7 +113,8 @@ namespace Client {
   X(PrefsValueBool, jumpByJoystick, "jumpByJoystick")                    \
   X(PrefsValueBool, dynamicJoystick, "dynamicJoystick")                  \
   X(PrefsValueBool, alwaysAskAboutHardCurrency, "alwaysAskAboutHardCurrency") \
-  X(PrefsValueBool, useJoystickInput, "useJoystickInput")
+  X(PrefsValueBool, useJoystickInput, "useJoystickInput")                \
+  X(PrefsValueInt, graphicsQuality, "graphicsQuality")
 
 struct YALGameConfig {
   // Resource path (without extension) of the built-in configuration.

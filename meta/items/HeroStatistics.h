@@ -55,6 +55,13 @@ class HeroStatistics {
   template <class Sources>
   static float Combine(const Sources& sources, int16_t rpgParamDescId, int32_t budget);
 
+  // The same rule over sums kept per parameter: `totals` answers Sum(p)
+  // (H plus the skin plus each piece and its runes, added in Combine's
+  // order), Own(p) (H), Linked(p) and Crop(p, value). Combine is this over
+  // sums taken from its sources on the spot, so both give the same floats.
+  template <class Totals>
+  static float CombineTotals(const Totals& totals, int16_t rpgParamDescId, int32_t budget);
+
   // The sources of a Hero record over the database.
   class HeroSources {
    public:
@@ -94,26 +101,47 @@ class HeroStatistics {
   const ItemsDescriptions* mDb;
 };
 
-template <class Sources>
-float HeroStatistics::Combine(const Sources& sources, int16_t rpgParamDescId, int32_t budget) {
+template <class Totals>
+float HeroStatistics::CombineTotals(const Totals& totals, int16_t rpgParamDescId, int32_t budget) {
   if (budget <= 0) return 0;
-  const float hero = sources.GetHeroRpgParameter(rpgParamDescId);
-  float total = hero + sources.GetSkinRpgParameter(rpgParamDescId);
-  const int32_t equipmentCount = sources.GetEquipmentCount();
-  for (int32_t equipmentIndex = 0; equipmentIndex < equipmentCount; ++equipmentIndex) {
-    total += sources.GetEquipmentRpgParameter(rpgParamDescId, equipmentIndex);
-    const int32_t runesCount = sources.GetRunesCount(equipmentIndex);
-    for (int32_t runeIndex = 0; runeIndex < runesCount; ++runeIndex) {
-      total += sources.GetRuneRpgParameter(rpgParamDescId, equipmentIndex, runeIndex);
-    }
-  }
-  const int16_t linked = sources.GetAdditionalRpgParameter(rpgParamDescId);
-  if (linked != -1) total *= 1.0f + Combine(sources, linked, budget - 1);
+  float total = totals.Sum(rpgParamDescId);
+  const int16_t linked = totals.Linked(rpgParamDescId);
+  if (linked != -1) total *= 1.0f + CombineTotals(totals, linked, budget - 1);
   // Only the hero's own grade and level part earns the power bonus.
   if (rpgParamDescId == RpgParam::POWER) {
-    total += hero * Combine(sources, RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, budget - 1);
+    total += totals.Own(rpgParamDescId) * CombineTotals(totals, RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, budget - 1);
   }
-  return sources.CropValue(rpgParamDescId, total);
+  return totals.Crop(rpgParamDescId, total);
+}
+
+namespace HeroStatisticsDetail {
+
+// Sums taken from a set of sources when asked.
+template <class Sources>
+struct SourceTotals {
+  const Sources& sources;
+  float Own(int16_t p) const { return sources.GetHeroRpgParameter(p); }
+  float Sum(int16_t p) const {
+    float total = sources.GetHeroRpgParameter(p) + sources.GetSkinRpgParameter(p);
+    const int32_t equipmentCount = sources.GetEquipmentCount();
+    for (int32_t equipmentIndex = 0; equipmentIndex < equipmentCount; ++equipmentIndex) {
+      total += sources.GetEquipmentRpgParameter(p, equipmentIndex);
+      const int32_t runesCount = sources.GetRunesCount(equipmentIndex);
+      for (int32_t runeIndex = 0; runeIndex < runesCount; ++runeIndex) {
+        total += sources.GetRuneRpgParameter(p, equipmentIndex, runeIndex);
+      }
+    }
+    return total;
+  }
+  int16_t Linked(int16_t p) const { return sources.GetAdditionalRpgParameter(p); }
+  float Crop(int16_t p, float value) const { return sources.CropValue(p, value); }
+};
+
+}  // namespace HeroStatisticsDetail
+
+template <class Sources>
+float HeroStatistics::Combine(const Sources& sources, int16_t rpgParamDescId, int32_t budget) {
+  return CombineTotals(HeroStatisticsDetail::SourceTotals<Sources>{sources}, rpgParamDescId, budget);
 }
 
 }  // namespace Shared::CommonData::Yal

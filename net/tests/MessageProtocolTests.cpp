@@ -309,9 +309,11 @@ TEST(MessageProtocolOverTcp, RequestsEventsAndHandlersBothWays) {
       std::vector<uint8_t>{'k'}, {&intHandler}, {&stringHandler}, {&longHandler}, &storage);
   ASSERT_TRUE(client.Connect(nullptr));
   // The handshake runs on the transport's threads: on a fast loopback it
-  // may already be done.
+  // may already be acknowledged, or done.
   const CSPState afterConnect = client.ProtocolState();
-  EXPECT_TRUE(afterConnect == CSPState::Connecting || afterConnect == CSPState::Active) << int(afterConnect);
+  EXPECT_TRUE(afterConnect == CSPState::Connecting || afterConnect == CSPState::Acknowledged ||
+              afterConnect == CSPState::Active)
+      << int(afterConnect);
   ASSERT_TRUE(acceptor.ready.WaitFor([&] { return acceptor.Session() != nullptr; }));
   auto session = acceptor.Session();
   ASSERT_TRUE(session->Changes.WaitFor([&] { return session->Connected(); }));

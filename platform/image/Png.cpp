@@ -96,4 +96,44 @@ std::vector<uint8_t> EncodePngRgba(int32_t width, int32_t height, const std::vec
   return bytes;
 }
 
+bool DecodePngRgba(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height, std::vector<uint8_t>& rgba,
+                   std::string& error, int32_t maxSide) {
+  width = height = 0;
+  rgba.clear();
+  if (bytes == nullptr || size == 0) {
+    error = "no bytes";
+    return false;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(&image, bytes, size) == 0) {
+    error = image.message;
+    png_image_free(&image);
+    return false;
+  }
+  if (image.width < 1 || image.height < 1 || image.width > static_cast<png_uint_32>(maxSide) ||
+      image.height > static_cast<png_uint_32>(maxSide)) {
+    error = "an image of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " pixels";
+    png_image_free(&image);
+    return false;
+  }
+  image.format = PNG_FORMAT_RGBA;
+  try {
+    rgba.resize(PNG_IMAGE_SIZE(image));
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+    png_image_free(&image);
+    return false;
+  }
+  if (png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) == 0) {
+    error = image.message;
+    rgba.clear();
+    png_image_free(&image);
+    return false;
+  }
+  width = static_cast<int32_t>(image.width);
+  height = static_cast<int32_t>(image.height);
+  return true;
+}
+
 }  // namespace Platform::Image

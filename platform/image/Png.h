@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Platform::Image {
@@ -25,5 +27,11 @@ struct PngOptions {
 // what `out` held (its capacity is reused). Throws as above.
 void EncodePngRgba(int32_t width, int32_t height, const uint8_t* rgba, int32_t pitch, const PngOptions& options,
                    std::vector<uint8_t>& out);
+
+// The pixels of a PNG file as 8-bit RGBA rows top first; false with the
+// reason in `error` for bytes that are no PNG, or an image larger than
+// `maxSide` pixels a side (a hostile file cannot ask for gigabytes).
+bool DecodePngRgba(const uint8_t* bytes, size_t size, int32_t& width, int32_t& height, std::vector<uint8_t>& rgba,
+                   std::string& error, int32_t maxSide = 8192);
 
 }  // namespace Platform::Image

@@ -77,6 +77,16 @@ void HeadlessRenderer::DestroyTexture(TextureId id) {
   if (id != NO_TEXTURE && id <= mTextures.size()) mTextures[id - 1].reset();
 }
 
+bool HeadlessRenderer::SetTextureSmooth(TextureId id, bool smooth) {
+  if (id == NO_TEXTURE || id > mTextures.size() || !mTextures[id - 1]) return false;
+  mTextures[id - 1]->Smooth = smooth;
+  return true;
+}
+
+bool HeadlessRenderer::IsTextureSmooth(TextureId id) const {
+  return id != NO_TEXTURE && id <= mTextures.size() && mTextures[id - 1] && mTextures[id - 1]->Smooth;
+}
+
 FontId HeadlessRenderer::LoadFont(const std::string& path, int32_t pixelSize, std::string& error) {
   if (pixelSize <= 0 || pixelSize > 512) {
     error = "font size " + std::to_string(pixelSize) + " is outside 1 to 512 pixels";

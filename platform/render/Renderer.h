@@ -30,6 +30,10 @@ class IRenderer {
   // unknown texture or an area outside it.
   virtual bool UpdateTexture(TextureId texture, IntRect area, const uint8_t* rgba, int32_t pitch) = 0;
   virtual void DestroyTexture(TextureId texture) = 0;
+  // A texture drawn larger or smaller than its pixels: blended between
+  // them (smooth) or the nearest one (the default); false for an unknown
+  // texture.
+  virtual bool SetTextureSmooth(TextureId texture, bool smooth) = 0;
 
   // A TrueType font at a size in pixels; NO_FONT with the reason when the
   // file does not open as one.
@@ -53,6 +57,9 @@ class HeadlessRenderer final : public IRenderer {
   TextureId CreateTexture(int32_t width, int32_t height, const uint8_t* rgba, std::string& error) override;
   bool UpdateTexture(TextureId texture, IntRect area, const uint8_t* rgba, int32_t pitch) override;
   void DestroyTexture(TextureId texture) override;
+  bool SetTextureSmooth(TextureId texture, bool smooth) override;
+  // Whether a texture scales smoothly (false for an unknown one).
+  bool IsTextureSmooth(TextureId texture) const;
   // Any readable file counts as a font; glyphs are boxes of fixed metrics
   // (advance and height from the size).
   FontId LoadFont(const std::string& path, int32_t pixelSize, std::string& error) override;
@@ -74,6 +81,7 @@ class HeadlessRenderer final : public IRenderer {
     int32_t Width = 0;
     int32_t Height = 0;
     std::vector<uint8_t> Pixels;
+    bool Smooth = false;
   };
 
   int32_t mWidth;

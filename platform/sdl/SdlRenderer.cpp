@@ -230,6 +230,12 @@ bool SdlRenderer::UpdateTexture(TextureId id, IntRect area, const uint8_t* rgba,
   return SDL_UpdateTexture(texture, &rect, rgba, pitch) == 0;
 }
 
+bool SdlRenderer::SetTextureSmooth(TextureId id, bool smooth) {
+  SDL_Texture* texture = TextureOf(id);
+  if (texture == nullptr) return false;
+  return SDL_SetTextureScaleMode(texture, smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest) == 0;
+}
+
 void SdlRenderer::DestroyTexture(TextureId id) {
   SDL_Texture* texture = TextureOf(id);
   if (texture == nullptr) return;

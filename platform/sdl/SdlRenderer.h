@@ -45,6 +45,7 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
   Render::TextureId CreateTexture(int32_t width, int32_t height, const uint8_t* rgba, std::string& error) override;
   bool UpdateTexture(Render::TextureId texture, Render::IntRect area, const uint8_t* rgba, int32_t pitch) override;
   void DestroyTexture(Render::TextureId texture) override;
+  bool SetTextureSmooth(Render::TextureId texture, bool smooth) override;
   Render::FontId LoadFont(const std::string& path, int32_t pixelSize, std::string& error) override;
   Render::GlyphAtlas* Font(Render::FontId font) override { return FontAtlas(font); }
   void Render(const Render::DrawList& list, Render::Color background) override;

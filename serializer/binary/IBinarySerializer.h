@@ -107,9 +107,28 @@ class RawBlock {
   int32_t mCount;
 };
 
+// Told the name of each field a model is about to write, with the field's
+// place in what is being written (a writer's byte count): what lets a check
+// of written bytes against recorded ones say which field differs.
+class IFieldMarks {
+ public:
+  virtual void Field(const char* name) = 0;
+
+ protected:
+  ~IFieldMarks() = default;
+};
+
 class IBinarySerializer {
  public:
   virtual ~IBinarySerializer() = default;
+
+  // Names the field whose values come next, for the marks attached (the
+  // replay check's); nothing when none is attached, which is the usual case.
+  void Field(const char* name) {
+    if (mFieldMarks != nullptr) [[unlikely]] mFieldMarks->Field(name);
+  }
+  // Not owned; null detaches.
+  void SetFieldMarks(IFieldMarks* marks) { mFieldMarks = marks; }
 
   // True for readers.
   virtual bool isReader() const = 0;
@@ -237,6 +256,8 @@ class IBinarySerializer {
   template <class E>
   bool AddModels(std::vector<E>& v, bool* present);
   [[noreturn]] static void ThrowModelCast(const IDataStruct& made, std::type_index target);
+
+  IFieldMarks* mFieldMarks = nullptr;
 };
 
 // The writer's side: raw values (IBinaryWriter) and the count prefix of

@@ -2,6 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "serializer/tools/ManagedWriterVerifier.h"
 #include "serializer/tests/SerializerTestSupport.h"
@@ -67,10 +71,76 @@ TEST(WriterVerifierTest, ReportsEachDifferenceWhereItIs) {
   LogCapture log;
   Record changed = Sample();
   changed.a = 7;
-  changed.flag = false;  // booleans are not checked
+  changed.flag = false;
   const auto reference = Plain(Sample());
   EXPECT_EQ(Verified(changed, reference), Plain(changed));
-  EXPECT_EQ(log.Texts(), std::vector<std::string>{"Verify Error: wrong int value"});
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"Verify Error: wrong int value", "Verify Error: wrong bool value"}));
+}
+
+// Every value kind the writer records is compared, a boolean too, and the
+// first difference keeps both values; a recorded boolean byte other than 0
+// or 1 matches neither.
+TEST(WriterVerifierTest, BooleansAreComparedAndTheFirstDifferenceKeepsBothValues) {
+  LogCapture log;
+  Record flipped = Sample();
+  flipped.flag = false;
+  const auto reference = Plain(Sample());
+  ManagedWriterVerifier verifier(reference);
+  verifier.SetLogging(false);
+  DataWriterWithVerifier writer(TrivialFactory::Instance(), verifier);
+  EXPECT_TRUE(writer.Add(flipped));
+  ASSERT_TRUE(verifier.FirstMismatch().has_value());
+  EXPECT_EQ(verifier.FirstMismatch()->Text, "Verify Error: wrong bool value");
+  EXPECT_EQ(verifier.FirstMismatch()->Recorded, "true");
+  EXPECT_EQ(verifier.FirstMismatch()->Written, "false");
+  // a, b (4 bytes each), "name" (a length byte of 5, then 4 UTF-16 units), f: the flag at 21.
+  EXPECT_EQ(verifier.FirstMismatch()->Position, 21);
+
+  std::vector<uint8_t> two = reference;
+  two[21] = 2;
+  ManagedWriterVerifier odd(two);
+  odd.SetLogging(false);
+  DataWriterWithVerifier oddWriter(TrivialFactory::Instance(), odd);
+  EXPECT_TRUE(oddWriter.Add(*std::make_unique<Record>(Sample())));
+  ASSERT_TRUE(odd.FirstMismatch().has_value());
+  EXPECT_EQ(odd.FirstMismatch()->Recorded, "byte 2");
+
+  Record other = Sample();
+  other.f = 2.5f;
+  ManagedWriterVerifier floats(reference);
+  floats.SetLogging(false);
+  DataWriterWithVerifier floatWriter(TrivialFactory::Instance(), floats);
+  EXPECT_TRUE(floatWriter.Add(other));
+  ASSERT_TRUE(floats.FirstMismatch().has_value());
+  EXPECT_EQ(floats.FirstMismatch()->Recorded, "-0");
+  EXPECT_EQ(floats.FirstMismatch()->Written, "2.5");
+  // A value wider than a byte keeps where it starts too: f at 17.
+  EXPECT_EQ(floats.FirstMismatch()->Position, 17);
+  EXPECT_TRUE(log.Lines().empty());
+}
+
+// Field names reach the marks attached to a serializer, each where the
+// writer stands; without marks naming a field does nothing.
+TEST(WriterVerifierTest, FieldNamesReachTheAttachedMarksAtTheirBytes) {
+  struct Marks final : IFieldMarks {
+    explicit Marks(DataWriter& w) : writer(w) {}
+    void Field(const char* name) override { seen.emplace_back(name, writer.ByteSize()); }
+    DataWriter& writer;
+    std::vector<std::pair<std::string, int32_t>> seen;
+  };
+  DataWriter writer(TrivialFactory::Instance());
+  int32_t value = 3;
+  bool flag = true;
+  writer.Field("Before");
+  Marks marks(writer);
+  writer.SetFieldMarks(&marks);
+  writer.Field("Value");
+  writer.Add(value);
+  writer.Field("Flag");
+  writer.Add(flag);
+  writer.SetFieldMarks(nullptr);
+  writer.Field("After");
+  EXPECT_EQ(marks.seen, (std::vector<std::pair<std::string, int32_t>>{{"Value", 0}, {"Flag", 4}}));
 }
 
 TEST(WriterVerifierTest, FloatsCompareAsNumbers) {

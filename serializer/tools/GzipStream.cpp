@@ -68,7 +68,10 @@ struct GzipStreamInflater::State {
   bool started = false;
 };
 
-GzipStreamInflater::GzipStreamInflater(size_t maxOutput) : mState(std::make_unique<State>()), mMaxOutput(maxOutput) {
+GzipStreamInflater::GzipStreamInflater(size_t maxOutput) : GzipStreamInflater(maxOutput, Sink()) {}
+
+GzipStreamInflater::GzipStreamInflater(size_t maxOutput, Sink sink)
+    : mState(std::make_unique<State>()), mSink(std::move(sink)), mMaxOutput(maxOutput) {
   if (inflateInit2(&mState->stream, kGzipWindow) != Z_OK) {
     mState.reset();
     throw Shared::InvalidDataException("Can't start the gzip inflater");
@@ -92,10 +95,15 @@ void GzipStreamInflater::Feed(const uint8_t* data, size_t size) {
     const int status = inflate(&s, Z_NO_FLUSH);
     const size_t produced = kChunk - s.avail_out;
     if (produced > 0) {
-      if (mOutput.size() + produced > mMaxOutput) {
+      if (mProduced + produced > mMaxOutput) {
         throw Shared::InvalidDataException("Gzip data inflates to more than " + std::to_string(mMaxOutput) + " bytes");
       }
-      mOutput.insert(mOutput.end(), out, out + produced);
+      mProduced += produced;
+      if (mSink) {
+        mSink(out, produced);
+      } else {
+        mOutput.insert(mOutput.end(), out, out + produced);
+      }
     }
     if (status == Z_STREAM_END) {
       mComplete = true;

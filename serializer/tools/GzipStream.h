@@ -42,8 +42,14 @@ class GzipStreamWriter {
 
 class GzipStreamInflater {
  public:
+  using Sink = std::function<void(const uint8_t* data, size_t size)>;
+
   // Output beyond `maxOutput` bytes raises Shared::InvalidDataException.
   explicit GzipStreamInflater(size_t maxOutput);
+  // The same, every piece of output handed to `sink` as it comes instead of
+  // kept (Output stays empty): memory stays one block's worth however far
+  // the stream inflates.
+  GzipStreamInflater(size_t maxOutput, Sink sink);
   ~GzipStreamInflater();
   GzipStreamInflater(const GzipStreamInflater&) = delete;
   GzipStreamInflater& operator=(const GzipStreamInflater&) = delete;
@@ -55,11 +61,17 @@ class GzipStreamInflater {
   // The stream ended with its trailer.
   bool IsComplete() const { return mComplete; }
   std::vector<uint8_t>& Output() { return mOutput; }
+  // Bytes inflated so far.
+  size_t OutputSize() const { return mProduced; }
+  // A new bound for the output as a whole (what came already counts).
+  void SetMaxOutput(size_t maxOutput) { mMaxOutput = maxOutput; }
 
  private:
   struct State;
   std::unique_ptr<State> mState;
   std::vector<uint8_t> mOutput;
+  Sink mSink;
+  size_t mProduced = 0;
   size_t mMaxOutput;
   bool mComplete = false;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
-// A writer back end that writes as usual while it compares every value with
-// the bytes expected at the same position of a reference (a recorded
-// replay). Each difference goes to the error log (unless told otherwise)
+// A writer back end that writes as usual while it compares every value
+// (booleans too) with the bytes expected at the same position of a
+// reference (a recorded replay). Each difference goes to the error log (unless told otherwise)
 // and the first one is kept with its byte position; writing goes on, and the
 // bytes written are those of the wrapped back end.
 
@@ -39,15 +39,20 @@ class IManagedWriterVerifier {
   virtual bool Check(const std::vector<uint8_t>& v, int32_t from, int32_t count, int32_t pos) = 0;
   // A raw block of `count` bytes.
   virtual bool Check(const uint8_t* v, int32_t count, int32_t pos) = 0;
+  // A boolean, one byte of 1 or 0.
+  virtual bool CheckBoolean(bool v, int32_t pos) = 0;
 };
 
 class ManagedWriterVerifier : public IManagedWriterVerifier {
  public:
-  // A failed check: its text ("Verify Error: wrong short value") and the
-  // byte of the reference where the value starts.
+  // A failed check: its text ("Verify Error: wrong short value"), the byte
+  // of the reference where the value starts, and the two values as text
+  // (the reference's, "recorded", and the one written).
   struct Mismatch {
     std::string Text;
     int32_t Position = 0;
+    std::string Recorded;
+    std::string Written;
   };
 
   // Without reference bytes every check raises.
@@ -69,6 +74,9 @@ class ManagedWriterVerifier : public IManagedWriterVerifier {
   bool Check(const std::vector<uint8_t>& v, int32_t pos) override;
   bool Check(const std::vector<uint8_t>& v, int32_t from, int32_t count, int32_t pos) override;
   bool Check(const uint8_t* v, int32_t count, int32_t pos) override;
+  // Any recorded byte but 1 is false: a byte of 2 where true was written
+  // differs.
+  bool CheckBoolean(bool v, int32_t pos) override;
 
   // The first failed check, none while every value matched.
   const std::optional<Mismatch>& FirstMismatch() const { return mFirst; }
@@ -82,7 +90,8 @@ class ManagedWriterVerifier : public IManagedWriterVerifier {
   virtual void LogAssert(std::string_view error, Shared::LogArgs args);
 
  private:
-  void Failed(std::string_view error, Shared::LogArgs args, int32_t pos);
+  void Failed(std::string_view error, Shared::LogArgs args, int32_t pos, std::string recorded = {},
+              std::string written = {});
 
   const std::vector<uint8_t>& Reference() const;
   bool CheckRange(const uint8_t* v, int32_t from, int32_t count, int32_t pos);
@@ -118,7 +127,10 @@ class ManagedWriterWithVerifier final : public IManagedWriter {
     mVerifier->Check(uint8_t(v), mWriter.ByteSize());
     mWriter.AddSByte(v);
   }
-  void AddBoolean(bool v) override { mWriter.AddBoolean(v); }
+  void AddBoolean(bool v) override {
+    mVerifier->CheckBoolean(v, mWriter.ByteSize());
+    mWriter.AddBoolean(v);
+  }
   void AddChar(char16_t v) override {
     mVerifier->Check(v, mWriter.ByteSize());
     mWriter.AddChar(v);

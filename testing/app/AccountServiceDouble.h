@@ -1,16 +1,11 @@
 #pragma once
 
-// The account service double: the account server's REST endpoints on
-// 127.0.0.1 at an OS-chosen port (cpp-httplib on a thread of its own):
-// "login", "create", "getorcreate/<platform>", "bind/<platform>",
-// "/clientconfig?version=" and a maintenance notice URL. It keeps accounts
-// (player id, account key, social ids) and the social identities the tests
-// make tokens for, hands out the meta double's address and a session key at
-// login, and plays scripted answers per endpoint: another status with a
-// body, an error object (codes -1 to -10), a ban, maintenance, a cut body,
-// a get-or-create record without its key. Its journal holds each request
-// with its body's secrets masked; it never keeps a key in the clear.
-// DeadUrl() names a port where nothing answers.
+// The account service of the offline servers (servers/account/) with what
+// tests add in front of it: scripted answers per endpoint (another status
+// with a body, an error object with codes -1 to -10, a ban, maintenance, a
+// cut body, a get-or-create record without its key) and a journal of each
+// request with its body's secrets masked. It starts at once, on a port the
+// system picks. DeadUrl() names a port where nothing answers.
 
 #include <cstdint>
 #include <functional>
@@ -19,18 +14,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "servers/account/AccountService.h"
 
 namespace Testing::App {
 
 class AccountServiceDouble {
  public:
-  struct Account {
-    int64_t PlayerId = 0;
-    std::string AccountKey;
-    std::map<std::string, std::string> SocialIds;  // platform url name -> id
-  };
+  using Account = Servers::Account::AccountService::Account;
   enum class Fault : uint8_t { None, Answer, CutBody, NoKey };
   struct Script {
     Fault Kind = Fault::Answer;
@@ -53,25 +45,26 @@ class AccountServiceDouble {
   AccountServiceDouble(const AccountServiceDouble&) = delete;
   AccountServiceDouble& operator=(const AccountServiceDouble&) = delete;
 
+  Servers::Account::AccountService& Service() { return mService; }
   // "http://127.0.0.1:<port>"
-  std::string BaseUrl() const;
-  std::string MaintenanceUrl() const { return BaseUrl() + "/maintenance.json"; }
+  std::string BaseUrl() const { return mService.BaseUrl(); }
+  std::string MaintenanceUrl() const { return mService.MaintenanceUrl(); }
   // A loopback URL where no server listens.
   static std::string DeadUrl();
 
   // Where login sends the client: the address and a key issuer (the meta
   // double's IssueKey).
   void SetMeta(std::string address, std::function<std::string()> issueKey);
-  void SetClientConfig(std::string json);
-  void SetMaintenanceNotice(std::string json);
+  void SetClientConfig(std::string json) { mService.SetClientConfig(std::move(json)); }
+  void SetMaintenanceNotice(std::string json) { mService.SetMaintenanceNotice(std::move(json)); }
 
-  // An account the service knows already; its key.
-  std::string AddAccount(int64_t playerId, const std::map<std::string, std::string>& socialIds = {});
-  // An account as an earlier service run kept it (its key unchanged); new
-  // accounts get later player ids.
-  void RestoreAccount(const Account& account);
-  // A token of `platform` that proves the social identity `socialId`.
-  void AddSocialToken(const std::string& platform, const std::string& token, const std::string& socialId);
+  std::string AddAccount(int64_t playerId, const std::map<std::string, std::string>& socialIds = {}) {
+    return mService.AddAccount(playerId, socialIds);
+  }
+  void RestoreAccount(const Account& account) { mService.RestoreAccount(account); }
+  void AddSocialToken(const std::string& platform, const std::string& token, const std::string& socialId) {
+    mService.AddSocialToken(platform, token, socialId);
+  }
 
   // Scripts by endpoint: "login", "create", "getorcreate", "bind",
   // "clientconfig", "maintenance".
@@ -83,15 +76,14 @@ class AccountServiceDouble {
 
   std::vector<Request> Journal() const;
   int32_t Count(const std::string& endpoint) const;
-  std::vector<Account> Accounts() const;
+  std::vector<Account> Accounts() const { return mService.Accounts(); }
   // The account of a key, if any.
-  std::optional<Account> AccountOf(const std::string& accountKey) const;
+  std::optional<Account> AccountOf(const std::string& accountKey) const { return mService.AccountOf(accountKey); }
 
  private:
   struct State;
   std::unique_ptr<State> mState;
-  std::thread mThread;
-  int mPort = 0;
+  Servers::Account::AccountService mService;
 };
 
 }  // namespace Testing::App

@@ -2,23 +2,15 @@
 
 #include <chrono>
 
-#include <httplib.h>
-
-#include "testing/LoopbackHttp.h"
+#include "testing/app/HttpFaults.h"
 
 namespace Testing::App {
 
 struct AssetHostDouble::State {
-  httplib::Server Server;
   mutable std::mutex Lock;
   std::condition_variable Released;
   bool ReleaseAll = false;
   bool KeepBodies = false;
-  struct Content {
-    std::string Body;
-    std::string Type;
-  };
-  std::map<std::string, Content> Files;
   std::map<std::string, Script> Scripts;
   std::map<std::string, std::string> ScriptBodies;
   std::vector<Request> Journal;
@@ -26,21 +18,16 @@ struct AssetHostDouble::State {
 
 AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
   State* s = mState.get();
-  auto handle = [s](const httplib::Request& req, httplib::Response& res) {
+  mHost.Host().SetFilter([s](const httplib::Request& req, httplib::Response& res,
+                             const Servers::Http::HttpHost::Handler& next) {
     std::optional<Script> script;
     std::optional<std::string> scriptBody;
-    std::optional<State::Content> content;
     {
       std::lock_guard<std::mutex> lock(s->Lock);
       Request r;
       r.Method = req.method;
       r.Path = req.path;
-      std::string query;
-      for (const auto& [k, v] : req.params) {
-        if (!query.empty()) query += '&';
-        query += k + "=" + v;
-      }
-      r.Query = query;
+      r.Query = QueryText(req);
       r.ContentType = req.get_header_value("Content-Type");
       r.BodySize = req.body.size();
       if (s->KeepBodies) r.Body = req.body;
@@ -51,8 +38,6 @@ AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
         if (sc->second.Times > 0) --sc->second.Times;
         if (auto b = s->ScriptBodies.find(req.path); b != s->ScriptBodies.end()) scriptBody = b->second;
       }
-      auto f = s->Files.find(req.path);
-      if (f != s->Files.end()) content = f->second;
     }
     if (script && script->Kind == Fault::Stall) {
       std::unique_lock<std::mutex> lock(s->Lock);
@@ -70,48 +55,15 @@ AssetHostDouble::AssetHostDouble() : mState(std::make_unique<State>()) {
       }
       return;
     }
-    if (!content) {
-      res.status = 404;
-      res.set_content("not found", "text/plain");
-      return;
-    }
-    if (script && script->Kind == Fault::CutBody) {
-      auto body = std::make_shared<std::string>(content->Body);
-      res.set_content_provider(body->size(), content->Type, [body](size_t offset, size_t, httplib::DataSink& sink) {
-        const size_t half = body->size() / 2;
-        if (offset < half) sink.write(body->data() + offset, half - offset);
-        // Ends the connection with the rest of the announced length missing.
-        return offset < half;
-      });
-      return;
-    }
-    res.status = 200;
-    res.set_content(content->Body, content->Type);
-  };
-  s->Server.Get(".*", handle);
-  s->Server.Post(".*", handle);
-  mPort = Testing::StartLoopbackHttp(s->Server, mThread);
+    next(req, res);
+    if (script && script->Kind == Fault::CutBody && res.status == 200) CutBodyInHalf(res);
+  });
+  mHost.Start();
 }
 
 AssetHostDouble::~AssetHostDouble() {
   ReleaseStalls();
-  Testing::StopLoopbackHttp(mState->Server, mThread);
-}
-
-std::string AssetHostDouble::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }
-
-void AssetHostDouble::Put(const std::string& path, std::string body, std::string contentType) {
-  std::lock_guard<std::mutex> lock(mState->Lock);
-  mState->Files[path] = State::Content{std::move(body), std::move(contentType)};
-}
-
-void AssetHostDouble::Put(const std::string& path, const std::vector<uint8_t>& body) {
-  Put(path, std::string(body.begin(), body.end()));
-}
-
-void AssetHostDouble::Remove(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mState->Lock);
-  mState->Files.erase(path);
+  mHost.Stop();
 }
 
 void AssetHostDouble::SetScript(const std::string& path, Script script) {

@@ -1,14 +1,13 @@
 #pragma once
 
-// The configuration and bundles host double: an HTTP server on 127.0.0.1 at
-// an OS-chosen port (cpp-httplib on a thread of its own) that serves what a
-// test puts in it by path: configuration texts, the maintenance JSON,
-// "Archives/<name>.zip", "Archives/ArchivesFileInfoIndex.json" and its
-// ".hash". Per path a script can answer with another status, stall (hold the
-// answer until released or the client gives up), cut the body short after
-// announcing its full length, or drop the connection. Every request goes
-// into a journal (method, path, query, body size); bodies are not kept, so
-// no secret a client sends stays in it.
+// The configuration and bundles host of the offline servers
+// (servers/bundles/) with what tests add in front of it: per path a script
+// can answer with another status, stall (hold the answer until released or
+// the client gives up), cut the body short after announcing its full
+// length, or drop the connection; every request goes into a journal
+// (method, path, query, body size). Bodies are not kept unless asked, so no
+// secret a client sends stays in it. It starts at once, on a port the
+// system picks.
 
 #include <condition_variable>
 #include <cstdint>
@@ -17,8 +16,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "servers/bundles/BundleHost.h"
 
 namespace Testing::App {
 
@@ -47,12 +47,15 @@ class AssetHostDouble {
   AssetHostDouble& operator=(const AssetHostDouble&) = delete;
 
   // "http://127.0.0.1:<port>"
-  std::string BaseUrl() const;
-  int Port() const { return mPort; }
+  std::string BaseUrl() const { return mHost.BaseUrl(); }
+  int Port() const { return mHost.Port(); }
+  Servers::Bundles::BundleHost& Host() { return mHost; }
 
-  void Put(const std::string& path, std::string body, std::string contentType = "application/octet-stream");
-  void Put(const std::string& path, const std::vector<uint8_t>& body);
-  void Remove(const std::string& path);
+  void Put(const std::string& path, std::string body, std::string contentType = "application/octet-stream") {
+    mHost.Put(path, std::move(body), std::move(contentType));
+  }
+  void Put(const std::string& path, const std::vector<uint8_t>& body) { mHost.Put(path, body); }
+  void Remove(const std::string& path) { mHost.Remove(path); }
   void SetScript(const std::string& path, Script script);
   // The same; a Status script answers with the JSON text `jsonBody` instead
   // of the plain text "scripted status".
@@ -71,8 +74,7 @@ class AssetHostDouble {
  private:
   struct State;
   std::unique_ptr<State> mState;
-  std::thread mThread;
-  int mPort = 0;
+  Servers::Bundles::BundleHost mHost;
 };
 
 }  // namespace Testing::App

@@ -1,14 +1,13 @@
 #pragma once
 
-// The meta server double: the real meta declaration set and model-hash
-// table on the message protocol's test server, at 127.0.0.1 on a port the
-// OS picks, over "tcp" or "zip|reconnectable|30:tcp". It admits only the
-// session keys it issued and answers every request of the set: with a
-// default answer, or as a test scripts it per declaration (a built answer,
-// a failure text, no answer at all, or an answer held until released). It
-// pushes multi-part item updates, notifications and CloseConnection, and
-// plays faults: another protocol hash, a dropped connection, a cut frame.
-// Its journal names keys by their issue number, never by their text.
+// The meta server of the offline servers (servers/meta/), without the
+// game's rules, with what tests add in front of it: replies scripted per
+// declaration (a built answer, a failure text, no answer at all, or an
+// answer held until released), another protocol hash, a dropped
+// connection, a cut frame, and a journal of what it saw that names keys by
+// their issue number, never by their text. Every request it is not
+// scripted for gets the declaration's plain reply (or, in front of a
+// service with the game's rules, the rules' answer).
 
 #include <atomic>
 #include <cstdint>
@@ -21,35 +20,25 @@
 #include <vector>
 
 #include "client/app/network/MetaYalProtocol.h"
+#include "servers/meta/MetaService.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
 
 namespace Testing::App {
 
-class MetaDoubleSession;
-
-class MetaServerDouble {
+// The replies scripted per declaration and the journal of what a meta
+// service saw: the tap in front of any meta service of the offline
+// servers (the double's own, or the one a whole run of the client starts).
+class MetaScripts : public Servers::Meta::IMetaTap {
  public:
-  struct Options {
-    // "tcp" or "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
-    std::string Chain = "tcp";
-    // The server's model table gives another protocol hash.
-    bool OtherHash = false;
-  };
-
   enum class ReplyKind { Answer, Failure, None, Held };
 
-  explicit MetaServerDouble(Options options);
-  MetaServerDouble() : MetaServerDouble(Options{}) {}
-  ~MetaServerDouble();
-  MetaServerDouble(const MetaServerDouble&) = delete;
-  MetaServerDouble& operator=(const MetaServerDouble&) = delete;
+  MetaScripts() = default;
+  ~MetaScripts() override;
+  MetaScripts(const MetaScripts&) = delete;
+  MetaScripts& operator=(const MetaScripts&) = delete;
 
-  bool Start();
-  void Stop();
-  std::string ClientAddress() const;
-
-  // A new key the double admits.
-  std::string IssueKey();
+  // Becomes `service`'s tap; the service must go before this does.
+  void Attach(Servers::Meta::MetaService& service);
 
   // --- scripts (before or while sessions run) ---
   // The answer of a declaration, built for each request.
@@ -71,30 +60,10 @@ class MetaServerDouble {
   size_t ReleaseHeld(const std::string& declaration);
   size_t HeldCount(const std::string& declaration) const;
 
-  // --- sessions ---
-  size_t SessionCount() const;
-  // Waits until session `index` is connected; false at the deadline.
-  bool WaitConnected(size_t index = 0);
-  // Runs `send` on the session's declaration set (the server end).
-  bool WithSession(size_t index, const std::function<void(MetaYalProtocol&)>& send);
-  // The player has entered (OnEnterPlayer).
-  bool EnterPlayer(size_t index = 0);
-  // The entries in `parts` parts (part numbers 0..parts-1, the last one
-  // MaxPartNum); parts beyond the entries go out empty.
-  bool PushItems(size_t index, std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> entries,
-                 uint8_t parts);
-  bool PushPart(size_t index, Shared::ArvMeta::Items::ItemsUpdate& part);
-  bool CloseConnection(size_t index, Shared::Protocol::CloseConnectionReason reason, const std::string& text);
-  // The session's connection goes without a goodbye.
-  bool DropConnection(size_t index);
-  // An item update whose model bytes end early.
-  bool SendCutFrame(size_t index);
-
-  // --- what the double saw ---
+  // --- what the service saw ---
   std::vector<std::string> Journal() const;
   // The last client info each session sent, in arrival order.
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> ClientInfos() const;
-  size_t RefusedConnections() const;
   // The stage ids of the TutorialCompleted messages, in arrival order.
   std::vector<int16_t> TutorialStages() const;
   // The match-maker requests (BattleRequest messages), in arrival order.
@@ -115,35 +84,26 @@ class MetaServerDouble {
   size_t RequestCount(const std::string& declaration) const;
   // How many requests whose declaration name holds `part` arrived.
   size_t RequestsNaming(const std::string& part) const;
-  // A model written with the model table of session `index`, as the
-  // recorded requests are (typed records get the protocol's type indexes).
-  std::vector<uint8_t> WriteAsRequests(Serializer::IDataStruct& model, size_t index = 0) const;
+  // The attached service's changes.
   ProtocolTesting::Signal& Changes() { return *mChanges; }
 
-  // For the sessions.
+ private:
   struct Script {
     ReplyKind Kind = ReplyKind::Answer;
     std::function<std::unique_ptr<Serializer::IDataStruct>()> Build;
     std::string Failure;
   };
-  Script ScriptOf(const std::string& declaration) const;
-  void Note(const std::string& line);
-  void RecordRequest(const std::string& declaration, std::vector<uint8_t> bytes);
-  void RecordTutorialStage(int16_t stageId);
-  void RecordFindBattle(FindBattle request);
-  void Hold(const std::string& declaration, std::function<void()> answer);
-  void RecordClientInfo(const Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest& info);
-  std::shared_ptr<MetaDoubleSession> Admit(const Shared::ByteArraySegment& ackData);
-
- private:
   void SetScript(const std::string& declaration, Script script);
-  std::shared_ptr<MetaDoubleSession> SessionAt(size_t index) const;
 
-  Options mOptions;
-  std::unique_ptr<NewProtocol::ModelsHashDB> mOtherTable;
+  // --- IMetaTap ---
+  void Note(const std::string& line) override;
+  void Request(const std::string& declaration, std::vector<uint8_t> bytes) override;
+  void Message(const std::string& declaration, const Serializer::IDataStruct& message) override;
+  Servers::Meta::TapReply ReplyFor(const std::string& declaration) override;
+  void Hold(const std::string& declaration, std::function<void()> answer) override;
+
   std::shared_ptr<ProtocolTesting::Signal> mChanges = std::make_shared<ProtocolTesting::Signal>();
   mutable std::mutex mLock;
-  std::map<std::string, int32_t> mKeys;
   std::map<std::string, Script> mScripts;
   std::map<std::string, std::vector<std::function<void()>>> mHeld;
   std::vector<std::string> mJournal;
@@ -151,9 +111,64 @@ class MetaServerDouble {
   std::vector<Shared::ArvMeta::PlayerData::UpdatePlayerClientInfoRequest> mClientInfos;
   std::vector<int16_t> mTutorialStages;
   std::vector<FindBattle> mFindBattles;
-  std::vector<std::weak_ptr<MetaDoubleSession>> mSessions;
-  size_t mRefused = 0;
-  std::unique_ptr<ProtocolTesting::ProtocolTestServer> mServer;
+};
+
+// A meta service of its own with the scripts in front, on a port the
+// system picks, and the faults a test may play on its sessions.
+class MetaServerDouble final : public MetaScripts {
+ public:
+  struct Options {
+    // "tcp" or "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
+    std::string Chain = "tcp";
+    // The server's model table gives another protocol hash.
+    bool OtherHash = false;
+  };
+
+  explicit MetaServerDouble(Options options);
+  MetaServerDouble() : MetaServerDouble(Options{}) {}
+  ~MetaServerDouble() override;
+
+  bool Start();
+  void Stop();
+  std::string ClientAddress() const { return mService->ClientAddress(); }
+  Servers::Meta::MetaService& Service() { return *mService; }
+
+  // A new key the double admits.
+  std::string IssueKey() { return mService->IssueKey(0); }
+
+  // --- sessions ---
+  size_t SessionCount() const { return mService->SessionCount(); }
+  // Waits until session `index` is connected; false at the deadline.
+  bool WaitConnected(size_t index = 0) { return mService->WaitConnected(index); }
+  // Runs `send` on the session's declaration set (the server end).
+  bool WithSession(size_t index, const std::function<void(MetaYalProtocol&)>& send) {
+    return mService->WithSession(index, send);
+  }
+  // The player has entered (OnEnterPlayer).
+  bool EnterPlayer(size_t index = 0) { return mService->EnterPlayer(index); }
+  // The entries in `parts` parts (part numbers 0..parts-1, the last one
+  // MaxPartNum); parts beyond the entries go out empty.
+  bool PushItems(size_t index, std::vector<std::unique_ptr<Shared::ArvMeta::Items::ItemUpdateContainer>> entries,
+                 uint8_t parts) {
+    return mService->PushItems(index, std::move(entries), parts);
+  }
+  bool PushPart(size_t index, Shared::ArvMeta::Items::ItemsUpdate& part) { return mService->PushPart(index, part); }
+  bool CloseConnection(size_t index, Shared::Protocol::CloseConnectionReason reason, const std::string& text) {
+    return mService->CloseConnection(index, reason, text);
+  }
+  // The session's connection goes without a goodbye.
+  bool DropConnection(size_t index);
+  // An item update whose model bytes end early.
+  bool SendCutFrame(size_t index);
+  size_t RefusedConnections() const { return mService->RefusedConnections(); }
+  // A model written with the model table of session `index`, as the
+  // recorded requests are (typed records get the protocol's type indexes).
+  std::vector<uint8_t> WriteAsRequests(Serializer::IDataStruct& model, size_t index = 0) const;
+
+ private:
+  std::unique_ptr<NewProtocol::ModelsHashDB> mOtherTable;
+  // Last: its sessions call the scripts.
+  std::unique_ptr<Servers::Meta::MetaService> mService;
 };
 
 }  // namespace Testing::App

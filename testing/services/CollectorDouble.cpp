@@ -2,43 +2,23 @@
 
 #include <chrono>
 
-#include <httplib.h>
-
-#include "core/text/Base64.h"
-#include "testing/LoopbackHttp.h"
-
 namespace Testing::Services {
 
 struct CollectorDouble::State {
-  httplib::Server Server;
   mutable std::mutex Lock;
   mutable std::condition_variable Changed;
-  std::string ExpectedAuthorization;
-  std::string ChatToken;
   std::deque<int32_t> BulkScript;
   bool Released = false;
   std::vector<Request> Journal;
 };
 
-CollectorDouble::CollectorDouble(std::string apiKey, std::string chatToken) : mState(std::make_unique<State>()) {
+CollectorDouble::CollectorDouble(std::string apiKey, std::string chatToken)
+    : mState(std::make_unique<State>()), mCollector(std::move(apiKey), std::move(chatToken)) {
   State* s = mState.get();
-  s->ExpectedAuthorization =
-      "APIKEY " + Shared::Text::Base64::Encode(reinterpret_cast<const uint8_t*>(apiKey.data()), apiKey.size());
-  s->ChatToken = std::move(chatToken);
-  auto record = [s](Request r) {
-    {
-      std::lock_guard<std::mutex> lock(s->Lock);
-      s->Journal.push_back(std::move(r));
-    }
-    s->Changed.notify_all();
-  };
-  s->Server.Post("/bulk", [s, record](const httplib::Request& req, httplib::Response& res) {
-    Request r;
-    r.Path = "/bulk";
-    r.Body = req.body;
-    r.Authorized = req.get_header_value("Authorization") == s->ExpectedAuthorization;
+  mCollector.Host().SetFilter([s](const httplib::Request& req, httplib::Response& res,
+                                  const Servers::Http::HttpHost::Handler& next) {
     int32_t status = 200;
-    {
+    if (req.path == "/bulk") {
       std::unique_lock<std::mutex> lock(s->Lock);
       if (!s->BulkScript.empty()) {
         status = s->BulkScript.front();
@@ -49,45 +29,30 @@ CollectorDouble::CollectorDouble(std::string apiKey, std::string chatToken) : mS
         status = 504;
       }
     }
-    if (!r.Authorized) status = 401;
-    record(std::move(r));
-    res.status = status;
-    res.set_content(status / 100 == 2 ? "{}" : "refused", "application/json");
-  });
-  for (const char* path : {"/analytics", "/sdk"}) {
-    std::string p = path;
-    s->Server.Post(path, [p, record](const httplib::Request& req, httplib::Response& res) {
-      Request r;
-      r.Path = p;
-      r.Body = req.body;
-      r.Authorized = true;
-      record(std::move(r));
-      res.status = 200;
-      res.set_content("{}", "application/json");
-    });
-  }
-  s->Server.Post("/files.upload", [s, record](const httplib::Request& req, httplib::Response& res) {
+    next(req, res);
     Request r;
-    r.Path = "/files.upload";
+    r.Path = req.path;
     r.Body = req.body;
     // cpp-httplib keeps the form's parts by name (sorted), not as sent.
     for (const auto& [name, part] : req.files) r.Fields.emplace_back(name, part.content);
-    auto token = req.files.find("token");
-    r.Authorized = token != req.files.end() && token->second.content == s->ChatToken;
-    const bool ok = r.Authorized;
-    record(std::move(r));
-    res.status = 200;
-    res.set_content(ok ? "{\"ok\":true}" : "{\"ok\":false,\"error\":\"invalid_auth\"}", "application/json");
+    r.Authorized = req.path == "/files.upload" ? res.body.find("\"ok\":true") != std::string::npos : res.status != 401;
+    if (req.path == "/bulk" && r.Authorized && status != 200) {
+      res.status = status;
+      res.set_content("refused", "application/json");
+    }
+    {
+      std::lock_guard<std::mutex> lock(s->Lock);
+      s->Journal.push_back(std::move(r));
+    }
+    s->Changed.notify_all();
   });
-  mPort = Testing::StartLoopbackHttp(s->Server, mThread);
+  mCollector.Start();
 }
 
 CollectorDouble::~CollectorDouble() {
   ReleaseStalls();
-  Testing::StopLoopbackHttp(mState->Server, mThread);
+  mCollector.Stop();
 }
-
-std::string CollectorDouble::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }
 
 void CollectorDouble::ScriptBulk(std::vector<int32_t> statuses) {
   std::lock_guard<std::mutex> lock(mState->Lock);

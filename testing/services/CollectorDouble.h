@@ -1,23 +1,21 @@
 #pragma once
 
-// The statistics and analytics collector double: an HTTP server on
-// 127.0.0.1 at an OS-chosen port (cpp-httplib on a thread of its own) with
-// the gate's bulk endpoint ("/bulk": checks the authorization header,
-// answers with scripted statuses or stalls), the analytics and SDK
-// endpoints ("/analytics", "/sdk": each posted call) and a team-chat file
-// upload endpoint ("/files.upload": a multipart form). Each endpoint keeps
-// a journal of what it took.
+// The analytics collector of the offline servers (servers/analytics/) with
+// what tests add in front of it: scripted statuses and stalls of the bulk
+// endpoint, and a journal per endpoint of every request it took (the
+// upload's form with all its fields). It starts at once, on a port the
+// system picks.
 
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
+
+#include "servers/analytics/Collector.h"
 
 namespace Testing::Services {
 
@@ -38,8 +36,8 @@ class CollectorDouble {
   CollectorDouble& operator=(const CollectorDouble&) = delete;
 
   // "http://127.0.0.1:<port>"
-  std::string BaseUrl() const;
-  std::string BulkUrl() const { return BaseUrl() + "/bulk"; }
+  std::string BaseUrl() const { return mCollector.BaseUrl(); }
+  std::string BulkUrl() const { return mCollector.BulkUrl(); }
 
   // The next bulk answers: statuses in order (then 200); a status of 0
   // stalls the answer until released (then 504).
@@ -54,8 +52,7 @@ class CollectorDouble {
  private:
   struct State;
   std::unique_ptr<State> mState;
-  std::thread mThread;
-  int mPort = 0;
+  Servers::Analytics::Collector mCollector;
 };
 
 }  // namespace Testing::Services

@@ -21,6 +21,7 @@
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageFolder.h"
 #include "formula/compiler/Compiler.h"
+#include "formula/compiler/ProgramCheck.h"
 #include "formula/core/Expression.h"
 #include "formula/serialization/Serialization.h"
 #include "log/Log.h"
@@ -34,7 +35,11 @@
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/ViewTemplates.h"
+#include "tools/packager/Packager.h"
+#include "tools/terms/TermTables.h"
+#include "platform/image/Png.h"
 #include "client/ui/battle/ViewComponents.h"
+#include "client/ui/framework/UIAtlas.h"
 
 namespace Tools::Content {
 
@@ -73,20 +78,26 @@ class ErrorLines final : public Shared::Log::ILogConsumer {
   std::vector<std::string> Lines;
 };
 
-// The stored form of one formula over the unit vocabulary, with "caster"
-// and "target" as its outside names.
-std::unique_ptr<CompiledFunctionData> CompileFormula(const SourceNode& node, Context& c) {
-  const std::string& text = ValueText(node, c);
-  auto compiler = Quill::Compiler::Compiler::Construct();
-  compiler->RegisterType(Shared::Battle::Trusted::UnitType::Instance);
-  for (const char* name : {"caster", "target"}) compiler->RegisterConstant(name);
-  // The battle's functions: "random(max)" draws from the world's seeded
-  // generator in [0, max).
-  compiler->RegisterFunction(Shared::Battle::Trusted::RandomEvaluator::Name, {Quill::Core::Types::Real});
+// A formula the compiler stored, as the battle will meet it: the sign of
+// its result with a unit's statistics positive.
+struct StoredFormula {
+  std::unique_ptr<CompiledFunctionData> Data;
+  std::optional<int> SampleSign;
+};
+
+// Compiles `text` with the compiler `make` sets up and refuses, as a fault of
+// `node`, what does not compile, what does not compile to a complete
+// program, and what the program check of the runtime's own tokens finds
+// (a constant part that is no finite number, a division by a constant 0, a
+// random bound outside 32 bits).
+std::unique_ptr<Quill::Core::IExpression> BuildChecked(
+    const SourceNode& node, const std::string& text, Context& c,
+    const std::function<std::unique_ptr<Quill::Compiler::ICompiler>()>& make,
+    const Quill::Compiler::ProgramCheckOptions& options, std::optional<int>* sign) {
   ErrorLines errors;
   std::unique_ptr<Quill::Core::IExpression> built;
   try {
-    built = compiler->Build(text);
+    built = make()->Build(text);
   } catch (const std::exception& error) {
     c.Fail(node, "formula '" + text + "': " + error.what());
   }
@@ -94,8 +105,35 @@ std::unique_ptr<CompiledFunctionData> CompileFormula(const SourceNode& node, Con
   if (!errors.Lines.empty() || built == nullptr || (tokens != nullptr && tokens->Tokens().empty())) {
     c.Fail(node, "formula '" + text + "': " + (errors.Lines.empty() ? std::string("does not compile") : errors.Lines.front()));
   }
-  return std::make_unique<CompiledFunctionData>(
+  // The check evaluates the tokens it folds: on a program of its own.
+  std::unique_ptr<Quill::Core::IExpression> probe = make()->Build(text);
+  const Quill::Compiler::ProgramCheckResult checked = Quill::Compiler::ProgramCheck::Check(*probe, options);
+  if (!checked.Fault.empty()) c.Fail(node, "formula '" + text + "': " + checked.Fault);
+  if (!errors.Lines.empty()) c.Fail(node, "formula '" + text + "': " + errors.Lines.front());
+  if (sign != nullptr) *sign = checked.SampleSign;
+  return built;
+}
+
+// The stored form of one formula over the unit vocabulary, with "caster"
+// and "target" as its outside names.
+StoredFormula CompileFormula(const SourceNode& node, Context& c) {
+  const std::string& text = ValueText(node, c);
+  const auto make = [] {
+    auto compiler = Quill::Compiler::Compiler::Construct();
+    compiler->RegisterType(Shared::Battle::Trusted::UnitType::Instance);
+    for (const char* name : {"caster", "target"}) compiler->RegisterConstant(name);
+    // The battle's functions: "random(max)" draws from the world's seeded
+    // generator in [0, max).
+    compiler->RegisterFunction(Shared::Battle::Trusted::RandomEvaluator::Name, {Quill::Core::Types::Real});
+    return compiler;
+  };
+  Quill::Compiler::ProgramCheckOptions options;
+  options.BoundFunctions = {Shared::Battle::Trusted::RandomEvaluator::Name};
+  StoredFormula stored;
+  std::unique_ptr<Quill::Core::IExpression> built = BuildChecked(node, text, c, make, options, &stored.SampleSign);
+  stored.Data = std::make_unique<CompiledFunctionData>(
       text, Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get()));
+  return stored;
 }
 
 // The bytes a blob of the data files' container holds (the container
@@ -146,12 +184,14 @@ class Compiler {
     MetaDatabases();
     ViewTemplateFile();
     Languages();
+    SpriteAtlas();
     return std::move(mOut);
   }
 
  private:
   SourceNode Load(const std::string& name, Context& c) {
-    c.file = "content/" + name;
+    // Messages name the file compiled.
+    c.file = (fs::path(mDir) / name).string();
     c.record = name;
     SourceNode root = SourceTree::Read((fs::path(mDir) / name).string(), c.file);
     SourceChecks::Check(root, name, c.file, mOut.Warnings);
@@ -238,6 +278,12 @@ class Compiler {
     const SourceNode* kind = node.Child("Kind");
     if (kind == nullptr) mContext.Fail(node, "'" + std::string(node.Name()) + "' has no Kind");
     const std::string& kindName = ValueText(*kind, mContext);
+    // The formulas that change health, by the ability they serve.
+    if (kindName == "ChangeHP") {
+      if (const SourceNode* formula = node.Child("FormulaId"); formula != nullptr && formula->tag == "str") {
+        mHealthFormulas[mContext.record].insert(formula->value.value_or(""));
+      }
+    }
     for (const Kind& k : Kinds()) {
       if (kindName == k.name) return (this->*k.build)(k.typeId, node);
     }
@@ -255,7 +301,10 @@ class Compiler {
         if (!names.emplace(NameOf(formula, mContext), int32_t(record.Functions->size())).second) {
           mContext.Fail(formula, "formula '" + *formula.name + "' twice");
         }
-        record.Functions->push_back(CompileFormula(formula, mContext));
+        StoredFormula stored = CompileFormula(formula, mContext);
+        mFormulas[mContext.record][*formula.name] =
+            FormulaSign{stored.SampleSign, formula.line, formula.value.value_or("")};
+        record.Functions->push_back(std::move(stored.Data));
       }
     }
     const auto* outer = mContext.Functions;
@@ -268,6 +317,7 @@ class Compiler {
 
   void Algorithms() {
     const SourceNode root = Load("Algorithms.xml", mContext);
+    mAlgorithmsFile = mContext.file;
     mContext.Algorithm = [this](const SourceNode& node) { return Algorithm(node); };
     if (const SourceNode* shared = root.Child("Shared")) {
       for (const SourceNode& record : shared->children) {
@@ -335,6 +385,7 @@ class Compiler {
       if (!seen.insert(name).second) mContext.Fail(ability, "ability '" + name + "' twice");
       AbilityResData record;
       ReadRecord(ability, record, mContext);
+      WarnOfHealedEnemies(ability, name);
       const ResourceID id(1, writer.AddRecord(1, record));
       if (!container.AllResources) container.AllResources.emplace();
       container.AllResources->push_back(id);
@@ -396,6 +447,26 @@ class Compiler {
         auto& used = *ability.UsedResourceIds;
         if (std::find(used.begin(), used.end(), at->second) == used.end()) used.push_back(at->second);
       }
+    }
+  }
+
+  // A health change of an ability aimed at enemies whose formula comes out
+  // above 0 with the statistics positive heals the enemy it strikes: damage
+  // is negative ("0 - caster.AttackDamage"). Legal, surely a slip.
+  void WarnOfHealedEnemies(const SourceNode& ability, const std::string& name) {
+    const SourceNode* selector = ability.Child("TargetSelector");
+    const SourceNode* unit = selector != nullptr ? selector->Child("UnitData") : nullptr;
+    const SourceNode* side = unit != nullptr ? unit->Child("Side") : nullptr;
+    if (side == nullptr || side->value.value_or("") != "Enemy") return;
+    const auto formulas = mFormulas.find(name);
+    const auto used = mHealthFormulas.find(name);
+    if (formulas == mFormulas.end() || used == mHealthFormulas.end()) return;
+    for (const std::string& formula : used->second) {
+      const auto found = formulas->second.find(formula);
+      if (found == formulas->second.end() || found->second.Sign.value_or(0) <= 0) continue;
+      mOut.Warnings.push_back(mAlgorithmsFile + ":" + std::to_string(found->second.Line) + ": " + name +
+                              ": warning: formula '" + formula + "' ('" + found->second.Text +
+                              "') comes out above 0 and heals the enemies the ability strikes (damage is negative)");
     }
   }
 
@@ -679,20 +750,12 @@ class Compiler {
   }
 
   std::vector<uint8_t> CompileTagFormula(const SourceNode& node, const std::vector<std::string>& tags) {
-    auto compiler = Quill::Compiler::Compiler::Construct();
-    for (const std::string& tag : tags) compiler->RegisterConstant(tag);
-    ErrorLines errors;
-    std::unique_ptr<Quill::Core::IExpression> built;
-    try {
-      built = compiler->Build(*node.value);
-    } catch (const std::exception& error) {
-      mContext.Fail(node, "formula '" + *node.value + "': " + error.what());
-    }
-    const auto* tokens = dynamic_cast<const Quill::Core::ITokensContainer*>(built.get());
-    if (!errors.Lines.empty() || built == nullptr || (tokens != nullptr && tokens->Tokens().empty())) {
-      mContext.Fail(node, "formula '" + *node.value + "': " +
-                              (errors.Lines.empty() ? std::string("does not compile") : errors.Lines.front()));
-    }
+    const auto make = [&tags] {
+      auto compiler = Quill::Compiler::Compiler::Construct();
+      for (const std::string& tag : tags) compiler->RegisterConstant(tag);
+      return compiler;
+    };
+    std::unique_ptr<Quill::Core::IExpression> built = BuildChecked(node, *node.value, mContext, make, {}, nullptr);
     Shared::ByteArray* stored = Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get());
     std::vector<uint8_t> bytes(stored->Data().begin(), stored->Data().begin() + stored->Length());
     stored->Release();
@@ -862,32 +925,39 @@ class Compiler {
   }
 
   // --- Localization/<code>.json ------------------------------------------------------
-  // The language sources as they are, for the runs that show the battle
-  // without the bundles; each is checked to be a JSON object with its terms.
+  // Each language's term files merged into the one source the client reads
+  // (tools/terms/TermTables.h), for the bundles and for the runs that show
+  // the battle without them.
   void Languages() {
     const fs::path folder = fs::path(mDir) / "localization";
     std::error_code error;
     if (!fs::is_directory(folder, error)) return;
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".json") sources.push_back(entry.path());
-    }
-    std::sort(sources.begin(), sources.end());
-    for (const fs::path& source : sources) {
-      const std::string file = "content/localization/" + source.filename().string();
-      std::ifstream in(source, std::ios::binary);
-      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      try {
-        const Platform::Json::Value root = Platform::Json::ParseObject(text);
-        const auto terms = root.find("terms");
-        if (terms == root.end() || !terms->is_object()) throw Platform::Json::JsonError("no \"terms\" object");
-        for (const auto& [term, value] : terms->items()) {
-          if (!value.is_string()) throw Platform::Json::JsonError("the term '" + term + "' is not a text");
-        }
-      } catch (const Platform::Json::JsonError& e) {
-        throw ContentError(file, 0, source.stem().string(), e.what());
+    try {
+      for (const Tools::Terms::LanguageTable& table : Tools::Terms::ReadLanguages(folder.string(), folder.string())) {
+        const std::string text = Tools::Terms::ToSource(table);
+        Add(std::string(ContentPaths::LANGUAGES_FOLDER) + table.Code + ".json", std::vector<uint8_t>(text.begin(), text.end()));
       }
-      Add(std::string(ContentPaths::LANGUAGES_FOLDER) + source.filename().string(), std::vector<uint8_t>(text.begin(), text.end()));
+    } catch (const Tools::Terms::TermError& e) {
+      throw ContentError(e.File(), 0, e.Entry(), e.Reason());
+    }
+  }
+
+  // --- UI/Sprites.atlas.png and .json ---------------------------------------------------
+  // The interface's sprites drawn from their recipes and packed into one
+  // page, for the runs that show the windows without the bundles.
+  void SpriteAtlas() {
+    const fs::path source = fs::path(mDir) / "ui" / "Sprites.json";
+    std::error_code error;
+    if (!fs::is_regular_file(source, error)) return;
+    std::ifstream in(source, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    try {
+      const Tools::Art::Atlas atlas = Tools::Packager::PackSprites(Tools::Packager::ReadSprites(text));
+      Add(std::string(Client::UI::UIAtlas::PAGE), Platform::Image::EncodePngRgba(atlas.width, atlas.height, atlas.rgba));
+      const std::string index = Tools::Art::AtlasIndex(atlas, "Sprites.atlas.png");
+      Add(std::string(Client::UI::UIAtlas::INDEX), std::vector<uint8_t>(index.begin(), index.end()));
+    } catch (const std::exception& e) {
+      throw ContentError(source.string(), 0, "", e.what());
     }
   }
 
@@ -935,6 +1005,16 @@ class Compiler {
   std::set<std::string> mBuilding;
   uint32_t mLastAbilityFlags = 0;
   std::set<std::string> mMapTags;
+  // Each ability's formulas with their signs, and those its health changes
+  // use.
+  struct FormulaSign {
+    std::optional<int> Sign;
+    int32_t Line = 0;
+    std::string Text;
+  };
+  std::map<std::string, std::map<std::string, FormulaSign>> mFormulas;
+  std::map<std::string, std::set<std::string>> mHealthFormulas;
+  std::string mAlgorithmsFile;
 };
 
 }  // namespace

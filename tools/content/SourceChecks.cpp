@@ -52,6 +52,8 @@ struct Checker {
     } else if (name == "AttackDamage") {
       if (*value < 0) Fail(*base, record, "negative attack damage " + *base->value + " (damage is 0 or above)");
       if (*value == 0) Warn(*base, record, "attack damage 0: the unit's attacks deal nothing");
+    } else if (name == "SpeedBase") {
+      if (*value <= 0) Warn(*base, record, "a speed of " + *base->value + ": the unit never moves");
     } else if (name == "Armor" || name == "MagicResistance") {
       if (*value >= SourceChecks::MAX_ARMOR) {
         Fail(*base, record,
@@ -80,6 +82,23 @@ struct Checker {
     }
   }
 
+  // Values that are legal but leave something never happening.
+  void Slips(const SourceNode& node, const std::string& record, const SourceNode* parent) const {
+    const std::string name(node.Name());
+    const std::optional<double> value = Number(&node);
+    if (!value) return;
+    if (name == "RunCount" && *value <= 0) {
+      Warn(node, record, "a RunCount of " + *node.value + ": the action never runs");
+    } else if (name == "WavesCountLimit" && *value == 0) {
+      Warn(node, record,
+           "a WavesCountLimit of 0: the group never spawns a wave (a battle waiting for it runs to its time limit)");
+    } else if (name == "Velocity" && *value == 0) {
+      // A flight that does not speed up either stays where it starts.
+      const std::optional<double> acceleration = parent != nullptr ? Number(parent->Child("Acceleration")) : std::nullopt;
+      if (acceleration.value_or(0) <= 0) Warn(node, record, "a Velocity of 0: the projectile never arrives");
+    }
+  }
+
   // A holder whose impact repeats needs a period: 0 would apply it every
   // tick's every pass at once.
   void ImpactHolder(const SourceNode& folder, const std::string& record) const {
@@ -101,7 +120,8 @@ struct Checker {
   void Walk(const SourceNode& node, const std::string& record, int32_t depth, bool inFunctions) const {
     if (node.IsFolder()) {
       const std::string name(node.Name());
-      if (name == "Health" || name == "AttackDamage" || name == "Armor" || name == "MagicResistance") {
+      if (name == "Health" || name == "AttackDamage" || name == "Armor" || name == "MagicResistance" ||
+          name == "SpeedBase") {
         GrowthParameter(node, record);
       }
       if (node.Child("OneTime") != nullptr) ImpactHolder(node, record);
@@ -114,6 +134,7 @@ struct Checker {
         const std::string inner = maps ? std::string("MapData")
                                   : depth == recordDepth && !child.Name().empty() ? std::string(child.Name())
                                                                                   : record;
+        if (!child.IsFolder()) Slips(child, inner, &node);
         Walk(child, inner, depth + 1, inFunctions || name == "Functions");
       }
       return;

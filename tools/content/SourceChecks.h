@@ -6,8 +6,10 @@
 // repeating impact without a period, a formula that divides by a constant
 // zero or names a number no 32-bit float holds, a spawn point outside the
 // map's colliders. Each is refused as "file:line: record: reason" before any
-// record is written. Values that are legal but surely a slip give a warning
-// line of the same form ("warning: ..." in the reason) and the compile goes on.
+// record is written. Values that are legal but surely a slip (an action run
+// 0 times, a group of 0 waves, a projectile of speed 0, a unit of speed 0 or
+// less, a cooldown shorter than two ticks...) give a warning line of the
+// same form ("warning: ..." in the reason) and the compile goes on.
 
 #include <string>
 #include <vector>

@@ -157,7 +157,7 @@ std::vector<SceneTemplate> ViewTemplates::Compile(const std::string& sourceDir, 
   std::sort(files.begin(), files.end());
   std::set<std::string> paths;
   for (const fs::path& file : files) {
-    c.file = "content/view/" + file.filename().string();
+    c.file = file.string();
     c.record = "ViewTemplates";
     const SourceNode root = SourceTree::Read(file.string(), c.file);
     if (!root.IsFolder()) c.Fail(root, "the templates are a folder");

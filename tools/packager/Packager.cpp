@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <tuple>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/resources/BundleIndexes.h"
@@ -68,6 +69,9 @@ std::optional<uint32_t> ParseColor(const std::string& text) {
 }  // namespace
 
 std::vector<SpriteSource> ReadSprites(const std::string& json) {
+  // Recipes first: they check the whole list's names and the palette.
+  std::vector<size_t> simpleIndices;
+  auto book = std::make_shared<Tools::Art::RecipeBook>(Tools::Art::ReadRecipes(json, &simpleIndices));
   Json::Value root;
   try {
     root = Json::ParseObject(json);
@@ -79,9 +83,22 @@ std::vector<SpriteSource> ReadSprites(const std::string& json) {
   std::vector<SpriteSource> out;
   std::set<std::string> seen;
   size_t index = 0;
+  size_t recipe = 0;
   for (const Json::Value& entry : *list) {
     const std::string where = "sprite #" + std::to_string(index++);
     if (!entry.is_object()) throw std::runtime_error(where + " is not an object");
+    if (std::find(simpleIndices.begin(), simpleIndices.end(), index - 1) == simpleIndices.end()) {
+      const Tools::Art::SpriteRecipe& r = book->sprites[recipe++];
+      seen.insert(r.asset);
+      if (r.isTemplate) continue;
+      SpriteSource drawn;
+      drawn.Asset = r.asset;
+      drawn.Size = std::max(r.width, r.height);
+      drawn.Recipe = &r;
+      drawn.Book = book;
+      out.push_back(std::move(drawn));
+      continue;
+    }
     SpriteSource sprite;
     std::string shape = "Circle", fill = "#FFFFFFFF", edge = "#000000FF";
     try {
@@ -117,7 +134,13 @@ std::vector<SpriteSource> ReadSprites(const std::string& json) {
   return out;
 }
 
+std::pair<int32_t, int32_t> SpriteSize(const SpriteSource& sprite) {
+  if (sprite.Recipe != nullptr) return {sprite.Recipe->width, sprite.Recipe->height};
+  return {sprite.Size, sprite.Size};
+}
+
 std::vector<uint8_t> DrawSpriteRgba(const SpriteSource& sprite) {
+  if (sprite.Recipe != nullptr && sprite.Book != nullptr) return Tools::Art::Draw(*sprite.Recipe, *sprite.Book);
   const int32_t n = sprite.Size;
   std::vector<uint8_t> rgba(static_cast<size_t>(n) * static_cast<size_t>(n) * 4, 0);
   // Distances in pixels from the centre, measured at pixel centres; the
@@ -156,10 +179,26 @@ std::vector<uint8_t> DrawSpriteRgba(const SpriteSource& sprite) {
 std::map<std::string, std::vector<uint8_t>> DrawSprites(const std::vector<SpriteSource>& sprites) {
   std::map<std::string, std::vector<uint8_t>> out;
   for (const SpriteSource& sprite : sprites) {
-    out[sprite.Asset] = Platform::Image::EncodePngRgba(sprite.Size, sprite.Size, DrawSpriteRgba(sprite));
+    const auto [w, h] = SpriteSize(sprite);
+    out[sprite.Asset] = Platform::Image::EncodePngRgba(w, h, DrawSpriteRgba(sprite));
   }
   return out;
 }
+
+Tools::Art::Atlas PackSprites(const std::vector<SpriteSource>& sprites) {
+  std::vector<Tools::Art::AtlasImage> images;
+  for (const SpriteSource& sprite : sprites) {
+    Tools::Art::AtlasImage img;
+    img.name = sprite.Asset;
+    std::tie(img.width, img.height) = SpriteSize(sprite);
+    img.rgba = DrawSpriteRgba(sprite);
+    if (sprite.Recipe != nullptr) img.slice = sprite.Recipe->slice;
+    images.push_back(std::move(img));
+  }
+  return Tools::Art::PackAtlas(images);
+}
+
+std::string ArchiveOf(const std::string& path) { return Client::Resources::ArchivePlaceOf(path).Archive; }
 
 PackageOutput Package(const PackageInput& input) {
   PackageOutput out;
@@ -211,11 +250,15 @@ PackageOutput Package(const PackageInput& input) {
   std::vector<std::string> gameBundles;
   if (!input.Sprites.empty()) {
     std::vector<std::pair<std::string, std::vector<uint8_t>>> sprites(input.Sprites.begin(), input.Sprites.end());
+    sprites.insert(sprites.end(), input.SpriteFiles.begin(), input.SpriteFiles.end());
     const std::vector<uint8_t> bytes = Platform::Bundles::AssetBundle::Build(sprites);
     out.Packaged[bundlesFolder + "sprites.brook"] = bytes;
     manifest.Add("sprites", Md5(bytes));
     bundleValues.push_back(Json::OrderedValue{{"Name", "sprites"}, {"Size", bytes.size()}});
     for (const auto& [name, png] : input.Sprites) mappings.push_back(Json::OrderedValue{{"AssetPath", name}, {"BundleName", "sprites"}});
+    for (const auto& [name, file] : input.SpriteFiles) {
+      mappings.push_back(Json::OrderedValue{{"AssetPath", name}, {"BundleName", "sprites"}});
+    }
     startupBundles.push_back(Json::OrderedValue{{"Name", "sprites"}, {"Hash", Md5(bytes)}});
     gameBundles.push_back("sprites");
   }

@@ -12,12 +12,17 @@
 // Fonts go into one bundle "fonts" (each at its asset name, "Fonts/...")
 // with a ball "FONTS" that every localization ball depends on. Sprites (the
 // icons and pictures the windows load by name) go into one bundle "sprites"
-// of the "FULLGAME" ball.
+// of the "FULLGAME" ball, with the atlas they are packed in
+// ("UI/Sprites.atlas.png" and its index "UI/Sprites.atlas.json").
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "tools/art/SpriteAtlas.h"
+#include "tools/art/SpriteRecipes.h"
 
 namespace Tools::Packager {
 
@@ -30,6 +35,8 @@ struct PackageInput {
   std::map<std::string, std::vector<uint8_t>> Fonts;
   // Sprite assets by asset name ("Icons/Items/Currency/hard" -> PNG bytes).
   std::map<std::string, std::vector<uint8_t>> Sprites;
+  // Assets of the sprites bundle beside them (the atlas page and its index).
+  std::map<std::string, std::vector<uint8_t>> SpriteFiles;
   std::string Version = "1.0";
   // The platform folder of the bundles.
   std::string Platform = "Linux";
@@ -58,8 +65,9 @@ void ReadContentFolder(const std::string& folder, std::map<std::string, std::vec
 // Writes each entry under `root`.
 void WriteTree(const std::string& root, const std::map<std::string, std::vector<uint8_t>>& files);
 
-// A sprite drawn from its description: a shape filled with one colour and
-// edged with another, centred on a transparent square.
+// A sprite drawn from its description: a recipe of vector shapes
+// (tools/art/SpriteRecipes.h), or in the simple form a shape filled with
+// one colour and edged with another, centred on a transparent square.
 struct SpriteSource {
   enum class Shape : uint8_t { Circle, Square, Diamond, Ring };
   std::string Asset;
@@ -69,19 +77,28 @@ struct SpriteSource {
   // RGBA.
   uint32_t Fill = 0xFFFFFFFF;
   uint32_t Edge = 0x000000FF;
+  // The recipe, when the entry is one (then it decides the size), and the
+  // book of recipes its colours and copies come from.
+  const Tools::Art::SpriteRecipe* Recipe = nullptr;
+  std::shared_ptr<const Tools::Art::RecipeBook> Book;
 };
 
-// The sprite list of a sprites source:
-//   {"sprites":[{"asset":"UI/offerwall","shape":"Circle","size":64,
-//                "fill":"#RRGGBBAA","edge":"#RRGGBBAA"}, ...]}
+// The sprite list of a sprites source, in its order (recipes' templates
+// left out):
+//   {"palette": {...}, "sprites":[{"asset":"UI/offerwall","shape":"Circle","size":64,
+//                "fill":"#RRGGBBAA","edge":"#RRGGBBAA"}, {"asset": ..., "layers": [...]}, ...]}
 // Throws std::runtime_error naming the entry for a text that is not such a
 // list (bad JSON, a missing asset, an unknown shape, a size out of range, a
-// colour not in that form, an asset twice).
+// colour not in that form, an asset twice, a recipe's fault).
 std::vector<SpriteSource> ReadSprites(const std::string& json);
 // The sprite's pixels, RGBA rows top first, Size x Size.
 std::vector<uint8_t> DrawSpriteRgba(const SpriteSource& sprite);
 // Every sprite of the list as PNG bytes by asset name.
 std::map<std::string, std::vector<uint8_t>> DrawSprites(const std::vector<SpriteSource>& sprites);
+// Width and height of the sprite's pixels.
+std::pair<int32_t, int32_t> SpriteSize(const SpriteSource& sprite);
+// Every sprite of the list packed into the interface's atlas page.
+Tools::Art::Atlas PackSprites(const std::vector<SpriteSource>& sprites);
 
 // The archive a resource file belongs to ("Assets/LogicResources/Runtime/Data/ItemsDb.bytes"
 // -> "Assets/LogicResources/Runtime/Data").

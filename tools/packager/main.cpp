@@ -52,6 +52,12 @@ int main(int argc, char** argv) {
         input.Version = arg;
       }
     }
+    // The atlas the compile packed the sprites into ships beside them.
+    for (const char* file : {"UI/Sprites.atlas.png", "UI/Sprites.atlas.json"}) {
+      std::ifstream in(std::filesystem::path(argv[1]) / file, std::ios::binary);
+      if (!in || input.Sprites.empty()) continue;
+      input.SpriteFiles[file] = std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
     const Tools::Packager::PackageOutput out = Tools::Packager::Package(input);
     Tools::Packager::WriteTree(std::string(argv[3]) + "/ResourcesBuild", out.Packaged);
     Tools::Packager::WriteTree(argv[4], out.Server);

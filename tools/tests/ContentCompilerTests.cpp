@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
@@ -43,6 +44,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/terms/TermTables.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/SourceTree.h"
 
@@ -303,7 +305,7 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
                                              "Assets/View/SceneTemplates.bytes", "Localization/de.json",
-                                             "Localization/en.json"}));
+                                             "Localization/en.json", "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"}));
 }
 
 // The meta databases' data files load through the databases' own loaders.
@@ -354,6 +356,28 @@ struct Fault {
   // The reason only starts with `reason` (a compiler's own message follows).
   bool prefix = false;
 };
+
+// A copy of content/ with the first occurrence of `was` in `file` replaced
+// by `now`: the source's path and the line the replaced text starts on.
+struct ChangedCopy {
+  std::unique_ptr<Testing::TempFolder> temp;
+  fs::path source;
+  int32_t line = 0;
+};
+ChangedCopy CopyWithChange(const char* prefix, const char* file, const std::string& was, const std::string& now) {
+  ChangedCopy copy;
+  copy.temp = std::make_unique<Testing::TempFolder>(prefix);
+  fs::copy(CLIENT_CONTENT_SOURCE_DIR, copy.temp->Root(), fs::copy_options::recursive);
+  copy.source = copy.temp->Root() / file;
+  std::string text = ReadText(copy.source);
+  const size_t at = text.find(was);
+  EXPECT_NE(at, std::string::npos) << was;
+  if (at == std::string::npos) return copy;
+  copy.line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
+  text.replace(at, was.size(), now);
+  std::ofstream(copy.source, std::ios::binary | std::ios::trunc) << text;
+  return copy;
+}
 
 TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReason) {
   const Fault faults[] = {
@@ -420,22 +444,16 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);
-    Testing::TempFolder temp("content-fault");
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / fault.file;
-    std::string text = ReadText(source);
-    const size_t at = text.find(fault.was);
-    ASSERT_NE(at, std::string::npos);
-    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, std::string(fault.was).size(), fault.now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    const ChangedCopy copy = CopyWithChange("content-fault", fault.file, fault.was, fault.now);
+    ASSERT_NE(copy.line, 0);
     Testing::LogCapture quiet;
     try {
-      ContentCompiler::Compile(temp.Root().string());
+      ContentCompiler::Compile(copy.temp->Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      const std::string expected = std::string("content/") + fault.file + ":" + std::to_string(line) + ": " +
-                                   fault.record + ": " + fault.reason;
+      // The file compiled, as the compiler was given it.
+      const std::string expected = copy.source.string() + ":" + std::to_string(copy.line) + ": " + fault.record +
+                                   ": " + fault.reason;
       if (fault.prefix) {
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
         EXPECT_GT(std::string(error.what()).size(), expected.size()) << "the compiler's message follows";
@@ -450,22 +468,15 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
 void ExpectFaults(const Fault* begin, const Fault* end) {
   for (const Fault* fault = begin; fault != end; ++fault) {
     SCOPED_TRACE(fault->name);
-    Testing::TempFolder temp("content-fault");
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / fault->file;
-    std::string text = ReadText(source);
-    const size_t at = text.find(fault->was);
-    ASSERT_NE(at, std::string::npos);
-    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, std::string(fault->was).size(), fault->now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
+    const ChangedCopy copy = CopyWithChange("content-fault", fault->file, fault->was, fault->now);
+    ASSERT_NE(copy.line, 0);
     Testing::LogCapture quiet;
     try {
-      ContentCompiler::Compile(temp.Root().string());
+      ContentCompiler::Compile(copy.temp->Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      const std::string expected = std::string("content/") + fault->file + ":" + std::to_string(line) + ": " +
-                                   fault->record + ": " + fault->reason;
+      const std::string expected = copy.source.string() + ":" + std::to_string(copy.line) + ": " + fault->record +
+                                   ": " + fault->reason;
       if (fault->prefix) {
         EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
       } else {
@@ -477,29 +488,35 @@ void ExpectFaults(const Fault* begin, const Fault* end) {
 
 // Values a source may hold by their kind that the battle then mishandles:
 // each is refused where it stands.
-// The language sources go into the compiled folder as they are; one that is
-// no source stops the compile with its file and the reason.
-TEST(ContentCompiler, ALanguageSourceThatIsNoSourceStopsTheCompile) {
+// Each language's term files go into the compiled folder merged into one
+// source; a term file that does not read stops the compile with its file
+// and the entry.
+TEST(ContentCompiler, TheLanguagesAreMergedAndAFaultyTermFileStopsTheCompile) {
   const std::vector<uint8_t>* english = Sample().Find("Localization/en.json");
   ASSERT_NE(english, nullptr);
-  EXPECT_EQ(*english, Testing::ReadFile(fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization" / "en.json"));
-  const std::vector<std::pair<std::string, std::string>> faults{
-      {"terms: none", "parse error"},
-      {R"({"code":"en"})", "no \"terms\" object"},
-      {R"({"code":"en","terms":[]})", "no \"terms\" object"},
-      {R"({"code":"en","terms":{"window/x":"X","hud/y":7}})", "the term 'hud/y' is not a text"},
+  const std::string merged(english->begin(), english->end());
+  EXPECT_EQ(merged, Tools::Terms::ToSource(Tools::Terms::ReadLanguageFolder(
+                        (fs::path(CLIENT_CONTENT_SOURCE_DIR) / "localization" / "en").string(), "content/localization/en")));
+  EXPECT_NE(merged.find("\"window/mission_progress\""), std::string::npos);
+  const std::vector<std::tuple<std::string, std::string, std::string>> faults{
+      {"terms: none", "", "is not a JSON object"},
+      {R"({"code":"en"})", "code", "is no member a term file knows"},
+      {R"({"terms":[]})", "terms", "is not an object"},
+      {R"({"terms":{"window/x":"X","hud/y":7}})", "hud/y", "is neither a text nor plural forms"},
+      {R"({"terms":{"window/mission_progress":"Again"}})", "window/mission_progress", "is already in content/localization/en/"},
   };
-  for (const auto& [text, reason] : faults) {
+  for (const auto& [text, entry, reason] : faults) {
     SCOPED_TRACE(text);
     Testing::TempFolder temp("content-language");
     fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    std::ofstream(temp.Root() / "localization" / "en.json", std::ios::binary | std::ios::trunc) << text;
+    std::ofstream(temp.Root() / "localization" / "en" / "zz_extra.json", std::ios::binary | std::ios::trunc) << text;
     try {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& e) {
-      EXPECT_EQ(e.File(), "content/localization/en.json");
-      EXPECT_EQ(e.Record(), "en");
+      // The file compiled, as the compiler was given it.
+      EXPECT_EQ(e.File(), (temp.Root() / "localization" / "en" / "zz_extra.json").string());
+      EXPECT_EQ(e.Record(), entry);
       EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
     }
   }
@@ -553,9 +570,89 @@ TEST(ContentCompiler, LegalValuesThatAreSurelyASlipWarnAndCompile) {
   Testing::LogCapture quiet;
   const CompiledContent content = ContentCompiler::Compile(temp.Root().string());
   ASSERT_EQ(content.Warnings.size(), 1u);
-  EXPECT_EQ(content.Warnings[0], "content/Algorithms.xml:" + std::to_string(line) +
+  EXPECT_EQ(content.Warnings[0], source.string() + ":" + std::to_string(line) +
                                      ": Cleave: warning: CoolDown of 9 ms: shorter than two ticks; seconds meant?");
   EXPECT_TRUE(Sample().Warnings.empty()) << Sample().Warnings.front();
+}
+
+// Formulas the battle would play as something else: each is folded by the
+// runtime's own compiler and refused where it stands, with the exact reason.
+TEST(ContentCompiler, FormulasThatDoNotFoldToACompleteFiniteProgramAreRefused) {
+  const char* const kWas = "0 - caster.AttackDamage * 0.5";
+  const Fault faults[] = {
+      {"a division by zero beside an addition", "Algorithms.xml", kWas, "caster.AttackDamage / 0 + 1", "ShieldBash",
+       "formula 'caster.AttackDamage / 0 + 1': it divides by the constant 0"},
+      {"a division by zero beside a subtraction", "Algorithms.xml", kWas, "caster.AttackDamage / 0 - 1", "ShieldBash",
+       "formula 'caster.AttackDamage / 0 - 1': it divides by the constant 0"},
+      {"a division by a negative zero", "Algorithms.xml", kWas, "caster.AttackDamage / -0", "ShieldBash",
+       "formula 'caster.AttackDamage / -0': it divides by the constant 0"},
+      {"a division by a constant part that is zero", "Algorithms.xml", kWas, "caster.AttackDamage / (2 - 2) * 3",
+       "ShieldBash", "formula 'caster.AttackDamage / (2 - 2) * 3': it divides by the constant 0"},
+      {"a remainder of a constant zero", "Algorithms.xml", kWas, "caster.AttackDamage % (1 - 1)", "ShieldBash",
+       "formula 'caster.AttackDamage % (1 - 1)': it divides by the constant 0"},
+      {"a constant part beyond a double", "Algorithms.xml", kWas, "0 - caster.AttackDamage * exp(1000)", "ShieldBash",
+       "formula '0 - caster.AttackDamage * exp(1000)': a part made of constants comes to Infinity, no finite number"},
+      {"a constant part that is no number", "Algorithms.xml", kWas, "0 - caster.AttackDamage * sqrt(0 - 1)",
+       "ShieldBash", "formula '0 - caster.AttackDamage * sqrt(0 - 1)': a part made of constants comes to NaN, no finite "
+                     "number"},
+      {"a number that is none", "Algorithms.xml", kWas, "0 - caster.AttackDamage * nan", "ShieldBash",
+       "formula '0 - caster.AttackDamage * nan': it holds NaN, no finite number"},
+      {"a trailing operator", "Algorithms.xml", kWas, "0 - caster.AttackDamage *", "ShieldBash",
+       "formula '0 - caster.AttackDamage *': an operator or function lacks an operand: it does not compile to a "
+       "complete program"},
+      {"a random bound beyond 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(10000000000)",
+       "ShieldBash",
+       "formula '0 - caster.AttackDamage * random(10000000000)': random's bound 10000000000 lies outside a 32-bit "
+       "integer (-2147483648 to 2147483647)"},
+      {"a random bound below 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(0 - 3000000000)",
+       "ShieldBash",
+       "formula '0 - caster.AttackDamage * random(0 - 3000000000)': random's bound -3000000000 lies outside a 32-bit "
+       "integer (-2147483648 to 2147483647)"},
+  };
+  ExpectFaults(std::begin(faults), std::end(faults));
+}
+
+// Values that are legal but surely a slip: each warns once, at its line,
+// naming the file compiled, and the compile goes on.
+TEST(ContentCompiler, EachSlipWarnsAtItsLineAndTheCompileGoesOn) {
+  struct Slip {
+    const char* name;
+    const char* file;
+    const char* was;
+    const char* now;
+    const char* warning;
+  };
+  const Slip slips[] = {
+      {"an action run no time", "Algorithms.xml", "<int name=\"RunCount\" value=\"1\"/>",
+       "<int name=\"RunCount\" value=\"0\"/>", "Cleave: warning: a RunCount of 0: the action never runs"},
+      {"an action run a negative count", "Algorithms.xml", "<int name=\"RunCount\" value=\"1\"/>",
+       "<int name=\"RunCount\" value=\"-2\"/>", "Cleave: warning: a RunCount of -2: the action never runs"},
+      {"a group of no waves", "maps/MossbankFord.xml", "<int name=\"WavesCountLimit\" value=\"1\"/>",
+       "<int name=\"WavesCountLimit\" value=\"0\"/>",
+       "MapData: warning: a WavesCountLimit of 0: the group never spawns a wave (a battle waiting for it runs to its "
+       "time limit)"},
+      {"a projectile of speed 0", "Algorithms.xml", "<float name=\"Velocity\" value=\"14\"/>",
+       "<float name=\"Velocity\" value=\"0\"/>", "ArrowFlight: warning: a Velocity of 0: the projectile never arrives"},
+      {"a unit of speed 0", "HeroDescriptions.xml", "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"4.0\"/>",
+       "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"0\"/>",
+       "Warden: warning: a speed of 0: the unit never moves"},
+      {"a unit of negative speed", "HeroDescriptions.xml",
+       "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"4.0\"/>",
+       "<folder name=\"SpeedBase\"><float name=\"BaseValue\" value=\"-1\"/>",
+       "Warden: warning: a speed of -1: the unit never moves"},
+      {"a damage formula that heals", "Algorithms.xml", "0 - caster.AttackDamage * 0.5", "caster.AttackDamage * 0.5",
+       "ShieldBash: warning: formula 'damage' ('caster.AttackDamage * 0.5') comes out above 0 and heals the enemies "
+       "the ability strikes (damage is negative)"},
+  };
+  for (const Slip& slip : slips) {
+    SCOPED_TRACE(slip.name);
+    const ChangedCopy copy = CopyWithChange("content-slip", slip.file, slip.was, slip.now);
+    ASSERT_NE(copy.line, 0);
+    Testing::LogCapture quiet;
+    const CompiledContent content = ContentCompiler::Compile(copy.temp->Root().string());
+    ASSERT_EQ(content.Warnings.size(), 1u) << (content.Warnings.empty() ? "" : content.Warnings[0]);
+    EXPECT_EQ(content.Warnings[0], copy.source.string() + ":" + std::to_string(copy.line) + ": " + slip.warning);
+  }
 }
 
 // "random(max)" is the battle's seeded draw: formulas may use it.
@@ -596,7 +693,7 @@ TEST(ContentCompiler, AnItemIdTwiceStopsTheCompileWithTheLoadersReason) {
     ADD_FAILURE() << "compiled";
   } catch (const ContentError& error) {
     const std::string what = error.what();
-    EXPECT_EQ(what.rfind("content/ItemsDb.xml:", 0), 0u) << what;
+    EXPECT_EQ(what.rfind(source.string() + ":", 0), 0u) << what;
     EXPECT_NE(what.find("Items holds the key 3 twice"), std::string::npos) << what;
   }
 }
@@ -610,7 +707,7 @@ TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      EXPECT_STREQ(error.what(), "content/AiTemplates.xml:0: file: cannot be read");
+      EXPECT_EQ(error.what(), (temp.Root() / "AiTemplates.xml").string() + ":0: file: cannot be read");
     }
   }
   {
@@ -624,7 +721,7 @@ TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      EXPECT_EQ(error.what(), "content/MissionsData.xml:" + std::to_string(line) +
+      EXPECT_EQ(error.what(), (temp.Root() / "MissionsData.xml").string() + ":" + std::to_string(line) +
                                   ": MossbankFord: no map source maps/MossbankFord.xml for '" + kMapPath + "'");
     }
   }

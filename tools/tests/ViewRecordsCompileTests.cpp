@@ -277,7 +277,8 @@ TEST(ViewRecordsCompile, FaultsInSkinsAndDispatchesNameFileLineRecordAndReason) 
       ContentCompiler::Compile(source.temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      EXPECT_EQ(error.what(), std::string("content/") + fault.file + ":" + std::to_string(source.line) + ": " +
+      // The file compiled, as the compiler was given it.
+      EXPECT_EQ(error.what(), (source.temp.Root() / fault.file).string() + ":" + std::to_string(source.line) + ": " +
                                   fault.record + ": " + fault.reason);
     }
   }
@@ -295,7 +296,8 @@ TEST(ViewRecordsCompile, AUnitWithoutSkinsCompilesWithAWarningNamingIt) {
   const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(root), '\n'));
   Testing::LogCapture quiet;
   const CompiledContent content = ContentCompiler::Compile(source.temp.Root().string());
-  EXPECT_EQ(content.Warnings, std::vector<std::string>{"content/UnitSkins.xml:" + std::to_string(line) +
+  EXPECT_EQ(content.Warnings, std::vector<std::string>{(source.temp.Root() / "UnitSkins.xml").string() + ":" +
+                                                       std::to_string(line) +
                                                        ": BogTyrant: warning: no skins: the view cannot show the unit"});
   Descriptions units;
   ASSERT_TRUE(units.SetDescriptionsData(ContentPaths::HERO_DESCRIPTIONS, *content.Find(ContentPaths::HERO_DESCRIPTIONS)));

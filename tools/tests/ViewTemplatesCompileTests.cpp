@@ -97,8 +97,8 @@ TEST(ViewTemplatesCompile, FaultsNameFileLineRecordAndReason) {
       ContentCompiler::Compile(temp.Root().string());
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
-      EXPECT_EQ(error.what(), std::string("content/") + fault.file + ":" + std::to_string(line) + ": " +
-                                  fault.record + ": " + fault.reason);
+      // The file compiled, as the compiler was given it.
+      EXPECT_EQ(error.what(), source.string() + ":" + std::to_string(line) + ": " + fault.record + ": " + fault.reason);
     }
   }
 }

@@ -156,6 +156,47 @@ void SerializeArray<DeltaTime>(Serializer::IBinarySerializer& dst, std::optional
 template <class T>
 inline constexpr bool kFirstInfluenceOnly = std::is_same_v<T, bool> || std::is_same_v<T, RuneString>;
 
+// Values whose Sum is folded while the influences are read.
+template <class T>
+inline constexpr bool kSumsInPlace = std::is_same_v<T, float> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint8_t>;
+
+// The Sum evaluators' fold of the kept influences (ArrayExtensions::Sum: a
+// float from 0.0f, integers in unsigned arithmetic, bytes modulo 256) and
+// their EvaluateSum (the base added after the sum when Replace is set); the
+// base value alone when no influence is kept.
+template <class V>
+typename V::ValueType SumInPlace(const V& value, const Battle::IActiveRunes* activeRunes, int32_t baseValueIndex,
+                                 size_t count) {
+  using T = typename V::ValueType;
+  const std::vector<uint8_t>& ids = *value.RuneInfluenceIds;
+  const std::vector<T>& values = *value.RuneInfluenceValues;
+  bool any = false;
+  if constexpr (std::is_same_v<T, float>) {
+    float sum = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+      if (!activeRunes->IsRuneEnabled(int32_t(ids[i]))) continue;
+      sum += values[i];
+      any = true;
+    }
+    if (!any) return value.GetBaseValue(baseValueIndex);
+    return value.Replace ? sum + value.GetBaseValue(baseValueIndex) : sum;
+  } else {
+    uint32_t sum = 0;
+    for (size_t i = 0; i < count; ++i) {
+      if (!activeRunes->IsRuneEnabled(int32_t(ids[i]))) continue;
+      sum += uint32_t(values[i]);
+      any = true;
+    }
+    if (!any) return value.GetBaseValue(baseValueIndex);
+    if constexpr (std::is_same_v<T, int32_t>) {
+      return value.Replace ? int32_t(sum + uint32_t(value.GetBaseValue(baseValueIndex))) : int32_t(sum);
+    } else {
+      const uint8_t folded = uint8_t(sum & 0xFFu);
+      return value.Replace ? uint8_t((folded + value.GetBaseValue(baseValueIndex)) & 0xFF) : folded;
+    }
+  }
+}
+
 // The thread's spill buffer for more kept influences than the stack holds.
 template <class T>
 std::vector<T>& SpillBuffer() {
@@ -226,6 +267,12 @@ T RuneValue<T, TEvaluator>::GetValue(const Battle::IActiveRunes* activeRunes, in
     }
     return GetBaseValue(baseValueIndex);
   } else {
+    if constexpr (RuneValueDetail::kSumsInPlace<T>) {
+      // Sum, the common function, folded as the influences are read: the
+      // additions of the evaluator's EvaluateSum, in the same order, without
+      // gathering them first.
+      if (Function == RuneParameterFunction::Sum) return RuneValueDetail::SumInPlace(*this, activeRunes, baseValueIndex, count);
+    }
     constexpr size_t kInline = 16;
     T inlineKept[kInline];
     T* kept = inlineKept;

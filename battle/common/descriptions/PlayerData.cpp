@@ -200,11 +200,21 @@ PlayerData::PlayerData(int16_t playerLevel, std::optional<std::string> name, Com
                        std::vector<std::unique_ptr<PlayerHero>> heroes, int32_t groupId, int32_t groupSize,
                        std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
                        int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league)
+    : PlayerData(playerLevel, std::move(name), accountType, std::move(heroes), groupId, groupSize,
+                 std::move(facebookId), std::nullopt, sessionOrderId, wins, defeats, leaves, divisionIndex,
+                 std::move(league)) {}
+
+PlayerData::PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
+                       std::vector<std::unique_ptr<PlayerHero>> heroes, int32_t groupId, int32_t groupSize,
+                       std::optional<std::string> facebookId, std::optional<std::string> facebookEmail,
+                       int32_t sessionOrderId, int32_t wins, int32_t defeats, int32_t leaves,
+                       std::optional<int32_t> divisionIndex, std::optional<std::string> league)
     : mName(std::move(name)),
       mPlayerLevel(playerLevel),
       mGroupId(groupId),
       mGroupSize(groupSize),
       mFacebookId(std::move(facebookId)),
+      mFacebookEmail(std::move(facebookEmail)),
       mSessionOrderId(sessionOrderId),
       mSyncPvpWins(wins),
       mSyncPvpDefeats(defeats),
@@ -237,8 +247,8 @@ PlayerData::PlayerData(int16_t playerLevel, std::optional<std::string> name, Com
 std::unique_ptr<PlayerData> PlayerData::CreatePlayerData(std::vector<std::unique_ptr<PlayerHero>> selectedHeroes,
                                                          std::optional<std::string> playerName) {
   return std::make_unique<PlayerData>(int16_t(1), std::move(playerName), Common::AccountType::Base,
-                                      std::move(selectedHeroes), 0, 0, std::nullopt, 0, 0, 0, 0, std::nullopt,
-                                      std::nullopt);
+                                      std::move(selectedHeroes), 0, 0, std::nullopt, std::string(), 0, 0, 0, 0,
+                                      std::nullopt, std::nullopt);
 }
 
 void PlayerData::AddHero(std::unique_ptr<PlayerHero> hero) {
@@ -269,9 +279,9 @@ bool PlayerData::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mPlayerLevel);
   dst.Add(mGroupId);
   dst.Add(mFacebookId);
-  // Kept in the format; never filled, never passed on.
-  std::optional<std::string> facebookEmail;
-  dst.Add(facebookEmail);
+  dst.Add(mFacebookEmail);
+  // Whether a peer sent an e-mail counts, the address does not.
+  if (dst.isReader() && mFacebookEmail) mFacebookEmail->clear();
   dst.Add(mSessionOrderId);
   dst.Add(mSyncPvpWins);
   dst.Add(mSyncPvpDefeats);

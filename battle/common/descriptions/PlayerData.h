@@ -143,19 +143,25 @@ class PlayerData final : public Serializer::IDataStruct {
   static constexpr int32_t MIN_WIRE_SIZE = 36;
 
   PlayerData() = default;
-  // The texts may be null (no name, no Facebook id, no league), which the
-  // wire keeps apart from empty. The Facebook e-mail of the record format is
-  // never filled here.
+  // The texts may be null (no name, no Facebook id, no e-mail, no league),
+  // which the wire keeps apart from empty. Without `facebookEmail` the
+  // e-mail is null.
   PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
              std::vector<std::unique_ptr<PlayerHero>> heroes, int32_t groupId, int32_t groupSize,
              std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
              int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league);
   PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
+             std::vector<std::unique_ptr<PlayerHero>> heroes, int32_t groupId, int32_t groupSize,
+             std::optional<std::string> facebookId, std::optional<std::string> facebookEmail, int32_t sessionOrderId,
+             int32_t wins, int32_t defeats, int32_t leaves, std::optional<int32_t> divisionIndex,
+             std::optional<std::string> league);
+  PlayerData(int16_t playerLevel, std::optional<std::string> name, Common::AccountType accountType,
              std::unique_ptr<PlayerHero> hero, int32_t groupId, int32_t groupSize,
              std::optional<std::string> facebookId, int32_t sessionOrderId, int32_t wins, int32_t defeats,
              int32_t leaves, std::optional<int32_t> divisionIndex, std::optional<std::string> league);
 
-  // Level 1, account Base, no group, no Facebook id, no rating.
+  // Level 1, account Base, no group, no Facebook id, an empty (not null)
+  // Facebook e-mail, no rating.
   static std::unique_ptr<PlayerData> CreatePlayerData(std::vector<std::unique_ptr<PlayerHero>> selectedHeroes,
                                                       std::optional<std::string> playerName);
 
@@ -181,7 +187,9 @@ class PlayerData final : public Serializer::IDataStruct {
   // The league name directly followed by the division; empty without either.
   std::string GetLeagueDivision() const;
 
-  // The Facebook e-mail travels as null whatever a peer sent: a read drops it.
+  // The Facebook e-mail travels as it is held, null or a text; a read keeps
+  // whether a peer sent one, but never the address itself (a text read
+  // becomes empty), so that no e-mail address is passed on.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
   // "[Name: {0}, Lvl: {1}, Acc: {2}, Heroes: {3}]"
@@ -197,6 +205,7 @@ class PlayerData final : public Serializer::IDataStruct {
   int32_t mGroupId = 0;
   int32_t mGroupSize = 0;
   std::optional<std::string> mFacebookId;
+  std::optional<std::string> mFacebookEmail;
   int32_t mSessionOrderId = 0;
   int32_t mSyncPvpWins = 0;
   int32_t mSyncPvpDefeats = 0;

@@ -18,10 +18,17 @@ int32_t MillisecondsSinceStart() {
 SubtractiveRandom::SubtractiveRandom() : SubtractiveRandom(MillisecondsSinceStart()) {}
 
 SubtractiveRandom::SubtractiveRandom(int32_t seed) : mSeed(seed) {
-  const uint32_t magnitude = seed == INT32_MIN ? uint32_t(MBIG) : (seed < 0 ? 0u - uint32_t(seed) : uint32_t(seed));
+  // The sign is folded in before the array is seeded: the magnitude alone
+  // would give -N the stream of N and the smallest seed that of the
+  // largest. A seed of 0 or above starts as it always did; a negative one
+  // takes its magnitude (0 for the smallest seed, whose magnitude has no
+  // 32-bit form) and starts its array from a step of 2 instead of 1, so
+  // that it never starts where a seed of the other sign does.
+  const bool negative = seed < 0;
+  const uint32_t magnitude = negative ? (0u - uint32_t(seed)) & uint32_t(MBIG) : uint32_t(seed);
   uint32_t current = uint32_t(MSEED) - magnitude;
   SeedArray[55] = int32_t(current);
-  uint32_t step = 1;
+  uint32_t step = negative ? 2u : 1u;
   for (int32_t i = 1; i < 55; ++i) {
     const int32_t k = (21 * i) % 55;
     SeedArray[k] = int32_t(step);

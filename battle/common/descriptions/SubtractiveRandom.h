@@ -3,8 +3,9 @@
 // The battle's seeded random generator: every random decision of a battle
 // draws from it, and a replay reproduces a battle from the seed alone, so
 // the sequence for a seed is fixed bit for bit (Knuth's subtractive
-// generator in one exact form). All state arithmetic is unsigned 32-bit so
-// that the wrap-around is defined.
+// generator in one exact form). Every 32-bit seed starts a stream of its
+// own: the seeding folds the seed's sign in, not only its magnitude. All state
+// arithmetic is unsigned 32-bit so that the wrap-around is defined.
 
 #include <cstdint>
 #include <span>

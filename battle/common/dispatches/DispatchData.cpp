@@ -37,6 +37,7 @@ float DispatchProgressComponent::GetProgress(float t) const {
 
 void DispatchProgressComponent::ReadWriteFull(IBinarySerializer& serializer) {
   mPrevProgress = mProgress;
+  serializer.Field("Progress");
   serializer.Add(mProgress);
 }
 
@@ -132,9 +133,13 @@ bool DispatchPositionComponent::ApplyEvent(EventUnion& evt) {
 }
 
 void DispatchPositionComponent::ReadWriteFull(IBinarySerializer& serializer) {
+  serializer.Field("Position");
   Geom2dTypesExtensions::AddGeom(serializer, mPosition.mPosition);
+  serializer.Field("Direction");
   Geom2dTypesExtensions::AddGeom(serializer, mPosition.mDirection);
+  serializer.Field("NextPosition");
   Geom2dTypesExtensions::AddGeom(serializer, mNextPosition.mPosition);
+  serializer.Field("NextDirection");
   Geom2dTypesExtensions::AddGeom(serializer, mNextPosition.mDirection);
 }
 
@@ -169,7 +174,9 @@ void DispatchOriginComponent::SetTo(const UniversalTarget& target) {
 }
 
 void DispatchOriginComponent::ReadWriteFull(IBinarySerializer& serializer) {
+  serializer.Field("From");
   serializer.Add(mFrom);
+  serializer.Field("To");
   serializer.Add(mTo);
 }
 

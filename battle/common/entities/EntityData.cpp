@@ -14,7 +14,10 @@ void EntityCoreComponent::MarkAsDestroyed() {
   SendEvent(EventUnion::ConstructEntityCore(Shared::Union::Bool(true)));
 }
 
-void EntityCoreComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) { serializer.Add(mIsReadyForDestroy); }
+void EntityCoreComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
+  serializer.Field("IsReadyForDestroy");
+  serializer.Add(mIsReadyForDestroy);
+}
 
 bool EntityCoreComponent::ApplyEvent(EventUnion& evt) {
   if (evt.Type() != EventUnion::EventUnionType::EntityCore) return false;

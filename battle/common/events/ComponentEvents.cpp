@@ -134,6 +134,7 @@ bool UnitParamSetChangeEvents::Serialize(IBinarySerializer& dst) {
     w |= (uint32_t(CastingType) & 3u) << 14;
     word = int16_t(uint16_t(w));
   }
+  dst.Field("Flags");
   dst.Add(word);
   const uint32_t w = uint16_t(word);
   CastingType = AbilityCastType((w >> 14) & 3u);
@@ -144,18 +145,19 @@ bool UnitParamSetChangeEvents::Serialize(IBinarySerializer& dst) {
   } else {
     Flags = w & kLowMask;
   }
-  const auto time = [&dst](bool present, Time& t) {
+  const auto time = [&dst](bool present, Time& t, const char* name) {
     if (present) {
+      dst.Field(name);
       TimeExtensions::AddTime(dst, t);
     } else if (dst.isReader()) {
       t = Time::Zero();
     }
   };
-  time((Flags >> IN_THE_SKY_BIT & 1u) != 0, InTheSkyTillTime);
-  time(CastingType != AbilityCastType::None, CastingTillTime);
-  time((Flags >> NO_SELF_MOVE_BIT & 1u) != 0, SelfMoveReadiness);
-  time((Flags >> NO_CAST_BIT & 1u) != 0, NoCastTillTime);
-  time((Flags >> NO_ATTACK_BIT & 1u) != 0, NoAttackTillTime);
+  time((Flags >> IN_THE_SKY_BIT & 1u) != 0, InTheSkyTillTime, "InTheSkyTillTime");
+  time(CastingType != AbilityCastType::None, CastingTillTime, "CastingTillTime");
+  time((Flags >> NO_SELF_MOVE_BIT & 1u) != 0, SelfMoveReadiness, "SelfMoveReadiness");
+  time((Flags >> NO_CAST_BIT & 1u) != 0, NoCastTillTime, "NoCastTillTime");
+  time((Flags >> NO_ATTACK_BIT & 1u) != 0, NoAttackTillTime, "NoAttackTillTime");
   return true;
 }
 

@@ -41,8 +41,11 @@ void CheckRange(const uint8_t* data, int32_t offset, int32_t count) {
 }  // namespace
 
 FileStreamLogWriter::FileStreamLogWriter(const std::string& replayDir, const std::string& replayName,
-                                         std::string commitSHA, bool fullState)
-    : mCommitSHA(std::move(commitSHA)), mFullState(fullState), mPath(JoinReplayPath(replayDir, replayName)) {
+                                         std::string commitSHA, bool fullState, bool flushEveryBlock)
+    : mCommitSHA(std::move(commitSHA)),
+      mFullState(fullState),
+      mFlushEveryBlock(flushEveryBlock),
+      mPath(JoinReplayPath(replayDir, replayName)) {
   mFile = OpenForWriting(mPath);
   std::FILE* file = mFile;
   const std::string path = mPath;
@@ -61,8 +64,8 @@ FileStreamLogWriter::~FileStreamLogWriter() {
 void FileStreamLogWriter::Write(const uint8_t* data, int32_t offset, int32_t count) {
   if (mFile == nullptr) throw Shared::InvalidOperationException("The replay writer is closed");
   CheckRange(data, offset, count);
-  mStream->Write(data + offset, size_t(count), true);
-  if (std::fflush(mFile) != 0) throw Shared::IOException("Can't flush the replay file " + mPath);
+  mStream->Write(data + offset, size_t(count), mFlushEveryBlock);
+  if (mFlushEveryBlock && std::fflush(mFile) != 0) throw Shared::IOException("Can't flush the replay file " + mPath);
 }
 
 void FileStreamLogWriter::Close() {
@@ -105,8 +108,12 @@ std::string NumberedReplayName(const std::string& replayName, int32_t n) {
 PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName,
                                                std::string commitSHA, bool fullState)
     : mDir(replayDir), mName(replayName), mPath(JoinReplayPath(replayDir, replayName)) {
-  mFile = std::make_unique<FileStreamLogWriter>(replayDir, TemporaryReplayName(replayName), std::move(commitSHA),
-                                                fullState);
+  const std::string temporary = TemporaryReplayName(replayName);
+  // A run stopped by a signal removes the hidden file on its way out: it is
+  // registered before it is made.
+  mGuard = std::make_unique<Platform::Files::TemporaryFileGuard>(JoinReplayPath(replayDir, temporary));
+  mFile = std::make_unique<FileStreamLogWriter>(replayDir, temporary, std::move(commitSHA), fullState,
+                                                false);
 }
 
 PublishedFileLogWriter::~PublishedFileLogWriter() {
@@ -115,6 +122,74 @@ PublishedFileLogWriter::~PublishedFileLogWriter() {
   } catch (...) {
     // Nothing to report to at destruction.
   }
+  // Close stops the thread even when it throws; this is for the case where
+  // stopping itself failed.
+  if (mThread.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      mStopping = true;
+    }
+    mWake.notify_one();
+    mThread.join();
+  }
+}
+
+void PublishedFileLogWriter::Write(const uint8_t* data, int32_t offset, int32_t count) {
+  if (mClosed) throw Shared::InvalidOperationException("The replay writer is closed");
+  CheckRange(data, offset, count);
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (mFailure) std::rethrow_exception(mFailure);
+    std::vector<uint8_t> block;
+    if (!mFree.empty()) {
+      block.swap(mFree.back());
+      mFree.pop_back();
+    }
+    block.assign(data + offset, data + offset + count);
+    mPending.push_back(std::move(block));
+  }
+  if (!mThread.joinable()) mThread = std::thread([this] { Run(); });
+  mWake.notify_one();
+}
+
+void PublishedFileLogWriter::Run() {
+  std::vector<std::vector<uint8_t>> blocks;
+  std::unique_lock<std::mutex> lock(mMutex);
+  for (;;) {
+    mWake.wait(lock, [this] { return mStopping || !mPending.empty(); });
+    if (mPending.empty()) return;  // stopping, and everything is written
+    blocks.swap(mPending);
+    const bool failed = static_cast<bool>(mFailure);
+    lock.unlock();
+    // In their order, on this thread alone; after a failure the rest are
+    // dropped (the next Write or Close reports it).
+    std::exception_ptr failure;
+    if (!failed) {
+      for (const std::vector<uint8_t>& block : blocks) {
+        try {
+          mFile->Write(block.data(), 0, static_cast<int32_t>(block.size()));
+        } catch (...) {
+          failure = std::current_exception();
+          break;
+        }
+      }
+    }
+    lock.lock();
+    if (failure && !mFailure) mFailure = failure;
+    for (std::vector<uint8_t>& block : blocks) mFree.push_back(std::move(block));
+    blocks.clear();
+  }
+}
+
+void PublishedFileLogWriter::Drain() {
+  if (!mThread.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStopping = true;
+  }
+  mWake.notify_one();
+  mThread.join();
+  mStopping = false;
 }
 
 void PublishedFileLogWriter::Close() {
@@ -122,10 +197,19 @@ void PublishedFileLogWriter::Close() {
   mClosed = true;
   namespace fs = std::filesystem;
   const fs::path temporary = mFile->Path();
+  // However Close ends, the hidden file is gone or published.
+  const std::unique_ptr<Platform::Files::TemporaryFileGuard> guard = std::move(mGuard);
   std::error_code ignored;
   try {
+    Drain();
+    if (mFailure) std::rethrow_exception(mFailure);
     mFile->Close();
   } catch (...) {
+    try {
+      mFile->Close();
+    } catch (...) {
+      // The first failure is the one reported.
+    }
     fs::remove(temporary, ignored);
     throw;
   }

@@ -5,15 +5,19 @@
 // to Write, in call order.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "battle/common/tick/ILogWriter.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
+#include "platform/files/TemporaryFiles.h"
 
 namespace Serializer::Tools {
 class GzipStreamWriter;
@@ -23,11 +27,14 @@ namespace Shared::Battle::Common {
 
 // Compresses into the file as it goes, level 6, and sync-flushes after
 // every block: the file is a readable prefix after each Write. Opening the
-// file raises Shared::IOException.
+// file raises Shared::IOException. A writer whose file nobody reads before
+// Close (flushEveryBlock false) lets the stream run on between blocks: the
+// same content, in fewer and larger deflate blocks, at about two thirds of
+// the compression work.
 class FileStreamLogWriter final : public ILogWriter {
  public:
   FileStreamLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
-                      bool fullState);
+                      bool fullState, bool flushEveryBlock = true);
   ~FileStreamLogWriter() override;
   const std::string& CommitSHA() const override { return mCommitSHA; }
   bool FullState() const override { return mFullState; }
@@ -40,6 +47,7 @@ class FileStreamLogWriter final : public ILogWriter {
  private:
   std::string mCommitSHA;
   bool mFullState;
+  bool mFlushEveryBlock;
   std::string mPath;
   std::FILE* mFile = nullptr;
   std::unique_ptr<Serializer::Tools::GzipStreamWriter> mStream;
@@ -51,6 +59,14 @@ class FileStreamLogWriter final : public ILogWriter {
 // free "<stem> (2)<extension>", "<stem> (3)<extension>"... when another run
 // got there first. Opening raises Shared::IOException; so does Close when
 // the file cannot be published (the temporary file is then removed).
+//
+// Nobody reads the temporary file, so the stream is not flushed block by
+// block, and the compression and the writing run on a thread of the
+// writer's own: Write copies the block into a buffer kept for reuse and
+// returns; the thread compresses the blocks in their order (the bytes of a
+// FileStreamLogWriter that does not flush every block). A write that failed
+// there is raised by the next Write or by Close. Once warm, a Write
+// allocates nothing.
 class PublishedFileLogWriter final : public ILogWriter {
  public:
   PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
@@ -60,19 +76,33 @@ class PublishedFileLogWriter final : public ILogWriter {
   const std::string& CommitSHA() const override { return mFile->CommitSHA(); }
   bool FullState() const override { return mFile->FullState(); }
   using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override { mFile->Write(data, offset, count); }
-  // Ends the stream and publishes the file; once.
+  void Write(const uint8_t* data, int32_t offset, int32_t count) override;
+  // Waits for the blocks written so far, ends the stream and publishes the
+  // file; once.
   void Close() override;
   // The published file after Close; before it, the name it is meant to get.
   const std::string& Path() const { return mPath; }
   const std::string& TemporaryPath() const { return mFile->Path(); }
 
  private:
+  void Run();
+  // Stops the thread once the blocks written so far are in the file.
+  void Drain();
+
   std::string mDir;
   std::string mName;
   std::string mPath;
   std::unique_ptr<FileStreamLogWriter> mFile;
+  std::unique_ptr<Platform::Files::TemporaryFileGuard> mGuard;
   bool mClosed = false;
+  std::mutex mMutex;
+  std::condition_variable mWake;
+  // Blocks in their order for the thread; buffers it gave back.
+  std::vector<std::vector<uint8_t>> mPending;
+  std::vector<std::vector<uint8_t>> mFree;
+  bool mStopping = false;
+  std::exception_ptr mFailure;
+  std::thread mThread;
 };
 
 // Compresses into memory, level 9; the file is created only by Close.

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "battle/common/descriptions/BalancePowerCoefficientHelper.h"
 #include "battle/common/descriptions/DescriptionBase.h"
@@ -24,14 +26,36 @@ TEST(SubtractiveRandomTest, SequencesOfKnownSeeds) {
   for (int32_t v : {1559595546, 1755192844, 1649316166, 1198642031, 442452829}) EXPECT_EQ(zero.Next(), v);
   SubtractiveRandom one(1);
   for (int32_t v : {534011718, 237820880, 1002897798}) EXPECT_EQ(one.Next(), v);
-  // The magnitude of the seed counts; the smallest seed is the largest one.
-  SubtractiveRandom minusOne(-1);
-  for (int32_t v : {534011718, 237820880, 1002897798}) EXPECT_EQ(minusOne.Next(), v);
   SubtractiveRandom largest(2147483647);
+  for (int32_t v : {1559595546, 1755192844, 1649316172}) EXPECT_EQ(largest.Next(), v);
+  // A negative seed seeds from its magnitude (the smallest seed from 0) with
+  // the array's first step 2 in place of 1: the sign is folded in, so -N
+  // and N draw apart, and so do the smallest seed and the largest.
+  SubtractiveRandom minusOne(-1);
+  for (int32_t v : {25622002, 624066448, 548677455}) EXPECT_EQ(minusOne.Next(), v);
+  SubtractiveRandom minusFive(-5);
+  for (int32_t v : {218253984, 997029533, 110487630}) EXPECT_EQ(minusFive.Next(), v);
   SubtractiveRandom smallest(std::numeric_limits<int32_t>::min());
-  for (int32_t v : {1559595546, 1755192844, 1649316172}) {
-    EXPECT_EQ(largest.Next(), v);
-    EXPECT_EQ(smallest.Next(), v);
+  for (int32_t v : {1051205830, 2141438412, 1195095823}) EXPECT_EQ(smallest.Next(), v);
+}
+
+// Seeds of either sign, and the ends of the range, each draw a stream of
+// their own.
+TEST(SubtractiveRandomTest, EverySeedOfEitherSignDrawsItsOwnStream) {
+  const int32_t kMin = std::numeric_limits<int32_t>::min();
+  const int32_t kMax = std::numeric_limits<int32_t>::max();
+  const std::vector<std::pair<int32_t, int32_t>> pairs{{5, -5}, {1, -1}, {kMax, kMin}, {0, kMin}, {-1, kMin},
+                                                       {kMax, -kMax}, {12345, -12345}};
+  for (const auto& [a, b] : pairs) {
+    SubtractiveRandom first(a);
+    SubtractiveRandom second(b);
+    std::vector<int32_t> drawsA, drawsB;
+    for (int i = 0; i < 8; ++i) {
+      drawsA.push_back(first.Next());
+      drawsB.push_back(second.Next());
+    }
+    EXPECT_NE(drawsA, drawsB) << a << " and " << b;
+    EXPECT_NE(drawsA[0], drawsB[0]) << a << " and " << b << " start apart";
   }
 }
 

@@ -141,8 +141,10 @@ TEST(PlayerBattleData, TheSetOnTheWire) {
 }
 
 TEST(PlayerBattleData, TheFacebookEmailIsNeverPassedOn) {
-  // A peer's record with an e-mail in its place.
-  PlayerData player(int16_t(1), "Ann", AccountType::Base, Heroes(), 0, 0, "fb", 0, 0, 0, 0, std::nullopt, "");
+  // A peer's record with an e-mail in its place: read back, it holds an
+  // e-mail, an empty one.
+  PlayerData player(int16_t(1), "Ann", AccountType::Base, Heroes(), 0, 0, "fb", std::string(), 0, 0, 0, 0,
+                    std::nullopt, "");
   auto bytes = Write(player, Plain());
   Serializer::DataWriter peer(Plain());
   std::string name = "Ann", id = "fb", email = "ann@example.com";
@@ -169,9 +171,10 @@ TEST(PlayerBattleData, TheFacebookEmailIsNeverPassedOn) {
 // name, selected hero, skin, level, group, Facebook id, e-mail, session
 // order, wins, defeats, leaves, account, hero count, division, league.
 namespace {
-std::string PlayerRecord(const char* name, const char* level, const char* facebookId, const char* league) {
+std::string PlayerRecord(const char* name, const char* level, const char* facebookId, const char* league,
+                         const char* email = "00") {
   std::string out;
-  for (const char* field : {name, "FF FF", "FF FF", level, "00 00 00 00", facebookId, "00", "00 00 00 00",
+  for (const char* field : {name, "FF FF", "FF FF", level, "00 00 00 00", facebookId, email, "00 00 00 00",
                             "00 00 00 00", "00 00 00 00", "00 00 00 00", "00", "00 00 00 00", "00", league}) {
     if (!out.empty()) out += ' ';
     out += field;
@@ -181,8 +184,8 @@ std::string PlayerRecord(const char* name, const char* level, const char* facebo
 }  // namespace
 
 // Null texts travel as 00 and empty ones as 01 (length + 1), and each comes
-// back as it went: the name, the Facebook id and the league. The e-mail is
-// always null.
+// back as it went: the name, the Facebook id, the e-mail and the league (an
+// e-mail's address itself is not kept: a text comes back empty).
 TEST(PlayerBattleData, NullAndEmptyTextsStayApart) {
   struct Case {
     const char* name;
@@ -196,25 +199,28 @@ TEST(PlayerBattleData, NullAndEmptyTextsStayApart) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string expected = PlayerRecord(c.bytes, "01 00", c.bytes, c.bytes);
-    PlayerData player(int16_t(1), c.text, AccountType::Base, Heroes(), 0, 0, c.text, 0, 0, 0, 0, std::nullopt,
-                      c.text);
+    const std::string expected = PlayerRecord(c.bytes, "01 00", c.bytes, c.bytes, c.bytes);
+    // Read back, an e-mail is there or not, but it holds no address.
+    const std::string again = PlayerRecord(c.bytes, "01 00", c.bytes, c.bytes, c.text ? "01" : "00");
+    PlayerData player(int16_t(1), c.text, AccountType::Base, Heroes(), 0, 0, c.text, c.text, 0, 0, 0, 0,
+                      std::nullopt, c.text);
     const auto bytes = Write(player, Plain());
     EXPECT_EQ(Hex(bytes), expected);
-    PlayerData read(int16_t(5), "old", AccountType::Trial, Heroes(), 0, 0, "old", 0, 0, 0, 0, 3, "old");
+    PlayerData read(int16_t(5), "old", AccountType::Trial, Heroes(), 0, 0, "old", "old", 0, 0, 0, 0, 3, "old");
     Reader reader(bytes, Plain());
     ASSERT_TRUE(read.Serialize(*reader));
     EXPECT_EQ(read.Name(), c.text);
     EXPECT_EQ(read.League(), c.text);
     EXPECT_FALSE(read.DivisionIndex().has_value());
-    EXPECT_EQ(Hex(Write(read, Plain())), expected) << "the Facebook id too";
+    EXPECT_EQ(Hex(Write(read, Plain())), again) << "the Facebook id and e-mail too";
   }
-  // A fresh record and one made for a name alone hold null texts.
+  // A fresh record holds null texts; one made for a name alone holds that
+  // name and an empty e-mail (01), the rest null.
   PlayerData fresh;
   EXPECT_EQ(Hex(Write(fresh, Plain())), PlayerRecord("00", "00 00", "00", "00"));
   const auto created = PlayerData::CreatePlayerData({}, "A");
   EXPECT_FALSE(created->League().has_value());
-  EXPECT_EQ(Hex(Write(*created, Plain())), PlayerRecord("02 41 00", "01 00", "00", "00"));
+  EXPECT_EQ(Hex(Write(*created, Plain())), PlayerRecord("02 41 00", "01 00", "00", "00", "01"));
 
   // The player's statistics name, after the two 12-byte tallies, then the account byte.
   for (const auto& text : {std::optional<std::string>(), std::optional<std::string>("")}) {

@@ -358,6 +358,43 @@ TEST_F(Replay, PublishedReplaysNeverReplaceEachOtherAndAppearOnlyWhenClosed) {
   EXPECT_TRUE(std::filesystem::exists(folder.Root() / "2026.01.01 00-00-00 (3).replay.zip")) << "the destructor closes";
 }
 
+// The published writer compresses on a thread of its own without flushing
+// block by block: the file it publishes has the bytes a writer on the
+// caller's thread that does not flush leaves for the same blocks, however
+// many arrive before the thread catches up; it inflates to the blocks, is
+// smaller than the flushed stream, and a Write after Close is refused.
+TEST_F(Replay, PublishedReplaysHoldTheBytesOfTheCallersThreadWriter) {
+  TempFolder folder;
+  std::vector<std::vector<uint8_t>> blocks;
+  for (int32_t i = 0; i < 600; ++i) {
+    std::vector<uint8_t> block(size_t(1 + (i * 37) % 300));
+    for (size_t k = 0; k < block.size(); ++k) block[k] = uint8_t((i * 7 + int32_t(k) * 13) & 0xFF);
+    blocks.push_back(std::move(block));
+  }
+  {
+    FileStreamLogWriter plain(folder.Root().string(), "plain.replay.zip", "sha", true, false);
+    for (const auto& block : blocks) plain.Write(block);
+    FileStreamLogWriter flushed(folder.Root().string(), "flushed.replay.zip", "sha", true);
+    for (const auto& block : blocks) flushed.Write(block);
+  }
+  PublishedFileLogWriter threaded(folder.Root().string(), "threaded.replay.zip", "sha", true);
+  EXPECT_TRUE(threaded.FullState());
+  EXPECT_EQ(threaded.CommitSHA(), "sha");
+  for (const auto& block : blocks) threaded.Write(block);
+  EXPECT_THROW(threaded.Write(blocks[0].data(), -1, 1), Shared::ArgumentOutOfRangeException);
+  threaded.Close();
+  threaded.Close();
+  EXPECT_THROW(threaded.Write(blocks[0]), Shared::InvalidOperationException);
+  const auto plainBytes = ReadFile(folder.Root() / "plain.replay.zip");
+  const auto threadedBytes = ReadFile(threaded.Path());
+  EXPECT_EQ(threadedBytes, plainBytes);
+  EXPECT_LT(threadedBytes.size(), ReadFile(folder.Root() / "flushed.replay.zip").size());
+  const auto inflated = Serializer::Tools::GzipInflate(threadedBytes.data(), threadedBytes.size(), size_t(1) << 20);
+  size_t total = 0;
+  for (const auto& block : blocks) total += block.size();
+  EXPECT_EQ(inflated.size(), total);
+}
+
 TEST_F(Replay, TheHeadsCommitTextCarriesTheContentsFingerprint) {
   const std::string fingerprint = "0123456789abcdef0123456789abcdef";
   EXPECT_EQ(ReplayBuildText::Compose("client", ""), "client");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <limits>
+#include <vector>
 
 #include "battle/common/abilitydata/RuneValues.h"
 #include "battle/common/abilitydata/ValueFolds.h"
@@ -107,6 +109,33 @@ TEST(RuneValueReading, TheWorkedIntExample) {
   EXPECT_EQ(value->GetValue(nullptr, 7), 30);
   EXPECT_EQ(value->GetValue(&both, -3), 12);
   EXPECT_EQ(value->GetValue(&none, -3), 10);
+}
+
+// A Sum is folded as the influences are read: the same floats, to the bit,
+// as the evaluator's EvaluateSum over the gathered influences, in an order
+// where a different order would round differently, with a -0 base and for
+// every subset of four runes.
+TEST(RuneValueReading, AReadSumIsTheEvaluatorsSumToTheBit) {
+  const std::vector<std::pair<uint8_t, float>> influences = {{1, 16777216.0f}, {2, 1.0f}, {3, 1.0f}, {4, -0.0f}};
+  for (const bool replace : {false, true}) {
+    for (const float base : {-0.0f, 0.0f, 3.0f}) {
+      auto value = Rune<FloatRuneStaticData>({base}, influences, F::Sum, replace);
+      for (int32_t mask = 0; mask < 16; ++mask) {
+        FakeRunes runes;
+        std::vector<float> kept;
+        for (int32_t r = 0; r < 4; ++r) {
+          if ((mask >> r) & 1) {
+            runes.Enable(r + 1);
+            kept.push_back(influences[size_t(r)].second);
+          }
+        }
+        const float expected = FloatRuneStaticData::Evaluator().Evaluate(base, kept, replace, F::Sum);
+        const float read = value->GetValue(&runes, 0);
+        EXPECT_EQ(std::bit_cast<uint32_t>(read), std::bit_cast<uint32_t>(expected))
+            << "mask " << mask << " replace " << replace << " base " << base;
+      }
+    }
+  }
 }
 
 // Reading a value is done inside every tick: no heap request for any type,

@@ -917,6 +917,7 @@ void AbilitySetComponent::ReadWriteFull(Serializer::IBinarySerializer& serialize
       AppendSerializableStates(data.StateData);
     }
     try {
+      serializer.Field("AbilitySet");
       data.Serialize(serializer);
     } catch (...) {
       data.Dispose();
@@ -973,6 +974,7 @@ void UnitSelectedActiveSlotComponent::CollectEvents() {
 
 void UnitSelectedActiveSlotComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   ComponentEvents::UnitSelectedActiveSlotEvent data = mData;
+  serializer.Field("SelectedActiveSlot");
   data.Serialize(serializer);
   if (serializer.isReader()) mData = data;
 }

@@ -157,11 +157,16 @@ void AggroComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
       if (!mVisibleUnits.Empty()) flags |= VISIBLE_FLAG;
       if (!mPossibleTargets.Empty()) flags |= POSSIBLE_FLAG;
     }
+    serializer.Field("Flags");
     serializer.Add(flags);
     if (flags == 0) return;
+    serializer.Field("Radius");
     if (flags & RADIUS_FLAG) serializer.Add(mRadius);
+    serializer.Field("CurrentTarget");
     if (flags & TARGET_FLAG) IdTypesExtensions::AddId(serializer, mCurrentTarget);
+    serializer.Field("VisibleUnits");
     if (flags & VISIBLE_FLAG) SerializeSet(serializer, mVisibleUnits, "visible");
+    serializer.Field("PossibleTargets");
     if (flags & POSSIBLE_FLAG) SerializeSet(serializer, mPossibleTargets, "possible target");
     return;
   }
@@ -287,6 +292,7 @@ void UnitModelComponent::InitParams(const IInitUnitParams& unitParams, bool rede
 
 void UnitModelComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   ComponentEvents::UnitModelChangeEvent data = mData;
+  serializer.Field("Model");
   data.Serialize(serializer);
   mData = data;
 }
@@ -332,6 +338,7 @@ void UnitClassTypeComponent::UnitRevived() {
 
 void UnitClassTypeComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   int16_t value = int16_t(mCurrentClassType.Value());
+  serializer.Field("ClassType");
   serializer.Add(value);
   mCurrentClassType = UnitClassValue(UnitClassType(value));
 }
@@ -363,6 +370,7 @@ void UnitControlComponent::SetControlledBy(WorldType side) {
 }
 
 void UnitControlComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
+  serializer.Field("ControlledBy");
   EnumTypesExtensions::AddEnumByte(serializer, mControlledBy);
 }
 

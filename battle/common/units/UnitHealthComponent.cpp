@@ -149,11 +149,15 @@ void UnitHealthComponent::ReadWriteFull(Serializer::IBinarySerializer& serialize
     uint16_t maxHp = uint16_t(uint32_t(mMaxHp));
     uint16_t hp = uint16_t(uint32_t(health));
     bool hasShield = mShield > 0;
+    serializer.Field("MaxHp");
     serializer.Add(maxHp);
+    serializer.Field("Health");
     serializer.Add(hp);
+    serializer.Field("HasShield");
     serializer.Add(hasShield);
     if (hasShield) {
       int16_t shield = int16_t(uint16_t(uint32_t(mShield)));
+      serializer.Field("Shield");
       serializer.Add(shield);
     }
     return;

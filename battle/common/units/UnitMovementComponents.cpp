@@ -132,11 +132,17 @@ void UnitPositionComponent::Serialize(Serializer::IBinarySerializer& serializer)
   Rotation nextDirection = mNextDirection;
   float external = mExternalMovePercentage;
   MoveCollisionType collision = mMoveCollisionType;
+  serializer.Field("Position");
   Geom2dTypesExtensions::AddGeom(serializer, position);
+  serializer.Field("Direction");
   Geom2dTypesExtensions::AddGeom(serializer, direction);
+  serializer.Field("NextPosition");
   Geom2dTypesExtensions::AddGeom(serializer, nextPosition);
+  serializer.Field("NextDirection");
   Geom2dTypesExtensions::AddGeom(serializer, nextDirection);
+  serializer.Field("ExternalMovePercentage");
   serializer.Add(external);
+  serializer.Field("MoveCollisionType");
   EnumTypesExtensions::AddEnumByte(serializer, collision);
   mPosition = position;
   mDirection = direction;
@@ -192,7 +198,9 @@ bool UnmovableUnitPositionComponent::ApplyEvent(EventUnion& evt) {
 void UnmovableUnitPositionComponent::Serialize(Serializer::IBinarySerializer& serializer) {
   Vector position = mPosition;
   Rotation direction = mDirection;
+  serializer.Field("Position");
   Geom2dTypesExtensions::AddGeom(serializer, position);
+  serializer.Field("Direction");
   Geom2dTypesExtensions::AddGeom(serializer, direction);
   mPosition = position;
   mDirection = direction;
@@ -261,6 +269,7 @@ Geom2d::Shape UnitShapeComponent::Shape() const {
 void UnitShapeComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   ComponentEvents::UnitShapeChangeEvent evt;
   evt.ShapeState = mShapeState;
+  serializer.Field("ShapeState");
   evt.Serialize(serializer);
   if (serializer.isReader()) SetShapeStateInternal(evt.ShapeState, false, false);
 }
@@ -310,7 +319,9 @@ void UnitSpeedComponent::SetAttackSpeed(float speed) {
 void UnitSpeedComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   float speed = mSpeed;
   float attackSpeed = mAttackSpeed;
+  serializer.Field("Speed");
   serializer.Add(speed);
+  serializer.Field("AttackSpeed");
   serializer.Add(attackSpeed);
   mSpeed = speed;
   mAttackSpeed = attackSpeed;
@@ -382,9 +393,13 @@ EventUnion* UnitInertialStateComponent::GetUnionFrom(const Shared::Union::Bytes7
 
 void UnitInertialStateComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   if (!serializer.isReader()) {
+    serializer.Field("IsInertial");
     serializer.Add(_isInertial);
+    serializer.Field("InertialState");
     _unitInertialState.ReadWrite(serializer);
+    serializer.Field("StartDirection");
     serializer.Add(mStartDirection);
+    serializer.Field("IsFlipLocked");
     serializer.Add(mIsFlipLocked);
     return;
   }

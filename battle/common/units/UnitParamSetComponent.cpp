@@ -83,6 +83,7 @@ void UnitParamSetComponent::CollectEvents() { SendEvent(EventUnion::ConstructUni
 // The set in its compact event form; reading applies it as a received event.
 void UnitParamSetComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   UnitParamSetChangeEvents values = ToEvent();
+  serializer.Field("Params");
   values.Serialize(serializer);
   if (serializer.isReader()) Apply(values);
 }

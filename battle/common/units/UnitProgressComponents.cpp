@@ -95,11 +95,14 @@ int32_t UnitResourcesComponent::SetResourceValue(UnitResourcesType resType, int3
 void UnitResourcesComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   if (!serializer.isReader()) {
     int32_t count = int32_t(mResources.size());
+    serializer.Field("Count");
     serializer.Add(count);
     for (UnitResource* res : mResources) {
       uint8_t type = uint8_t(res->ResourcesType());
       int32_t value = res->Value();
+      serializer.Field("Type");
       serializer.Add(type);
+      serializer.Field("Value");
       serializer.Add(value);
     }
     return;
@@ -199,7 +202,9 @@ void UnitProgressComponent::SetLevel(int32_t level) {
 void UnitProgressComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   int16_t generation = mGeneration;
   int32_t level = mLevel;
+  serializer.Field("Generation");
   serializer.Add(generation);
+  serializer.Field("Level");
   serializer.Add(level);
   mGeneration = generation;
   mLevel = level;

@@ -323,8 +323,10 @@ bool VisualObjectSetComponent::ApplyEvent(const CausePtr& cause, EventUnion& evt
 void VisualObjectSetComponent::ReadWriteFull(Serializer::IBinarySerializer& serializer) {
   if (!serializer.isReader()) {
     int32_t count = int32_t(mVisualObjects.size());
+    serializer.Field("Count");
     serializer.Add(count);
     for (VisualObjectData* obj : mVisualObjects) {
+      serializer.Field("VisualObject");
       EventUnionHolder evt(obj->ToComponentEvent());
       evt->WriteTo(serializer);
     }

@@ -362,9 +362,15 @@ class ContentChecker {
 
 ContentCheckResult ContentCheck::Run(FolderResourcesProvider& provider) {
   ContentCheckResult result;
+  const std::string list = provider.ChecksumListFault();
+  if (!list.empty() && provider.ChecksumsRequired()) {
+    // No file reads without the list: one line says why.
+    result.Errors.push_back(std::string(ContentPaths::CHECKSUMS) + ": " + list);
+    for (const std::string& line : result.Errors) Log::e("{0}", line);
+    return result;
+  }
   result.Errors = ContentChecker(provider).Run();
   // A checksum list that does not read: one line, whatever the files hold.
-  const std::string list = provider.ChecksumListFault();
   if (!list.empty()) result.Errors.insert(result.Errors.begin(), std::string(ContentPaths::CHECKSUMS) + ": " + list);
   for (const std::string& line : result.Errors) Log::e("{0}", line);
   return result;

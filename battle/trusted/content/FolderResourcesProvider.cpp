@@ -95,7 +95,11 @@ const std::map<std::string, std::string>& FolderResourcesProvider::Checksums(std
     LoadFault read;
     std::optional<std::vector<uint8_t>> bytes = ReadRaw(ContentPaths::CHECKSUMS, read);
     if (!bytes) {
-      if (!read.Missing) mChecksumsFault = read.Reason;
+      if (!read.Missing) {
+        mChecksumsFault = read.Reason;
+      } else if (mRequireChecksums) {
+        mChecksumsFault = "the checksum list is missing: a compiled folder carries one (compile the content again)";
+      }
       return;
     }
     const std::string text(bytes->begin(), bytes->end());
@@ -120,6 +124,9 @@ const std::map<std::string, std::string>& FolderResourcesProvider::Checksums(std
                      [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
       mChecksums[entry.substr(34)] = digest;
     }
+    if (mChecksums.empty() && mRequireChecksums) {
+      mChecksumsFault = "the checksum list is empty: it names no file (compile the content again)";
+    }
   });
   fault = mChecksumsFault;
   return mChecksums;
@@ -139,6 +146,12 @@ std::optional<std::vector<uint8_t>> FolderResourcesProvider::ReadFile(std::strin
   std::string key(path);
   std::replace(key.begin(), key.end(), '\\', '/');
   const auto listed = sums.find(key);
+  if (mRequireChecksums && listed == sums.end()) {
+    fault.Reason = listFault.empty() ? "the file is not in " + std::string(ContentPaths::CHECKSUMS) +
+                                           " (compile the content again)"
+                                     : std::string(ContentPaths::CHECKSUMS) + ": " + listFault;
+    return std::nullopt;
+  }
   if (listed != sums.end()) {
     const std::string actual = Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(*bytes));
     if (actual != listed->second) {

@@ -53,7 +53,8 @@ struct ContentPaths {
   static constexpr const char* PLAYER_DATA_SET = "Assets/LogicResources/Runtime/Data/PlayerDataSet.bytes";
   // The checksums of the compiled files, as md5sum writes them: a line
   // "<32 hex digits>  <path inside the folder>" per file. The content
-  // compiler writes it last; a folder without it is read unchecked.
+  // compiler writes it last; a folder without it is read unchecked unless
+  // the provider requires it (RequireChecksums).
   static constexpr const char* CHECKSUMS = "content.md5";
   // The language sources ("<code>.json") for the runs that show the battle
   // without the bundles that carry them otherwise.
@@ -111,9 +112,15 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
   // paths sorted. Written by the content compiler.
   static std::string ChecksumList(const std::map<std::string, std::vector<uint8_t>>& files);
   // Why the folder's checksum list does not read ("" when it reads or is
-  // absent); the files are then read unchecked, and the content check
-  // reports this once.
+  // absent and not required); the files are then read unchecked, and the
+  // content check reports this once.
   std::string ChecksumListFault() const;
+  // A compiled folder: its checksum list must be there and name every file
+  // read (a list missing or empty is a fault of the list, a file it does
+  // not name a fault of the file). Off by default: folders of other origins
+  // carry no list. Set before the first read.
+  void RequireChecksums(bool required) { mRequireChecksums = required; }
+  bool ChecksumsRequired() const { return mRequireChecksums; }
   // The same without the fault: none for any failure (LoadResourceFile).
   std::optional<std::vector<uint8_t>> LoadResourceFile(std::string_view path) const;
 
@@ -159,6 +166,7 @@ class FolderResourcesProvider final : public Common::IBattleResourcesProvider {
   mutable std::once_flag mChecksumsRead;
   mutable std::map<std::string, std::string> mChecksums;
   mutable std::string mChecksumsFault;
+  bool mRequireChecksums = false;
 };
 
 }  // namespace Shared::Battle::Trusted::Content

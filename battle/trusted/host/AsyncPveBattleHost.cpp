@@ -21,6 +21,8 @@
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
+#include "battle/trusted/scripts/UnitSpawner.h"
+#include "core/storage/StorageFolder.h"
 #include "battle/trusted/world/ConstructBattleScriptHeper.h"
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/ReplayTransports.h"
@@ -117,7 +119,33 @@ class UnsharedHostLayer final : public Common::TrustedSideTransportWrapped {
 
 // --- Stars ------------------------------------------------------------------------
 
-void PveQuestStars::Take(const QuestInfo& info) { mQuests.Set(info.ID, Last{info.State, info.Stars}); }
+std::string PveQuest::StateName() const {
+  switch (State) {
+    case PVEQuestState::InProgress: return "in progress";
+    case PVEQuestState::Done: return "done";
+    case PVEQuestState::Fail: return "failed";
+  }
+  return std::to_string(int32_t(State));
+}
+
+bool PveQuestStars::Take(const QuestInfo& info) {
+  PveQuest* known = mQuests.TryGet(info.ID);
+  if (known != nullptr && known->State == info.State) {
+    // An ended quest keeps the progress it ended with: the script's reports
+    // of it at the end of the battle change nothing.
+    if (known->State != PVEQuestState::InProgress) return false;
+    if (known->Progress == info.CurrValue && known->Goal == info.MaxValue && known->Stars == info.Stars) return false;
+  }
+  PveQuest quest;
+  quest.Id = info.ID;
+  quest.State = info.State;
+  quest.Progress = info.CurrValue;
+  quest.Goal = info.MaxValue;
+  quest.Stars = info.Stars;
+  quest.ProgressInfo = info.ProgressInfo;
+  mQuests.Set(info.ID, std::move(quest));
+  return true;
+}
 
 int32_t PveQuestStars::Achieved() const {
   int32_t stars = 0;
@@ -131,6 +159,12 @@ int32_t PveQuestStars::Possible() const {
   int32_t stars = 0;
   for (const auto& [id, last] : mQuests) stars += last.Stars;
   return stars;
+}
+
+std::vector<PveQuest> PveQuestStars::Quests() const {
+  std::vector<PveQuest> quests;
+  for (const auto& [id, quest] : mQuests) quests.push_back(quest);
+  return quests;
 }
 
 // --- One battle ---------------------------------------------------------------------
@@ -211,6 +245,7 @@ class AsyncPveBattleHost::Battle {
   std::unique_ptr<Logic> mLogic;
   std::unique_ptr<HostParts::PlaybackVerdict> mVerdict;
   int32_t mTicks = 0;
+  int64_t mTimeLimitMs = 0;
   bool mReplayCut = false;
   bool mOtherContent = false;
   std::string mFailure;
@@ -228,6 +263,7 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
 
   Common::ReplayLog* playback = mOptions.Playback;
   DateTime clock = mOptions.Clock;
+  mTimeLimitMs = mOptions.TimeLimitMs;
   if (playback != nullptr) {
     if (playback->battleTopology == nullptr || playback->dataSet == nullptr) {
       failure = "the replay head has no topology or players";
@@ -249,6 +285,8 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
     mPlayers = Serializer::WireCopy(*playback->dataSet);
     mSeed = playback->rndSeed;
     mBattleId = playback->battleId;
+    // A replay plays under the time limit it was recorded under.
+    mTimeLimitMs = playback->TimeLimitMs().value_or(mOptions.TimeLimitMs);
     clock = UnixTime::UnixTimeToDateTime(playback->createdTime);
     if (mTopology == nullptr || mPlayers == nullptr) {
       failure = "the replay head does not copy";
@@ -337,14 +375,14 @@ bool AsyncPveBattleHost::Battle::Build(std::string& failure) {
 
 bool AsyncPveBattleHost::Battle::Step() {
   if (mLogic->IsFinished() || Failed()) return false;
-  if (int64_t(mTicks) * PveHostOptions::TICK_MS >= mOptions.TimeLimitMs) return false;
+  if (int64_t(mTicks) * PveHostOptions::TICK_MS >= mTimeLimitMs) return false;
   try {
     mLogic->Tick(DeltaTime(PveHostOptions::TICK_MS));
   } catch (const std::exception& e) {
     mFailure = e.what();
     // A replay that ends before its battle was cut (a battle that stopped
     // while writing leaves a readable prefix).
-    mReplayCut = mReader != nullptr && mReader->Replay().ticks.empty();
+    mReplayCut = mReader != nullptr && mReader->Replay().TicksLeft() == 0;
     if (mReplayCut) mFailure = "the replay ends on tick " + std::to_string(mTicks) + " before its battle: " + mFailure;
     return false;
   }
@@ -366,9 +404,9 @@ bool AsyncPveBattleHost::Battle::Step() {
   mUnits->Watch(*mWorld, *mTopology, LogicTimeMs(), mTracker.get());
   if (int64_t(mTicks) * PveHostOptions::TICK_MS % PveHostOptions::PROGRESS_MS == 0) Progress();
   if (mLogic->IsFinished()) {
-    if (mReader != nullptr && !mReader->Replay().ticks.empty()) {
+    if (mReader != nullptr && mReader->Replay().TicksLeft() != 0) {
       mFailure = "the battle ended on tick " + std::to_string(mTicks) + " but the replay holds " +
-                 std::to_string(mReader->Replay().ticks.size()) + " more ticks";
+                 std::to_string(mReader->Replay().TicksLeft()) + " more ticks";
     }
     return false;
   }
@@ -444,6 +482,23 @@ std::string PveUnitTracker::AbilityName(int16_t descriptionId, int32_t abilityId
 
 void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& topology, int64_t now,
                            const BattleStatisticsTracker* tracker) {
+  // A spawn group that began a wave during the tick.
+  for (ISpawnPoint* point : world.Spawners()) {
+    const auto* spawner = dynamic_cast<const UnitSpawner*>(point);
+    if (spawner == nullptr) continue;
+    const Common::SpawnPointData& data = spawner->Data();
+    for (const SpawnGroupState* group : spawner->Groups()) {
+      if (group == nullptr) continue;
+      int32_t& seen = mWaves[{data.IDProp, group->GroupIndex()}];
+      if (group->Wave() <= seen) continue;
+      seen = group->Wave();
+      const int32_t limit = group->WavesCountLimit();
+      std::string text = "spawn point " + std::to_string(data.IDProp) + " '" + data.Name() + "'";
+      if (!group->Name().empty() && group->Name() != data.Name()) text += ", group '" + group->Name() + "'";
+      text += ": wave " + std::to_string(seen) + (limit >= 0 ? " of " + std::to_string(limit) : std::string());
+      mTimeline.push_back(PveTimelineEntry{now - PveHostOptions::TICK_MS, "wave", text});
+    }
+  }
   std::map<int32_t, std::string> spawned;
   mPresent.Clear();
   for (IUnitImpl* unit : world.UnitRepository().All()) {
@@ -457,6 +512,7 @@ void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& to
       fresh.Name = NameOf(fresh.DescriptionId);
       fresh.Team = int32_t(Common::TeamExt::GetTeamId(topology, unit->Role()));
       fresh.Hero = unit->ClassType().Matches(Common::UnitClassType::Hero, false);
+      fresh.Boss = unit->ClassType().Matches(Common::UnitClassType::Boss, false);
       // Alive at the end of the tick: it came during it.
       fresh.SpawnedMs = now - PveHostOptions::TICK_MS;
       std::string& names = spawned[fresh.Team];
@@ -656,12 +712,10 @@ void AsyncPveBattleHost::Count(PVEEventEnumerable* events, int64_t timeMs) {
   if (events == nullptr) return;
   for (const PVEBattleScriptEvent* evt : *events) {
     if (const auto* quest = dynamic_cast<const QuestInfo*>(evt)) {
-      mStars.Take(*quest);
-      if (timeMs < 0) continue;
-      static const char* const kStates[] = {"in progress", "done", "failed"};
-      const int32_t state = int32_t(quest->State);
-      const std::string stateName = state >= 0 && state < 3 ? std::string(kStates[state]) : std::to_string(state);
-      std::string text = "quest " + std::to_string(quest->ID) + " " + stateName + ", " +
+      if (!mStars.Take(*quest) || timeMs < 0) continue;
+      PveQuest told;
+      told.State = quest->State;
+      std::string text = "quest " + std::to_string(quest->ID) + " " + told.StateName() + ", " +
                          std::to_string(quest->CurrValue) + " of " + std::to_string(quest->MaxValue);
       if (!quest->ProgressInfo.empty()) text += " (" + quest->ProgressInfo + ")";
       mScriptTimeline.push_back(PveTimelineEntry{timeMs, "quest", text});
@@ -714,10 +768,26 @@ PveBattleOutcome AsyncPveBattleHost::End() {
   mBattle.reset();
   Count(mChannel->ExtractEvents(Time::Zero()), end);
   MergeTimelines(outcome.Timeline, mScriptTimeline);
+  Finish(outcome);
+  return outcome;
+}
+
+void AsyncPveBattleHost::Finish(PveBattleOutcome& outcome) const {
   outcome.Stars = mStars.Achieved();
   outcome.PossibleStars = mStars.Possible();
+  outcome.Quests = mStars.Quests();
+  // The map names its quests.
+  std::map<int32_t, std::string> names;
+  if (mStart.Map != nullptr && mStart.Map->QuestsData() != nullptr) {
+    for (const auto& item : mStart.Map->QuestsData()->Items()) {
+      auto* folder = dynamic_cast<Shared::Storage::StorageFolder*>(item.get());
+      if (folder != nullptr) names[folder->GetItemAsInt("ID")] = folder->GetItemAsString("Name");
+    }
+  }
+  for (PveQuest& quest : outcome.Quests) {
+    if (const auto found = names.find(quest.Id); found != names.end()) quest.Name = found->second;
+  }
   if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars, outcome.StateDigest);
-  return outcome;
 }
 
 TrustedLogic* AsyncPveBattleHost::World() const { return mBattle != nullptr ? mBattle->World() : nullptr; }
@@ -761,9 +831,7 @@ PveBattleOutcome AsyncPveBattleHost::Run() {
     logic.WaitStopped();
   }
   Count(channel.ExtractEvents(Time(INT32_MAX)), -1);
-  outcome.Stars = mStars.Achieved();
-  outcome.PossibleStars = mStars.Possible();
-  if (outcome.Result != nullptr) outcome.Digest = DigestOf(*outcome.Result, outcome.Stars, outcome.StateDigest);
+  Finish(outcome);
   return outcome;
 }
 

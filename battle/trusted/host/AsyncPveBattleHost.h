@@ -14,8 +14,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/debug/DebugChannel.h"
@@ -46,20 +48,36 @@ struct PveBattleStart {
   const Common::PlayerDataSet* Players = nullptr;
 };
 
-// The star count of the quests: the last progress of each quest id; the
+// A quest as the battle left it.
+struct PveQuest {
+  int32_t Id = 0;
+  // The quest's name in the map ("quest.break_the_tyrant"), "" when the map
+  // names none.
+  std::string Name;
+  PVEQuestState State = PVEQuestState::InProgress;
+  // "in progress", "done" or "failed".
+  std::string StateName() const;
+  int32_t Progress = 0;
+  int32_t Goal = 0;
+  int32_t Stars = 0;
+  std::string ProgressInfo;
+};
+
+// The star count of the quests: the last state of each quest id (a quest
+// that ends keeps the progress it ended with while its state stays); the
 // stars of those done make the count, the stars of all of them the most.
 class PveQuestStars {
  public:
-  void Take(const QuestInfo& info);
+  // False when the report changes nothing: the same as the last, or the
+  // same end again.
+  bool Take(const QuestInfo& info);
   int32_t Achieved() const;
   int32_t Possible() const;
+  // Every quest, in the order first told.
+  std::vector<PveQuest> Quests() const;
 
  private:
-  struct Last {
-    PVEQuestState State = PVEQuestState::InProgress;
-    int32_t Stars = 0;
-  };
-  HashDictionary<int32_t, Last> mQuests;
+  HashDictionary<int32_t, PveQuest> mQuests;
 };
 
 // The living units of one player team at a moment of the battle.
@@ -87,7 +105,8 @@ struct PveHostOptions {
   // the statistics tracker. Ignored in playback (the head's time is taken).
   DateTime Clock = DateTime(2026, 1, 1, 0, 0, 0, 0, DateTimeKind::Utc);
   // Logic time (it runs on while the game time pauses) after which the
-  // battle stops unfinished, in milliseconds.
+  // battle stops unfinished, in milliseconds. A replay whose head names its
+  // own limit plays under that one instead.
   int64_t TimeLimitMs = 600000;
   // The world on a threaded driver of its own (not with playback).
   bool OwnThread = false;
@@ -123,6 +142,8 @@ struct PveUnitRow {
   std::string Name;
   int32_t Team = 0;
   bool Hero = false;
+  // A boss: no creep, whatever the scoreboard counts it as.
+  bool Boss = false;
   int64_t DamageDealt = 0;
   int64_t DamageTaken = 0;
   int64_t Healing = 0;
@@ -146,8 +167,8 @@ struct PveUnitRow {
   int64_t AliveMs(int64_t endMs) const { return (DiedMs >= 0 ? DiedMs : endMs) - SpawnedMs; }
 };
 
-// One thing that happened, at a logic time: "spawn", "death", "quest",
-// "dialog".
+// One thing that happened, at a logic time: "spawn", "wave", "death",
+// "quest", "dialog".
 struct PveTimelineEntry {
   int64_t TimeMs = 0;
   std::string Kind;
@@ -170,6 +191,8 @@ struct PveBattleOutcome {
   Common::Team PlayerTeam = Common::Team::Unknown;
   int32_t Stars = 0;
   int32_t PossibleStars = 0;
+  // Every quest as the battle left it.
+  std::vector<PveQuest> Quests;
   int64_t GameTimeMs = 0;
   int32_t Ticks = 0;
   // MD5 of the result's bytes with start time 0, the stars as Int32 and
@@ -178,8 +201,8 @@ struct PveBattleOutcome {
   std::string Digest;
   // Every unit that took part, in the order first seen alive.
   std::vector<PveUnitRow> Units;
-  // Spawns, deaths, quest changes and dialogs in battle order (quests and
-  // dialogs only with the battle on the caller's thread).
+  // Spawns, waves, deaths, quest changes and dialogs in battle order
+  // (quests and dialogs only with the battle on the caller's thread).
   std::vector<PveTimelineEntry> Timeline;
   // Logic time the run took (ticks times the tick).
   int64_t LogicTimeMs = 0;
@@ -225,6 +248,8 @@ class PveUnitTracker {
   // The ids in the world at the last Watch; kept so that its storage is
   // reused from tick to tick.
   HashDictionary<int32_t, bool> mPresent;
+  // The last wave seen of each spawn group, by spawn point id and group.
+  std::map<std::pair<int32_t, int32_t>, int32_t> mWaves;
 };
 
 class AsyncPveBattleHost {
@@ -266,6 +291,8 @@ class AsyncPveBattleHost {
 
   // `timeMs` below 0: the events' time is not known (no timeline entry).
   void Count(PVEEventEnumerable* events, int64_t timeMs);
+  // The quests' stars, their list with the map's names, and the digest.
+  void Finish(PveBattleOutcome& outcome) const;
 
   PveBattleStart mStart;
   PveHostOptions mOptions;

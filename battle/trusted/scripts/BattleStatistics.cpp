@@ -98,7 +98,11 @@ void BattleStatisticsTracker::AddChangeHPEvent(const Battle::IUnit* affector, co
                                                int32_t amount, bool isDamage) {
   if (target == nullptr || amount <= 0) return;
   if (!isDamage) {
-    if (affector != nullptr) Tally(*affector).Healing += amount;
+    // Healing counts what a unit gives itself and its side: health given to
+    // an enemy is none of its healing.
+    if (affector != nullptr && (affector == target || affector->Role().IsSameTeam(target->Role()))) {
+      Tally(*affector).Healing += amount;
+    }
     return;
   }
   Tally(*target).DamageTaken += amount;

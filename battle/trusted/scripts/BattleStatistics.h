@@ -26,7 +26,7 @@ struct UnitTally {
   int32_t Team = 0;
   int64_t DamageDealt = 0;
   int64_t DamageTaken = 0;
-  // Health given to any unit, itself included.
+  // Health given to itself and units of its side (not to enemies).
   int64_t Healing = 0;
   int32_t Kills = 0;
   // Casts by ability id, in the order first cast.

@@ -66,6 +66,22 @@ TEST(AsyncPveBattleHostTests, QuestStarsCountTheLastStateOfEachQuest) {
   stars.Take(info(1, PVEQuestState::Done, 1));
   EXPECT_EQ(stars.Achieved(), 2);
   EXPECT_EQ(stars.Possible(), 4);
+
+  // A quest that failed keeps the progress it failed with: the same end
+  // told again (with more progress) is no change, and the list holds each
+  // quest once, in the order first told.
+  QuestInfo failed = info(4, PVEQuestState::Fail, 1);
+  failed.MaxValue = 1;
+  EXPECT_TRUE(stars.Take(failed));
+  failed.CurrValue = 1;
+  EXPECT_FALSE(stars.Take(failed));
+  EXPECT_FALSE(stars.Take(info(1, PVEQuestState::Done, 1)));
+  const std::vector<PveQuest> quests = stars.Quests();
+  ASSERT_EQ(quests.size(), 4u);
+  EXPECT_EQ(quests[3].Id, 4);
+  EXPECT_EQ(quests[3].StateName(), "failed");
+  EXPECT_EQ(quests[3].Progress, 0);
+  EXPECT_EQ(quests[0].StateName(), "done");
 }
 
 TEST(AsyncPveBattleHostTests, TheMobCoefficientsAreThoseOfTheFirstAttempt) {
@@ -270,7 +286,8 @@ std::string Record(PveHostBattle& battle, const Testing::TempFolder& folder, con
 
 // The replay holds every tick's snapshot: an honest one plays back without a
 // single mismatch, and a flipped bit inside a snapshot of a recompressed
-// file fails it at that tick, naming the unit and the value.
+// file fails it at that tick, naming the unit, the component, the field and
+// the value.
 TEST(AsyncPveBattleHostTests, AnHonestReplayHasNoMismatchAndAFlippedBitFailsAtItsTick) {
   PveHostBattle battle;
   Testing::TempFolder folder;
@@ -316,7 +333,9 @@ TEST(AsyncPveBattleHostTests, AnHonestReplayHasNoMismatchAndAFlippedBitFailsAtIt
   EXPECT_FALSE(run.Outcome.ReplayCut);
   EXPECT_EQ(run.Outcome.Ticks, 40);
   EXPECT_EQ(run.Outcome.Failure.rfind("tick 40 does not verify: unit ", 0), 0u) << run.Outcome.Failure;
-  EXPECT_NE(run.Outcome.Failure.find(" value at byte "), std::string::npos) << run.Outcome.Failure;
+  // The component and field of the value, and both values.
+  EXPECT_NE(run.Outcome.Failure.find("Component, field "), std::string::npos) << run.Outcome.Failure;
+  EXPECT_NE(run.Outcome.Failure.find(" value, recorded "), std::string::npos) << run.Outcome.Failure;
 }
 
 TEST(AsyncPveBattleHostTests, AReplayOfOtherContentIsRefusedBeforeItPlays) {

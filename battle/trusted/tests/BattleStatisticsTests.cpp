@@ -181,6 +181,18 @@ TEST_F(KillStatistics, HeroAndCreepKillsGoToTheirCounters) {
   EXPECT_EQ(FakeKillsReadable(), 0);
 }
 
+// A unit's healing is what it gives itself and its side; health it gives
+// an enemy is not its healing.
+TEST_F(KillStatistics, HealingCountsOnlyWhatAUnitGivesItselfAndItsSide) {
+  Tracker.AddChangeHPEvent(HeroA, HeroA, 10, false);
+  Tracker.AddChangeHPEvent(HeroA, Summon, 5, false);
+  Tracker.AddChangeHPEvent(HeroA, CreepB, 100, false);
+  Tracker.AddChangeHPEvent(HeroA, HeroB, 1000, false);
+  const auto* tally = Tracker.UnitTallies().TryGet(EntityId(10));
+  ASSERT_NE(tally, nullptr);
+  EXPECT_EQ(tally->Healing, 15);
+}
+
 TEST_F(KillStatistics, ASummonsKillIsCreditedToItsHeroWithAFakeEvent) {
   Link = SpawnerLink(HeroA, HeroA);
   Kill(EntityId(20), EntityId(40));

@@ -271,6 +271,57 @@ TEST(ReplayReader, ARecordedBattleReplaysWithoutAnAssertAndRestoresPositions) {
   }
 }
 
+// A value of the recorded snapshot that the replaying world does not
+// reproduce names its unit, its component and its field, booleans and the
+// recorded positions included: a flipped byte of any of them fails the tick.
+TEST(ReplayReader, AFlippedValueNamesItsUnitComponentAndField) {
+  MemoryWriter writer(true);
+  Head(writer, 7);
+  {
+    Recorded recorded(writer, 7);
+    Hero(*recorded.Rig, EntityId(5), kA, Geom2d::Vector(0, 0));
+    recorded.Rig->Pipe.Connect(kA);
+    for (int32_t tick = 0; tick < 4; ++tick) recorded.Rig->Tick();
+  }
+  struct Case {
+    const char* name;
+    // The snapshot stream (false: the positions) and the byte flipped in the
+    // third tick's record.
+    bool state;
+    size_t byte;
+    uint8_t mask;
+    std::vector<std::string> texts;
+  };
+  // The state starts with the tick id (4 bytes) and span (8 bytes); then
+  // the unit's components by slot, the core component first: its one value
+  // is the bool IsReadyForDestroy, at byte 12. The position stream starts
+  // with the unit's position, x first.
+  const Case cases[] = {
+      {"a boolean", true, 12, 0x01,
+       {"tick 3 does not verify: unit 5", "EntityCoreComponent", "field IsReadyForDestroy", "wrong bool value",
+        "recorded true, replayed false"}},
+      {"the tick id", true, 0, 0x04, {"tick 3 does not verify: the tick head", "field TickId", "wrong int value"}},
+      {"the first float of the positions", false, 0, 0x80,
+       {"tick 3 does not verify: unit 5", "PositionComponent", "field Position", "wrong float value"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto log = Parse(writer);
+    ASSERT_GE(log->ticks.size(), 3u);
+    std::vector<uint8_t>& bytes = c.state ? *log->ticks[2].stateData : *log->ticks[2].fixerData;
+    ASSERT_GT(bytes.size(), c.byte);
+    bytes[c.byte] ^= c.mask;
+    Testing::LogCapture capture;
+    Replaying replaying(*log, 7);
+    Hero(*replaying.Rig, EntityId(5), kA, Geom2d::Vector(0, 0));
+    for (int32_t tick = 0; tick < 4; ++tick) replaying.Rig->Tick();
+    const auto& mismatch = replaying.Wrapper->Reader().FirstMismatch();
+    ASSERT_TRUE(mismatch.has_value());
+    const std::string text = mismatch->ToString();
+    for (const std::string& part : c.texts) EXPECT_NE(text.find(part), std::string::npos) << text << "\nlacks " << part;
+  }
+}
+
 TEST(ReplayReader, ATickStartOffTheRecordIsReported) {
   MemoryWriter writer(false);
   Head(writer, 42);

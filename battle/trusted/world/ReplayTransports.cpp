@@ -6,6 +6,7 @@
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "core/Exceptions.h"
+#include "core/TypeName.h"
 #include "core/diag/Diagnostics.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/extensions/DataWriterWithPool.h"
@@ -36,31 +37,71 @@ const uint8_t* BytesOf(const DataWriterWithPool& writer, int32_t& size) {
 
 // --- Snapshot -----------------------------------------------------------------
 
+namespace {
+
+std::string UnitRecord(IUnitImpl& unit) {
+  const std::string name = unit.Name();
+  return "unit " + std::to_string(unit.Id().mId) +
+         (name.empty() ? " (description " + std::to_string(unit.DescriptionId()) + ")" : " (" + name + ")");
+}
+
+// A component's full state; with marks, each component is named before it.
+void WriteComponents(Common::IChangeableComponentManagerEx& components, Serializer::IBinarySerializer& writer,
+                     ReplayHelper::IStateMarks* marks) {
+  if (marks == nullptr) {
+    components.SerializeFull(writer);
+    return;
+  }
+  // The walk of SerializeFull, one component at a time.
+  for (Common::IChangeableComponent* component : components.Components()) {
+    if (component == nullptr || component->LockSerialization()) continue;
+    marks->Component(Shared::TypeNameOf(typeid(*component)));
+    component->ReadWriteFull(writer);
+  }
+}
+
+}  // namespace
+
 void ReplayHelper::WriteWorldState(Serializer::IBinarySerializer& mainWriter,
                                    Serializer::IBinarySerializer& extraWriter, IServerWorld& provider,
-                                   const EntityStart* onEntity) {
-  if (onEntity != nullptr) (*onEntity)("the tick head");
+                                   IStateMarks* marks) {
+  if (marks != nullptr) marks->Entity("the tick head");
   ID<Common::LogicTick> tickId = provider.TickId();
+  mainWriter.Field("TickId");
   IdTypesExtensions::AddId(mainWriter, tickId);
   TimeSpan span = provider.TickSpan();
+  mainWriter.Field("TickSpan");
   TimeExtensions::AddTimeSpan(mainWriter, span);
   IServerObjectSelector& selector = provider.Selector();
   for (IUnitImpl* unit : selector.Units()) {
-    if (onEntity != nullptr) {
-      (*onEntity)("unit " + std::to_string(unit->Id().mId) + " (description " + std::to_string(unit->DescriptionId()) +
-                  ")");
-    }
+    if (marks != nullptr) marks->Entity(UnitRecord(*unit));
     if (Common::IChangeableComponentManagerEx* components = unit->ChangeableComponents()) {
-      components->SerializeFull(mainWriter);
+      WriteComponents(*components, mainWriter, marks);
     }
-    if (Common::IPositionComponent* position = unit->BaseUnit().PositionComponent()) position->Serialize(extraWriter);
+    if (Common::IPositionComponent* position = unit->BaseUnit().PositionComponent()) {
+      if (marks != nullptr) marks->Position(Shared::TypeNameOf(typeid(*position)));
+      position->Serialize(extraWriter);
+    }
   }
   for (IDispatchImpl* dispatch : selector.Dispatches()) {
-    if (onEntity != nullptr) (*onEntity)("dispatch " + std::to_string(dispatch->Id().mId));
+    if (marks != nullptr) marks->Entity("dispatch " + std::to_string(dispatch->Id().mId));
     if (Common::IChangeableComponentManagerEx* components = dispatch->ChangeableComponents()) {
-      components->SerializeFull(mainWriter);
+      WriteComponents(*components, mainWriter, marks);
     }
-    if (Common::IPositionComponent* position = DispatchPosition(*dispatch)) position->Serialize(extraWriter);
+    if (Common::IPositionComponent* position = DispatchPosition(*dispatch)) {
+      if (marks != nullptr) marks->Position(Shared::TypeNameOf(typeid(*position)));
+      position->Serialize(extraWriter);
+    }
+  }
+}
+
+void ReplayHelper::RestorePositions(Serializer::IBinarySerializer& positions, IServerWorld& provider) {
+  IServerObjectSelector& selector = provider.Selector();
+  for (IUnitImpl* unit : selector.Units()) {
+    if (Common::IPositionComponent* position = unit->BaseUnit().PositionComponent()) position->Serialize(positions);
+  }
+  for (IDispatchImpl* dispatch : selector.Dispatches()) {
+    if (Common::IPositionComponent* position = DispatchPosition(*dispatch)) position->Serialize(positions);
   }
 }
 
@@ -139,7 +180,9 @@ void ReplayWriterTransport::Close() {
 // --- Reader -------------------------------------------------------------------
 
 void ReplayReader::PrepareForTick() {
-  if (mIsClosed || mReplay.ticks.empty()) return;
+  if (mIsClosed) return;
+  mReplay.FetchTick();
+  if (mReplay.ticks.empty()) return;
   // A copy: a handler may close the reader or consume nothing, but the
   // record's list stays as it was while its events are raised.
   const std::vector<Common::ConnectInfo> connects = mReplay.ticks.front().connects;
@@ -161,57 +204,161 @@ void ReplayReader::Mismatch(std::string record, std::string field) {
   mFirstMismatch = ReplayMismatch{mTicksRead, std::move(record), std::move(field)};
 }
 
+namespace {
+
+// Where the parts of a snapshot start in its two streams, as the walk
+// names them: what a mismatch at a byte is reported against.
+class SnapshotMarks final : public ReplayHelper::IStateMarks {
+ public:
+  struct Mark {
+    std::string Entity;
+    std::string Part;
+    std::string Field;
+    int32_t Start = 0;
+  };
+
+  // Field names of one stream, each where its writer stands.
+  class Stream final : public Serializer::IFieldMarks {
+   public:
+    Stream(SnapshotMarks& owner, Serializer::DataWriterWithPoolAndVerifier& writer) : mOwner(owner), mWriter(writer) {
+      mWriter.SetFieldMarks(this);
+    }
+    ~Stream() { mWriter.SetFieldMarks(nullptr); }
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+    void Field(const char* name) override { Add(mOwner.mPart, name); }
+    void Add(const std::string& part, std::string field) {
+      Marks.push_back(Mark{mOwner.mEntity, part, std::move(field), mWriter.ByteSize()});
+    }
+    // The last mark at or before `position`; null before the first.
+    const Mark* At(int32_t position) const {
+      const Mark* at = nullptr;
+      for (const Mark& mark : Marks) {
+        if (mark.Start <= position) at = &mark;
+      }
+      return at;
+    }
+    std::vector<Mark> Marks;
+
+   private:
+    SnapshotMarks& mOwner;
+    Serializer::DataWriterWithPoolAndVerifier& mWriter;
+  };
+
+  SnapshotMarks(Serializer::DataWriterWithPoolAndVerifier& main, Serializer::DataWriterWithPoolAndVerifier& extra)
+      : Main(*this, main), Extra(*this, extra) {}
+
+  void Entity(std::string record) override {
+    mEntity = std::move(record);
+    mPart.clear();
+    Main.Add(mPart, std::string());
+  }
+  void Component(std::string name) override {
+    mPart = std::move(name);
+    Main.Add(mPart, std::string());
+  }
+  void Position(std::string name) override {
+    mPart = std::move(name);
+    Extra.Add(mPart, std::string());
+  }
+
+  Stream Main;
+  Stream Extra;
+
+ private:
+  std::string mEntity;
+  std::string mPart;
+};
+
+// "UnitHealthComponent, field HasShield: wrong bool value, recorded true,
+// replayed false (byte 4 of the component)".
+std::string MismatchText(const Serializer::ManagedWriterVerifier::Mismatch& first, const SnapshotMarks::Mark* at,
+                         const SnapshotMarks::Stream& stream) {
+  const std::string what = first.Text.rfind("Verify Error: ", 0) == 0 ? first.Text.substr(14) : first.Text;
+  std::string text;
+  int32_t partStart = 0;
+  if (at != nullptr) {
+    for (const SnapshotMarks::Mark& mark : stream.Marks) {
+      if (mark.Start > first.Position) break;
+      if (mark.Entity == at->Entity && mark.Part == at->Part && mark.Field.empty()) partStart = mark.Start;
+    }
+    if (!at->Part.empty()) text = at->Part + ", ";
+    if (!at->Field.empty()) text += "field " + at->Field + ": ";
+  }
+  text += what;
+  if (!first.Recorded.empty() || !first.Written.empty()) {
+    text += ", recorded " + first.Recorded + ", replayed " + first.Written;
+  }
+  text += " (byte " + std::to_string(first.Position - partStart) + " of " +
+          (at != nullptr && !at->Part.empty() ? std::string("its part") : std::string("the state")) + ")";
+  return text;
+}
+
+}  // namespace
+
 void ReplayReader::VerifyState(const Common::TickInfo& tick) {
   const std::vector<uint8_t>& state = *tick.stateData;
   static const std::vector<uint8_t> kNone;
   const std::vector<uint8_t>& fixer = tick.fixerData.has_value() ? *tick.fixerData : kNone;
-  Serializer::ManagedWriterVerifier verifier(state);
   // The reader reports the first mismatch itself: one line, not one per value.
-  verifier.SetLogging(false);
-  Serializer::DataWriterWithPoolAndVerifier writer(verifier);
-  Serializer::DataReader positions;
-  positions.Reader.Reset(fixer, 0, int32_t(fixer.size()));
+  Serializer::ManagedWriterVerifier mainVerifier(state);
+  mainVerifier.SetLogging(false);
+  Serializer::DataWriterWithPoolAndVerifier main(mainVerifier);
+  // The recorded positions are checked as the components are, and then
+  // taken: a position that differs fails the replay even where the world
+  // would go on from it.
+  Serializer::ManagedWriterVerifier extraVerifier(fixer);
+  extraVerifier.SetLogging(false);
+  Serializer::DataWriterWithPoolAndVerifier extra(extraVerifier);
   const std::string time = mWorld->TickStart().ToString();
-  std::vector<ReplayHelper::StateMark> marks;
-  const ReplayHelper::EntityStart onEntity = [&marks, &writer](const std::string& record) {
-    marks.push_back(ReplayHelper::StateMark{record, writer.ByteSize()});
-  };
+  SnapshotMarks marks(main, extra);
   try {
-    ReplayHelper::WriteWorldState(writer, positions, *mWorld, &onEntity);
+    ReplayHelper::WriteWorldState(main, extra, *mWorld, &marks);
   } catch (const std::exception& e) {
     // More entities than were recorded: what was left is not compared.
     Diagnostics::Assert(false, "Verify Error: the world outgrew the recorded state. Time: {0} ({1})", time,
                         std::string(e.what()));
-    Mismatch(marks.empty() ? std::string("the world state") : marks.back().Record,
-             "the world outgrew the recorded state of " + std::to_string(state.size()) + " bytes");
+    Mismatch(marks.Main.Marks.empty() ? std::string("the world state") : marks.Main.Marks.back().Entity,
+             "the world outgrew the recorded state of " + std::to_string(state.size()) + " bytes and " +
+                 std::to_string(fixer.size()) + " bytes of positions");
     return;
   }
   if (mStateObserver) {
     int32_t size = 0;
-    const std::vector<uint8_t>& own = writer.Writer.Inner().ShowByteDataUnsafe(size);
+    const std::vector<uint8_t>& own = main.Writer.Inner().ShowByteDataUnsafe(size);
     mStateObserver(own.data(), size);
   }
-  if (const auto& first = verifier.FirstMismatch()) {
-    const ReplayHelper::StateMark* at = nullptr;
-    for (const ReplayHelper::StateMark& mark : marks) {
-      if (mark.Start <= first->Position) at = &mark;
-    }
-    const std::string text = first->Text.rfind("Verify Error: ", 0) == 0 ? first->Text.substr(14) : first->Text;
+  for (const auto& [verifier, stream] :
+       {std::pair<const Serializer::ManagedWriterVerifier*, const SnapshotMarks::Stream*>{&mainVerifier, &marks.Main},
+        {&extraVerifier, &marks.Extra}}) {
+    const auto& first = verifier->FirstMismatch();
+    if (!first) continue;
+    const SnapshotMarks::Mark* at = stream->At(first->Position);
+    const std::string record = at != nullptr ? at->Entity : std::string("the world state");
+    const std::string field = MismatchText(*first, at, *stream);
     // One line for the replay's first difference, none for the values after it.
     if (!mFirstMismatch) {
-      Diagnostics::Assert(false, "Verify Error: {0} of {1} at byte {2} of the state. Time: {3}", text,
-                          at != nullptr ? at->Record : std::string("the world state"), first->Position, time);
+      Diagnostics::Assert(false, "Verify Error: {0}: {1}. Time: {2}", record, field, time);
     }
-    Mismatch(at != nullptr ? at->Record : std::string("the world state"),
-             text + " at byte " + std::to_string(first->Position - (at != nullptr ? at->Start : 0)) +
-                 " of its state (" + std::to_string(verifier.MismatchCount()) + " values differ in this tick)");
+    Mismatch(record, field + " (" + std::to_string(verifier->MismatchCount()) + " values differ in this tick)");
   }
-  if (writer.ByteSize() != int32_t(state.size())) {
-    Diagnostics::Assert(false, "Verify Error: state of {0} bytes, {1} recorded. Time: {2}", writer.ByteSize(),
+  if (main.ByteSize() != int32_t(state.size())) {
+    Diagnostics::Assert(false, "Verify Error: state of {0} bytes, {1} recorded. Time: {2}", main.ByteSize(),
                         int32_t(state.size()), time);
-    Mismatch("the world state", "state of " + std::to_string(writer.ByteSize()) + " bytes, " +
+    Mismatch("the world state", "state of " + std::to_string(main.ByteSize()) + " bytes, " +
                                     std::to_string(state.size()) + " recorded");
   }
+  if (extra.ByteSize() != int32_t(fixer.size())) {
+    Diagnostics::Assert(false, "Verify Error: positions of {0} bytes, {1} recorded. Time: {2}", extra.ByteSize(),
+                        int32_t(fixer.size()), time);
+    Mismatch("the world state", "positions of " + std::to_string(extra.ByteSize()) + " bytes, " +
+                                    std::to_string(fixer.size()) + " recorded");
+    return;
+  }
+  // The recorded positions, read back whole.
+  Serializer::DataReader positions;
+  positions.Reader.Reset(fixer, 0, int32_t(fixer.size()));
+  ReplayHelper::RestorePositions(positions, *mWorld);
   if (!positions.IsEndOfBuffer()) {
     Diagnostics::Assert(false, "Verify Error: recorded positions left unread. Time: {0}", time);
     Mismatch("the world state", "recorded positions left unread");
@@ -221,6 +368,12 @@ void ReplayReader::VerifyState(const Common::TickInfo& tick) {
 List<ClientInfo>* ReplayReader::ExtractClientsCommands(Time) {
   List<ClientInfo>* clients = Lists<ClientInfo>::Allocate();
   if (mIsClosed) return clients;
+  try {
+    mReplay.FetchTick();
+  } catch (...) {
+    Lists<ClientInfo>::Free(clients);
+    throw;
+  }
   if (mReplay.ticks.empty() || mWorld == nullptr) {
     Lists<ClientInfo>::Free(clients);
     throw Shared::InvalidOperationException(mWorld == nullptr ? "The replay reader has no world"

@@ -36,23 +36,30 @@ class ReplayHelper {
   // The check number's exclusive upper bound.
   static constexpr int32_t RANDOM_CHECK_BOUND = 1000000;
 
-  // Where an entity's state starts in the main stream: what a mismatch at a
-  // byte of the snapshot is reported against.
-  struct StateMark {
-    // "unit 12 (Mossling)", "dispatch 40".
-    std::string Record;
-    int32_t Start = 0;
+  // Told where each part of a snapshot starts: an entity ("unit 12
+  // (Mossling)", "dispatch 40", "the tick head"), each of its components
+  // in the main stream and its position in the extra stream. The fields
+  // inside come through the writers' field marks.
+  class IStateMarks {
+   public:
+    virtual void Entity(std::string record) = 0;
+    virtual void Component(std::string name) = 0;
+    virtual void Position(std::string name) = 0;
+
+   protected:
+    ~IStateMarks() = default;
   };
 
   // The world's snapshot as two streams walked side by side: the tick id and
   // span, then every unit and every dispatch of the selector in order, its
   // full component state into `mainWriter` and its position component into
-  // `extraWriter`. Given a verifying writer and a reader over recorded
-  // positions, the same walk checks the components and restores positions.
-  // Told each entity's record name before its state is written.
-  using EntityStart = std::function<void(const std::string& record)>;
+  // `extraWriter`. Given verifying writers over the recorded streams, the
+  // same walk checks the components and the positions.
   static void WriteWorldState(Serializer::IBinarySerializer& mainWriter, Serializer::IBinarySerializer& extraWriter,
-                              IServerWorld& provider, const EntityStart* onEntity = nullptr);
+                              IServerWorld& provider, IStateMarks* marks = nullptr);
+  // Reads the position stream back into the world's units and dispatches,
+  // in the snapshot's order.
+  static void RestorePositions(Serializer::IBinarySerializer& positions, IServerWorld& provider);
 };
 
 // The first thing of a replay that the replaying world did not reproduce.

@@ -100,9 +100,19 @@ void PlayerData::SetDeviceLocation(const std::string& regionCode, const std::str
                                    const std::string& countryName, const std::string& timeZone, float latitude,
                                    float longitude, const std::string& ip) {
   const Platform::Device::DeviceInfo device = Platform::Device::Device::Info();
-  LocationInfo = Client::CoreLoop::LocationInfo(regionCode, countryCode.empty() ? device.CountryCode : countryCode,
+  ClientInfoSources sources;
+  {
+    Sources& s = TheSources();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    sources = s.Value;
+  }
+  // The device information service knows the device's country and zone.
+  std::string deviceCountry = sources.DeviceCountryCode ? sources.DeviceCountryCode() : device.CountryCode;
+  const int32_t zoneSeconds =
+      sources.DeviceTimeZoneSeconds ? sources.DeviceTimeZoneSeconds() : device.TimeZoneOffsetMinutes * 60;
+  LocationInfo = Client::CoreLoop::LocationInfo(regionCode, countryCode.empty() ? deviceCountry : countryCode,
                                                 countryName, timeZone.empty() ? std::string("invalid") : timeZone,
-                                                device.TimeZoneOffsetMinutes * 60, latitude, longitude, ip);
+                                                zoneSeconds, latitude, longitude, ip);
   isPlayerExtraDataDirty = true;
   sendDeviceLocationToMeta();
 }
@@ -113,6 +123,12 @@ void PlayerData::SetClientInfoSources(ClientInfoSources sources) {
   Sources& s = TheSources();
   std::lock_guard<std::mutex> guard(s.Lock);
   s.Value = std::move(sources);
+}
+
+bool PlayerData::HasClientInfoSources() {
+  Sources& s = TheSources();
+  std::lock_guard<std::mutex> guard(s.Lock);
+  return s.Value.LanguageCode && s.Value.ClientVersion && s.Value.DeviceCountryCode && s.Value.DeviceTimeZoneSeconds;
 }
 
 std::string PlayerData::DeviceId() {

@@ -49,6 +49,10 @@ class PlayerData {
   struct ClientInfoSources {
     std::function<std::string()> LanguageCode;
     std::function<std::string()> ClientVersion;
+    // The device's country code and its time zone's seconds from GMT, from
+    // the device information service; the platform's device figures when unset.
+    std::function<std::string()> DeviceCountryCode;
+    std::function<int32_t()> DeviceTimeZoneSeconds;
   };
 
   PlayerData();
@@ -75,6 +79,7 @@ class PlayerData {
   static std::string DeviceId();
 
   static void SetClientInfoSources(ClientInfoSources sources);
+  static bool HasClientInfoSources();
 
   Client::Auth::PlayerInfo PlayerInfo;
   ServerInfo MetaServerInfo;

@@ -137,11 +137,13 @@ void AnalyticsOnPause(bool paused) {
   if (TheInstalled().AnalyticsPause) TheInstalled().AnalyticsPause(paused);
 }
 void SetAnalyticsPause(std::function<void(bool)> onPause) { TheInstalled().AnalyticsPause = std::move(onPause); }
+bool HasAnalyticsPause() { return static_cast<bool>(TheInstalled().AnalyticsPause); }
 
 void AdsOnPause(bool paused) {
   if (TheInstalled().AdsPause) TheInstalled().AdsPause(paused);
 }
 void SetAdsPause(std::function<void(bool)> onPause) { TheInstalled().AdsPause = std::move(onPause); }
+bool HasAdsPause() { return static_cast<bool>(TheInstalled().AdsPause); }
 
 void QuitApplication(const std::string& reason) {
   Shared::Log::e("{0}", reason);
@@ -152,10 +154,12 @@ void QuitApplication(const std::string& reason) {
   }
 }
 void SetQuitPath(std::function<void(const std::string&)> quit) { TheInstalled().Quit = std::move(quit); }
+bool HasQuitPath() { return static_cast<bool>(TheInstalled().Quit); }
 
 void SetIsGdprBackVisible(bool visible) {
   if (TheInstalled().GdprBack) TheInstalled().GdprBack(visible);
 }
 void SetGdprBackVisibleHandler(std::function<void(bool)> handler) { TheInstalled().GdprBack = std::move(handler); }
+bool HasGdprBackVisibleHandler() { return static_cast<bool>(TheInstalled().GdprBack); }
 
 }  // namespace Client::Hooks

@@ -110,17 +110,21 @@ IRateUs* SetRateUs(IRateUs* rateUs);
 // The analytics client's pause and resume (Zubrix.OnPause).
 void AnalyticsOnPause(bool paused);
 void SetAnalyticsPause(std::function<void(bool)> onPause);
+bool HasAnalyticsPause();
 // The rewarded-video sources' pause and resume (IronSourceHelper.OnPause):
 // nothing until the store screens install theirs.
 void AdsOnPause(bool paused);
 void SetAdsPause(std::function<void(bool)> onPause);
+bool HasAdsPause();
 
 // The core loop's quit path: logs `reason` as an error and quits; until the
 // core loop installs its own, the engine loop quits.
 void QuitApplication(const std::string& reason);
 void SetQuitPath(std::function<void(const std::string&)> quit);
+bool HasQuitPath();
 // ArvWindowManager.SetIsGdprBackVisible; nothing until the window layer sets it.
 void SetIsGdprBackVisible(bool visible);
 void SetGdprBackVisibleHandler(std::function<void(bool)> handler);
+bool HasGdprBackVisibleHandler();
 
 }  // namespace Client::Hooks

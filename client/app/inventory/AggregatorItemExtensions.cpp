@@ -451,28 +451,46 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     const LeaderBoardRow::Entry* entry;
     int32_t place;
   };
+  // Room for every entry, kept from call to call; [0, filled) is in use.
   static std::vector<Value> rows;
-  rows.clear();
+  static std::vector<int32_t> counts;
+  static std::vector<Value> shown;
+  counts.clear();
   const int64_t playerId = OwnPlayerId();
+  const auto& ranges = leaderBoardData->Ranges;
+  auto settingsOf = [&](size_t i) -> const LeaderBoardRow::Range* {
+    return i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
+  };
+  // One pass over the entries: the rows in order, each with the range of
+  // its position, and each range's count of rows.
+  size_t room = 0;
+  for (const auto& range : ranges) room += range != nullptr ? range->Entries.size() : 0;
+  if (rows.size() < room) rows.resize(room);
+  Value* const out = rows.data();
+  int32_t filled = 0;
   int32_t myRow = -1;
   int32_t firstLowerRow = -1;
-  for (const auto& range : leaderBoardData->Ranges) {
-    if (range == nullptr) continue;
-    for (const auto& entry : range->Entries) {
-      if (entry == nullptr) continue;
-      const int32_t here = int32_t(rows.size());
-      if (entry->PlayerId == playerId) {
-        entry->Points = currentPlayerPoints;
-        myRow = here;
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const auto& range = ranges[i];
+    const int32_t before = filled;
+    if (range != nullptr) {
+      const LeaderBoardRow::Range* settings = settingsOf(i);
+      for (const auto& entry : range->Entries) {
+        if (entry == nullptr) continue;
+        if (entry->PlayerId == playerId) {
+          entry->Points = currentPlayerPoints;
+          myRow = filled;
+        }
+        if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = filled;
+        // Written in place: a row built on the stack and copied in makes the
+        // copy wait on its own partial stores, every row.
+        Value& row = out[filled++];
+        row.range = settings;
+        row.entry = entry.get();
+        row.place = entry->Place;
       }
-      if (firstLowerRow == -1 && entry->Points < currentPlayerPoints) firstLowerRow = here;
-      // Written in place: a row built on the stack and copied in makes the
-      // copy wait on its own partial stores, every row.
-      Value& row = rows.emplace_back();
-      row.range = nullptr;
-      row.entry = entry.get();
-      row.place = entry->Place;
     }
+    counts.push_back(filled - before);
   }
   bool hasResult = false;
   Value result{nullptr, nullptr, 0};
@@ -480,50 +498,33 @@ AggregatorItemExtensions::Row* AggregatorItemExtensions::FillPlayersTop(Response
     int32_t mine = myRow;
     if (firstLowerRow != -1 && firstLowerRow < myRow) {
       // The player moves up to the first row with fewer points; the rows in
-      // between go one place down.
+      // between go one place down. A position keeps its range.
       const int32_t remembered = rows[size_t(firstLowerRow)].place;
-      Value own = rows[size_t(myRow)];
+      const Value own = rows[size_t(myRow)];
       for (int32_t r = myRow; r > firstLowerRow; --r) {
-        rows[size_t(r)] = rows[size_t(r - 1)];
-        rows[size_t(r)].place = rows[size_t(r)].place == INT32_MAX ? INT32_MAX : rows[size_t(r)].place + 1;
+        const Value& above = rows[size_t(r - 1)];
+        rows[size_t(r)].entry = above.entry;
+        rows[size_t(r)].place = above.place == INT32_MAX ? INT32_MAX : above.place + 1;
       }
-      own.place = remembered;
-      rows[size_t(firstLowerRow)] = own;
+      rows[size_t(firstLowerRow)].entry = own.entry;
+      rows[size_t(firstLowerRow)].place = remembered;
       mine = firstLowerRow;
     }
     result = rows[size_t(mine)];
     hasResult = true;
   }
   auto isMine = [&](const Value& row) { return row.entry != nullptr && row.entry->PlayerId == playerId; };
-  auto count = [](const auto& range) -> int32_t {
-    if (range == nullptr) return 0;
-    int32_t c = 0;
-    for (const auto& entry : range->Entries) c += entry != nullptr ? 1 : 0;
-    return c;
-  };
-  const auto& ranges = leaderBoardData->Ranges;
-  auto settingsOf = [&](size_t i) -> const LeaderBoardRow::Range* {
-    return i < leaderBoardSettings.Ranges.size() ? leaderBoardSettings.Ranges[i].get() : nullptr;
-  };
   // One forward pass, range by range, into the output: each range's header,
   // its rows (a percent range only its first, own and last ones) and the
   // gaps after its first two rows. A range's third row, when it shows only
   // two, is whatever the list shows next: the next header, or the next
   // range's first row when that range has no header.
-  static std::vector<int32_t> counts;
-  static std::vector<Value> shown;
-  counts.clear();
-  for (const auto& range : ranges) counts.push_back(count(range));
   size_t written = 0;
   int32_t start = 0;
   for (size_t i = 0; i < ranges.size(); ++i) {
     const int32_t c = counts[i];
     const int32_t end = start + c;
     const LeaderBoardRow::Range* s = settingsOf(i);
-    for (int32_t r = start; r < end; ++r) {
-      rows[size_t(r)].range = s;
-      if (hasResult && rows[size_t(r)].entry == result.entry) result.range = s;
-    }
     // What the range shows: a percent range its first, own and last rows
     // (copied out), any other range its rows as they are.
     const bool percent = c > 2 && s != nullptr && s->Type() == LeaderBoardRow::Range::RangeType::Percent;

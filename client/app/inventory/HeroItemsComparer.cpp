@@ -62,36 +62,92 @@ bool HeroItemsComparer::operator()(const Inventory::HeroItem* a, const Inventory
   return Compare(*a, *b) < 0;
 }
 
-bool HeroItemDescriptionComparer::Less(const Key& a, const Key& b) {
+namespace {
+
+// HeroItemDescriptionComparer::Less, written out for the sort to inline:
+// the same branches as HigherFirst and SmallerFirst, where NaN is the lowest
+// power and the smallest Order.
+[[gnu::always_inline]] inline bool KeyLess(const HeroItemDescriptionComparer::Key& a,
+                                           const HeroItemDescriptionComparer::Key& b) {
   if (a.owned != b.owned) return a.owned;
   if (a.stars != b.stars) return a.stars > b.stars;
-  if (a.owned && b.owned) {
-    if (int32_t c = HigherFirst(a.power, b.power)) return c < 0;
+  if (a.owned && a.power != b.power) {
+    if (a.power > b.power) return true;
+    if (a.power < b.power) return false;
+    const bool nanA = std::isnan(a.power), nanB = std::isnan(b.power);
+    if (nanA != nanB) return nanB;
   }
-  if (int32_t c = SmallerFirst(a.description->Order, b.description->Order)) return c < 0;
-  return a.description->Id < b.description->Id;
+  if (a.order != b.order) {
+    if (a.order < b.order) return true;
+    if (a.order > b.order) return false;
+    const bool nanA = std::isnan(a.order), nanB = std::isnan(b.order);
+    if (nanA != nanB) return nanA;
+  }
+  return a.id < b.id;
 }
+
+}  // namespace
+
+bool HeroItemDescriptionComparer::Less(const Key& a, const Key& b) { return KeyLess(a, b); }
+
+namespace {
+
+// The list's stars by rarity, read from the database once per rarity a sort
+// meets (a handful).
+class StarsByRarity {
+ public:
+  int32_t Of(const Yal::HeroItemDescription* description) {
+    for (int32_t i = 0; i < mCount; ++i) {
+      if (mRarity[i] == description->HeroRarityDescId) return mStars[i];
+    }
+    const int32_t stars = StarsOf(description);
+    if (mCount < kKept) {
+      mRarity[mCount] = description->HeroRarityDescId;
+      mStars[mCount++] = stars;
+    }
+    return stars;
+  }
+
+ private:
+  static constexpr int32_t kKept = 8;
+  int16_t mRarity[kKept] = {};
+  int32_t mStars[kKept] = {};
+  int32_t mCount = 0;
+};
+
+// Description id (as 16 unsigned bits) -> the index of its key, for the
+// walk over the owned heroes: entries are set for the sort's descriptions
+// and cleared after.
+std::vector<int32_t>& KeyIndexByDescription() {
+  static std::vector<int32_t> index;
+  return index;
+}
+
+}  // namespace
 
 void HeroItemDescriptionComparer::Sort(std::vector<const HeroItemDescription*>& descriptions, std::vector<Key>& keys) {
   keys.clear();
+  StarsByRarity stars;
+  std::vector<int32_t>& index = KeyIndexByDescription();
   for (const HeroItemDescription* description : descriptions) {
-    keys.push_back(Key{description, false, StarsOf(description), 0.0f});
+    keys.push_back(Key{description, false, stars.Of(description), 0.0f, description->Order, description->Id});
+    const size_t slot = uint16_t(description->Id);
+    if (slot >= index.size()) index.resize(slot + 1, -1);
+    // The first key of a description stands for it.
+    if (index[slot] < 0) index[slot] = int32_t(keys.size() - 1);
   }
-  // The owned heroes are found by walking the inventory once against the
-  // keys in id order.
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.description->Id < b.description->Id; });
   if (const PlayerInventory* inventory = RulesInventory()) {
     for (const auto& [id, hero] : inventory->Heroes) {
-      if (hero == nullptr) continue;
-      auto it = std::lower_bound(keys.begin(), keys.end(), hero->DescId,
-                                 [](const Key& key, int16_t descId) { return key.description->Id < descId; });
+      if (hero == nullptr || size_t(uint16_t(hero->DescId)) >= index.size()) continue;
+      const int32_t at = index[uint16_t(hero->DescId)];
       // The first owned hero of a description stands for it.
-      if (it == keys.end() || it->description->Id != hero->DescId || it->owned) continue;
-      it->owned = true;
-      it->power = CachedPower(id);
+      if (at < 0 || keys[size_t(at)].owned) continue;
+      keys[size_t(at)].owned = true;
+      keys[size_t(at)].power = CachedPower(id);
     }
   }
-  std::sort(keys.begin(), keys.end(), Less);
+  for (const Key& key : keys) index[uint16_t(key.id)] = -1;
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return KeyLess(a, b); });
   for (size_t i = 0; i < keys.size(); ++i) descriptions[i] = keys[i].description;
 }
 

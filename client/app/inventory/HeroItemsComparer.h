@@ -28,12 +28,15 @@ class HeroItemDescriptionComparer {
  public:
   using HeroItemDescription = Shared::CommonData::Yal::HeroItemDescription;
 
-  // What the order reads of one description, looked up once per sort.
+  // What the order reads of one description, looked up once per sort and
+  // copied in, so that a comparison touches the two keys alone.
   struct Key {
     const HeroItemDescription* description = nullptr;
     bool owned = false;
     int32_t stars = 0;
     float power = 0;
+    float order = 0;
+    int16_t id = 0;
   };
   static bool Less(const Key& a, const Key& b);
 

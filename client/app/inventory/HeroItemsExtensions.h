@@ -128,6 +128,9 @@ class HeroItemsExtensions {
                                                                                int32_t maxCount);
   static std::vector<PerkData> GetActivatedPerks(const RunesByPerk& equippedRunes, int32_t maxCount);
   static const Inventory::RuneClientItem* TryGetActiveRuneItem(const Inventory::HeroItem& heroItem, int32_t index);
+  // TryGetActiveRuneItem of indices 0 and 1 from one walk over the runes.
+  static void TryGetActiveRuneItems(const Inventory::HeroItem& heroItem, const Inventory::RuneClientItem*& first,
+                                    const Inventory::RuneClientItem*& second);
   static const ItemWithCountNanoPoolObject* TryGetCachedActiveRuneItem(const Inventory::HeroItem& heroItem,
                                                                        int32_t index);
   static int32_t IndexOfActivatedPerk(const Inventory::HeroItem& heroItem, int16_t perkId);

@@ -122,49 +122,86 @@ std::vector<Shared::Battle::Common::AbilityLevel> HeroItemsExtensions::GetEquipp
   return GetEquippedAbilities(groups, 2);
 }
 
-const Inventory::RuneClientItem* HeroItemsExtensions::TryGetActiveRuneItem(const Inventory::HeroItem& heroItem,
-                                                                           int32_t index) {
+namespace {
+
+// A rune with the keys of the active-perk order, read once per rune.
+struct RankedRune {
+  const Inventory::RuneClientItem* rune;
+  int16_t perk;
+  int32_t priority;
+  size_t seenAt;
+};
+
+std::vector<RankedRune>& ScratchRanked() {
+  static std::vector<RankedRune> ranked;
+  ranked.clear();
+  return ranked;
+}
+
+// The active runes in order, the first `count` of them into `out` (null
+// past the last).
+void ActiveRunes(const Inventory::HeroItem& heroItem, const Inventory::RuneClientItem** out, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) out[i] = nullptr;
   std::vector<const Inventory::RuneClientItem*>& runes = ScratchRunes();
-  GiveAllRunes(&heroItem, runes);
-  auto priority = [](const Inventory::RuneClientItem* rune) {
-    const Yal::RunePerkDescription* perk = PerkOf(PerkIdOf(*rune));
-    return perk != nullptr ? perk->ActivatePriority : INT32_MIN;
-  };
+  HeroItemsExtensions::GiveAllRunes(&heroItem, runes);
   // Where each perk was first met: two perks of one priority keep their
   // runes together, in the order the perk grouping of the battle meets them.
   std::vector<std::pair<int16_t, size_t>>& firstSeen = ScratchFirstSeen();
+  std::vector<RankedRune>& ranked = ScratchRanked();
   for (size_t i = 0; i < runes.size(); ++i) {
     const int16_t perk = PerkIdOf(*runes[i]);
-    const bool known = std::any_of(firstSeen.begin(), firstSeen.end(), [perk](const auto& p) { return p.first == perk; });
+    size_t at = i;
+    bool known = false;
+    for (const auto& [id, seen] : firstSeen) {
+      if (id != perk) continue;
+      at = seen;
+      known = true;
+      break;
+    }
     if (!known) firstSeen.emplace_back(perk, i);
+    const Yal::RunePerkDescription* description = PerkOf(perk);
+    ranked.push_back(RankedRune{runes[i], perk, description != nullptr ? description->ActivatePriority : INT32_MIN, at});
   }
-  auto seenAt = [&](const Inventory::RuneClientItem* rune) {
-    const int16_t perk = PerkIdOf(*rune);
-    for (const auto& [id, at] : firstSeen) {
-      if (id == perk) return at;
-    }
-    return size_t(0);
-  };
-  std::sort(runes.begin(), runes.end(), [&](const Inventory::RuneClientItem* a, const Inventory::RuneClientItem* b) {
-    const int32_t pa = priority(a), pb = priority(b);
-    if (pa != pb) return pa > pb;
-    if (PerkIdOf(*a) != PerkIdOf(*b)) return seenAt(a) < seenAt(b);
-    if (a->Grade != b->Grade) return a->Grade > b->Grade;
-    return a->ItemId.SerializeTo() < b->ItemId.SerializeTo();
+  std::sort(ranked.begin(), ranked.end(), [](const RankedRune& a, const RankedRune& b) {
+    if (a.priority != b.priority) return a.priority > b.priority;
+    if (a.perk != b.perk) return a.seenAt < b.seenAt;
+    if (a.rune->Grade != b.rune->Grade) return a.rune->Grade > b.rune->Grade;
+    return a.rune->ItemId.SerializeTo() < b.rune->ItemId.SerializeTo();
   });
+  int32_t found = 0;
   size_t start = 0;
-  while (start < runes.size()) {
-    const int16_t perkId = PerkIdOf(*runes[start]);
+  while (start < ranked.size() && found < count) {
+    const int16_t perkId = ranked[start].perk;
     size_t end = start;
-    while (end < runes.size() && PerkIdOf(*runes[end]) == perkId) ++end;
+    while (end < ranked.size() && ranked[end].perk == perkId) ++end;
     const Yal::RunePerkDescription* perk = PerkOf(perkId);
-    if (perk != nullptr && end - start >= size_t(NeededOf(*perk))) {
-      if (index == 0) return runes[start + size_t(NeededOf(*perk)) - 1];
-      --index;
-    }
+    if (perk != nullptr && end - start >= size_t(NeededOf(*perk))) out[found++] = ranked[start + size_t(NeededOf(*perk)) - 1].rune;
     start = end;
   }
-  return nullptr;
+}
+
+}  // namespace
+
+const Inventory::RuneClientItem* HeroItemsExtensions::TryGetActiveRuneItem(const Inventory::HeroItem& heroItem,
+                                                                           int32_t index) {
+  if (index < 0) return nullptr;
+  if (index < 2) {
+    const Inventory::RuneClientItem* active[2];
+    ActiveRunes(heroItem, active, index + 1);
+    return active[index];
+  }
+  std::vector<const Inventory::RuneClientItem*> active(size_t(index) + 1);
+  ActiveRunes(heroItem, active.data(), index + 1);
+  return active[size_t(index)];
+}
+
+void HeroItemsExtensions::TryGetActiveRuneItems(const Inventory::HeroItem& heroItem,
+                                                const Inventory::RuneClientItem*& first,
+                                                const Inventory::RuneClientItem*& second) {
+  const Inventory::RuneClientItem* active[2];
+  ActiveRunes(heroItem, active, 2);
+  first = active[0];
+  second = active[1];
 }
 
 const ItemWithCountNanoPoolObject* HeroItemsExtensions::TryGetCachedActiveRuneItem(const Inventory::HeroItem& heroItem,

@@ -131,6 +131,7 @@ void PlayerInventory::Clear() {
   ReleasePerkLists();
   HeroItemIdToPower.Clear();
   HeroItemIdToActiveRunePerks.Clear();
+  mHeroPowerTotals.Clear();
   Heroes.Clear();
   Weapons.Clear();
   Buildings.Clear();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/HeroPowerTotals.h"
 #include "client/app/inventory/InventoryTypes.h"
 #include "client/app/inventory/ItemsService.h"
 #include "client/app/inventory/NotificationService.h"
@@ -246,8 +247,10 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   std::unique_ptr<Inventory::CompletedGameEvents> CompletedGameEvents;
   std::unique_ptr<GetLeaderBoardResponse> AsyncPvpLeaderBoard;
 
-  // The power and active perks of every hero, recomputed over all heroes
-  // at the end of a batch that carries a hero or a rune.
+  // The power and active perks of every hero, brought up to date at the end
+  // of a batch that carries a hero or a rune: heroes whose items changed
+  // (in this batch or since the last refresh) take them anew, the others
+  // keep theirs.
   void UpdateHeroPower(const std::vector<UpdatedItem>& updatedItems);
 
  private:
@@ -306,6 +309,8 @@ class PlayerInventory final : public Client::CoreLoop::IDataRootService {
   int32_t GetUnindexedItemsCount(int16_t descriptionId, int32_t defaultValue) const;
   // Objects a batch replaced or removed, kept until its events are over.
   std::vector<std::unique_ptr<Item>> mRetired;
+  // Each hero's parameter sums behind HeroItemIdToPower.
+  HeroPowerTotals mHeroPowerTotals;
   bool _activated = false;
   std::optional<ShownItems> _shownItems;
   std::deque<std::vector<Shared::ArvMeta::ItemIdWithCount>> _offerWallReward;

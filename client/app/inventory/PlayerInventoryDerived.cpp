@@ -9,7 +9,6 @@
 #include "client/app/hooks/MetaScreens.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
-#include "client/app/inventory/HeroRpgParametersProvider.h"
 #include "client/app/inventory/ItemWithCountNanoPoolObject.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/inventory/RunesExtensions.h"
@@ -46,30 +45,31 @@ void ShowPerkMessage(const char* term, const Yal::RuneDescription* rune) {
 }  // namespace
 
 void PlayerInventory::UpdateHeroPower(const std::vector<UpdatedItem>& updatedItems) {
+  // Whatever the batch is, the heroes that read one of its items take their
+  // sums again at the next refresh.
   bool relevant = false;
   for (const UpdatedItem& record : updatedItems) {
-    if (record.itemDescriptionType == Kind::HeroId || record.itemDescriptionType == Kind::RuneId) {
-      relevant = true;
-      break;
-    }
+    mHeroPowerTotals.ItemChanged(record.itemId);
+    if (record.itemDescriptionType == Kind::HeroId || record.itemDescriptionType == Kind::RuneId) relevant = true;
   }
   if (!relevant) return;
-  // One provider for the whole walk: its views go back to the pool and come
-  // out again hero after hero, so a warm refresh allocates nothing.
-  HeroRpgParametersProviderHolder provider;
   for (const auto& [heroId, hero] : Heroes) {
     if (hero == nullptr) continue;
-    const float power = IHeroRpgParametersProviderExtensions::GetRpgParameter(
-        provider->InitWithHeroItem(*hero), Yal::RpgParam::POWER, IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
+    // A hero whose items did not change keeps its power and perks; only a
+    // power set from elsewhere is put right.
+    const bool kept = mHeroPowerTotals.IsFresh(heroId);
+    const float power = mHeroPowerTotals.Power(*hero, *this);
     if (float* known = HeroItemIdToPower.TryGet(heroId)) {
       if (!SamePower(*known, power)) Client::Hooks::MetaScreens().ShowPowerUp(*known, power);
       *known = power;
     } else {
       HeroItemIdToPower.Set(heroId, power);
     }
-    const Inventory::RuneClientItem* r0 = HeroItemsExtensions::TryGetActiveRuneItem(*hero, 0);
-    const Inventory::RuneClientItem* r1 = HeroItemsExtensions::TryGetActiveRuneItem(*hero, 1);
     std::vector<ItemWithCountNanoPoolObject*>* list = HeroItemIdToActiveRunePerks.TryGet(heroId);
+    if (kept && list != nullptr) continue;
+    const Inventory::RuneClientItem* r0 = nullptr;
+    const Inventory::RuneClientItem* r1 = nullptr;
+    HeroItemsExtensions::TryGetActiveRuneItems(*hero, r0, r1);
     if (list != nullptr) {
       IsRunePerkAcquired(r0, *list);
       IsRunePerkAcquired(r1, *list);
@@ -85,9 +85,9 @@ void PlayerInventory::UpdateHeroPower(const std::vector<UpdatedItem>& updatedIte
       for (ItemWithCountNanoPoolObject* entry : *list) ItemWithCountNanoPoolObject::Release(entry);
       list->clear();
     } else {
-      std::vector<ItemWithCountNanoPoolObject*> fresh;
-      fresh.reserve(2);
-      HeroItemIdToActiveRunePerks.Set(heroId, std::move(fresh));
+      std::vector<ItemWithCountNanoPoolObject*> perks;
+      perks.reserve(2);
+      HeroItemIdToActiveRunePerks.Set(heroId, std::move(perks));
       list = HeroItemIdToActiveRunePerks.TryGet(heroId);
     }
     TryAddRunePerk(r0, *list);

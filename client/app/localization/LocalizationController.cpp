@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "client/app/hooks/Texts.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "core/text/Utf16.h"
 #include "log/Log.h"
@@ -25,8 +26,28 @@ LanguageData ReadLanguage(const Json::Value& item, const char* nameKey) {
   LanguageData language;
   Json::Read(item, nameKey, language.Name);
   Json::Read(item, "code", language.Code);
+  Json::Read(item, "plural", language.Plural);
+  if (language.Plural != "one_other" && language.Plural != "other") {
+    throw Json::JsonError("the plural rule \"" + language.Plural + "\" is not known");
+  }
+  if (const Json::Value* number = Json::ReadObject(item, "number")) {
+    Json::Read(*number, "group", language.Number.Group);
+    Json::Read(*number, "decimal", language.Number.Decimal);
+  }
   if (const Json::Value* terms = Json::ReadObject(item, "terms")) {
     for (auto it = terms->begin(); it != terms->end(); ++it) {
+      if (it->is_object()) {
+        // A counted term: its forms by category; "other" is its plain text.
+        auto& forms = language.Plurals[it.key()];
+        for (auto form = it->begin(); form != it->end(); ++form) {
+          if (!form->is_string()) throw Json::JsonError("a form of term \"" + it.key() + "\" is not a text");
+          forms[form.key()] = form->get<std::string>();
+        }
+        const auto other = forms.find("other");
+        if (other == forms.end()) throw Json::JsonError("term \"" + it.key() + "\" has no \"other\" form");
+        language.Terms[it.key()] = other->second;
+        continue;
+      }
       if (!it->is_string()) throw Json::JsonError("term \"" + it.key() + "\" is not a text");
       language.Terms[it.key()] = it->get<std::string>();
     }
@@ -51,6 +72,11 @@ PackageState& Package() {
 }
 
 }  // namespace
+
+const char* LanguageData::Category(int64_t count) const {
+  if (Plural == "one_other" && count == 1) return "one";
+  return "other";
+}
 
 LanguageSource LanguageSource::Parse(std::string_view json) {
   const Json::Value root = Json::ParseObject(json);
@@ -149,7 +175,51 @@ std::optional<std::string> LocalizationManager::GetTranslation(std::string_view 
   return found;
 }
 
-void LocalizationManager::LocalizeAll() { LocalizedText::LocalizeAll(); }
+std::optional<std::string> LocalizationManager::GetPluralTranslation(std::string_view term, int64_t count) {
+  std::optional<std::string> found;
+  for (const LanguageSource& s : Package().Loaded) {
+    for (const LanguageData& l : s.Languages) {
+      if (l.Name != Package().Language) continue;
+      if (auto plural = l.Plurals.find(term); plural != l.Plurals.end()) {
+        const auto form = plural->second.find(l.Category(count));
+        found = form != plural->second.end() ? form->second : plural->second.at("other");
+      } else if (auto it = l.Terms.find(term); it != l.Terms.end()) {
+        found = it->second;
+      }
+    }
+  }
+  return found;
+}
+
+std::string LocalizationManager::FormatNumber(int64_t value) {
+  NumberFormat format;
+  for (const LanguageSource& s : Package().Loaded) {
+    for (const LanguageData& l : s.Languages) {
+      if (l.Name == Package().Language) format = l.Number;
+    }
+  }
+  // Digits of the magnitude as unsigned, so that the lowest value has one.
+  const bool negative = value < 0;
+  uint64_t magnitude = negative ? 0u - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
+    magnitude /= 10;
+  } while (magnitude != 0);
+  std::string out = negative ? "-" : "";
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += format.Group;
+    out += digits[i];
+  }
+  return out;
+}
+
+void LocalizationManager::UseSources(std::vector<LanguageSource> sources) { Package().Loaded = std::move(sources); }
+
+void LocalizationManager::LocalizeAll() {
+  LocalizedText::LocalizeAll();
+  Client::Hooks::RaiseLanguageChanged();
+}
 
 // --- Controller ----------------------------------------------------------------------------
 
@@ -173,8 +243,15 @@ std::string LocalizationController::CurrentLanguage() {
 void LocalizationController::SetCurrentLanguage(const std::string& value) {
   if (value == CurrentLanguage()) return;
   Log::i("LocalizationController. Set current language to - '{0}'", value);
-  LocalizationManager::SetCurrentLanguage(value, LocalizationManager::GetLanguageCode(value).value_or(""));
+  const std::optional<std::string> code = LocalizationManager::GetLanguageCode(value);
+  LocalizationManager::SetCurrentLanguage(value, code.value_or(""));
   YALGameConfig::Data().currentLanguage.SetValue(value);
+  // Loaded already: every text shows in it at once; otherwise its source
+  // comes with its ball and the refresh then translates again.
+  if (code.has_value()) {
+    FillCache();
+    LocalizationManager::LocalizeAll();
+  }
   if (Package().ChangeLanguage) Package().ChangeLanguage();
 }
 
@@ -279,6 +356,31 @@ std::string LocalizationController::GetLocalizeLanguageName(const std::string& l
 
 std::string LocalizationController::Translate(std::string_view term) {
   return LocalizationManager::GetTranslation(term).value_or("###" + std::string(term) + "###");
+}
+
+std::string LocalizationController::Localize(std::string_view term) {
+  if (std::optional<std::string> text = LocalizationManager::GetTranslation(term)) return *std::move(text);
+  return Client::Hooks::Untranslated(term, LocalizationManager::CurrentLanguage());
+}
+
+std::string LocalizationController::LocalizeCount(std::string_view term, int64_t count) {
+  std::optional<std::string> text = LocalizationManager::GetPluralTranslation(term, count);
+  if (!text) return Client::Hooks::Untranslated(term, LocalizationManager::CurrentLanguage());
+  return Client::Hooks::ReplaceArgument(*std::move(text), 0, LocalizationManager::FormatNumber(count));
+}
+
+void LocalizationController::InstallTexts() {
+  Client::Hooks::SetLocalizer([](std::string_view term) { return Localize(term); });
+  Client::Hooks::SetCountLocalizer([](std::string_view term, int64_t count) { return LocalizeCount(term, count); });
+  Client::Hooks::SetNumberFormatter([](int64_t value) { return LocalizationManager::FormatNumber(value); });
+  Client::Hooks::SetTermKnown([](std::string_view term) { return LocalizationManager::GetTranslation(term).has_value(); });
+}
+
+void LocalizationController::UninstallTexts() {
+  Client::Hooks::SetLocalizer({});
+  Client::Hooks::SetCountLocalizer({});
+  Client::Hooks::SetNumberFormatter({});
+  Client::Hooks::SetTermKnown({});
 }
 
 const std::u16string& LocalizationController::DaysSuffix() { return Package().Days; }

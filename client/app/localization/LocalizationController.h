@@ -11,7 +11,10 @@
 // "terms":{"group/key":"text"}}], "assets":["Fonts/..."]}, or one language
 // as {"language":"English","code":"en","terms":{...},"assets":[...]}. Its
 // assets (the base fonts) lie where the source came from: the built-in
-// resources, or the bundles.
+// resources, or the bundles. A language may name its plural rule
+// ("plural": "one_other", the default, or "other") and its number marks
+// ("number": {"group":",","decimal":"."}); a counted term holds its forms
+// by category ("key": {"one":"{0} hero","other":"{0} heroes"}).
 
 #include <cstdint>
 #include <functional>
@@ -27,10 +30,23 @@
 
 namespace Client::Localization {
 
+struct NumberFormat {
+  std::string Group = ",";
+  std::string Decimal = ".";
+};
+
 struct LanguageData {
   std::string Name;
   std::string Code;
+  // Every term's text; a counted term's "other" form.
   std::map<std::string, std::string, std::less<>> Terms;
+  // Counted terms: their forms by plural category.
+  std::map<std::string, std::map<std::string, std::string>, std::less<>> Plurals;
+  // "one_other" (one for exactly 1) or "other" (one form for all).
+  std::string Plural = "one_other";
+  NumberFormat Number;
+  // The plural category of a count under the language's rule.
+  const char* Category(int64_t count) const;
 };
 
 class LanguageSource {
@@ -78,7 +94,17 @@ class LocalizationManager {
   // The term's text in the current language, the later source winning; none
   // when no source has it.
   static std::optional<std::string> GetTranslation(std::string_view term);
-  // Texts are translated again (the components' LocalizeAll).
+  // The form of a counted term for `count` (a plain term's text for any
+  // count); none when no source has it.
+  static std::optional<std::string> GetPluralTranslation(std::string_view term, int64_t count);
+  // A whole number with the current language's group mark every three
+  // digits ("-12,500").
+  static std::string FormatNumber(int64_t value);
+  // Runs without bundles: these sources as the loaded ones (the global
+  // source names are left as they are).
+  static void UseSources(std::vector<LanguageSource> sources);
+  // Texts are translated again: the components' LocalizeAll, then the
+  // screens (Client::Hooks::LanguageChanged).
   static void LocalizeAll();
 };
 
@@ -94,6 +120,8 @@ class LocalizationController {
   static const std::vector<std::string>& BASE_SOURCES();
 
   static std::string CurrentLanguage();
+  // A change stores the language and raises the change action; when the
+  // loaded sources hold it, its texts show at once (LocalizeAll).
   static void SetCurrentLanguage(const std::string& value);
   // The data root's language change action.
   static std::function<void()>& ChangeLanguage();
@@ -112,6 +140,14 @@ class LocalizationController {
   static std::string GetLocalizeLanguageName(const std::string& language);
   // The term's text; "###term###" when none has it.
   static std::string Translate(std::string_view term);
+  // The windows' texts (the hooks' lookups, installed by InstallTexts): the
+  // term's text in the current language, else its untranslated form, each
+  // missing term logged once; a counted term's form for the count with
+  // "{0}" the count; numbers with the language's marks.
+  static std::string Localize(std::string_view term);
+  static std::string LocalizeCount(std::string_view term, int64_t count);
+  static void InstallTexts();
+  static void UninstallTexts();
 
   static const std::u16string& DaysSuffix();
   static const std::u16string& HoursSuffix();

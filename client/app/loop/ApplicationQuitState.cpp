@@ -13,6 +13,7 @@ std::function<void()>& GateClear() {
 }  // namespace
 
 void ApplicationQuitState::SetStatisticsGateClear(std::function<void()> clear) { GateClear() = std::move(clear); }
+bool ApplicationQuitState::HasStatisticsGateClear() { return static_cast<bool>(GateClear()); }
 
 void ApplicationQuitState::Enter() {
   Client::Hooks::MetricsService().OnApplicationPause();

@@ -18,6 +18,7 @@ class ApplicationQuitState final : public CoreLoopBaseState, public IMetaNetwork
 
   // StatisticsGate.Clear, as the services layer installs it.
   static void SetStatisticsGateClear(std::function<void()> clear);
+  static bool HasStatisticsGateClear();
 };
 
 }  // namespace Client::CoreLoop

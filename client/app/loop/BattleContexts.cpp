@@ -293,6 +293,22 @@ std::string ReplayBattleContext::ToString() const {
 
 // --- BattleStarter -----------------------------------------------------------------------
 
+BattleStarter::BattleStarter(CoreLoopStateMachine& machine) : mMachine(machine) {
+  mBattles = machine.Data().BattleService();
+  if (mBattles != nullptr) {
+    mBattles->SetBattleStartHook([this](ArvMeta::RelayBattleStart& start) { StartRelayBattle(start); });
+  }
+}
+
+BattleStarter::~BattleStarter() {
+  if (mBattles != nullptr) mBattles->SetBattleStartHook(nullptr);
+}
+
+void BattleStarter::StartRelayBattle(ArvMeta::RelayBattleStart& start) {
+  TryStartWithContext(std::make_shared<SyncBattleContext>(Common::ClientId(start.PlayerId), start.Address,
+                                                          std::move(start.BattleSecretKey)));
+}
+
 std::unique_ptr<Common::PlayerHero> BattleStarter::GetHeroForMission(int16_t targetHeroId, int16_t targetSkinId,
                                                                     const std::string& missionId) {
   return AsyncBattleContext::GetHeroForMission(targetHeroId, targetSkinId, missionId);

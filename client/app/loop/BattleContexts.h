@@ -21,6 +21,7 @@
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/replay/ReplayLog.h"
+#include "client/app/inventory/BattleService.h"
 #include "client/app/loop/ArvLobbyState.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
@@ -180,7 +181,12 @@ class IBattleStarter {
 
 class BattleStarter : public IBattleStarter, public ILobbyBattleContexts {
  public:
-  explicit BattleStarter(CoreLoopStateMachine& machine) : mMachine(machine) {}
+  // Also starts the relay battles the meta server's match-maker finds
+  // (the data root's battle service hands them over) while it lives.
+  explicit BattleStarter(CoreLoopStateMachine& machine);
+  ~BattleStarter() override;
+  BattleStarter(const BattleStarter&) = delete;
+  BattleStarter& operator=(const BattleStarter&) = delete;
 
   std::unique_ptr<Common::PlayerHero> GetHeroForMission(int16_t targetHeroId, int16_t targetSkinId,
                                                         const std::string& missionId) override;
@@ -191,9 +197,12 @@ class BattleStarter : public IBattleStarter, public ILobbyBattleContexts {
   void TryStartWithContext(BattleContextPtr context) override { TryStartWithContext(mMachine, std::move(context)); }
   // Switches `machine` to BattleLoading with the context (not forced).
   virtual void TryStartWithContext(CoreLoopStateMachine& machine, BattleContextPtr context);
+  // A relay battle found: its sync context (the key only in it) to BattleLoading.
+  void StartRelayBattle(ArvMeta::RelayBattleStart& start);
 
  private:
   CoreLoopStateMachine& mMachine;
+  ArvMeta::BattleService* mBattles = nullptr;
 };
 
 }  // namespace Client::CoreLoop

@@ -59,6 +59,7 @@ CameraSettings CameraSettings::Lerp(const CameraSettings& from, const CameraSett
 }
 
 void CameraControl2::SetSoundListener(std::function<void(Vector3)> move) { SoundListener() = std::move(move); }
+bool CameraControl2::HasSoundListener() { return static_cast<bool>(SoundListener()); }
 
 CameraControl2::CameraControl2(CameraRecord* camera) : _camera(camera) {
   mCurrentSettings = Settings;

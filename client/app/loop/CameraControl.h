@@ -69,6 +69,7 @@ class CameraControl2 {
   // Where the sound manager's object is moved (x, y of the camera, z 0);
   // none while there is no sound manager.
   static void SetSoundListener(std::function<void(Platform::Engine::Vector3)> move);
+  static bool HasSoundListener();
 
  private:
   void UpdateFieldOfView();

@@ -42,6 +42,7 @@ void PVEExtensionReplayWrite::CloseBattleHelpWindowInternal(const std::string& b
 }
 
 void PVEExtensionReplayRead::InvokeActions() {
+  replay.FetchPveTick();
   if (replay.pveTicks.empty()) throw Shared::InvalidOperationException("The replay has no PvE record left");
   Common::PVETickInfo record = std::move(replay.pveTicks.front());
   replay.pveTicks.pop_front();

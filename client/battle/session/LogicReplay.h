@@ -105,7 +105,7 @@ class PVEBattleReplayReadWrapper final : public PVEBattleWrapper {
     return mReader != nullptr ? &mReader->Reader().FirstMismatch() : nullptr;
   }
   // Trusted tick records not played yet.
-  size_t TicksLeft() const { return mReader != nullptr ? mReader->Replay().ticks.size() : 0; }
+  size_t TicksLeft() const { return mReader != nullptr ? mReader->Replay().TicksLeft() : 0; }
 
  private:
   PVEExtensionReplayRead& mPVE;

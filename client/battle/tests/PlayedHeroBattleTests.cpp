@@ -189,6 +189,87 @@ TEST_P(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
   }
 }
 
+// With its correction the prediction sends the stick's moves as they are
+// (relative, a tick's length each tick) and keeps its own estimate of the
+// trusted hero: the trusted hero runs with the stick, and once the stick
+// rests the predicted hero stands where the trusted one does.
+TEST_P(PlayedHeroTest, WithItsCorrectionThePredictedHeroEndsWhereTheTrustedOneStands) {
+  ASSERT_TRUE(Rig.Loaded());
+  Testing::Deadline deadline("a played local battle with correction", std::chrono::seconds(240));
+  Testing::LogCapture log;
+  PlayerSteering steering(Untrusted::PredictionKind::WithCorrection);
+  std::unique_ptr<AsyncServerBattle> battle = Build();
+  ASSERT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
+  int32_t ticks = 0;
+  int32_t badTicks = 0;
+  int32_t absolute = 0;
+  battle->Transport().OnCommandsSent = [&](const Shared::Battle::IWorld& provider,
+                                           const Untrusted::ICommandReader& commands) {
+    const Untrusted::IUnitImpl* hero = battle->Client().World().ControlledUnit();
+    if (hero == nullptr) return;
+    int32_t moveMs = 0;
+    bool any = false;
+    for (int32_t i = 0; i < commands.Count(); ++i) {
+      auto* move = dynamic_cast<Cmd::MoveToCommandData*>(commands[i]);
+      if (move == nullptr || move->Target() != hero->Id()) continue;
+      any = true;
+      moveMs += move->Duration().MilliSeconds();
+      if (move->IsAbsolutePos()) ++absolute;
+    }
+    if (!any) return;
+    ++ticks;
+    if (moveMs != provider.TickSpan().Length().MilliSeconds()) ++badTicks;
+  };
+  Geom2d::Vector approved;
+  Geom2d::Vector firstApproved;
+  bool anyApproved = false;
+  float moved = 0.0f;
+  battle->Client().World().InterpolatorProvider().SubscribeChunkApplied([&] {
+    const Untrusted::IUnitImpl* hero = battle->Client().World().ControlledUnit();
+    if (hero == nullptr || hero->Interpolation() == nullptr) return;
+    Geom2d::Rotation direction;
+    hero->Interpolation()->GetLastDecodedApprovedPosition(approved, direction);
+    if (!anyApproved) firstApproved = approved;
+    anyApproved = true;
+    moved = std::max(moved, Geom2d::Vector::Distance(firstApproved, approved));
+  });
+  // Right for a second, still, left for a second, then still for the rest.
+  Testing::PlayerInput::ScriptedPlayer player;
+  for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(1.0f, 0.0f), {}, {}});
+  for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(), {}, {}});
+  for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(-0.8f, 0.0f), {}, {}});
+  for (int32_t i = 0; i < 200; ++i) player.Add({Geom2d::Vector(), {}, {}});
+  size_t frame = 0;
+  while (battle->Client().Time().MilliSeconds() < 7000 && !battle->IsFinished()) {
+    player.Apply(frame++);
+    WaitFor([&] { return battle->Controller().LogicTime() >= battle->Controller().LogicTimeAim() || battle->IsFinished(); });
+    const Time before = battle->Client().World().VisualTime();
+    Clock.Advance(16.0);
+    battle->VisualTick(DeltaTime(16));
+    if (battle->Client().World().VisualTime() == before) {
+      const int32_t aim = battle->Controller().LogicTimeAim().MilliSeconds();
+      WaitFor([&] { return battle->Controller().LogicTime().MilliSeconds() + 450 >= aim || battle->IsFinished(); });
+    }
+  }
+  EXPECT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
+  const Untrusted::IUnitImpl* hero = battle->Client().World().ControlledUnit();
+  ASSERT_NE(hero, nullptr);
+  EXPECT_GT(ticks, 50);
+  EXPECT_EQ(badTicks, 0) << "ticks whose moves did not cover the tick";
+  EXPECT_EQ(absolute, 0) << "the correcting prediction sent predicted positions";
+  ASSERT_TRUE(anyApproved);
+  // Relative moves need no inertia parameters: with or without them the
+  // trusted hero runs with the stick.
+  EXPECT_GT(moved, 3.0f) << "the trusted hero ran with the stick";
+  EXPECT_LT(Geom2d::Vector::Distance(hero->Position(), approved),
+            float(Untrusted::PredictionWithCorrectionYal::SNAP_DISTANCE))
+      << "the predicted hero stands apart from the trusted one";
+  battle->Destroy();
+  for (const auto& line : log.Lines()) {
+    EXPECT_NE(line.Severity, "ASSERT") << line.Text;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Heroes, PlayedHeroTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& param) {
                            return param.param ? std::string("Inertial") : std::string("Standing");

@@ -146,6 +146,7 @@ UnitImplYal::PredictionFactory& PredictionSlot() {
 }  // namespace
 
 void UnitImplYal::SetPredictionFactory(PredictionFactory factory) { PredictionSlot() = std::move(factory); }
+bool UnitImplYal::HasPredictionFactory() { return static_cast<bool>(PredictionSlot()); }
 
 UnitImplYal::UnitImplYal(Common::UnitData* baseUnit, IUntrustedWorld* world) : UnitImpl(baseUnit, world) {
   mStrategies = EntityDomainImpl::UserStrategyComponentYal::Construct(this, baseUnit->ControlComponent(), world);

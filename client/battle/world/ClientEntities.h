@@ -87,6 +87,7 @@ class UnitImplYal final : public EntityDomainImpl::UnitImpl, public IUnitImplYal
   // then no unit is predicted.
   using PredictionFactory = std::function<IPredictionComponent*(IUntrustedWorld& world, Common::UnitData& unit)>;
   static void SetPredictionFactory(PredictionFactory factory);
+  static bool HasPredictionFactory();
 
   UnitImplYal(Common::UnitData* baseUnit, IUntrustedWorld* world);
   ~UnitImplYal() override;

@@ -76,6 +76,7 @@ void UserStrategyComponent::OnAcitveStrategyChanged() { mActiveStrategyChanged.I
 // --- UserStrategyComponentYal -----------------------------------------------------------
 
 void UserStrategyComponentYal::SetHumanInputFactory(HumanInputFactory factory) { HumanInputSlot() = std::move(factory); }
+bool UserStrategyComponentYal::HasHumanInputFactory() { return static_cast<bool>(HumanInputSlot()); }
 
 UserStrategyComponentYal* UserStrategyComponentYal::Construct(IUnitImplYal* owner,
                                                               Common::UnitControlComponent* unitController,

@@ -136,6 +136,7 @@ class UserStrategyComponentYal final : public UserStrategyComponent, public IUse
   // it, until then no unit comes under this client's steering.
   using HumanInputFactory = std::function<std::unique_ptr<Untrusted::Strategy>(IUntrustedWorld& world)>;
   static void SetHumanInputFactory(HumanInputFactory factory);
+  static bool HasHumanInputFactory();
 
   static UserStrategyComponentYal* Construct(IUnitImplYal* owner, Common::UnitControlComponent* unitController,
                                              IUntrustedWorld* world);

@@ -1,12 +1,16 @@
 #include "client/ui/battle/IngameSettingsWindow.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/hooks/Texts.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/LoopWindows.h"
 #include "client/app/text/StringBuilder.h"
+#include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/WindowParts.h"
 #include "client/ui/battle/WindowTexts.h"
 #include "client/ui/framework/ArvSound.h"
@@ -42,6 +46,24 @@ void Visible(ArvButton* b, bool visible) {
 bool UseJoystickInput() { return YALGameConfig::Data().useJoystickInput.Value(); }
 void ReReadSound() {
   if (ArvSound* sound = ArvSound::Instance()) sound->UpdateSettingValues();
+}
+void FreezeBattle(bool frozen) {
+  if (IngameSettingsWindow::AppServices().freezeBattle) {
+    IngameSettingsWindow::AppServices().freezeBattle(frozen);
+  } else if (auto* data = Client::CoreLoop::CoreLoopData::Current()) {
+    data->SetFreezeBattle(frozen);
+  }
+}
+// A volume as the slider shows it: whole percent, the language's marks.
+std::string Percent(float volume) {
+  const int64_t percent = std::lround(std::clamp(volume, 0.0f, 1.0f) * 100.0f);
+  return Client::Hooks::ReplaceArgument(HelperExtension::Localize("settings/volume_value"), 0,
+                                        Client::Hooks::FormatNumber(percent));
+}
+ArvSliderWidget* SliderAt(ArvBaseWindow& window, UIElement& root, const char* path) {
+  UIElement* area = WindowLayouts::Bind(root, path);
+  if (area == nullptr) return nullptr;
+  return &window.Own<ArvSliderWidget>(*area, area->Find("fill"));
 }
 const char* TrueFalse(bool v) { return v ? "True" : "False"; }
 // Only web addresses go to the browser: a configuration value is outside input.
@@ -82,23 +104,44 @@ IngameSettingsWindow::IngameSettingsWindow() : ArvBaseWindow("IngameSettings") {
   exitBattleButton = WindowParts::ButtonAt(*this, r, "panel/exitBattle");
   discordButton = WindowParts::ButtonAt(*this, r, "panel/discord");
   ccpButton = WindowParts::ButtonAt(*this, r, "panel/ccp");
+  soundSlider = SliderAt(*this, r, "panel/soundVolume/track");
+  musicSlider = SliderAt(*this, r, "panel/musicVolume/track");
+  soundValueLabel = WindowLayouts::Bind(r, "panel/soundVolume/value");
+  musicValueLabel = WindowLayouts::Bind(r, "panel/musicVolume/value");
+  qualityButtons[0] = WindowParts::ButtonAt(*this, r, "panel/quality/low");
+  qualityButtons[1] = WindowParts::ButtonAt(*this, r, "panel/quality/medium");
+  qualityButtons[2] = WindowParts::ButtonAt(*this, r, "panel/quality/high");
+  closeButton = WindowParts::ButtonAt(*this, r, "panel/close");
+  pausedLabel = WindowLayouts::Bind(r, "panel/paused");
 }
 
 void IngameSettingsWindow::Awake() {
   ArvBaseWindow::Awake();
   auto& config = YALGameConfig::Data();
   if (soundCheckbox != nullptr) {
-    soundCheckbox->onValueChange = [&config](ArvCheckbox& c) {
+    soundCheckbox->onValueChange = [this, &config](ArvCheckbox& c) {
       config.inGameSoundValue.SetValue(c.Value() ? 1.0f : 0.0f);
       ReReadSound();
+      RefreshVolumes();
     };
   }
   if (musicCheckbox != nullptr) {
-    musicCheckbox->onValueChange = [&config](ArvCheckbox& c) {
+    musicCheckbox->onValueChange = [this, &config](ArvCheckbox& c) {
       config.musicValue.SetValue(c.Value() ? 1.0f : 0.0f);
       ReReadSound();
+      RefreshVolumes();
     };
   }
+  if (soundSlider != nullptr) soundSlider->onValueChanged = [this] { OnVolume(*soundSlider, false); };
+  if (musicSlider != nullptr) musicSlider->onValueChanged = [this] { OnVolume(*musicSlider, true); };
+  for (size_t i = 0; i < qualityButtons.size(); ++i) {
+    if (qualityButtons[i] == nullptr) continue;
+    qualityButtons[i]->onClick = [this, i] {
+      GraphicsSettings::SetQuality(static_cast<GraphicsQuality>(i));
+      RefreshQuality();
+    };
+  }
+  if (closeButton != nullptr) closeButton->onClick = [this] { OnCloseClick(); };
   if (notificationsCheckbox != nullptr) notificationsCheckbox->onValueChange = [](ArvCheckbox&) {};
   if (joystickJumpCheckbox != nullptr) {
     joystickJumpCheckbox->onValueChange = [&config](ArvCheckbox& c) { config.jumpByJoystick.SetValue(c.Value()); };
@@ -162,16 +205,18 @@ bool IngameSettingsWindow::FreezesBattle() const {
 void IngameSettingsWindow::Init(IHUDWindowHost* hudModule) {
   _hudModule = hudModule;
   const bool battle = hudModule != nullptr;
-  Visible(languageButton, !battle);
+  // The language changes live, in a battle too.
+  Visible(languageButton, true);
   Visible(facebookButton, !battle);
+  if (facebookCheckbox != nullptr) HelperExtension::SetVisible(facebookCheckbox->element(), !battle);
   Visible(exitBattleButton, battle);
+  Caption(closeButton, battle ? "button/resume" : "button/close");
+  if (pausedLabel != nullptr) HelperExtension::SetVisible(*pausedLabel, FreezesBattle());
   if (battle) {
     Visible(gameCenterButton, false);
     Visible(googlePlayButton, false);
     CountdownWindow::Hide();
-    if (FreezesBattle()) {
-      if (auto* data = Client::CoreLoop::CoreLoopData::Current()) data->SetFreezeBattle(true);
-    }
+    if (FreezesBattle()) FreezeBattle(true);
     if (UseJoystickInput()) {
       CustomEventSystem::InitCustomInput();
       if (windowManager != nullptr) windowManager->OpenExclusive<ArvBaseWindow>(WindowList::PointerWindow);
@@ -180,6 +225,21 @@ void IngameSettingsWindow::Init(IHUDWindowHost* hudModule) {
   }
   Client::Auth::PlayerInfo info;
   if (AppServices().playerInfo && AppServices().playerInfo(info)) RefreshSocials(info);
+}
+
+bool IngameSettingsWindow::OnBattleBackKey(ArvWindowManager& manager) {
+  const std::vector<ArvBaseWindow*>& open = manager.OpenedWindows();
+  for (auto it = open.rbegin(); it != open.rend(); ++it) {
+    ArvBaseWindow* w = *it;
+    if (w->settings == nullptr || w->settings->backAction != ArvWindowSettings::BackAction::Close) continue;
+    manager.Close(w, false);
+    return true;
+  }
+  if (auto* hud = manager.SearchWindow<BattleHud>(WindowList::BattleHud)) {
+    hud->OpenSettingsWindow();
+    return true;
+  }
+  return false;
 }
 
 std::string IngameSettingsWindow::VersionText() {
@@ -211,23 +271,72 @@ void IngameSettingsWindow::OnShow() {
   Caption(fps60Checkbox, "settings/60_fps");
   Caption(staticJoystickCheckbox, "settings/static_joystick");
   Caption(askHardCheckbox, "settings/always_ask_hard");
-  if (languageButton != nullptr) {
-    languageButton->SetCaption(Client::Localization::LocalizationController::GetLocalizeLanguageName(
-        Client::Localization::LocalizationController::CurrentLanguage()));
-  }
+  RefreshLanguage();
   Caption(gameCenterButton, "settings/gameCenter");
   Caption(googlePlayButton, "settings/google_play");
   Caption(facebookButton, "settings/facebook");
   Caption(supportButton, "settings/support");
   Caption(exitBattleButton, "button/exit_battle");
   Caption(discordButton, "button/discord");
+  Caption(closeButton, _hudModule != nullptr ? "button/resume" : "button/close");
   if (ccpButton != nullptr) ccpButton->SetCaption("Do not sell my personal information");
   // Without an address in the configuration there is nothing to open.
   Visible(discordButton, IsWebAddress(AppServices().communityInviteLink));
   RefreshValues();
 }
 
+void IngameSettingsWindow::OnLanguageChanged() {
+  if (!IsShown()) return;
+  // The texts made from values: the language's own name, the volumes'
+  // number marks, the version lines.
+  RefreshLanguage();
+  RefreshVolumes();
+  HelperExtension::SetText(versionLabel, VersionText());
+}
+
+void IngameSettingsWindow::RefreshLanguage() {
+  if (languageButton == nullptr) return;
+  languageButton->SetCaption(Client::Localization::LocalizationController::GetLocalizeLanguageName(
+      Client::Localization::LocalizationController::CurrentLanguage()));
+}
+
+void IngameSettingsWindow::OnVolume(ArvSliderWidget& slider, bool music) {
+  auto& config = YALGameConfig::Data();
+  const float v = slider.Progress();
+  (music ? config.musicValue : config.inGameSoundValue).SetValue(v);
+  ReReadSound();
+  ArvCheckbox* box = music ? musicCheckbox : soundCheckbox;
+  if (box != nullptr) box->SetValue(v > 0.0f);
+  HelperExtension::SetText(music ? musicValueLabel : soundValueLabel, Percent(v));
+}
+
+void IngameSettingsWindow::RefreshVolumes() {
+  const auto& config = YALGameConfig::Data();
+  const float sound = std::clamp(config.inGameSoundValue.Value(), 0.0f, 1.0f);
+  const float music = std::clamp(config.musicValue.Value(), 0.0f, 1.0f);
+  if (soundSlider != nullptr) {
+    soundSlider->threshold = 0.0f;
+    soundSlider->SetProgressValue(sound);
+  }
+  if (musicSlider != nullptr) {
+    musicSlider->threshold = 0.0f;
+    musicSlider->SetProgressValue(music);
+  }
+  HelperExtension::SetText(soundValueLabel, Percent(sound));
+  HelperExtension::SetText(musicValueLabel, Percent(music));
+}
+
+void IngameSettingsWindow::RefreshQuality() {
+  const auto chosen = static_cast<size_t>(GraphicsSettings::Quality());
+  for (size_t i = 0; i < qualityButtons.size(); ++i) {
+    if (qualityButtons[i] == nullptr) continue;
+    qualityButtons[i]->element().color = i == chosen ? QUALITY_CHOSEN : QUALITY_OTHER;
+  }
+}
+
 void IngameSettingsWindow::RefreshValues() {
+  RefreshVolumes();
+  RefreshQuality();
   const auto& config = YALGameConfig::Data();
   if (soundCheckbox != nullptr) soundCheckbox->SetValue(config.inGameSoundValue.Value() > 0.0f);
   if (musicCheckbox != nullptr) musicCheckbox->SetValue(config.musicValue.Value() > 0.0f);
@@ -297,11 +406,7 @@ void IngameSettingsWindow::OnRelease() {
   _hudModule = nullptr;
   ArvBaseWindow::OnRelease();
   if (!battle) return;
-  if (freezes) {
-    CountdownWindow::ShowAfterPause(3.0f, [] {
-      if (auto* data = Client::CoreLoop::CoreLoopData::Current()) data->SetFreezeBattle(false);
-    });
-  }
+  if (freezes) CountdownWindow::ShowAfterPause(3.0f, [] { FreezeBattle(false); });
   if (UseJoystickInput()) {
     CustomEventSystem::ClearCustomInput();
     if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::PointerWindow, false);

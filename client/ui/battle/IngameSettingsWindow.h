@@ -1,10 +1,14 @@
 #pragma once
 
-// The one settings window, in the lobby (language, social links, privacy)
-// and in a battle (exit; the battle time stays frozen while it is open and
-// restarts after a countdown). Every change goes straight into the
-// preferences.
+// The one settings window, in the lobby (social links, privacy) and in a
+// battle (exit; the battle time stays frozen while it is open and restarts
+// after a countdown). Sound and music have a switch and a volume slider
+// each (the mixer's "IngameVolume" and "MusicVolume" follow at once), the
+// graphics quality three choices, the language a button to the languages
+// window (in both: the language changes live). Every change goes straight
+// into the preferences.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -12,6 +16,8 @@
 #include "client/app/account/PlayerInfo.h"
 #include "client/ui/battle/IngameUserInputWindow.h"
 #include "client/ui/framework/ArvButton.h"
+#include "client/ui/framework/GraphicsQuality.h"
+#include "client/ui/framework/ValueWidgets.h"
 
 namespace Client::Battle::View {
 
@@ -36,6 +42,9 @@ class IngameSettingsWindow final : public Client::UI::ArvBaseWindow {
     std::function<void()> bindFacebook;
     // The community invite address from the configuration; empty: none.
     std::string communityInviteLink;
+    // Freezes or frees the battle behind the window (none: the data
+    // root's freeze).
+    std::function<void(bool)> freezeBattle;
   };
   static Services& AppServices();
 
@@ -60,6 +69,18 @@ class IngameSettingsWindow final : public Client::UI::ArvBaseWindow {
   Client::UI::ArvButton* exitBattleButton = nullptr;
   Client::UI::ArvButton* discordButton = nullptr;
   Client::UI::ArvButton* ccpButton = nullptr;
+  // The volumes (0 to 1) and their shown values.
+  Client::UI::ArvSliderWidget* soundSlider = nullptr;
+  Client::UI::ArvSliderWidget* musicSlider = nullptr;
+  Client::UI::UIElement* soundValueLabel = nullptr;
+  Client::UI::UIElement* musicValueLabel = nullptr;
+  // Low, medium and high.
+  std::array<Client::UI::ArvButton*, 3> qualityButtons{};
+  Client::UI::ArvButton* closeButton = nullptr;
+  Client::UI::UIElement* pausedLabel = nullptr;
+
+  static constexpr Client::UI::Color QUALITY_CHOSEN{47, 111, 168, 255};
+  static constexpr Client::UI::Color QUALITY_OTHER{42, 59, 85, 255};
 
   void Awake() override;
   // Null in the lobby.
@@ -67,10 +88,15 @@ class IngameSettingsWindow final : public Client::UI::ArvBaseWindow {
   void OnShow() override;
   void RefreshSocials(const Client::Auth::PlayerInfo& playerInfo);
   void OnRelease() override;
+  void OnLanguageChanged() override;
   IHUDWindowHost* HudModule() const { return _hudModule; }
 
   // The version text: hash, resource version, player id, session and build.
   static std::string VersionText();
+  // The back key (Escape) in a battle: the topmost open window that the
+  // back key closes (the settings, the languages...) is closed; when none
+  // is open, the battle HUD opens this window. False when there is neither.
+  static bool OnBattleBackKey(Client::UI::ArvWindowManager& manager);
 
  private:
   bool FreezesBattle() const;
@@ -78,6 +104,10 @@ class IngameSettingsWindow final : public Client::UI::ArvBaseWindow {
   void OnDiscordClick();
   void OnCcpaClick();
   void RefreshValues();
+  void RefreshVolumes();
+  void RefreshQuality();
+  void RefreshLanguage();
+  void OnVolume(Client::UI::ArvSliderWidget& slider, bool music);
 
   IHUDWindowHost* _hudModule = nullptr;
 };

@@ -65,7 +65,7 @@ void LevelDataStorage::OnCullingStateChanged(int32_t index, bool visible) {
   }
 }
 
-void LevelDataStorage::ManageSceneAnimation(int32_t index, bool play, int32_t stateTag) {
+void LevelDataStorage::ManageSceneAnimation(int32_t index, bool play, int32_t stateTag) const {
   if (index < 0 || static_cast<size_t>(index) >= animationMachines.size()) return;
   Client::UI::AnimationMachine* machine = animationMachines[static_cast<size_t>(index)];
   if (machine == nullptr) return;

@@ -66,7 +66,8 @@ struct LevelDataStorage : public Client::UI::IUIUpdate {
   // (which must outlive the storage or be set again) with one sphere per
   // entry; from then on it is tested every frame.
   void OnCameraSet(const Client::CameraRecord& camera);
-  void ManageSceneAnimation(int32_t index, bool play, int32_t stateTag);
+  // Plays or stops one of the level's machines (the storage itself stays as it is).
+  void ManageSceneAnimation(int32_t index, bool play, int32_t stateTag) const;
   // The visibility test of one frame.
   void UIUpdate() override;
 

@@ -294,9 +294,10 @@ void Viewer::UpdatePVEQuest(const Shared::Battle::Trusted::QuestInfo& info) {
   if (mEnvironment.onQuest) mEnvironment.onQuest(info);
   if (hud != nullptr) hud->UpdateQuestInfo(info);
 }
-void Viewer::SetSceneMovie(int32_t, int32_t, bool) {
-  // The level's scene animations are not part of its data object yet: a
-  // scene without them has nothing to play.
+void Viewer::SetSceneMovie(int32_t movieId, int32_t state, bool isActive) {
+  // The script names the movie by its place in the level's machines; a
+  // scene without a level data object has none.
+  if (levelDataStorage != nullptr) levelDataStorage->ManageSceneAnimation(movieId, isActive, state);
 }
 void Viewer::ManageWindow(const Shared::Battle::Trusted::ManageWindowEvent& eventData) {
   if (hud != nullptr) hud->ManageWindow(eventData);

@@ -39,6 +39,8 @@ struct WindowParts {
     if (e == nullptr) return nullptr;
     Client::UI::ArvCheckbox& c = window.Own<Client::UI::ArvCheckbox>(*e);
     c.captionLabel = e->Find("caption");
+    c.checkMark = e->Find("check");
+    if (c.checkMark != nullptr) c.checkMark->activeSelf = c.Value();
     c.animationMachine = window.MachineOf(*e);
     return &c;
   }

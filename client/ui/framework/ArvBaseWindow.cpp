@@ -1,12 +1,14 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 
+#include "client/app/hooks/Texts.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/TopPanelWindow.h"
 
 namespace Client::UI {
 
-ArvBaseWindow::ArvBaseWindow(std::string rootName) : mRoot(std::make_unique<UIElement>(std::move(rootName))) {
+ArvBaseWindow::ArvBaseWindow(std::string rootName)
+    : mRoot(std::make_unique<UIElement>(std::move(rootName))), mTextsGeneration(Client::Hooks::TextsGeneration()) {
   mRoot->hasCanvas = true;
   HelperExtension::SetVisible(*mRoot, false);
 }
@@ -74,7 +76,18 @@ void ArvBaseWindow::DropAnimation() {
   windowManager->SetCurrentAnimationsCount(windowManager->CurrentAnimationsCount() - 1);
 }
 
+void ArvBaseWindow::RefreshTexts() {
+  mTextsGeneration = Client::Hooks::TextsGeneration();
+  HelperExtension::RefreshTerms(*mRoot);
+  OnLanguageChanged();
+}
+
 void ArvBaseWindow::OnShow() {
+  // Shown again after the language changed: its layout's texts too.
+  if (mTextsGeneration != Client::Hooks::TextsGeneration()) {
+    mTextsGeneration = Client::Hooks::TextsGeneration();
+    HelperExtension::RefreshTerms(*mRoot);
+  }
   mIsClosing = false;
   HelperExtension::SetVisible(*mRoot, true);
   ProcessBehaviours(true);
@@ -137,7 +150,7 @@ void ArvBaseWindow::OnAnimationFinish(int32_t stateTag) {
 
 void ArvExtendedWindow::Awake() {
   ArvBaseWindow::Awake();
-  for (const LocalizedLabel& l : localizedLabels) HelperExtension::SetText(l.label, HelperExtension::Localize(l.key));
+  for (const LocalizedLabel& l : localizedLabels) HelperExtension::SetTerm(l.label, l.key);
 }
 
 void EmptyAnimatedWindow::Awake() {
@@ -147,7 +160,7 @@ void EmptyAnimatedWindow::Awake() {
 
 void EmptyAnimatedWindow::OnShow() {
   ArvBaseWindow::OnShow();
-  for (const LocalizedLabel& l : localizedLabels) HelperExtension::SetText(l.label, HelperExtension::Localize(l.key));
+  for (const LocalizedLabel& l : localizedLabels) HelperExtension::SetTerm(l.label, l.key);
 }
 
 void EmptyAnimatedWindow::OnStateFinish(int32_t tag) {

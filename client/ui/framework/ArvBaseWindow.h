@@ -47,6 +47,12 @@ class ArvBaseWindow : public MicroPoolObject {
   virtual void Hide(bool close, bool force);
 
   bool IsShown() const;
+  // The language changed: every label that shows a term shows it in the
+  // new one (RefreshTerms), then the window's own texts (OnLanguageChanged:
+  // texts made from terms and values; nothing by default). The manager
+  // calls it on the open windows; a window shown again catches up.
+  void RefreshTexts();
+  virtual void OnLanguageChanged() {}
   // What the window does with a pointer at a canvas point before its
   // elements are hit-tested: -1 hit-test as usual, 0 let it pass to the
   // windows beneath, 1 take it (the root takes what no element does).
@@ -115,6 +121,8 @@ class ArvBaseWindow : public MicroPoolObject {
   std::vector<std::pair<const UIElement*, ArvAbstractScroll*>> mLists;
   int32_t mHeldAnimations = 0;
   Shared::Event<int32_t>::Subscription mFinishSubscription = 0;
+  // The language change its texts were last shown in.
+  uint64_t mTextsGeneration = 0;
 };
 
 // Labels localized once per instance.

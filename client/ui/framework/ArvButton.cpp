@@ -85,6 +85,7 @@ ArvCheckbox::ArvCheckbox(UIElement& element, bool defaultVal) : defaultValue(def
 ArvCheckbox::~ArvCheckbox() { mElement->RemoveHandler(this); }
 
 void ArvCheckbox::SetValue(bool value) {
+  if (checkMark != nullptr) checkMark->activeSelf = value;
   if (value == mValue) return;
   mValue = value;
   if (animationMachine != nullptr) animationMachine->PlayByTag(value ? Tag::OnClickEnabled : Tag::OnClickDisalbed, 0.0f);

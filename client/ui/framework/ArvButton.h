@@ -64,12 +64,15 @@ class ArvCheckbox final : public IPointerHandler {
   explicit ArvCheckbox(UIElement& element, bool defaultValue = false);
   ~ArvCheckbox() override;
   UIElement* captionLabel = nullptr;
+  // Shown while the box is ticked (none: only the machine's states show it).
+  UIElement* checkMark = nullptr;
   std::function<void(ArvCheckbox&)> onValueChange;
   AnimationMachine* animationMachine = nullptr;
   bool defaultValue = false;
   bool isEnabled = true;
   bool Value() const { return mValue; }
   void SetValue(bool value);
+  UIElement& element() { return *mElement; }
   void OnPointerClick(PointerEventData& e) override;
 
  private:

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cmath>
 
+#include "log/setup/YALGameConfig.h"
+
 namespace Client::UI {
 
 namespace {
@@ -70,8 +72,14 @@ float ArvSound::ToDecibels(float v) {
   return -80.0f + 80.0f * c;
 }
 
+ArvSound::Settings ArvSound::StoredSettings() {
+  const Client::YALGameConfig& c = Client::YALGameConfig::Data();
+  return Settings{c.audioEnabled.Value(), c.musicValue.Value(), c.inGameSoundValue.Value(), c.voiceValue.Value(),
+                  c.interfaceSoundValue.Value()};
+}
+
 void ArvSound::UpdateSettingValues() {
-  const Settings s = SettingsSource() ? SettingsSource()() : Settings{};
+  const Settings s = SettingsSource() ? SettingsSource()() : StoredSettings();
   mMixer->SetVolumeDecibels(MasterVolume, s.soundEnabled ? 0.0f : -80.0f);
   mMixer->SetVolumeDecibels(MusicVolume, ToDecibels(s.music));
   mMixer->SetVolumeDecibels(IngameVolume, ToDecibels(s.inGame));

@@ -87,8 +87,11 @@ class ArvSound final : public IUIUpdate {
     float voice = 1.0f;
     float interfaceSound = 1.0f;
   };
-  // The stored settings ("SOUND_ENABLED", "MUSIC_VALUE", ...); none: all on.
+  // Where the settings come from; none: the stored ones.
   static std::function<Settings()>& SettingsSource();
+  // The preferences "SOUND_ENABLED", "MUSIC_VALUE", "IN_GAME_SOUND_VALUE",
+  // "VOICE_VALUE" and "INTERFACE_SOUND_VALUE" of the game configuration.
+  static Settings StoredSettings();
 
   struct PoolItem {
     ArvAudioSource source;

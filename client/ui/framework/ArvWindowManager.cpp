@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/app/hooks/Texts.h"
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "log/Log.h"
@@ -64,13 +65,24 @@ ArvWindowManager::ArvWindowManager(std::unique_ptr<ArvWindowSettings> settings) 
   UpdateCanvasScaler(mCanvasScaler);
   FitCanvas();
   UIUpdater::Add(this);
+  // A new language: every open window's texts show in it at once.
+  mLanguageSubscription = Client::Hooks::LanguageChanged().Add([this] { RefreshTexts(); });
 }
 
 ArvWindowManager::~ArvWindowManager() {
+  Client::Hooks::LanguageChanged().Remove(mLanguageSubscription);
   UIUpdater::Remove(this);
   // Windows point at the root's rectangles: they go first.
   mOpenedWindows.clear();
   mPoolHolder.clear();
+}
+
+void ArvWindowManager::RefreshTexts() {
+  // A window's refresh may open or close others: the list as it was.
+  const std::vector<ArvBaseWindow*> open = mOpenedWindows;
+  for (ArvBaseWindow* w : open) {
+    if (std::find(mOpenedWindows.begin(), mOpenedWindows.end(), w) != mOpenedWindows.end()) w->RefreshTexts();
+  }
 }
 
 void ArvWindowManager::Clear() {

@@ -113,6 +113,9 @@ class ArvWindowManager final : public IUIUpdate {
 
   void HideUI();
   void ShowUI();
+  // The open windows' texts in the current language (on every language
+  // change).
+  void RefreshTexts();
 
   // The back key in the lobby: the walk from the top.
   void OnBackKey();
@@ -154,6 +157,7 @@ class ArvWindowManager final : public IUIUpdate {
   ScreenOrientation mLastOrientation = ScreenOrientation::LandscapeLeft;
   Rect mLastSafeArea{-1.0f, -1.0f, -1.0f, -1.0f};
   std::vector<ArvBaseWindow*> mProcessStackBackup;
+  Shared::Event<>::Subscription mLanguageSubscription = 0;
 };
 
 }  // namespace Client::UI

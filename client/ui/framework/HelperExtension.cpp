@@ -29,6 +29,27 @@ void HelperExtension::SetText(UIElement* label, std::string_view text) {
   label->text.assign(text);
 }
 
+void HelperExtension::SetTerm(UIElement* label, std::string_view term) {
+  if (label == nullptr) return;
+  label->hasLabel = true;
+  label->term.assign(term);
+  label->text = Localize(term);
+  label->termText = label->text;
+}
+
+void HelperExtension::RefreshTerms(UIElement& root) {
+  if (root.hasLabel && !root.text.empty()) {
+    if (!root.term.empty() && root.text == root.termText) {
+      root.text = Localize(root.term);
+      root.termText = root.text;
+    } else if (std::optional<std::string> term = Client::Hooks::TermOfText(root.text)) {
+      // A text set from a term by a window's code.
+      root.text = Localize(*term);
+    }
+  }
+  for (const auto& child : root.children()) RefreshTerms(*child);
+}
+
 std::string HelperExtension::Approximate(int64_t count) {
   const int32_t value = count > INT32_MAX ? INT32_MAX : (count < INT32_MIN ? INT32_MIN : static_cast<int32_t>(count));
   Arv::StringBuilder* b = Arv::StringBuildersPool::Retain();

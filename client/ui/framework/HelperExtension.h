@@ -23,6 +23,12 @@ class HelperExtension {
   static std::string Localize(std::string_view term);
   // A label's text (no-op for null).
   static void SetText(UIElement* label, std::string_view text);
+  // The term's text, shown again in the new language when the language
+  // changes (while nothing else has set the label's text).
+  static void SetTerm(UIElement* label, std::string_view term);
+  // Every label of the tree that shows a term, or a text a term gave,
+  // shows it in the current language.
+  static void RefreshTerms(UIElement& root);
   // Below 1: "button/free" localized when `showFreeText`, else "0"; the
   // number otherwise, shortened (thousands, millions) when `showApproximation`.
   static void SetPrice(UIElement* label, int64_t count, bool showApproximation, bool showFreeText);

@@ -405,6 +405,8 @@ LanguageItem::LanguageItem(UIElement& content, const std::string& name)
   UIElement& box = UITemplates::Image(cell, "check", Vec2{0.9f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white);
   box.raycastTarget = false;
   checkbox = std::make_unique<ArvCheckbox>(box);
+  // The tick shows only on the chosen language.
+  checkbox->checkMark = &box;
   box.raycastTarget = false;
 }
 
@@ -441,7 +443,8 @@ LanguagesWindow::LanguagesWindow()
   scroll->content().layoutGroup.spacing = 8.0f;
   scroll->movementType = ArvAbstractScroll::MovementType::Clamped;
   scroll->dataProvider = &_scrollDataProvider;
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.9f, 0.08f}, UIColors::white);
+  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.5f, 0.93f}, UIColors::white);
+  closeButton->element().sizeDelta = Vec2{260.0f, 80.0f};
   UITemplates::AddPopupStates(*this, panel);
 }
 
@@ -460,7 +463,12 @@ void LanguagesWindow::Refresh(LanguageItem& item, int32_t index) {
 void LanguagesWindow::OnShow() {
   BasePopupWindow::OnShow();
   HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/language_selection_title"));
+  closeButton->SetCaption(HelperExtension::Localize("button/close"));
   scroll->RefillCells(0, true);
+}
+
+void LanguagesWindow::OnLanguageChanged() {
+  if (scroll != nullptr && IsShown()) scroll->RefillCells(0, false);
 }
 
 void LanguagesWindow::OnHide() {

@@ -143,6 +143,8 @@ class LanguagesWindow final : public BasePopupWindow, public IArvScrollDataSourc
   void Awake() override;
   void OnShow() override;
   void OnHide() override;
+  // The choice shows at once: the names in the new language, its tick.
+  void OnLanguageChanged() override;
 
  private:
   std::vector<std::string> _languages;

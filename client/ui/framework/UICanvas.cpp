@@ -7,7 +7,9 @@
 
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/GraphicsQuality.h"
 #include "client/ui/framework/PointerProxies.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/WindowLayouts.h"
 
 namespace Client::UI {
@@ -19,6 +21,8 @@ struct Scratch {
   std::vector<ArvBaseWindow*> order;
   std::vector<Vec2> points;
   VertexHelper mesh;
+  std::vector<Platform::Render::Vertex> quads;
+  std::vector<uint32_t> quadIndices;
 };
 
 Scratch& FrameScratch() {
@@ -44,6 +48,62 @@ uint8_t Scaled(uint8_t a, float alpha) {
   return static_cast<uint8_t>(std::clamp(std::lround(static_cast<float>(a) * alpha), 0L, 255L));
 }
 
+// An atlas sprite over the rectangle, tinted: a sliced one as nine parts
+// whose edges keep their size (k pixels a unit; smaller when the rectangle
+// is too small for them), turned about the rectangle's centre.
+void DrawAtlasSprite(const UIAtlas& atlas, const UIAtlas::Entry& entry, const Rect& px, float rotation, Color tint,
+                     float k, Platform::Render::DrawList& list, Scratch& scratch) {
+  std::vector<Platform::Render::Vertex>& v = scratch.quads;
+  std::vector<uint32_t>& idx = scratch.quadIndices;
+  v.clear();
+  idx.clear();
+  const Platform::Render::Rect uv = atlas.Uv(entry);
+  // Columns and rows: screen positions and their texture coordinates.
+  float xs[4] = {px.x, px.x, px.x + px.w, px.x + px.w};
+  float ys[4] = {px.y, px.y, px.y + px.h, px.y + px.h};
+  float us[4] = {uv.x, uv.x, uv.x + uv.w, uv.x + uv.w};
+  float vs[4] = {uv.y, uv.y, uv.y + uv.h, uv.y + uv.h};
+  int32_t parts = 1;
+  if (entry.Sliced()) {
+    parts = 3;
+    const float l = static_cast<float>(entry.slice[0]) * k, t = static_cast<float>(entry.slice[1]) * k;
+    const float r = static_cast<float>(entry.slice[2]) * k, b = static_cast<float>(entry.slice[3]) * k;
+    const float fx = l + r > px.w && l + r > 0.0f ? px.w / (l + r) : 1.0f;
+    const float fy = t + b > px.h && t + b > 0.0f ? px.h / (t + b) : 1.0f;
+    xs[1] = px.x + l * fx;
+    xs[2] = px.x + px.w - r * fx;
+    ys[1] = px.y + t * fy;
+    ys[2] = px.y + px.h - b * fy;
+    const float pw = static_cast<float>(atlas.Width()), ph = static_cast<float>(atlas.Height());
+    us[1] = uv.x + static_cast<float>(entry.slice[0]) / pw;
+    us[2] = uv.x + uv.w - static_cast<float>(entry.slice[2]) / pw;
+    vs[1] = uv.y + static_cast<float>(entry.slice[1]) / ph;
+    vs[2] = uv.y + uv.h - static_cast<float>(entry.slice[3]) / ph;
+  }
+  const float cs = rotation == 0.0f ? 1.0f : std::cos(rotation * 3.14159265f / 180.0f);
+  const float sn = rotation == 0.0f ? 0.0f : std::sin(rotation * 3.14159265f / 180.0f);
+  const Vec2 centre{px.x + px.w * 0.5f, px.y + px.h * 0.5f};
+  auto put = [&](float x, float y, float u, float w) {
+    const float dx = x - centre.x, dy = y - centre.y;
+    v.push_back(Platform::Render::Vertex{Vec2{centre.x + dx * cs - dy * sn, centre.y + dx * sn + dy * cs}, tint, Vec2{u, w}});
+  };
+  for (int32_t row = 0; row < parts; ++row) {
+    for (int32_t column = 0; column < parts; ++column) {
+      // Unsliced: the one quad spans the outer columns 0 and 3.
+      const int32_t x0 = parts == 1 ? 0 : column, x1 = parts == 1 ? 3 : column + 1;
+      const int32_t y0 = parts == 1 ? 0 : row, y1 = parts == 1 ? 3 : row + 1;
+      if (!(xs[x1] > xs[x0]) || !(ys[y1] > ys[y0])) continue;
+      const auto first = static_cast<uint32_t>(v.size());
+      put(xs[x0], ys[y0], us[x0], vs[y0]);
+      put(xs[x1], ys[y0], us[x1], vs[y0]);
+      put(xs[x1], ys[y1], us[x1], vs[y1]);
+      put(xs[x0], ys[y1], us[x0], vs[y1]);
+      for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(first + i);
+    }
+  }
+  if (!idx.empty()) list.Mesh(atlas.Texture(), v, idx);
+}
+
 void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Platform::Render::DrawList& list,
                  Platform::Render::FontId font, Scratch& scratch) {
   if (!e.activeSelf) return;
@@ -54,8 +114,14 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
   if (e.hasImage && e.enabledGraphic) {
     const Color drawn = e.DrawnColor();
     const Color c = drawn.WithAlpha(Scaled(drawn.a, alpha));
+    const UIAtlas* atlas = UIAtlas::Installed();
+    const UIAtlas::Entry* entry = atlas != nullptr && atlas->Texture() != Platform::Render::NO_TEXTURE && !e.sprite.empty()
+                                      ? atlas->Find(e.sprite)
+                                      : nullptr;
     const WindowLayouts::SpriteShape* shape = e.sprite.empty() ? nullptr : WindowLayouts::Sprite(e.sprite);
-    if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
+    if (entry != nullptr) {
+      DrawAtlasSprite(*atlas, *entry, px, e.rotation, c, k, list, scratch);
+    } else if (shape != nullptr && shape->kind != WindowLayouts::SpriteShape::Kind::Rect) {
       // A shape sprite is drawn as its shape over the rectangle, tinted.
       const Color tint = Multiply(c, shape->color);
       std::vector<Vec2>& points = scratch.points;
@@ -63,8 +129,9 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
       const float rx = px.w * 0.5f;
       const float ry = px.h * 0.5f;
       const Vec2 centre{px.x + rx, px.y + ry};
-      for (int32_t i = 0; i < shape->segments; ++i) {
-        const float a = 6.28318530718f * static_cast<float>(i) / static_cast<float>(shape->segments);
+      const int32_t segments = GraphicsSettings::Segments(shape->segments);
+      for (int32_t i = 0; i < segments; ++i) {
+        const float a = 6.28318530718f * static_cast<float>(i) / static_cast<float>(segments);
         points.push_back(Vec2{centre.x + rx * std::cos(a), centre.y + ry * std::sin(a)});
       }
       if (shape->kind == WindowLayouts::SpriteShape::Kind::Circle) {

@@ -171,6 +171,11 @@ class UIElement {
   // Label.
   bool hasLabel = false;
   std::string text;
+  // The term the text shows (a layout's `term`, HelperExtension::SetTerm)
+  // and the text it gave: while the text is still that one, a language
+  // change shows the term again in the new language.
+  std::string term;
+  std::string termText;
   Color textColor = Platform::Render::WHITE;
   int32_t fontSize = 24;
   Platform::Render::TextAlign align = Platform::Render::TextAlign::Center;

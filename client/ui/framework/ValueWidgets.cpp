@@ -47,9 +47,11 @@ void ArvSliderWidget::OnDrag(PointerEventData& e) {
 }
 
 void ArvSliderWidget::ManageDrag(Vec2 position) {
-  const float w = mWidth * mElement->localScale.x;
-  if (!(w > 0.0f)) return;
+  // The area as it is laid out now (the window may have been built before
+  // it was placed on the screen).
   const Rect r = mElement->WorldRect();
+  const float w = r.w > 0.0f ? r.w : mWidth * mElement->localScale.x;
+  if (!(w > 0.0f) || !std::isfinite(position.x)) return;
   const float x = std::clamp(position.x - r.x, 0.0f, w);
   const float value = std::clamp(x / w, 0.0f, 1.0f);
   if (value == mProgress) return;

@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "client/app/hooks/Texts.h"
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvScroll.h"
@@ -53,6 +54,7 @@ struct WindowLayouts::Node {
   std::optional<std::string> image;
   std::optional<Color> color, textColor;
   std::optional<std::string> text;
+  std::optional<std::string> term;
   std::optional<int32_t> fontSize;
   std::optional<Platform::Render::TextAlign> align;
   std::optional<bool> group, interactable, blocksRaycasts;
@@ -87,6 +89,8 @@ namespace {
 struct Layout {
   std::string file;
   WindowLayouts::Node root;
+  // Its terms and images were checked against the texts and sprites.
+  bool checked = false;
 };
 
 std::map<std::string, Layout, std::less<>>& Registry() {
@@ -745,6 +749,9 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.textColor = ToColor(v, key);
       } else if (key == "text") {
         node.text = v;
+      } else if (key == "term") {
+        if (v.empty()) throw BadValue("an empty term");
+        node.term = v;
       } else if (key == "fontSize") {
         const int32_t s = ToInt(v, key);
         if (s < 1 || s > 512) throw BadValue("bad fontSize '" + v + "'");
@@ -949,8 +956,14 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
     if (!e.hasMesh && !e.circle) e.hasImage = true;
     e.color = *n.color;
   }
-  if (n.text || n.fontSize || n.textColor || n.align) e.hasLabel = true;
+  if (n.text || n.term || n.fontSize || n.textColor || n.align) e.hasLabel = true;
   if (n.text) e.text = *n.text;
+  if (n.term) {
+    // An unknown term is told once by the check; it shows untranslated.
+    e.term = *n.term;
+    e.text = Client::Hooks::IsUnknownTerm(*n.term) ? "!&?[" + *n.term + "]?&!" : Client::Hooks::Localize(*n.term);
+    e.termText = e.text;
+  }
   if (n.fontSize) e.fontSize = *n.fontSize;
   if (n.textColor) e.textColor = *n.textColor;
   if (n.align) e.align = *n.align;
@@ -969,7 +982,37 @@ void Apply(const WindowLayouts::Node& n, UIElement& e) {
   e.RebuildLayout();
 }
 
+std::function<bool(std::string_view)>& SpriteCatalogue() {
+  static std::function<bool(std::string_view)> catalogue;
+  return catalogue;
+}
+
+// The terms and images a layout names that the texts and sprites lack:
+// one line each, naming the file, the window and the element.
+void CheckReferences(const WindowLayouts::Node& n, const std::string& path, const std::string& file) {
+  if (n.term && Client::Hooks::IsUnknownTerm(*n.term)) {
+    Shared::Log::e("{0}: {1}: unknown term '{2}'", file, path, *n.term);
+  }
+  if (n.image && !n.image->empty() && Data().sprites.count(*n.image) == 0 && SpriteCatalogue() &&
+      !SpriteCatalogue()(*n.image)) {
+    Shared::Log::e("{0}: {1}: unknown sprite '{2}'", file, path, *n.image);
+  }
+  for (const WindowLayouts::Node& c : n.children) CheckReferences(c, path + "/" + c.name, file);
+  for (const WindowLayouts::Node& r : n.row) CheckReferences(r, path + "/Row", file);
+}
+
+void CheckOnce(Layout& layout) {
+  if (layout.checked) return;
+  layout.checked = true;
+  CheckReferences(layout.root, layout.root.name, layout.file);
+}
+
 }  // namespace
+
+void WindowLayouts::SetSpriteCatalogue(std::function<bool(std::string_view)> knows) {
+  SpriteCatalogue() = std::move(knows);
+  for (auto& [name, layout] : Registry()) layout.checked = false;
+}
 
 int32_t WindowLayouts::Load(const void* data, size_t size, const std::string& file) {
   Shared::Storage::StorageFolder root;
@@ -1116,6 +1159,7 @@ bool WindowLayouts::Build(std::string_view window, UIElement& root) {
     Shared::Log::e("No layout of window '{0}'", std::string(window));
     return false;
   }
+  CheckOnce(it->second);
   Apply(it->second.root, root);
   return true;
 }
@@ -1193,6 +1237,7 @@ bool WindowLayouts::Build(std::string_view name, ArvBaseWindow& window) {
     Shared::Log::e("No layout of window '{0}'", std::string(name));
     return false;
   }
+  CheckOnce(it->second);
   const Node& top = it->second.root;
   UIElement& root = window.root();
   Apply(top, root);

@@ -21,6 +21,8 @@
 //   fits), planeProjectUV, baseColor (multiplies the image's colour)
 //   image (sprite path, may be empty), color, textColor         "#RRGGBB[AA]"
 //   text, fontSize, align (Left, Center, Right)
+//   term (the label shows the term's text, again in the new language
+//   whenever the language changes)
 //   group (a canvas group), alpha, interactable, blocksRaycasts
 //   layout (None, Vertical, Horizontal, Grid), spacing, cellSize,
 //   gridSpacing, constraintCount, byColumns
@@ -43,11 +45,15 @@
 // one name, a bad curve, an unknown preset or a track target that is not
 // there give one error line naming the file, the window and the element;
 // that window's layout is left out, the others load. A bad curve,
-// gradient, preset or sprite likewise names itself and is left out.
+// gradient, preset or sprite likewise names itself and is left out. A term
+// the texts lack or an image the sprites lack gives one error line naming
+// the file, the window's path to the element and the name, when the
+// window is first built; the window opens with what it has.
 // Windows bind their fields by element path once the layout is built.
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -130,6 +136,10 @@ class WindowLayouts {
     Color PixelAt(int32_t x, int32_t y) const;
   };
   static const SpriteShape* Sprite(std::string_view name);
+
+  // What tells the sprites the atlas has (the check of the layouts'
+  // images; none: images are not checked).
+  static void SetSpriteCatalogue(std::function<bool(std::string_view)> knows);
 
   // The element at `path` under `root`; null with the error line
   // "{file}: {window}: missing element '{path}'" when absent.

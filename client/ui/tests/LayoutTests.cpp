@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "client/app/hooks/Texts.h"
 #include "client/ui/framework/AnimationPresets.h"
 #include "client/ui/framework/ArvScroll.h"
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/WindowLayouts.h"
@@ -472,5 +474,58 @@ TEST(WindowLayouts, PresetsFromDataActAsAuthored) {
   ASSERT_NE(deep, nullptr);
   deep->Process(b, 0.5f, 7, 0);
   EXPECT_EQ(e.localZ, 2.0f);
+  WindowLayouts::Clear();
+}
+
+// A label of a term shows the term's text, and again the new language's
+// after a change while its text is still the term's; a term the texts lack
+// and an image the sprites lack give one line each, naming the file, the
+// element and the name, the first time the window is built, and the window
+// opens with what it has.
+TEST(WindowLayouts, TermsShowLiveAndUnknownTermsAndSpritesAreToldOnce) {
+  WindowLayouts::Clear();
+  const std::string xml = Tree(
+      "<folder name=\"Sprites\"><folder name=\"UI/drawn\"><str name=\"shape\" value=\"Circle\"/>"
+      "<str name=\"size\" value=\"16 16\"/></folder></folder>"
+      "<folder name=\"Layouts\"><folder name=\"Words\">"
+      "<folder name=\"title\"><str name=\"term\" value=\"w/title\"/></folder>"
+      "<folder name=\"typo\"><str name=\"term\" value=\"w/titel\"/></folder>"
+      "<folder name=\"panel\"><str name=\"image\" value=\"UI/panel\"/>"
+      "<folder name=\"icon\"><str name=\"image\" value=\"Icons/none\"/></folder>"
+      "<folder name=\"dot\"><str name=\"image\" value=\"UI/drawn\"/></folder>"
+      "<folder name=\"blank\"><str name=\"image\" value=\"\"/></folder></folder>"
+      "</folder></folder>");
+  ASSERT_EQ(LoadText(xml, "words.xml"), 0);
+  std::string language = "en";
+  Client::Hooks::SetLocalizer([&language](std::string_view term) {
+    if (term == "w/title") return std::string(language == "en" ? "Title" : "Titel");
+    return "!&?[" + std::string(term) + "]?&!";
+  });
+  Client::Hooks::SetTermKnown([](std::string_view term) { return term == "w/title"; });
+  WindowLayouts::SetSpriteCatalogue([](std::string_view name) { return name == "UI/panel"; });
+  Testing::LogCapture log;
+  LaidOut first("Words");
+  ASSERT_TRUE(first.built);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"words.xml: Words/typo: unknown term 'w/titel'",
+                                                   "words.xml: Words/panel/icon: unknown sprite 'Icons/none'"}));
+  LaidOut second("Words");
+  EXPECT_EQ(log.Texts().size(), 2u) << "told once";
+  UIElement* title = first.root().Find("title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text, "Title");
+  EXPECT_EQ(first.root().Find("typo")->text, "!&?[w/titel]?&!");
+
+  // A new language: the term's label follows; one the code set does not.
+  UIElement* set = second.root().Find("title");
+  HelperExtension::SetText(set, "Chosen by the code");
+  language = "de";
+  first.RefreshTexts();
+  second.RefreshTexts();
+  EXPECT_EQ(title->text, "Titel");
+  EXPECT_EQ(set->text, "Chosen by the code");
+
+  Client::Hooks::SetLocalizer({});
+  Client::Hooks::SetTermKnown({});
+  WindowLayouts::SetSpriteCatalogue({});
   WindowLayouts::Clear();
 }

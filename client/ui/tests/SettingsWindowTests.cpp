@@ -3,13 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "client/app/hooks/Texts.h"
+#include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/LoopWindows.h"
 #include "client/ui/battle/IngameSettingsWindow.h"
+#include "client/ui/framework/ArvSound.h"
+#include "client/ui/framework/GraphicsQuality.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/BattleWindowsTestHost.h"
 #include "log/setup/YALGameConfig.h"
+#include "platform/audio/Mixer.h"
 #include "platform/device/Application.h"
 #include "platform/sdk/HalvoSdk.h"
 #include "testing/LogCapture.h"
@@ -34,6 +40,7 @@ class JoystickHud final : public ArvBaseWindow, public IDynamicJoystickListener 
 Testing::Ui::UiRig::Options Options() {
   auto o = BattleWindowsTest::RigOptions({{"window/settings", "Settings"},
                                           {"settings/sound", "Sound"},
+                                          {"settings/volume_value", "{0}%"},
                                           {"window/social_already_binded", "{0} is linked"},
                                           {"window/login_to_social_before_fb_text", "Link {0} first"},
                                           {"button/exit_battle", "Leave"}});
@@ -169,7 +176,8 @@ TEST_F(SettingsTest, LobbyAndBattleShowTheirOwnControls) {
   };
   const std::vector<Case> cases = {
       {false, {{"language", true}, {"facebook", true}, {"exitBattle", false}, {"gameCenter", true}, {"googlePlay", false}}},
-      {true, {{"language", false}, {"facebook", false}, {"exitBattle", true}, {"gameCenter", false}, {"googlePlay", false}}},
+      // The language changes live: in a battle too.
+      {true, {{"language", true}, {"facebook", false}, {"exitBattle", true}, {"gameCenter", false}, {"googlePlay", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.battle);
@@ -270,6 +278,149 @@ TEST_F(SettingsTest, TheVersionTextNamesBuildAndSession) {
   EXPECT_NE(text.find("\nsession #42\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nv.1.2.3"), std::string::npos) << text;
   YALGameConfig::Data().buildVersion = build;
+}
+
+// The sliders set the stored volumes and, through the sound manager, the
+// mixer's named parameters at once: a point along the track is its share
+// of the track's width, the parameter Lerp(-80, 0, v) dB.
+TEST_F(SettingsTest, TheVolumeSlidersMoveTheMixersNamedParameters) {
+  Platform::Audio::Mixer mixer(48000, 8);
+  mixer.AddDefaultGroups();
+  ArvSound::SettingsSource() = nullptr;
+  ArvSound::Create(mixer);
+  auto& config = YALGameConfig::Data();
+  config.inGameSoundValue.SetValue(1.0f);
+  config.musicValue.SetValue(1.0f);
+  Open(&hud);
+  auto& prefs = meta.App().Prefs();
+  // The track is 240 wide: a press at its centre is one half; a drag of
+  // 60 to the left from there a quarter.
+  rig.Run(0.2f);
+  ASSERT_TRUE(rig.Drag("IngameSettings/panel/soundVolume/track", Vec2{-60.0f, 0.0f}, 4));
+  EXPECT_NEAR(prefs.GetFloat("IN_GAME_SOUND_VALUE", -1), 0.25f, 1e-4f);
+  EXPECT_NEAR(*mixer.Volume("IngameVolume"), Platform::Audio::Mixer::DecibelsToLinear(-60.0f), 1e-4f);
+  EXPECT_EQ(rig.Text("IngameSettings/panel/soundVolume/value"), "25%");
+  rig.Run(0.2f);
+  ASSERT_TRUE(rig.Tap("IngameSettings/panel/musicVolume/track"));
+  EXPECT_NEAR(prefs.GetFloat("MUSIC_VALUE", -1), 0.5f, 1e-4f);
+  EXPECT_NEAR(*mixer.Volume("MusicVolume"), Platform::Audio::Mixer::DecibelsToLinear(-40.0f), 1e-4f);
+  // The fill reaches the value's share of the track.
+  EXPECT_FLOAT_EQ(rig.Find("IngameSettings/panel/musicVolume/track/fill")->anchorMax.x, 0.5f);
+  // Down to nothing: the switch shows off; the switch on again is full.
+  rig.Run(0.2f);
+  ASSERT_TRUE(rig.Drag("IngameSettings/panel/soundVolume/track", Vec2{-400.0f, 0.0f}, 4));
+  EXPECT_FLOAT_EQ(prefs.GetFloat("IN_GAME_SOUND_VALUE", -1), 0.0f);
+  EXPECT_FALSE(rig.Visible("IngameSettings/panel/sound/check"));
+  EXPECT_NEAR(*mixer.Volume("IngameVolume"), 0.0f, 1e-6f);
+  Tap("sound");
+  EXPECT_FLOAT_EQ(prefs.GetFloat("IN_GAME_SOUND_VALUE", -1), 1.0f);
+  EXPECT_TRUE(rig.Visible("IngameSettings/panel/sound/check"));
+  EXPECT_NEAR(*mixer.Volume("IngameVolume"), 1.0f, 1e-6f);
+  EXPECT_EQ(rig.Text("IngameSettings/panel/soundVolume/value"), "100%");
+  ArvSound::Clear();
+}
+
+TEST_F(SettingsTest, TheGraphicsQualityIsStoredAndShown) {
+  YALGameConfig::Data().graphicsQuality.SetValue(2);
+  auto* w = Open(&hud);
+  ASSERT_NE(w, nullptr);
+  int32_t told = 0;
+  const auto subscription = GraphicsSettings::Changed().Add([&told](GraphicsQuality) { ++told; });
+  EXPECT_EQ(rig.ColorOf("IngameSettings/panel/quality/high"), IngameSettingsWindow::QUALITY_CHOSEN);
+  struct Case {
+    const char* button;
+    int32_t stored;
+    int32_t segments;  // of a disc authored with 32
+  };
+  for (const Case& c : {Case{"low", 0, 16}, Case{"medium", 1, 32}, Case{"high", 2, 32}}) {
+    SCOPED_TRACE(c.button);
+    Tap(std::string("quality/") + c.button);
+    EXPECT_EQ(meta.App().Prefs().GetInt("graphicsQuality", -1), c.stored);
+    EXPECT_EQ(GraphicsSettings::Segments(32), c.segments);
+    for (const char* other : {"low", "medium", "high"}) {
+      EXPECT_EQ(rig.ColorOf(std::string("IngameSettings/panel/quality/") + other),
+                other == std::string(c.button) ? IngameSettingsWindow::QUALITY_CHOSEN : IngameSettingsWindow::QUALITY_OTHER);
+    }
+  }
+  EXPECT_EQ(told, 3);
+  GraphicsSettings::Changed().Remove(subscription);
+}
+
+// The battle stays where it is while the window is open: the view's own
+// freeze when it has one, until the countdown after closing ends.
+TEST_F(SettingsTest, TheBattleBehindIsHeldThroughTheViewsFreeze) {
+  std::vector<bool> freezes;
+  IngameSettingsWindow::AppServices().freezeBattle = [&freezes](bool f) { freezes.push_back(f); };
+  meta.Data().SetFreezeBattle(false);
+  auto* w = Open(&hud);
+  EXPECT_EQ(freezes, std::vector<bool>{true});
+  EXPECT_TRUE(rig.Visible("IngameSettings/panel/paused"));
+  rig.Manager().Close(w, false);
+  rig.Run(2.5f);
+  EXPECT_EQ(freezes, std::vector<bool>{true});
+  rig.Run(1.0f);
+  EXPECT_EQ(freezes, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(meta.Data().FreezeBattle());
+}
+
+// The back key closes the topmost window it closes (the languages over the
+// settings, then the settings); with neither open there is nothing to do
+// without a battle HUD.
+TEST_F(SettingsTest, TheBackKeyClosesTheWindowsItCloses) {
+  Open(&hud);
+  ASSERT_TRUE(rig.Manager().Open(WindowList::LanguagesWindow) != nullptr);
+  rig.Run(0.3f);
+  EXPECT_TRUE(IngameSettingsWindow::OnBattleBackKey(rig.Manager()));
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::LanguagesWindow));
+  EXPECT_TRUE(rig.Manager().IsOpened(WindowList::IngameSettings));
+  EXPECT_TRUE(IngameSettingsWindow::OnBattleBackKey(rig.Manager()));
+  EXPECT_FALSE(rig.Manager().IsOpened(WindowList::IngameSettings));
+  rig.Run(4.0f);
+  EXPECT_FALSE(IngameSettingsWindow::OnBattleBackKey(rig.Manager()));
+}
+
+// A choice of language shows at once in every open window: the labels of
+// the layout's terms, the texts the window's code set from terms, the
+// values the window makes, and another window beside it.
+TEST_F(SettingsTest, TheLanguageSwitchesLiveInEveryOpenWindow) {
+  namespace L = Client::Localization;
+  const char* english = R"({"language":"English","code":"en","terms":{"window/settings":"Settings",
+    "settings/quality_low":"Low","settings/volume_value":"{0}%","language/english":"English",
+    "language/german":"German","window/exit":"Quit?","button/ok":"OK","button/cancel":"Cancel",
+    "settings/sound":"Sound"}})";
+  const char* german = R"({"language":"German","code":"de","terms":{"window/settings":"Einstellungen",
+    "settings/quality_low":"Niedrig","settings/volume_value":"{0} %","language/english":"Englisch",
+    "language/german":"Deutsch","window/exit":"Beenden?","button/ok":"OK","button/cancel":"Abbrechen",
+    "settings/sound":"Klang"}})";
+  L::LocalizationManager::UseSources({L::LanguageSource::Parse(english), L::LanguageSource::Parse(german)});
+  L::LocalizationManager::SetCurrentLanguage("English", "en");
+  YALGameConfig::Data().currentLanguage.SetValue("English");
+  L::LocalizationController::InstallTexts();
+  YALGameConfig::Data().inGameSoundValue.SetValue(0.5f);
+  Open(&hud);
+  BasePopupWindow::ShowDialog(std::string(), HelperExtension::Localize("window/exit"), HelperExtension::Localize("button/ok"),
+                              HelperExtension::Localize("button/cancel"), [] {}, nullptr, WindowList::DialogWindow);
+  rig.Run(0.3f);
+  EXPECT_EQ(rig.Text("IngameSettings/panel/title"), "Settings");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/language/caption"), "English");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/quality/low/caption"), "Low");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/soundVolume/value"), "50%");
+  EXPECT_EQ(rig.Text("DialogWindow/panel/label"), "Quit?");
+
+  L::LocalizationController::SetCurrentLanguage("German");
+  // No frame has passed: the texts changed with the language.
+  EXPECT_EQ(rig.Text("IngameSettings/panel/title"), "Einstellungen");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/sound/caption"), "Klang");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/language/caption"), "Deutsch");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/quality/low/caption"), "Niedrig");
+  EXPECT_EQ(rig.Text("IngameSettings/panel/soundVolume/value"), "50 %");
+  EXPECT_EQ(rig.Text("DialogWindow/panel/label"), "Beenden?");
+  EXPECT_EQ(YALGameConfig::Data().currentLanguage.Value(), "German");
+
+  L::LocalizationController::UninstallTexts();
+  L::LocalizationManager::UseSources({});
+  L::LocalizationManager::SetCurrentLanguage("", "");
+  YALGameConfig::Data().currentLanguage.SetValue("");
 }
 
 }  // namespace settings_window_test

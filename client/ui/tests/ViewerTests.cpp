@@ -7,7 +7,9 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "client/ui/battle/LevelDataStorage.h"
 #include "client/ui/battle/Viewer.h"
+#include "client/ui/framework/AnimationMachine.h"
 #include "testing/LogCapture.h"
 #include "testing/view/ViewRig.h"
 #include "testing/view/ViewWorld.h"
@@ -138,7 +140,7 @@ struct ViewerFixture {
   std::unique_ptr<Viewer> viewer;
   NoHealth health;
 
-  explicit ViewerFixture(bool withModules = true) {
+  explicit ViewerFixture(bool withModules = true, const LevelDataStorage* level = nullptr) {
     std::vector<std::unique_ptr<Common::UnitDescriptionData>> list;
     list.push_back(Testing::View::ViewDescription(4, "Gnasher", {{0, GNASHER}}));
     world.SetDescriptions(std::move(list));
@@ -148,6 +150,7 @@ struct ViewerFixture {
     env.pool = &rig.pool;
     env.rigs = rig.assets.RigLoader();
     env.localize = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    env.levelData = level;
     if (withModules) {
       env.modules.CreateHud = [this](const HudModuleArgs& args) {
         calls.push_back(std::string("CreateHud") + (args.units != nullptr && args.camera != nullptr ? " with modules" : ""));
@@ -292,4 +295,36 @@ TEST(ViewerTests, TheDebugModuleFollowsTheControlledUnit) {
   EXPECT_EQ(f.viewer->Debug()->WorldViewer().PlayerUnit, &hero);
   f.viewer->DisconnectFromBattle();
   EXPECT_EQ(f.viewer->Debug()->WorldViewer().PlayerUnit, nullptr);
+}
+
+// The battle script's scene movies play the level's machines: the movie id
+// is the machine's place in the level data, the state its tag (the default
+// below 2), and a movie made inactive stops; without level data, or for a
+// place the level has no machine at, nothing plays.
+TEST(ViewerTests, SceneMoviesPlayTheLevelsAnimationMachines) {
+  LevelDataStorage level;
+  Client::UI::AnimationMachine machine;
+  for (int32_t tag : {1, 3}) {
+    Client::UI::AnimationMachine::State state;
+    state.stateTag = tag;
+    state.duration = 10.0f;
+    machine.states.push_back(state);
+  }
+  level.animationMachines = {nullptr, &machine};
+  const auto playing = [&machine] {
+    return machine.enabled() && machine.CurrentState() != nullptr ? machine.CurrentState()->stateTag : 0;
+  };
+  ViewerFixture f(true, &level);
+  f.viewer->SetSceneMovie(1, 3, true);
+  EXPECT_EQ(playing(), 3);
+  f.viewer->SetSceneMovie(1, 0, true);
+  EXPECT_EQ(playing(), 1);
+  f.viewer->SetSceneMovie(1, 3, false);
+  EXPECT_EQ(playing(), 0);
+  f.viewer->SetSceneMovie(0, 3, true);
+  f.viewer->SetSceneMovie(5, 3, true);
+  EXPECT_EQ(playing(), 0);
+  ViewerFixture without;
+  without.viewer->SetSceneMovie(1, 3, true);
+  EXPECT_EQ(playing(), 0);
 }

@@ -28,6 +28,7 @@
 #include "net/transport/layers/TlsLayer.h"
 #include "platform/net/AsyncTcp.h"
 #include "platform/net/Sockets.h"
+#include "servers/protocol/ChangeSignal.h"
 
 namespace ProtocolTesting {
 
@@ -36,45 +37,10 @@ using NewProtocol::IModelsHashDB;
 using Transport::StopReasonPtr;
 using Bytes = std::vector<uint8_t>;
 
-inline constexpr auto kProtocolWait = std::chrono::seconds(10);
+inline constexpr auto kProtocolWait = Servers::Protocol::kServerWait;
 
-// A change counter to wait on.
-class Signal {
- public:
-  void Notify() {
-    std::lock_guard<std::mutex> guard(mLock);
-    ++mVersion;
-    mChanged.notify_all();
-  }
-  // Checks `done` at every change until it holds or the deadline passes;
-  // with `recheck`, also that often for a state nothing signals.
-  template <class F>
-  bool WaitFor(F&& done, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kProtocolWait),
-               std::chrono::milliseconds recheck = std::chrono::milliseconds(0)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::unique_lock<std::mutex> lock(mLock);
-    while (true) {
-      // The version is taken before `done` looks: a change made while it
-      // looks is then seen as one, not slept through until the deadline.
-      const uint64_t seen = mVersion;
-      lock.unlock();
-      if (done()) return true;
-      lock.lock();
-      auto until = deadline;
-      if (recheck.count() > 0) until = std::min(deadline, std::chrono::steady_clock::now() + recheck);
-      mChanged.wait_until(lock, until, [&] { return mVersion != seen; });
-      if (std::chrono::steady_clock::now() >= deadline) {
-        lock.unlock();
-        return done();
-      }
-    }
-  }
-
- private:
-  std::mutex mLock;
-  std::condition_variable mChanged;
-  uint64_t mVersion = 0;
-};
+// A change counter to wait on (the offline servers' own).
+using Signal = Servers::Protocol::ChangeSignal;
 
 // The server end of one client for any protocol class: `setup` registers the
 // processors on the new protocol object (on the transport's thread).

@@ -1,0 +1,590 @@
+#include "app/AppServices.h"
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+#include "app/AppRun.h"
+#include "app/ReplayTools.h"
+#include "client/app/account/HttpClient.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/core/PlayerData.h"
+#include "client/app/director/Director.h"
+#include "client/app/hooks/MetaScreens.h"
+#include "client/app/hooks/MetaWindows.h"
+#include "client/app/hooks/PlatformServices.h"
+#include "client/app/hooks/Texts.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/app/localization/LocalizationController.h"
+#include "client/app/loop/ApplicationQuitState.h"
+#include "client/app/loop/ArvLobbyState.h"
+#include "client/app/loop/BattleContexts.h"
+#include "client/app/loop/BattleStates.h"
+#include "client/app/loop/CameraControl.h"
+#include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/loop/RelayBattleNests.h"
+#include "client/app/loop/StartUpStates.h"
+#include "client/app/network/MetaProtocol.h"
+#include "client/app/resources/FileCaches.h"
+#include "client/app/resources/ResourceSystem.h"
+#include "client/app/utils/DeveloperReports.h"
+#include "client/battle/world/ClientEntities.h"
+#include "client/battle/world/HumanInput.h"
+#include "client/battle/world/MovementPrediction.h"
+#include "client/battle/world/UserStrategy.h"
+#include "client/services/analytics/Zubrix.h"
+#include "client/services/notifications/InventoryPushSources.h"
+#include "client/services/notifications/LocalPush.h"
+#include "client/services/sdk/DeviceInfo.h"
+#include "client/services/sdk/Halvo.h"
+#include "client/services/statistics/Statistic.h"
+#include "client/services/statistics/StatisticsGate.h"
+#include "client/ui/battle/BattleStateWindowsBridge.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/LoadingWindows.h"
+#include "client/ui/framework/UILoopWindows.h"
+#include "client/ui/framework/UITime.h"
+#include "client/ui/screens/ClientScreens.h"
+#include "client/ui/store/RewardedVideo.h"
+#include "client/ui/tutorial/ConfigurableTutorial.h"
+#include "client/ui/tutorial/TutorialWindows.h"
+#include "devtools/battletests/BattleTestPages.h"
+#include "devtools/cheats/LobbyCheatsWindow.h"
+#include "log/Log.h"
+#include "log/setup/ExceptionScreen.h"
+#include "log/setup/PersistentDataPath.h"
+#include "log/setup/RegisterLogger.h"
+#include "log/setup/YALGameConfig.h"
+#include "platform/ads/AdMediation.h"
+#include "platform/analytics/NativeAnalytics.h"
+#include "platform/device/Application.h"
+#include "platform/prefs/CredentialStore.h"
+#include "platform/prefs/Preferences.h"
+#include "platform/resources/BuiltInResources.h"
+#include "platform/sdk/HalvoSdk.h"
+#include "servers/OfflineServers.h"
+
+namespace ClientApp {
+
+namespace fs = std::filesystem;
+using Client::CoreLoop::CoreLoopState;
+
+namespace {
+
+bool WriteServicesText(const fs::path& path, const std::string& text) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  return static_cast<bool>(out);
+}
+
+// Whether a pointer slot holds something: taken out and put back.
+template <class T>
+bool Filled(T* (*set)(T*)) {
+  T* held = set(nullptr);
+  set(held);
+  return held != nullptr;
+}
+
+}  // namespace
+
+// --- the registration slots ------------------------------------------------------------------
+
+std::vector<RegistrationSlot> RegistrationSlots() {
+  namespace Hooks = Client::Hooks;
+  namespace CL = Client::CoreLoop;
+  const CL::BattleServices& battles = CL::InstalledBattleServices();
+  const CL::StartUpServices& startUp = CL::TheStartUpServices();
+  const bool developers = Client::YALGameConfig::Data().developersBuild;
+  std::vector<RegistrationSlot> slots = {
+      {"platform: frame loop", Filled(&Platform::Loop::SetLoop), {}},
+      {"platform: preferences", Filled(&Platform::Prefs::SetPreferences), {}},
+      {"platform: credential store", Filled(&Platform::Prefs::SetCredentialStore), {}},
+      {"services: publisher SDK facade", Filled(&Hooks::SetMetricsService), {}},
+      {"services: statistics fan-out", Filled(&Hooks::SetCommonStatistic), {}},
+      {"services: help desk", Filled(&Hooks::SetHelpDesk), {}},
+      {"services: local notifications", Filled(&Hooks::SetPushNotifications), {}},
+      {"services: store rating", Filled(&Hooks::SetRateUs), {}},
+      {"services: analytics pause", Hooks::HasAnalyticsPause(), {}},
+      {"services: ads pause", Hooks::HasAdsPause(), {}},
+      {"services: ad mediation", Client::UI::IronSourceHelper::Service() != nullptr, {}},
+      {"services: quit path", Hooks::HasQuitPath(), {}},
+      {"services: consent back button", Hooks::HasGdprBackVisibleHandler(), {}},
+      {"services: texts", Hooks::HasLocalizer(), {}},
+      {"services: client info and device information", CL::PlayerData::HasClientInfoSources(), {}},
+      {"services: exception screen", Client::ExceptionScreen::HasShowHandler(), {}},
+      {"start-up: statistics", static_cast<bool>(startUp.CreateStatistic), {}},
+      {"start-up: local notifications", static_cast<bool>(startUp.CreatePushNotificationManager), {}},
+      {"start-up: statistics gate", startUp.StatisticsGateCreate && startUp.StatisticsGateInitialize, {}},
+      {"start-up: input event system", static_cast<bool>(startUp.CreateEventSystem), {}},
+      {"start-up: ads for the player", static_cast<bool>(startUp.InitAds), {}},
+      {"start-up: crash reporting", static_cast<bool>(startUp.CheckDependencies),
+       "no crash-reporting SDK on this platform; a crash stays with the system's own report"},
+      {"start-up: performance run", static_cast<bool>(startUp.IsAutoRun),
+       developers ? "" : "a player build has no performance runs (the developers' replay tools)"},
+      {"quit: statistics gate", CL::ApplicationQuitState::HasStatisticsGateClear(), {}},
+      {"windows: meta screens", Filled(&Hooks::SetMetaScreens), {}},
+      {"windows: meta windows", Filled(&Hooks::SetMetaWindows), {}},
+      {"windows: loop windows", Filled(&CL::SetLoopWindows), {}},
+      {"windows: battle state windows", Filled(&CL::SetBattleStateWindows), {}},
+      {"windows: camera sound listener", Client::CameraControl2::HasSoundListener(),
+       "a headless front end plays no sound; the windowed one hears the battle through its own mixer"},
+      {"battles: lobby battle contexts", Filled(&CL::SetLobbyBattleContexts), {}},
+      {"battles: battle views", battles.Session.Views != nullptr, {}},
+      {"battles: relay nests", battles.SyncNests != nullptr, {}},
+      {"battles: frame statistics", battles.Nests.FrameStats != nullptr, {}},
+      {"battles: input replays", battles.Replays != nullptr,
+       developers ? "" : "a player build records no input replays (the developers' replay tools)"},
+      {"battles: movement prediction", Client::Battle::Untrusted::UnitImplYal::HasPredictionFactory(), {}},
+      {"battles: the player's input",
+       Client::Battle::Untrusted::EntityDomainImpl::UserStrategyComponentYal::HasHumanInputFactory(), {}},
+  };
+  return slots;
+}
+
+// --- the loop's windows ----------------------------------------------------------------------
+
+AppLoopWindows::AppLoopWindows(Client::UI::UILoopWindows& windows) : mWindows(windows) {
+  mPrevious = Client::CoreLoop::SetLoopWindows(this);
+}
+
+AppLoopWindows::~AppLoopWindows() { Client::CoreLoop::SetLoopWindows(mPrevious); }
+
+bool AppLoopWindows::PressAlert() {
+  if (!mAlertWaiting) return false;
+  mAlertWaiting = false;
+  if (Client::UI::FakeLoadingWindow* boot = mWindows.BootScreen(); boot != nullptr && mOnBootScreen) {
+    boot->OnAlertButtonClick();
+    return true;
+  }
+  // The popup's own button: its action, then the popup goes.
+  std::function<void()> submit = std::move(mSubmit);
+  mSubmit = nullptr;
+  if (submit) submit();
+  mWindows.Close(Client::CoreLoop::LoopWindowIds::AlertWindow);
+  return true;
+}
+
+std::string AppLoopWindows::OpenWindowNames() {
+  std::string names;
+  Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
+  if (m == nullptr) return names;
+  for (Client::UI::ArvBaseWindow* w : m->OpenedWindows()) {
+    if (w == nullptr || w->settings == nullptr) continue;
+    if (!names.empty()) names += ' ';
+    names += w->settings->name;
+  }
+  return names;
+}
+
+void AppLoopWindows::Remember(const std::function<void()>& submit, bool onBootScreen) {
+  mSubmit = submit;
+  mOnBootScreen = onBootScreen;
+  mAlertWaiting = true;
+}
+
+void AppLoopWindows::ShowAlert(const Alert& alert) {
+  Remember(alert.OnSubmit, alert.BootScreen || !mWindows.HasWindowManager());
+  mWindows.ShowAlert(alert);
+  if (OnAlert) OnAlert(alert);
+}
+
+void AppLoopWindows::ShowMaintenancePopup(const std::string& text, const std::string& button,
+                                          std::function<void()> onSubmit) {
+  Remember(onSubmit, !mWindows.HasWindowManager());
+  mWindows.ShowMaintenancePopup(text, button, std::move(onSubmit));
+  if (OnAlert) {
+    Alert alert;
+    alert.TitleTerm = "maintenance";
+    alert.Text = text;
+    alert.Button = button;
+    OnAlert(alert);
+  }
+}
+
+void AppLoopWindows::OpenExclusive(int32_t windowId) { mWindows.OpenExclusive(windowId); }
+void AppLoopWindows::Close(int32_t windowId) { mWindows.Close(windowId); }
+bool AppLoopWindows::IsOpen(int32_t windowId) { return mWindows.IsOpen(windowId); }
+void AppLoopWindows::ClearAll() { mWindows.ClearAll(); }
+void AppLoopWindows::OpenSpinnerAndClose() { mWindows.OpenSpinnerAndClose(); }
+void AppLoopWindows::ResetJoysticks() { mWindows.ResetJoysticks(); }
+bool AppLoopWindows::BackKeyDown() { return mWindows.BackKeyDown(); }
+bool AppLoopWindows::IsInputBlocked() { return mWindows.IsInputBlocked(); }
+bool AppLoopWindows::IsTutorialRunning() { return mWindows.IsTutorialRunning(); }
+void AppLoopWindows::DestroyTutorial() { mWindows.DestroyTutorial(); }
+void AppLoopWindows::OpenStorePage() { mWindows.OpenStorePage(); }
+void AppLoopWindows::ClearSound() { mWindows.ClearSound(); }
+void AppLoopWindows::ClearSoundSources() { mWindows.ClearSoundSources(); }
+void AppLoopWindows::ShowFakeWindow() { mWindows.ShowFakeWindow(); }
+bool AppLoopWindows::HasWindowManager() { return mWindows.HasWindowManager(); }
+void AppLoopWindows::CreateManagers() { mWindows.CreateManagers(); }
+void AppLoopWindows::CloseAll(bool force) { mWindows.CloseAll(force); }
+void AppLoopWindows::MoveToPosition(int32_t windowId, int32_t position) { mWindows.MoveToPosition(windowId, position); }
+std::vector<Client::CoreLoop::OpenWindow> AppLoopWindows::OpenWindowsFromTop() { return mWindows.OpenWindowsFromTop(); }
+void AppLoopWindows::ShowDialog(const Client::CoreLoop::DialogRequest& dialog) { mWindows.ShowDialog(dialog); }
+void AppLoopWindows::ShowLobbyCheats() { mWindows.ShowLobbyCheats(); }
+void AppLoopWindows::CreateAndSyncTutorial() { mWindows.CreateAndSyncTutorial(); }
+void AppLoopWindows::InitCustomInput() { mWindows.InitCustomInput(); }
+void AppLoopWindows::PlayMenuTrack() { mWindows.PlayMenuTrack(); }
+
+// --- the run's services ----------------------------------------------------------------------
+
+struct AppServices::State {
+  State(const AppOptions& options, Paths paths, Servers::OfflineServers& servers)
+      : Options(options), Folders(std::move(paths)), Offline(servers) {}
+
+  const AppOptions& Options;
+  Paths Folders;
+  Servers::OfflineServers& Offline;
+
+  // The platform.
+  std::unique_ptr<Platform::Loop::EngineLoop> Loop;
+  Platform::Loop::EngineLoop* PreviousLoop = nullptr;
+  std::unique_ptr<Platform::Prefs::JsonFilePreferences> Prefs;
+  Platform::Prefs::IPreferences* PreviousPrefs = nullptr;
+  std::unique_ptr<Platform::Prefs::FileCredentialStore> Credentials;
+  Platform::Prefs::ICredentialStore* PreviousCredentials = nullptr;
+  Platform::Device::ApplicationInfo PreviousInfo;
+  bool PlatformInstalled = false;
+
+  // The services.
+  std::unique_ptr<Platform::Ads::FakeAdMediation> Ads;
+  std::unique_ptr<Services::Halvo::Halvo> Halvo;
+  Client::Hooks::IMetricsService* PreviousMetrics = nullptr;
+  std::unique_ptr<Services::Statistics::Statistic> Statistic;
+  Client::Hooks::ICommonStatistic* PreviousStatistic = nullptr;
+  bool StatisticInstalled = false;
+  std::unique_ptr<Services::Support::TovraSupport> HelpDesk;
+  Client::Hooks::IHelpDesk* PreviousHelpDesk = nullptr;
+  Services::Notifications::InventoryPushSources PushSources;
+  std::unique_ptr<Services::Notifications::PushNotificationManager> Push;
+  Client::Hooks::IPushNotifications* PreviousPush = nullptr;
+  bool PushInstalled = false;
+  Services::RateUsDefault RateUs;
+  Client::Hooks::IRateUs* PreviousRateUs = nullptr;
+  std::unique_ptr<Services::DeviceInfo> Device;
+  std::string PreviousUploadUrl;
+  bool ServicesInstalled = false;
+
+  // The windows.
+  std::unique_ptr<Client::UI::ArvWindowResourceHelper> UiResources;
+  std::unique_ptr<Client::UI::UILoopWindows> ClientWindows;
+  std::unique_ptr<AppLoopWindows> Windows;
+  std::unique_ptr<Client::Battle::View::BattleStateWindowsBridge> BattleWindows;
+  bool ScreensInstalled = false;
+  bool WindowsInstalled = false;
+
+  // The battles.
+  std::unique_ptr<Client::CoreLoop::BattleStarter> Starter;
+  Client::CoreLoop::ILobbyBattleContexts* PreviousContexts = nullptr;
+  std::unique_ptr<Client::Utils::FrameStats> FrameStats;
+  std::unique_ptr<Client::CoreLoop::RelayBattleNests> RelayNests;
+  Client::CoreLoop::BattleServices PreviousBattleServices;
+  bool BattlesInstalled = false;
+  std::unique_ptr<AppReplayTools> ReplayTools;
+};
+
+AppServices::AppServices(const AppOptions& options, Paths paths, Servers::OfflineServers& servers)
+    : mState(std::make_unique<State>(options, std::move(paths), servers)) {}
+
+AppServices::~AppServices() {
+  RemoveWindows();
+  RemoveBattles();
+  RemoveServicesAndPlatform();
+}
+
+Platform::Loop::EngineLoop& AppServices::Loop() { return *mState->Loop; }
+AppLoopWindows& AppServices::Windows() { return *mState->Windows; }
+
+// The loop, the folders of the data folder, preferences and the account
+// key's store there, and the built-in configuration for this run's servers.
+void AppServices::InstallPlatform() {
+  State& s = *mState;
+  s.Loop = std::make_unique<Platform::Loop::EngineLoop>();
+  s.PreviousLoop = Platform::Loop::SetLoop(s.Loop.get());
+  for (const char* scene : {"Boot", "Loading", "startup", "BattleLoading"}) s.Loop->AddBuildScene(scene);
+  s.Prefs = std::make_unique<Platform::Prefs::JsonFilePreferences>((s.Folders.Data / "prefs.json").string());
+  // The data folder's own store, never the desktop's keyring: each data
+  // folder is one player of the offline servers kept beside it.
+  s.Credentials = std::make_unique<Platform::Prefs::FileCredentialStore>(s.Folders.Data.string());
+  s.PreviousPrefs = Platform::Prefs::SetPreferences(s.Prefs.get());
+  s.PreviousCredentials = Platform::Prefs::SetCredentialStore(s.Credentials.get());
+  s.PreviousInfo = Platform::Device::Application::Info();
+  Platform::Device::ApplicationInfo info = s.PreviousInfo;
+  info.PersistentDataPath = s.Folders.Data.string();
+  info.StreamingAssetsPath = s.Folders.Packaged.string();
+  Platform::Device::Application::SetInfo(info);
+  Client::PersistentDataPath::SetPersistentDataPath(s.Folders.Data.string());
+  Client::Resources::ResourceFilesCache::InitWithRoot((s.Folders.Data / "ArchivesCache").string());
+  WriteServicesText(s.Folders.BuiltIn / "YALConfig" / "config.json", s.Offline.ClientConfigJson(s.Options.DevelopersBuild));
+  // The built-in language list; the texts come with the bundles.
+  WriteServicesText(s.Folders.BuiltIn / "I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
+  Platform::Resources::BuiltInResources::SetRoot(s.Folders.BuiltIn.string());
+  Client::YALGameConfig::ForgetBuiltInText();
+  if (Client::YALGameConfig::Data().currentLanguage.Value().empty()) {
+    Client::YALGameConfig::Data().currentLanguage.SetValue("English");
+  }
+  Client::Core::Director::DestroyInstance();
+  Client::Core::Director::Instance();
+  s.PlatformInstalled = true;
+}
+
+void AppServices::InstallServices() {
+  State& s = *mState;
+  ArvMeta::RegisterInventoryServices();
+  // The ad mediation service of this platform: the scripted one, with a
+  // video always loaded that ends rewarded; it runs on the loop's frames.
+  s.Ads = std::make_unique<Platform::Ads::FakeAdMediation>();
+  Client::UI::IronSourceHelper::Instance().Reset();
+  Client::UI::IronSourceHelper::SetService(s.Ads.get());
+  // The publisher SDK of this platform, its calls to the collector: the
+  // consent page shows and the player accepts it two frames later.
+  Platform::Sdk::HalvoSdk::Reset();
+  Platform::Sdk::HalvoSdkScript sdkScript;
+  sdkScript.Consent = Platform::Sdk::ConsentScript::AcceptAfterFrames;
+  sdkScript.Frames = 2;
+  Platform::Sdk::HalvoSdk::SetScript(sdkScript);
+  if (Servers::Analytics::Collector* collector = s.Offline.Collector()) {
+    Platform::Sdk::HalvoSdk::SetCollectorUrl(collector->BaseUrl() + "/sdk");
+    Platform::Analytics::NativeAnalytics::Instance().SetCollectorUrl(collector->BaseUrl() + "/analytics");
+    s.PreviousUploadUrl = Client::Utils::TeamChatClient::UPLOAD_FILE_URL();
+    Client::Utils::TeamChatClient::SetUploadFileUrl(collector->BaseUrl() + "/files.upload");
+  }
+  s.Halvo = std::make_unique<Services::Halvo::Halvo>();
+  s.PreviousMetrics = Client::Hooks::SetMetricsService(s.Halvo.get());
+  s.HelpDesk = std::make_unique<Services::Support::TovraSupport>();
+  s.PreviousHelpDesk = Client::Hooks::SetHelpDesk(s.HelpDesk.get());
+  s.PreviousRateUs = Client::Hooks::SetRateUs(&s.RateUs);
+  // The windows' texts: the loaded language sources (the built-in one, then
+  // the bundles' once they load).
+  Client::Localization::LocalizationController::InstallTexts();
+  // What the client tells the meta server of itself and where the device is.
+  s.Device = std::make_unique<Services::DeviceInfo>();
+  Services::DeviceInfo* device = s.Device.get();
+  Client::CoreLoop::PlayerData::ClientInfoSources sources;
+  sources.LanguageCode = [] { return Client::Localization::LocalizationManager::CurrentLanguageCode(); };
+  sources.ClientVersion = [] { return Client::YALGameConfig::Data().buildVersion; };
+  sources.DeviceCountryCode = [device] { return device->GetCountryCode(); };
+  sources.DeviceTimeZoneSeconds = [device] { return device->GetTimeZoneSecondsFromGMT(); };
+  Client::CoreLoop::PlayerData::SetClientInfoSources(std::move(sources));
+  // A developers build's exception screen, headless: the text on stderr.
+  Client::ExceptionScreen::SetShowHandler(
+      [](const std::string& text) { std::fprintf(stderr, "client: exception: %s\n", text.c_str()); });
+  Client::ExceptionScreen::SetDeveloperBuild(s.Options.DevelopersBuild);
+  Client::ExceptionScreen::Rearm();
+
+  Client::CoreLoop::StartUpServices startUp;
+  startUp.CreateStatistic = [&s](Client::CoreLoop::PlayerData& player) {
+    Services::Statistics::StatisticSources statisticSources;
+    statisticSources.PlayerId = [&player] { return player.PlayerID(); };
+    s.Statistic = std::make_unique<Services::Statistics::Statistic>(std::move(statisticSources));
+    Client::Hooks::ICommonStatistic* before = Client::Hooks::SetCommonStatistic(s.Statistic.get());
+    if (!s.StatisticInstalled) s.PreviousStatistic = before;
+    s.StatisticInstalled = true;
+  };
+  startUp.CreatePushNotificationManager = [&s] {
+    s.Push = std::make_unique<Services::Notifications::PushNotificationManager>(&s.PushSources);
+    Client::Hooks::IPushNotifications* before = Client::Hooks::SetPushNotifications(s.Push.get());
+    if (!s.PushInstalled) s.PreviousPush = before;
+    s.PushInstalled = true;
+  };
+  startUp.StatisticsGateCreate = [] { Services::Statistics::StatisticsGate::Create(); };
+  startUp.StatisticsGateInitialize = [](const std::string& url, const std::string& key) {
+    Services::Statistics::StatisticsGate::Initialize(url, key);
+  };
+  startUp.CreateEventSystem = [] {
+    if (Client::UI::CustomEventSystem::Instance() == nullptr) Client::UI::CustomEventSystem::Create();
+  };
+  Client::CoreLoop::SetStartUpServices(startUp);
+  Client::CoreLoop::ApplicationQuitState::SetStatisticsGateClear([] { Services::Statistics::StatisticsGate::Clear(); });
+  // The player's hero: the input path, predicted with its correction
+  // wherever the trusted world runs apart from the client world.
+  Client::Battle::Untrusted::HumanInput::InstallAsHumanInput();
+  Client::Battle::Untrusted::PredictionComponentYal::InstallAsPrediction(
+      Client::Battle::Untrusted::PredictionKind::WithCorrection);
+  s.ServicesInstalled = true;
+}
+
+// The framework's windows with the meta screens' and the tutorial's, and
+// the cheat menu only where the built-in configuration allows it.
+void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::AlertRequest&)> onAlert) {
+  State& s = *mState;
+  Client::UI::UITime::Reset();
+  Client::UI::ArvWindowManager::ResetClickLock();
+  Client::UI::CustomEventSystem::Destroy();
+  const bool developers = s.Options.DevelopersBuild;
+  Client::UI::ArvWindowManager::SetCatalogueLoader([developers](const std::string&) {
+    auto settings = std::make_unique<Client::UI::ArvWindowSettings>();
+    Client::UI::TutorialWindows::AddTo(*settings);
+    if (developers) Devtools::BattleTests::BattleTestPages::AddTo(*settings);
+    Client::UI::ClientScreens::AddTo(*settings);
+    return settings;
+  });
+  s.UiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
+  s.ClientWindows = std::make_unique<Client::UI::UILoopWindows>(nullptr, nullptr);
+  Client::UI::ConfigurableTutorial::InstallHooks(*s.ClientWindows);
+  if (developers) Devtools::Cheats::CheatWindows::InstallHooks(*s.ClientWindows);
+  if (!s.Options.TutorialFolder.empty()) {
+    Client::UI::ConfigurableTutorial::SetAssetSource(
+        Client::UI::ConfigurableTutorial::FolderSource(s.Options.TutorialFolder.string()));
+  }
+  s.Windows = std::make_unique<AppLoopWindows>(*s.ClientWindows);
+  s.Windows->OnAlert = std::move(onAlert);
+  s.BattleWindows = std::make_unique<Client::Battle::View::BattleStateWindowsBridge>();
+  Client::UI::UILoopWindows* windows = s.ClientWindows.get();
+  Client::Hooks::SetGdprBackVisibleHandler([windows](bool visible) {
+    if (Client::UI::FakeLoadingWindow* boot = windows->BootScreen()) boot->SetIsGdprBackVisible(visible);
+  });
+  s.WindowsInstalled = true;
+}
+
+void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine,
+                                 Client::Battle::IBattleViewFactory& views) {
+  State& s = *mState;
+  // The screens bind to the loop's data: installed once it exists.
+  Client::UI::ClientScreens::Install();
+  s.ScreensInstalled = true;
+  s.Starter = std::make_unique<Client::CoreLoop::BattleStarter>(machine);
+  s.PreviousContexts = Client::CoreLoop::SetLobbyBattleContexts(s.Starter.get());
+  s.FrameStats = std::make_unique<Client::Utils::FrameStats>();
+  Client::CoreLoop::RelayBattleNests::Services relay;
+  relay.FrameStats = s.FrameStats.get();
+  s.RelayNests = std::make_unique<Client::CoreLoop::RelayBattleNests>(relay);
+  Client::CoreLoop::BattleServices services = Client::CoreLoop::InstalledBattleServices();
+  services.Session.Views = &views;
+  services.Nests.FrameStats = s.FrameStats.get();
+  services.SyncNests = s.RelayNests.get();
+  s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
+  s.BattlesInstalled = true;
+  // The loop's own quit: the machine leaves for ApplicationQuit and the
+  // engine loop stops (the run sees it and ends).
+  Client::CoreLoop::CoreLoopStateMachine* quitting = &machine;
+  Client::Hooks::SetQuitPath([quitting](const std::string&) {
+    if (quitting->CurrentStateType() != CoreLoopState::ApplicationQuit) {
+      quitting->SwitchState(CoreLoopState::ApplicationQuit);
+    }
+    Platform::Loop::Loop().Quit();
+  });
+}
+
+void AppServices::AfterFrame(Client::CoreLoop::CoreLoopStateMachine& machine) {
+  State& s = *mState;
+  // The tools index the recordings by mission: made once the missions are loaded.
+  if (!s.Options.DevelopersBuild || s.ReplayTools || machine.Data().MissionsData() == nullptr) return;
+  ReplayToolsSetup setup;
+  setup.Naming.Missions = machine.Data().MissionsData();
+  setup.DataFolder = s.Folders.Data;
+  setup.BuiltInFolder = s.Folders.BuiltIn;
+  setup.Scheduler = &Client::Core::Director::Instance().GlobalScheduler();
+  Platform::Loop::EngineLoop* loop = s.Loop.get();
+  setup.RealTime = [loop] { return loop->RealtimeSinceStartup(); };
+  setup.DevelopersBuild = true;
+  s.ReplayTools = std::make_unique<AppReplayTools>(std::move(setup));
+  Client::CoreLoop::BattleServices withReplays = Client::CoreLoop::InstalledBattleServices();
+  withReplays.Replays = &s.ReplayTools->Manager();
+  Client::CoreLoop::SetBattleServices(withReplays);
+  AppReplayTools* tools = s.ReplayTools.get();
+  Client::CoreLoop::TheStartUpServices().IsAutoRun = [tools] { return tools->Runner().IsAutoRun(); };
+}
+
+// The tutorial and the windows listen to the loop's data: they go first,
+// while it lives.
+void AppServices::RemoveWindows() {
+  State& s = *mState;
+  if (!s.WindowsInstalled) return;
+  s.WindowsInstalled = false;
+  // The meta connection stops while the loop's states that listen to it
+  // still live (a run that failed or ran out of time ends with it up).
+  Client::Network::MetaProtocol::Shutdown();
+  Client::UI::ConfigurableTutorial::TryToDestroyTutorial();
+  Client::UI::ArvWindowManager::Clear();
+  Client::UI::CustomEventSystem::Destroy();
+  if (s.ScreensInstalled) Client::UI::ClientScreens::Uninstall();
+  s.ScreensInstalled = false;
+  Client::UI::IronSourceHelper::SetService(nullptr);
+  Client::UI::IronSourceHelper::Instance().Reset();
+  Client::UI::UIMetaWindows::Instance().tutorialRunning = nullptr;
+  Client::UI::ConfigurableTutorial::SetAssetSource({});
+  Client::UI::ArvWindowManager::SetCatalogueLoader({});
+  Client::Hooks::SetGdprBackVisibleHandler(nullptr);
+  Client::Hooks::SetQuitPath(nullptr);
+  s.BattleWindows.reset();
+}
+
+void AppServices::RemoveBattles() {
+  State& s = *mState;
+  if (!s.BattlesInstalled) return;
+  s.BattlesInstalled = false;
+  Client::CoreLoop::SetLobbyBattleContexts(s.PreviousContexts);
+  Client::CoreLoop::SetBattleServices(s.PreviousBattleServices);
+  Client::CoreLoop::TheStartUpServices().IsAutoRun = nullptr;
+  s.Starter.reset();
+  s.RelayNests.reset();
+  // After the battles' services let go of them, before the scheduler goes.
+  s.ReplayTools.reset();
+  s.FrameStats.reset();
+}
+
+void AppServices::RemoveServicesAndPlatform() {
+  State& s = *mState;
+  s.Windows.reset();
+  s.UiResources.reset();
+  s.ClientWindows.reset();
+  Client::UI::UITime::Reset();
+  if (s.ServicesInstalled) {
+    s.ServicesInstalled = false;
+    Client::Battle::Untrusted::UnitImplYal::SetPredictionFactory(nullptr);
+    Client::Battle::Untrusted::PredictionComponentYal::SetKind(Client::Battle::Untrusted::PredictionKind::Trusted);
+    Client::Battle::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
+    Client::Resources::ResourceSystem::Shutdown();
+    HttpClient::HttpClient::DestroyInstances();
+    Services::Statistics::StatisticsGate::Destroy();
+    Client::Core::Director::DestroyInstance();
+    Client::CoreLoop::SetStartUpServices({});
+    Client::CoreLoop::ApplicationQuitState::SetStatisticsGateClear({});
+    if (s.PushInstalled) Client::Hooks::SetPushNotifications(s.PreviousPush);
+    s.PushInstalled = false;
+    s.Push.reset();
+    if (s.StatisticInstalled) Client::Hooks::SetCommonStatistic(s.PreviousStatistic);
+    s.StatisticInstalled = false;
+    s.Statistic.reset();
+    // The analytics library's worker goes with the run that started it.
+    Services::Analytics::ZubrixPluginAndroid::Shutdown();
+    Client::Hooks::SetAnalyticsPause(nullptr);
+    Client::Hooks::SetRateUs(s.PreviousRateUs);
+    Client::Hooks::SetHelpDesk(s.PreviousHelpDesk);
+    s.HelpDesk.reset();
+    Client::Hooks::SetMetricsService(s.PreviousMetrics);
+    s.Halvo.reset();
+    Client::Localization::LocalizationController::UninstallTexts();
+    Client::CoreLoop::PlayerData::SetClientInfoSources({});
+    s.Device.reset();
+    Client::ExceptionScreen::SetShowHandler({});
+    Platform::Sdk::HalvoSdk::SetCollectorUrl({});
+    Platform::Analytics::NativeAnalytics::Instance().SetCollectorUrl({});
+    if (!s.PreviousUploadUrl.empty()) Client::Utils::TeamChatClient::SetUploadFileUrl(s.PreviousUploadUrl);
+    s.Ads.reset();
+  }
+  if (s.PlatformInstalled) {
+    s.PlatformInstalled = false;
+    Client::Battle::RegisterLogger::Clear();
+    Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
+    Client::YALGameConfig::ForgetBuiltInText();
+    Client::PersistentDataPath::Reset();
+    Client::Resources::ResourceFilesCache::Init();
+    Platform::Device::Application::SetInfo(s.PreviousInfo);
+    Platform::Prefs::SetCredentialStore(s.PreviousCredentials);
+    Platform::Prefs::SetPreferences(s.PreviousPrefs);
+    Platform::Loop::SetLoop(s.PreviousLoop);
+    s.Credentials.reset();
+    s.Prefs.reset();
+    s.Loop.reset();
+  }
+}
+
+}  // namespace ClientApp

@@ -1,0 +1,79 @@
+#pragma once
+
+// The input source of a headless run: a player who takes what the
+// start-up offers (the download question, a developers build's custom
+// settings), then in the lobby reports the items, the wallet (each
+// currency as "id:count"), the story played and the open windows, starts
+// the first story mission of the campaign with the heroes it owns (online
+// the meta server first records the start), leaves the after-battle window
+// once the battle's lines are printed, collects the rewards the meta
+// server's answer shows and, back in the lobby, reports the inventory again
+// and quits.
+// Any other alert ends the run as a failure.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/AppFrontEnd.h"
+
+namespace Client::CoreLoop {
+class ArvLobbyState;
+class CoreLoopStateMachine;
+}  // namespace Client::CoreLoop
+
+namespace ClientApp {
+
+class AppBattleReport;
+class AppLines;
+class AppLoopWindows;
+class HeadlessBattleViews;
+
+class ScriptedPlayer final : public IAppInputSource {
+ public:
+  struct Run {
+    Client::CoreLoop::CoreLoopStateMachine* Machine = nullptr;
+    AppLoopWindows* Windows = nullptr;
+    HeadlessBattleViews* Views = nullptr;
+    AppBattleReport* Battles = nullptr;
+    IAppFrameDriver* Frames = nullptr;
+    const AppLines* Lines = nullptr;
+    bool Offline = false;
+    // A test's look at the lobby (AppOptions::AtLobby).
+    std::function<bool(const std::function<void()>& frame)> AtLobby;
+  };
+
+  explicit ScriptedPlayer(Run run) : mRun(std::move(run)) {}
+
+  void OnAlert(const Client::CoreLoop::AlertRequest& alert) override;
+  void AfterFrame() override;
+  bool Quitting() const override { return mQuitting; }
+  bool Failed() const override { return mFailed; }
+  // The run is over: what the states show while it is torn down is no step of it.
+  void Stop() { mStopped = true; }
+
+ private:
+  void AnswerAlerts();
+  void OnLobby(Client::CoreLoop::ArvLobbyState& lobby);
+  void OnFirstLobby(Client::CoreLoop::ArvLobbyState& lobby);
+  void OnLobbyAfterBattle();
+  void StartFirstStoryMission(Client::CoreLoop::ArvLobbyState& lobby);
+  void OnBattleDecided();
+  void TakeRewards();
+  void ReportInventory(const std::string& lobbyLine);
+  void Quit();
+  void Fail(const std::string& reason);
+
+  Run mRun;
+  bool mDownloadAsked = false;
+  bool mLobbyReported = false;
+  bool mBattleStarted = false;
+  bool mBattleReported = false;
+  int32_t mResultsAnswered = 0;
+  std::string mMission;
+  bool mQuitting = false;
+  bool mFailed = false;
+  bool mStopped = false;
+};
+
+}  // namespace ClientApp

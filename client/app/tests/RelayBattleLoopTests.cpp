@@ -1,0 +1,176 @@
+// A relay battle the meta server's match-maker finds, played through the
+// application loop with the application's own relay nests: the battle
+// service's battle-found message becomes a sync battle context on the
+// loop's machine (the key only in it), the relay nest factory makes the
+// player's peer protocol to the relay double with that key, the battle
+// loads and runs beside the God peer (in process, and on the local battle
+// server when the configuration asks for it), and once God ends it the
+// loop leaves the battle. The key shows in no log line.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/trusted/content/FolderResourcesProvider.h"
+#include "client/app/inventory/BattleService.h"
+#include "client/app/loop/RelayBattleNests.h"
+#include "client/battle/peer/BattleFactory.h"
+#include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/world/ClientMessages.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "core/logic/PeriodicLogicManualDriver.h"
+#include "core/time/DateTimeProviders.h"
+#include "log/Loggers.h"
+#include "log/setup/YALGameConfig.h"
+#include "meta/models/ArenaModels.h"
+#include "net/models/BattleDescription.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/app/BattleLoopRig.h"
+#include "testing/net/protocol/RelayDouble.h"
+#include "testing/trusted/ContentFolder.h"
+
+namespace {
+
+namespace BC = Shared::Battle::Common;
+namespace CL = Client::CoreLoop;
+namespace Peer = Shared::Battle::Peer;
+using CoreLoopState = CL::CoreLoopState;
+
+const BC::PlayerRole GOD(1, 0);
+const BC::PlayerRole PLAYER(2, 0);
+constexpr const char* GOD_KEY = "god-key-3f1e";
+constexpr const char* PLAYER_KEY = "player-key-9c4d2a";
+
+// What a peer loads: the content folder's files.
+class FolderPeers final : public Peer::IP2PBattleResourcesProvider {
+ public:
+  explicit FolderPeers(const std::filesystem::path& root) : mFolder(root) {}
+  std::unique_ptr<BC::IMissionsData> LoadMissionData() override { return mFolder.LoadMissionData(); }
+  std::unique_ptr<BC::IMapData> LoadMapData(const std::string& path) override { return mFolder.LoadMapData(path); }
+  std::unique_ptr<BC::Descriptions> LoadUnitsDescriptions(const std::string& path) override {
+    return mFolder.LoadUnitsDescriptions(path);
+  }
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadItemsDescriptions() override { return nullptr; }
+  std::unique_ptr<BC::AiTemplateDescContainer> LoadAiTemplatesData() override { return mFolder.LoadAiTemplatesData(); }
+
+ private:
+  Shared::Battle::Trusted::Content::FolderResourcesProvider mFolder;
+};
+
+// The small content folder as a battle of one player beside God.
+std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(BC::PlayerRole role) {
+  auto topology = std::make_unique<BC::BattleTopology>(true, true, std::vector<std::vector<BC::ClientId>>{{BC::ClientId(11)}});
+  const BC::ClientId client = role == GOD ? BC::ClientId::Invalid : topology->FindPlayer(role);
+  auto players = std::make_unique<BC::PlayerDataSet>();
+  std::vector<std::unique_ptr<BC::PlayerHero>> heroes;
+  heroes.push_back(std::make_unique<BC::PlayerHero>(Testing::Trusted::ContentFolder::kWarden, int16_t(0), int16_t(1),
+                                                    std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
+  players->Add(PLAYER, BC::PlayerData::CreatePlayerData(std::move(heroes), "player"));
+  return std::make_unique<Shared::Protocol::BattleDescription>(
+      std::move(topology), role, client, Testing::Trusted::ContentFolder::kMissionUid, BC::BattleScriptType::Basic_1x1,
+      BC::MatchMakerBasketType::Common, std::move(players), 77, nullptr, true);
+}
+
+class RelayBattleLoop : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
+  const bool onLocalServer = GetParam();
+  Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+  Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+  Testing::App::BattleLoopRig rig;
+  ASSERT_TRUE(rig.Loaded() && rig.StartResources(true));
+  Client::YALGameConfig::Data().multiThreadAsync = onLocalServer;
+  Testing::LogCapture log;
+
+  Testing::TempFolder content("relay-loop");
+  Testing::Trusted::ContentFolder folder;
+  folder.Map.mSpawnPoints->clear();
+  folder.Write(content.Root());
+  std::vector<ProtocolTesting::RelayParticipant> participants;
+  participants.push_back({GOD_KEY, DescriptionFor(GOD)});
+  participants.push_back({PLAYER_KEY, DescriptionFor(PLAYER)});
+  ProtocolTesting::RelayDouble relay("tcp|127.0.0.1:{port}", std::move(participants));
+  ASSERT_TRUE(relay.Start());
+
+  // God, headless, on a manual driver this test ticks with the loop's frames.
+  FolderPeers godFiles(content.Root());
+  Peer::BattleFactory godBattles(true, nullptr);
+  Shared::ThreadSafeDateTime godClock(Shared::DateTime(2026, 1, 1));
+  Shared::StaticLogger logger;
+  Peer::HeadlessPeerHost god(Peer::TransportLogic(relay.ClientAddress()), godClock, GOD_KEY, godFiles, godBattles,
+                             logger, *Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance());
+  Shared::PeriodicLogicManualDriver godDriver{Shared::DeltaTime::Zero()};
+  ASSERT_TRUE(godDriver.Start(&god.RunLogic(), nullptr));
+
+  // The application's relay nests over the content folder's files.
+  FolderPeers playerFiles(content.Root());
+  CL::RelayBattleNests::Services services;
+  services.Resources = &playerFiles;
+  services.Seed = 5;
+  CL::RelayBattleNests nests(services);
+  rig.SetSyncNests(&nests);
+
+  const auto frame = [&] {
+    godClock.SetTime(godClock.Now().AddTicks(50 * Shared::SystemTimeSpan::TicksPerMillisecond));
+    godDriver.Tick();
+    rig.Meta().App().Loop().Frame(0.05);
+    std::this_thread::yield();
+  };
+  const auto framesUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (!done() && std::chrono::steady_clock::now() < deadline) frame();
+    return done();
+  };
+
+  // The match-maker's message, as the meta server sends it.
+  ArvMeta::BattleService* battles = rig.Meta().Data().BattleService();
+  ASSERT_NE(battles, nullptr);
+  Shared::Meta::Common::Pvp::BattleFoundRequest found;
+  found.Address = relay.ClientAddress();
+  found.BattleSecretKey = PLAYER_KEY;
+  battles->OnBattleFound(found);
+  EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
+  ASSERT_TRUE(framesUntil([&] { return rig.Machine().CurrentStateType() == CoreLoopState::Battle; }))
+      << "state " << CL::ToString(rig.Machine().CurrentStateType());
+  EXPECT_EQ(nests.Made(), 1);
+  ASSERT_TRUE(framesUntil([&] { return relay.FramesFrom(PLAYER) > 5; })) << "the player's frames reach the relay";
+  god.ForceComplete();
+  // The finish reaches the player's battle; the player leaves the
+  // after-battle window and the loop goes on.
+  ASSERT_TRUE(framesUntil([&] {
+    Client::Battle::BattleStateMachine* battle = rig.Machine().BattleStateMachine();
+    if (battle != nullptr && battle->CurrentStateType() == Client::Battle::BattleStateType::BattleFinished &&
+        rig.Views().Last != nullptr) {
+      rig.Views().Last->Continue();
+    }
+    const CoreLoopState state = rig.Machine().CurrentStateType();
+    return state != CoreLoopState::Battle && state != CoreLoopState::BattleLoading;
+  })) << "the battle machine is in "
+      << (rig.Machine().BattleStateMachine() != nullptr
+              ? std::string(Client::Battle::ToString(rig.Machine().BattleStateMachine()->CurrentStateType()))
+              : std::string("none"))
+      << ", results " << relay.ResultsFrom(PLAYER) << ", god " << int(god.HowEnded()) << "\n"
+      << ::testing::PrintToString(relay.Journal());
+  EXPECT_EQ(relay.ResultsFrom(PLAYER), 1) << "the player's battle sent its result";
+  EXPECT_EQ(god.HowEnded(), Peer::HeadlessPeerHost::Ending::Finished);
+  EXPECT_NE(std::find(rig.Switches.begin(), rig.Switches.end(), "Battle"), rig.Switches.end());
+  for (const auto& line : log.Formatted()) EXPECT_EQ(line.find(PLAYER_KEY), std::string::npos) << line;
+
+  godDriver.StopAndTick();
+  Client::YALGameConfig::Data().multiThreadAsync = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Battles, RelayBattleLoop, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return p.param ? std::string("OnTheLocalServer") : std::string("InProcess");
+                         });
+
+}  // namespace

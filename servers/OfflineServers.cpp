@@ -1,0 +1,158 @@
+#include "servers/OfflineServers.h"
+
+#include "client/app/auth/AccountRestModels.h"
+#include "meta/database/MetaRecordRegistration.h"
+#include "platform/json/Json.h"
+#include "servers/store/RandomKeys.h"
+
+namespace Servers {
+
+namespace {
+
+// What the account service answers offline: every call refused as an
+// unreachable server's would be, with the error object the service's
+// refusals carry (the client reads one before it goes on offline).
+void RefuseAccountCalls(Bundles::BundleHost& host) {
+  Client::NetworkModels::ErrorResponseData refusal;
+  refusal.errorText = "the account service is out of reach";
+  host.Put("/clientconfig", "{}", "application/json");
+  for (const char* path : {"/create", "/login", "/getorcreate/googleplay", "/getorcreate/gamecenter",
+                           "/bind/googleplay", "/bind/gamecenter"}) {
+    host.PutStatus(path, 400, refusal.ToJson());
+  }
+}
+
+}  // namespace
+
+OfflineServers::OfflineServers() = default;
+
+OfflineServers::~OfflineServers() { Stop(); }
+
+void OfflineServers::SayIfMoved(const OfflineServersOptions& options, const char* name, bool moved, int32_t asked,
+                                int32_t port) const {
+  if (!moved || !options.Say) return;
+  options.Say(std::string(name) + ": port " + std::to_string(asked) + " is in use; it listens on " +
+              std::to_string(port));
+}
+
+bool OfflineServers::Start(const OfflineServersOptions& options, std::string& error) {
+  Stop();
+  mOffline = options.Offline;
+  mBuildVersion = options.BuildVersion;
+  mStatisticsKey = Store::RandomHexKey("stat-");
+  mAdMediationKey = Store::RandomHexKey("ads-");
+  mChatToken = Store::RandomHexKey("chat-");
+  mAnalyticsToken = Store::RandomHexKey("zbx-");
+  std::optional<Store::StateFolder> folder;
+  if (options.StateFolder) {
+    folder.emplace(*options.StateFolder);
+    if (std::optional<std::string> problem = folder->Check()) {
+      error = *problem;
+      return false;
+    }
+  }
+
+  mBundles = std::make_unique<Bundles::BundleHost>();
+  if (!mBundles->PutFolder(options.BundlesFolder, error)) return false;
+  if (!mBundles->Start(options.Ports.Bundles)) {
+    error = "the configuration and bundles host does not start";
+    return false;
+  }
+  SayIfMoved(options, "the configuration and bundles host", mBundles->AskedPortTaken(), options.Ports.Bundles,
+             mBundles->Port());
+  if (mOffline) {
+    RefuseAccountCalls(*mBundles);
+  } else {
+    mCollector = std::make_unique<Analytics::Collector>(mStatisticsKey, mChatToken);
+    if (!mCollector->Start(options.Ports.Analytics)) {
+      error = "the analytics collector does not start";
+      return false;
+    }
+    SayIfMoved(options, "the analytics collector", mCollector->AskedPortTaken(), options.Ports.Analytics,
+               mCollector->Port());
+    if (!StartMeta(options, folder, error) || !StartAccount(options, folder, error)) return false;
+  }
+  mBundles->Put(REMOTE_CONFIG_PATH, RemoteConfigJson(), "application/json");
+  return true;
+}
+
+bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::optional<Store::StateFolder>& folder,
+                               std::string& error) {
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  mItems = std::make_unique<Shared::CommonData::Yal::ItemsDescriptions>();
+  if (!mItems->Load(options.ContentFolder.string())) {
+    error = "the meta server's item database does not load from '" + options.ContentFolder.string() +
+            "': " + mItems->LoadError();
+    return false;
+  }
+  mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
+  mMeta = std::make_unique<Meta::MetaService>(Meta::MetaService::Options{}, mGame.get());
+  if (!mMeta->Start(options.Ports.Meta)) {
+    error = "the meta server does not start";
+    return false;
+  }
+  SayIfMoved(options, "the meta server", mMeta->AskedPortTaken(), options.Ports.Meta, mMeta->Port());
+  return true;
+}
+
+bool OfflineServers::StartAccount(const OfflineServersOptions& options,
+                                  const std::optional<Store::StateFolder>& folder, std::string& error) {
+  mAccount = std::make_unique<Account::AccountService>();
+  if (folder && !mAccount->KeepIn(*folder, error)) return false;
+  Meta::MetaService* meta = mMeta.get();
+  mAccount->SetMeta(meta->ClientAddress(), [meta](int64_t playerId) { return meta->IssueKey(playerId); });
+  mAccount->SetClientConfig("{}");
+  if (!mAccount->Start(options.Ports.Account)) {
+    error = "the account service does not start";
+    return false;
+  }
+  SayIfMoved(options, "the account service", mAccount->AskedPortTaken(), options.Ports.Account, mAccount->Port());
+  return true;
+}
+
+void OfflineServers::Stop() {
+  // The account service first: no login hands out the meta server then.
+  if (mAccount) mAccount->Stop();
+  if (mMeta) mMeta->Stop();
+  if (mCollector) mCollector->Stop();
+  if (mBundles) mBundles->Stop();
+  mAccount.reset();
+  mMeta.reset();
+  mGame.reset();
+  mItems.reset();
+  mCollector.reset();
+  mBundles.reset();
+}
+
+std::string OfflineServers::ClientConfigJson(bool developersBuild) const {
+  const std::string bundles = mBundles ? mBundles->BaseUrl() : std::string();
+  Platform::Json::OrderedValue config = Platform::Json::OrderedValue::object();
+  config["authServerAddress"] = mAccount ? mAccount->BaseUrl() : bundles;
+  config["bundlesURL"] = bundles;
+  config["externalConfigURL"] = bundles + REMOTE_CONFIG_PATH;
+  config["buildVersion"] = mBuildVersion;
+  config["offlineMode"] = mOffline;
+  config["developersBuild"] = developersBuild;
+  // The statistics start before the remote configuration arrives: the
+  // analytics token comes with the built-in one.
+  if (mCollector) {
+    config["analyticsTokenDebug"] = mAnalyticsToken;
+    config["analyticsTokenRelease"] = mAnalyticsToken;
+  }
+  return Platform::Json::Dump(config);
+}
+
+std::string OfflineServers::RemoteConfigJson() const {
+  Platform::Json::OrderedValue config = Platform::Json::OrderedValue::object();
+  config["buildVersion"] = mBuildVersion;
+  // The ad mediation service's key, as a published configuration carries it.
+  config["adMediationAppKey"] = mAdMediationKey;
+  if (mCollector) {
+    config["statisticsGateURL"] = mCollector->BulkUrl();
+    config["statisticsGateAPIKey"] = mStatisticsKey;
+    config["chatToken"] = mChatToken;
+  }
+  return Platform::Json::Dump(config);
+}
+
+}  // namespace Servers

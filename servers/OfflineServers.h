@@ -1,0 +1,105 @@
+#pragma once
+
+// The client's offline servers as one set, started on loopback before the
+// client and stopped after it: the configuration and bundles host, the
+// account service, the meta server with the game's rules and the
+// analytics collector (offline: the configuration and bundles host
+// alone). Each asks for its port and takes another when another program
+// holds it; the client reads them all from what this set says (the
+// configuration it writes for the client's built-in configuration).
+//
+// The state the servers keep between runs (accounts, players) lives in the
+// state folder of the data folder; a folder whose state cannot be taken
+// stops the start with one line. The keys between the client and the
+// servers (the statistics gate's, the ad mediation service's, the team
+// chat's) are made afresh for each start and handed over only through the
+// remote configuration.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "meta/database/ItemsDescriptions.h"
+#include "servers/account/AccountService.h"
+#include "servers/analytics/Collector.h"
+#include "servers/bundles/BundleHost.h"
+#include "servers/game/MetaGame.h"
+#include "servers/meta/MetaService.h"
+#include "servers/store/StateFolder.h"
+
+namespace Servers {
+
+struct OfflineServerPorts {
+  int32_t Bundles = 47700;
+  int32_t Account = 47701;
+  int32_t Meta = 47702;
+  int32_t Analytics = 47703;
+};
+
+struct OfflineServersOptions {
+  // What the bundles server serves (the build's "bundles-server" folder).
+  std::filesystem::path BundlesFolder;
+  // The compiled content whose item database the game plays with.
+  std::filesystem::path ContentFolder;
+  // Where the servers keep their state; none: in memory for this run only.
+  std::optional<std::filesystem::path> StateFolder;
+  // Only the configuration and bundles host.
+  bool Offline = false;
+  OfflineServerPorts Ports;
+  // The build version the remote configuration names.
+  std::string BuildVersion = "1.0.0";
+  // Told of each server that moved off its port ("the account service ...").
+  std::function<void(const std::string&)> Say;
+};
+
+class OfflineServers {
+ public:
+  OfflineServers();
+  ~OfflineServers();
+  OfflineServers(const OfflineServers&) = delete;
+  OfflineServers& operator=(const OfflineServers&) = delete;
+
+  // Starts the set; false with one line in `error` when a server does not
+  // start or the kept state cannot be taken (then nothing runs).
+  bool Start(const OfflineServersOptions& options, std::string& error);
+  void Stop();
+
+  Bundles::BundleHost& BundlesHost() { return *mBundles; }
+  // Null when offline.
+  Account::AccountService* AccountService() { return mAccount.get(); }
+  Meta::MetaService* MetaService() { return mMeta.get(); }
+  Game::MetaGame* Game() { return mGame.get(); }
+  Analytics::Collector* Collector() { return mCollector.get(); }
+
+  // The client's built-in configuration for this set: the servers' URLs,
+  // the build version and whether the run is offline.
+  std::string ClientConfigJson(bool developersBuild) const;
+  // The remote configuration the bundles host serves (its path: REMOTE_CONFIG_PATH).
+  static constexpr const char* REMOTE_CONFIG_PATH = "/config/remote.json";
+  std::string RemoteConfigJson() const;
+
+ private:
+  bool StartAccount(const OfflineServersOptions& options, const std::optional<Store::StateFolder>& folder,
+                    std::string& error);
+  bool StartMeta(const OfflineServersOptions& options, const std::optional<Store::StateFolder>& folder,
+                 std::string& error);
+  void SayIfMoved(const OfflineServersOptions& options, const char* name, bool moved, int32_t asked, int32_t port) const;
+
+  bool mOffline = false;
+  std::string mBuildVersion;
+  std::string mStatisticsKey;
+  std::string mAdMediationKey;
+  std::string mChatToken;
+  std::string mAnalyticsToken;
+  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> mItems;
+  std::unique_ptr<Bundles::BundleHost> mBundles;
+  std::unique_ptr<Analytics::Collector> mCollector;
+  std::unique_ptr<Game::MetaGame> mGame;
+  std::unique_ptr<Meta::MetaService> mMeta;
+  std::unique_ptr<Account::AccountService> mAccount;
+};
+
+}  // namespace Servers

@@ -1,0 +1,121 @@
+#include "servers/game/MetaGame.h"
+
+#include "client/app/inventory/PlayerInventory.h"
+#include "log/Log.h"
+#include "meta/models/StoryTowerModels.h"
+#include "servers/game/StoryRules.h"
+#include "servers/meta/MetaService.h"
+#include "servers/meta/MetaSession.h"
+
+namespace Servers::Game {
+
+void RuleContext::Changed(const Item& item) {
+  for (auto& change : mChanges) {
+    if (change->ItemId == item.ItemId) {
+      change->Item = Store.Copy(item);
+      return;
+    }
+  }
+  mChanges.push_back(ItemUpdateContainer::Update(Store.Copy(item)));
+}
+
+const RuleTable::RequestRule* RuleTable::RequestRuleOf(const std::string& declaration) const {
+  const auto it = mRequests.find(declaration);
+  return it != mRequests.end() ? &it->second : nullptr;
+}
+
+const RuleTable::MessageRule* RuleTable::MessageRuleOf(const std::string& declaration) const {
+  const auto it = mMessages.find(declaration);
+  return it != mMessages.end() ? &it->second : nullptr;
+}
+
+MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder)
+    : mItems(items), mStore(std::move(folder)) {
+  RegisterStoryRules(mRules);
+  RegisterTutorialRules(mRules);
+}
+
+MetaGame::~MetaGame() = default;
+
+PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
+  bool made = false;
+  PlayerState* state = nullptr;
+  try {
+    state = &mStore.Get(session.PlayerId(), made);
+  } catch (const Store::StateError& e) {
+    Shared::Log::e("MetaGame: player {0} cannot play: {1}", session.PlayerId(), e.what());
+    session.CloseConnection(Shared::Protocol::CloseConnectionReason::UnspecifiedError, e.what());
+    return nullptr;
+  }
+  if (made) {
+    // A new player: the starter inventory, with the story still to play.
+    for (auto& item : ArvMeta::PlayerInventory::BuildSampleItems(mItems)) {
+      if (auto* story = dynamic_cast<Shared::ArvMeta::Items::StoryMissionsBuildingItem*>(item.get())) {
+        story->Missions.clear();
+      }
+      state->NextItemId = std::max(state->NextItemId, item->ItemId.mId + 1);
+      state->Items.push_back(ItemUpdateContainer::Update(std::move(item)));
+    }
+    std::string error;
+    if (!mStore.Save(*state, error)) {
+      Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", session.PlayerId(), error);
+      return nullptr;
+    }
+  }
+  return state;
+}
+
+void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
+  Shared::ArvMeta::Items::ItemsUpdate update;
+  {
+    std::lock_guard<std::mutex> lock(mStore.Lock());
+    PlayerState* state = StateOf(session);
+    if (state == nullptr) return;
+    for (const auto& entry : state->Items) {
+      if (entry->Item != nullptr) update.Items.push_back(ItemUpdateContainer::Update(mStore.Copy(*entry->Item)));
+    }
+  }
+  session.PushItems(update);
+  session.EnterPlayer();
+}
+
+bool MetaGame::Commit(RuleContext& context) {
+  std::string error;
+  if (!mStore.Save(context.State, error)) {
+    Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", context.State.PlayerId, error);
+    return false;
+  }
+  std::vector<std::unique_ptr<ItemUpdateContainer>> changes = context.TakeChanges();
+  if (!changes.empty()) {
+    Shared::ArvMeta::Items::ItemsUpdate update(0, 0, std::move(changes));
+    context.Session.PushItems(update);
+  }
+  return true;
+}
+
+std::optional<Meta::RuleReply> MetaGame::Answer(Meta::MetaSession& session, const std::string& declaration,
+                                                const Serializer::IDataStruct& request) {
+  const RuleTable::RequestRule* rule = mRules.RequestRuleOf(declaration);
+  if (rule == nullptr) return std::nullopt;
+  std::lock_guard<std::mutex> lock(mStore.Lock());
+  PlayerState* state = StateOf(session);
+  if (state == nullptr) return Meta::RuleReply{nullptr, "the player's state cannot be had"};
+  RuleContext context(session, *state, mStore, mItems);
+  std::optional<Meta::RuleReply> reply = (*rule)(context, request);
+  if (!Commit(context)) return Meta::RuleReply{nullptr, "the player's state cannot be kept"};
+  return reply;
+}
+
+void MetaGame::OnMessage(Meta::MetaSession& session, const std::string& declaration,
+                         const Serializer::IDataStruct& message) {
+  const RuleTable::MessageRule* rule = mRules.MessageRuleOf(declaration);
+  if (rule == nullptr) return;
+  std::lock_guard<std::mutex> lock(mStore.Lock());
+  PlayerState* state = StateOf(session);
+  if (state == nullptr) return;
+  RuleContext context(session, *state, mStore, mItems);
+  (*rule)(context, message);
+  Commit(context);
+}
+
+}  // namespace Servers::Game

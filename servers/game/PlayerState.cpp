@@ -1,0 +1,140 @@
+#include "servers/game/PlayerState.h"
+
+#include "client/app/network/MetaYalProtocol.h"
+#include "meta/models/MetaModelNames.h"
+#include "meta/models/MetaYalProtocolVersion.h"
+#include "serializer/binary/DataReader.h"
+#include "serializer/binary/DataWriter.h"
+
+namespace Servers::Game {
+
+Item* PlayerState::Find(ItemID id) {
+  for (auto& entry : Items) {
+    if (entry->Item != nullptr && entry->Item->ItemId == id) return entry->Item.get();
+  }
+  return nullptr;
+}
+
+StoryProgress* PlayerState::StoryOf(const std::string& missionUid) {
+  for (StoryProgress& progress : Story) {
+    if (progress.MissionUid == missionUid) return &progress;
+  }
+  return nullptr;
+}
+
+Item& PlayerState::Add(std::unique_ptr<Item> item) {
+  item->ItemId = ItemID::DeserializeFrom(NextItemId++);
+  Item& kept = *item;
+  Items.push_back(ItemUpdateContainer::Update(std::move(item)));
+  return kept;
+}
+
+bool PlayerState::Serialize(Serializer::IBinarySerializer& dst) {
+  dst.Add(PlayerId);
+  dst.Add(NextItemId);
+  if (!dst.Add(Items)) return false;
+  // The story as parallel lists, one entry per mission.
+  std::vector<std::string> acts;
+  std::vector<std::string> missions;
+  std::vector<uint8_t> stars;
+  std::vector<int32_t> completions;
+  if (!dst.isReader()) {
+    for (const StoryProgress& progress : Story) {
+      acts.push_back(progress.ActUid);
+      missions.push_back(progress.MissionUid);
+      stars.push_back(progress.Stars);
+      completions.push_back(progress.Completions);
+    }
+  }
+  dst.Add(acts);
+  dst.Add(missions);
+  dst.Add(stars);
+  dst.Add(completions);
+  if (dst.isReader()) {
+    if (missions.size() != acts.size() || stars.size() != acts.size() || completions.size() != acts.size()) return false;
+    Story.clear();
+    for (size_t i = 0; i < acts.size(); ++i) Story.push_back(StoryProgress{acts[i], missions[i], stars[i], completions[i]});
+  }
+  dst.Add(StartedAct);
+  dst.Add(StartedMission);
+  dst.Add(TutorialStages);
+  return true;
+}
+
+PlayerStore::PlayerStore(std::optional<Store::StateFolder> folder) : mFolder(std::move(folder)) {
+  ::Meta::Common::RegisterMetaModelNames();
+  MetaYalProtocol protocol;
+  const NewProtocol::ProtocolInfoPtr info = protocol.GetInfo(Network::Core::MetaYalProtocolVersion::TypeHashes());
+  mProtocolHash = info->Hash;
+  mFactory = std::make_unique<Serializer::RegularModelFactory>(info->FactoryModels);
+}
+
+PlayerStore::~PlayerStore() = default;
+
+PlayerState& PlayerStore::Get(int64_t playerId, bool& made) {
+  made = false;
+  const auto known = mStates.find(playerId);
+  if (known != mStates.end()) return *known->second;
+  auto state = std::make_unique<PlayerState>();
+  state->PlayerId = playerId;
+  std::optional<std::string> bytes = mFolder ? mFolder->Read(NameOf(playerId), STATE_KIND) : std::nullopt;
+  if (bytes) {
+    const std::string path = mFolder->PathOf(NameOf(playerId)).string();
+    std::vector<uint8_t> data(bytes->begin(), bytes->end());
+    Serializer::DataReader reader(*mFactory, nullptr);
+    reader.Reader.Reset(data, 0, -1);
+    std::string hash;
+    try {
+      reader.Add(hash);
+      if (hash != mProtocolHash) {
+        throw Store::StateError("'" + path + "' holds items of other meta models (protocol " + hash +
+                                "), not of this client's");
+      }
+      if (!state->Serialize(reader)) throw Store::StateError("'" + path + "' is damaged: its player state does not read");
+    } catch (const Store::StateError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw Store::StateError("'" + path + "' is damaged: " + e.what());
+    }
+    if (state->PlayerId != playerId) {
+      throw Store::StateError("'" + path + "' holds the state of player " + std::to_string(state->PlayerId));
+    }
+  } else {
+    made = true;
+  }
+  PlayerState& kept = *state;
+  mStates[playerId] = std::move(state);
+  return kept;
+}
+
+bool PlayerStore::Save(const PlayerState& state, std::string& error) {
+  if (!mFolder) return true;
+  Serializer::DataWriter writer(*mFactory);
+  std::string hash = mProtocolHash;
+  writer.Add(hash);
+  if (!const_cast<PlayerState&>(state).Serialize(writer)) {
+    error = "the state of player " + std::to_string(state.PlayerId) + " does not write";
+    return false;
+  }
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  return mFolder->Write(NameOf(state.PlayerId), STATE_KIND,
+                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), error);
+}
+
+std::unique_ptr<Item> PlayerStore::Copy(const Item& item) const {
+  Serializer::DataWriter writer(*mFactory);
+  std::unique_ptr<Item> lent(const_cast<Item*>(&item));
+  struct TakeBack {
+    std::unique_ptr<Item>& Lent;
+    ~TakeBack() { (void)Lent.release(); }
+  } takeBack{lent};
+  if (!writer.Add(lent)) return nullptr;
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  Serializer::DataReader reader(*mFactory, nullptr);
+  reader.Reader.Reset(bytes, 0, -1);
+  std::unique_ptr<Item> copy;
+  if (!reader.Add(copy)) return nullptr;
+  return copy;
+}
+
+}  // namespace Servers::Game

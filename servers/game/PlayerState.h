@@ -1,0 +1,97 @@
+#pragma once
+
+// One player's state as the game keeps it between runs: every item the
+// player owns (as the meta server sends items), the next free item id, the
+// story missions played with their best stars and completions, the story
+// mission started and not yet completed, and the tutorial stages done.
+//
+// PlayerStore keeps the states of the players who connected, each in the
+// state folder ("meta-player-<id>") after every change, written with the
+// meta protocol's model table; a state written with another table (other
+// item models) is refused as one of another version.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "meta/models/ItemUpdates.h"
+#include "serializer/binary/IDataStruct.h"
+#include "serializer/factory/ModelTinyFactory.h"
+#include "servers/store/StateFolder.h"
+
+namespace Servers::Game {
+
+using Shared::ArvMeta::Items::Item;
+using Shared::ArvMeta::Items::ItemID;
+using Shared::ArvMeta::Items::ItemUpdateContainer;
+
+struct StoryProgress {
+  std::string ActUid;
+  std::string MissionUid;
+  uint8_t Stars = 0;
+  int32_t Completions = 0;
+};
+
+class PlayerState final : public Serializer::IDataStruct {
+ public:
+  int64_t PlayerId = 0;
+  int32_t NextItemId = 1;
+  // One Update entry per item.
+  std::vector<std::unique_ptr<ItemUpdateContainer>> Items;
+  std::vector<StoryProgress> Story;
+  std::optional<std::string> StartedAct;
+  std::optional<std::string> StartedMission;
+  std::vector<int16_t> TutorialStages;
+
+  Item* Find(ItemID id);
+  template <class T>
+  T* FindFirst() {
+    for (auto& entry : Items) {
+      if (auto* typed = dynamic_cast<T*>(entry->Item.get())) return typed;
+    }
+    return nullptr;
+  }
+  // The progress of a mission; null when it was never completed.
+  StoryProgress* StoryOf(const std::string& missionUid);
+  // Gives the item the next id and keeps it; the item.
+  Item& Add(std::unique_ptr<Item> item);
+
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+};
+
+class PlayerStore {
+ public:
+  static constexpr const char* STATE_KIND = "meta-player";
+
+  // `folder`: none keeps the states in memory only.
+  explicit PlayerStore(std::optional<Store::StateFolder> folder);
+  ~PlayerStore();
+
+  // The player's state, read from the folder the first time; a new one
+  // (nothing kept yet) when `made` says so. A StateError when the kept one
+  // cannot be taken.
+  PlayerState& Get(int64_t playerId, bool& made);
+  // Writes the player's state; false with the reason in `error`.
+  bool Save(const PlayerState& state, std::string& error);
+
+  // Copies of items as the meta protocol carries them.
+  std::unique_ptr<Item> Copy(const Item& item) const;
+
+  // Callers hold it around Get, their changes and Save.
+  std::mutex& Lock() { return mLock; }
+
+ private:
+  std::string NameOf(int64_t playerId) const { return "meta-player-" + std::to_string(playerId); }
+
+  std::optional<Store::StateFolder> mFolder;
+  std::string mProtocolHash;
+  std::unique_ptr<Serializer::RegularModelFactory> mFactory;
+  std::mutex mLock;
+  std::map<int64_t, std::unique_ptr<PlayerState>> mStates;
+};
+
+}  // namespace Servers::Game

@@ -1,0 +1,71 @@
+#include "servers/http/HttpHost.h"
+
+#include <sys/socket.h>
+
+#include <chrono>
+
+namespace Servers::Http {
+
+HttpHost::HttpHost(Handler handler) : mHandler(std::move(handler)) {
+  // cpp-httplib's default also sets SO_REUSEPORT, with which a second
+  // server could bind a port another one listens on and share its
+  // connections; a port in use must be refused so that the host moves.
+  mServer.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  });
+  // One request per connection: a stop never waits for idle keep-alives.
+  mServer.set_keep_alive_max_count(1);
+  auto serve = [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); };
+  mServer.Get(".*", serve);
+  mServer.Post(".*", serve);
+}
+
+HttpHost::~HttpHost() { Stop(); }
+
+bool HttpHost::Start(int32_t port) {
+  if (mThread.joinable()) return mPort > 0;
+  mAskedPortTaken = false;
+  if (port > 0 && mServer.bind_to_port("127.0.0.1", port)) {
+    mPort = port;
+  } else {
+    mAskedPortTaken = port > 0;
+    mPort = mServer.bind_to_any_port("127.0.0.1");
+  }
+  if (mPort <= 0) return false;
+  mThread = std::thread([this] { mServer.listen_after_bind(); });
+  // A stop issued before the loop runs would be lost and the join would
+  // never return; connections made meanwhile wait in the listen queue.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!mServer.is_running() && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  return mServer.is_running();
+}
+
+void HttpHost::Stop() {
+  if (!mThread.joinable()) return;
+  mServer.stop();
+  mThread.join();
+}
+
+std::string HttpHost::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }
+
+void HttpHost::SetFilter(Filter filter) {
+  std::shared_ptr<const Filter> next = filter ? std::make_shared<const Filter>(std::move(filter)) : nullptr;
+  std::lock_guard<std::mutex> lock(mFilterLock);
+  mFilter = std::move(next);
+}
+
+void HttpHost::Serve(const httplib::Request& request, httplib::Response& response) {
+  std::shared_ptr<const Filter> filter;
+  {
+    std::lock_guard<std::mutex> lock(mFilterLock);
+    filter = mFilter;
+  }
+  if (filter) {
+    (*filter)(request, response, mHandler);
+  } else {
+    mHandler(request, response);
+  }
+}
+
+}  // namespace Servers::Http

@@ -1,0 +1,60 @@
+#pragma once
+
+// One HTTP service of the offline servers on 127.0.0.1: cpp-httplib on a
+// thread of its own, at the port asked for or, when another program holds
+// that one, at a port the system picks (the caller hands the port it got
+// to the client). Every GET and POST goes to the service's handler. A
+// filter may stand in front of the handler: it answers itself, or runs the
+// handler (`next`) and reshapes what it answered; the tests script their
+// faults with one.
+
+#include <httplib.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Servers::Http {
+
+class HttpHost {
+ public:
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  using Filter = std::function<void(const httplib::Request&, httplib::Response&, const Handler& next)>;
+
+  explicit HttpHost(Handler handler);
+  ~HttpHost();
+  HttpHost(const HttpHost&) = delete;
+  HttpHost& operator=(const HttpHost&) = delete;
+
+  // Binds 127.0.0.1:`port` (0: any free port; a port in use: any free one)
+  // and starts serving; false when no port could be bound at all. Returns
+  // once the server accepts connections.
+  bool Start(int32_t port = 0);
+  // Stops serving and waits for the server's thread; a second call does nothing.
+  void Stop();
+
+  int32_t Port() const { return mPort; }
+  // "http://127.0.0.1:<port>"
+  std::string BaseUrl() const;
+  // Start was asked for a port that another program holds.
+  bool AskedPortTaken() const { return mAskedPortTaken; }
+
+  // Replaces the filter (none: the handler answers alone); any thread.
+  void SetFilter(Filter filter);
+
+ private:
+  void Serve(const httplib::Request& request, httplib::Response& response);
+
+  Handler mHandler;
+  std::mutex mFilterLock;
+  std::shared_ptr<const Filter> mFilter;
+  httplib::Server mServer;
+  std::thread mThread;
+  int32_t mPort = 0;
+  bool mAskedPortTaken = false;
+};
+
+}  // namespace Servers::Http

@@ -1,0 +1,112 @@
+#include "servers/protocol/ProtocolServerHost.h"
+
+#include <exception>
+
+#include "log/Log.h"
+#include "net/sockets/tcp/TcpServer.h"
+#include "net/transport/TransportFactory.h"
+#include "net/transport/layers/LoggingLayer.h"
+#include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/ZipLayer.h"
+#include "net/transport/reconnectable/ReconnectableTransports.h"
+#include "platform/net/Sockets.h"
+
+namespace Servers::Protocol {
+
+using Transport::Abstractions::IAckRawServer;
+using Transport::Abstractions::ITransport;
+using Transport::Abstractions::ITransportFactory;
+using Transport::Abstractions::ITransportProducer;
+
+namespace {
+
+// Hands the tcp producer's server on and remembers it: its port is known
+// once it has started.
+class PortTakingProducer final : public ITransportProducer {
+ public:
+  explicit PortTakingProducer(std::function<int32_t()>* portOf) : mPortOf(portOf) {}
+  std::string Name() const override { return mInner.Name(); }
+  std::unique_ptr<ITransport> Produce(std::string_view params, ITransportFactory& factory,
+                                      Shared::IPeriodicLogicRunner* runner) override {
+    std::unique_ptr<ITransport> made = mInner.Produce(params, factory, runner);
+    if (auto* tcp = dynamic_cast<Transport::Transports::Tcp::AckRawTcpServer*>(made.get())) {
+      *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
+    }
+    return made;
+  }
+
+ private:
+  Transport::Transports::Tcp::AckRawTcpServerProducer mInner;
+  std::function<int32_t()>* mPortOf;
+};
+
+std::string AddressWithPort(const std::string& addressTemplate, int32_t port) {
+  std::string out = addressTemplate;
+  const size_t at = out.find("{port}");
+  if (at != std::string::npos) out.replace(at, 6, std::to_string(port));
+  return out;
+}
+
+// Whether a listener of another program holds the port (a bound socket
+// with SO_REUSEADDR is refused only by one that listens).
+bool PortHeld(int32_t port) {
+  Platform::Net::TcpListener probe("127.0.0.1", port);
+  try {
+    probe.Bind();
+  } catch (const std::exception&) {
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ProtocolServerHost::ProtocolServerHost(std::string clientAddressTemplate, FactoryMaker makeFactory)
+    : mTemplate(std::move(clientAddressTemplate)), mMakeFactory(std::move(makeFactory)) {}
+
+ProtocolServerHost::~ProtocolServerHost() { Stop(); }
+
+bool ProtocolServerHost::Start(int32_t port, int32_t threads, Shared::DeltaTime period) {
+  if (mFactory) return true;
+  mAskedPortTaken = false;
+  if (port > 0 && PortHeld(port)) {
+    mAskedPortTaken = true;
+    port = 0;
+  }
+  if (StartAt(port, threads, period)) return true;
+  // Taken between the look and the bind: any free port then.
+  if (port == 0) return false;
+  mAskedPortTaken = true;
+  return StartAt(0, threads, period);
+}
+
+bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTime period) {
+  Stop();
+  mFactory.reset();
+  mPortOf = nullptr;
+  Transport::TransportFactory factory;
+  factory.Register(std::make_unique<PortTakingProducer>(&mPortOf));
+  factory.Register(std::make_unique<Transport::Transports::Reconnectable::AckRawReconnectableServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
+  std::unique_ptr<IAckRawServer> transport = factory.ConstructAs<IAckRawServer>(AddressWithPort(mTemplate, port), nullptr);
+  if (!transport || !mPortOf) return false;
+  mFactory = mMakeFactory(std::move(transport));
+  if (!mFactory) return false;
+  if (mFactory->Start(&Shared::Log::StaticLogger(), period, threads)) return true;
+  mFactory->Dispose();
+  mFactory.reset();
+  mPortOf = nullptr;
+  return false;
+}
+
+void ProtocolServerHost::Stop() {
+  if (mFactory) mFactory->Dispose();
+}
+
+int32_t ProtocolServerHost::Port() const { return mPortOf ? mPortOf() : 0; }
+
+std::string ProtocolServerHost::ClientAddress() const { return AddressWithPort(mTemplate, Port()); }
+
+}  // namespace Servers::Protocol

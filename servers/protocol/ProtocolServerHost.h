@@ -1,0 +1,54 @@
+#pragma once
+
+// A server of the message protocol on 127.0.0.1, for the offline servers:
+// the transport chain of a client address template through the real
+// server producers ("tcp|127.0.0.1:{port}", with the zip, reconnectable,
+// monitoring and logging layers in front as the template names them) and
+// one protocol factory over it, which the caller makes. The port asked for
+// is taken when it is free; when another program holds it the server
+// listens on a port the system picks, and ClientAddress() says which.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/time/Time.h"
+#include "net/protocol/ServerProtocol.h"
+#include "net/transport/Abstractions.h"
+
+namespace Servers::Protocol {
+
+class ProtocolServerHost {
+ public:
+  using FactoryMaker = std::function<std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase>(
+      std::unique_ptr<Transport::Abstractions::IAckRawServer> transport)>;
+
+  // `clientAddressTemplate` holds "{port}" where the port goes.
+  ProtocolServerHost(std::string clientAddressTemplate, FactoryMaker makeFactory);
+  ~ProtocolServerHost();
+  ProtocolServerHost(const ProtocolServerHost&) = delete;
+  ProtocolServerHost& operator=(const ProtocolServerHost&) = delete;
+
+  // The transport at `port` (0: any free port; one in use: any free one)
+  // with its factory, and their drivers; false when it does not start.
+  bool Start(int32_t port = 0, int32_t threads = 2, Shared::DeltaTime period = Shared::DeltaTime(5));
+  // Stops the factory and its transport now.
+  void Stop();
+
+  int32_t Port() const;
+  std::string ClientAddress() const;
+  bool AskedPortTaken() const { return mAskedPortTaken; }
+  NewProtocol::AckRawServerProtocolFactoryBase* Factory() const { return mFactory.get(); }
+
+ private:
+  bool StartAt(int32_t port, int32_t threads, Shared::DeltaTime period);
+
+  std::string mTemplate;
+  FactoryMaker mMakeFactory;
+  std::function<int32_t()> mPortOf;
+  std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase> mFactory;
+  bool mAskedPortTaken = false;
+};
+
+}  // namespace Servers::Protocol
