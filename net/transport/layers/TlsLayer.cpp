@@ -34,6 +34,13 @@ using Abstractions::IAckRawServerHandler;
 using Shared::CollectableByteArraySegmentWrapper;
 using Shared::Buffer::IMemoryBufferAccessor;
 
+// A client context with the trust it was built from; sessions hold theirs.
+struct ClientContext {
+  SSL_CTX* Context = nullptr;
+  ClientTrust Trust;
+  ~ClientContext() { SSL_CTX_free(Context); }
+};
+
 namespace {
 
 // The first byte of every plaintext message.
@@ -82,12 +89,6 @@ bool PinCovers(int error) {
   }
 }
 
-struct ClientContext {
-  SSL_CTX* Context = nullptr;
-  ClientTrust Trust;
-  ~ClientContext() { SSL_CTX_free(Context); }
-};
-
 int VerifyPeer(int ok, X509_STORE_CTX* store);
 
 std::shared_ptr<ClientContext> BuildClientContext(const ClientTrust& trust) {
@@ -117,9 +118,6 @@ std::shared_ptr<ClientContext> CurrentClientContext() {
   if (!cell.Context) cell.Context = BuildClientContext(cell.Trust);
   return cell.Context;
 }
-
-
-
 
 }  // namespace
 
