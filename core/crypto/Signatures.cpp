@@ -105,7 +105,13 @@ std::string SignedDocument::Seal(std::string_view payload, const Ed25519PrivateK
   Platform::Json::OrderedValue root = Platform::Json::OrderedValue::object();
   root["payload"] = std::string(payload);
   root["signature"] = Text::Base64::Encode(signature->data(), signature->size());
-  return Platform::Json::Dump(root);
+  // A JSON string carries text only: strict, so no byte is replaced and the
+  // envelope holds exactly the bytes signed.
+  try {
+    return root.dump(-1, ' ', false, Platform::Json::OrderedValue::error_handler_t::strict);
+  } catch (const std::exception&) {
+    throw std::runtime_error("the payload to sign is not UTF-8 text");
+  }
 }
 
 std::optional<std::string> SignedDocument::Open(std::string_view text, std::string_view publicKeyText,

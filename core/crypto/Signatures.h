@@ -53,7 +53,7 @@ class SignedDocument {
   static constexpr size_t MAX_BYTES = size_t(4) << 20;
 
   // The envelope of `payload` signed with `key`; throws std::runtime_error
-  // when the crypto library refuses.
+  // when the crypto library refuses or the payload is not UTF-8 text.
   static std::string Seal(std::string_view payload, const Ed25519PrivateKey& key);
 
   // The payload when `text` is an envelope whose signature `publicKeyText`

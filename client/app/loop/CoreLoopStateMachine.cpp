@@ -18,6 +18,7 @@
 #include "log/setup/YALGameConfig.h"
 #include "platform/json/Json.h"
 #include "platform/loop/EngineLoop.h"
+#include "platform/prefs/CredentialStore.h"
 #include "serializer/telemetry/TelemetryStateTime.h"
 
 namespace Client::CoreLoop {
@@ -453,7 +454,11 @@ void CoreLoopStateMachine::setPlayerInfo(const Client::Auth::PlayerInfo& playerI
   bool accountChanged = false;
   if (player.PlayerInfo.IsValid() && player.PlayerInfo.AccountKey != playerInfo.AccountKey) {
     player.WipeLocalData();
+    // The key a switch of accounts keeps outlives the switch's own wipe.
+    const std::optional<std::string> replaced =
+        Platform::Prefs::CredentialStore().Read(Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY);
     Client::YALGameConfig::DeletePlayerPrefs();
+    if (replaced) Platform::Prefs::CredentialStore().Write(Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY, *replaced);
     Client::YALGameConfig::LoadConfig({}, false);
     accountChanged = true;
   }
