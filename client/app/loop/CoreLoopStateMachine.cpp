@@ -453,10 +453,10 @@ void CoreLoopStateMachine::setPlayerInfo(const Client::Auth::PlayerInfo& playerI
   Client::CoreLoop::PlayerData& player = PlayerData();
   bool accountChanged = false;
   if (player.PlayerInfo.IsValid() && player.PlayerInfo.AccountKey != playerInfo.AccountKey) {
-    player.WipeLocalData();
     // The key a switch of accounts keeps outlives the switch's own wipe.
     const std::optional<std::string> replaced =
         Platform::Prefs::CredentialStore().Read(Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY);
+    player.WipeLocalData();
     Client::YALGameConfig::DeletePlayerPrefs();
     if (replaced) Platform::Prefs::CredentialStore().Write(Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY, *replaced);
     Client::YALGameConfig::LoadConfig({}, false);
