@@ -62,6 +62,7 @@
 #include "platform/ads/AdMediation.h"
 #include "platform/analytics/NativeAnalytics.h"
 #include "platform/device/Application.h"
+#include "platform/files/Files.h"
 #include "platform/prefs/CredentialStore.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
@@ -75,12 +76,12 @@ using Client::CoreLoop::CoreLoopState;
 
 namespace {
 
+// Private as the rest of the data folder: the built-in configuration is what
+// the client trusts.
 bool WriteServicesText(const fs::path& path, const std::string& text) {
-  std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out);
+  std::string error;
+  return Platform::Files::MakePrivateFolders(path.parent_path().string()) &&
+         Platform::Files::WriteFileAtomically(path.string(), std::string_view(text), 0600, error);
 }
 
 // Whether a pointer slot holds something: taken out and put back.

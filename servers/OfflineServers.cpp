@@ -1,7 +1,10 @@
 #include "servers/OfflineServers.h"
 
+#include <exception>
+
 #include "client/app/auth/AccountRestModels.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "platform/json/Json.h"
 #include "servers/store/RandomKeys.h"
 
@@ -12,10 +15,10 @@ namespace {
 // What the account service answers offline: every call refused as an
 // unreachable server's would be, with the error object the service's
 // refusals carry (the client reads one before it goes on offline).
-void RefuseAccountCalls(Bundles::BundleHost& host) {
+void RefuseAccountCalls(Bundles::BundleHost& host, const std::string& signedClientConfig) {
   Client::NetworkModels::ErrorResponseData refusal;
   refusal.errorText = "the account service is out of reach";
-  host.Put("/clientconfig", "{}", "application/json");
+  host.Put("/clientconfig", signedClientConfig, "application/json");
   for (const char* path : {"/create", "/login", "/getorcreate/googleplay", "/getorcreate/gamecenter",
                            "/bind/googleplay", "/bind/gamecenter"}) {
     host.PutStatus(path, 400, refusal.ToJson());
@@ -43,6 +46,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
   mAdMediationKey = Store::RandomHexKey("ads-");
   mChatToken = Store::RandomHexKey("chat-");
   mAnalyticsToken = Store::RandomHexKey("zbx-");
+  if (!MakeKeys(error)) return false;
   std::optional<Store::StateFolder> folder;
   if (options.StateFolder) {
     folder.emplace(*options.StateFolder);
@@ -54,6 +58,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
 
   mBundles = std::make_unique<Bundles::BundleHost>();
   if (!mBundles->PutFolder(options.BundlesFolder, error)) return false;
+  mBundles->SealIndexes(mSigning.Private);
   if (!mBundles->Start(options.Ports.Bundles)) {
     error = "the configuration and bundles host does not start";
     return false;
@@ -61,7 +66,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
   SayIfMoved(options, "the configuration and bundles host", mBundles->AskedPortTaken(), options.Ports.Bundles,
              mBundles->Port());
   if (mOffline) {
-    RefuseAccountCalls(*mBundles);
+    RefuseAccountCalls(*mBundles, Sign("{}"));
   } else {
     mCollector = std::make_unique<Analytics::Collector>(mStatisticsKey, mChatToken);
     if (!mCollector->Start(options.Ports.Analytics)) {
@@ -72,7 +77,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
                mCollector->Port());
     if (!StartMeta(options, folder, error) || !StartAccount(options, folder, error)) return false;
   }
-  mBundles->Put(REMOTE_CONFIG_PATH, RemoteConfigJson(), "application/json");
+  mBundles->Put(REMOTE_CONFIG_PATH, Sign(RemoteConfigJson()), "application/json");
   return true;
 }
 
@@ -86,7 +91,11 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     return false;
   }
   mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
-  mMeta = std::make_unique<Meta::MetaService>(Meta::MetaService::Options{}, mGame.get());
+  // The session key goes only encrypted, to the server of the pinned key.
+  Meta::MetaService::Options meta;
+  meta.Chain = "tls|tcp";
+  meta.Identity = mTls;
+  mMeta = std::make_unique<Meta::MetaService>(std::move(meta), mGame.get());
   if (!mMeta->Start(options.Ports.Meta)) {
     error = "the meta server does not start";
     return false;
@@ -101,7 +110,7 @@ bool OfflineServers::StartAccount(const OfflineServersOptions& options,
   if (folder && !mAccount->KeepIn(*folder, error)) return false;
   Meta::MetaService* meta = mMeta.get();
   mAccount->SetMeta(meta->ClientAddress(), [meta](int64_t playerId) { return meta->IssueKey(playerId); });
-  mAccount->SetClientConfig("{}");
+  mAccount->SetClientConfig(Sign("{}"));
   if (!mAccount->Start(options.Ports.Account)) {
     error = "the account service does not start";
     return false;
@@ -133,6 +142,11 @@ std::string OfflineServers::ClientConfigJson(bool developersBuild) const {
   config["buildVersion"] = mBuildVersion;
   config["offlineMode"] = mOffline;
   config["developersBuild"] = developersBuild;
+  config["configPublicKey"] = PublicKeyText();
+  // The meta server's own certificate, pinned: no authority vouches for it.
+  config["tlsPinnedKeys"] = mTls ? Transport::Transports::Tls::PinText(mTls->Pin()) : std::string();
+  config["useSystemCertificates"] = false;
+  config["allowPlainMetaConnection"] = false;
   // The statistics start before the remote configuration arrives: the
   // analytics token comes with the built-in one.
   if (mCollector) {
@@ -141,6 +155,34 @@ std::string OfflineServers::ClientConfigJson(bool developersBuild) const {
   }
   return Platform::Json::Dump(config);
 }
+
+bool OfflineServers::MakeKeys(std::string& error) {
+  const std::optional<Shared::Crypto::Ed25519KeyPair> pair = Shared::Crypto::Ed25519::Generate();
+  if (!pair) {
+    error = "the offline servers' signing key cannot be made";
+    return false;
+  }
+  mSigning = *pair;
+  using Transport::Transports::Tls::TlsServerIdentity;
+  try {
+    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {"127.0.0.1"}, 30);
+    mTls = TlsServerIdentity::FromPem(made.CertificatePem, made.PrivateKeyPem, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+    mTls.reset();
+  }
+  if (!mTls) {
+    error = "the meta server's certificate cannot be made: " + error;
+    return false;
+  }
+  return true;
+}
+
+std::string OfflineServers::Sign(std::string_view payload) const {
+  return Shared::Crypto::SignedDocument::Seal(payload, mSigning.Private);
+}
+
+std::string OfflineServers::PublicKeyText() const { return Shared::Crypto::Ed25519::KeyText(mSigning.Public); }
 
 std::string OfflineServers::RemoteConfigJson() const {
   Platform::Json::OrderedValue config = Platform::Json::OrderedValue::object();

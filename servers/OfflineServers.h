@@ -14,6 +14,15 @@
 // servers (the statistics gate's, the ad mediation service's, the team
 // chat's) are made afresh for each start and handed over only through the
 // remote configuration.
+//
+// Whom the client trusts is made at each start too, and only its public
+// halves leave the set: an Ed25519 key signs the remote configuration, the
+// account service's client configuration and the bundle indexes, and a
+// self-signed certificate for 127.0.0.1 serves the meta server over TLS.
+// The client that starts the set is given the signing key's public half
+// and the certificate's key pin in the built-in configuration the set
+// writes for it (ClientConfigJson); no private key is built in, kept on
+// disk, or handed out.
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +31,7 @@
 #include <optional>
 #include <string>
 
+#include "core/crypto/Signatures.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "servers/account/AccountService.h"
 #include "servers/analytics/Collector.h"
@@ -75,13 +85,20 @@ class OfflineServers {
   Analytics::Collector* Collector() { return mCollector.get(); }
 
   // The client's built-in configuration for this set: the servers' URLs,
-  // the build version and whether the run is offline.
+  // the build version, whether the run is offline, the signing key's
+  // public half and the meta server's key pin.
   std::string ClientConfigJson(bool developersBuild) const;
   // The remote configuration the bundles host serves (its path: REMOTE_CONFIG_PATH).
   static constexpr const char* REMOTE_CONFIG_PATH = "/config/remote.json";
+  // Its payload; served as a signed document of the set's key (Sign).
   std::string RemoteConfigJson() const;
+  // `payload` as a signed document of the set's key.
+  std::string Sign(std::string_view payload) const;
+  // The public half of the signing key (Base64), as the client holds it.
+  std::string PublicKeyText() const;
 
  private:
+  bool MakeKeys(std::string& error);
   bool StartAccount(const OfflineServersOptions& options, const std::optional<Store::StateFolder>& folder,
                     std::string& error);
   bool StartMeta(const OfflineServersOptions& options, const std::optional<Store::StateFolder>& folder,
@@ -94,6 +111,8 @@ class OfflineServers {
   std::string mAdMediationKey;
   std::string mChatToken;
   std::string mAnalyticsToken;
+  Shared::Crypto::Ed25519KeyPair mSigning;
+  std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> mTls;
   std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> mItems;
   std::unique_ptr<Bundles::BundleHost> mBundles;
   std::unique_ptr<Analytics::Collector> mCollector;

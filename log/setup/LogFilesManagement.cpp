@@ -54,7 +54,7 @@ std::string LogFilesManagement::GetLogsDirectiory() {
   const std::optional<std::string> root = PersistentDataPath::persistentDataPath();
   if (!root || root->empty()) throw Shared::InvalidOperationException("There is no persistent data folder");
   const std::string folder = (fs::path(*root) / LOG_FOLDER_NAME).string();
-  if (!fs::exists(folder)) fs::create_directories(folder);
+  if (!fs::exists(folder)) Platform::Files::MakePrivateFolders(folder);
   return folder;
 }
 

@@ -16,6 +16,7 @@
 
 #include "platform/device/Application.h"
 #include "platform/engine/EngineConsole.h"
+#include "platform/files/Files.h"
 
 namespace Client {
 
@@ -114,34 +115,11 @@ std::string PersistentCombine(const std::string& folder, std::string_view relati
   return out;
 }
 
-// Writes through a temporary beside the file, renamed over it: a failed
-// write leaves neither a partial file nor a damaged old one.
+// Writes through a temporary beside the file (mkstemp's name, mode 0600),
+// renamed over it: a failed write leaves neither a partial file nor a
+// damaged old one.
 bool PersistentWriteWhole(const std::string& path, const void* data, size_t size, std::string& error) {
-  const std::string temp = path + ".part";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const char* bytes = static_cast<const char*>(data);
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::write(fd, bytes + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return Platform::Files::WriteFileAtomically(path, data, size, 0600, error);
 }
 
 bool PersistentSaveInto(std::string_view relativePath, const void* data, size_t size, int32_t pathIndex) {
@@ -152,7 +130,7 @@ bool PersistentSaveInto(std::string_view relativePath, const void* data, size_t 
     const fs::path folder = fs::path(path).parent_path();
     if (!fs::is_directory(folder, ec)) {
       EngineConsole().Log("creating directory: " + folder.string());
-      fs::create_directories(folder, ec);
+      Platform::Files::MakePrivateFolders(folder.string());
     }
     std::string error;
     if (PersistentWriteWhole(path, data, size, error)) return true;

@@ -17,6 +17,10 @@ struct PlayerPrefsKeys {
   // The credential store's entry of the account key (and the preferences
   // key it was kept under by older builds).
   static constexpr const char* ACCOUNT_ID_KEY = "PlayerInfo.AccountID";
+  // The guest account's key kept while a social account replaces it.
+  static constexpr const char* REPLACED_ACCOUNT_KEY = "PlayerInfo.ReplacedAccountID";
+  // Every credential entry the client writes: what a wipe removes.
+  static constexpr const char* CREDENTIAL_KEYS[] = {ACCOUNT_ID_KEY, REPLACED_ACCOUNT_KEY};
 };
 
 class PrefsValueBool {

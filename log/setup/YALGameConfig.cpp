@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/crypto/Signatures.h"
 #include "log/Log.h"
 #include "platform/json/Json.h"
 #include "platform/prefs/CredentialStore.h"
@@ -91,11 +92,28 @@ YALGameConfig& YALGameConfig::Data() {
   return *data;
 }
 
-bool YALGameConfig::Apply(YALGameConfig& record, std::string_view json, std::string& error) {
+bool YALGameConfig::IsBuiltInOnlyKey(std::string_view key) {
+  return key == "developersBuild" || key == "configPublicKey" || key == "tlsPinnedKeys" ||
+         key == "useSystemCertificates" || key == "allowPlainMetaConnection";
+}
+
+bool YALGameConfig::Apply(YALGameConfig& record, std::string_view json, std::string& error, Source source) {
+  std::string ignored;
+  return Apply(record, json, error, source, ignored);
+}
+
+bool YALGameConfig::Apply(YALGameConfig& record, std::string_view json, std::string& error, Source source,
+                          std::string& ignored) {
+  ignored.clear();
   try {
     const Json::Value root = Json::ParseObject(json);
     YALGameConfig next = record;
-#define YAL_READ_FIELD(type, name, secret) Json::Read(root, #name, next.name);
+#define YAL_READ_FIELD(type, name, secret)                                      \
+  if (source == Source::BuiltIn || !IsBuiltInOnlyKey(#name)) {                  \
+    Json::Read(root, #name, next.name);                                         \
+  } else if (root.contains(#name)) {                                            \
+    ignored += (ignored.empty() ? "" : ", ") + std::string(#name);              \
+  }
     YAL_GAME_CONFIG_FIELDS(YAL_READ_FIELD)
 #undef YAL_READ_FIELD
 #define YAL_READ_PREF(type, name, key) ReadPref(root, #name, next.name);
@@ -113,7 +131,7 @@ bool YALGameConfig::Apply(YALGameConfig& record, std::string_view json, std::str
   }
 }
 
-bool YALGameConfig::LoadConfig(std::string_view externalConfig, bool additive) {
+bool YALGameConfig::LoadConfig(std::string_view remoteAnswer, bool additive) {
   YALGameConfig next = additive ? Data() : YALGameConfig();
   std::string error;
   if (!additive) {
@@ -124,10 +142,28 @@ bool YALGameConfig::LoadConfig(std::string_view externalConfig, bool additive) {
       return false;
     }
   }
-  if (!externalConfig.empty() && !Apply(next, externalConfig, error)) {
+  if (remoteAnswer.empty()) {
+    Data() = std::move(next);
+    return true;
+  }
+  const std::optional<std::string> payload =
+      Shared::Crypto::SignedDocument::Open(remoteAnswer, next.configPublicKey, error);
+  if (!payload) {
+    // What was trusted before stays: the built-in text, or the record.
+    Shared::Log::e("YALGameConfig.LoadConfig: the remote configuration is refused, {0}: {1}",
+                   additive ? "configuration unchanged" : "the built-in values stay", error);
+    Data() = std::move(next);
+    return false;
+  }
+  std::string ignored;
+  if (!Apply(next, *payload, error, Source::Remote, ignored)) {
     Shared::Log::e("YALGameConfig.LoadConfig: the configuration text does not read, configuration unchanged: {0}",
                    error);
     return false;
+  }
+  if (!ignored.empty()) {
+    Shared::Log::w("YALGameConfig.LoadConfig: only the built-in configuration sets {0}; the remote values are ignored",
+                   ignored);
   }
   Data() = std::move(next);
   return true;
@@ -135,7 +171,7 @@ bool YALGameConfig::LoadConfig(std::string_view externalConfig, bool additive) {
 
 void YALGameConfig::DeletePlayerPrefs() {
   Platform::Prefs::Preferences().DeleteAll();
-  Platform::Prefs::CredentialStore().Delete(PlayerPrefsKeys::ACCOUNT_ID_KEY);
+  for (const char* key : PlayerPrefsKeys::CREDENTIAL_KEYS) Platform::Prefs::CredentialStore().Delete(key);
 }
 
 bool YALGameConfig::IsSecretKey(std::string_view key) {

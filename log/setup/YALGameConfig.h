@@ -13,6 +13,15 @@
 // does not hold keeps its value; unknown members are ignored. A text that
 // does not parse, or holds a member of the wrong kind, changes nothing.
 //
+// Whom the client trusts comes from the built-in text alone: the Ed25519
+// key that remote answers must be signed with (configPublicKey, Base64),
+// the meta connection's TLS anchors (tlsPinnedKeys, "sha256/<Base64>" pins;
+// useSystemCertificates), whether a plain meta connection may be made
+// (allowPlainMetaConnection) and developersBuild. The two remote texts come
+// as signed documents (core/crypto/Signatures.h); one that is not signed by
+// that key is refused with one ERROR line and the values before it stay, and
+// the built-in-only members a signed text holds are ignored.
+//
 // Secrets (the publisher SDK secrets, the ad mediation service's
 // application key, the statistics gate key, the chat token) come only from
 // the configuration texts and never reach a log line or a text form:
@@ -85,7 +94,11 @@ namespace Client {
   X(bool, collectPoosUsageStatistics, false)               \
   X(std::string, buildVersion, false)                      \
   X(std::string, gitCommit, false)                         \
-  X(bool, enableAltOfferWallIcon, false)
+  X(bool, enableAltOfferWallIcon, false)                   \
+  X(std::string, configPublicKey, false)                   \
+  X(std::string, tlsPinnedKeys, false)                     \
+  X(bool, useSystemCertificates, false)                    \
+  X(bool, allowPlainMetaConnection, false)
 
 // type, member name (the JSON key), preference key.
 #define YAL_GAME_CONFIG_PREFS(X)                                         \
@@ -141,11 +154,22 @@ struct YALGameConfig {
   // built-in text over it (the built-in text is read once per run); then
   // `externalConfig` over that, when not empty. A text that does not parse
   // leaves Data() as it was, logs one ERROR line and answers false.
-  static bool LoadConfig(std::string_view externalConfig, bool additive);
-  // The same without touching Data(): the record or the reason.
-  static bool Apply(YALGameConfig& record, std::string_view json, std::string& error);
+  // `remoteAnswer` is a signed document, checked with the record's own
+  // configPublicKey; an unsigned or badly signed one leaves Data() as the
+  // built-in text alone (or, when additive, as it was) and answers false.
+  static bool LoadConfig(std::string_view remoteAnswer, bool additive);
+  // The same without touching Data(): the record or the reason. A built-in
+  // text sets every member; a remote one all but the built-in-only ones,
+  // which it names in `ignored`.
+  enum class Source { BuiltIn, Remote };
+  static bool Apply(YALGameConfig& record, std::string_view json, std::string& error, Source source = Source::BuiltIn);
+  static bool Apply(YALGameConfig& record, std::string_view json, std::string& error, Source source,
+                    std::string& ignored);
+  // Members a remote text never sets.
+  static bool IsBuiltInOnlyKey(std::string_view key);
 
   // Deletes every preference and the account key of the credential store.
+  // Every credential entry goes too (PlayerPrefsKeys::CREDENTIAL_KEYS).
   static void DeletePlayerPrefs();
 
   // The record as the mapper writes it (declaration order), secrets as "***".

@@ -11,6 +11,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
+#include "testing/SigningKey.h"
 #include "testing/TempFolder.h"
 
 using Client::PersistentDataPath;
@@ -40,23 +41,29 @@ struct ConfigFixture : ::testing::Test {
     Platform::Prefs::SetPreferences(oldPrefs);
     Platform::Prefs::SetCredentialStore(oldCredentials);
   }
-  void BuiltIn(const std::string& text) { dir.WriteText("YALConfig/config.json", text); }
+  // The built-in text with the test key's public half in it.
+  void BuiltIn(const std::string& members) {
+    dir.WriteText("YALConfig/config.json", "{" + Testing::TestPublicKeyMember() + (members.empty() ? "" : ",") + members + "}");
+  }
+  void SetUpKey() { BuiltIn(""); }
 };
+
+using Testing::Signed;
 
 }  // namespace
 
 TEST_F(ConfigFixture, LaterTextsWinAndAnAdditiveLoadKeepsWhatItDoesNotMention) {
-  BuiltIn(R"({"authServerAddress":"http://builtin","bundlesURL":"http://b","buildVersion":"1.0","logToFile":true})");
+  BuiltIn(R"("authServerAddress":"http://builtin","bundlesURL":"http://b","buildVersion":"1.0","logToFile":true)");
   ASSERT_TRUE(YALGameConfig::LoadConfig("", false));
   EXPECT_EQ(YALGameConfig::Data().authServerAddress, "http://builtin");
-  ASSERT_TRUE(YALGameConfig::LoadConfig(R"({"authServerAddress":"http://external","serverName":"ext"})", false));
-  ASSERT_TRUE(YALGameConfig::LoadConfig(R"({"serverName":"client","developersBuild":true})", true));
+  ASSERT_TRUE(YALGameConfig::LoadConfig(Signed(R"({"authServerAddress":"http://external","serverName":"ext"})"), false));
+  ASSERT_TRUE(YALGameConfig::LoadConfig(Signed(R"({"serverName":"client","showDebugInterface":true})"), true));
   const YALGameConfig& c = YALGameConfig::Data();
   EXPECT_EQ(c.authServerAddress, "http://external");
   EXPECT_EQ(c.bundlesURL, "http://b");
   EXPECT_EQ(c.serverName, "client");
   EXPECT_TRUE(c.logToFile);
-  EXPECT_TRUE(c.developersBuild);
+  EXPECT_TRUE(c.showDebugInterface);
   // An account change reloads the built-in text alone.
   ASSERT_TRUE(YALGameConfig::LoadConfig("", false));
   EXPECT_EQ(YALGameConfig::Data().authServerAddress, "http://builtin");
@@ -65,7 +72,7 @@ TEST_F(ConfigFixture, LaterTextsWinAndAnAdditiveLoadKeepsWhatItDoesNotMention) {
 }
 
 TEST_F(ConfigFixture, TheBuiltInTextIsReadOncePerRun) {
-  BuiltIn(R"({"buildVersion":"2.0"})");
+  BuiltIn(R"("buildVersion":"2.0")");
   const int64_t before = BuiltInResources::LoadCount();
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(YALGameConfig::LoadConfig("", false));
   EXPECT_EQ(BuiltInResources::LoadCount() - before, 1);
@@ -73,7 +80,8 @@ TEST_F(ConfigFixture, TheBuiltInTextIsReadOncePerRun) {
 }
 
 TEST_F(ConfigFixture, ATextThatDoesNotReadChangesNothing) {
-  ASSERT_TRUE(YALGameConfig::LoadConfig(R"({"authServerAddress":"http://a","logStashPort":5000})", false));
+  SetUpKey();
+  ASSERT_TRUE(YALGameConfig::LoadConfig(Signed(R"({"authServerAddress":"http://a","logStashPort":5000})"), false));
   struct Case {
     const char* text;
     bool additive;
@@ -88,7 +96,7 @@ TEST_F(ConfigFixture, ATextThatDoesNotReadChangesNothing) {
   };
   for (const Case& c : cases) {
     Testing::LogCapture log;
-    EXPECT_FALSE(YALGameConfig::LoadConfig(c.text, c.additive)) << c.text;
+    EXPECT_FALSE(YALGameConfig::LoadConfig(Signed(c.text), c.additive)) << c.text;
     EXPECT_EQ(YALGameConfig::Data().authServerAddress, "http://a") << c.text;
     EXPECT_EQ(YALGameConfig::Data().logStashPort, 5000) << c.text;
     ASSERT_EQ(log.Count(), 1u) << c.text;
@@ -97,7 +105,8 @@ TEST_F(ConfigFixture, ATextThatDoesNotReadChangesNothing) {
 }
 
 TEST_F(ConfigFixture, AStoredPreferenceWinsOverAnyDefaultUntilThePreferencesAreDeleted) {
-  ASSERT_TRUE(YALGameConfig::LoadConfig(R"({"fps60":{"defaultValue":true},"musicValue":{"defaultValue":0.25}})", false));
+  SetUpKey();
+  ASSERT_TRUE(YALGameConfig::LoadConfig(Signed(R"({"fps60":{"defaultValue":true},"musicValue":{"defaultValue":0.25}})"), false));
   YALGameConfig& c = YALGameConfig::Data();
   EXPECT_TRUE(c.fps60.Value());
   EXPECT_FLOAT_EQ(c.musicValue.Value(), 0.25f);
@@ -105,14 +114,17 @@ TEST_F(ConfigFixture, AStoredPreferenceWinsOverAnyDefaultUntilThePreferencesAreD
   EXPECT_EQ(c.audioEnabled.Key(), "SOUND_ENABLED");
   c.fps60.SetValue(false);
   c.musicValue.SetValue(0.75f);
-  ASSERT_TRUE(YALGameConfig::LoadConfig(R"({"fps60":{"defaultValue":true}})", true));
+  ASSERT_TRUE(YALGameConfig::LoadConfig(Signed(R"({"fps60":{"defaultValue":true}})"), true));
   EXPECT_FALSE(YALGameConfig::Data().fps60.Value());
   EXPECT_EQ(prefs.GetInt("fps60", -1), 0);
   credentials.Write("PlayerInfo.AccountID", "key");
+  credentials.Write("PlayerInfo.ReplacedAccountID", "guest-key");
   YALGameConfig::DeletePlayerPrefs();
   EXPECT_TRUE(YALGameConfig::Data().fps60.Value());
   EXPECT_FLOAT_EQ(YALGameConfig::Data().musicValue.Value(), 0.25f);
+  // A wipe leaves no credential behind.
   EXPECT_FALSE(credentials.Read("PlayerInfo.AccountID").has_value());
+  EXPECT_FALSE(credentials.Read("PlayerInfo.ReplacedAccountID").has_value());
 }
 
 TEST_F(ConfigFixture, PreferenceValuesReadAsTheirKindSays) {
@@ -129,8 +141,9 @@ TEST_F(ConfigFixture, PreferenceValuesReadAsTheirKindSays) {
 }
 
 TEST_F(ConfigFixture, SecretsNeverReachTheTextForm) {
+  SetUpKey();
   ASSERT_TRUE(YALGameConfig::LoadConfig(
-      R"({"halvoSecretKeyAndroid":"s-android","halvoSecretKeyiOS":"s-ios","statisticsGateAPIKey":"s-gate","chatToken":"s-chat","serverName":"visible"})",
+      Signed(R"({"halvoSecretKeyAndroid":"s-android","halvoSecretKeyiOS":"s-ios","statisticsGateAPIKey":"s-gate","chatToken":"s-chat","serverName":"visible"})"),
       false));
   const std::string text = YALGameConfig::Data().ToString();
   for (const char* secret : {"s-android", "s-ios", "s-gate", "s-chat"}) EXPECT_EQ(text.find(secret), std::string::npos);
@@ -140,6 +153,75 @@ TEST_F(ConfigFixture, SecretsNeverReachTheTextForm) {
   EXPECT_EQ(YALGameConfig::Data().halvoSecretKeyAndroid, "s-android");
   EXPECT_TRUE(YALGameConfig::IsSecretKey("chatToken"));
   EXPECT_FALSE(YALGameConfig::IsSecretKey("serverName"));
+}
+
+TEST_F(ConfigFixture, UnsignedOrBadlySignedAnswersAreRefusedWithOneLineAndTheBuiltInValuesStay) {
+  BuiltIn(R"("authServerAddress":"https://accounts.example","logStashHost":"")");
+  const std::string hostile = R"({"authServerAddress":"http://evil.example","logStashHost":"evil.example","writeToLogStash":true})";
+  std::string tampered = Signed(R"({"authServerAddress":"https://accounts.example"})");
+  tampered.replace(tampered.find("accounts"), 8, "accountz");
+  const auto otherKey = Shared::Crypto::Ed25519::Generate();
+  ASSERT_TRUE(otherKey);
+  struct Case {
+    std::string Answer;
+    bool Additive;
+    const char* Reason;
+  };
+  const Case cases[] = {
+      {hostile, false, "not signed"},
+      {hostile, true, "not signed"},
+      {R"({"payload":"{}"})", false, "not signed"},
+      {tampered, false, "does not verify"},
+      {Shared::Crypto::SignedDocument::Seal(hostile, otherKey->Private), true, "does not verify"},
+      {R"({"payload":"{}","signature":"AAAA"})", false, "does not verify"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(YALGameConfig::LoadConfig("", false));
+    YALGameConfig::Data().serverName = "kept";
+    Testing::LogCapture log;
+    EXPECT_FALSE(YALGameConfig::LoadConfig(c.Answer, c.Additive)) << c.Answer;
+    EXPECT_EQ(YALGameConfig::Data().authServerAddress, "https://accounts.example") << c.Answer;
+    EXPECT_EQ(YALGameConfig::Data().logStashHost, "") << c.Answer;
+    EXPECT_FALSE(YALGameConfig::Data().writeToLogStash) << c.Answer;
+    // An additive answer keeps the record; a fresh load is the built-in text.
+    EXPECT_EQ(YALGameConfig::Data().serverName, c.Additive ? "kept" : "") << c.Answer;
+    ASSERT_EQ(log.Count(), 1u) << c.Answer;
+    EXPECT_EQ(log.Lines()[0].Severity, "ERROR");
+    EXPECT_NE(log.Texts()[0].find(c.Reason), std::string::npos) << log.Texts()[0];
+  }
+}
+
+TEST_F(ConfigFixture, WithoutAKeyInTheBuiltInTextNoRemoteAnswerIsTaken) {
+  dir.WriteText("YALConfig/config.json", R"({"authServerAddress":"https://a"})");
+  Testing::LogCapture log;
+  EXPECT_FALSE(YALGameConfig::LoadConfig(Signed(R"({"authServerAddress":"https://b"})"), false));
+  EXPECT_EQ(YALGameConfig::Data().authServerAddress, "https://a");
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_NE(log.Texts()[0].find("no key"), std::string::npos);
+}
+
+TEST_F(ConfigFixture, TrustAndDeveloperSwitchesComeFromTheBuiltInTextAlone) {
+  BuiltIn(R"("developersBuild":false,"tlsPinnedKeys":"sha256/builtin","allowPlainMetaConnection":false)");
+  Testing::LogCapture log;
+  ASSERT_TRUE(YALGameConfig::LoadConfig(
+      Signed(R"({"developersBuild":true,"configPublicKey":"other","tlsPinnedKeys":"sha256/other","useSystemCertificates":true,)"
+             R"("allowPlainMetaConnection":true,"serverName":"signed"})"),
+      false));
+  const YALGameConfig& c = YALGameConfig::Data();
+  EXPECT_FALSE(c.developersBuild);
+  EXPECT_EQ(c.configPublicKey, Testing::TestPublicKeyText());
+  EXPECT_EQ(c.tlsPinnedKeys, "sha256/builtin");
+  EXPECT_FALSE(c.useSystemCertificates);
+  EXPECT_FALSE(c.allowPlainMetaConnection);
+  // The rest of a signed answer is taken.
+  EXPECT_EQ(c.serverName, "signed");
+  ASSERT_EQ(log.Count(), 1u);
+  EXPECT_EQ(log.Lines()[0].Severity, "WARN");
+  EXPECT_NE(log.Texts()[0].find("developersBuild, configPublicKey, tlsPinnedKeys, useSystemCertificates, allowPlainMetaConnection"),
+            std::string::npos)
+      << log.Texts()[0];
+  ASSERT_TRUE(YALGameConfig::LoadConfig(Signed(R"({"developersBuild":true})"), true));
+  EXPECT_FALSE(YALGameConfig::Data().developersBuild);
 }
 
 // --- Persistent data path ------------------------------------------------------------------

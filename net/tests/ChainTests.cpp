@@ -94,8 +94,8 @@ TEST(TransportFactoryTests, ClientFactoryBuildsWholeChainsOrNothing) {
   const auto* producers = ClientTransportFactory::Producers(count);
   std::vector<std::string> names;
   for (size_t i = 0; i < count; ++i) names.push_back(producers[i].Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"direct", "monitor", "zip", "rudp", "rudp2", "reliable", "rudp3", "tcp",
-                                             "reconnectable", "log", "udp_rr", "udp"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"direct", "monitor", "zip", "tls", "rudp", "rudp2", "reliable", "rudp3",
+                                             "tcp", "reconnectable", "log", "udp_rr", "udp"}));
   struct Case {
     const char* address;
     bool built;

@@ -302,14 +302,17 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
   }
 }
 
+std::string ChainName(const ::testing::TestParamInfo<std::string>& param) {
+  static const char* const kNames[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "TlsTcp", "TlsRUdp3", "ZipReconnectableTlsTcp"};
+  return kNames[param.index];
+}
+
 INSTANTIATE_TEST_SUITE_P(Chains, ProtocolOverChain,
                          ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
-                                           "zip|reconnectable|30:tcp|127.0.0.1:{port}"),
-                         [](const ::testing::TestParamInfo<std::string>& param) {
-                           return param.index == 0 ? std::string("Tcp")
-                                                   : param.index == 1 ? std::string("RUdp3")
-                                                                      : std::string("ZipReconnectableTcp");
-                         });
+                                           "zip|reconnectable|30:tcp|127.0.0.1:{port}", "tls|tcp|127.0.0.1:{port}",
+                                           "tls|rudp3|127.0.0.1:{port}/30",
+                                           "zip|reconnectable|30:tls|localhost:tcp|127.0.0.1:{port}"),
+                         ChainName);
 
 // The forms in which bytes could show in a log line: as text, as hex, and
 // as Base64 at any alignment behind a prefix (the rudp3 session key is the
@@ -341,7 +344,7 @@ std::vector<std::string> ShownForms(const std::string& secret) {
 class ProtocolSecrets : public ::testing::TestWithParam<std::string> {};
 
 std::string SecretsChainName(const ::testing::TestParamInfo<std::string>& param) {
-  static const char* const kNames[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "ZipMonitorLogTcp"};
+  static const char* const kNames[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "ZipMonitorLogTcp", "LogTlsTcp"};
   return kNames[param.index];
 }
 
@@ -395,7 +398,7 @@ TEST_P(ProtocolSecrets, NoLogLineShowsTheAcknowledgementData) {
 INSTANTIATE_TEST_SUITE_P(Chains, ProtocolSecrets,
                          ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
                                            "zip|reconnectable|30:tcp|127.0.0.1:{port}",
-                                           "zip|monitor|log|tcp|127.0.0.1:{port}"),
+                                           "zip|monitor|log|tcp|127.0.0.1:{port}", "log|tls|log|tcp|127.0.0.1:{port}"),
                          SecretsChainName);
 
 // Two clients of different protocols behind one address.

@@ -116,3 +116,42 @@ TEST(SynchronizedHandlerTests, OverflowIsToldOnceAndDropsEverything) {
     EXPECT_EQ(buffers.Alive(), 0);
   }
 }
+
+TEST(SynchronizedHandlerTests, TheQueuedBytesAreBoundedAtTheirCapacityAndOnePastItOverflows) {
+  EXPECT_EQ(SynchronizedAckRawClientHandler::QueueByteCapacity, int64_t(64) << 20);
+  IMemoryBufferHolder* probe = BufferOf({7});
+  const int64_t each = probe->ShowBufferUnsafe()->Size();
+  probe->Release();
+  ASSERT_GT(each, 0);
+  // Four buffers fill a capacity of four exactly; a fifth, or the same
+  // four under one byte less, overflows.
+  struct Case {
+    int64_t capacity;
+    int32_t sent;
+    bool overflows;
+  };
+  for (const Case c : {Case{4 * each, 4, false}, Case{4 * each, 5, true}, Case{4 * each - 1, 4, true}}) {
+    SCOPED_TRACE(testing::Message() << c.capacity << " " << c.sent);
+    auto realHolder = std::make_unique<ClientRecorder>();
+    auto& real = *realHolder;
+    int overflows = 0;
+    auto buffersHolder = std::make_unique<CountingBuffers>();
+    auto& buffers = *buffersHolder;
+    {
+      SynchronizedAckRawClientHandler sync(&real, [&] { ++overflows; }, c.capacity);
+      sync.OnConnected(nullptr, ByteArraySegment());
+      for (int32_t i = 0; i < c.sent; ++i) sync.OnReceived(buffers.Make(7));
+      sync.Service();
+      EXPECT_EQ(overflows, c.overflows ? 1 : 0);
+      EXPECT_EQ(real.Received().size(), c.overflows ? 0u : size_t(c.sent));
+      if (!c.overflows) {
+        // What was handed on no longer counts: as much again fits.
+        for (int32_t i = 0; i < c.sent; ++i) sync.OnReceived(BufferOf({7}));
+        sync.Service();
+        EXPECT_EQ(overflows, 0);
+        EXPECT_EQ(real.Received().size(), size_t(2 * c.sent));
+      }
+    }
+    EXPECT_EQ(buffers.Alive(), 0);
+  }
+}

@@ -11,6 +11,7 @@
 #include "net/transport/direct/DirectTransport.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
 #include "net/transport/reliable/ReliableTransports.h"
@@ -28,6 +29,7 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"direct", &Make<Transports::Direct::AckRawDirectClientProducer>},
     {"monitor", &Make<Transports::Monitoring::AckRawMonitoringClientProducer>},
     {"zip", &Make<Transports::Zip::AckRawZipClientProducer>},
+    {"tls", &Make<Transports::Tls::AckRawTlsClientProducer>},
     {"rudp", &Make<Transports::RUdp::AckRawRUdpClientProducer>},
     {"rudp2", &Make<Transports::RUdp::AckReliableRawUdpProducer>},
     {"reliable", &Make<Transports::Reliable::AckRawReliableClientProducerNew>},

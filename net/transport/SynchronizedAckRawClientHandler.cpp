@@ -11,11 +11,19 @@ void SynchronizedAckRawClientHandler::ReleaseBuffer(IMemoryBufferHolder* buffer)
   if (buffer != nullptr) buffer->Release();
 }
 
+int64_t SynchronizedAckRawClientHandler::BytesOf(IMemoryBufferHolder* buffer) {
+  if (buffer == nullptr) return 0;
+  const Shared::Buffer::IMemoryBuffer* bytes = buffer->ShowBufferUnsafe();
+  return bytes != nullptr ? bytes->Size() : 0;
+}
+
 SynchronizedAckRawClientHandler::SynchronizedAckRawClientHandler(IAckRawClientHandler* handler,
-                                                                 std::function<void()> onBufferOverflow)
+                                                                 std::function<void()> onBufferOverflow,
+                                                                 int64_t queueByteCapacity)
     : mHandler(handler != nullptr ? handler : throw Shared::ArgumentNullException("handler")),
       mReceivedDataQueue(std::make_unique<Shared::LimitedConcurrentQueue<IMemoryBufferHolder*>>(QueueCapacity),
                          &ReleaseBuffer, &ReleaseBuffer),
+      mQueueByteCapacity(queueByteCapacity),
       mOnBufferOverflow(std::move(onBufferOverflow)) {}
 
 SynchronizedAckRawClientHandler::~SynchronizedAckRawClientHandler() {
@@ -35,19 +43,36 @@ void SynchronizedAckRawClientHandler::OnConnected(IAckRawServerEndpoint* endPoin
   mConnectServiced.store(false, std::memory_order_release);
 }
 
+void SynchronizedAckRawClientHandler::Overflow(IMemoryBufferHolder* buffer) {
+  mReceivedDataQueue.CloseValve();
+  mBufferOverflowIntention.Set();
+  mOverflowed.store(true, std::memory_order_release);
+  ReleaseBuffer(buffer);
+}
+
 void SynchronizedAckRawClientHandler::OnReceived(IMemoryBufferHolder* receivedBuffer) {
+  if (mOverflowed.load(std::memory_order_acquire)) {
+    ReleaseBuffer(receivedBuffer);
+    return;
+  }
+  const int64_t bytes = BytesOf(receivedBuffer);
+  // One transport thread adds: the sum is checked before it grows.
+  if (mQueuedBytes.load(std::memory_order_acquire) + bytes > mQueueByteCapacity) {
+    Overflow(receivedBuffer);
+    return;
+  }
+  mQueuedBytes.fetch_add(bytes, std::memory_order_acq_rel);
   // A closed valve hands the buffer to the release processor itself.
   switch (mReceivedDataQueue.EnqueueEx(receivedBuffer)) {
     case Shared::ValveEnqueueResult::Ok:
       mQueued.fetch_add(1, std::memory_order_release);
       break;
     case Shared::ValveEnqueueResult::Overflown:
-      mReceivedDataQueue.CloseValve();
-      mBufferOverflowIntention.Set();
-      mOverflowed.store(true, std::memory_order_release);
-      ReleaseBuffer(receivedBuffer);
+      mQueuedBytes.fetch_sub(bytes, std::memory_order_acq_rel);
+      Overflow(receivedBuffer);
       break;
     case Shared::ValveEnqueueResult::Rejected:
+      mQueuedBytes.fetch_sub(bytes, std::memory_order_acq_rel);
       break;  // released by the valve
   }
 }
@@ -86,9 +111,20 @@ void SynchronizedAckRawClientHandler::Service() {
         if (Endpoint != nullptr) Endpoint->FlushSends();
       }
     } batch(mBatching);
-    const int32_t taken =
-        mReceivedDataQueue.TryPopAll([this](IMemoryBufferHolder* buffer) { mHandler->OnReceived(buffer); });
-    if (taken > 0) mQueued.fetch_sub(taken, std::memory_order_relaxed);
+    // Counted off before each hand-over (the handler may release it), all
+    // at once after: a handler that throws still leaves the count right.
+    struct Taken {
+      std::atomic<int64_t>& Bytes;
+      int64_t Sum = 0;
+      ~Taken() {
+        if (Sum > 0) Bytes.fetch_sub(Sum, std::memory_order_acq_rel);
+      }
+    } taken{mQueuedBytes};
+    const int32_t count = mReceivedDataQueue.TryPopAll([this, &taken](IMemoryBufferHolder* buffer) {
+      taken.Sum += BytesOf(buffer);
+      mHandler->OnReceived(buffer);
+    });
+    if (count > 0) mQueued.fetch_sub(count, std::memory_order_relaxed);
   }
   if (!mDisconnectServiced.load(std::memory_order_acquire)) {
     mDisconnectServiced.store(true, std::memory_order_relaxed);

@@ -3,8 +3,9 @@
 // Puts a client's real handler on its owner's thread: the transport's events
 // are recorded or queued as they come (on the transport's threads) and
 // delivered, in the transport's order, by Service() from the owner's tick.
-// Received buffers wait in a queue of 500; an overflow stops the intake for
-// good and is told to the owner once, by the next Service. What the real
+// Received buffers wait in a queue of 500 buffers and 64 MiB of their byte
+// form; an overflow of either stops the intake for good and is told to the
+// owner once, by the next Service. What the real
 // handler sends while one Service hands it the queued buffers leaves
 // together, when the endpoint can gather sends.
 
@@ -26,9 +27,11 @@ using Abstractions::IAckRawServerEndpoint;
 class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
  public:
   static constexpr int32_t QueueCapacity = 500;
+  static constexpr int64_t QueueByteCapacity = int64_t(64) << 20;
 
   // A null handler raises Shared::ArgumentNullException("handler").
-  SynchronizedAckRawClientHandler(IAckRawClientHandler* handler, std::function<void()> onBufferOverflow);
+  SynchronizedAckRawClientHandler(IAckRawClientHandler* handler, std::function<void()> onBufferOverflow,
+                                  int64_t queueByteCapacity = QueueByteCapacity);
   ~SynchronizedAckRawClientHandler() override;
   SynchronizedAckRawClientHandler(const SynchronizedAckRawClientHandler&) = delete;
   SynchronizedAckRawClientHandler& operator=(const SynchronizedAckRawClientHandler&) = delete;
@@ -46,6 +49,8 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
 
  private:
   static void ReleaseBuffer(IMemoryBufferHolder* buffer);
+  static int64_t BytesOf(IMemoryBufferHolder* buffer);
+  void Overflow(IMemoryBufferHolder* buffer);
 
   IAckRawClientHandler* mHandler;
   Shared::SingleReaderWriterConcurrentQueueValve<IMemoryBufferHolder*> mReceivedDataQueue;
@@ -54,6 +59,10 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
   // handler stays off the cache lines the transport's thread writes.
   std::atomic<bool> mOverflowed{false};
   alignas(64) std::atomic<int32_t> mQueued{0};
+  // Added by the transport's thread before a buffer is queued, taken off
+  // by Service after it was handed on: never below what really waits.
+  std::atomic<int64_t> mQueuedBytes{0};
+  int64_t mQueueByteCapacity;
   std::function<void()> mOnBufferOverflow;
   std::atomic<bool> mDisconnectServiced{true};
   StopReasonPtr mDisconnectReason;

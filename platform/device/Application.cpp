@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Platform::Device {
 
@@ -64,6 +65,8 @@ std::optional<std::string> Application::PersistentDataPath() {
   if (::mkdir(path->c_str(), 0700) != 0 && errno != EEXIST) return std::nullopt;
   struct stat st {};
   if (::stat(path->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  // A folder made before (by hand, by a script) is made private too.
+  if (st.st_uid == ::geteuid() && (st.st_mode & 07777) != 0700) ::chmod(path->c_str(), 0700);
   return path;
 }
 

@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/types.h>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace Platform::Files {
 
@@ -20,9 +23,32 @@ void SetLastWriteTimeUnixMs(const std::string& path, int64_t unixMs);
 // already, or the move fails: an existing file is never replaced.
 void MoveFile(const std::string& from, const std::string& to);
 
-// A file opened for appending only, created when missing, writes going
-// through a buffer of `bufferSize` bytes. Throws std::system_error on a
-// failed open, write or flush.
+// The whole regular file into `out` when it holds at most `maxBytes`; false
+// with the reason otherwise (missing, not a regular file, larger, unread).
+// A link at the path is followed only to a regular file.
+bool ReadFileBounded(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error);
+
+// A new temporary file beside `path` (in its folder, a name mkstemp makes:
+// never one an attacker could plant a link at), mode `mode`. Its descriptor
+// and name, or -1 with the reason.
+int CreateTemporaryBeside(const std::string& path, mode_t mode, std::string& temporaryPath, std::string& error);
+
+// Writes the file whole through such a temporary, renamed over `path` once
+// written and flushed to disk: a failure leaves neither a partial file nor
+// a damaged old one. The file has mode `mode` (0600 for the client's data).
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size, mode_t mode, std::string& error);
+inline bool WriteFileAtomically(const std::string& path, std::string_view text, mode_t mode, std::string& error) {
+  return WriteFileAtomically(path, text.data(), text.size(), mode, error);
+}
+
+// Makes `path` and the folders above it, each new one with `mode`, and makes
+// `path` itself exactly `mode` when it is ours. False when it is no folder.
+bool MakePrivateFolders(const std::string& path, mode_t mode = 0700);
+
+// A file opened for appending only, created when missing (mode 0600: the
+// client's files are its user's alone), writes going through a buffer of
+// `bufferSize` bytes. Throws std::system_error on a failed open, write or
+// flush.
 class AppendStream {
  public:
   AppendStream(const std::string& path, size_t bufferSize);

@@ -9,6 +9,7 @@
 #include "platform/device/Application.h"
 #include "platform/json/Json.h"
 #include "platform/web/JsonPoster.h"
+#include "platform/files/Files.h"
 
 namespace Platform::Sdk {
 
@@ -448,15 +449,8 @@ void HalvoNotificationManager::Save() {
     e["largeIcon"] = n.LargeIcon;
     root["notifications"].push_back(std::move(e));
   }
-  const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    out << Json::Dump(root);
-    if (!out) return;
-  }
-  std::error_code ignored;
-  std::filesystem::rename(temp, path, ignored);
+  std::string error;
+  Platform::Files::WriteFileAtomically(path, Json::Dump(root), 0600, error);
 }
 
 std::vector<HalvoNotificationManager::LocalNotification> HalvoNotificationManager::getLocalNotifications() {

@@ -163,8 +163,12 @@ TEST(PathGuard, RelativeNamesStayInsideTheirFolder) {
   EXPECT_FALSE(Platform::Files::IsInside("/a/b", "/a"));
 }
 
-TEST(WebRequest, UrlComponentsAreEscapedAndFileUrlsDecoded) {
+TEST(WebRequest, UrlComponentsAreEscapedAndOnlyWebAddressesAreServed) {
   EXPECT_EQ(Platform::Web::EscapeUrlComponent("a b&c=d/é~-._"), "a%20b%26c%3Dd%2F%C3%A9~-._");
-  EXPECT_EQ(Platform::Web::FileUrlPath("file:///tmp/a%20b.json"), "/tmp/a b.json");
-  EXPECT_EQ(Platform::Web::FileUrlPath("http://127.0.0.1/x"), "");
+  EXPECT_TRUE(Platform::Web::IsWebUrl("http://127.0.0.1/x"));
+  EXPECT_TRUE(Platform::Web::IsWebUrl("HTTPS://example.org/"));
+  for (const char* url : {"file:///dev/zero", "FILE:///etc/passwd", "ftp://127.0.0.1/x", "gopher://h/", "/etc/passwd",
+                          "http:/x", "javascript:alert(1)", ""}) {
+    EXPECT_FALSE(Platform::Web::IsWebUrl(url)) << url;
+  }
 }

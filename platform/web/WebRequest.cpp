@@ -4,8 +4,6 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -16,57 +14,45 @@ namespace {
 
 std::atomic<IWebService*> gInstalledWebService{nullptr};
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+struct ExtraTrust {
+  std::mutex Lock;
+  std::string Pem;
+};
+ExtraTrust& TheExtraTrust() {
+  static ExtraTrust* trust = new ExtraTrust();
+  return *trust;
 }
 
-// Reads a "file://" URL at once; true when the URL was one.
-bool ServeFileUrl(WebRequest& r) {
-  const std::string path = FileUrlPath(r.url);
-  if (path.empty()) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    r.error = "Cannot open file: " + path;
-    r.isNetworkError = true;
-    r.responseCode = 0;
-  } else {
-    r.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (r.data.size() > r.maxDownloadBytes) {
-      r.data.clear();
-      r.error = "The file is larger than the download allows";
-      r.isNetworkError = true;
-    } else {
-      r.responseCode = 200;
-      r.downloadedBytes = r.data.size();
-      r.expectedBytes = r.data.size();
-      r.downloadProgress = 1;
-    }
+// The scheme of a URL in lower case ("" without one).
+std::string SchemeOf(const std::string& url) {
+  const size_t colon = url.find(':');
+  if (colon == std::string::npos) return {};
+  std::string scheme = url.substr(0, colon);
+  for (char& c : scheme) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.')) return {};
   }
+  return scheme;
+}
+
+// Ends a request that never started: no byte was read or sent.
+void RefuseAtOnce(WebRequest& r, std::string error) {
+  r.error = std::move(error);
+  r.isNetworkError = true;
+  r.responseCode = 0;
   r.done = true;
-  return true;
 }
 
 }  // namespace
 
-std::string FileUrlPath(const std::string& url) {
-  static constexpr std::string_view PREFIX = "file://";
-  if (url.size() < PREFIX.size() || url.compare(0, PREFIX.size(), PREFIX) != 0) return {};
-  std::string rest = url.substr(PREFIX.size());
-  // "file://localhost/path" and "file:///path" both name /path.
-  if (rest.compare(0, 9, "localhost") == 0) rest = rest.substr(9);
-  std::string out;
-  for (size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && HexDigit(rest[i + 1]) >= 0 && HexDigit(rest[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(HexDigit(rest[i + 1]) * 16 + HexDigit(rest[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(rest[i]);
-    }
-  }
-  return out.empty() ? std::string() : out;
+void SetExtraTrustedCertificates(std::string pem) {
+  std::lock_guard<std::mutex> lock(TheExtraTrust().Lock);
+  TheExtraTrust().Pem = std::move(pem);
+}
+
+bool IsWebUrl(const std::string& url) {
+  const std::string scheme = SchemeOf(url);
+  return (scheme == "http" || scheme == "https") && url.compare(scheme.size(), 3, "://") == 0;
 }
 
 std::string EscapeUrlComponent(const std::string& text) {
@@ -99,7 +85,11 @@ void WebRequest::SendWebRequest() { SendWebRequest(WebService()); }
 void WebRequest::SendWebRequest(IWebService& s) {
   if (started) return;
   started = true;
-  if (ServeFileUrl(*this)) return;
+  // Only the web: an address from outside never reaches a file or a shell.
+  if (!IsWebUrl(url)) {
+    RefuseAtOnce(*this, "refused: only http and https addresses are fetched");
+    return;
+  }
   service = &s;
   s.Start(*this);
 }
@@ -121,6 +111,11 @@ struct WebRequest::Transfer {
   curl_slist* Headers = nullptr;
   char ErrorBuffer[CURL_ERROR_SIZE] = {};
   bool TooLarge = false;
+  // The address the current leg fetches and the redirects followed so far.
+  std::string Url;
+  int32_t Redirects = 0;
+  bool BodyDropped = false;
+  std::string ExtraCertificates;
 };
 
 struct CurlWebService::State {
@@ -131,11 +126,58 @@ struct CurlWebService::State {
 
 namespace {
 
+// Scheme, host and port of a URL, as libcurl reads it; false when it does
+// not read.
+struct UrlParts {
+  std::string Scheme;
+  std::string Host;
+  std::string Port;
+};
+bool PartsOf(const std::string& url, UrlParts& parts) {
+  CURLU* handle = curl_url();
+  bool ok = curl_url_set(handle, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  const auto take = [&](CURLUPart part, std::string& out, unsigned int flags) {
+    char* text = nullptr;
+    if (curl_url_get(handle, part, &text, flags) != CURLUE_OK) return false;
+    out = text;
+    curl_free(text);
+    return true;
+  };
+  ok = ok && take(CURLUPART_SCHEME, parts.Scheme, 0) && take(CURLUPART_HOST, parts.Host, 0) &&
+       take(CURLUPART_PORT, parts.Port, CURLU_DEFAULT_PORT);
+  curl_url_cleanup(handle);
+  for (char& c : parts.Host) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return ok;
+}
+
+bool HasBody(const WebRequest& r) { return r.hasUpload || !r.uploadData.empty() || r.method == "POST" || r.method == "PUT"; }
+
+// Why a redirect from `from` to `to` may not be followed ("" when it may).
+std::string RedirectRefusal(const WebRequest& r, const std::string& from, const std::string& to, int32_t followed) {
+  if (followed >= WebRequest::MAX_REDIRECTS) return "more than " + std::to_string(WebRequest::MAX_REDIRECTS) + " redirects";
+  if (!IsWebUrl(to)) {
+    const std::string scheme = SchemeOf(to);
+    return "a redirect to a " + (scheme.empty() ? std::string("schemeless") : scheme) + " address";
+  }
+  UrlParts a;
+  UrlParts b;
+  if (!PartsOf(from, a) || !PartsOf(to, b)) return "a redirect to an address that does not read";
+  if (a.Scheme == "https" && b.Scheme != "https") return "a redirect from https to http";
+  if (HasBody(r) && (a.Scheme != b.Scheme || a.Host != b.Host || a.Port != b.Port)) {
+    return "a redirect of a request with a body to another host";
+  }
+  return {};
+}
+
 size_t CurlWrite(char* data, size_t size, size_t count, void* user) {
   auto* r = static_cast<WebRequest*>(user);
   const size_t n = size * count;
   if (r->data.size() + n > r->maxDownloadBytes) {
     r->transfer->TooLarge = true;
+    // What was held goes back at once.
+    std::vector<uint8_t>().swap(r->data);
     return 0;
   }
   r->data.insert(r->data.end(), data, data + n);
@@ -165,6 +207,21 @@ void ReleaseTransfer(WebRequest& r, CURLM* multi) {
   r.transfer = nullptr;
 }
 
+// The method and body of the request's current leg.
+void SetMethod(CURL* e, const WebRequest& r, bool dropBody) {
+  if (dropBody) {
+    curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
+    return;
+  }
+  if (r.method == "POST") {
+    curl_easy_setopt(e, CURLOPT_POST, 1L);
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.uploadData.size()));
+    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.uploadData.empty() ? "" : reinterpret_cast<const char*>(r.uploadData.data()));
+  } else if (r.method != "GET") {
+    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+  }
+}
+
 }  // namespace
 
 CurlWebService::CurlWebService() : mState(std::make_unique<State>()) {
@@ -189,29 +246,34 @@ void CurlWebService::Start(WebRequest& r) {
   std::lock_guard<std::mutex> lock(mState->Lock);
   auto* t = new WebRequest::Transfer();
   r.transfer = t;
+  t->Url = r.url;
   t->Easy = curl_easy_init();
   CURL* e = t->Easy;
-  curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
+  curl_easy_setopt(e, CURLOPT_URL, t->Url.c_str());
   curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
   // Only the web: a URL from outside never reaches files, mail or shells.
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+  // Redirects are judged here, one leg at a time (RedirectRefusal).
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->ErrorBuffer);
   curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, CurlWrite);
   curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, CurlProgress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &r);
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
+  // A length announced past the bound is refused before a byte is kept.
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.maxDownloadBytes));
   if (r.timeout > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT, static_cast<long>(r.timeout));
   curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, r.timeout > 0 ? static_cast<long>(r.timeout) : 30L);
-  if (r.method == "POST") {
-    curl_easy_setopt(e, CURLOPT_POST, 1L);
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.uploadData.size()));
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, r.uploadData.empty() ? "" : reinterpret_cast<const char*>(r.uploadData.data()));
-  } else if (r.method != "GET") {
-    curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, r.method.c_str());
+  SetMethod(e, r, false);
+  {
+    std::lock_guard<std::mutex> trust(TheExtraTrust().Lock);
+    t->ExtraCertificates = TheExtraTrust().Pem;
+  }
+  if (!t->ExtraCertificates.empty()) {
+    curl_blob blob{t->ExtraCertificates.data(), t->ExtraCertificates.size(), CURL_BLOB_NOCOPY};
+    curl_easy_setopt(e, CURLOPT_CAINFO_BLOB, &blob);
   }
   for (const auto& [name, value] : r.headers) t->Headers = curl_slist_append(t->Headers, (name + ": " + value).c_str());
   // libcurl would add "Expect: 100-continue" to larger bodies and wait for it.
@@ -233,16 +295,42 @@ void CurlWebService::Pump() {
                            [&](WebRequest* r) { return r->transfer != nullptr && r->transfer->Easy == msg->easy_handle; });
     if (it == mState->Running.end()) continue;
     WebRequest& r = **it;
+    WebRequest::Transfer& t = *r.transfer;
     const CURLcode code = msg->data.result;
     long status = 0;
-    curl_easy_getinfo(r.transfer->Easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(t.Easy, CURLINFO_RESPONSE_CODE, &status);
     r.responseCode = status;
-    if (code != CURLE_OK) {
+    const bool redirect = code == CURLE_OK && (status == 301 || status == 302 || status == 303 || status == 307 || status == 308);
+    char* location = nullptr;
+    if (redirect) curl_easy_getinfo(t.Easy, CURLINFO_REDIRECT_URL, &location);
+    if (redirect && location != nullptr) {
+      const std::string next = location;
+      const std::string refused = RedirectRefusal(r, t.Url, next, t.Redirects);
+      if (refused.empty()) {
+        // The next leg: 303, and 301 or 302 of a POST, become a GET without
+        // the body, as browsers do; 307 and 308 keep both.
+        const bool dropBody = t.BodyDropped || status == 303 || ((status == 301 || status == 302) && r.method == "POST");
+        curl_multi_remove_handle(mState->Multi, t.Easy);
+        t.Url = next;
+        ++t.Redirects;
+        t.BodyDropped = dropBody;
+        std::vector<uint8_t>().swap(r.data);
+        r.downloadedBytes = 0;
+        curl_easy_setopt(t.Easy, CURLOPT_URL, t.Url.c_str());
+        SetMethod(t.Easy, r, dropBody);
+        curl_multi_add_handle(mState->Multi, t.Easy);
+        continue;
+      }
       r.isNetworkError = true;
-      if (r.transfer->TooLarge) {
+      r.error = "Redirect refused: " + refused;
+      std::vector<uint8_t>().swap(r.data);
+    } else if (code != CURLE_OK) {
+      r.isNetworkError = true;
+      std::vector<uint8_t>().swap(r.data);
+      if (t.TooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "The answer is larger than the download allows";
       } else {
-        r.error = r.transfer->ErrorBuffer[0] != '\0' ? std::string(r.transfer->ErrorBuffer) : curl_easy_strerror(code);
+        r.error = t.ErrorBuffer[0] != '\0' ? std::string(t.ErrorBuffer) : curl_easy_strerror(code);
       }
     } else if (status >= 400) {
       r.isHttpError = true;
@@ -295,7 +383,7 @@ void HandlerWebService::Pump() {
     }
     if (!r->error.empty() && !r->isHttpError) r->isNetworkError = true;
     if (r->data.size() > r->maxDownloadBytes) {
-      r->data.clear();
+      std::vector<uint8_t>().swap(r->data);
       r->error = "The answer is larger than the download allows";
       r->isNetworkError = true;
     }

@@ -6,10 +6,13 @@
 // response code, the downloaded bytes and an error text). Requests are
 // polled, never waited on, on the thread that drives them.
 //
-// Two services: libcurl for "http" and "https" (no other protocol, no
-// redirect to another one, a bounded download), and the headless one that
-// answers through a handler of the test. Both read "file://" URLs from the
-// local file system themselves, as the engine does for its packaged folder.
+// Two services: libcurl for "http" and "https", and the headless one that
+// answers through a handler of the test. Only "http" and "https" addresses
+// reach either: any other ("file://" too) is refused before a byte is read.
+// Redirects are followed at most MAX_REDIRECTS times, never from https to
+// http nor, for a request with a body, to another host (scheme, host and
+// port). A download is bounded by maxDownloadBytes: an answer announced or
+// grown past it is refused as it passes, its bytes given back.
 
 #include <cstdint>
 #include <functional>
@@ -37,8 +40,11 @@ class WebRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   // Seconds for the whole transfer; 0: none.
   int32_t timeout = 0;
-  // The most bytes the download may hold; a longer answer fails.
-  uint64_t maxDownloadBytes = 512ull * 1024 * 1024;
+  static constexpr int32_t MAX_REDIRECTS = 5;
+
+  // The most bytes the download may hold; a longer answer fails. Callers
+  // set the bound of their answer's kind.
+  uint64_t maxDownloadBytes = 64ull * 1024 * 1024;
   void SetRequestHeader(std::string name, std::string value) { headers.emplace_back(std::move(name), std::move(value)); }
 
   // Starts the transfer through the installed service (or `service`).
@@ -125,9 +131,12 @@ IWebService& WebService();
 // installed before.
 IWebService* SetWebService(IWebService* service);
 
-// The local path of a "file://" URL (percent escapes decoded); empty when
-// the URL is not one.
-std::string FileUrlPath(const std::string& url);
+// Certificates (PEM) that https peers may also be anchored to, beside the
+// system's store: the offline servers' and the tests' own. Empty: none.
+void SetExtraTrustedCertificates(std::string pem);
+
+// Whether the URL is an "http" or "https" address (the only ones served).
+bool IsWebUrl(const std::string& url);
 // Percent-encodes everything but unreserved characters (RFC 3986).
 std::string EscapeUrlComponent(const std::string& text);
 

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/MD5Helper.h"
+
 namespace Servers::Bundles {
 
 BundleHost::BundleHost()
@@ -51,6 +53,17 @@ bool BundleHost::PutFolder(const std::filesystem::path& folder, std::string& err
     return false;
   }
   return true;
+}
+
+void BundleHost::SealIndexes(const Shared::Crypto::Ed25519PrivateKey& key) {
+  std::lock_guard<std::mutex> lock(mLock);
+  for (auto& [path, file] : mFiles) {
+    if (!path.ends_with(".json") || file.Status != 200) continue;
+    const auto hash = mFiles.find(path + ".hash");
+    if (hash == mFiles.end()) continue;
+    file.Body = Shared::Crypto::SignedDocument::Seal(file.Body, key);
+    hash->second.Body = Shared::MD5Helper::GetMd5Hash(std::string_view(file.Body));
+  }
 }
 
 int32_t BundleHost::Served(const std::string& suffix) const {

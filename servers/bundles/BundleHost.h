@@ -5,7 +5,8 @@
 // loopback: the remote configuration, the client configuration of an
 // offline run, the maintenance notice, "Archives/<name>.zip" with
 // "Archives/ArchivesFileInfoIndex.json" and its ".hash" (the bundles
-// server's folder of the build). Anything else is answered 404.
+// server's folder of the build). Anything else is answered 404. The
+// client takes an index only signed: SealIndexes signs the folder's.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/crypto/Signatures.h"
 #include "servers/http/HttpHost.h"
 
 namespace Servers::Bundles {
@@ -40,6 +42,10 @@ class BundleHost {
   // Every file under `folder` at "/" and its path inside the folder; false,
   // with the reason in `error`, when the folder or one of its files does not read.
   bool PutFolder(const std::filesystem::path& folder, std::string& error);
+  // Every index put so far (a ".json" file beside its ".hash") served as a
+  // signed document of `key`, its ".hash" the MD5 of what is served then.
+  // The build's packager writes the folder's indexes unsigned.
+  void SealIndexes(const Shared::Crypto::Ed25519PrivateKey& key);
   // Files served whole whose path ends in `suffix` (".zip": the archives downloaded).
   int32_t Served(const std::string& suffix) const;
 

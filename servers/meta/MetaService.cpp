@@ -51,7 +51,8 @@ bool MetaService::Start(int32_t port) {
       [this, table](std::unique_ptr<Transport::Abstractions::IAckRawServer> transport)
           -> std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase> {
         return std::make_unique<MetaSessionFactory>(table, std::move(transport), this);
-      });
+      },
+      mOptions.Identity);
   return mHost->Start(port);
 }
 

@@ -2,7 +2,7 @@
 
 // The meta server of the offline servers: the meta declaration set and its
 // model-hash table over the message protocol on loopback (tcp, or with the
-// zip and reconnectable layers in front). It admits only the session keys
+// tls, zip and reconnectable layers in front). It admits only the session keys
 // it issued, each for one player; every request of the set is answered:
 // by the game's rules where they have one (IMetaRules, servers/game/), else with
 // the declaration's plain reply. It pushes item updates, the entry into the
@@ -62,8 +62,10 @@ class MetaService {
   using SessionMaker = std::function<std::shared_ptr<MetaSession>(MetaService& service, const SessionArgs& args)>;
 
   struct Options {
-    // "tcp" or "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
+    // "tcp", "tls|tcp" or "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
     std::string Chain = "tcp";
+    // The certificate and key a chain with "tls" serves.
+    std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> Identity;
     // The model-hash table the server checks clients against; the meta
     // declaration set's own when none.
     const NewProtocol::IModelsHashDB* Table = nullptr;

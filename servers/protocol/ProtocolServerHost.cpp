@@ -7,6 +7,7 @@
 #include "net/transport/TransportFactory.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
 #include "platform/net/Sockets.h"
@@ -61,8 +62,9 @@ bool PortHeld(int32_t port) {
 
 }  // namespace
 
-ProtocolServerHost::ProtocolServerHost(std::string clientAddressTemplate, FactoryMaker makeFactory)
-    : mTemplate(std::move(clientAddressTemplate)), mMakeFactory(std::move(makeFactory)) {}
+ProtocolServerHost::ProtocolServerHost(std::string clientAddressTemplate, FactoryMaker makeFactory,
+                                       std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
+    : mTemplate(std::move(clientAddressTemplate)), mMakeFactory(std::move(makeFactory)), mIdentity(std::move(identity)) {}
 
 ProtocolServerHost::~ProtocolServerHost() { Stop(); }
 
@@ -90,6 +92,7 @@ bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTim
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
+  if (mIdentity) factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(mIdentity));
   std::unique_ptr<IAckRawServer> transport = factory.ConstructAs<IAckRawServer>(AddressWithPort(mTemplate, port), nullptr);
   if (!transport || !mPortOf) return false;
   mFactory = mMakeFactory(std::move(transport));

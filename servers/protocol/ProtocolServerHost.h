@@ -3,7 +3,8 @@
 // A server of the message protocol on 127.0.0.1, for the offline servers:
 // the transport chain of a client address template through the real
 // server producers ("tcp|127.0.0.1:{port}", with the zip, reconnectable,
-// monitoring and logging layers in front as the template names them) and
+// monitoring, logging and, given a server identity, tls layers in front as
+// the template names them) and
 // one protocol factory over it, which the caller makes. The port asked for
 // is taken when it is free; when another program holds it the server
 // listens on a port the system picks, and ClientAddress() says which.
@@ -17,6 +18,10 @@
 #include "net/protocol/ServerProtocol.h"
 #include "net/transport/Abstractions.h"
 
+namespace Transport::Transports::Tls {
+class TlsServerIdentity;
+}
+
 namespace Servers::Protocol {
 
 class ProtocolServerHost {
@@ -24,8 +29,10 @@ class ProtocolServerHost {
   using FactoryMaker = std::function<std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase>(
       std::unique_ptr<Transport::Abstractions::IAckRawServer> transport)>;
 
-  // `clientAddressTemplate` holds "{port}" where the port goes.
-  ProtocolServerHost(std::string clientAddressTemplate, FactoryMaker makeFactory);
+  // `clientAddressTemplate` holds "{port}" where the port goes; a "tls"
+  // layer in it needs `identity`.
+  ProtocolServerHost(std::string clientAddressTemplate, FactoryMaker makeFactory,
+                     std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity = nullptr);
   ~ProtocolServerHost();
   ProtocolServerHost(const ProtocolServerHost&) = delete;
   ProtocolServerHost& operator=(const ProtocolServerHost&) = delete;
@@ -46,6 +53,7 @@ class ProtocolServerHost {
 
   std::string mTemplate;
   FactoryMaker mMakeFactory;
+  std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> mIdentity;
   std::function<int32_t()> mPortOf;
   std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase> mFactory;
   bool mAskedPortTaken = false;

@@ -10,6 +10,8 @@
 #include "client/app/resources/FileCaches.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "log/setup/PersistentDataPath.h"
+#include "log/setup/YALGameConfig.h"
+#include "testing/SigningKey.h"
 
 namespace Testing::App {
 
@@ -30,10 +32,14 @@ AppRig::AppRig() : mDir("app-rig"), mPreviousLoop(Platform::Loop::SetLoop(&mLoop
   Client::Resources::ResourceFilesCache::InitWithRoot(CacheRoot());
   Client::Core::Director::DestroyInstance();
   Client::Core::Director::Instance();
+  // The sample's server indexes are signed with the tests' key.
+  mPreviousConfigKey = Client::YALGameConfig::Data().configPublicKey;
+  Client::YALGameConfig::Data().configPublicKey = Testing::TestPublicKeyText();
 }
 
 AppRig::~AppRig() {
   Client::Resources::ResourceSystem::Shutdown();
+  Client::YALGameConfig::Data().configPublicKey = mPreviousConfigKey;
   HttpClient::HttpClient::DestroyInstances();
   Client::Core::Director::DestroyInstance();
   Client::PersistentDataPath::Reset();
@@ -84,6 +90,7 @@ Tools::Packager::PackageInput SamplePackageInput(bool shipArchives) {
   Tools::Packager::PackageInput input;
   input.ShipArchives = shipArchives;
   input.Version = "7.1";
+  input.SigningKey = Shared::Crypto::Ed25519::WritePrivateKey(Testing::TestSigningKey().Private);
   auto bytes = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
   const char* files[] = {"Assets/LogicResources/Runtime/Logic/Blobs/algorithms.bytes",
                          "Assets/LogicResources/Runtime/Logic/Blobs/resources.bytes",

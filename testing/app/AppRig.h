@@ -52,6 +52,7 @@ class AppRig {
   Platform::Prefs::IPreferences* mPreviousPrefs;
   Platform::Prefs::ICredentialStore* mPreviousCredentials;
   Platform::Device::ApplicationInfo mPreviousInfo;
+  std::string mPreviousConfigKey;
 };
 
 // A small sample package: the seven control files and a map under their

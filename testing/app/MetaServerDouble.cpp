@@ -5,6 +5,7 @@
 #include "core/bytes/PooledByteSegments.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "net/transport/StopReason.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "serializer/binary/DataWriter.h"
 #include "servers/meta/MetaSession.h"
 
@@ -50,6 +51,10 @@ class MetaDoubleSession final : public Servers::Meta::MetaSession {
 MetaServerDouble::MetaServerDouble(Options options) {
   Servers::Meta::MetaService::Options serviceOptions;
   serviceOptions.Chain = options.Chain;
+  // The tests' loopback identity; their clients pin it.
+  if (Transport::Transports::Tls::IsEncryptedChain(options.Chain)) {
+    serviceOptions.Identity = Transport::Transports::Tls::TlsServerIdentity::Loopback();
+  }
   if (options.OtherHash) {
     // The table a server of other models would have: one hash differs.
     mOtherTable = std::make_unique<NewProtocol::ModelsHashDB>();

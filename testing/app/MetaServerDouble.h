@@ -118,7 +118,8 @@ class MetaScripts : public Servers::Meta::IMetaTap {
 class MetaServerDouble final : public MetaScripts {
  public:
   struct Options {
-    // "tcp" or "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
+    // "tcp", "tls|tcp" (the loopback identity of the TLS layer) or
+    // "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
     std::string Chain = "tcp";
     // The server's model table gives another protocol hash.
     bool OtherHash = false;

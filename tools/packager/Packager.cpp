@@ -12,10 +12,12 @@
 #include <tuple>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
+#include "client/app/resources/BundleIndexes.h"
 #include "core/MD5Helper.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/bundles/AssetBundle.h"
 #include "platform/image/Png.h"
+#include "core/crypto/Signatures.h"
 #include "platform/json/Json.h"
 
 namespace Tools::Packager {
@@ -196,13 +198,7 @@ Tools::Art::Atlas PackSprites(const std::vector<SpriteSource>& sprites) {
   return Tools::Art::PackAtlas(images);
 }
 
-std::string ArchiveOf(const std::string& path) {
-  static const std::string PREFIX = "Assets/LogicResources/Runtime/";
-  if (path.compare(0, PREFIX.size(), PREFIX) != 0) return "Assets/Other";
-  const size_t slash = path.find('/', PREFIX.size());
-  if (slash == std::string::npos) return "Assets/LogicResources/Runtime/Root";
-  return path.substr(0, slash);
-}
+std::string ArchiveOf(const std::string& path) { return Client::Resources::ArchivePlaceOf(path).Archive; }
 
 PackageOutput Package(const PackageInput& input) {
   PackageOutput out;
@@ -217,8 +213,8 @@ PackageOutput Package(const PackageInput& input) {
       if (input.ShipArchives) out.Packaged["Archives/" + path] = bytes;
       continue;
     }
-    const std::string archive = ArchiveOf(path);
-    archives[archive].AddEntry(path.substr(archive.size() + 1), bytes);
+    const Client::Resources::ArchivePlace place = Client::Resources::ArchivePlaceOf(path);
+    archives[place.Archive].AddEntry(place.Entry, bytes);
     allFiles.push_back(path);
     if (input.ShipArchives) out.Packaged["Archives/" + path] = bytes;
   }
@@ -236,7 +232,13 @@ PackageOutput Package(const PackageInput& input) {
   }
   const std::string archiveIndex = Json::Dump(Json::OrderedValue{{"ArchivesIndex", Json::OrderedValue{{"values", archiveValues}}},
                                                                  {"AllFiles", allFiles}});
-  PutIndex(out.Server, "Archives/ArchivesFileInfoIndex.json", archiveIndex);
+  if (input.SigningKey.empty()) {
+    PutIndex(out.Server, "Archives/ArchivesFileInfoIndex.json", archiveIndex);
+  } else {
+    const std::optional<Shared::Crypto::Ed25519PrivateKey> key = Shared::Crypto::Ed25519::ParsePrivateKey(input.SigningKey);
+    if (!key) throw std::runtime_error("the signing key is not the Base64 of an Ed25519 private key");
+    PutIndex(out.Server, "Archives/ArchivesFileInfoIndex.json", Shared::Crypto::SignedDocument::Seal(archiveIndex, *key));
+  }
   PutIndex(out.Packaged, "Archives/ArchivesFileInfoIndex.json", archiveIndex);
 
   // Bundles: one per language source.

@@ -42,6 +42,10 @@ struct PackageInput {
   std::string Platform = "Linux";
   // Ship the archives inside the packaged folder (else only on the server).
   bool ShipArchives = true;
+  // The Ed25519 private key (Base64) that signs the server's archive index,
+  // which the client takes only signed by the key of its built-in
+  // configuration; empty: the server's index is left unsigned.
+  std::string SigningKey;
 };
 
 struct PackageOutput {

@@ -219,6 +219,9 @@ Wait HttpClient::Step() {
   try {
     mInFlight = _curr->getProvider();
     mInFlight->timeout = TimeoutSeconds();
+    // Every answer here is a JSON or plain text: a longer one is refused as
+    // soon as it passes the bound.
+    mInFlight->maxDownloadBytes = MAX_ANSWER_BYTES;
     if (mService != nullptr) {
       mInFlight->SendWebRequest(*mService);
     } else {

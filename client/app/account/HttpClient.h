@@ -118,6 +118,8 @@ class HttpClient {
  public:
   // Seconds a request may take before it fails; a setting (tests shorten it).
   static constexpr int32_t TIMEOUT = 30;
+  // The most bytes an answer may hold (every answer is JSON or text).
+  static constexpr uint64_t MAX_ANSWER_BYTES = uint64_t(4) << 20;
   static int32_t TimeoutSeconds();
   static void SetTimeoutSeconds(int32_t seconds);
 

@@ -14,6 +14,7 @@
 #include "log/setup/YALGameConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/prefs/Preferences.h"
+#include "platform/files/Files.h"
 
 namespace Client::CoreLoop {
 
@@ -146,9 +147,10 @@ std::string PlayerData::DeviceId() {
     if (in && std::getline(in, stored) && IsDeviceId(stored)) return stored;
   }
   const std::string id = NewDeviceId();
-  std::ofstream out(path, std::ios::trunc);
-  out << id << "\n";
-  if (!out) Shared::Log::w("PlayerData.DeviceId(): the id cannot be kept in {0}", path.string());
+  std::string error;
+  if (!Platform::Files::WriteFileAtomically(path.string(), id + "\n", 0600, error)) {
+    Shared::Log::w("PlayerData.DeviceId(): the id cannot be kept in {0}: {1}", path.string(), error);
+  }
   return id;
 }
 

@@ -10,6 +10,7 @@
 #include "client/app/loop/ClientConstants.h"
 #include "client/app/loop/LoopWindows.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/app/network/TransportTrust.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "core/time/UnixTime.h"
@@ -17,6 +18,7 @@
 #include "log/setup/YALGameConfig.h"
 #include "platform/json/Json.h"
 #include "platform/loop/EngineLoop.h"
+#include "platform/prefs/CredentialStore.h"
 #include "serializer/telemetry/TelemetryStateTime.h"
 
 namespace Client::CoreLoop {
@@ -213,6 +215,13 @@ bool CoreLoopStateMachine::ConnectToMetaNetwork() {
   const ServerInfo& info = PlayerData().MetaServerInfo;
   if (info.address.empty()) {
     Shared::Log::e("ConnectToMetaNetwork: no meta-server address");
+    return false;
+  }
+  // The login answer chose the address: a plain chain would carry the
+  // session key in the clear.
+  std::string refused;
+  if (!Client::Network::MetaAddressAllowed(info.address.front(), Client::YALGameConfig::Data(), refused)) {
+    Shared::Log::e("ConnectToMetaNetwork: refused: {0}", refused);
     return false;
   }
   return Client::Network::MetaProtocol::Connect(info.address.front(), info.ServerKey,
@@ -444,8 +453,12 @@ void CoreLoopStateMachine::setPlayerInfo(const Client::Auth::PlayerInfo& playerI
   Client::CoreLoop::PlayerData& player = PlayerData();
   bool accountChanged = false;
   if (player.PlayerInfo.IsValid() && player.PlayerInfo.AccountKey != playerInfo.AccountKey) {
+    // The key a switch of accounts keeps outlives the switch's own wipe.
+    const std::optional<std::string> replaced =
+        Platform::Prefs::CredentialStore().Read(Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY);
     player.WipeLocalData();
     Client::YALGameConfig::DeletePlayerPrefs();
+    if (replaced) Platform::Prefs::CredentialStore().Write(Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY, *replaced);
     Client::YALGameConfig::LoadConfig({}, false);
     accountChanged = true;
   }

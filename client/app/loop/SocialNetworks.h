@@ -14,6 +14,7 @@
 #include <string>
 
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "log/setup/PrefsValue.h"
 
 namespace HttpClient {
 class IResponse;
@@ -37,7 +38,7 @@ class SocialNetworks final : public Client::CoreLoop::ICoreLoopSocialNetworks {
   static constexpr const char* FacebookPlatformUrlName = "facebook";
   static constexpr int32_t _gpgsTokenRequestTimeoutSeconds = 1800;
   // The credential entry that keeps the key of the account a switch left.
-  static constexpr const char* REPLACED_ACCOUNT_KEY = "PlayerInfo.ReplacedAccountID";
+  static constexpr const char* REPLACED_ACCOUNT_KEY = Client::PlayerPrefsKeys::REPLACED_ACCOUNT_KEY;
 
   SocialNetworks(Client::CoreLoop::CoreLoopStateMachine* theDelegate, Client::CoreLoop::PlayerData* playerData);
   ~SocialNetworks() override;

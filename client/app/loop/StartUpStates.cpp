@@ -13,6 +13,7 @@
 #include "client/app/loop/ClientConstants.h"
 #include "client/app/loop/LoopWindows.h"
 #include "client/app/loop/SocialNetworks.h"
+#include "client/app/network/TransportTrust.h"
 #include "client/battle/world/ClientMessages.h"
 #include "log/Log.h"
 #include "log/setup/RegisterLogger.h"
@@ -79,6 +80,7 @@ void StartState::Enter() {
     });
   }
   Client::YALGameConfig::LoadConfig({}, false);
+  Client::Network::ApplyTransportTrust(Client::YALGameConfig::Data());
   Client::Battle::RegisterLogger::init(Client::YALGameConfig::Data(), true);
   CoreLoopData& data = _context->Data();
   data.PlayerData = std::make_unique<Client::CoreLoop::PlayerData>();

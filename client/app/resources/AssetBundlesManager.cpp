@@ -9,9 +9,12 @@
 
 #include "client/app/director/Director.h"
 #include "client/app/resources/FileCaches.h"
+#include "core/crypto/Signatures.h"
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
+#include "log/setup/YALGameConfig.h"
 #include "platform/engine/EngineConsole.h"
+#include "platform/files/Files.h"
 #include "platform/loop/EngineLoop.h"
 
 namespace Client::Resources {
@@ -27,8 +30,26 @@ constexpr int32_t MAX_BALL_DEPTH = 32;
 
 std::atomic<int32_t> gManagerDownloadTimeout{60};
 
-std::unique_ptr<WebRequest> StartDownload(const std::string& url) {
+// A GET of a web address through the web layer, or a read of a file of the
+// packaged folder (a path, never a URL) done at once; either refused past
+// `maxBytes`. The request is the answer's holder in both cases.
+std::unique_ptr<WebRequest> StartDownload(const std::string& url, uint64_t maxBytes) {
   auto r = std::make_unique<WebRequest>(url, "GET");
+  r->maxDownloadBytes = maxBytes;
+  if (!Platform::Web::IsWebUrl(url)) {
+    std::string error;
+    r->started = true;
+    r->done = true;
+    if (Platform::Files::ReadFileBounded(url, maxBytes, r->data, error)) {
+      r->responseCode = 200;
+      r->downloadedBytes = r->expectedBytes = r->data.size();
+      r->downloadProgress = 1;
+    } else {
+      r->error = error;
+      r->isNetworkError = true;
+    }
+    return r;
+  }
   r->timeout = gManagerDownloadTimeout.load(std::memory_order_relaxed);
   r->SendWebRequest();
   return r;
@@ -148,7 +169,7 @@ void AssetBundleManifestLoadOperation::Update() {
   if (State() != OperationState::Executing) return;
   if (!remoteDownload && AssetBundlesManager::GameTime() - lastDownloadTryTime > DOWNLOAD_TRY_DELAY) {
     const std::string url = Owner->LocalURL(Paths::GetPartialPathToResource(Name(), ResourceFileType::AssetBundle).value_or(""));
-    remoteDownload = StartDownload(url);
+    remoteDownload = StartDownload(url, AssetBundlesManager::MAX_LOCAL_BUNDLE_BYTES);
     lastDownloadTryTime = AssetBundlesManager::GameTime();
   }
   if (!remoteDownload) return;
@@ -170,8 +191,20 @@ void AssetBundleManifestLoadOperation::Update() {
 // --- Index files ---------------------------------------------------------------------------
 
 AssetFromJSONLoadOperationBase::AssetFromJSONLoadOperationBase(AssetBundlesManager& owner, std::string fileName, std::string url)
-    : AssetBundlesManagerOperation(owner), m_URL(std::move(url)), m_HashURL(m_URL + ".hash") {
+    : AssetBundlesManagerOperation(owner),
+      m_URL(std::move(url)),
+      m_HashURL(m_URL + ".hash"),
+      mSigned(Platform::Web::IsWebUrl(m_URL)) {
   SetName(std::move(fileName));
+}
+
+std::string AssetFromJSONLoadOperationBase::Verified(const std::string& text) const {
+  if (!mSigned) return text;
+  std::string reason;
+  std::optional<std::string> payload =
+      Shared::Crypto::SignedDocument::Open(text, Client::YALGameConfig::Data().configPublicKey, reason);
+  if (!payload) throw std::runtime_error("refused: " + reason);
+  return std::move(*payload);
 }
 
 std::string AssetFromJSONLoadOperationBase::PersistentPath() const {
@@ -218,7 +251,7 @@ std::string AssetFromJSONLoadOperationBase::DownloadErrorDescription(const std::
 
 void AssetFromJSONLoadOperationBase::UpdateHash() {
   if (!remoteDownload && AssetBundlesManager::GameTime() - lastDownloadTryTime > DOWNLOAD_TRY_DELAY) {
-    remoteDownload = StartDownload(m_HashURL);
+    remoteDownload = StartDownload(m_HashURL, AssetBundlesManager::MAX_HASH_BYTES);
     lastDownloadTryTime = AssetBundlesManager::GameTime();
   }
   if (!remoteDownload) return;
@@ -245,7 +278,8 @@ void AssetFromJSONLoadOperationBase::UpdateDisk() {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("the persistent copy is missing");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ParseResult(text);
+    // The kept copy is checked again: it may have been changed on disk.
+    ParseResult(Verified(text));
     OnResultLoaded();
     Owner->SetProgress(Name(), SourceType::Cached, 1, 0);
   } catch (const std::exception& e) {
@@ -257,7 +291,7 @@ void AssetFromJSONLoadOperationBase::UpdateDisk() {
 void AssetFromJSONLoadOperationBase::UpdateRemote() {
   Owner->SetProgress(Name(), SourceType::Remote, 0, 0);
   if (!remoteDownload && AssetBundlesManager::GameTime() - lastDownloadTryTime > DOWNLOAD_TRY_DELAY) {
-    remoteDownload = StartDownload(m_URL);
+    remoteDownload = StartDownload(m_URL, AssetBundlesManager::MAX_INDEX_BYTES);
     lastDownloadTryTime = AssetBundlesManager::GameTime();
   }
   if (!remoteDownload || !remoteDownload->isDone()) return;
@@ -269,7 +303,7 @@ void AssetFromJSONLoadOperationBase::UpdateRemote() {
   }
   const std::string text = done->text();
   try {
-    ParseResult(text);
+    ParseResult(Verified(text));
   } catch (const std::exception& e) {
     // A damaged download is a failed attempt: the persistent copy stays and
     // the file is fetched again after the delay.
@@ -307,7 +341,7 @@ void AssetBundlesRuntimeInfoLoadOperation::OnResultLoaded() {
 StartupResourceFilesInfoLoadOperation::StartupResourceFilesInfoLoadOperation(AssetBundlesManager& owner)
     : AssetBundlesManagerOperation(owner) {
   SetName("StartupResourceFilesInfo.json");
-  remoteDownload = StartDownload(owner.LocalURL("StartupResourceFilesInfo.json"));
+  remoteDownload = StartDownload(owner.LocalURL("StartupResourceFilesInfo.json"), AssetBundlesManager::MAX_INDEX_BYTES);
 }
 
 void StartupResourceFilesInfoLoadOperation::Update() {
@@ -419,7 +453,8 @@ void ResourceFileLoadOperation::UpdateRemote() {
   const uint64_t size = info ? info->FilesInfo.GetFileSize(Name(), type) : 0;
   if (!remoteDownload && shouldStartDownload &&
       AssetBundlesManager::RealTime() - m_lastDownloadTryTime > DOWNLOAD_TRY_DELAY) {
-    remoteDownload = StartDownload(Owner->RemoteItemURL(Name(), type));
+    // An archive may be as large as the signed index says, not a byte more.
+    remoteDownload = StartDownload(Owner->RemoteItemURL(Name(), type), size);
     m_lastDownloadTryTime = AssetBundlesManager::RealTime();
   }
   if (!remoteDownload) return;
@@ -489,7 +524,8 @@ void AssetBundlesManager::SetURL(const std::string& url) {
   std::string trimmed = url;
   while (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) trimmed.pop_back();
   m_BaseRemoteURL = trimmed;
-  m_BaseLocalURL = Paths::StreamingAssetsURL();
+  // The packaged folder is read as files: only the bundles server is a URL.
+  m_BaseLocalURL = Paths::StreamingAssetsPath();
   m_BaseLocalPath = Paths::StreamingAssetsPath();
   mIsLocal = trimmed.empty();
 }

@@ -125,6 +125,10 @@ class AssetFromJSONLoadOperationBase : public AssetBundlesManagerOperation {
  protected:
   // Parses the text into the result; throws for a text that does not read.
   virtual void ParseResult(const std::string& text) = 0;
+  // The index text itself: a remote index comes as a signed document of the
+  // built-in configuration's key, and its payload is the text; throws for
+  // one that is not signed by that key (a packaged index is ours).
+  std::string Verified(const std::string& text) const;
   virtual void OnResultLoaded() { SetState(OperationState::Finished); }
 
  private:
@@ -136,6 +140,7 @@ class AssetFromJSONLoadOperationBase : public AssetBundlesManagerOperation {
   std::string PersistentPath() const;
   std::string m_URL;
   std::string m_HashURL;
+  bool mSigned = false;
   StageT stage = StageT::DownloadHash;
   std::string remoteHash;
 };
@@ -234,6 +239,13 @@ class BundleLoadOperation final : public ResourceFileLoadOperation {
 
 class AssetBundlesManager {
  public:
+  // What one answer of each kind may hold: an index file (JSON), its
+  // version text, a bundle of the packaged folder. An archive may hold what
+  // its index entry says.
+  static constexpr uint64_t MAX_INDEX_BYTES = uint64_t(4) << 20;
+  static constexpr uint64_t MAX_HASH_BYTES = 256;
+  static constexpr uint64_t MAX_LOCAL_BUNDLE_BYTES = uint64_t(256) << 20;
+
   // The persistent data folder of the index copies (null: the current one).
   AssetBundlesManager();
   ~AssetBundlesManager();

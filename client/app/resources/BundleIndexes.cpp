@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/device/Application.h"
+#include "platform/files/Files.h"
 #include "platform/files/PathGuard.h"
 #include "platform/json/Json.h"
 
@@ -176,9 +177,8 @@ std::string StartupResourceFilesInfo::ToJson() const {
 }
 
 bool StartupResourceFilesInfo::Save(const std::string& path) const {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << ToJson();
-  return static_cast<bool>(out);
+  std::string error;
+  return Platform::Files::WriteFileAtomically(path, ToJson(), 0600, error);
 }
 
 // --- Reading -------------------------------------------------------------------------------

@@ -183,6 +183,29 @@ std::string ToJson(const RuntimeAssetBundlesInfo& info);
 std::string ToJson(const BundleInfoIndex& index);
 std::string ToJson(const ArchivesInfo& info);
 
+// Where a content file ("Assets/...") lies in the archives: the files of
+// "Assets/LogicResources/Runtime/<area>/" in that area's archive, entries
+// relative to it ("Assets/LogicResources/Runtime/Root" for the area's own
+// files), every other file in "Assets/Other", entries relative to
+// "Assets/" ("Assets/View/SceneTemplates.bytes" is "View/SceneTemplates.bytes"
+// there). An archive unpacks into the cache folder of its name.
+struct ArchivePlace {
+  std::string Archive;
+  std::string Entry;
+};
+// Inline: the packager places files by the same rule without the client.
+inline ArchivePlace ArchivePlaceOf(const std::string& path) {
+  static const std::string RUNTIME = "Assets/LogicResources/Runtime/";
+  static const std::string ASSETS = "Assets/";
+  if (path.compare(0, RUNTIME.size(), RUNTIME) != 0) {
+    const bool underAssets = path.compare(0, ASSETS.size(), ASSETS) == 0;
+    return ArchivePlace{"Assets/Other", underAssets ? path.substr(ASSETS.size()) : path};
+  }
+  const size_t slash = path.find('/', RUNTIME.size());
+  if (slash == std::string::npos) return ArchivePlace{"Assets/LogicResources/Runtime/Root", path.substr(RUNTIME.size())};
+  return ArchivePlace{path.substr(0, slash), path.substr(slash + 1)};
+}
+
 // A name of an index that becomes part of a path: one or more plain names
 // (no "..", no root, no backslash). Throws IndexFormatError otherwise.
 void CheckIndexName(const std::string& name, const char* what);

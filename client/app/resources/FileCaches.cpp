@@ -17,6 +17,7 @@
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
 #include "platform/archive/ZipArchive.h"
+#include "platform/files/Files.h"
 #include "platform/files/PathGuard.h"
 #include "platform/web/WebRequest.h"
 
@@ -77,15 +78,11 @@ std::string ResourceWebRequest::ReadAllText() {
 
 namespace {
 
-bool MakeCacheFolders(const std::string& path) {
-  std::error_code error;
-  fs::create_directories(path, error);
-  return fs::is_directory(path, error);
-}
+bool MakeCacheFolders(const std::string& path) { return Platform::Files::MakePrivateFolders(path); }
 
 // The whole file; a link in its place is not followed.
 bool WriteCacheFile(const std::string& path, const uint8_t* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   size_t done = 0;
   while (done < size) {
@@ -145,7 +142,7 @@ bool AbstractCache::Add(const std::string& name, const std::string& hash, const 
       return false;
     }
     if (!OnAddData(name, data)) return false;
-    fs::create_directories(fs::path(*hashFile).parent_path());
+    MakeCacheFolders(fs::path(*hashFile).parent_path().string());
     if (!WriteCacheFile(*hashFile, reinterpret_cast<const uint8_t*>(hash.data()), hash.size())) {
       throw std::runtime_error("the hash file can't be written");
     }
@@ -285,8 +282,14 @@ std::unique_ptr<ResourceFilesCache>& FilesCacheCell() {
 }
 std::string DefaultCacheRoot() {
   const std::optional<std::string> root = ArchivesCache::ROOT_PATH();
-  // Without a data folder the cache lives in the temporary folder for this run.
-  return root ? *root : (fs::temp_directory_path() / "hero-client-ArchivesCache").string();
+  if (root) return *root;
+  // Without a data folder the cache lives for this run in a private folder
+  // of its own (mkdtemp's name, mode 0700), never at a name known before.
+  static const std::string runFolder = [] {
+    std::string pattern = (fs::temp_directory_path() / "hero-client-cache-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) != nullptr ? pattern + "/ArchivesCache" : std::string();
+  }();
+  return runFolder;
 }
 }  // namespace
 

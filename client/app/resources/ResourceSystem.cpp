@@ -111,7 +111,9 @@ std::unique_ptr<IResourceFile> AssetBundlesResourceProvider::LoadResourceFile(co
   const std::string cacheRoot = ResourceFilesCache::Instance().archivesCache().RootPath();
   std::error_code error;
   if (fs::is_directory(cacheRoot, error)) {
-    const std::optional<fs::path> cached = Platform::Files::ResolveInside(cacheRoot, name, refused, options);
+    const ArchivePlace place = ArchivePlaceOf(name);
+    const std::optional<fs::path> cached =
+        Platform::Files::ResolveInside(cacheRoot, place.Archive + "/" + place.Entry, refused, options);
     if (!cached) {
       Log::e("ResourceSystem.LoadResourceFile: {0}", refused);
       return nullptr;
@@ -125,8 +127,8 @@ std::unique_ptr<IResourceFile> AssetBundlesResourceProvider::LoadResourceFile(co
     Log::e("ResourceSystem.LoadResourceFile: {0}", refused);
     return nullptr;
   }
-  if (fs::is_regular_file(*local, error)) return std::make_unique<ResourceFile>(local->string());
-  return std::make_unique<ResourceWebRequest>(mManager->LocalURL(std::string(Paths::ARCHIVES_FOLDER_NAME) + "/" + name));
+  // Missing here too: the file reads empty with its ERROR line.
+  return std::make_unique<ResourceFile>(local->string());
 }
 
 std::vector<std::unique_ptr<IResourceFile>> AssetBundlesResourceProvider::LoadAllResourceFiles(const std::string& folder) {

@@ -19,7 +19,9 @@
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/app/loop/MetaServerConnectionState.h"
 #include "client/app/network/MetaProtocol.h"
+#include "client/app/network/TransportTrust.h"
 #include "log/setup/YALGameConfig.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
 #include "testing/app/AccountServiceDouble.h"
@@ -41,8 +43,11 @@ struct LoginRig {
   Testing::App::MetaRig rig;
   Testing::App::LoopWindowsRecorder windows;
   Testing::App::AccountServiceDouble account;
-  Testing::App::MetaServerDouble meta;
+  // Over TLS, as the login answer's address says; the built-in
+  // configuration pins the server's key.
+  Testing::App::MetaServerDouble meta{Testing::App::MetaServerDouble::Options{"tls|tcp"}};
   Testing::LogCapture log;
+  Transport::Transports::Tls::ClientTrust trustBefore = Transport::Transports::Tls::CurrentClientTrust();
   std::vector<std::string> keys;
   std::unique_ptr<CoreLoopStateMachine> machine;
 
@@ -50,10 +55,13 @@ struct LoginRig {
     const std::filesystem::path builtIn = std::filesystem::path(rig.App().Dir() / "builtin");
     std::filesystem::create_directories(builtIn / "YALConfig");
     std::ofstream(builtIn / "YALConfig" / "config.json")
-        << R"({"authServerAddress":")" << account.BaseUrl() << R"(","buildVersion":"1.2.3"})";
+        << R"({"authServerAddress":")" << account.BaseUrl() << R"(","buildVersion":"1.2.3","tlsPinnedKeys":")"
+        << Transport::Transports::Tls::PinText(Transport::Transports::Tls::TlsServerIdentity::Loopback()->Pin())
+        << R"("})";
     Platform::Resources::BuiltInResources::SetRoot(builtIn.string());
     Client::YALGameConfig::ForgetBuiltInText();
     Client::YALGameConfig::LoadConfig({}, false);
+    EXPECT_TRUE(Client::Network::ApplyTransportTrust(Client::YALGameConfig::Data()));
     Client::CoreLoop::AuthorizationState::SetIsFirstAuth(false);
     machine = std::make_unique<CoreLoopStateMachine>();
     machine->AddState(CoreLoopState::Authorization, std::make_unique<Client::CoreLoop::AuthorizationState>(machine.get()));
@@ -72,6 +80,7 @@ struct LoginRig {
     Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
     Client::YALGameConfig::ForgetBuiltInText();
     Client::YALGameConfig::LoadConfig({}, false);
+    Transport::Transports::Tls::SetClientTrust(trustBefore);
   }
   bool Start() {
     if (!meta.Start()) return false;

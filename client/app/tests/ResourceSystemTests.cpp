@@ -20,6 +20,7 @@
 #include "platform/archive/ZipArchive.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
+#include "testing/SigningKey.h"
 #include "testing/app/AppRig.h"
 #include "testing/app/AssetHostDouble.h"
 
@@ -39,6 +40,13 @@ struct Served {
     for (const auto& [path, bytes] : package.Server) host.Put("/" + path, bytes);
   }
 };
+
+// The server's index as the packager wrote it before signing (the packaged
+// copy holds the same text).
+std::string UnsignedIndex(const Served& s) {
+  const std::vector<uint8_t>& bytes = s.package.Packaged.at("Archives/ArchivesFileInfoIndex.json");
+  return std::string(bytes.begin(), bytes.end());
+}
 
 int32_t ZipCount(const AssetHostDouble& host) {
   int32_t n = 0;
@@ -269,22 +277,20 @@ TEST(ResourceSystem, HostileRepliesAreFailedAttempts) {
          s.host.Put(dataZip, bytes);
          // The index names this archive's true MD5, so only the names are wrong.
          const std::string evilHash = Shared::MD5Helper::GetMd5Hash(std::span<const uint8_t>(bytes.data(), bytes.size()));
-         std::string index(s.package.Server.at("Archives/ArchivesFileInfoIndex.json").begin(),
-                           s.package.Server.at("Archives/ArchivesFileInfoIndex.json").end());
+         std::string index = UnsignedIndex(s);
          const std::string hash = s.package.ArchiveHashes.at(DATA_ARCHIVE);
          index.replace(index.find(hash), hash.size(), evilHash);
-         s.host.Put("/Archives/ArchivesFileInfoIndex.json", index);
+         s.host.Put("/Archives/ArchivesFileInfoIndex.json", Testing::Signed(index));
          s.host.Put("/Archives/ArchivesFileInfoIndex.json.hash", "changed");
        }},
       {"MD5 differing in case",
        [&](Served& s) {
-         std::string index(s.package.Server.at("Archives/ArchivesFileInfoIndex.json").begin(),
-                           s.package.Server.at("Archives/ArchivesFileInfoIndex.json").end());
+         std::string index = UnsignedIndex(s);
          const std::string hash = s.package.ArchiveHashes.at(DATA_ARCHIVE);
          std::string upper = hash;
          for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
          index.replace(index.find(hash), hash.size(), upper);
-         s.host.Put("/Archives/ArchivesFileInfoIndex.json", index);
+         s.host.Put("/Archives/ArchivesFileInfoIndex.json", Testing::Signed(index));
          s.host.Put("/Archives/ArchivesFileInfoIndex.json.hash", "changed");
        }},
       {"a million-entry index",
@@ -292,7 +298,7 @@ TEST(ResourceSystem, HostileRepliesAreFailedAttempts) {
          std::string index = R"({"ArchivesIndex":{"values":[)";
          for (int i = 0; i < 1000000; ++i) index += i == 0 ? "{}" : ",{}";
          index += "]}}";
-         s.host.Put("/Archives/ArchivesFileInfoIndex.json", index);
+         s.host.Put("/Archives/ArchivesFileInfoIndex.json", Testing::Signed(index));
          s.host.SetScript("/Archives/ArchivesFileInfoIndex.json", {AssetHostDouble::Fault::None, 200, -1});
        }},
   };

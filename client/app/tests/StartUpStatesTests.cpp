@@ -26,6 +26,7 @@
 #include "platform/device/DeviceInfo.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
+#include "testing/SigningKey.h"
 #include "testing/app/AppRig.h"
 #include "testing/app/AssetHostDouble.h"
 #include "testing/app/LoopWindowsRecorder.h"
@@ -246,13 +247,14 @@ TEST(StartUpStatesTests, WithoutNetworkTheRetryAlertSaysSoInsteadOfTheReason) {
 }
 
 TEST(StartUpStatesTests, RetryRestartsAtTheRemoteConfigurationAndTheBodyIsNeverLogged) {
-  StartUpRig r(R"(,"externalConfigURL":"$HOST/ext.json")");
+  StartUpRig r(R"(,"externalConfigURL":"$HOST/ext.json",)" + Testing::TestPublicKeyMember());
   // The remote configuration carries a secret key; the first client
   // configuration answer fails once.
-  const std::string body = R"({"statisticsGateAPIKey":"gate-secret-123","bundlesURL":"http://127.0.0.1:9/b"})";
+  const std::string body =
+      Testing::Signed(R"({"statisticsGateAPIKey":"gate-secret-123","bundlesURL":"http://127.0.0.1:9/b"})");
   r.host.Put("/ext.json", body);
   r.host.SetScript("/clientconfig", {AssetHostDouble::Fault::Status, 500, 1});
-  r.host.Put("/clientconfig", R"({"developersBuild":true})");
+  r.host.Put("/clientconfig", Testing::Signed(R"({"developersBuild":true})"));
   r.Machine().SwitchState(CoreLoopState::LoadExtraData);
   ASSERT_TRUE(r.Until([&] { return !r.windows.Alerts().empty(); }));
   ASSERT_TRUE(r.windows.PressAlert());
@@ -260,12 +262,13 @@ TEST(StartUpStatesTests, RetryRestartsAtTheRemoteConfigurationAndTheBodyIsNeverL
   EXPECT_EQ(r.Paths(), (std::vector<std::string>{"/ext.json", "/clientconfig?version=1.2.3", "/ext.json",
                                                  "/clientconfig?version=1.2.3"}));
   EXPECT_EQ(Client::YALGameConfig::Data().statisticsGateAPIKey, "gate-secret-123");
-  EXPECT_TRUE(Client::YALGameConfig::Data().developersBuild);
+  // Only the built-in configuration makes a developers' build.
+  EXPECT_FALSE(Client::YALGameConfig::Data().developersBuild);
   bool described = false;
   for (const auto& line : r.log.Texts()) {
     EXPECT_EQ(line.find("gate-secret-123"), std::string::npos) << line;
     EXPECT_EQ(line.find("127.0.0.1:9"), std::string::npos) << line;
-    described |= line == "External config: " + std::to_string(body.size()) + " bytes, keys: bundlesURL, statisticsGateAPIKey";
+    described |= line == "External config: " + std::to_string(body.size()) + " bytes, keys: payload, signature";
   }
   EXPECT_TRUE(described);
 }

@@ -560,6 +560,42 @@ TEST(P2PBattlePeerProtocol, AnEarlyStartTicksNoBattleAndKeepsWhatCameForIt) {
   EXPECT_EQ(rig.Peer->CurrentState(), State::InBattle);
 }
 
+TEST(P2PBattlePeerProtocol, EarlyEventsAreKeptUpToTheirBoundAndOnePastItFailsThePeer) {
+  constexpr size_t kBound = P2PBattlePeerProtocol::MaxEarlyEvents;
+  const std::string reason = "Too many sync messages before the battle was built";
+  for (const size_t count : {kBound, kBound + 1}) {
+    SCOPED_TRACE(count);
+    Testing::LogCapture log;
+    Rig rig;
+    rig.Prepare();
+    rig.Start();  // no battle yet: everything that comes waits for it
+    // Frames, then a departure last: both kinds count against the bound.
+    for (size_t i = 0; i + 1 < count; ++i) {
+      rig.SendFrame(0x10, {static_cast<int32_t>(i)});
+      if (i % 64 == 63) rig.Step();
+    }
+    rig.PlayerLeft(kOther);
+    rig.Steps(2);
+    if (count == kBound) {
+      EXPECT_EQ(CountContaining(log, "P2PBattlePeer failed"), 0);
+      EXPECT_TRUE(rig.Running());
+      rig.Peer->FinishPreparingForBattle();
+      rig.Step();
+      ASSERT_NE(rig.Peer->BattleObject, nullptr);
+      const FakeBattle& battle = *rig.Peer->BattleObject;
+      ASSERT_EQ(battle.Frames.size(), kBound - 1);
+      EXPECT_EQ(battle.Frames.front().second, Values{0});
+      EXPECT_EQ(battle.Frames.back().second, Values{static_cast<int32_t>(kBound - 2)});
+      EXPECT_EQ(battle.Disconnects, (std::vector<uint8_t>{0x30}));
+      EXPECT_EQ(rig.Peer->CurrentState(), State::InBattle);
+    } else {
+      EXPECT_EQ(rig.Peer->CurrentState(), State::AfterBattle);
+      EXPECT_TRUE(HasLine(log, "P2PBattlePeer failed with reason '" + reason + "'"));
+      EXPECT_EQ(rig.RelayStopType(), reason);
+    }
+  }
+}
+
 // ---------------------------------------------------------------- failures
 
 TEST(P2PBattlePeerProtocol, ProtocolErrorsFailThePeerWithTheirReason) {

@@ -22,6 +22,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/IDataStructFactory.h"
 #include "client/services/statistics/StatisticsEvents.h"
+#include "platform/files/Files.h"
 
 namespace Services::Statistics {
 
@@ -126,7 +127,7 @@ void StatisticsGate::EventsBatch::Save() {
     // A plain descriptor: a stream would allocate its buffer at each save,
     // and the gate saves while the lobby idles.
     const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (mSavedCount == 0 ? O_TRUNC : O_APPEND);
-    const int fd = ::open(mPath.c_str(), flags, 0644);
+    const int fd = ::open(mPath.c_str(), flags | O_NOFOLLOW, 0600);
     if (fd < 0) throw std::runtime_error("cannot open " + mPath);
     int32_t size = 0;
     const std::vector<uint8_t>& data = mEventsWriter.Writer.ShowByteDataUnsafe(size);
@@ -319,10 +320,8 @@ StatisticsGate::StatisticsGate() : mHttpClient(&HttpClient::HttpClient::Instance
   std::string folder;
   if (const std::optional<std::string> root = Client::PersistentDataPath::persistentDataPath()) {
     mPathToStorage = (fs::path(*root) / FOLDER_NAME).string();
-    std::error_code ec;
-    fs::create_directories(*mPathToStorage, ec);
-    if (ec) {
-      Log::e("StatisticsGate: cannot make {0}: {1}", *mPathToStorage, ec.message());
+    if (!Platform::Files::MakePrivateFolders(*mPathToStorage)) {
+      Log::e("StatisticsGate: cannot make {0}", *mPathToStorage);
       mPathToStorage.reset();
     }
   }

@@ -8,6 +8,7 @@
 #include "net/transport/TransportFactory.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
 
@@ -55,7 +56,8 @@ std::string WithPort(const std::string& addressTemplate, int32_t port) {
 
 }  // namespace
 
-ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread)
+ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread,
+                                       std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
     : mTemplate(std::move(clientAddressTemplate)) {
   if (ownIoThread) mIo = std::make_unique<Platform::Net::IoService>(1);
   Transport::TransportFactory factory;
@@ -67,7 +69,21 @@ ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate, bool o
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
+  factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(
+      identity ? identity : Transport::Transports::Tls::TlsServerIdentity::Loopback()));
   mTransport = factory.ConstructAs<IAckRawServer>(WithPort(mTemplate, 0), nullptr);
+  // The loopback identity is the tests' own authority: its clients trust it.
+  if (!identity && Transport::Transports::Tls::IsEncryptedChain(mTemplate)) TrustLoopbackIdentity();
+}
+
+void TrustLoopbackIdentity() {
+  using namespace Transport::Transports::Tls;
+  ClientTrust trust = CurrentClientTrust();
+  const PublicKeyPin pin = TlsServerIdentity::Loopback()->Pin();
+  if (std::find(trust.PinnedKeys.begin(), trust.PinnedKeys.end(), pin) == trust.PinnedKeys.end()) {
+    trust.PinnedKeys.push_back(pin);
+    SetClientTrust(std::move(trust));
+  }
 }
 
 ProtocolTestServer::~ProtocolTestServer() { Stop(); }

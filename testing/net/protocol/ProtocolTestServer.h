@@ -25,6 +25,7 @@
 #include "net/protocol/ClientProtocol.h"
 #include "net/protocol/ServerProtocol.h"
 #include "net/transport/Abstractions.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "platform/net/AsyncTcp.h"
 #include "platform/net/Sockets.h"
 #include "servers/protocol/ChangeSignal.h"
@@ -179,13 +180,19 @@ class TestSubFactory final : public NewProtocol::AckRawServerProtocolSubFactory<
   SessionLog<TProtocol>* mLog;
 };
 
+// Pins the loopback test identity in the process's client trust (what a
+// server of a "tls" chain without an identity of its own does).
+void TrustLoopbackIdentity();
+
 // The server end: its transport chain and one factory over it.
 class ProtocolTestServer {
  public:
   // `clientAddressTemplate` holds "{port}" where the port goes. With
   // `ownIoThread` a "tcp" server runs on an event loop of its own, as a
   // server in another process would, instead of the one its clients share.
-  explicit ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread = false);
+  // A "tls" layer serves `identity` (null: the loopback test identity).
+  explicit ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread = false,
+                              std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity = nullptr);
   ~ProtocolTestServer();
   ProtocolTestServer(const ProtocolTestServer&) = delete;
   ProtocolTestServer& operator=(const ProtocolTestServer&) = delete;

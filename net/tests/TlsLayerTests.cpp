@@ -1,0 +1,276 @@
+// The "tls" layer against loopback servers: what a peer in the middle sees
+// of the acknowledgement data (nothing), servers whose certificate is not
+// the trusted one or names another host, pins and chains.
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/transport/layers/TlsLayer.h"
+#include "testing/LogCapture.h"
+#include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/net/protocol/ProtocolTestServer.h"
+#include "testing/net/protocol/TestProtocols.h"
+
+namespace {
+
+using namespace ProtocolTesting;
+using namespace Transport::Transports::Tls;
+
+const NewProtocol::ModelsHashDB& ChatTable() {
+  static const auto table = HashTableOf<ChatTestProtocol>();
+  return *table;
+}
+
+// A TCP relay on loopback that forwards one connection to `port` and keeps
+// every byte it passed, both ways. Its thread ends by itself when both
+// sides have closed, or after ten seconds.
+class RecordingProxy {
+ public:
+  explicit RecordingProxy(int32_t port) : mTarget(port) {
+    mListener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    ::listen(mListener, 1);
+    socklen_t length = sizeof(address);
+    ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
+    mPort = ntohs(address.sin_port);
+    mThread = std::thread([this] { Run(); });
+  }
+  ~RecordingProxy() {
+    mStop.store(true);
+    mThread.join();
+    ::close(mListener);
+  }
+  int32_t Port() const { return mPort; }
+  std::string Seen() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mSeen;
+  }
+
+ private:
+  void Run() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    pollfd wait{mListener, POLLIN, 0};
+    int client = -1;
+    while (!mStop.load() && std::chrono::steady_clock::now() < deadline) {
+      if (::poll(&wait, 1, 20) > 0) {
+        client = ::accept(mListener, nullptr, nullptr);
+        break;
+      }
+    }
+    if (client < 0) return;
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(mTarget));
+    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+      ::close(client);
+      ::close(server);
+      return;
+    }
+    pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+    char chunk[4096];
+    bool open = true;
+    while (open && !mStop.load() && std::chrono::steady_clock::now() < deadline) {
+      if (::poll(ends, 2, 20) <= 0) continue;
+      for (int i = 0; i < 2 && open; ++i) {
+        if ((ends[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+        const ssize_t n = ::recv(ends[i].fd, chunk, sizeof(chunk), 0);
+        if (n <= 0) {
+          open = false;
+          break;
+        }
+        {
+          std::lock_guard<std::mutex> lock(mLock);
+          mSeen.append(chunk, static_cast<size_t>(n));
+        }
+        ::send(ends[1 - i].fd, chunk, static_cast<size_t>(n), MSG_NOSIGNAL);
+      }
+    }
+    ::close(client);
+    ::close(server);
+  }
+
+  int32_t mTarget;
+  int mListener = -1;
+  int32_t mPort = 0;
+  std::thread mThread;
+  std::atomic<bool> mStop{false};
+  std::mutex mLock;
+  std::string mSeen;
+};
+
+void ServeEcho(ProtocolTestServer& host, const Bytes& answer) {
+  host.Serve<ChatTestProtocol>(&ChatTable(), [](ChatTestProtocol& p, auto&) {
+    p.Echo.SetProcessor([](auto request) { request->Response(&request->Data()); });
+    p.Fetch.SetProcessor([](auto request) { request->Fail("none"); });
+  }, answer);
+}
+
+// What a peer between client and server saw of a connection that sent the
+// key as acknowledgement data and a request whose text is `question`.
+std::string WireOf(const std::string& chainTemplate, const std::string& key, const std::string& question,
+                   std::string& answerSeen) {
+  ProtocolTestServer host(chainTemplate, true);
+  const std::string answer = "server-answer-J7c2";
+  ServeEcho(host, Bytes(answer.begin(), answer.end()));
+  EXPECT_TRUE(host.Start());
+  RecordingProxy proxy(host.Port());
+  std::string address = chainTemplate;
+  address.replace(address.find("{port}"), 6, std::to_string(proxy.Port()));
+  TestClient<ChatTestProtocol> end(ClientTransport(address), &ChatTable(), {}, Bytes(key.begin(), key.end()));
+  EXPECT_TRUE(end.Run());
+  EXPECT_TRUE(end.WaitConnected());
+  const Bytes got = end.ServerAnswer();
+  answerSeen.assign(got.begin(), got.end());
+  std::atomic<bool> replied{false};
+  TestText text(question, 1);
+  end.Declarations()->Echo.Request(text, [&](auto&) {
+        replied = true;
+        end.Changes.Notify();
+      },
+      [&](auto&) {
+        replied = true;
+        end.Changes.Notify();
+      });
+  EXPECT_TRUE(end.Changes.WaitFor([&] { return replied.load(); }));
+  end.StopAndJoin();
+  return proxy.Seen();
+}
+
+TEST(TlsLayer, APeerInTheMiddleSeesNeitherTheKeyNorTheMessagesOnlyOnThePlainChain) {
+  const std::string key = "mk-1-52720-112648-session";
+  const std::string question = "question-text-Xq81";
+  std::string answer;
+  // The control: on the plain chain the relay sees the key and the text.
+  // The request's text travels in the serializer's form of strings.
+  std::string question16;
+  for (char c : question) question16 += std::string{c, '\0'};
+  const auto holdsQuestion = [&](const std::string& wire) {
+    return wire.find(question) != std::string::npos || wire.find(question16) != std::string::npos ||
+           wire.find(question.substr(1)) != std::string::npos;
+  };
+  const std::string plain = WireOf("tcp|127.0.0.1:{port}", key, question, answer);
+  EXPECT_NE(plain.find(key), std::string::npos);
+  EXPECT_TRUE(holdsQuestion(plain));
+
+  const std::string wire = WireOf("tls|localhost:tcp|127.0.0.1:{port}", key, question, answer);
+  EXPECT_EQ(answer, "server-answer-J7c2");
+  EXPECT_GT(wire.size(), 500u);  // a handshake and the messages went through
+  EXPECT_NE(wire.find("AckTcptls"), std::string::npos);
+  EXPECT_EQ(wire.find(key), std::string::npos);
+  EXPECT_EQ(wire.find(key.substr(0, 10)), std::string::npos);
+  EXPECT_FALSE(holdsQuestion(wire));
+  EXPECT_EQ(wire.find("server-answer"), std::string::npos);
+}
+
+struct RefusedCase {
+  const char* Name;
+  // The server's certificate: the trusted loopback one or a stranger's.
+  bool StrangerCertificate;
+  // What the client's address names the server.
+  const char* ClientTemplate;
+  const char* Reason;
+};
+
+class TlsRefusal : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(TlsRefusal, TheClientStopsBeforeTheKeyLeavesAndTheServerSeesNoClient) {
+  const RefusedCase& c = GetParam();
+  TrustLoopbackIdentity();
+  std::shared_ptr<const TlsServerIdentity> identity = TlsServerIdentity::Loopback();
+  if (c.StrangerCertificate) {
+    const auto made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {"127.0.0.1"}, 1);
+    std::string error;
+    identity = TlsServerIdentity::FromPem(made.CertificatePem, made.PrivateKeyPem, error);
+    ASSERT_TRUE(identity) << error;
+  }
+  ProtocolTestServer host("tls|tcp|127.0.0.1:{port}", true, identity);
+  auto& factory = host.Serve<ChatTestProtocol>(&ChatTable(), [](ChatTestProtocol&, auto&) {});
+  ASSERT_TRUE(host.Start());
+  std::string address = c.ClientTemplate;
+  address.replace(address.find("{port}"), 6, std::to_string(host.Port()));
+  Testing::LogCapture log;
+  TestClient<ChatTestProtocol> end(ClientTransport(address), &ChatTable(), {}, Bytes{'k', 'e', 'y'});
+  ASSERT_TRUE(end.Run());
+  ASSERT_TRUE(end.WaitStopped());
+  EXPECT_EQ(end.ConnectedHooks(), 0);
+  EXPECT_EQ(factory.Sessions.Count(), 0u);
+  EXPECT_TRUE(factory.Sessions.AckData().empty());
+  bool named = false;
+  for (const std::string& line : log.Formatted()) named |= line.find(c.Reason) != std::string::npos;
+  EXPECT_TRUE(named) << c.Reason;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Servers, TlsRefusal,
+    ::testing::Values(
+        RefusedCase{"AStrangersCertificate", true, "tls|tcp|127.0.0.1:{port}", "certificate does not verify"},
+        RefusedCase{"TheTrustedKeyForAnotherName", false, "tls|meta.example:tcp|127.0.0.1:{port}",
+                    "hostname mismatch"},
+        RefusedCase{"TheTrustedKeyForAnotherAddress", false, "tls|127.0.0.2:tcp|127.0.0.1:{port}",
+                    "IP address mismatch"}),
+    [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.Name); });
+
+TEST(TlsLayer, WithoutAPinOrTheSystemStoreEvenTheLoopbackServerIsRefused) {
+  const ClientTrust before = CurrentClientTrust();
+  ProtocolTestServer host("tls|tcp|127.0.0.1:{port}", true);
+  ServeEcho(host, {});
+  ASSERT_TRUE(host.Start());
+  SetClientTrust(ClientTrust{false, {}});
+  TestClient<ChatTestProtocol> end(ClientTransport(host.ClientAddress()), &ChatTable());
+  ASSERT_TRUE(end.Run());
+  EXPECT_TRUE(end.WaitStopped());
+  EXPECT_EQ(end.ConnectedHooks(), 0);
+  SetClientTrust(before);
+}
+
+TEST(TlsLayer, AddressesAndPins) {
+  EXPECT_TRUE(IsEncryptedChain("tls|tcp|127.0.0.1:1"));
+  EXPECT_TRUE(IsEncryptedChain("zip|reconnectable|30:tls|meta:tcp|127.0.0.1:1"));
+  EXPECT_TRUE(IsEncryptedChain("tls|rudp3|127.0.0.1:1/30"));
+  EXPECT_FALSE(IsEncryptedChain("tcp|127.0.0.1:1"));
+  EXPECT_FALSE(IsEncryptedChain("zip|reconnectable|30:tcp|127.0.0.1:1"));
+  // A host named "tls" is no layer.
+  EXPECT_FALSE(IsEncryptedChain("tcp|tls:1"));
+
+  std::string name;
+  std::string nested;
+  ASSERT_TRUE(ParseParams("tcp|127.0.0.1:7000/30", name, nested));
+  EXPECT_EQ(name, "127.0.0.1");
+  EXPECT_EQ(nested, "tcp|127.0.0.1:7000/30");
+  ASSERT_TRUE(ParseParams("meta.example:zip|tcp|10.0.0.1:7000", name, nested));
+  EXPECT_EQ(name, "meta.example");
+  EXPECT_EQ(nested, "zip|tcp|10.0.0.1:7000");
+  ASSERT_TRUE(ParseParams("rudp3|[::1]:7000/30", name, nested));
+  EXPECT_EQ(name, "[::1]");
+  EXPECT_FALSE(ParseParams("", name, nested));
+
+  const PublicKeyPin pin = TlsServerIdentity::Loopback()->Pin();
+  std::vector<PublicKeyPin> pins;
+  std::string error;
+  ASSERT_TRUE(ParsePins(PinText(pin) + ", " + PinText(pin), pins, error)) << error;
+  EXPECT_EQ(pins, (std::vector<PublicKeyPin>{pin, pin}));
+  EXPECT_FALSE(ParsePins("sha1/AAAA", pins, error));
+  EXPECT_FALSE(ParsePins("sha256/AAAA", pins, error));
+  ASSERT_TRUE(ParsePins("", pins, error));
+  EXPECT_TRUE(pins.empty());
+  EXPECT_EQ(TlsInfo::MaxPlaintext(65536), 65536 - 16 - 1 - 4 * 29);
+}
+
+}  // namespace
