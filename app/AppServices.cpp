@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 
+#include "app/AppFrontEnd.h"
 #include "app/AppRun.h"
 #include "app/ReplayTools.h"
 #include "client/app/account/HttpClient.h"
@@ -169,6 +170,8 @@ bool AppLoopWindows::PressAlert() {
   mWindows.Close(Client::CoreLoop::LoopWindowIds::AlertWindow);
   return true;
 }
+
+Client::UI::FakeLoadingWindow* AppLoopWindows::BootScreen() const { return mWindows.BootScreen(); }
 
 std::string AppLoopWindows::OpenWindowNames() {
   std::string names;
@@ -426,7 +429,9 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
     return settings;
   });
   s.UiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
-  s.ClientWindows = std::make_unique<Client::UI::UILoopWindows>(nullptr, nullptr);
+  // A front end with a screen brings the keys the loop reads (the back key).
+  s.ClientWindows = std::make_unique<Client::UI::UILoopWindows>(
+      nullptr, s.Options.Screen != nullptr ? s.Options.Screen->Input() : nullptr);
   Client::UI::ConfigurableTutorial::InstallHooks(*s.ClientWindows);
   if (developers) Devtools::Cheats::CheatWindows::InstallHooks(*s.ClientWindows);
   if (!s.Options.TutorialFolder.empty()) {
