@@ -12,6 +12,7 @@
 #include "app/AppServices.h"
 #include "app/HeadlessBattleView.h"
 #include "app/view/BattlePicture.h"
+#include "client/app/hooks/Texts.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/ui/framework/ArvBaseWindow.h"
@@ -76,6 +77,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       : mOptions(options), mQueue(options.Width, options.Height) {}
 
   ~ScreenFrontEnd() override {
+    Client::Hooks::SetUntranslatedListener(nullptr);
     UI::UIAtlas::Install(nullptr);
     UI::UIScreen::Set(1920, 1080, 0.0f);
   }
@@ -111,6 +113,11 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     UI::UIScreen::Set(mOptions.Width, mOptions.Height, 0.0f);
     UI::UIScreen::SetOrientation(UI::ScreenOrientation::LandscapeLeft);
     mFrameSeconds = mOptions.Fps > 0 ? 1.0 / double(mOptions.Fps) : FRAME_SECONDS;
+    // A text a screen would show untranslated is named where the user sees it.
+    Client::Hooks::SetUntranslatedListener([](std::string_view term, std::string_view language) {
+      std::fprintf(stderr, "client: the term '%.*s' has no text in %.*s\n", int(term.size()), term.data(),
+                   int(language.size()), language.data());
+    });
     return true;
   }
 

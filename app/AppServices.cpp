@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
@@ -325,8 +326,15 @@ void AppServices::InstallPlatform() {
   Client::PersistentDataPath::SetPersistentDataPath(s.Folders.Data.string());
   Client::Resources::ResourceFilesCache::InitWithRoot((s.Folders.Data / "ArchivesCache").string());
   WriteServicesText(s.Folders.BuiltIn / "YALConfig" / "config.json", s.Offline.ClientConfigJson(s.Options.DevelopersBuild));
-  // The built-in language list; the texts come with the bundles.
-  WriteServicesText(s.Folders.BuiltIn / "I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
+  // The built-in texts: what the start-up shows before the bundles (the
+  // download question, its errors) speaks English from the compiled
+  // content's table; the other texts come with the bundles.
+  std::string core = R"({"language":"English","code":"en","terms":{}})";
+  if (std::ifstream table(s.Options.BuildFolder / "content" / "Localization" / "en.json", std::ios::binary); table) {
+    std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    if (!text.empty()) core = std::move(text);
+  }
+  WriteServicesText(s.Folders.BuiltIn / "I2LanguagesCore.json", core);
   Platform::Resources::BuiltInResources::SetRoot(s.Folders.BuiltIn.string());
   Client::YALGameConfig::ForgetBuiltInText();
   if (Client::YALGameConfig::Data().currentLanguage.Value().empty()) {
