@@ -24,6 +24,7 @@
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/ValueWidgets.h"
+#include "client/ui/framework/WindowList.h"
 #include "platform/image/Png.h"
 #include "platform/input/InputQueue.h"
 #include "platform/render/DrawList.h"
@@ -46,6 +47,10 @@ constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr int32_t EXIT_NO_SCREEN = 2;
 // Frames a drag takes from its press to its release.
 constexpr int32_t DRAG_FRAMES = 8;
+// Frames from a release to the next press: longer than the windows' click
+// lock (ArvWindowManager::CLICK_LOCK_TIME), which drops a click too soon
+// after another as a person's double tap.
+constexpr int64_t TAP_GAP_FRAMES = 12;
 // The screen behind every window.
 constexpr Render::Color BACKGROUND{16, 20, 28, 255};
 
@@ -277,7 +282,14 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     auto* view = battle != nullptr ? dynamic_cast<HeadlessBattleView*>(battle->View()) : nullptr;
     if (view == nullptr) {
       mBattleLeft = false;
+      mBattleEntered = false;
       return;
+    }
+    // The battle has begun: its loading screen goes, as the HUD's start
+    // takes it away in a battle seen through the viewer.
+    if (!mBattleEntered && battle->CurrentStateType() == Client::Battle::BattleStateType::Battle) {
+      mBattleEntered = true;
+      if (UI::ArvWindowManager* m = UI::ArvWindowManager::Instance()) m->Close(UI::WindowList::LoadingWindow, false);
     }
     if (mBattleLeft || battle->CurrentStateType() != Client::Battle::BattleStateType::BattleFinished) return;
     mBattleLeft = true;
@@ -417,6 +429,10 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   // it; then the drag's moves, the release and a typed text.
   bool Touch(const ScreenStep& step, std::string& reason) {
     if (mPhase == 0) {
+      if (mFrames - mReleaseFrame < TAP_GAP_FRAMES) {
+        reason = "the last touch was let go just now";
+        return true;
+      }
       if (!Reach(step, mAt, reason)) return false;
       PushPointer(InputEventType::PointerDown, mAt.x, mAt.y);
       mPhase = 1;
@@ -433,6 +449,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       const bool drag = step.What == ScreenStep::Kind::Drag;
       PushPointer(InputEventType::PointerUp, drag ? Clamp(mAt.x + step.Dx, mQueue.WindowWidth()) : mAt.x,
                   drag ? Clamp(mAt.y + step.Dy, mQueue.WindowHeight()) : mAt.y);
+      mReleaseFrame = mFrames + 1;
       if (step.What != ScreenStep::Kind::Type) {
         NextStep();
         return true;
@@ -466,7 +483,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       return false;
     }
     if (!element->ActiveInHierarchy() || !(element->EffectiveAlpha() > 0.0f)) {
-      reason = "the element '" + step.Path() + "' is hidden";
+      reason = "the element '" + step.Path() + "' is hidden (" + WhyHidden(*element) + ")";
       return false;
     }
     UI::ArvWindowManager* m = UI::ArvWindowManager::Instance();
@@ -493,6 +510,15 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       return false;
     }
     return true;
+  }
+
+  // The element, or the first one above it, that hides it.
+  static std::string WhyHidden(const UI::UIElement& element) {
+    for (const UI::UIElement* e = &element; e != nullptr; e = e->parent()) {
+      if (!e->activeSelf) return "'" + e->Path() + "' is inactive";
+      if (e->hasCanvasGroup && !(e->canvasGroup.alpha > 0.0f)) return "'" + e->Path() + "' is transparent";
+    }
+    return "transparent";
   }
 
   void PushPointer(InputEventType type, float x, float y) {
@@ -579,9 +605,11 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   std::chrono::steady_clock::time_point mStepReal;
   int32_t mPhase = 0;
   Render::Vec2 mAt;
+  int64_t mReleaseFrame = -TAP_GAP_FRAMES;
   bool mPinch = false;
   bool mAnswerAlert = false;
   bool mBattleLeft = false;
+  bool mBattleEntered = false;
   bool mClosed = false;
   bool mQuitting = false;
   bool mFailed = false;
