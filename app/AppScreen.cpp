@@ -392,6 +392,25 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
         if (StepMs() < step.WithinMs) return true;
         NextStep();
         return true;
+      case Kind::Touch:
+        if (mPhase == 0) {
+          PushPointer(InputEventType::PointerDown, Clamp(step.Dx, mQueue.WindowWidth()), Clamp(step.Dy, mQueue.WindowHeight()));
+          mPhase = 1;
+          return true;
+        }
+        PushPointer(InputEventType::PointerUp, Clamp(step.Dx, mQueue.WindowWidth()), Clamp(step.Dy, mQueue.WindowHeight()));
+        mReleaseFrame = mFrames + 1;
+        NextStep();
+        return true;
+      case Kind::Expect:
+        if (OpenNames() != step.Windows) {
+          std::fprintf(stderr, "client: %s:%d: %s: the windows open are %s\n", mOptions.Script->Name().c_str(), step.Line,
+                       step.Describe().c_str(), OpenNames().empty() ? "none" : OpenNames().c_str());
+          mFailed = true;
+          return true;
+        }
+        NextStep();
+        return true;
       case Kind::Key:
         if (mPhase == 0) {
           PushKey(InputEventType::KeyDown, step.KeyCode);

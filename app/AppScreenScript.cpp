@@ -150,6 +150,8 @@ std::string ScreenStep::Describe() const {
     case Kind::Tap: return "tap " + Path();
     case Kind::Drag: return "drag " + Path();
     case Kind::Type: return "type " + Path();
+    case Kind::Touch: return "touch " + std::to_string(int32_t(Dx)) + " " + std::to_string(int32_t(Dy));
+    case Kind::Expect: return "expect windows " + Windows;
     case Kind::Key: return std::string("key ") + Platform::Input::KeyName(KeyCode);
     case Kind::Pause: return "pause";
     case Kind::Shot: return "shot " + Name;
@@ -259,6 +261,19 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
         used = 3;
       }
       if (!takeWithin(used)) return fail(reason);
+    } else if (verb == "touch") {
+      if (words.size() != 3 || quoted[1] || quoted[2]) return fail("touch needs a point X Y");
+      step.What = ScreenStep::Kind::Touch;
+      if (!ParsePixels(words[1], step.Dx) || !ParsePixels(words[2], step.Dy) || step.Dx < 0.0f || step.Dy < 0.0f) {
+        return fail("touch needs whole pixels X Y of the screen, not '" + words[1] + " " + words[2] + "'");
+      }
+    } else if (verb == "expect") {
+      if (words.size() < 3 || quoted[1] || words[1] != "windows") return fail("expect needs 'windows NAME...'");
+      step.What = ScreenStep::Kind::Expect;
+      for (size_t i = 2; i < words.size(); ++i) {
+        if (quoted[i] || !NameChars(words[i], false)) return fail("'" + words[i] + "' is no window name");
+        step.Windows += (i > 2 ? " " : "") + words[i];
+      }
     } else if (verb == "key") {
       if (words.size() != 2 || quoted[1]) return fail("key needs one key name");
       step.What = ScreenStep::Kind::Key;
@@ -284,7 +299,7 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
       if (words.size() != 1) return fail("dump takes nothing after it");
       step.What = ScreenStep::Kind::Dump;
     } else {
-      return fail("unknown step '" + verb + "' (wait, tap, drag, type, key, pause, shot or dump)");
+      return fail("unknown step '" + verb + "' (wait, tap, drag, type, touch, expect, key, pause, shot or dump)");
     }
     steps.push_back(std::move(step));
   }

@@ -14,6 +14,10 @@
 //   drag PATH DX DY [within S]      a finger from the element's centre moved
 //                                   DX, DY screen pixels and let go
 //   type PATH "TEXT" [within S]     a tap on the text field, then the text typed
+//   touch X Y                       a touch at a point of the screen (whole
+//                                   pixels), whatever lies there
+//   expect windows NAME...          the open windows are these, bottom first
+//                                   (checked at once)
 //   key KEY                         a key pressed and let go ("Escape" is the
 //                                   back key; "Enter", "Backspace", "A"...)
 //   pause S                         S seconds of the run's clock pass
@@ -37,7 +41,7 @@
 namespace ClientApp {
 
 struct ScreenStep {
-  enum class Kind : uint8_t { WaitWindow, WaitClosed, WaitState, Tap, Drag, Type, Key, Pause, Shot, Dump };
+  enum class Kind : uint8_t { WaitWindow, WaitClosed, WaitState, Tap, Drag, Type, Touch, Expect, Key, Pause, Shot, Dump };
   Kind What = Kind::Pause;
   int32_t Line = 0;
   // The window (waits, and the first part of a path) and the element's
@@ -48,8 +52,11 @@ struct ScreenStep {
   // Type: the text.
   std::string Text;
   Platform::Input::Key KeyCode = Platform::Input::Key::Unknown;
+  // Drag: the move; touch: the point.
   float Dx = 0.0f;
   float Dy = 0.0f;
+  // Expect: the windows, bottom first, apart by spaces.
+  std::string Windows;
   // How long the step may wait (pause: how long it waits), in milliseconds.
   int64_t WithinMs = 10000;
 
