@@ -119,10 +119,14 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     UI::UIScreen::SetOrientation(UI::ScreenOrientation::LandscapeLeft);
     mFrameSeconds = mOptions.Fps > 0 ? 1.0 / double(mOptions.Fps) : FRAME_SECONDS;
     // A text a screen would show untranslated is named where the user sees it.
-    Client::Hooks::SetUntranslatedListener([](std::string_view term, std::string_view language) {
-      std::fprintf(stderr, "client: the term '%.*s' has no text in %.*s\n", int(term.size()), term.data(),
-                   int(language.size()), language.data());
-    });
+    if (mOptions.OnUntranslated) {
+      Client::Hooks::SetUntranslatedListener(mOptions.OnUntranslated);
+    } else {
+      Client::Hooks::SetUntranslatedListener([](std::string_view term, std::string_view language) {
+        std::fprintf(stderr, "client: the term '%.*s' has no text in %.*s\n", int(term.size()), term.data(),
+                     int(language.size()), language.data());
+      });
+    }
     return true;
   }
 

@@ -23,9 +23,11 @@
 // one is decided, the after-battle screen is left for the lobby.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/AppFrontEnd.h"
 #include "app/AppScreenScript.h"
@@ -46,6 +48,9 @@ struct AppScreenOptions {
   // The compiled content (its "UI/Sprites.atlas.*").
   std::string ContentDir;
   std::shared_ptr<const ScreenScript> Script;
+  // Told of each term a screen would show untranslated; none: a line on
+  // stderr names it.
+  std::function<void(std::string_view term, std::string_view language)> OnUntranslated;
 };
 
 // The front end, its renderer (a window or offscreen) made; null with the
