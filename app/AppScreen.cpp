@@ -105,7 +105,8 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       mRenderer = mOffscreen.get();
     }
     std::string fault;
-    const App::View::PictureFonts fonts = App::View::BattlePicture::LoadFonts(*mRenderer, mOptions.FontPath, fault);
+    const std::string font = mOptions.FontPath.empty() ? std::string(Platform::Sdl::DEFAULT_FONT_PATH) : mOptions.FontPath;
+    const App::View::PictureFonts fonts = App::View::BattlePicture::LoadFonts(*mRenderer, font, fault);
     mFont = fonts.Names;
     if (mFont == Render::NO_FONT) Say(fault + "; the windows are drawn without text");
     // The interface's art: the compiled content's atlas on this renderer.

@@ -44,6 +44,7 @@ struct AppScreenOptions {
   int32_t Height = 720;
   // 0: about sixty frames a second.
   int32_t Fps = 0;
+  // Empty: DejaVu Sans.
   std::string FontPath;
   // The compiled content (its "UI/Sprites.atlas.*").
   std::string ContentDir;
