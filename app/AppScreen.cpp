@@ -161,6 +161,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     UiFrame();
     ++mFrames;
     if (mWindow != nullptr) {
+      ShowTitle(state);
       Draw();
       mWindow->Present();
     }
@@ -268,6 +269,21 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     mQueue.SetWindowSize(width, height);
     if (mWindow != nullptr) mWindow->Renderer().SyncOutputSize();
     UI::UIScreen::Set(width, height, 0.0f);
+  }
+
+  // "client - ArvLobby - MainMenuWindow": the loop's state and the
+  // front-most window, set when either changes.
+  void ShowTitle(CoreLoopState state) {
+    std::string top;
+    if (UI::ArvWindowManager* m = UI::ArvWindowManager::Instance(); m != nullptr && !m->OpenedWindows().empty()) {
+      const UI::ArvBaseWindow* w = m->OpenedWindows().back();
+      if (w != nullptr) top = w->settings != nullptr ? w->settings->name : w->root().name();
+    }
+    std::string title = "client - " + std::string(Client::CoreLoop::ToString(state));
+    if (!top.empty()) title += " - " + top;
+    if (title == mTitle) return;
+    mTitle = title;
+    mWindow->SetTitle(title);
   }
 
   // The loading screen under the window manager's stack.
@@ -620,6 +636,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   Render::DrawList mList;
   std::vector<uint8_t> mPng;
   std::vector<InputEvent> mPending;
+  std::string mTitle;
   double mFrameSeconds = FRAME_SECONDS;
   double mUiClock = 0.0;
   int64_t mFrames = 0;
