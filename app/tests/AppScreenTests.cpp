@@ -19,6 +19,7 @@
 #include "app/AppRun.h"
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
+#include "client/app/hooks/Texts.h"
 #include "fuzz/bodies/ScreenScriptFuzz.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "platform/image/Png.h"
@@ -286,6 +287,25 @@ TEST(ScreenScriptFuzz, TheCorpusAndDamagedCopiesReadOrAreRefused) {
   for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "screen_script")) {
     EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(input.data(), input.size()));
   }
+}
+
+// The front end hears of each term a lookup lacks once per language, as
+// the log names it.
+TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
+  Testing::LogCapture quiet;
+  std::vector<std::string> heard;
+  Client::Hooks::SetLocalizer([](std::string_view term) {
+    return term == "known" ? std::string("Known") : Client::Hooks::Untranslated(term, "English");
+  });
+  Client::Hooks::SetUntranslatedListener(
+      [&heard](std::string_view term, std::string_view language) { heard.push_back(std::string(language) + ":" + std::string(term)); });
+  for (const char* term : {"a", "known", "a", "b"}) Client::Hooks::Localize(term);
+  Client::Hooks::Untranslated("a", "German");
+  EXPECT_EQ(heard, (std::vector<std::string>{"English:a", "English:b", "German:a"}));
+  Client::Hooks::SetUntranslatedListener(nullptr);
+  Client::Hooks::Localize("c");
+  EXPECT_EQ(heard.size(), 3u);
+  Client::Hooks::SetLocalizer({});
 }
 
 // A step that never finds its element fails the run with one line naming
