@@ -10,10 +10,14 @@
 #include "app/AppLines.h"
 #include "app/AppRun.h"
 #include "app/AppServices.h"
+#include "app/BattleWatch.h"
 #include "app/HeadlessBattleView.h"
 #include "app/view/BattlePicture.h"
+#include "battle/trusted/host/AsyncPveBattleHost.h"
+#include "battle/trusted/world/TrustedLogic.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -27,6 +31,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "platform/image/Png.h"
 #include "platform/input/InputQueue.h"
+#include "platform/render/Camera2D.h"
 #include "platform/render/DrawList.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
@@ -51,6 +56,8 @@ constexpr int32_t DRAG_FRAMES = 8;
 // lock (ArvWindowManager::CLICK_LOCK_TIME), which drops a click too soon
 // after another as a person's double tap.
 constexpr int64_t TAP_GAP_FRAMES = 12;
+// The windows' layer, over the battle's picture.
+constexpr int16_t LAYER_WINDOWS = 20;
 // The screen behind every window.
 constexpr Render::Color BACKGROUND{16, 20, 28, 255};
 
@@ -108,6 +115,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     const std::string font = mOptions.FontPath.empty() ? std::string(Platform::Sdl::DEFAULT_FONT_PATH) : mOptions.FontPath;
     const App::View::PictureFonts fonts = App::View::BattlePicture::LoadFonts(*mRenderer, font, fault);
     mFont = fonts.Names;
+    mFonts = fonts;
     if (mFont == Render::NO_FONT) Say(fault + "; the windows are drawn without text");
     // The interface's art: the compiled content's atlas on this renderer.
     UI::UIAtlas::Install(UI::UIAtlas::LoadFolder(mOptions.ContentDir, fault));
@@ -286,9 +294,39 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     mWindow->SetTitle(title);
   }
 
+  // A battle in process is drawn through the battle's picture (the level,
+  // the units with their bars and names, the status line; the camera on
+  // the player's first living hero), the windows over it.
+  void DrawBattle() {
+    Client::Battle::BattleStateMachine* battle = mRun.Machine != nullptr ? mRun.Machine->BattleStateMachine() : nullptr;
+    const auto now = battle != nullptr ? battle->CurrentStateType() : Client::Battle::BattleStateType::Exit;
+    auto* nest = battle != nullptr ? dynamic_cast<Mixed::AsyncPveBattleNest*>(battle->Nest()) : nullptr;
+    Shared::Battle::Trusted::TrustedLogic* world =
+        (now == Client::Battle::BattleStateType::Battle || now == Client::Battle::BattleStateType::BattleFinished)
+            ? InProcessWorldOf(nest)
+            : nullptr;
+    if (world == nullptr || nest->ClientBattle() == nullptr) {
+      mPicture.reset();
+      mPictureOf = nullptr;
+      return;
+    }
+    if (mPicture == nullptr || mPictureOf != world) {
+      mPicture = std::make_unique<App::View::BattlePicture>(mRun.Views->LastMap(), battle->AllDescriptions());
+      mPictureOf = world;
+      App::View::BattlePicture::FitCamera(mCamera, mRenderer->Width(), mRenderer->Height());
+    }
+    if (const auto* hero = App::View::BattlePicture::FollowedHero(*world, battle->ClientRole())) {
+      mCamera.Follow(Render::Vec2{hero->Position().x, hero->Position().y});
+    }
+    const int64_t ticks = nest->ClientBattle()->Time().MilliSeconds() / Shared::Battle::Trusted::PveHostOptions::TICK_MS;
+    mPicture->Build(*world, battle->ClientRole(), ticks, nullptr, mCamera, mFonts, "", mList);
+  }
+
   // The loading screen under the window manager's stack.
   void Draw() {
     mList.Clear();
+    DrawBattle();
+    mList.SetLayer(LAYER_WINDOWS);
     if (UI::FakeLoadingWindow* boot = mRun.Windows != nullptr ? mRun.Windows->BootScreen() : nullptr) {
       UI::UICanvas::DrawTree(boot->root(), 1.0f, Render::Vec2{0.0f, 0.0f}, mList, mFont);
     }
@@ -633,6 +671,10 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   Platform::Sdl::SdlRenderer* mRenderer = nullptr;
   std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mPacer;
   Render::FontId mFont = Render::NO_FONT;
+  App::View::PictureFonts mFonts;
+  std::unique_ptr<App::View::BattlePicture> mPicture;
+  const void* mPictureOf = nullptr;
+  Render::Camera2D mCamera;
   Render::DrawList mList;
   std::vector<uint8_t> mPng;
   std::vector<InputEvent> mPending;

@@ -19,8 +19,9 @@
 // to the focused field; closing the window quits. A script may play in it
 // too; the window stays once it is done.
 //
-// Battles play with bots for every hero (as the headless run does); once
-// one is decided, the after-battle screen is left for the lobby.
+// Battles play with bots for every hero (as the headless run does), drawn
+// through the battle's picture under the windows; once one is decided, the
+// after-battle screen is left for its rewards and the lobby.
 
 #include <cstdint>
 #include <functional>

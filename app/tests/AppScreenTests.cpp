@@ -186,6 +186,17 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_EQ(cells, 4);
   }
 
+  // The battle's picture under the windows: its status line across the
+  // top holds glyphs, bright over its dark band.
+  {
+    const Picture battle = Load(shots / "battle.png");
+    int32_t glyphs = 0;
+    for (int32_t y = 2; y < 24; ++y) {
+      for (int32_t x = 0; x < W / 2; ++x) glyphs += Channel(battle.At(x, y), 0) > 160 ? 1 : 0;
+    }
+    EXPECT_GT(glyphs, 100);
+  }
+
   // The rewards window's collect button (300 x 100 units at 0.88 of the
   // screen's height, centred) in green.
   {
