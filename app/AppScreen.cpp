@@ -126,7 +126,6 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     // The windows are laid out for this screen.
     UI::UIScreen::Set(mOptions.Width, mOptions.Height, 0.0f);
     UI::UIScreen::SetOrientation(UI::ScreenOrientation::LandscapeLeft);
-    mFrameSeconds = mOptions.Fps > 0 ? 1.0 / double(mOptions.Fps) : FRAME_SECONDS;
     // A text a screen would show untranslated is named where the user sees it.
     if (mOptions.OnUntranslated) {
       Client::Hooks::SetUntranslatedListener(mOptions.OnUntranslated);
@@ -160,11 +159,12 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     // The pointer's events reach the windows before the frame's updates;
     // the loop reads the back key during the frame.
     Dispatch();
-    const bool battle = state == CoreLoopState::Battle || state == CoreLoopState::BattleLoading;
-    if (mPacer != nullptr && !battle) {
+    // A window runs at the display's rate, its battles at their own speed;
+    // frames advance the run's clock 1/60 s each.
+    if (mPacer != nullptr) {
       mPacer->Step();
     } else {
-      mRun.Loop->Frame(mOptions.Window ? mFrameSeconds : FRAME_SECONDS);
+      mRun.Loop->Frame(FRAME_SECONDS);
     }
     UiFrame();
     ++mFrames;
@@ -679,7 +679,6 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   std::vector<uint8_t> mPng;
   std::vector<InputEvent> mPending;
   std::string mTitle;
-  double mFrameSeconds = FRAME_SECONDS;
   double mUiClock = 0.0;
   int64_t mFrames = 0;
   // The script's step and when it began.
