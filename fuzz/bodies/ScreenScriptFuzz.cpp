@@ -1,5 +1,6 @@
 #include "fuzz/bodies/ScreenScriptFuzz.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,15 @@ bool ReadScreenScript(const uint8_t* data, size_t size) {
   for (const ScreenStep& step : script.Steps()) {
     if (step.Line <= line || step.WithinMs < 0 || step.WithinMs > ScreenScript::MAX_TIME_MS) return false;
     line = step.Line;
-    if (step.Path().find("//") != std::string::npos || step.Path().find("..") != std::string::npos) return false;
+    // Every part of a path is a name: none empty, none "." or "..".
+    const std::string path = step.Path();
+    size_t at = 0;
+    while (!path.empty() && at <= path.size()) {
+      const size_t next = std::min(path.find('/', at), path.size());
+      const std::string part = path.substr(at, next - at);
+      if (part.empty() || part == "." || part == "..") return false;
+      at = next + 1;
+    }
     if (step.Describe().empty()) return false;
   }
   return true;
