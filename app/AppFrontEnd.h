@@ -11,7 +11,18 @@
 #include "client/app/loop/LoopWindows.h"
 #include "platform/loop/EngineLoop.h"
 
+namespace Client::CoreLoop {
+class CoreLoopStateMachine;
+}
+namespace Platform::Input {
+class InputQueue;
+}
+
 namespace ClientApp {
+
+class AppLines;
+class AppLoopWindows;
+class HeadlessBattleViews;
 
 class IAppFrameDriver {
  public:
@@ -48,6 +59,29 @@ class HeadlessFrames final : public IAppFrameDriver {
   Platform::Loop::EngineLoop& mLoop;
   Platform::Loop::RealtimeFrameDriver mDriver;
   double mUiClock;
+};
+
+// What a front end that shows the client is given once the core loop is made.
+struct AppScreenRun {
+  Client::CoreLoop::CoreLoopStateMachine* Machine = nullptr;
+  AppLoopWindows* Windows = nullptr;
+  HeadlessBattleViews* Views = nullptr;
+  const AppLines* Lines = nullptr;
+  Platform::Loop::EngineLoop* Loop = nullptr;
+};
+
+// A front end with a screen (frames, a window): made before the run, it
+// brings the input the loop's windows read (the back key) and, once the
+// core loop is made, the frame driver and the input source of the run.
+class IAppScreen {
+ public:
+  virtual ~IAppScreen() = default;
+  virtual const Platform::Input::InputQueue* Input() const = 0;
+  virtual void Start(const AppScreenRun& run) = 0;
+  virtual IAppFrameDriver& Frames() = 0;
+  virtual IAppInputSource& Player() = 0;
+  // The run is over: what the states show while it is torn down is no step of it.
+  virtual void Stop() = 0;
 };
 
 }  // namespace ClientApp

@@ -101,7 +101,7 @@ class AppRun {
     mServices->InstallPlatform();
     mServices->InstallServices();
     mServices->InstallWindows([this](const Client::CoreLoop::AlertRequest& alert) {
-      if (mPlayer != nullptr) mPlayer->OnAlert(alert);
+      if (mInput != nullptr) mInput->OnAlert(alert);
     });
   }
 
@@ -116,17 +116,25 @@ class AppRun {
     mMachine = &host->Machine();
     mServices->InstallBattles(*mMachine, mViews);
     mStateLines = std::make_unique<AppStateLines>(*mMachine, mLines);
-    mFrames = std::make_unique<HeadlessFrames>(mServices->Loop());
+    if (mOptions.Screen != nullptr) {
+      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mViews, &mLines, &mServices->Loop()});
+      mFrames = &mOptions.Screen->Frames();
+      mInput = &mOptions.Screen->Player();
+      return true;
+    }
+    mHeadless = std::make_unique<HeadlessFrames>(mServices->Loop());
+    mFrames = mHeadless.get();
     ScriptedPlayer::Run run;
     run.Machine = mMachine;
     run.Windows = &mServices->Windows();
     run.Views = &mViews;
     run.Battles = &mBattles;
-    run.Frames = mFrames.get();
+    run.Frames = mFrames;
     run.Lines = &mLines;
     run.Offline = mOptions.Offline;
     run.AtLobby = mOptions.AtLobby;
     mPlayer = std::make_unique<ScriptedPlayer>(std::move(run));
+    mInput = mPlayer.get();
     return true;
   }
 
@@ -134,7 +142,7 @@ class AppRun {
   // run's time runs out.
   int PlayUntilQuit() {
     const auto deadline = mStarted + std::chrono::duration<double>(mOptions.TimeLimitSeconds);
-    while (!mPlayer->Failed()) {
+    while (!mInput->Failed()) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::fprintf(stderr, "client: the lobby was not reached within %g s (state %s)\n", mOptions.TimeLimitSeconds,
                      std::string(Client::CoreLoop::ToString(mMachine->CurrentStateType())).c_str());
@@ -143,9 +151,9 @@ class AppRun {
       mFrames->Frame(mMachine->CurrentStateType());
       mServices->AfterFrame(*mMachine);
       mBattles.AfterFrame(*mMachine);
-      mPlayer->AfterFrame();
-      if (mPlayer->Quitting() || mServices->Loop().IsQuitting()) {
-        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && !mPlayer->Failed() ? EXIT_DONE
+      mInput->AfterFrame();
+      if (mInput->Quitting() || mServices->Loop().IsQuitting()) {
+        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && !mInput->Failed() ? EXIT_DONE
                                                                                                     : EXIT_FAILED;
       }
     }
@@ -155,6 +163,8 @@ class AppRun {
   // The reverse of the set-up; the servers last, after the client let go.
   int TearDown(int exitCode) {
     if (mPlayer != nullptr) mPlayer->Stop();
+    if (mOptions.Screen != nullptr) mOptions.Screen->Stop();
+    mInput = nullptr;
     if (mStateLines != nullptr) mStateLines->Stop();
     std::fprintf(stderr, "client: %d archive downloads\n", ArchiveDownloads());
     mServices->RemoveWindows();
@@ -192,8 +202,11 @@ class AppRun {
   std::unique_ptr<AppServices> mServices;
   Client::CoreLoop::CoreLoopStateMachine* mMachine = nullptr;
   std::unique_ptr<AppStateLines> mStateLines;
-  std::unique_ptr<HeadlessFrames> mFrames;
+  std::unique_ptr<HeadlessFrames> mHeadless;
   std::unique_ptr<ScriptedPlayer> mPlayer;
+  // The run's front end: the headless one above or the options' screen.
+  IAppFrameDriver* mFrames = nullptr;
+  IAppInputSource* mInput = nullptr;
 };
 
 }  // namespace

@@ -27,6 +27,8 @@
 
 namespace ClientApp {
 
+class IAppScreen;
+
 struct AppOptions {
   // Only the configuration and bundles host; the lobby on the sample inventory.
   bool Offline = false;
@@ -57,6 +59,9 @@ struct AppOptions {
   // frame of the loop (1/60 s, no wait). False: the player quits from the
   // lobby at once (and the run ends as done); true: it plays on.
   std::function<bool(const std::function<void()>& frame)> AtLobby;
+  // A front end with a screen (AppScreen.h) instead of the headless one:
+  // its frames and its player; not owned, outlives the run.
+  IAppScreen* Screen = nullptr;
 };
 
 // Registers the data-file records and the protocol models every mode of

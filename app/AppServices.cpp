@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <system_error>
 
+#include "app/AppFrontEnd.h"
 #include "app/AppRun.h"
 #include "app/ReplayTools.h"
 #include "client/app/account/HttpClient.h"
@@ -171,6 +173,8 @@ bool AppLoopWindows::PressAlert() {
   return true;
 }
 
+Client::UI::FakeLoadingWindow* AppLoopWindows::BootScreen() const { return mWindows.BootScreen(); }
+
 std::string AppLoopWindows::OpenWindowNames() {
   std::string names;
   Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
@@ -323,8 +327,15 @@ void AppServices::InstallPlatform() {
   Client::PersistentDataPath::SetPersistentDataPath(s.Folders.Data.string());
   Client::Resources::ResourceFilesCache::InitWithRoot((s.Folders.Data / "ArchivesCache").string());
   WriteServicesText(s.Folders.BuiltIn / "YALConfig" / "config.json", s.Offline.ClientConfigJson(s.Options.DevelopersBuild));
-  // The built-in language list; the texts come with the bundles.
-  WriteServicesText(s.Folders.BuiltIn / "I2LanguagesCore.json", R"({"language":"English","code":"en","terms":{}})");
+  // The built-in texts: what the start-up shows before the bundles (the
+  // download question, its errors) speaks English from the compiled
+  // content's table; the other texts come with the bundles.
+  std::string core = R"({"language":"English","code":"en","terms":{}})";
+  if (std::ifstream table(s.Options.BuildFolder / "content" / "Localization" / "en.json", std::ios::binary); table) {
+    std::string text((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    if (!text.empty()) core = std::move(text);
+  }
+  WriteServicesText(s.Folders.BuiltIn / "I2LanguagesCore.json", core);
   Platform::Resources::BuiltInResources::SetRoot(s.Folders.BuiltIn.string());
   Client::YALGameConfig::ForgetBuiltInText();
   if (Client::YALGameConfig::Data().currentLanguage.Value().empty()) {
@@ -427,7 +438,9 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
     return settings;
   });
   s.UiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
-  s.ClientWindows = std::make_unique<Client::UI::UILoopWindows>(nullptr, nullptr);
+  // A front end with a screen brings the keys the loop reads (the back key).
+  s.ClientWindows = std::make_unique<Client::UI::UILoopWindows>(
+      nullptr, s.Options.Screen != nullptr ? s.Options.Screen->Input() : nullptr);
   Client::UI::ConfigurableTutorial::InstallHooks(*s.ClientWindows);
   if (developers) Devtools::Cheats::CheatWindows::InstallHooks(*s.ClientWindows);
   if (!s.Options.TutorialFolder.empty()) {

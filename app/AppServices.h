@@ -35,6 +35,7 @@ namespace Client::CoreLoop {
 class CoreLoopStateMachine;
 }
 namespace Client::UI {
+class FakeLoadingWindow;
 class UILoopWindows;
 }
 
@@ -71,6 +72,8 @@ class AppLoopWindows final : public Client::CoreLoop::ILoopWindows {
   bool AlertWaiting() const { return mAlertWaiting; }
   // The open windows by their catalogue names, bottom first.
   static std::string OpenWindowNames();
+  // The loading screen drawn before the window manager is made; null once gone.
+  Client::UI::FakeLoadingWindow* BootScreen() const;
 
   void ShowAlert(const Alert& alert) override;
   void ShowMaintenancePopup(const std::string& text, const std::string& button,

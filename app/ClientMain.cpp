@@ -22,6 +22,7 @@
 #include "app/BattleLog.h"
 #include "app/BattleReport.h"
 #include "app/AppRun.h"
+#include "app/AppScreen.h"
 #include "app/SessionRun.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
@@ -114,6 +115,14 @@ constexpr const char* USAGE =
     "                       (into DIR/replaced-N) and start as a new player\n"
     "  --developers         with --app: a developers build, whose lobby opens\n"
     "                       the cheat menu\n"
+    "  --script FILE        with --app and --frames DIR: play the client on its\n"
+    "                       screens from FILE's steps (wait for a window or a\n"
+    "                       state, tap, drag, type, key, shot NAME into\n"
+    "                       DIR/NAME.png; content/tour/Lobby.script tours the\n"
+    "                       lobby); exit 1 when a step does not find its element\n"
+    "                       in time. --app --window shows the client live\n"
+    "                       (--size, default 1280x720): the mouse touches, the\n"
+    "                       wheel scrolls, Esc is the back key\n"
     "  --async-test PRESET  play an asynchronous test grid instead: every\n"
     "                       player hero of the preset (a file, or a name in\n"
     "                       content/AsyncTest/) with each weapon, against each\n"
@@ -181,6 +190,7 @@ struct Arguments {
   bool offline = false;
   bool reset = false;
   std::optional<std::string> dataDir;
+  std::optional<std::string> script;
   App::View::ViewOptions view;
   bool selftest = false;
   bool help = false;
@@ -303,6 +313,9 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.offline = true;
     } else if (arg == "--reset") {
       args.reset = true;
+    } else if (arg == "--script") {
+      if (!value(text) || text.empty()) return Usage("--script needs a file");
+      args.script = text;
     } else if (arg == "--data-dir") {
       if (!value(text) || text.empty()) return Usage("--data-dir needs a folder");
       args.dataDir = text;
@@ -375,9 +388,13 @@ int Parse(int argc, char** argv, Arguments& args) {
   if ((args.offline || args.dataDir || args.developers || args.reset) && !args.app) {
     return Usage("--offline, --data-dir, --reset and --developers go with --app");
   }
-  if (args.app && (args.session || args.replay || args.mission || args.view.Active() || args.selftest || args.json)) {
+  if (args.app && (args.session || args.replay || args.mission || args.selftest || args.json ||
+                   args.view.FrameEveryGiven || !args.view.Hud)) {
     return Usage("--app runs the client alone; no battle options with it");
   }
+  if (args.script && !args.app) return Usage("--script goes with --app (and --frames DIR or --window)");
+  if (args.app && args.view.FramesDir && !args.script) return Usage("--app --frames DIR plays a --script FILE");
+  if (args.app && args.script && !args.view.Active()) return Usage("--script plays into --frames DIR or --window");
   if (args.localServer && args.replay) return Usage("--local-server plays live; no --replay with it");
   if (args.localServer && args.view.Active()) return Usage("--local-server plays unseen; no view with it");
   if (args.localServer && !args.session) return Usage("--local-server goes with --session");
@@ -387,7 +404,7 @@ int Parse(int argc, char** argv, Arguments& args) {
   }
   // The battle is seen (or played by an input script) through the client's
   // battle session.
-  if (args.view.Active() || args.view.InputPath) args.session = true;
+  if ((args.view.Active() || args.view.InputPath) && !args.app) args.session = true;
   return 0;
 }
 
@@ -714,6 +731,30 @@ int Report(const Arguments& args, const Trusted::PveBattleOutcome& outcome, cons
 
 }  // namespace
 
+// --app into --frames DIR or a --window: the script read before the
+// frames folder is made, then the run on its screen.
+int RunAppWithScreen(Arguments& args, const ClientApp::AppOptions& options) {
+  std::string error;
+  ClientApp::AppScreenOptions screen;
+  if (args.script) {
+    auto script = std::make_shared<ClientApp::ScreenScript>();
+    if (!script->Load(*args.script, error)) {
+      std::fprintf(stderr, "client: %s\n", error.c_str());
+      return EXIT_USAGE;
+    }
+    screen.Script = std::move(script);
+  }
+  if (!App::View::CheckViewOptions(args.view, error)) return Usage(error);
+  screen.FramesDir = args.view.FramesDir;
+  screen.Window = args.view.Window;
+  screen.Width = args.view.Width;
+  screen.Height = args.view.Height;
+  screen.Fps = args.view.Fps;
+  screen.FontPath = args.view.FontPath;
+  screen.ContentDir = (options.BuildFolder / "content").string();
+  return ClientApp::RunAppOnScreen(options, screen);
+}
+
 int main(int argc, char** argv) {
   Arguments args;
   if (const int code = Parse(argc, argv, args); code != 0) return code;
@@ -739,7 +780,11 @@ int main(int argc, char** argv) {
       // The tutorial's assets beside the build folder (<checkout>/build/<preset>).
       options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";
       options.DevelopersBuild = args.developers;
-      exitCode = ClientApp::RunApp(options);
+      if (args.view.Active()) {
+        exitCode = RunAppWithScreen(args, options);
+      } else {
+        exitCode = ClientApp::RunApp(options);
+      }
     } catch (const std::exception& e) {
       Shared::Log::wtf(e);
       exitCode = EXIT_UNFINISHED;

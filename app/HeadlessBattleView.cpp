@@ -19,9 +19,10 @@ void HeadlessBattleView::Update(float) {
 
 std::unique_ptr<Client::Battle::IBattleView> HeadlessBattleViews::CreateView(
     Shared::Battle::Common::PlayerRole, const Shared::Battle::Common::PlayerDataSet&, Shared::Battle::Common::BattleMode,
-    const Shared::Battle::Common::MissionInfo&, const Shared::Battle::Common::IMapData&) {
+    const Shared::Battle::Common::MissionInfo&, const Shared::Battle::Common::IMapData& map) {
   auto view = std::make_unique<HeadlessBattleView>(mStars, mLeaveAtOnce);
   mLast = view.get();
+  mLastMap = &map;
   return view;
 }
 

@@ -74,11 +74,15 @@ class HeadlessBattleViews final : public Client::Battle::IBattleViewFactory {
                                                           const Shared::Battle::Common::IMapData&) override;
   // The last view made; good until the state machine that owns it exits.
   HeadlessBattleView* Last() const { return mLast; }
+  // The map of the last battle a view was made for (its nest keeps it for
+  // the battle's life); null before.
+  const Shared::Battle::Common::IMapData* LastMap() const { return mLastMap; }
 
  private:
   Shared::Battle::Trusted::PveQuestStars& mStars;
   bool mLeaveAtOnce;
   HeadlessBattleView* mLast = nullptr;
+  const Shared::Battle::Common::IMapData* mLastMap = nullptr;
 };
 
 }  // namespace ClientApp

@@ -1,5 +1,5 @@
 # Runs the client once and checks its exit code and each of its two streams.
-#   cmake -DCLIENT=<exe> [-DARG=<argument> [-DARG2=<argument> [-DARG3=<argument>]]] -DEXPECT_CODE=<n>
+#   cmake -DCLIENT=<exe> [-DARG=<argument> [-DARG2=<argument> [-DARG3=<argument> [-DARG4=<argument>]]]] -DEXPECT_CODE=<n>
 #         [-DSTDOUT_MATCH=<regex>] [-DSTDERR_MATCH=<regex>]
 #         [-DSTDOUT_EMPTY=ON] [-DSTDERR_EMPTY=ON] -P RunClient.cmake
 # PASS_REGULAR_EXPRESSION alone would ignore the exit code and mix the streams.
@@ -16,6 +16,9 @@ if(DEFINED ARG2)
 endif()
 if(DEFINED ARG3)
   list(APPEND args "${ARG3}")
+endif()
+if(DEFINED ARG4)
+  list(APPEND args "${ARG4}")
 endif()
 execute_process(COMMAND "${CLIENT}" ${args}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 300)

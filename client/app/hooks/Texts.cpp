@@ -20,6 +20,7 @@ struct Localizer {
   // The terms told missing (language, newline, term) since the lookup last
   // changed.
   std::set<std::string, std::less<>> Told;
+  std::function<void(std::string_view, std::string_view)> Listener;
   // What Localize gave, text to term.
   std::map<std::string, std::string, std::less<>> Given;
   std::atomic<uint64_t> Generation{0};
@@ -76,13 +77,22 @@ void SetLocalizer(std::function<std::string(std::string_view)> localizer) {
 
 std::string Untranslated(std::string_view term, std::string_view language) {
   bool tell = false;
+  std::function<void(std::string_view, std::string_view)> listener;
   {
     Localizer& l = TheLocalizer();
     std::lock_guard<std::mutex> guard(l.Lock);
     tell = l.Told.insert(std::string(language) + '\n' + std::string(term)).second;
+    if (tell) listener = l.Listener;
   }
   if (tell) Shared::Log::w("Localization: the term '{0}' has no text in {1}", std::string(term), std::string(language));
+  if (listener) listener(term, language);
   return "!&?[" + std::string(term) + "]?&!";
+}
+
+void SetUntranslatedListener(std::function<void(std::string_view term, std::string_view language)> listener) {
+  Localizer& l = TheLocalizer();
+  std::lock_guard<std::mutex> guard(l.Lock);
+  l.Listener = std::move(listener);
 }
 
 bool HasLocalizer() {

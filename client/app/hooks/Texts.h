@@ -28,6 +28,9 @@ std::string ReplaceArgument(std::string text, int32_t index, std::string_view va
 // text calls it: each term is logged once per language (a warning naming
 // the term and `language`) until the lookup changes.
 std::string Untranslated(std::string_view term, std::string_view language);
+// Told of each term as it is first logged missing (a front end names them
+// where its user sees them); none by default.
+void SetUntranslatedListener(std::function<void(std::string_view term, std::string_view language)> listener);
 
 // True when an installed lookup knows of no text of `term` (none
 // installed: false, nothing is unknown).

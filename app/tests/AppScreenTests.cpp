@@ -1,0 +1,347 @@
+// The whole client on a screen: the tour of content/tour/ played against
+// the offline servers on loopback in the run's own clock, its shots checked
+// by the pixels of named elements (positions and colours worked out here
+// from the windows' layout and the screen's size, the colours of sprites
+// from the atlas the build draws), with no term left untranslated; and the
+// script's steps as they read.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/AppRun.h"
+#include "app/AppScreen.h"
+#include "app/AppScreenScript.h"
+#include "client/app/hooks/Texts.h"
+#include "fuzz/bodies/ScreenScriptFuzz.h"
+#include "client/ui/framework/UIAtlas.h"
+#include "platform/image/Png.h"
+#include "testing/FuzzCorpus.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/TreePaths.h"
+
+namespace {
+
+constexpr int32_t W = 1280;
+constexpr int32_t H = 720;
+// The canvas is 1920 units wide at any 16:9 screen: pixels per unit.
+constexpr float K = float(W) / 1920.0f;
+
+struct Picture {
+  int32_t Width = 0, Height = 0;
+  std::vector<uint8_t> Rgba;
+  uint32_t At(int32_t x, int32_t y) const {
+    const size_t i = (size_t(y) * size_t(Width) + size_t(x)) * 4;
+    return (uint32_t(Rgba[i]) << 24) | (uint32_t(Rgba[i + 1]) << 16) | (uint32_t(Rgba[i + 2]) << 8) | Rgba[i + 3];
+  }
+};
+
+Picture Load(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Picture p;
+  std::string error;
+  EXPECT_TRUE(Platform::Image::DecodePngRgba(bytes.data(), bytes.size(), p.Width, p.Height, p.Rgba, error))
+      << path << ": " << error;
+  return p;
+}
+
+int32_t Channel(uint32_t c, int32_t i) { return int32_t((c >> (24 - 8 * i)) & 0xFF); }
+
+// The largest difference of the colour channels.
+int32_t Distance(uint32_t a, uint32_t b) {
+  int32_t d = 0;
+  for (int32_t i = 0; i < 3; ++i) d = std::max(d, std::abs(Channel(a, i) - Channel(b, i)));
+  return d;
+}
+
+// A tint times a sprite's pixel, as an image draws it on an opaque screen.
+uint32_t Tinted(uint32_t tint, uint32_t pixel) {
+  uint32_t out = 0xFF;
+  for (int32_t i = 0; i < 3; ++i) {
+    const int32_t v = (Channel(tint, i) * Channel(pixel, i) + 127) / 255;
+    out |= uint32_t(v) << (24 - 8 * i);
+  }
+  return out;
+}
+
+// A rectangle in screen pixels.
+struct Box {
+  float X, Y, W, H;
+};
+
+// The main menu's bar lies along the bottom, 140 units high; its buttons
+// (190 x 110 units) sit at 0.07 + 0.107 i of its width, on its middle line.
+Box MainMenuButton(int32_t slot) {
+  const float cx = (0.07f + 0.107f * float(slot)) * 1920.0f * K;
+  const float cy = float(H) - 70.0f * K;
+  return Box{cx - 95.0f * K, cy - 55.0f * K, 190.0f * K, 110.0f * K};
+}
+
+class AppScreenTour : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(ClientApp::RegisterModels()); }
+};
+
+TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
+  Testing::TempFolder folder("app-screen-tour");
+  const std::filesystem::path shots = folder.Root() / "shots";
+  std::filesystem::create_directories(shots);
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  ClientApp::AppScreenOptions screen;
+  screen.FramesDir = shots.string();
+  screen.Width = W;
+  screen.Height = H;
+  screen.ContentDir = CLIENT_CONTENT_DIR;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  ASSERT_TRUE(script->Load((std::filesystem::path(CLIENT_SOURCE_DIR) / "content/tour/Lobby.script").string(), error))
+      << error;
+  screen.Script = script;
+  std::vector<std::string> untranslated;
+  int32_t emptyTerms = 0;
+  screen.OnUntranslated = [&](std::string_view term, std::string_view language) {
+    // The world map's mode buttons without a mode ask for an empty term
+    // (their window's code); every named term must have its text.
+    if (term.empty()) {
+      ++emptyTerms;
+      return;
+    }
+    untranslated.push_back(std::string(term) + " (" + std::string(language) + ")");
+  };
+  ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
+  EXPECT_TRUE(untranslated.empty()) << untranslated.front();
+  EXPECT_LE(emptyTerms, 1);
+
+  // Every shot of the script was written, at the screen's size.
+  for (const ClientApp::ScreenStep& step : script->Steps()) {
+    if (step.What != ClientApp::ScreenStep::Kind::Shot) continue;
+    EXPECT_TRUE(std::filesystem::exists(shots / (step.Name + ".png"))) << step.Name;
+  }
+
+  std::string atlasError;
+  const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
+  ASSERT_NE(atlas, nullptr) << atlasError;
+  const Client::UI::UIAtlas::Entry* button = atlas->Find("UI/button");
+  ASSERT_NE(button, nullptr);
+  // The button sprite's middle, where a stretched button shows it, in the
+  // main menu's green.
+  const uint32_t green = Tinted(0x93EE50FFu, atlas->PixelAt("UI/button", button->w / 2, button->h / 2));
+
+  for (const char* name : {"lobby", "lobbyAgain"}) {
+    SCOPED_TRACE(name);
+    const Picture lobby = Load(shots / (std::string(name) + ".png"));
+    ASSERT_EQ(lobby.Width, W);
+    ASSERT_EQ(lobby.Height, H);
+    // Each of the eight buttons shows its green in the band between its
+    // caption and its rim, at its vertical middle.
+    for (int32_t slot = 0; slot < 8; ++slot) {
+      const Box b = MainMenuButton(slot);
+      const int32_t y = int32_t(b.Y + b.H * 0.5f);
+      for (float fx : {0.12f, 0.88f}) {
+        const int32_t x = int32_t(b.X + b.W * fx);
+        EXPECT_LE(Distance(lobby.At(x, y), green), 24) << "button " << slot << " at " << x << "," << y;
+      }
+    }
+    // The store's caption ("Store", black glyphs) in the button's middle:
+    // a 280 x 80 unit label, of which the glyphs darken some pixels.
+    const Box store = MainMenuButton(2);
+    int32_t glyphs = 0;
+    for (int32_t y = int32_t(store.Y + store.H * 0.35f); y < int32_t(store.Y + store.H * 0.65f); ++y) {
+      for (int32_t x = int32_t(store.X + store.W * 0.3f); x < int32_t(store.X + store.W * 0.7f); ++x) {
+        if (Distance(lobby.At(x, y), green) > 80) ++glyphs;
+      }
+    }
+    EXPECT_GT(glyphs, 20);
+    // Between two buttons lies the bar's own dark colour.
+    const Box first = MainMenuButton(0), second = MainMenuButton(1);
+    const int32_t gapX = int32_t((first.X + first.W + second.X) * 0.5f);
+    EXPECT_LE(Distance(lobby.At(gapX, int32_t(float(H) - 70.0f * K)), 0x151A29FFu), 8);
+  }
+
+  // The heroes: a grid of 200-unit cells 10 apart, four a row, in the list
+  // whose 860 x 900 units are centred at a quarter of the screen's width:
+  // the sample's four heroes fill the first row and no second one.
+  {
+    const Picture heroes = Load(shots / "heroes.png");
+    const float left = (0.25f * 1920.0f - 430.0f) * K, top = (540.0f - 450.0f) * K;
+    int32_t cells = 0;
+    for (int32_t row = 0; row < 2; ++row) {
+      for (int32_t column = 0; column < 4; ++column) {
+        // A cell's top left corner, inside it and clear of its icon.
+        const int32_t x = int32_t(left + (float(column) * 210.0f + 6.0f) * K);
+        const int32_t y = int32_t(top + (float(row) * 210.0f + 6.0f) * K);
+        if (Distance(heroes.At(x, y), 0x11171EFFu) > 3) ++cells;
+      }
+    }
+    EXPECT_EQ(cells, 4);
+  }
+
+  // The battle's picture under the windows: its status line across the
+  // top holds glyphs, bright over its dark band.
+  {
+    const Picture battle = Load(shots / "battle.png");
+    int32_t glyphs = 0;
+    for (int32_t y = 2; y < 24; ++y) {
+      for (int32_t x = 0; x < W / 2; ++x) glyphs += Channel(battle.At(x, y), 0) > 160 ? 1 : 0;
+    }
+    EXPECT_GT(glyphs, 100);
+  }
+
+  // The rewards window's collect button (300 x 100 units at 0.88 of the
+  // screen's height, centred) in green.
+  {
+    const Picture rewards = Load(shots / "rewards.png");
+    const int32_t y = int32_t(0.88f * float(H));
+    for (float dx : {-120.0f, 120.0f}) {
+      const int32_t x = int32_t(float(W) * 0.5f + dx * K);
+      EXPECT_LE(Distance(rewards.At(x, y), green), 24) << x << "," << y;
+    }
+  }
+}
+
+struct BadLine {
+  const char* text;
+  const char* reason;
+};
+
+TEST(AppScreenScript, ABadLineIsRefusedNamingTheFileAndLine) {
+  const BadLine cases[] = {
+      {"tap\n", "t.script:1: tap needs PATH"},
+      {"# fine\ntap Main//heroes\n", "t.script:2: the path 'Main//heroes' has a part"},
+      {"tap /heroes\n", "t.script:1: the path '/heroes' does not start with a window's name"},
+      {"tap Main/../x\n", "t.script:1: the path 'Main/../x' has a part"},
+      {"wait window Main within -1\n", "t.script:1: '-1' is no time"},
+      {"wait window Main within 3600.5\n", "t.script:1: '3600.5' is no time"},
+      {"wait window Main within 1.2345\n", "t.script:1: '1.2345' is no time"},
+      {"wait state Lobby\n", "t.script:1: 'Lobby' is no core loop state"},
+      {"pause soon\n", "t.script:1: 'soon' is no time"},
+      {"key Esc\n", "t.script:1: 'Esc' is no key name"},
+      {"type Main/name hello\n", "t.script:1: type needs its text in double quotes"},
+      {"type Main/name \"open\n", "t.script:1: a quoted text is not closed"},
+      {"shot a\nshot a\n", "t.script:2: the shot 'a' is named twice"},
+      {"shot ../x\n", "t.script:1: '../x' is no shot name"},
+      {"touch -1 5\n", "t.script:1: touch needs whole pixels"},
+      {"fly away\n", "t.script:1: unknown step 'fly'"},
+      {"# nothing\n\n", "t.script:0: the script has no step"},
+  };
+  for (const BadLine& c : cases) {
+    ClientApp::ScreenScript script;
+    std::string error;
+    EXPECT_FALSE(script.Parse(c.text, "t.script", error)) << c.text;
+    EXPECT_EQ(error.rfind(c.reason, 0), 0u) << c.text << " gave: " << error;
+    EXPECT_TRUE(script.Steps().empty());
+  }
+}
+
+TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
+  ClientApp::ScreenScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("# a tour\n"
+                           "wait state ArvLobby within 60\n"
+                           "\n"
+                           "tap MainMenuWindow/bar/heroes # the heroes\n"
+                           "drag List/content -30 200 within 2.5\n"
+                           "type Login/name \"Ann \\\"B\\\" # not a comment\"\n"
+                           "touch 10 20\n"
+                           "expect windows A B\n"
+                           "key Escape\n"
+                           "pause 0.25\n"
+                           "shot lobby\n",
+                           "t.script", error))
+      << error;
+  const auto& s = script.Steps();
+  ASSERT_EQ(s.size(), 9u);
+  using Kind = ClientApp::ScreenStep::Kind;
+  EXPECT_EQ(s[0].What, Kind::WaitState);
+  EXPECT_EQ(s[0].Name, "ArvLobby");
+  EXPECT_EQ(s[0].WithinMs, 60000);
+  EXPECT_EQ(s[0].Line, 2);
+  EXPECT_EQ(s[1].What, Kind::Tap);
+  EXPECT_EQ(s[1].Window, "MainMenuWindow");
+  EXPECT_EQ(s[1].Element, "bar/heroes");
+  EXPECT_EQ(s[1].WithinMs, ClientApp::ScreenScript::DEFAULT_WITHIN_MS);
+  EXPECT_EQ(s[1].Line, 4);
+  EXPECT_EQ(s[2].What, Kind::Drag);
+  EXPECT_EQ(s[2].Dx, -30.0f);
+  EXPECT_EQ(s[2].Dy, 200.0f);
+  EXPECT_EQ(s[2].WithinMs, 2500);
+  EXPECT_EQ(s[3].Text, "Ann \"B\" # not a comment");
+  EXPECT_EQ(s[4].What, Kind::Touch);
+  EXPECT_EQ(s[5].Windows, "A B");
+  EXPECT_EQ(s[6].KeyCode, Platform::Input::Key::Escape);
+  EXPECT_EQ(s[7].WithinMs, 250);
+  EXPECT_EQ(s[8].Name, "lobby");
+  EXPECT_EQ(s[1].Describe(), "tap MainMenuWindow/bar/heroes");
+}
+
+// The fuzz target's corpus, cut and flipped copies of it, and past
+// crashes all read or are refused with their line.
+TEST(ScreenScriptFuzz, TheCorpusAndDamagedCopiesReadOrAreRefused) {
+  Testing::LogCapture quiet;
+  const auto corpus = Testing::ContentsOf(Testing::FuzzDir() / "corpus" / "screen_script");
+  ASSERT_FALSE(corpus.empty());
+  for (const auto& input : corpus) {
+    EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(input.data(), input.size()));
+    Testing::CutAndFlipped(input, Testing::CutAndFlip().Cut(7).Flip(0, 1, 60).Xor({0x01, 0x20, 0x80}),
+                           [](const uint8_t* data, size_t size) { EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(data, size)); });
+  }
+  for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "screen_script")) {
+    EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(input.data(), input.size()));
+  }
+}
+
+// The front end hears of each term a lookup lacks once per language, as
+// the log names it.
+TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
+  Testing::LogCapture quiet;
+  std::vector<std::string> heard;
+  Client::Hooks::SetLocalizer([](std::string_view term) {
+    return term == "known" ? std::string("Known") : Client::Hooks::Untranslated(term, "English");
+  });
+  Client::Hooks::SetUntranslatedListener(
+      [&heard](std::string_view term, std::string_view language) { heard.push_back(std::string(language) + ":" + std::string(term)); });
+  for (const char* term : {"a", "known", "a", "b"}) Client::Hooks::Localize(term);
+  Client::Hooks::Untranslated("a", "German");
+  EXPECT_EQ(heard, (std::vector<std::string>{"English:a", "English:b", "German:a"}));
+  Client::Hooks::SetUntranslatedListener(nullptr);
+  Client::Hooks::Localize("c");
+  EXPECT_EQ(heard.size(), 3u);
+  Client::Hooks::SetLocalizer({});
+}
+
+// A step that never finds its element fails the run with one line naming
+// the step, the element and the windows open.
+TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
+  Testing::TempFolder folder("app-screen-fail");
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  ClientApp::AppScreenOptions screen;
+  screen.FramesDir = folder.Root().string();
+  screen.ContentDir = CLIENT_CONTENT_DIR;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\ntap MainMenuWindow/bar/nowhere within 0.5\n", "f.script",
+                            error));
+  screen.Script = script;
+  testing::internal::CaptureStderr();
+  const int code = ClientApp::RunAppOnScreen(options, screen);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.find("client: f.script:2: tap MainMenuWindow/bar/nowhere: no element 'MainMenuWindow/bar/nowhere' "
+                     "within 0.5 s; windows open: "),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("MainMenuWindow"), std::string::npos);
+}
+
+}  // namespace

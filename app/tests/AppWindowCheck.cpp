@@ -1,0 +1,215 @@
+// Drives `client --app --window` on an X display (run under xvfb-run) as a
+// person with a mouse would: waits until the title says the lobby shows its
+// offer, clicks the offer's close button (the X server's pointer warped
+// there, the button's press and release sent to the window), waits until the title no longer names the offer, clicks
+// the main menu's heroes button and waits for the heroes screen, presses
+// Escape (the back key) and waits for the main menu again, then closes the
+// window as a window manager would and expects the client to quit from
+// the lobby with exit 0.
+//
+//   app_window_check CLIENT WORK
+//
+// Waits are bounded polls; any failure prints what was seen and exits 1.
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string gOut, gErr;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+[[noreturn]] void Fail(const std::string& what) {
+  std::fprintf(stderr, "app_window_check: %s\n--- stdout:\n%s\n--- stderr:\n%s\n", what.c_str(), ReadFile(gOut).c_str(),
+               ReadFile(gErr).c_str());
+  std::exit(1);
+}
+
+bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
+  const Clock::time_point end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return done();
+}
+
+int IgnoreVanishedWindows(Display*, XErrorEvent* error) { return error->error_code == BadWindow ? 0 : 0; }
+
+// The title of the client's top-level window ("client - ..."); empty when
+// there is none yet.
+std::string ClientTitle(Display* display, Window& found) {
+  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  std::string title;
+  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return title;
+  for (unsigned int i = 0; i < count && title.empty(); ++i) {
+    char* name = nullptr;
+    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
+      if (std::string(name).rfind("client - ", 0) == 0) {
+        title = name;
+        found = children[i];
+      }
+      XFree(name);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return title;
+}
+
+void SendButton(Display* display, Window window, int type, int x, int y) {
+  XEvent event{};
+  event.xbutton.type = type;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.subwindow = None;
+  event.xbutton.time = CurrentTime;
+  event.xbutton.x = event.xbutton.x_root = x;
+  event.xbutton.y = event.xbutton.y_root = y;
+  event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+  event.xbutton.button = Button1;
+  event.xbutton.same_screen = True;
+  XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
+  XFlush(display);
+}
+
+void Click(Display* display, Window window, int x, int y) {
+  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+  XFlush(display);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  SendButton(display, window, ButtonPress, x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(80));
+  SendButton(display, window, ButtonRelease, x, y);
+}
+
+void Key(Display* display, Window window, KeySym key) {
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent event{};
+    event.xkey.type = type;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.x = event.xkey.y = 10;
+    event.xkey.x_root = event.xkey.y_root = 10;
+    event.xkey.keycode = XKeysymToKeycode(display, key);
+    event.xkey.same_screen = True;
+    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+    XFlush(display);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  }
+}
+
+void Close(Display* display, Window window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: app_window_check CLIENT WORK\n");
+    return 2;
+  }
+  const std::string client = argv[1];
+  const std::filesystem::path work = argv[2];
+  std::filesystem::create_directories(work);
+  gOut = (work / "stdout.txt").string();
+  gErr = (work / "stderr.txt").string();
+  Display* display = nullptr;
+  if (!WaitFor([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10))) {
+    Fail("no X display to drive");
+  }
+  XSetErrorHandler(IgnoreVanishedWindows);
+  const pid_t pid = fork();
+  if (pid < 0) Fail("fork failed");
+  if (pid == 0) {
+    const int o = open(gOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(gErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0) _exit(120);
+    dup2(o, 1);
+    dup2(e, 2);
+    execl(client.c_str(), client.c_str(), "--app", "--window", "--size", "1280x720", static_cast<char*>(nullptr));
+    _exit(121);
+  }
+  Window window = 0;
+  auto titleHas = [&](const std::string& part) { return ClientTitle(display, window).find(part) != std::string::npos; };
+  auto expect = [&](const std::function<bool()>& done, const std::string& what) {
+    if (!WaitFor(done, std::chrono::seconds(120))) {
+      kill(pid, SIGKILL);
+      Fail(what + "; the title was '" + ClientTitle(display, window) + "'");
+    }
+  };
+  // The lobby's offer: its close button sits at the panel's top right
+  // (as the offer's layout places it on a 1280 x 720 screen).
+  expect([&] { return titleHas("ArvLobby - GenericOffer"); }, "the lobby with its offer did not show");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  expect(
+      [&] {
+        Click(display, window, 1077, 94);
+        return WaitFor([&] { return !titleHas("GenericOffer"); }, std::chrono::seconds(2));
+      },
+      "a click on the offer's close button did not close it");
+  // The main menu's first button, the heroes: its centre at 0.07 of the
+  // bar's width, 70 units above the bottom (2/3 of a pixel a unit).
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  expect(
+      [&] {
+        Click(display, window, 89, 673);
+        return WaitFor([&] { return titleHas("CharacterSelectWindow"); }, std::chrono::seconds(2));
+      },
+      "a click on the heroes button did not open the heroes");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  expect(
+      [&] {
+        Key(display, window, XK_Escape);
+        return WaitFor([&] { return !titleHas("CharacterSelectWindow"); }, std::chrono::seconds(2));
+      },
+      "Escape did not go back from the heroes");
+  Close(display, window);
+  int status = 0;
+  if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60))) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    Fail("the client did not quit when its window was closed");
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the client ended with status " + std::to_string(status));
+  const std::string out = ReadFile(gOut);
+  if (out.find("state ArvLobby -> ApplicationQuit") == std::string::npos) Fail("the client did not quit from the lobby");
+  std::printf("app_window_check: the offer closed, the heroes opened and closed, the window closed the client\n");
+  XCloseDisplay(display);
+  return 0;
+}
