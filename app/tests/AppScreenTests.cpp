@@ -78,12 +78,27 @@ struct Box {
   float X, Y, W, H;
 };
 
-// The main menu's bar lies along the bottom, 140 units high; its buttons
-// (190 x 110 units) sit at 0.07 + 0.107 i of its width, on its middle line.
+// The main menu of content/ui/screens/Lobby.xml: its bar lies along the
+// bottom, 190 units high, its nine buttons (180 x 150 units, the map's
+// 280 x 160) centred on the bar's middle line at their anchors' share of
+// the width: mail, heroes, gear, store, map, quests, arena, events and the
+// black market.
+constexpr float MENU_ANCHORS[] = {0.0656f, 0.1677f, 0.2698f, 0.3719f, 0.5f, 0.6281f, 0.7302f, 0.8323f, 0.9344f};
+constexpr int32_t MENU_MAP = 4;
+constexpr int32_t MENU_STORE = 3;
+constexpr int32_t MENU_EVENTS = 7;
 Box MainMenuButton(int32_t slot) {
-  const float cx = (0.07f + 0.107f * float(slot)) * 1920.0f * K;
-  const float cy = float(H) - 70.0f * K;
-  return Box{cx - 95.0f * K, cy - 55.0f * K, 190.0f * K, 110.0f * K};
+  const float w = slot == MENU_MAP ? 280.0f : 180.0f;
+  const float h = slot == MENU_MAP ? 160.0f : 150.0f;
+  const float cx = MENU_ANCHORS[slot] * 1920.0f * K;
+  const float cy = float(H) - 95.0f * K;
+  return Box{cx - w * 0.5f * K, cy - h * 0.5f * K, w * K, h * K};
+}
+// A button's colour: its layout's tint over the plain white tile.
+uint32_t MainMenuColour(int32_t slot) {
+  if (slot == MENU_STORE) return 0x7A4A12FFu;
+  if (slot == MENU_MAP) return 0x2F6B1EFFu;
+  return 0x2E4A78FFu;
 }
 
 class AppScreenTour : public ::testing::Test {
@@ -128,59 +143,60 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_TRUE(std::filesystem::exists(shots / (step.Name + ".png"))) << step.Name;
   }
 
-  std::string atlasError;
-  const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
-  ASSERT_NE(atlas, nullptr) << atlasError;
-  const Client::UI::UIAtlas::Entry* button = atlas->Find("UI/button");
-  ASSERT_NE(button, nullptr);
-  // The button sprite's middle, where a stretched button shows it, in the
-  // main menu's green.
-  const uint32_t green = Tinted(0x93EE50FFu, atlas->PixelAt("UI/button", button->w / 2, button->h / 2));
-
   for (const char* name : {"lobby", "lobbyAgain"}) {
     SCOPED_TRACE(name);
     const Picture lobby = Load(shots / (std::string(name) + ".png"));
     ASSERT_EQ(lobby.Width, W);
     ASSERT_EQ(lobby.Height, H);
-    // Each of the eight buttons shows its green in the band between its
-    // caption and its rim, at its vertical middle.
-    for (int32_t slot = 0; slot < 8; ++slot) {
+    // Each button shows its colour in the bands beside its icon, at its
+    // vertical middle (inside its 4-unit rim); the events button, with no
+    // event on the offline servers, is shown disabled, darker.
+    for (int32_t slot = 0; slot < int32_t(std::size(MENU_ANCHORS)); ++slot) {
       const Box b = MainMenuButton(slot);
       const int32_t y = int32_t(b.Y + b.H * 0.5f);
       for (float fx : {0.12f, 0.88f}) {
         const int32_t x = int32_t(b.X + b.W * fx);
-        EXPECT_LE(Distance(lobby.At(x, y), green), 24) << "button " << slot << " at " << x << "," << y;
+        if (slot == MENU_EVENTS) {
+          for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_LT(Channel(lobby.At(x, y), i), Channel(MainMenuColour(slot), i)) << "events at " << x << "," << y;
+          }
+        } else {
+          EXPECT_LE(Distance(lobby.At(x, y), MainMenuColour(slot)), 24) << "button " << slot << " at " << x << "," << y;
+        }
       }
     }
-    // The store's caption ("Store", black glyphs) in the button's middle:
-    // a 280 x 80 unit label, of which the glyphs darken some pixels.
-    const Box store = MainMenuButton(2);
+    // The store's caption ("Store", white glyphs) in the button's lower
+    // part (its label stretched 88 units from the top, 6 from the bottom).
+    const Box store = MainMenuButton(MENU_STORE);
     int32_t glyphs = 0;
-    for (int32_t y = int32_t(store.Y + store.H * 0.35f); y < int32_t(store.Y + store.H * 0.65f); ++y) {
-      for (int32_t x = int32_t(store.X + store.W * 0.3f); x < int32_t(store.X + store.W * 0.7f); ++x) {
-        if (Distance(lobby.At(x, y), green) > 80) ++glyphs;
+    for (int32_t y = int32_t(store.Y + 92.0f * K); y < int32_t(store.Y + store.H - 8.0f * K); ++y) {
+      for (int32_t x = int32_t(store.X + store.W * 0.2f); x < int32_t(store.X + store.W * 0.8f); ++x) {
+        if (Distance(lobby.At(x, y), MainMenuColour(MENU_STORE)) > 80) ++glyphs;
       }
     }
     EXPECT_GT(glyphs, 20);
-    // Between two buttons lies the bar's own dark colour.
+    // Between two buttons lies the bar's own dark colour, far from theirs.
     const Box first = MainMenuButton(0), second = MainMenuButton(1);
     const int32_t gapX = int32_t((first.X + first.W + second.X) * 0.5f);
-    EXPECT_LE(Distance(lobby.At(gapX, int32_t(float(H) - 70.0f * K)), 0x151A29FFu), 8);
+    const uint32_t gap = lobby.At(gapX, int32_t(float(H) - 95.0f * K));
+    for (int32_t i = 0; i < 3; ++i) EXPECT_LT(Channel(gap, i), 48) << "the bar between the first buttons";
+    EXPECT_GT(Distance(gap, MainMenuColour(0)), 40);
   }
 
-  // The heroes: a grid of 200-unit cells 10 apart, four a row, in the list
-  // whose 860 x 900 units are centred at a quarter of the screen's width:
+  // The heroes (content/ui/screens/Heroes.xml): a grid of 200-unit cells
+  // 16 apart, four a row, in the list at 40,150 units from the top left:
   // the sample's four heroes fill the first row and no second one.
   {
     const Picture heroes = Load(shots / "heroes.png");
-    const float left = (0.25f * 1920.0f - 430.0f) * K, top = (540.0f - 450.0f) * K;
+    const float left = 40.0f * K, top = 150.0f * K;
     int32_t cells = 0;
     for (int32_t row = 0; row < 2; ++row) {
       for (int32_t column = 0; column < 4; ++column) {
         // A cell's top left corner, inside it and clear of its icon.
-        const int32_t x = int32_t(left + (float(column) * 210.0f + 6.0f) * K);
-        const int32_t y = int32_t(top + (float(row) * 210.0f + 6.0f) * K);
-        if (Distance(heroes.At(x, y), 0x11171EFFu) > 3) ++cells;
+        const int32_t x = int32_t(left + (float(column) * 216.0f + 6.0f) * K);
+        const int32_t y = int32_t(top + (float(row) * 216.0f + 6.0f) * K);
+        // The list's own colour where no cell is.
+        if (Distance(heroes.At(x, y), 0x0E1626FFu) > 3) ++cells;
       }
     }
     EXPECT_EQ(cells, 4);
@@ -198,8 +214,15 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   }
 
   // The rewards window's collect button (300 x 100 units at 0.88 of the
-  // screen's height, centred) in green.
+  // screen's height, centred) in green: the button sprite's middle, where
+  // a stretched button shows it, tinted with the layout's green.
   {
+    std::string atlasError;
+    const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
+    ASSERT_NE(atlas, nullptr) << atlasError;
+    const Client::UI::UIAtlas::Entry* button = atlas->Find("UI/button");
+    ASSERT_NE(button, nullptr);
+    const uint32_t green = Tinted(0x93EE50FFu, atlas->PixelAt("UI/button", button->w / 2, button->h / 2));
     const Picture rewards = Load(shots / "rewards.png");
     const int32_t y = int32_t(0.88f * float(H));
     for (float dx : {-120.0f, 120.0f}) {
