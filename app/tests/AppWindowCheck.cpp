@@ -183,12 +183,13 @@ int main(int argc, char** argv) {
         return WaitFor([&] { return !titleHas("GenericOffer"); }, std::chrono::seconds(2));
       },
       "a click on the offer's close button did not close it");
-  // The main menu's first button, the heroes: its centre at 0.07 of the
-  // bar's width, 70 units above the bottom (2/3 of a pixel a unit).
+  // The main menu's heroes button (content/ui/screens/Lobby.xml): its
+  // centre at 0.1677 of the bar's width, on the middle line of the
+  // 190-unit bar along the bottom (2/3 of a pixel a unit).
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   expect(
       [&] {
-        Click(display, window, 89, 673);
+        Click(display, window, 215, 657);
         return WaitFor([&] { return titleHas("CharacterSelectWindow"); }, std::chrono::seconds(2));
       },
       "a click on the heroes button did not open the heroes");

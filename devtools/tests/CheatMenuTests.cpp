@@ -117,8 +117,10 @@ TEST(CheatsGate, OnlyTheBuiltInConfigurationOpensTheMenu) {
   MetaRig meta;
   {
     BuiltInConfig builtIn(meta, false);
-    ASSERT_TRUE(Client::YALGameConfig::LoadConfig(R"({"developersBuild":true})", true));
-    ASSERT_TRUE(Client::YALGameConfig::Data().developersBuild);
+    // An unsigned answer is refused, and a remote one never sets the
+    // switch: it comes from the built-in text alone.
+    EXPECT_FALSE(Client::YALGameConfig::LoadConfig(R"({"developersBuild":true})", true));
+    EXPECT_FALSE(Client::YALGameConfig::Data().developersBuild);
     UiRig ui(CheatOptions());
     EXPECT_FALSE(CheatsGate::DevelopersBuild());
     EXPECT_EQ(LobbyCheatsWindow::ShowLobbyCheats(), nullptr);
