@@ -2,7 +2,8 @@
 
 // A server of the message protocol on 127.0.0.1, for the offline servers:
 // the transport chain of a client address template through the real
-// server producers ("tcp|127.0.0.1:{port}", with the zip, reconnectable,
+// server producers ("tcp|127.0.0.1:{port}" or "rudp3|127.0.0.1:{port}/30",
+// reliable datagrams, with the zip, reconnectable,
 // monitoring and logging layers in front as the template names them) and
 // one protocol factory over it, which the caller makes. The port asked for
 // is taken when it is free; when another program holds it the server
