@@ -86,6 +86,21 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     return false;
   }
   mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
+  // The relay of synchronous battles, and matchmaking onto it with God's
+  // peers in this process.
+  mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
+  if (!mRelay->Start(options.Ports.Relay)) {
+    error = "the relay server does not start";
+    return false;
+  }
+  SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
+  mGods = std::make_unique<Game::GodPeers>(options.ContentFolder);
+  Game::MatchmakingOptions matching;
+  matching.CoopPlayers = options.CoopPlayers;
+  Game::GodPeers* gods = mGods.get();
+  mMatchmaker = std::make_unique<Game::Matchmaker>(*mRelay, matching,
+                                                   [gods](const Game::FormedBattle& battle) { gods->Join(battle); });
+  mMatchmaker->Register(mGame->Rules());
   mMeta = std::make_unique<Meta::MetaService>(Meta::MetaService::Options{}, mGame.get());
   if (!mMeta->Start(options.Ports.Meta)) {
     error = "the meta server does not start";
@@ -114,6 +129,11 @@ void OfflineServers::Stop() {
   // The account service first: no login hands out the meta server then.
   if (mAccount) mAccount->Stop();
   if (mMeta) mMeta->Stop();
+  // God's peers, then the relay (whose battles' ends go to the match-maker).
+  mGods.reset();
+  if (mRelay) mRelay->Stop();
+  mRelay.reset();
+  mMatchmaker.reset();
   if (mCollector) mCollector->Stop();
   if (mBundles) mBundles->Stop();
   mAccount.reset();

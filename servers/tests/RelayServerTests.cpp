@@ -108,7 +108,9 @@ TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
   EXPECT_EQ(b1->Lines()[3], "FinishBattle 101");
   ASSERT_TRUE(relay.WaitFor([&] { return endings.Seen().size() == 2; }));
   EXPECT_EQ(endings.Seen(), (std::map<BattleId, int64_t>{{*first, 101}, {*second, 202}}));
-  EXPECT_EQ(a1->Lines().size(), 3u) << "nothing of the other battle";
+  ASSERT_TRUE(a1->WaitLines(3));
+  EXPECT_EQ(a1->Lines(), (std::vector<std::string>{"PrepareToBattle [role(1;0)] 101", "StartBattle", "FinishBattle 101"}))
+      << "nothing of the other battle";
 
   // A battle whose participants all left is forgotten, its keys with it.
   for (RelayTestClient* c : {a1.get(), b1.get(), a2.get(), b2.get()}) c->Client().StopAndJoin();
