@@ -1,5 +1,8 @@
 #include "servers/OfflineServers.h"
 
+
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/auth/AccountRestModels.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "platform/json/Json.h"
@@ -97,6 +100,13 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
   mGods = std::make_unique<Game::GodPeers>(options.ContentFolder);
   Game::MatchmakingOptions matching;
   matching.CoopPlayers = options.CoopPlayers;
+  // The players bring the sample player's heroes, one each in turn.
+  Shared::Battle::Trusted::Content::FolderResourcesProvider content(options.ContentFolder);
+  if (std::unique_ptr<Shared::Battle::Common::PlayerDataSet> sample = content.LoadPlayerDataSet()) {
+    for (const auto& [role, hero] : sample->GetHeroes()) {
+      if (hero != nullptr) matching.Heroes.push_back({hero->HeroId(), hero->SkinId(), hero->HeroLevel()});
+    }
+  }
   Game::GodPeers* gods = mGods.get();
   mMatchmaker = std::make_unique<Game::Matchmaker>(*mRelay, matching,
                                                    [gods](const Game::FormedBattle& battle) { gods->Join(battle); });

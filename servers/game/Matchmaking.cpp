@@ -117,25 +117,28 @@ void Matchmaker::Form(bool coop, std::vector<Waiter> players) {
     battle.Players.push_back(players[i].PlayerId);
     participants.push_back({keys.back(), description(shape->FindPlayer(clients[i]), clients[i])});
   }
-  const auto relayBattle =
-      mRelay.AddBattle(std::move(participants), {}, nullptr,
-                       [this](Relay::BattleId id, std::shared_ptr<Shared::Meta::BattleResult> result) {
-                         std::lock_guard<std::mutex> guard(mLock);
-                         const auto of = mBattleOf.find(id);
-                         if (of == mBattleOf.end()) return;
-                         mEnded[of->second] = result ? result->BattleId() : -1;
-                         Shared::Log::i("Matchmaking: battle {0} ended {1}", of->second,
-                                        result ? std::string("with its result") : std::string("without a result"));
-                         mBattleOf.erase(of);
-                       });
+  std::weak_ptr<Books> books = mBooks;
+  // Held while the battle is added: its end, however early, finds it.
+  std::unique_lock<std::mutex> adding(mBooks->Lock);
+  const auto relayBattle = mRelay.AddBattle(
+      std::move(participants), {}, nullptr,
+      [books](Relay::BattleId id, std::shared_ptr<Shared::Meta::BattleResult> result) {
+        std::shared_ptr<Books> kept = books.lock();
+        if (!kept) return;
+        std::lock_guard<std::mutex> guard(kept->Lock);
+        const auto of = kept->BattleOf.find(id);
+        if (of == kept->BattleOf.end()) return;
+        kept->Ended[of->second] = result ? result->BattleId() : -1;
+        Shared::Log::i("Matchmaking: battle {0} ended {1}", of->second,
+                       result ? std::string("with its result") : std::string("without a result"));
+        kept->BattleOf.erase(of);
+      });
   if (!relayBattle) {
     Shared::Log::e("Matchmaking: the relay took no battle {0}", battleId);
     return;
   }
-  {
-    std::lock_guard<std::mutex> guard(mLock);
-    mBattleOf[*relayBattle] = battleId;
-  }
+  mBooks->BattleOf[*relayBattle] = battleId;
+  adding.unlock();
   battle.RelayBattle = *relayBattle;
   battle.RelayAddress = mRelay.ClientAddress();
   Shared::Log::i("Matchmaking: {0} battle {1} of {2} players at {3}", coop ? "co-op" : "PvP", battleId,
@@ -160,8 +163,8 @@ size_t Matchmaker::Waiting(bool coop) {
 }
 
 std::map<int64_t, int64_t> Matchmaker::Ended() {
-  std::lock_guard<std::mutex> guard(mLock);
-  return mEnded;
+  std::lock_guard<std::mutex> guard(mBooks->Lock);
+  return mBooks->Ended;
 }
 
 }  // namespace Servers::Game

@@ -95,8 +95,14 @@ class Matchmaker {
   std::vector<Waiter> mPvp;
   std::vector<Waiter> mCoop;
   int64_t mNextBattle = 1;
-  std::map<int64_t, int64_t> mEnded;
-  std::map<Relay::BattleId, int64_t> mBattleOf;
+  // What the relay's ends write; shared, so that an end that comes after
+  // the match-maker has gone writes nowhere.
+  struct Books {
+    std::mutex Lock;
+    std::map<int64_t, int64_t> Ended;
+    std::map<Relay::BattleId, int64_t> BattleOf;
+  };
+  std::shared_ptr<Books> mBooks = std::make_shared<Books>();
 };
 
 }  // namespace Servers::Game
