@@ -1,6 +1,5 @@
 #include "servers/OfflineServers.h"
 
-
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/auth/AccountRestModels.h"
