@@ -503,7 +503,7 @@ TEST(ContentCompiler, TheLanguagesAreMergedAndAFaultyTermFileStopsTheCompile) {
       {R"({"code":"en"})", "code", "is no member a term file knows"},
       {R"({"terms":[]})", "terms", "is not an object"},
       {R"({"terms":{"window/x":"X","hud/y":7}})", "hud/y", "is neither a text nor plural forms"},
-      {R"({"terms":{"window/mission_progress":"Again"}})", "window/mission_progress", "is already in content/localization/en/"},
+      {R"({"terms":{"window/mission_progress":"Again"}})", "window/mission_progress", "is already in @ROOT@/localization/en/"},
   };
   for (const auto& [text, entry, reason] : faults) {
     SCOPED_TRACE(text);
@@ -517,7 +517,12 @@ TEST(ContentCompiler, TheLanguagesAreMergedAndAFaultyTermFileStopsTheCompile) {
       // The file compiled, as the compiler was given it.
       EXPECT_EQ(e.File(), (temp.Root() / "localization" / "en" / "zz_extra.json").string());
       EXPECT_EQ(e.Record(), entry);
-      EXPECT_NE(e.Reason().find(reason), std::string::npos) << e.Reason();
+      // The file that holds the term already is named as compiled too.
+      std::string expected = reason;
+      if (const size_t at = expected.find("@ROOT@"); at != std::string::npos) {
+        expected.replace(at, 6, temp.Root().string());
+      }
+      EXPECT_NE(e.Reason().find(expected), std::string::npos) << e.Reason();
     }
   }
 }
