@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/models/BattleResults.h"
+#include "platform/net/Sockets.h"
 #include "servers/relay/RelayServer.h"
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
@@ -171,6 +172,62 @@ TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
   ASSERT_TRUE(after->Client().Run());
   EXPECT_TRUE(after->Client().WaitStopped());
   for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
+}
+
+// Bytes that are no handshake, and a handshake with another battle's key,
+// on the relay's real socket in the middle of a battle: the relay drops
+// them and the battle's participants go on unharmed.
+TEST(RelayServerTest, GarbageAndStrangersOnTheSocketLeaveTheBattleUnharmed) {
+  ProtocolTesting::EnsureProtocolModels();
+  RelayServer relay("tcp|127.0.0.1:{port}");
+  ASSERT_TRUE(relay.AddBattle(Pair("g-a", "g-b", 9)));
+  ASSERT_TRUE(relay.AddBattle(Pair("h-a", "h-b", 10)));
+  ASSERT_TRUE(relay.Start());
+  auto a = Client(relay, RoleA, "g-a");
+  auto b = Client(relay, RoleB, "g-b");
+  ASSERT_TRUE(a->Connect() && b->Connect());
+  ASSERT_TRUE(a->WaitLines(1) && b->WaitLines(1));
+  a->SendReady();
+  b->SendReady();
+  ASSERT_TRUE(a->WaitLines(2) && b->WaitLines(2));
+
+  const std::vector<std::vector<uint8_t>> garbage = {
+      std::vector<uint8_t>(64, 0xff),
+      {0x00, 0x00, 0x00, 0x00},
+      {0x7f, 0xff, 0xff, 0xff, 1, 2, 3},
+      std::vector<uint8_t>(4096, 0x41),
+  };
+  for (const auto& bytes : garbage) {
+    auto stream = Platform::Net::TcpStream::Connect("127.0.0.1", relay.Port(), 2000, 2000);
+    ASSERT_NE(stream, nullptr);
+    try {
+      stream->Send(bytes.data(), bytes.size());
+      // The relay closes such a stream (or waits for more); either way it
+      // sends no battle there.
+      std::vector<uint8_t> reply(256);
+      (void)stream->Receive(reply.data(), reply.size(), 200);
+    } catch (const std::exception&) {
+      // Closed by the relay: what it should do.
+    }
+  }
+  // A participant of the other battle connects and sends a frame: it never
+  // reaches this battle.
+  auto stranger = Client(relay, RoleA, "h-a");
+  ASSERT_TRUE(stranger->Connect());
+  ASSERT_TRUE(stranger->WaitLines(1));
+  ASSERT_TRUE(stranger->SendFrame({66}));
+
+  ASSERT_TRUE(a->SendFrame({1}));
+  ASSERT_TRUE(b->SendFrame({2}));
+  ASSERT_TRUE(a->WaitLines(3) && b->WaitLines(3));
+  EXPECT_EQ(b->Lines()[2], "frame 16: 1");
+  EXPECT_EQ(a->Lines()[2], "frame 17: 2");
+  a->SendResult(9);
+  b->SendResult(9);
+  ASSERT_TRUE(a->WaitLines(4) && b->WaitLines(4));
+  EXPECT_EQ(a->Lines().size(), 4u);
+  EXPECT_EQ(a->Lines()[3], "FinishBattle 9");
+  EXPECT_EQ(relay.Figures(1, RoleA).FramesIn, 1);
 }
 
 TEST(RelayServerTest, ABattleNeedsKeysOfItsOwn) {
