@@ -60,11 +60,11 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
   Session(RelayServer& relay, BattleId battle, size_t index, uint64_t generation)
       : mRelay(relay), mBattle(battle), mIndex(index), mGeneration(generation) {
     Stopped.Add([this] {
-      RelayServer* relay = &mRelay;
+      RelayServer* server = &mRelay;
       const BattleId b = mBattle;
       const size_t i = mIndex;
       const uint64_t g = mGeneration;
-      mRelay.Post([relay, b, i, g] { relay->OnStopped(b, i, g); });
+      mRelay.Post([server, b, i, g] { server->OnStopped(b, i, g); });
     });
   }
 
