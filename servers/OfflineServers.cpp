@@ -1,6 +1,9 @@
 #include "servers/OfflineServers.h"
 
 #include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/auth/AccountRestModels.h"
 #include "meta/database/MetaRecordRegistration.h"

@@ -1,6 +1,9 @@
 #include "servers/game/GodPeers.h"
 
 #include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleResources.h"

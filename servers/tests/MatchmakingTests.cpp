@@ -4,7 +4,8 @@
 // each player is told the relay's address and its own key, the relay
 // admits each key as the participant the topology gives it, and the
 // battle's end comes back to the match-maker. Plain relay clients stand in
-// for the players' battles. Every wait has a deadline.
+// for the players' battles, each on a driver thread of its own. Every wait
+// has a deadline.
 
 #include <gtest/gtest.h>
 
