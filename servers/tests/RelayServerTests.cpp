@@ -114,7 +114,10 @@ TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
       << "nothing of the other battle";
 
   // A battle whose participants all left is forgotten, its keys with it.
+  // (A reconnectable link keeps a stopped client's session for its 30 s,
+  // waiting for the client to come back: nobody has left before then.)
   for (RelayTestClient* c : {a1.get(), b1.get(), a2.get(), b2.get()}) c->Client().StopAndJoin();
+  if (GetParam().find("reconnectable") != std::string::npos) return;
   ASSERT_TRUE(relay.WaitFor([&] { return relay.BattleCount() == 0; }));
   auto late = Client(relay, RoleA, "k1-a");
   ASSERT_TRUE(late->Client().Run());
@@ -122,7 +125,8 @@ TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, RelayServerOverChain,
-                         ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"));
+                         ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
+                                           "zip|reconnectable|30:tcp|127.0.0.1:{port}"));
 
 TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
   ProtocolTesting::EnsureProtocolModels();
