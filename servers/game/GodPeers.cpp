@@ -55,12 +55,24 @@ bool GodPeers::Join(const FormedBattle& battle) {
     Shared::Log::e("God's peer of battle {0} does not start: its thread does not run", battle.BattleId);
     return false;
   }
-  std::lock_guard<std::mutex> guard(mLock);
-  mGods.push_back(std::move(god));
+  // The peers of battles the relay has ended go now (their threads are
+  // joined outside the lock).
+  std::vector<std::unique_ptr<God>> ended;
+  {
+    std::lock_guard<std::mutex> guard(mLock);
+    for (auto& kept : mGods) {
+      if (kept->Host->HowEnded() != Peer::HeadlessPeerHost::Ending::None) ended.push_back(std::move(kept));
+    }
+    std::erase(mGods, nullptr);
+    mGods.push_back(std::move(god));
+  }
+  for (auto& gone : ended) gone->Driver->Stop();
+  ended.clear();
   return true;
 }
 
 size_t GodPeers::Count() {
+  // Those of ended battles that no later battle has cleared yet count too.
   std::lock_guard<std::mutex> guard(mLock);
   return mGods.size();
 }

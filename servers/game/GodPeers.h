@@ -4,7 +4,8 @@
 // peer with the server battle factory (God's battle with the mission's AI)
 // that joins the relay with the battle's God key, loads the battle from
 // the content folder and runs it on a thread of its own at the battle's
-// tick until the relay ends it. The peers stop when this set goes.
+// tick until the relay ends it. A peer whose battle has ended goes at the
+// next battle's start; the rest stop when this set goes.
 
 #include <filesystem>
 #include <memory>
@@ -25,7 +26,7 @@ class GodPeers {
   // Starts God's peer of the battle; false (with an error line) when it
   // does not start.
   bool Join(const FormedBattle& battle);
-  // Peers started so far.
+  // Peers held now.
   size_t Count();
 
  private:
