@@ -398,7 +398,22 @@ class SessionPlay {
                                                                       *summary, mWatch.GameTimeMs()));
     }
     TakeFigures();
+    ShowTimeLimit();
     mMachine->Destroy();
+  }
+
+  // The time-limit window over the battle as it stands: the view goes on
+  // with frames of its own (the battle ticks no more) until it has been
+  // seen. A window run leaves when its window is closed; frames and
+  // headless runs after their set time.
+  void ShowTimeLimit() {
+    constexpr int64_t MAX_END_FRAMES = 100000000;
+    if (mView == nullptr || !mShowing || !mView->TimeLimit()) return;
+    const int64_t ticks = mWatch.LastTimeMs() / Trusted::PveHostOptions::TICK_MS;
+    for (int64_t k = 0; k < MAX_END_FRAMES && mShowing; ++k) {
+      mShowing = mView->AfterFrame(mFrame, false, ticks, nullptr, nullptr);
+    }
+    mView->Leave();
   }
 
   const Trusted::PveBattleStart& mStart;

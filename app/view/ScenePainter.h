@@ -1,14 +1,17 @@
 #pragma once
 
 // The battle view's scene as the battle camera sees it, in screen pixels:
-// every item of a frame's scene draw list (units' bodies, weapons,
-// dispatches, effects, decals, logic shapes) becomes a shape of the
-// renderer's colour at the item's projected position, sized by the item's
-// world scale at its depth. The scene carries no images, so each asset
-// kind has a plain figure of its own: a unit a body standing on its
-// position, a weapon a short bar, a logic shape its outline area, a sprite
-// or trail a disc. The list is back to front already; the painter keeps
-// its order.
+// every item of a frame's scene draw list (units' skeletons, weapons,
+// dispatches, effects, decals, logic shapes) lands at the item's projected
+// position, sized by its world scale at its depth. With the view art's
+// atlas as a texture, a rigged unit is its slots' sprites posed by its
+// bones (mirrored when it faces left, flashed white where it is hit,
+// faded by its pose), and a sprite of the art is drawn turned and scaled
+// as its node is, tinted by its renderer's colour. Without the art (or for
+// what it lacks) each asset kind has a plain figure of its own: a unit a
+// body standing on its position, a weapon a short bar, a logic shape its
+// outline area, a sprite or trail a disc. The list is back to front
+// already; the painter keeps its order.
 
 #include <span>
 #include <string_view>
@@ -17,6 +20,7 @@
 #include "platform/render/DrawList.h"
 #include "platform/scene/SceneCamera.h"
 #include "platform/scene/SceneDrawList.h"
+#include "platform/scene/ViewArt.h"
 
 namespace App::View {
 
@@ -43,7 +47,19 @@ class ScenePainter {
   // behind the camera.
   static bool ToScreen(const Platform::Scene::SceneCamera& camera, Platform::Engine::Vector3 world, Render::Vec2& out);
 
-  // Appends the items to `list` on its current layer.
+  // The view art, the texture its atlas was uploaded to and the atlas's
+  // white silhouette (the same alpha), which a hit flash lays over.
+  struct Art {
+    const Platform::Scene::ViewArt* art = nullptr;
+    Render::TextureId texture = Render::NO_TEXTURE;
+    Render::TextureId whiteTexture = Render::NO_TEXTURE;
+  };
+
+  // Appends the items to `list` on its current layer (no allocation once
+  // its scratch has seen its largest frame).
+  static void Paint(std::span<const Platform::Scene::DrawItem> items, const Platform::Scene::SceneCamera& camera,
+                    Render::DrawList& list, const Art& art);
+  // Without the art: every item as its plain figure.
   static void Paint(std::span<const Platform::Scene::DrawItem> items, const Platform::Scene::SceneCamera& camera,
                     Render::DrawList& list);
 };

@@ -40,6 +40,8 @@ class SceneCamera;
 
 namespace App::View {
 
+class BattleAudio;
+
 // What the view reads of the battle start; outlives the view.
 struct ViewScene {
   const Shared::Battle::Common::IMapData* Map = nullptr;
@@ -72,6 +74,10 @@ class ISessionView {
   // The view is no longer looked at: once the battle has finished, its
   // after-battle window is left; before, nothing happens.
   virtual void Leave() = 0;
+  // The run's time limit came before the battle's end: the view shows the
+  // time-limit window (a defeat by time) over the battle as it stands.
+  // False when it has no battle to show it over.
+  virtual bool TimeLimit() = 0;
   // The state machine has left the battle (its view is gone).
   virtual void Exited() = 0;
   // Why the view stopped; empty when it did not fail.
@@ -88,6 +94,8 @@ class ISessionView {
   using FrameWatch = std::function<void(int64_t frame, const Client::Battle::View::Viewer& viewer,
                                         const Platform::Scene::SceneCamera& camera)>;
   virtual void WatchFrames(FrameWatch watch) = 0;
+  // The battle's sounds; null for a view without them.
+  virtual BattleAudio* Audio() { return nullptr; }
 };
 
 // The view of one run of the client, chosen by its options.

@@ -28,6 +28,9 @@ struct ViewOptions {
   bool Window = false;
   // The client's battle HUD over the picture (off with --no-hud).
   bool Hud = true;
+  // The battle's sounds to the machine's audio output (a window always
+  // has them; frames only when asked).
+  bool Audio = false;
   std::string FontPath;
   // --input FILE: the timed inputs played into the run (read and checked
   // by CheckViewOptions).

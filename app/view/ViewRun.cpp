@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <thread>
 
+#include "app/view/BattleAudio.h"
 #include "app/view/BattlePicture.h"
 #include "app/view/BattleView.h"
 #include "app/view/HudOverlay.h"
@@ -23,6 +25,7 @@
 #include "client/ui/battle/BattleInputRouter.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/InputScript.h"
@@ -35,13 +38,12 @@
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
+#include "client/ui/framework/UIAtlas.h"
+#include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/setup/YALGameConfig.h"
-#include "platform/audio/Mixer.h"
-#include "platform/audio/Sound.h"
 #include "platform/input/InputQueue.h"
-#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "platform/sdl/SdlWindow.h"
@@ -64,69 +66,23 @@ constexpr int64_t TICK_MS = Trusted::PveHostOptions::TICK_MS;
 void PrintError(const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); }
 
 // Fonts of a renderer; without them the picture goes on without text.
+// The windows' labels take theirs from a ladder of sizes, so that text
+// keeps its size beside the layout at any size of the frame.
 PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path) {
   std::string error;
   const PictureFonts fonts = BattlePicture::LoadFonts(renderer, path, error);
-  if (fonts.Names == Render::NO_FONT) PrintError(error + "; the battle is drawn without names and status line");
+  if (fonts.Names == Render::NO_FONT) {
+    PrintError(error + "; the battle is drawn without names and status line");
+    return fonts;
+  }
+  std::vector<Client::UI::UICanvas::SizedFont> ladder;
+  for (float pixels = 9.0f; pixels <= 160.0f; pixels *= 1.16f) {
+    const Render::FontId f = renderer.LoadFont(path, int32_t(std::lround(pixels)), error);
+    if (f != Render::NO_FONT) ladder.push_back({std::round(pixels), f});
+  }
+  Client::UI::UICanvas::SetFontSizes(std::move(ladder));
   return fonts;
 }
-
-// Blips and thuds of what happens in the battle, when the machine has an
-// audio output.
-class BattleSounds {
- public:
-  BattleSounds() : mMixer(48000, 24) {
-    mMixer.AddDefaultGroups();
-    // The sound manager maps the stored volumes onto the mixer (the
-    // settings window's sliders move them).
-    Client::UI::ArvSound::Create(mMixer);
-    std::string error;
-    mDevice = Platform::Sdl::SdlAudioDevice::Open(mMixer, error);
-    if (mDevice == nullptr) return;
-    const Platform::Audio::Envelope blip{0.003f, 0.05f, 0.3f, 0.03f};
-    const Platform::Audio::Envelope thud{0.002f, 0.18f, 0.0f, 0.02f};
-    mShot = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Triangle, 880.0f, 0.09f, 0.25f, blip);
-    mDeath = Platform::Audio::SoundSynth::Noise(0.25f, 0.35f, thud, 7u);
-  }
-
-  ~BattleSounds() { Client::UI::ArvSound::Clear(); }
-
-  // Once per frame: new dispatches give a blip, units that fell a thud.
-  void Listen(Trusted::TrustedLogic& world) {
-    if (mDevice == nullptr) return;
-    mNow.clear();
-    for (Trusted::IDispatchImpl* dispatch : world.DispatchRepository().All()) {
-      if (dispatch != nullptr) mNow.push_back(dispatch->Id().mId);
-    }
-    std::sort(mNow.begin(), mNow.end());
-    int32_t shots = 0;
-    for (int32_t id : mNow) {
-      if (!std::binary_search(mDispatches.begin(), mDispatches.end(), id)) ++shots;
-    }
-    mDispatches.swap(mNow);
-    mNow.clear();
-    for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
-      if (unit != nullptr && unit->IsAlive()) mNow.push_back(unit->Id().mId);
-    }
-    std::sort(mNow.begin(), mNow.end());
-    int32_t deaths = 0;
-    for (int32_t id : mAlive) {
-      if (!std::binary_search(mNow.begin(), mNow.end(), id)) ++deaths;
-    }
-    mAlive.swap(mNow);
-    for (int32_t i = 0; i < std::min(shots, 3); ++i) mMixer.Play(mShot, "Ingame", 0.6f, 0.0f);
-    for (int32_t i = 0; i < std::min(deaths, 2); ++i) mMixer.Play(mDeath, "Ingame", 0.8f, 0.0f);
-  }
-
- private:
-  Platform::Audio::Mixer mMixer;
-  std::unique_ptr<Platform::Sdl::SdlAudioDevice> mDevice;
-  std::shared_ptr<const Platform::Audio::SoundBuffer> mShot;
-  std::shared_ptr<const Platform::Audio::SoundBuffer> mDeath;
-  std::vector<int32_t> mDispatches;
-  std::vector<int32_t> mAlive;
-  std::vector<int32_t> mNow;
-};
 
 // What both runs share: the view's stage and windows, the viewer the
 // session makes over them, the battle camera as the viewer's rig places it
@@ -142,8 +98,26 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
         mPicture(scene.Map, scene.Descriptions),
         mDescriptions(scene.Descriptions),
         mScriptSource(options.Input),
-        mHudOn(options.Hud) {
+        mHudOn(options.Hud),
+        mAudio(scene.ContentDir, options.Window || options.Audio) {
+    // A missing bank is told; a machine without an output only when the
+    // run was to be heard.
+    if (!mAudio.Fault().empty() && (options.Window || options.Audio || mAudio.Bank().Entries().empty())) {
+      PrintError(mAudio.Fault() + "; the battle is silent");
+    }
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
+    // The hero switch row's portraits: the atlas's small hero icons, by the
+    // hero's description name.
+    BV::IngameCharacterWindow::Icons() = [descriptions = mDescriptions](const Common::PlayerHero& hero,
+                                                                        int32_t) -> std::string {
+      const auto* d = descriptions != nullptr ? descriptions->GetUnitDescription(hero.HeroId()) : nullptr;
+      if (d == nullptr) return {};
+      std::string name = d->Name();
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+      const std::string icon = "Icons/Heroes/" + name + "_small";
+      const UI::UIAtlas* atlas = UI::UIAtlas::Installed();
+      return atlas != nullptr && atlas->Find(icon) != nullptr ? icon : std::string();
+    };
     if (mHudOn) {
       mScreen = std::make_unique<HudScreen>(options.Width, options.Height, scene.ContentDir);
       if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault() + "; the windows are drawn without their art");
@@ -163,9 +137,11 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     CB::Untrusted::HumanInput::ResetTotals();
   }
   ~SessionViewBase() override {
+    BV::IngameCharacterWindow::Icons() = nullptr;
     if (mSteerable) CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     BattleInput::Reset();
     BV::IngameUnitUI::BattleCamera() = nullptr;
+    Client::UI::UICanvas::SetFontSizes({});
     mScreen.reset();
   }
 
@@ -189,6 +165,11 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     auto leave = mViewer->OnContinueAfterBattleResults;
     leave();
   }
+  bool TimeLimit() override {
+    if (mViewer == nullptr || mViewer->BattleFinished()) return false;
+    mViewer->FinishBattle(Common::PlayerResultType::DefeatTimeout);
+    return true;
+  }
   void Exited() override { mViewer = nullptr; }
   std::vector<Trusted::PveTimelineEntry> TakeTimeline() override {
     if (mHandedOver) {
@@ -202,6 +183,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
   const std::string& Failure() const override { return mFailure; }
   void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
+  BattleAudio* Audio() override { return &mAudio; }
 
   // --- IBattleViewFactory ---
   std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
@@ -217,8 +199,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       Trusted::PveQuestStars* stars = mStars;
       env.onQuest = [stars](const Trusted::QuestInfo& info) { stars->Take(info); };
     }
+    env.sounds = &mAudio;
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
+    mAudio.StartMusic();
     mRole = clientRole;
     mHandedOver = false;
     mHandOverWait = 0;
@@ -231,8 +215,12 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
  protected:
   // The stage's frame after the session's: the engine loop and the UI,
   // then the rig places the camera the frame is drawn through.
-  void StepStage(float seconds) {
-    mStage.Frame(seconds);
+  void StepStage(float seconds, Trusted::TrustedLogic* world) {
+    // What the battle did this frame first (casts, flights, statuses);
+    // then the camera follows the units that moved, and the bars, numbers
+    // and effects take their places through it.
+    if (mViewer != nullptr) mViewer->WatchBattle(world, seconds);
+    mStage.StepLoop(seconds);
     if (mViewer != nullptr) {
       mViewer->LateUpdate();
       ShowControls();
@@ -244,6 +232,11 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       mCamera.pixelWidth = w;
       mCamera.pixelHeight = h;
     }
+    if (mViewer != nullptr) {
+      mViewer->PlaceWidgets();
+      if (mViewer->BattleFinished()) mAudio.PlayResult(mViewer->Result() == Common::PlayerResultType::Win);
+    }
+    mStage.StepUi(seconds);
   }
 
   // The player's controls, once the battle has the HUD: the sample
@@ -363,7 +356,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
           },
           scale, mList);
       mList.SetLayer(Style::LAYER_BODIES);
-      ScenePainter::Paint(mStage.DrawList(), mCamera, mList);
+      ScenePainter::Paint(mStage.DrawList(), mCamera, mList, mArt);
     }
     if (mScreen != nullptr) {
       mList.SetLayer(LAYER_WINDOWS);
@@ -372,6 +365,28 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     DrawStatus(ticks, suffix);
     return mList;
   }
+
+  // The view art's atlas as two textures of `renderer`: as drawn, and its
+  // white silhouette for hit flashes. Without the art units are bodies.
+  void UploadArt(Render::IRenderer& renderer) {
+    const Platform::Scene::ViewArt& art = mStage.assets.Art();
+    const std::vector<uint8_t>& pixels = art.AtlasPixels();
+    if (pixels.empty()) return;
+    std::string error;
+    mArt.art = &art;
+    mArt.texture = renderer.CreateTexture(art.AtlasWidth(), art.AtlasHeight(), pixels.data(), error);
+    // Rigs and sprites are drawn at any scale: blended, not blocky.
+    renderer.SetTextureSmooth(mArt.texture, true);
+    std::vector<uint8_t> white = pixels;
+    for (size_t i = 0; i + 3 < white.size(); i += 4) white[i] = white[i + 1] = white[i + 2] = 255;
+    mArt.whiteTexture = renderer.CreateTexture(art.AtlasWidth(), art.AtlasHeight(), white.data(), error);
+    renderer.SetTextureSmooth(mArt.whiteTexture, true);
+    if (mArt.texture == Render::NO_TEXTURE) {
+      PrintError("the view art's atlas cannot be drawn: " + error + "; units are drawn as plain bodies");
+      mArt = ScenePainter::Art{};
+    }
+  }
+  ScenePainter::Art mArt;
 
   static constexpr int16_t LAYER_WINDOWS = 20;
   static constexpr int16_t LAYER_STATUS = 30;
@@ -429,6 +444,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   std::shared_ptr<const BV::InputScript> mScriptSource;
   std::unique_ptr<BV::InputScriptPlayer> mScript;
   bool mHudOn;
+  // The battle's sounds (the viewers' `sounds`).
+  BattleAudio mAudio;
   bool mSteerable = false;
   Common::PlayerRole mRole = Common::PlayerRole::InvalidRole;
   bool mHandedOver = false;
@@ -452,20 +469,37 @@ class FramesRun final : public SessionViewBase {
         mEvery(std::max(1, options.FrameEvery)) {
     mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
     UseRenderer(*mRenderer);
+    UploadArt(*mRenderer);
   }
+
+  // Seconds the end of the battle is shown for: its window's frames, as a
+  // player would see it before leaving.
+  static constexpr float END_SECONDS = 3.0f;
 
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
-    StepStage(seconds);
+    StepStage(seconds, ticked ? world : nullptr);
     AfterInput(ticked, ticks, world, battle);
-    if (ticked && ticks % mEvery == 0) {
+    const bool over = mViewer != nullptr && mViewer->BattleFinished();
+    bool draw = ticked && ticks % mEvery == 0;
+    if (over) {
+      // No ticks after the last: the window's frames come at the same pace.
+      mEndSeconds += seconds;
+      mSinceFrame += seconds;
+      const float pace = float(mEvery * TICK_MS) / 1000.0f;
+      draw = !mEndDrawn || mSinceFrame + 1e-4f >= pace;
+    }
+    if (draw) {
       mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
       ++mFrames;
       if (!mSink.Take(mFrames, mFailure)) return false;
       Watch(mFrames);
+      mSinceFrame = 0.0f;
+      if (over) mEndDrawn = true;
     }
-    // Nobody is there to leave the after-battle window.
-    return mViewer == nullptr || !mViewer->BattleFinished();
+    // Nobody is there to leave the after-battle window: it is left once
+    // shown for its time.
+    return !over || mEndSeconds + 1e-4f < END_SECONDS;
   }
 
  private:
@@ -473,6 +507,9 @@ class FramesRun final : public SessionViewBase {
   PngFolderSink mSink;
   int32_t mEvery;
   int64_t mFrames = 0;
+  float mEndSeconds = 0.0f;
+  float mSinceFrame = 0.0f;
+  bool mEndDrawn = false;
 };
 
 class WindowRun final : public SessionViewBase {
@@ -491,6 +528,7 @@ class WindowRun final : public SessionViewBase {
         mTitleBase("client - " + scene.Title) {
     mFonts = LoadFontsOrSay(mWindow->Renderer(), options.FontPath);
     UseRenderer(mWindow->Renderer());
+    UploadArt(mWindow->Renderer());
     Platform::Sdl::SdlRenderer& renderer = mWindow->Renderer();
     Resize(renderer.Width(), renderer.Height());
     // The settings window holds the battle while it is open.
@@ -504,10 +542,9 @@ class WindowRun final : public SessionViewBase {
   // left or the window closes.
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
-    StepStage(seconds);
+    StepStage(seconds, ticked ? world : nullptr);
     AfterInput(ticked, ticks, world, battle);
     if (ticked) mTicks = ticks;
-    if (world != nullptr) mWorld = world;
     mOwedMs -= double(seconds) * 1000.0;
     // While the battle loads and after it, one frame of the session per
     // drawn frame (the windows animate, the continue is heard).
@@ -535,7 +572,6 @@ class WindowRun final : public SessionViewBase {
     }
     mStarted = true;
     mLast = frameStart;
-    if (mWorld != nullptr && mViewer != nullptr && !mViewer->BattleFinished()) mSounds.Listen(*mWorld);
     mWindow->Renderer().Render(Build(mTicks, Suffix()), Style::BACKGROUND);
     mWindow->Present();
     Watch(++mFrames);
@@ -634,10 +670,8 @@ class WindowRun final : public SessionViewBase {
   Platform::Sdl::SdlInput mInput;
   double mFrameMs;
   bool mPaced;
-  BattleSounds mSounds;
   std::string mTitleBase;
   std::string mTitle;
-  Trusted::TrustedLogic* mWorld = nullptr;
   std::chrono::steady_clock::time_point mLast;
   double mOwedMs = 0.0;
   int64_t mTicks = 0;
@@ -657,7 +691,7 @@ class HeadlessRun final : public SessionViewBase {
   HeadlessRun(const ViewOptions& options, const ViewScene& scene) : SessionViewBase(options, scene) {}
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {
-    StepStage(seconds);
+    StepStage(seconds, ticked ? world : nullptr);
     AfterInput(ticked, ticks, world, battle);
     // Every frame is "kept": there is nothing to draw it into.
     Watch(++mFrames);

@@ -22,8 +22,13 @@ namespace Platform::Scene {
 
 using Render::Color;
 
+class SkeletonAnimation;
+struct ArtSprite;
+
 struct SceneRenderer {
-  enum class Kind : uint8_t { Shape = 0, Sprite = 1, Trail = 2 };
+  // Skeleton: a rigged skeleton's slots, each the sprite it shows, posed
+  // by its bones (set by whoever owns the skeleton; never read from files).
+  enum class Kind : uint8_t { Shape = 0, Sprite = 1, Trail = 2, Skeleton = 3 };
   static constexpr std::string_view COLOR_ADD = "_ColorAdd";
 
   Kind kind = Kind::Sprite;
@@ -31,6 +36,10 @@ struct SceneRenderer {
   Color color = Render::WHITE;
   int32_t sortingOrder = 0;
   bool enabled = true;
+  // Kind::Skeleton: the skeleton and, per slot, its sprite (null: none);
+  // both owned elsewhere and outliving the renderer's drawing.
+  const SkeletonAnimation* skeleton = nullptr;
+  const std::vector<const ArtSprite*>* slotSprites = nullptr;
 
   // Material colours by name; setting one again replaces it.
   void SetColor(std::string_view name, Color value);

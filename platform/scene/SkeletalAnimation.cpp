@@ -18,6 +18,63 @@ SkeletonData::SkeletonData(std::vector<SkeletonClip> clips) : mClips(std::move(c
   }
 }
 
+SkeletonData::SkeletonData(std::string name, std::vector<RigBone> bones, std::vector<RigSlot> slots,
+                           std::vector<RigSkin> skins, std::vector<SkeletonClip> clips)
+    : SkeletonData(std::move(clips)) {
+  mName = std::move(name);
+  mBones = std::move(bones);
+  mSlots = std::move(slots);
+  mSkins = std::move(skins);
+}
+
+const RigSkin* SkeletonData::FindSkin(std::string_view name) const {
+  for (const RigSkin& s : mSkins) {
+    if (s.name == name) return &s;
+  }
+  return nullptr;
+}
+
+int32_t SkeletonData::FindBone(std::string_view name) const {
+  for (size_t i = 0; i < mBones.size(); ++i) {
+    if (mBones[i].name == name) return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+void RigTimeline::Sample(float time, float& a, float& b) const {
+  if (keys.empty()) {
+    a = b = kind == Kind::Scale || kind == Kind::Fade ? 1.0f : 0.0f;
+    return;
+  }
+  if (!(time > keys.front().time)) {
+    a = keys.front().a;
+    b = keys.front().b;
+    return;
+  }
+  if (time >= keys.back().time) {
+    a = keys.back().a;
+    b = keys.back().b;
+    return;
+  }
+  // The last key at or before `time` (keys are few: a straight walk).
+  size_t i = 0;
+  while (i + 1 < keys.size() && keys[i + 1].time <= time) ++i;
+  const RigKey& k0 = keys[i];
+  const RigKey& k1 = keys[i + 1];
+  const float span = k1.time - k0.time;
+  float u = span > 0.0f ? (time - k0.time) / span : 1.0f;
+  if (curve == RigCurve::Stepped) u = 0.0f;
+  if (curve == RigCurve::Smooth) u = u * u * (3.0f - 2.0f * u);
+  a = k0.a + (k1.a - k0.a) * u;
+  b = k0.b + (k1.b - k0.b) * u;
+}
+
+Affine2 Affine2::Of(float x, float y, float degrees, float sx, float sy) {
+  const float r = degrees * 0.017453292519943295f;
+  const float cs = std::cos(r), sn = std::sin(r);
+  return Affine2{cs * sx, -sn * sy, sn * sx, cs * sy, x, y};
+}
+
 const SkeletonClip* SkeletonData::FindAnimation(std::string_view name) const {
   for (const SkeletonClip& c : mClips) {
     if (c.name == name) return &c;
@@ -26,7 +83,7 @@ const SkeletonClip* SkeletonData::FindAnimation(std::string_view name) const {
 }
 
 const SkeletonClip* SkeletonData::Empty() {
-  static const SkeletonClip empty{"<empty>", 0.0f, {}};
+  static const SkeletonClip empty{"<empty>", 0.0f, {}, {}};
   return &empty;
 }
 
@@ -261,6 +318,106 @@ void AnimationState::Apply() {
       mApplied.push_back(
           AppliedPose{static_cast<int32_t>(i), current->animation, current->AnimationTime(), current->alpha * mix});
     }
+  }
+}
+
+SkeletonAnimation::SkeletonAnimation(const SkeletonData& data) : state(data) {
+  state.defaultMix = std::max(0.0f, data.mix);
+  const size_t bones = data.bones().size();
+  mPose.local.resize(bones);
+  mPose.world.resize(bones);
+  mSkinParts.assign(data.slots().size(), nullptr);
+  UpdatePose();
+}
+
+void SkeletonAnimation::Tick(float delta) {
+  state.Update(delta);
+  state.Apply();
+  if (Skeleton().Rigged()) UpdatePose();
+}
+
+void SkeletonAnimation::SetSkin(std::string_view skin) {
+  mSkinName.assign(skin);
+  const SkeletonData& data = Skeleton();
+  std::fill(mSkinParts.begin(), mSkinParts.end(), nullptr);
+  const RigSkin* s = data.FindSkin(skin);
+  if (s == nullptr) return;
+  for (const auto& [slot, part] : s->parts) {
+    for (size_t i = 0; i < data.slots().size(); ++i) {
+      if (data.slots()[i].name == slot) mSkinParts[i] = &part;
+    }
+  }
+}
+
+const std::string& SkeletonAnimation::SlotPart(size_t slot) const {
+  static const std::string none;
+  if (slot >= mSkinParts.size()) return none;
+  return mSkinParts[slot] != nullptr ? *mSkinParts[slot] : Skeleton().slots()[slot].part;
+}
+
+void SkeletonAnimation::ApplyClip(const SkeletonClip& clip, float time, float alpha) {
+  if (!(alpha > 0.0f)) return;
+  alpha = std::min(alpha, 1.0f);
+  const std::vector<RigBone>& bones = Skeleton().bones();
+  for (const RigTimeline& t : clip.timelines) {
+    float a = 0.0f, b = 0.0f;
+    t.Sample(time, a, b);
+    if (t.kind == RigTimeline::Kind::Fade) {
+      mPose.alpha += (a - mPose.alpha) * alpha;
+      continue;
+    }
+    if (t.bone < 0 || static_cast<size_t>(t.bone) >= bones.size()) continue;
+    const RigBone& setup = bones[static_cast<size_t>(t.bone)];
+    SkeletonPose::Local& l = mPose.local[static_cast<size_t>(t.bone)];
+    switch (t.kind) {
+      case RigTimeline::Kind::Rotate:
+        l.rotation += (setup.rotation + a - l.rotation) * alpha;
+        break;
+      case RigTimeline::Kind::Move:
+        l.x += (setup.x + a - l.x) * alpha;
+        l.y += (setup.y + b - l.y) * alpha;
+        break;
+      case RigTimeline::Kind::Scale:
+        l.scaleX += (setup.scaleX * a - l.scaleX) * alpha;
+        l.scaleY += (setup.scaleY * b - l.scaleY) * alpha;
+        break;
+      case RigTimeline::Kind::Fade:
+        break;
+    }
+  }
+}
+
+void SkeletonAnimation::UpdatePose() {
+  const std::vector<RigBone>& bones = Skeleton().bones();
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const RigBone& b = bones[i];
+    mPose.local[i] = SkeletonPose::Local{b.x, b.y, b.rotation, b.scaleX, b.scaleY};
+  }
+  mPose.alpha = 1.0f;
+  // Tracks in order: a higher track lays its bones over the lower ones by
+  // its alpha; an entry mixing in takes over from the one it replaces.
+  for (size_t i = 0; i < state.TrackCount(); ++i) {
+    const TrackEntry* current = state.GetCurrent(static_cast<int32_t>(i));
+    if (current == nullptr) continue;
+    float mix = 1.0f;
+    const TrackEntry* from = current->MixingFrom();
+    if (from != nullptr && current->mixDuration > 0.0f) {
+      mix = std::min(1.0f, current->mixTime / current->mixDuration);
+      if (!from->IsEmptyAnimation() && from->animation != nullptr) {
+        const float fromAlpha = current->IsEmptyAnimation() ? from->alpha * (1.0f - mix) : from->alpha;
+        ApplyClip(*from->animation, from->AnimationTime(), fromAlpha);
+      }
+    }
+    if (!current->IsEmptyAnimation() && current->animation != nullptr) {
+      ApplyClip(*current->animation, current->AnimationTime(), current->alpha * mix);
+    }
+  }
+  for (size_t i = 0; i < bones.size(); ++i) {
+    const SkeletonPose::Local& l = mPose.local[i];
+    const Affine2 local = Affine2::Of(l.x, l.y, l.rotation, l.scaleX, l.scaleY);
+    const int32_t parent = bones[i].parent;
+    mPose.world[i] = parent >= 0 && static_cast<size_t>(parent) < i ? mPose.world[static_cast<size_t>(parent)] * local
+                                                                     : local;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform::Scene {
@@ -25,26 +26,133 @@ struct SkeletonEvent {
   float floatValue = 0.0f;
 };
 
+// How a timeline runs between two keys.
+enum class RigCurve : uint8_t { Linear = 0, Stepped = 1, Smooth = 2 };
+
+// One key of a timeline: its time in seconds and up to two values.
+struct RigKey {
+  float time = 0.0f;
+  float a = 0.0f;
+  float b = 0.0f;
+  bool operator==(const RigKey&) const = default;
+};
+
+// What a clip moves: a bone's turn (degrees added to its setup turn), its
+// move (added to its setup place), its scale (times its setup scale), or
+// the whole skeleton's opacity (0 to 1).
+struct RigTimeline {
+  enum class Kind : uint8_t { Rotate = 0, Move = 1, Scale = 2, Fade = 3 };
+  Kind kind = Kind::Rotate;
+  // The bone (its index in the skeleton); unused by Fade.
+  int32_t bone = -1;
+  RigCurve curve = RigCurve::Smooth;
+  // Rising times.
+  std::vector<RigKey> keys;
+  // The values at `time` (before the first key: the first; after the last:
+  // the last).
+  void Sample(float time, float& a, float& b) const;
+  bool operator==(const RigTimeline&) const = default;
+};
+
 struct SkeletonClip {
+  SkeletonClip() = default;
+  SkeletonClip(std::string clipName, float seconds, std::vector<SkeletonEvent> clipEvents = {},
+               std::vector<RigTimeline> clipTimelines = {})
+      : name(std::move(clipName)),
+        duration(seconds),
+        events(std::move(clipEvents)),
+        timelines(std::move(clipTimelines)) {}
   std::string name;
   // Seconds; 0 for a pose.
   float duration = 0.0f;
   // Sorted by time.
   std::vector<SkeletonEvent> events;
+  // Empty for a clip that only times (no bones move).
+  std::vector<RigTimeline> timelines;
+};
+
+// The bones of a rigged skeleton, parents before children; each in its
+// parent's space (x right, y up, world units, degrees counter-clockwise).
+struct RigBone {
+  std::string name;
+  int32_t parent = -1;
+  float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f;
+  bool operator==(const RigBone&) const = default;
+};
+
+// A drawing place on a bone, in draw order: the part (a drawn sprite)
+// shown there by default, none when empty.
+struct RigSlot {
+  std::string name;
+  int32_t bone = 0;
+  std::string part;
+  bool operator==(const RigSlot&) const = default;
+};
+
+// A skin: other parts in some slots (an empty part hides the slot); its
+// colours are drawn into parts of its own ("part@skin") by the art
+// generator.
+struct RigSkin {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> parts;
+  bool operator==(const RigSkin&) const = default;
 };
 
 class SkeletonData {
  public:
   SkeletonData() = default;
   explicit SkeletonData(std::vector<SkeletonClip> clips);
+  // A rigged skeleton: its bones, slots, skins and clips (the clips'
+  // timelines name the bones by index).
+  SkeletonData(std::string name, std::vector<RigBone> bones, std::vector<RigSlot> slots, std::vector<RigSkin> skins,
+               std::vector<SkeletonClip> clips);
   // Ordinal comparison; null when the skeleton has none of that name.
   const SkeletonClip* FindAnimation(std::string_view name) const;
   const std::vector<SkeletonClip>& animations() const { return mClips; }
   // The shared "<empty>" animation of no length that a track mixes out to.
   static const SkeletonClip* Empty();
 
+  const std::string& name() const { return mName; }
+  bool Rigged() const { return !mBones.empty(); }
+  const std::vector<RigBone>& bones() const { return mBones; }
+  const std::vector<RigSlot>& slots() const { return mSlots; }
+  const std::vector<RigSkin>& skins() const { return mSkins; }
+  const RigSkin* FindSkin(std::string_view name) const;
+  int32_t FindBone(std::string_view name) const;
+  // Seconds of blending between two animations of a track set without one.
+  float mix = 0.0f;
+
  private:
+  std::string mName;
+  std::vector<RigBone> mBones;
+  std::vector<RigSlot> mSlots;
+  std::vector<RigSkin> mSkins;
   std::vector<SkeletonClip> mClips;
+};
+
+// A 2D affine map: (x, y) -> (a x + b y + tx, c x + d y + ty).
+struct Affine2 {
+  float a = 1.0f, b = 0.0f, c = 0.0f, d = 1.0f, tx = 0.0f, ty = 0.0f;
+  Affine2 operator*(const Affine2& o) const {
+    return Affine2{a * o.a + b * o.c, a * o.b + b * o.d, c * o.a + d * o.c, c * o.b + d * o.d,
+                   a * o.tx + b * o.ty + tx, c * o.tx + d * o.ty + ty};
+  }
+  void Map(float x, float y, float& ox, float& oy) const {
+    ox = a * x + b * y + tx;
+    oy = c * x + d * y + ty;
+  }
+  static Affine2 Of(float x, float y, float degrees, float sx, float sy);
+};
+
+// The pose of a rigged skeleton after its last Apply: each bone's place in
+// its parent and in the skeleton, and the skeleton's opacity.
+struct SkeletonPose {
+  struct Local {
+    float x = 0.0f, y = 0.0f, rotation = 0.0f, scaleX = 1.0f, scaleY = 1.0f;
+  };
+  std::vector<Local> local;
+  std::vector<Affine2> world;
+  float alpha = 1.0f;
 };
 
 class TrackEntry {
@@ -71,6 +179,8 @@ class TrackEntry {
   // tells a holder whether its pointer still means the entry it took.
   uint64_t Serial() const { return serial; }
   bool Disposed() const { return disposed; }
+  // The entry this one mixes in over (null when none).
+  const TrackEntry* MixingFrom() const { return mixingFrom; }
 
  private:
   friend class AnimationState;
@@ -150,16 +260,31 @@ class AnimationState {
 // per-frame step (update by the frame time, then apply).
 class SkeletonAnimation {
  public:
-  explicit SkeletonAnimation(const SkeletonData& data) : state(data) {}
+  explicit SkeletonAnimation(const SkeletonData& data);
   const SkeletonData& Skeleton() const { return state.data(); }
-  void Tick(float delta) {
-    state.Update(delta);
-    state.Apply();
-  }
+  // Advances the tracks, records their poses and, for a rigged skeleton,
+  // poses its bones (no allocation once made).
+  void Tick(float delta);
+  // The bones as the tracks hold them now (setup pose without tracks).
+  void UpdatePose();
+  const SkeletonPose& Pose() const { return mPose; }
+  // The part a slot shows under the current skin (empty: none).
+  const std::string& SlotPart(size_t slot) const;
+  // The skin whose parts show ("" or unknown: the default parts).
+  void SetSkin(std::string_view skin);
+  const std::string& SkinName() const { return mSkinName; }
 
   AnimationState state;
   // Drawn mirrored on x.
   bool flipX = false;
+
+ private:
+  void ApplyClip(const SkeletonClip& clip, float time, float alpha);
+
+  SkeletonPose mPose;
+  std::string mSkinName;
+  // Per slot: the skin's part, or null for the slot's own.
+  std::vector<const std::string*> mSkinParts;
 };
 
 }  // namespace Platform::Scene

@@ -35,7 +35,7 @@ class HudSlot final : public IAbilitySlotInfo {
   AbilitySlotId UpgradeSynonymId() const override { return AbilitySlotId::Invalid; }
   AbilitySlotId ActiveItemId() const override { return AbilitySlotId(0); }
   int32_t AbilityId() const override { return Ability; }
-  std::string AbilityName() const override { return {}; }
+  std::string AbilityName() const override { return Name; }
   bool IsPublic() const override { return true; }
   bool IsRemoveOnDeath() const override { return false; }
   Time CastReadiness() const override { return ReadyAt; }
@@ -103,6 +103,7 @@ class HudSlot final : public IAbilitySlotInfo {
   bool CastLimits = false;
   int32_t CountLimit = 0;
   int32_t Clip = 0;
+  std::string Name;
   int32_t Available = 0;
   int32_t InClip = 0;
   bool ClipReloading = false;

@@ -34,6 +34,8 @@
 #include "tools/content/MetaBindings.h"
 #include "tools/content/RecordBindings.h"
 #include "tools/content/SourceChecks.h"
+#include "tools/content/ArtSources.h"
+#include "tools/content/AudioSources.h"
 #include "tools/content/ViewTemplates.h"
 #include "tools/packager/Packager.h"
 #include "tools/terms/TermTables.h"
@@ -173,7 +175,9 @@ class Compiler {
 
   CompiledContent Run() {
     // First: the records of the data files below name them.
-    mViewTemplates = ViewTemplates::Compile(mDir, mContext);
+    mArt = ArtSources::Compile(mDir, mContext);
+    const std::vector<ArtSources::RigNames> rigs = mArt ? ArtSources::Names(*mArt) : std::vector<ArtSources::RigNames>{};
+    mViewTemplates = ViewTemplates::Compile(mDir, mContext, &rigs);
     mTemplatesByPath = ViewRecords::ByPath(mViewTemplates);
     Algorithms();
     Resources();
@@ -183,6 +187,8 @@ class Compiler {
     Players();
     MetaDatabases();
     ViewTemplateFile();
+    ViewArtFile();
+    AudioFile();
     Languages();
     SpriteAtlas();
     return std::move(mOut);
@@ -924,6 +930,17 @@ class Compiler {
                             Platform::Scene::SceneTemplateLibrary::Write(mViewTemplates));
   }
 
+  void ViewArtFile() {
+    if (!mArt) return;
+    mOut.Files.emplace_back(VIEW_ART_PATH, Platform::Scene::ViewArt::Write(*mArt));
+  }
+
+  // The sounds and music, made from their recipes.
+  void AudioFile() {
+    std::optional<std::vector<uint8_t>> bank = AudioSources::Compile(mDir, mContext);
+    if (bank) mOut.Files.emplace_back(AUDIO_BANK_PATH, std::move(*bank));
+  }
+
   // --- Localization/<code>.json ------------------------------------------------------
   // Each language's term files merged into the one source the client reads
   // (tools/terms/TermTables.h), for the bundles and for the runs that show
@@ -997,6 +1014,7 @@ class Compiler {
   Context mContext;
   CompiledContent mOut;
   std::vector<Platform::Scene::SceneTemplate> mViewTemplates;
+  std::optional<Platform::Scene::ViewArt::Contents> mArt;
   ViewRecords::Templates mTemplatesByPath;
   Serializer::BlobWriter mAlgorithmWriter;
   AlgorythmsDataDesc mAlgorithms;

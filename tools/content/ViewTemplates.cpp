@@ -145,7 +145,53 @@ void ReadNode(const SourceNode& folder, TemplateNode& node, int32_t depth, size_
 
 }  // namespace
 
-std::vector<SceneTemplate> ViewTemplates::Compile(const std::string& sourceDir, Context& c) {
+namespace {
+
+// The node's components, and its children's, in tree order.
+void CollectComponents(const TemplateNode& n, std::vector<const TemplateComponent*>& out) {
+  for (const TemplateComponent& k : n.components) out.push_back(&k);
+  for (const TemplateNode& child : n.children) CollectComponents(child, out);
+}
+
+void CheckRig(const SourceNode& at, const SceneTemplate& t, const std::vector<ArtSources::RigNames>& rigs, Context& c) {
+  std::vector<const TemplateComponent*> components;
+  CollectComponents(t.root, components);
+  const ArtSources::RigNames* rig = nullptr;
+  for (const TemplateComponent* k : components) {
+    if (k->type != "Skeleton") continue;
+    const std::string* name = k->Find("rig");
+    const std::string* skin = k->Find("skin");
+    if (name == nullptr) {
+      if (skin != nullptr) c.Fail(at, "a skeleton with skin '" + *skin + "' but no rig");
+      continue;
+    }
+    for (const ArtSources::RigNames& r : rigs) {
+      if (r.name == *name) rig = &r;
+    }
+    if (rig == nullptr) c.Fail(at, "the skeleton names rig '" + *name + "', which content/art lacks");
+    if (skin != nullptr && std::find(rig->skins.begin(), rig->skins.end(), *skin) == rig->skins.end()) {
+      c.Fail(at, "the skeleton names skin '" + *skin + "', which rig '" + *name + "' lacks");
+    }
+  }
+  if (rig == nullptr) return;
+  for (const TemplateComponent* k : components) {
+    if (k->type != "SpineAnimationCache") continue;
+    const std::string* clips = k->Find("animations");
+    if (clips == nullptr) continue;
+    for (const std::string& clip : Words(*clips)) {
+      if (std::find(rig->clips.begin(), rig->clips.end(), clip) == rig->clips.end()) {
+        const std::string* set = k->Find("name");
+        c.Fail(at, "animation set '" + (set != nullptr ? *set : std::string()) + "' names clip '" + clip +
+                       "', which rig '" + rig->name + "' lacks");
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<SceneTemplate> ViewTemplates::Compile(const std::string& sourceDir, Context& c,
+                                                  const std::vector<ArtSources::RigNames>* rigs) {
   std::vector<SceneTemplate> out;
   const fs::path dir = fs::path(sourceDir) / "view";
   std::error_code ec;
@@ -173,6 +219,7 @@ std::vector<SceneTemplate> ViewTemplates::Compile(const std::string& sourceDir, 
       made.root.name = stem.substr(0, stem.find('.'));
       size_t count = 0;
       ReadNode(t, made.root, 0, count, c);
+      if (rigs != nullptr) CheckRig(t, made, *rigs, c);
       out.push_back(std::move(made));
     }
   }

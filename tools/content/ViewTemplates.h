@@ -20,6 +20,7 @@
 #include "battle/common/abilitydata/ResourceData.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "platform/scene/SceneTemplate.h"
+#include "tools/content/ArtSources.h"
 #include "tools/content/Fields.h"
 
 namespace Tools::Content {
@@ -28,7 +29,11 @@ class ViewTemplates {
  public:
   // The templates of every content/view/*.xml of `sourceDir`, in file then
   // source order (none without the folder).
-  static std::vector<Platform::Scene::SceneTemplate> Compile(const std::string& sourceDir, Context& c);
+  // A template whose skeleton names a rig checks it against `rigs` (the
+  // view art's): the rig, its skin and every clip its animation sets name
+  // must be there.
+  static std::vector<Platform::Scene::SceneTemplate> Compile(const std::string& sourceDir, Context& c,
+                                                             const std::vector<ArtSources::RigNames>* rigs = nullptr);
 };
 
 // The records of the battle's data files that name view templates: the

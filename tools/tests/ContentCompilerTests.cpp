@@ -304,7 +304,8 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
                                              "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
-                                             "Assets/View/SceneTemplates.bytes", "Localization/de.json",
+                                             "Assets/View/SceneTemplates.bytes", "Assets/View/Art.bytes",
+                                             "Assets/Audio/Sounds.bytes", "Localization/de.json",
                                              "Localization/en.json", "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"}));
 }
 

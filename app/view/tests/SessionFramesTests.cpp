@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -108,9 +109,14 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
   options.Width = 640;
   options.Height = 360;
   const Trusted::PveBattleStart start = mContent.Start();
+  // The content without its view art: units are drawn as bodies in their
+  // skins' colours, which the test knows.
+  const std::filesystem::path content = mFolder.Root() / "content";
+  std::filesystem::copy(CLIENT_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+  ASSERT_TRUE(std::filesystem::remove(content / "Assets" / "View" / "Art.bytes"));
   int exitCode = -1;
   auto view = App::View::ViewRun::Start(
-      options, App::View::ViewScene{start.Map, start.Descriptions, "sample", CLIENT_CONTENT_DIR}, exitCode);
+      options, App::View::ViewScene{start.Map, start.Descriptions, "sample", content.string()}, exitCode);
   ASSERT_NE(view, nullptr) << exitCode;
   int64_t frames = 0, checked = 0, matched = 0, bars = 0;
   view->WatchFrames([&](int64_t number, const Client::Battle::View::Viewer& viewer,
@@ -121,7 +127,9 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
     ASSERT_EQ(png.Width, 640);
     const Client::CameraRecord* record = Client::Battle::View::CameraModule2::Camera();
     const auto* hero = viewer.UnitsView() != nullptr ? viewer.UnitsView()->controlledUnitBehaviour : nullptr;
-    if (record == nullptr || hero == nullptr || !hero->InScene() || hero->IsDying() || viewer.PlayerUnit() == nullptr) {
+    // The result window's shade lies over the battle once it is over.
+    if (record == nullptr || hero == nullptr || !hero->InScene() || hero->IsDying() || viewer.PlayerUnit() == nullptr ||
+        viewer.BattleFinished()) {
       return;
     }
     const auto* description = start.Descriptions->GetUnitDescription(viewer.PlayerUnit()->DescriptionId());
@@ -201,7 +209,9 @@ TEST_F(SessionFrames, TheHeroIsWhereTheBattleCameraSeesItAndTheBattleIsTheOneUns
   EXPECT_TRUE(seen.Finished);
   EXPECT_EQ(seen.Digest, unseen.Digest);
   EXPECT_EQ(seen.Ticks, unseen.Ticks);
-  EXPECT_EQ(frames, seen.Ticks / 10);
+  // A frame every ten ticks (half a second), then the result window's:
+  // shown for three seconds at the same pace, six more.
+  EXPECT_EQ(frames, seen.Ticks / 10 + 6);
   EXPECT_GT(checked, 10);
   EXPECT_EQ(matched, checked);
   EXPECT_GT(bars, 5);

@@ -410,15 +410,15 @@ TEST_F(ContentFolderTest, TheCompiledSampleContentLoadsAndPassesTheCheck) {
 }
 
 TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) {
-  // The meta databases, the view's templates, the windows' language
-  // sources and the interface's sprite atlas compiled beside the battle's
-  // files are their layers' to read and check; the battle's check covers
-  // the other seven.
+  // The meta databases, the view's templates, art and sounds, the windows'
+  // language sources and the interface's sprite atlas compiled beside the
+  // battle's files are their layers' to read and check; the battle's check
+  // covers the other seven.
   const std::set<std::string> meta = {
       "Assets/LogicResources/Runtime/Data/ItemsDb.bytes", "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
       "Assets/LogicResources/Runtime/Data/PricesDb.bytes", "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
-      "Assets/View/SceneTemplates.bytes", "Localization/de.json", "Localization/en.json",
-      "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"};
+      "Assets/View/SceneTemplates.bytes", "Assets/View/Art.bytes", "Assets/Audio/Sounds.bytes",
+      "Localization/de.json", "Localization/en.json", "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"};
   std::vector<std::string> files;
   for (const std::string& file : ContentFilesOf(kCompiledContent)) {
     if (!meta.count(file)) files.push_back(file);

@@ -1,5 +1,7 @@
 #include "client/ui/battle/AfterBattleWindows.h"
 
+#include <algorithm>
+
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/battle/TowerStage.h"
@@ -117,6 +119,11 @@ AfterBattleWindow::AfterBattleWindow() : ArvBaseWindow("AfterBattleWindow") {
     whereToBecomeStrongerWidget = &AddWidget<WhereToBecomeStrongerWidget>(*this, *w);
   }
   continueButton = WindowParts::ButtonAt(*this, r, "panel/continue");
+  starsRow = WindowLayouts::Bind(r, "panel/stars");
+  starsLabel = WindowLayouts::Bind(r, "panel/starsLabel");
+  if (starsRow != nullptr) {
+    for (const auto& star : starsRow->children()) starImages.push_back(star.get());
+  }
 }
 
 AfterBattleWindow::~AfterBattleWindow() = default;
@@ -164,7 +171,42 @@ void AfterBattleWindow::Initialize(const std::vector<QuestInfo>* quests, Mission
     }
     if (questWrapper != nullptr) questWrapper->RebuildLayout();
   }
+  ShowStars(quests, missionType, win);
   PlayResult(*this, win);
+}
+
+// A star per star of every quest, lit for the quests done on a win (a lost
+// battle earns none); the row is as wide as the stars it shows, so that it
+// stays centred.
+void AfterBattleWindow::ShowStars(const std::vector<QuestInfo>* quests, MissionType missionType, bool win) {
+  _earnedStars = 0;
+  _totalStars = 0;
+  if (quests != nullptr) {
+    for (const QuestInfo& q : *quests) {
+      const int32_t stars = std::clamp(q.Stars, 0, 5);
+      _totalStars += stars;
+      if (win && (missionType == MissionType::DailyPVE || q.State == PVEQuestState::Done)) _earnedStars += stars;
+    }
+  }
+  const int32_t shown = std::min<int32_t>(_totalStars, static_cast<int32_t>(starImages.size()));
+  float width = 0.0f;
+  for (int32_t i = 0; i < static_cast<int32_t>(starImages.size()); ++i) {
+    UIElement& star = *starImages[size_t(i)];
+    star.activeSelf = i < shown;
+    if (i >= shown) continue;
+    star.color = i < _earnedStars ? earnedStarColor : missingStarColor;
+    width += star.sizeDelta.x + (i > 0 ? starsRow->layoutGroup.spacing : 0.0f);
+  }
+  if (starsRow != nullptr) {
+    starsRow->activeSelf = shown > 0;
+    starsRow->sizeDelta.x = width;
+    starsRow->RebuildLayout();
+  }
+  if (_totalStars > 0) {
+    HelperExtension::SetText(starsLabel, WindowTexts::Format(WindowTexts::Format(HelperExtension::Localize("window/stars"), 0, _earnedStars), 1, _totalStars));
+  } else {
+    HelperExtension::Clear(starsLabel);
+  }
 }
 
 QuestItem* AfterBattleWindow::QuestLine(size_t i) { return i < _spawnedElements.size() ? _spawnedElements[i] : nullptr; }

@@ -76,6 +76,14 @@ class AfterBattleWindow final : public Client::UI::ArvBaseWindow, public IHudFor
   Client::UI::UIElement* defeatCauseLabel = nullptr;
   WhereToBecomeStrongerWidget* whereToBecomeStrongerWidget = nullptr;
   Client::UI::ArvButton* continueButton = nullptr;
+  // The stars the mission's quests give, lit as earned, and their count
+  // in words ("window/stars").
+  Client::UI::UIElement* starsRow = nullptr;
+  std::vector<Client::UI::UIElement*> starImages;
+  Client::UI::UIElement* starsLabel = nullptr;
+  // The atlas's gold star as drawn when earned; dimmed when not.
+  static constexpr Client::UI::Color earnedStarColor{255, 255, 255, 255};
+  static constexpr Client::UI::Color missingStarColor{70, 76, 110, 200};
 
   void Awake() override;
   void OnShow() override;
@@ -87,11 +95,17 @@ class AfterBattleWindow final : public Client::UI::ArvBaseWindow, public IHudFor
   void OnRelease() override;
 
   bool Win() const { return _win; }
+  int32_t EarnedStars() const { return _earnedStars; }
+  int32_t TotalStars() const { return _totalStars; }
   size_t QuestLines() const { return _spawnedElements.size(); }
   QuestItem* QuestLine(size_t fromTop);
 
  private:
+  void ShowStars(const std::vector<Shared::Battle::Trusted::QuestInfo>* quests,
+                 Shared::Battle::Common::MissionType missionType, bool win);
   bool _win = false;
+  int32_t _earnedStars = 0;
+  int32_t _totalStars = 0;
   std::function<void()> _onContinueAfterBattleResults;
   std::unique_ptr<Client::UI::MicroPool<QuestItem>> _pool;
   std::vector<QuestItem*> _spawnedElements;

@@ -1,6 +1,7 @@
 #include "client/ui/battle/ArvFxBehaviour.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "client/ui/battle/ViewAssets.h"
 #include "log/Log.h"
@@ -53,15 +54,51 @@ ArvFxBehaviour::~ArvFxBehaviour() {
   if (mUpdating) UIUpdater::Remove(this);
 }
 
+// Calls `f(templateNode, instanceNode)` over the two trees, made of the same shape.
+template <class F>
+void WalkFxTogether(const Platform::Scene::TemplateNode& t, SceneNode& n, F&& f) {
+  f(t, n);
+  const size_t count = std::min(t.children.size(), n.children().size());
+  for (size_t i = 0; i < count; ++i) WalkFxTogether(t.children[i], *n.children()[i], f);
+}
+
+float ArvFxBehaviour::Motion::Strength(float age) const {
+  float k = fadeIn > 0.0f ? ViewMath::Clamp01(age / fadeIn) : 1.0f;
+  if (life > 0.0f && fadeOut > 0.0f) k *= ViewMath::Clamp01((life - age) / fadeOut);
+  return k;
+}
+
 void ArvFxBehaviour::Setup(const Platform::Scene::SceneTemplate& t, Platform::Scene::SceneRenderers& sceneRenderers) {
   if (const Platform::Scene::TemplateComponent* c = t.RootComponent("ArvFxBehaviour")) {
     despawnDelay = ViewNumber(*c, "despawnDelay", despawnDelay);
     spawnTransition = ViewNumber(*c, "spawnTransition", spawnTransition);
   }
+  mMotions.clear();
+  WalkFxTogether(t.root, node(), [this](const Platform::Scene::TemplateNode& tn, SceneNode& n) {
+    for (const Platform::Scene::TemplateComponent& c : tn.components) {
+      if (c.type != "FxMotion") continue;
+      Motion m;
+      m.node = &n;
+      m.life = std::max(0.0f, ViewNumber(c, "life", 0.0f));
+      m.scaleFrom = ViewNumber(c, "scaleFrom", 1.0f);
+      m.scaleTo = ViewNumber(c, "scaleTo", m.scaleFrom);
+      m.grow = std::max(0.0f, ViewNumber(c, "grow", 0.0f));
+      m.pulse = ViewNumber(c, "pulse", 0.0f);
+      m.pulseRate = ViewNumber(c, "pulseRate", 0.0f);
+      m.fadeIn = std::max(0.0f, ViewNumber(c, "fadeIn", 0.0f));
+      m.fadeOut = std::max(0.0f, ViewNumber(c, "fadeOut", 0.0f));
+      m.spin = ViewNumber(c, "spin", 0.0f);
+      m.riseX = ViewNumber(c, "riseX", 0.0f);
+      m.riseY = ViewNumber(c, "riseY", 0.0f);
+      mMotions.push_back(m);
+    }
+  });
   auto machine = std::make_unique<Client::UI::AnimationMachine>();
   ReadAnimationStates(t.root, *machine);
   animationMachine = machine->states.empty() ? nullptr : std::move(machine);
   CollectFxRenderers(*this, sceneRenderers, renderers, &trailRenderers);
+  mBaseColors.clear();
+  for (SceneRenderer* r : renderers) mBaseColors.push_back(r->color);
   SetComponents(false);
 }
 
@@ -79,6 +116,46 @@ void ArvFxBehaviour::OnRetain() {
   if (!mUpdating) {
     UIUpdater::Add(this);
     mUpdating = true;
+  }
+  mAge = 0.0f;
+  mBasesTaken = false;
+  for (size_t i = 0; i < renderers.size() && i < mBaseColors.size(); ++i) renderers[i]->color = mBaseColors[i];
+}
+
+void ArvFxBehaviour::Move(float dt) {
+  if (mMotions.empty()) return;
+  if (!mBasesTaken) {
+    mBasesTaken = true;
+    for (Motion& m : mMotions) {
+      m.basePosition = m.node->localPosition;
+      m.baseScale = m.node->localScale;
+      m.baseRotation = m.node->localRotation;
+    }
+  } else {
+    mAge += dt;
+  }
+  for (Motion& m : mMotions) {
+    float k = m.scaleTo;
+    if (m.grow > 0.0f) {
+      const float u = ViewMath::Clamp01(mAge / m.grow);
+      k = m.scaleFrom + (m.scaleTo - m.scaleFrom) * (1.0f - (1.0f - u) * (1.0f - u));
+    }
+    if (m.pulse != 0.0f) k *= 1.0f + m.pulse * std::sin(6.2831853f * m.pulseRate * mAge);
+    // The root that follows its target keeps the target's place: only
+    // its drift is added to it.
+    const bool followed = m.node == &node() && _followTransform != nullptr;
+    m.node->localScale = Vector3(m.baseScale.x * k, m.baseScale.y * k, m.baseScale.z);
+    // A mirrored effect (turned to face left) turns and drifts the other way.
+    const float side = m.baseScale.x < 0.0f ? -1.0f : 1.0f;
+    if (m.spin != 0.0f) m.node->localRotation = m.baseRotation * Quaternion::Euler(0.0f, 0.0f, side * m.spin * mAge);
+    const Vector3 drift(side * m.riseX * mAge, m.riseY * mAge, 0.0f);
+    m.node->localPosition = followed ? ViewMath::Add(m.node->localPosition, drift) : ViewMath::Add(m.basePosition, drift);
+  }
+  const Motion& root = mMotions.front();
+  float strength = root.Strength(mAge);
+  if (_isDespawing && despawnDelay > 0.0f) strength *= 1.0f - ViewMath::Clamp01(_despawnTime / despawnDelay);
+  for (size_t i = 0; i < renderers.size() && i < mBaseColors.size(); ++i) {
+    renderers[i]->color.a = uint8_t(float(mBaseColors[i].a) * strength + 0.5f);
   }
 }
 
@@ -156,9 +233,16 @@ void ArvFxBehaviour::UIUpdate() {
   if (!mLive) return;
   const float dt = Client::UI::UITime::deltaTime();
   if (_followTransform != nullptr) Place(dt);
+  Move(dt);
   if (_isDespawing) {
     _despawnTime += dt;
     if (_despawnTime >= despawnDelay) ReturnToPool();
+    return;
+  }
+  // An effect of a set life ends itself.
+  if (!mMotions.empty() && mMotions.front().node == &node() && mMotions.front().life > 0.0f &&
+      mAge >= mMotions.front().life) {
+    ReturnToPool();
   }
 }
 

@@ -101,6 +101,20 @@ class ArvFxBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   // Late in the frame (the UI's per-frame routines run after the units).
   void UIUpdate() override;
 
+  // How a node of the effect moves over its life (its template's
+  // "FxMotion"); every renderer fades with the root's.
+  struct Motion {
+    SceneNode* node = nullptr;
+    float life = 0.0f, scaleFrom = 1.0f, scaleTo = 1.0f, grow = 0.0f, pulse = 0.0f, pulseRate = 0.0f;
+    float fadeIn = 0.0f, fadeOut = 0.0f, spin = 0.0f, riseX = 0.0f, riseY = 0.0f;
+    Vector3 basePosition, baseScale{1.0f, 1.0f, 1.0f};
+    Quaternion baseRotation = Quaternion::identity();
+    // The share of its strength at `age` seconds (fades), 0 to 1.
+    float Strength(float age) const;
+  };
+  const std::vector<Motion>& Motions() const { return mMotions; }
+  float Age() const { return mAge; }
+
   bool IsDespawning() const { return _isDespawing; }
   const SceneNode* FollowTarget() const { return _followTransform; }
   // Counts the times the effect was taken from its pool: a holder that
@@ -111,6 +125,7 @@ class ArvFxBehaviour : public ViewObject, public Client::UI::IUIUpdate {
  private:
   void Place(float deltaTime);
   void ReturnToPool();
+  void Move(float deltaTime);
 
   bool _isDespawing = false;
   float _despawnTime = 0.0f;
@@ -123,6 +138,12 @@ class ArvFxBehaviour : public ViewObject, public Client::UI::IUIUpdate {
   bool mLive = false;
   bool mUpdating = false;
   Client::UI::MacroPool* mPool = nullptr;
+  std::vector<Motion> mMotions;
+  std::vector<Platform::Render::Color> mBaseColors;
+  float mAge = 0.0f;
+  // The nodes' placements are taken as their bases on the first frame
+  // after the effect was placed.
+  bool mBasesTaken = false;
 };
 
 // An effect handed out, with the serial it had: null once it went back to

@@ -164,13 +164,25 @@ void ArvJoystick::Play(UI::AnimationMachine* machine, int32_t tag) {
   if (machine != nullptr && machine->HasState(tag)) machine->PlayByTag(tag);
 }
 
+bool ArvJoystick::IsAbilityButton() const {
+  const int32_t b = static_cast<int32_t>(mSettings.buttonType);
+  return b >= static_cast<int32_t>(JoystickButtonType::ATTACK) && b <= static_cast<int32_t>(JoystickButtonType::SPECIAL);
+}
+
 void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
                                 const Shared::Battle::Common::IAbilitySlotInfo* slot) {
   if (slot == nullptr) {
-    // The hero has no ability on this button: it shows and aims none.
+    // A slot the hero lacks: its button goes (a blank circle helps no one)
+    // and aims none.
+    if (!IsAbilityButton()) return;
+    if (!_empty) {
+      _empty = true;
+      // Hidden, whatever the HUD asked (which is kept for its return).
+      if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, false);
+    }
+    ResetJoystickVariables();
     if (_abilityId == -1) return;
     _abilityId = -1;
-    ResetJoystickVariables();
     ResetCooldownVisual();
     SetReload(0.0f);
     if (mSettings.ammoWidget != nullptr && mSettings.ammoWidget->root != nullptr) {
@@ -178,6 +190,10 @@ void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
     }
     if (mSettings.iconMesh != nullptr) UI::WindowResourceHelperExtensions::CancelLoading(*mSettings.iconMesh);
     return;
+  }
+  if (_empty) {
+    _empty = false;
+    if (mShown) Show();
   }
   if (slot->AbilityId() == _abilityId) return;
   _abilityId = slot->AbilityId();
@@ -192,9 +208,16 @@ void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
   }
   if (mSettings.iconMesh != nullptr) {
     const Shared::Battle::Common::IAbilitySlotItemInfo* item = slot->GetItem(slot->ActiveItemId().mId);
-    if (item != nullptr) {
-      const std::string icon = item->AbilityIcon();
-      if (!icon.empty()) UI::WindowResourceHelperExtensions::LoadMesh(*mSettings.iconMesh, icon);
+    std::string icon = item != nullptr ? item->AbilityIcon() : std::string();
+    // An ability without an icon of its own shows the one its name gives.
+    if (icon.empty()) icon = std::string(ABILITY_ICONS) + slot->AbilityName();
+    // Hidden until it shows an icon (an empty image would be a blank square).
+    mSettings.iconMesh->activeSelf = true;
+    if (mSettings.iconMesh->hasMesh) {
+      UI::WindowResourceHelperExtensions::LoadMesh(*mSettings.iconMesh, icon);
+    } else {
+      mSettings.iconMesh->hasImage = true;
+      UI::WindowResourceHelperExtensions::LoadSprite(*mSettings.iconMesh, icon);
     }
   }
 }
@@ -248,10 +271,12 @@ void ArvJoystick::Unlock() {
 void ArvJoystick::StashLockGroup(bool setGroup) { ButtonLockGroup = setGroup ? mSettings.lockGroup : 0; }
 
 void ArvJoystick::Show() {
-  if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, true);
+  mShown = true;
+  if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, !_empty);
 }
 
 void ArvJoystick::Hide() {
+  mShown = false;
   if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, false);
   ResetJoystickVariables();
 }

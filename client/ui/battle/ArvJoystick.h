@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "battle/common/geometry/Vector.h"
 #include "client/battle/world/UserStrategy.h"
@@ -135,6 +136,10 @@ class ArvJoystick final : public UI::IPointerHandler {
     float moveThreshold = -1.0f;
   };
 
+  // Where the icon of an ability without one of its own is found:
+  // "Icons/Abilities/<ability name>".
+  static constexpr std::string_view ABILITY_ICONS = "Icons/Abilities/";
+
   explicit ArvJoystick(const Settings& settings);
   ~ArvJoystick() override;
   ArvJoystick(const ArvJoystick&) = delete;
@@ -205,6 +210,7 @@ class ArvJoystick final : public UI::IPointerHandler {
   // The stick value of a touch; `delta` in the control's own units, y up.
   Geom2d::Vector ValueOf(UI::Vec2 touch, Geom2d::Vector& delta) const;
   void PlaceNub(Geom2d::Vector delta);
+  bool IsAbilityButton() const;
   void ShowNub(bool show);
   void ShowBase(bool show);
   void Play(UI::AnimationMachine* machine, int32_t tag);
@@ -226,6 +232,10 @@ class ArvJoystick final : public UI::IPointerHandler {
   bool _useJoystick = true;
   float _cooldown = 0.0f;
   int32_t _abilityId = -1;
+  // An ability button whose slot the hero lacks stays hidden; whether the
+  // HUD last asked it to show.
+  bool _empty = false;
+  bool mShown = false;
   bool _dynamicJoystick = false;
   UI::Vec2 _startPosition;
   int32_t mRefusals = 0;

@@ -236,8 +236,13 @@ void HUDModule::DisconnectFromBattle() {
 
 void HUDModule::OnBattleEnter() {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(WindowList::LoadingWindow, false);
+  auto* a = dynamic_cast<IHudAnnounceWindow*>(ingameAnnounce);
+  if (a == nullptr) return;
   if (_missionType == MissionType::TowerPVE) {
-    if (auto* a = dynamic_cast<IHudAnnounceWindow*>(ingameAnnounce)) a->ShowStageWidget(_missionInfo->Uid);
+    a->ShowStageWidget(_missionInfo->Uid);
+  } else if (_battleMode == Shared::Battle::Common::BattleMode::AsyncPVE) {
+    // Every PvE battle opens with its "Start!" banner.
+    a->ShowStartBanner();
   }
 }
 
@@ -293,8 +298,7 @@ void HUDModule::RefreshSlot(Shared::Battle::IAbilitySet& abilitySet, JoystickBut
   // The slot the button casts (the attack's the current attack slot).
   AbilitySlotId id;
   const AbilitySlotType type = Untrusted::HumanInput::GetButtonSlot(buttonType, id, _currentAttackSlot);
-  if (type == AbilitySlotType::Invalid) return;
-  Common::IAbilitySlotInfo* slot = abilitySet.GetSlotInfo(type, id);
+  Common::IAbilitySlotInfo* slot = type == AbilitySlotType::Invalid ? nullptr : abilitySet.GetSlotInfo(type, id);
   if (slot == nullptr) {
     // A button of no ability (this hero has none there) shows none.
     if (_battleHud != nullptr) _battleHud->ChangeAbility(buttonType, false, nullptr);

@@ -135,6 +135,8 @@ class IHudAnnounceWindow {
   virtual void ShowTooltip(const std::string& id, const std::string& text) = 0;
   virtual void HideTooltip(const std::string& id) = 0;
   virtual void ShowStageWidget(const std::string& missionUid) = 0;
+  // The start banner alone ("Start!"), for its set time.
+  virtual void ShowStartBanner() {}
 };
 class IHudTowerWindow {
  public:

@@ -20,11 +20,14 @@ void HudWindows::AddTo(UI::ArvWindowSettings& settings) {
     int32_t id;
     const char* name;
     UI::ArvWindowSettings::WindowTemplate make;
+    // Controls and panels keep out of a screen's notches and rounded
+    // corners; the overhead widgets follow the units over the whole screen.
+    bool safeArea;
   };
   const Made made[] = {
-      {UI::WindowList::BattleHud, "BattleHud", Plain<BattleHud>()},
-      {UI::WindowList::IngameUnitUI, "IngameUnitUI", Plain<IngameUnitUI>()},
-      {UI::WindowList::IngameCharacterWindow, "IngameCharacterWindow", Plain<IngameCharacterWindow>()},
+      {UI::WindowList::BattleHud, "BattleHud", Plain<BattleHud>(), true},
+      {UI::WindowList::IngameUnitUI, "IngameUnitUI", Plain<IngameUnitUI>(), false},
+      {UI::WindowList::IngameCharacterWindow, "IngameCharacterWindow", Plain<IngameCharacterWindow>(), true},
   };
   for (const Made& m : made) {
     UI::WindowTemplates::Register(m.name, m.make);
@@ -35,6 +38,7 @@ void HudWindows::AddTo(UI::ArvWindowSettings& settings) {
     e.id = m.id;
     e.name = m.name;
     e.windowTemplate = m.make;
+    e.useSafeArea = m.safeArea;
     e.backAction = UI::ArvWindowSettings::BackAction::Skip;
     settings.data.push_back(std::move(e));
   }

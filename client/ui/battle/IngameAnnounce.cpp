@@ -134,6 +134,13 @@ void IngameAnnounce::ShowStageWidget(int64_t) {
   stageWidget->PlayByTag(AnimationMachineStateTag::OnShow);
 }
 
+void IngameAnnounce::ShowStartBanner() {
+  if (stageWidget == nullptr) return;
+  HelperExtension::SetText(stageLabel, std::string());
+  HelperExtension::SetText(stageLabel2, std::string());
+  stageWidget->PlayByTag(AnimationMachineStateTag::OnShow);
+}
+
 void IngameAnnounce::OnRelease() {
   ingameTooltipWidget.Clear();
   StopLowHealthLoop();

@@ -86,6 +86,7 @@ class IngameAnnounce final : public Client::UI::ArvBaseWindow, public IHudAnnoun
   void ShowTooltip(const std::string& id, const std::string& text) override { ingameTooltipWidget.ShowTooltip(id, text); }
   void HideTooltip(const std::string& id) override { ingameTooltipWidget.HideTooltip(id); }
   void ShowStageWidget(const std::string& missionUid) override;
+  void ShowStartBanner() override;
   void OnRelease() override;
 
   float LastHealth() const { return _lastHealth; }

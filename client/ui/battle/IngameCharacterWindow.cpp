@@ -154,6 +154,15 @@ void IngameCharacterWindow::Init(const std::vector<const Shared::Battle::Common:
     _spawnedItems.push_back(item);
     _units.push_back(UsesSkinIds(missionType) ? hero->SkinId() : hero->HeroId());
   }
+  // The portraits side by side, the row as wide as they are (centred where
+  // the layout puts it).
+  parent->RebuildLayout();
+  float width = 0.0f;
+  for (const IngameCharacterItem* item : _spawnedItems) {
+    if (width > 0.0f) width += parent->layoutGroup.spacing;
+    width += item->canvasGroup->sizeDelta.x;
+  }
+  if (wrapper != nullptr && width > 0.0f) wrapper->sizeDelta.x = width;
 }
 
 bool IngameCharacterWindow::OnSelect(IngameCharacterItem* item) {

@@ -108,7 +108,10 @@ void IngameSideQuestsWindow::Toggle() {
 void IngameSideQuestsWindow::ApplyState() {
   if (arrowIconTransform != nullptr) arrowIconTransform->localScale = Vec2{_isShowed ? 1.0f : -1.0f, 1.0f};
   for (auto& [id, line] : _items) line->Show(_isShowed);
-  if (itemsRoot != nullptr) WindowParts::SetWidth(*itemsRoot, _isShowed ? sizes.y : sizes.x);
+  const float width = _isShowed ? sizes.y : sizes.x;
+  if (itemsRoot != nullptr) WindowParts::SetWidth(*itemsRoot, width);
+  // The tab sits at the panel's edge, folded or not.
+  if (button != nullptr) button->element().anchoredPosition.x = itemsRoot != nullptr ? itemsRoot->anchoredPosition.x + width : width;
 }
 
 void IngameSideQuestsWindow::UpdateQuestInfo(const Shared::Battle::Trusted::QuestInfo& info) {

@@ -6,6 +6,7 @@
 
 #include "battle/common/units/IUnit.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
+#include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/ValueWidgets.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "platform/scene/SceneCamera.h"
@@ -94,6 +95,11 @@ IngameUnitUIWidget::IngameUnitUIWidget(UIElement& element) : mElement(&element) 
   arvHealthBar.shieldBarCanvasGroup = element.Find("shield");
   arvHealthBar.shieldBarImage = element.Find("shield/fill");
   arvHealthBar.Awake();
+  nameLabel = element.Find("name");
+}
+
+void IngameUnitUIWidget::SetName(std::string_view name) {
+  if (nameLabel != nullptr) nameLabel->text.assign(name);
 }
 
 IngameUnitUIWidget::~IngameUnitUIWidget() = default;
@@ -249,6 +255,16 @@ void IngameBossUIWidget::OnRelease() {
   mElement->activeSelf = false;
 }
 
+// Top centre of the safe area, whatever the unit does: the bar stays clear
+// of a screen's notches as the timer above it does.
+void IngameBossUIWidget::PlaceAt(Platform::Engine::Vector3) {
+  if (wrapperRect == nullptr) return;
+  const float w = static_cast<float>(UI::UIScreen::width());
+  const Platform::Render::Rect safe = UI::UIScreen::safeArea();
+  const float centre = w > 0.0f && safe.w > 0.0f ? (safe.x + safe.w * 0.5f) / w : 0.5f;
+  mElement->anchoredPosition.x = (centre - 0.5f) * wrapperRect->WorldRect().w;
+}
+
 void IngameBossUIWidget::Init(const Shared::Battle::IUnit& unit, UnitRole unitRole) {
   IngameUnitUIWidget::Init(unit, unitRole);
   _totalBarCount = HEALTH_BAR_COUNT;
@@ -330,6 +346,13 @@ void IngameDamageWidget::Initialize(const std::string& builder, Vector3 startPos
   _scaleMultiplier = scaleMultiplier;
 }
 
+float IngameDamageWidget::Lift() const {
+  if (!mRunning || currentConfig == nullptr) return mStack;
+  const IngameDamageConfig& c = *currentConfig;
+  const float t = UI::UITime::time() - _startTime;
+  return mStack + c.yMoveCurve.Evaluate(c.duration > 0.0f ? t / c.duration : 2.0f);
+}
+
 void IngameDamageWidget::OnFinish() {
   mRunning = false;
   UI::UIUpdater::Remove(this);
@@ -352,7 +375,7 @@ void IngameDamageWidget::UIUpdate() {
   _position = Vec2{_xOffset + t * _xSpeed, c.yMoveCurve.Evaluate(u)};
   const Vec2 at = IngameUnitUI::ToWrapper(*_wrapperRect, _mainCamera->WorldToViewportPoint(_startPosition));
   // The offset runs up the screen, the canvas down.
-  text->anchoredPosition = Vec2{at.x + _position.x, at.y - _position.y};
+  text->anchoredPosition = Vec2{at.x + _position.x, at.y - START_LIFT - _position.y - mStack};
   if (u > 1.0f) OnFinish();
 }
 
@@ -384,6 +407,7 @@ IngameUnitUI::IngameUnitUI() : ArvBaseWindow("IngameUnitUI") {
   gradient("DamageSelfFade", mBase.selfColor);
   mCrit = mBase;
   curve("DamageCritScale", mCrit.scaleCurve);
+  gradient("DamageCritFade", mCrit.color);
   mCrit.duration = 1.2f;
   if (!WindowLayouts::Build("IngameUnitUI", *this)) return;
   widgetWrapper = WindowLayouts::Bind(root(), "widgets");
@@ -457,8 +481,30 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
     multiplier = 1.1f;
   }
   IngameDamageWidget* d = _damages[size_t(_lastIndex)];
+  // The lowest lift a row clear of every number running close by: the
+  // numbers of one burst stand one over the other and a later one slots
+  // into a gap the earlier ones left as they rose.
+  std::array<float, MAX_DAMAGE_WIDGETS> near{};
+  size_t count = 0;
+  const Platform::Scene::SceneCamera* camera = BattleCamera();
+  const Vec2 here = camera != nullptr ? ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(pos)) : Vec2{};
+  for (const IngameDamageWidget* other : _damages) {
+    if (count >= near.size()) break;
+    if (other == d || !other->Running() || camera == nullptr) continue;
+    const Vec2 there = ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(other->StartPosition()));
+    if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;
+    // Its height over this number's start.
+    near[count++] = other->Lift() + (here.y - there.y);
+  }
+  std::sort(near.begin(), near.begin() + std::ptrdiff_t(count));
+  float lift = 0.0f;
+  for (size_t i = 0; i < count; ++i) {
+    if (near[i] - lift >= STACK_ROW) break;
+    lift = std::max(lift, near[i] + STACK_ROW);
+  }
   d->OnRetain();
   d->Initialize(arvStringBuilder, pos, widgetWrapper, isCritical, isSelf, multiplier, mRandom);
+  d->SetStack(lift);
   arvStringBuilder.clear();
   ++_lastIndex;
 }

@@ -76,6 +76,8 @@ class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget, pu
   UI::UIElement* lowAmmo = nullptr;
   ArvHealthBar arvHealthBar;
   UI::UIElement* wrapperRect = nullptr;
+  // The unit's name over its bar (none in templates without it).
+  UI::UIElement* nameLabel = nullptr;
 
   void OnRetain() override;
   void OnRelease() override;
@@ -88,6 +90,8 @@ class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget, pu
   // Through the battle camera.
   void PlaceAt(Platform::Engine::Vector3 worldPosition) override;
   void Hide() override { SetVisible(false); }
+  void Raise() override { mElement->SetAsLastSibling(); }
+  void SetName(std::string_view name) override;
   void Release();
   void SetReload(float progress) override;
   void SetAmmo(int32_t current, int32_t total) override;
@@ -136,6 +140,7 @@ class IngameBossUIWidget final : public IngameUnitUIWidget {
   void Init(const Shared::Battle::IUnit& unit, UnitRole unitRole) override;
   void SetHpProgress(int32_t currentHp, int32_t maxHp, int32_t shield, int32_t maxShield) override;
   void SetVisible(bool) override {}
+  void PlaceAt(Platform::Engine::Vector3 worldPosition) override;
   int32_t Index() const { return _previousIndex; }
   float Fill() const { return mFill; }
 
@@ -152,13 +157,17 @@ struct IngameDamageConfig {
   Platform::Engine::Gradient selfColor;
   // Read at seconds, not at the share of the duration.
   Platform::Engine::AnimationCurve scaleCurve = Platform::Engine::AnimationCurve::Constant(1.0f);
-  float xDistanceMin = -40.0f, xDistanceMax = 40.0f;
-  float xOffsetMin = -20.0f, xOffsetMax = 20.0f;
+  float xDistanceMin = -20.0f, xDistanceMax = 20.0f;
+  float xOffsetMin = -10.0f, xOffsetMax = 10.0f;
   Platform::Engine::AnimationCurve yMoveCurve = Platform::Engine::AnimationCurve::Constant(0.0f);
 };
 
 class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdate {
  public:
+  // Canvas units above its unit's anchor a number starts: clear of the
+  // bar and the name over the unit.
+  static constexpr float START_LIFT = 64.0f;
+
   explicit IngameDamageWidget(UI::UIElement& text);
   ~IngameDamageWidget() override;
   const IngameDamageConfig* baseConfig = nullptr;
@@ -170,6 +179,16 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   void OnRelease() override;
   void Initialize(const std::string& builder, Platform::Engine::Vector3 startPosition, UI::UIElement* wrapperRect,
                   bool isCritical, bool isSelf, float scaleMultiplier, std::minstd_rand& random);
+  // Canvas units up it stands over the others begun at the same place;
+  // set right after Initialize.
+  void SetStack(float lift) { mStack = lift; }
+  float Stack() const { return mStack; }
+  // Canvas units above its start now: its stack and its rise so far.
+  float Lift() const;
+  float StartTime() const { return _startTime; }
+  Platform::Engine::Vector3 StartPosition() const { return _startPosition; }
+  // Where it is drawn now (canvas units), for checks.
+  UI::Vec2 Placed() const { return text->anchoredPosition; }
   void OnFinish();
   void UIUpdate() override;
   bool Running() const { return mRunning; }
@@ -187,11 +206,17 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   bool _isSelf = false;
   float _scaleMultiplier = 1.0f;
   bool mRunning = false;
+  float mStack = 0.0f;
 };
 
 class IngameUnitUI final : public UI::ArvBaseWindow, public IUnitUIWindow {
  public:
   static constexpr int32_t MAX_DAMAGE_WIDGETS = 8;
+  // Numbers running at points this close (canvas units) keep at least a
+  // row apart up the screen (a critical at its largest is a row high);
+  // all rise alike, so the gap holds.
+  static constexpr float STACK_DISTANCE = 90.0f;
+  static constexpr float STACK_ROW = 66.0f;
   enum class Template : int32_t { Unit = 0, Hero = 1, Ally = 2, AllySummon = 3, Enemy = 4, Boss = 5 };
 
   IngameUnitUI();

@@ -78,6 +78,7 @@ uint8_t SpineController::GetAnimationId(std::string_view animationName) const {
 void SpineController::StartIdle() { TryStartAnimation(IDLE_ID, 0, 0, true, false, false); }
 
 void SpineController::Init() {
+  _stunned = false;
   StartIdle();
   _deathTrackEntry = EntryRef();
   _isDead = false;
@@ -211,7 +212,7 @@ void SpineController::UpdateController(float angle) {
   if (_isDead) return;
   for (;;) {
     if (CheckAnimationRunning(_jumpRollCache, 1, 0)) {
-      for (int32_t layer = 1; layer < TRACK_COUNT; ++layer) TrySetAlpha(layer, 0.0f);
+      for (int32_t layer = 1; layer <= SPINE_ATTACK_AIM_TRACK; ++layer) TrySetAlpha(layer, 0.0f);
     } else {
       TrySetAlpha(SPINE_WEAPON_TRACK, 1.0f);
       TrySetAlpha(SPINE_RELOAD_TRACK, 1.0f);
@@ -292,6 +293,11 @@ void SpineController::ManageShot(const SpineAnimationCache* set) {
       }
     } else {
       _attackTrackEntry = StartAnimation(set, n == 2 ? 1 : 0, SPINE_ATTACK_TRACK, false, true, false);
+      // A rig's shot moves bones the locomotion moves too: once over, it
+      // blends back out instead of holding its last pose.
+      if (_skeletonAnimation->Skeleton().Rigged() && _attackTrackEntry.get() != nullptr) {
+        State().AddEmptyAnimation(SPINE_ATTACK_TRACK, State().defaultMix, 0.0f);
+      }
     }
     _weaponLayerTrackEntry = EntryRef();
     _aimLayerTrackEntry = EntryRef();
@@ -313,6 +319,13 @@ void SpineController::PlayAnimationByKey(uint8_t animationId, float /*speed*/, S
     State().AddEmptyAnimation(SPINE_ATTACK_AIM_TRACK, 0.0f, 0.0f);
     State().Update(0.0f);
     State().Apply();
+    return;
+  }
+  // A stunned unit keeps its stun's loop; its movement is taken up again
+  // when it comes to.
+  if (_stunned) {
+    _lastMoveFlags = moveFlags;
+    if (animationId >= FIRST_SHOT_ID) _lastFrameAnimationTime = animStartTime;
     return;
   }
   if (moveFlags != _lastMoveFlags) {
@@ -383,6 +396,36 @@ void SpineController::UpdateReload(float progress) {
     StartAnimation(_currentAttackCache, 7, SPINE_RELOAD_TRACK, true, true, true);
   }
   _lastReloadProgress = requested;
+}
+
+void SpineController::PlayHit() {
+  if (_isDead || _stunned) return;
+  const SpineAnimationCache* set = FindAnimationCache(HIT_SET, _spineCache);
+  if (set == nullptr || set->animations.empty()) return;
+  State().SetAnimation(HIT_TRACK, set->animations.front(), false);
+  State().AddEmptyAnimation(HIT_TRACK, State().defaultMix, 0.0f);
+}
+
+void SpineController::SetStunned(bool stunned) {
+  if (stunned == _stunned || _isDead) return;
+  _stunned = stunned;
+  if (stunned) {
+    const SpineAnimationCache* set = GetCache(STUN_ID);
+    if (set == nullptr || set->animations.empty()) set = FindAnimationCache(STUN_SET, _spineCache);
+    if (set == nullptr || set->animations.empty()) return;
+    State().SetAnimation(0, set->animations.front(), true);
+    State().SetEmptyAnimation(HIT_TRACK, 0.0f);
+    return;
+  }
+  // Back to what the unit's movement shows.
+  const uint8_t flags = _lastMoveFlags;
+  _lastMoveFlags = 0;
+  if ((flags & SPINE_MOVING_MASK) != 0) {
+    Locomotion(flags);
+    _lastMoveFlags = flags;
+  } else {
+    TryStartAnimation(IDLE_ID, 0, 0, true, true, false);
+  }
 }
 
 void SpineController::ManageDeath(uint8_t deathAnimationId) {

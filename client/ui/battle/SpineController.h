@@ -41,9 +41,14 @@ struct SpineAnimationCache {
 class SpineController {
  public:
   static constexpr uint8_t IDLE_ID = 1;
+  static constexpr uint8_t STUN_ID = 4;
   static constexpr uint8_t REVIVE_ID = 6;
   static constexpr uint8_t FIRST_SHOT_ID = 7;
-  static constexpr int32_t TRACK_COUNT = 6;
+  static constexpr int32_t TRACK_COUNT = 7;
+  // Above the six of the shots and aims: a flinch as the unit is hit.
+  static constexpr int32_t HIT_TRACK = 6;
+  static constexpr std::string_view HIT_SET = "Hit";
+  static constexpr std::string_view STUN_SET = "Stun";
 
   SpineController(SkeletonAnimation& skeletonAnimation,
                   const Shared::Battle::Common::AnimationNameTable& animationResolveMap,
@@ -83,6 +88,12 @@ class SpineController {
   void UpdateReload(float progress);
   bool CheckReload() const;
   void ManageDeath(uint8_t deathAnimationId);
+  // The "Hit" set once over everything else (nothing without the set).
+  void PlayHit();
+  // The stun's loop on the locomotion track while stunned; then the
+  // movement's animation again.
+  void SetStunned(bool stunned);
+  bool Stunned() const { return _stunned; }
 
   // The set of an animation id, or null.
   const SpineAnimationCache* GetCache(uint8_t animationId) const;
@@ -133,6 +144,7 @@ class SpineController {
   std::function<void(int32_t, float)> _onSpineAnimationEvent;
   bool _isDead = false;
   bool _isInterruptibleAnimation = false;
+  bool _stunned = false;
 };
 
 }  // namespace Client::Battle::View

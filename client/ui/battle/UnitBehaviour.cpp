@@ -7,6 +7,8 @@
 #include "battle/common/slots/AbilitySlot.h"
 #include "battle/common/units/UnitAnimationStateComponent.h"
 #include "client/battle/world/InterpolatedPosition.h"
+#include "client/ui/battle/ArvFxBehaviour.h"
+#include "client/ui/battle/ViewAssets.h"
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/MacroPool.h"
@@ -76,10 +78,24 @@ UnitBehaviour::~UnitBehaviour() {
   mSpineController.reset();
 }
 
+void UnitBehaviour::SetRig(const RigBinding* rig, const Platform::Scene::ViewArt&) { mRig = rig; }
+
 void UnitBehaviour::Setup(const SceneTemplate& t, Platform::Scene::SceneRenderers& renderers) {
   mSceneRenderers = &renderers;
   mAnchors = std::make_unique<AnchorsManager>(node());
   std::vector<Platform::Scene::SkeletonClip> clips;
+  // Nodes that follow a bone, by the bone's name (found once the skeleton is known).
+  std::vector<std::pair<BoneFollower, std::string>> following;
+  auto follow = [&](const TemplateComponent& c, SceneNode& n, bool local) {
+    const std::string* bone = c.Find("bone");
+    if (bone == nullptr) return;
+    BoneFollower f;
+    f.node = &n;
+    f.x = Number(c, "offsetX", 0.0f);
+    f.y = Number(c, "offsetY", 0.0f);
+    f.local = local;
+    following.emplace_back(f, *bone);
+  };
   WalkTogether(t.root, node(), [&](const TemplateNode& tn, SceneNode& n) {
     for (const TemplateComponent& c : tn.components) {
       if (c.type == "UnitBehaviour") {
@@ -112,12 +128,33 @@ void UnitBehaviour::Setup(const SceneTemplate& t, Platform::Scene::SceneRenderer
         spineAnimationCache.push_back(std::move(set));
       } else if (c.type == "Anchor") {
         mAnchors->AddAnchor(static_cast<AnchorType>(static_cast<int32_t>(Number(c, "type", -1.0f))), n);
+        follow(c, n, false);
       } else if (c.type == "WeaponAnchor") {
         weaponAnchor = &n;
+        follow(c, n, true);
       }
     }
   });
-  if (mSkeletonNode != nullptr) {
+  if (mSkeletonNode != nullptr && mRig != nullptr && mRig->skeleton != nullptr) {
+    // Posed and drawn by the rig: the skeleton node's shape becomes the
+    // rig's slots.
+    mSkeletonAnimation = std::make_unique<Platform::Scene::SkeletonAnimation>(*mRig->skeleton);
+    mSkeletonAnimation->SetSkin(mRig->skin);
+    std::vector<SceneRenderer*> own;
+    renderers.CollectTree(*mSkeletonNode, own);
+    for (SceneRenderer* r : own) {
+      if (r->kind != SceneRenderer::Kind::Shape) continue;
+      r->kind = SceneRenderer::Kind::Skeleton;
+      r->skeleton = mSkeletonAnimation.get();
+      r->slotSprites = &mRig->slotSprites;
+      break;
+    }
+    for (auto& [f, bone] : following) {
+      f.bone = mRig->skeleton->FindBone(bone);
+      if (f.bone >= 0) mFollowers.push_back(f);
+    }
+  } else if (mSkeletonNode != nullptr) {
+    mRig = nullptr;
     mSkeletonData = std::make_unique<Platform::Scene::SkeletonData>(std::move(clips));
     mSkeletonAnimation = std::make_unique<Platform::Scene::SkeletonAnimation>(*mSkeletonData);
   }
@@ -315,6 +352,34 @@ void UnitBehaviour::Update(float deltaTime) {
     mPredictHistory->Push(node(), mAnchorPairs, mInterpolatedTransform->PredictedVisualTicks());
   }
   if (mSkeletonAnimation != nullptr) mSkeletonAnimation->Tick(deltaTime);
+  FollowBones();
+}
+
+void UnitBehaviour::PlaceWidget() {
+  if (mVisible && ingameUnitUIWidget != nullptr && mAnchors != nullptr) {
+    ingameUnitUIWidget->PlaceAt(mAnchors->GetAnchor(AnchorType::UI).position());
+  }
+}
+
+void UnitBehaviour::RaiseWidget() {
+  if (ingameUnitUIWidget != nullptr) ingameUnitUIWidget->Raise();
+}
+
+void UnitBehaviour::FollowBones() {
+  if (mFollowers.empty() || mSkeletonAnimation == nullptr || mSkeletonNode == nullptr) return;
+  const Platform::Scene::SkeletonPose& pose = mSkeletonAnimation->Pose();
+  for (const BoneFollower& f : mFollowers) {
+    if (f.bone < 0 || static_cast<size_t>(f.bone) >= pose.world.size()) continue;
+    const Platform::Scene::Affine2& m = pose.world[static_cast<size_t>(f.bone)];
+    float x = 0.0f, y = 0.0f;
+    m.Map(f.x, f.y, x, y);
+    if (f.local) {
+      f.node->localPosition = Vector3(x, y, f.node->localPosition.z);
+      f.node->localRotation = Quaternion::Euler(0.0f, 0.0f, std::atan2(m.c, m.a) * 57.29577951f);
+    } else {
+      f.node->SetPosition(mSkeletonNode->TransformPoint(Vector3(x, y, 0.0f)));
+    }
+  }
 }
 
 void UnitBehaviour::SetHP(Shared::Battle::IUnit& /*unit*/, int32_t currentHP, int32_t maxHP, int32_t shield) {
@@ -330,6 +395,7 @@ void UnitBehaviour::SetHP(Shared::Battle::IUnit& /*unit*/, int32_t currentHP, in
 void UnitBehaviour::StartHit() {
   if (_currentHitEffectFrame > 0) return;
   _currentHitEffectFrame = HIT_ANIMATION_FRAME_LENGTH;
+  if (mSpineController != nullptr) mSpineController->PlayHit();
   if (onHitSound != nullptr) {
     if (Client::UI::ArvSound* sound = Client::UI::ArvSound::Instance()) {
       const Vector3 at = node().position();
@@ -348,8 +414,17 @@ void UnitBehaviour::HitStep() {
   }
 }
 
+void UnitBehaviour::PlayCast(uint8_t animationId, Shared::Time start) {
+  if (mSpineController == nullptr || mDying || animationId < SpineController::FIRST_SHOT_ID) return;
+  mSpineController->PlayAnimationByKey(animationId, 1.0f, start, mMoveFlags);
+}
+
 void UnitBehaviour::SetAnimation(const Common::IUnitAnimationStateComponent& component) {
   if (mSpineController == nullptr) return;
+  mMoveFlags = component.MoveFlags();
+  // The battle holds a stunned unit in its stun's strong animation.
+  mSpineController->SetStunned(component.CurrAnimState() == Common::AnimState::StrongAnim &&
+                               component.AnimationId() == SpineController::STUN_ID);
   if (component.CurrAnimState() == Common::AnimState::CustomAnim) {
     mIsCustomAnimationSet = true;
     const std::string name = component.AnimationName();
@@ -393,10 +468,12 @@ void UnitBehaviour::SetFreeze(bool value) {
   if (mSpineController != nullptr) mSpineController->Freeze(value);
 }
 
-void UnitBehaviour::CreateUnitUI(UnitRole role) {
+void UnitBehaviour::CreateUnitUI(UnitRole role, std::string_view name) {
   if (mAnchors == nullptr || ingameUnitUIWidget != nullptr || _ingameUnitUI == nullptr || _unit == nullptr) return;
   ingameUnitUIWidget = _ingameUnitUI->CreateWidget(*_unit, role);
-  if (ingameUnitUIWidget != nullptr) ingameUnitUIWidget->PlaceAt(mAnchors->GetAnchor(AnchorType::UI).position());
+  if (ingameUnitUIWidget == nullptr) return;
+  ingameUnitUIWidget->SetName(name);
+  ingameUnitUIWidget->PlaceAt(mAnchors->GetAnchor(AnchorType::UI).position());
 }
 
 void UnitBehaviour::RefreshSelectedActiveSlot(const Common::IAbilitySlotInfo* slotInfo, bool store,
@@ -481,6 +558,7 @@ void UnitBehaviour::OnDeathFinished() {
 
 void UnitBehaviour::OnJumpStart(bool wasFlying) {
   SpawnEffect(wasFlying ? jumpAirPoolId : jumpPoolId, node().position(), Vector3(1.0f, 1.0f, 1.0f));
+  if (sounds != nullptr) sounds->Play("jump", node().position());
 }
 
 void UnitBehaviour::OnAnimationEvent(int32_t id, float parameter) {
@@ -500,6 +578,12 @@ void UnitBehaviour::SpawnEffect(int32_t effectPool, Vector3 where, Vector3 scale
   effect->node().SetActive(true);
   effect->node().SetPosition(where);
   effect->node().localScale = scale;
+  // Plays once: an effect of no life of its own fades out at once.
+  if (auto* fx = dynamic_cast<ArvFxBehaviour*>(effect)) {
+    if (fx->Motions().empty() || fx->Motions().front().node != &fx->node() || !(fx->Motions().front().life > 0.0f)) {
+      fx->ManageRelease();
+    }
+  }
 }
 
 Quaternion UnitBehaviour::GetInterpolatedRotation() const {

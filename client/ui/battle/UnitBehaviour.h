@@ -40,7 +40,13 @@ class MacroPool;
 class ArvSoundBasePreset;
 }  // namespace Client::UI
 
+namespace Platform::Scene {
+class ViewArt;
+}
+
 namespace Client::Battle::View {
+
+struct RigBinding;
 
 using Platform::Engine::Quaternion;
 using Platform::Engine::Vector3;
@@ -48,6 +54,14 @@ using Platform::Scene::SceneNode;
 using Platform::Scene::SceneRenderer;
 
 enum class Direction : uint8_t { Left = 0, Right = 1 };
+
+// The battle's sounds by name (a sound bank's), played at a point of the
+// world; the view's run installs one when it has an audio output.
+class IBattleSounds {
+ public:
+  virtual ~IBattleSounds() = default;
+  virtual void Play(std::string_view sound, Vector3 at) = 0;
+};
 
 // The unit's health bar of the in-battle unit UI window.
 class IUnitHealthWidget {
@@ -60,6 +74,10 @@ class IUnitHealthWidget {
   // Over the world point, as the scene camera shows it.
   virtual void PlaceAt(Vector3 worldPosition) = 0;
   virtual void Hide() = 0;
+  // Drawn after the other widgets of its window.
+  virtual void Raise() {}
+  // The unit's name shown with the bar.
+  virtual void SetName(std::string_view name) { (void)name; }
 };
 
 // The in-battle unit UI window (window id 5) as the unit behaviours use it;
@@ -121,9 +139,16 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   UnitBehaviour() : ViewObject("Unit") {}
   ~UnitBehaviour() override;
 
+  // The rig of the view art the skeleton is posed and drawn by (null: the
+  // template's own clips and its body); before Setup.
+  void SetRig(const RigBinding* rig, const Platform::Scene::ViewArt& art);
   // Reads the skin template the instance was made of: skeleton, animation
   // sets, anchors, weapon anchor and the behaviour's settings.
   void Setup(const Platform::Scene::SceneTemplate& t, Platform::Scene::SceneRenderers& renderers);
+  // Whether the unit is drawn by a rig (else as a plain body).
+  bool Rigged() const { return mRig != nullptr && mSkeletonAnimation != nullptr; }
+  // The node the skeleton is drawn on (null without a skeleton).
+  SceneNode* SkeletonNode() const { return mSkeletonNode; }
 
   void OnRetain() override;
   void OnRelease() override;
@@ -143,11 +168,17 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   void SetInterpolator(Untrusted::IInterpolatedPosition* interpolator);
   void SetHP(Shared::Battle::IUnit& unit, int32_t currentHP, int32_t maxHP, int32_t shield);
   void SetAnimation(const Shared::Battle::Common::IUnitAnimationStateComponent& component);
+  // A cast the battle began at `start`: the animation set of that id as a
+  // shot over the unit's movement (once per start time).
+  void PlayCast(uint8_t animationId, Shared::Time start);
+  // Which way the unit faces, for effects turned with it (1 right, -1 left).
+  float FacingSign() const { return mCurrentDirection == Direction::Right ? 1.0f : -1.0f; }
   void UpdateDirection(Geom2d::Rotation rotation);
   bool Visible() const { return mVisible; }
   void SetVisible(bool value);
   void SetFreeze(bool value);
-  void CreateUnitUI(UnitRole role);
+  // The widget for the unit's side, showing `name`.
+  void CreateUnitUI(UnitRole role, std::string_view name = {});
   void RefreshSelectedActiveSlot(const Shared::Battle::Common::IAbilitySlotInfo* slotInfo, bool store,
                                  Shared::Battle::Common::AbilitySlotId selectedSlotId, const std::string& path);
   void RefreshAbilityAnimation(const Shared::Battle::Common::IAbilitySlotInfo* slotInfo);
@@ -165,8 +196,14 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
 
   // The per-frame step.
   void Update(float deltaTime);
+  // The widget over the UI anchor through this frame's camera.
+  void PlaceWidget();
+  // The widget drawn after every other widget placed so far.
+  void RaiseWidget();
 
   IEventFxManager* eventFxManager = nullptr;
+  // Where the unit's own sounds go (its jumps); none: silent.
+  IBattleSounds* sounds = nullptr;
   // Prediction markers for a predicted unit (the configuration's
   // predictionVisualize), read when the position source changes.
   std::function<bool()> visualizePrediction;
@@ -212,6 +249,7 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   void ReleaseWidget();
 
   Direction mCurrentDirection = Direction::Right;
+  uint8_t mMoveFlags = 0;
   IUnitHealthWidget* ingameUnitUIWidget = nullptr;
   IUnitUIWindow* _ingameUnitUI = nullptr;
   std::unique_ptr<SpineController> mSpineController;
@@ -247,7 +285,19 @@ class UnitBehaviour : public ViewObject, public Utils::IPoseSource {
   bool mVisualizePrediction = false;
   std::array<SceneNode*, 3> mMarkers{};
   void UpdateMarkers();
+  // Nodes that follow a bone of the rig: anchors and the weapon's anchor.
+  void FollowBones();
   bool mLoaded = false;
+  const RigBinding* mRig = nullptr;
+  struct BoneFollower {
+    SceneNode* node = nullptr;
+    int32_t bone = -1;
+    float x = 0.0f, y = 0.0f;
+    // Turned with the bone, in the skeleton's space (the weapon's anchor);
+    // else placed in the world where the bone is.
+    bool local = false;
+  };
+  std::vector<BoneFollower> mFollowers;
 };
 
 

@@ -1,5 +1,7 @@
 #include "client/ui/battle/UnitsModule.h"
 
+#include "client/ui/framework/HelperExtension.h"
+
 #include <algorithm>
 
 #include "battle/common/abilitydata/ResourceData.h"
@@ -123,6 +125,7 @@ void UnitsModule::RefreshHealth(IUnit& unit) {
     if (it != mManagedUnits.end()) mManagedUnits.erase(it);
     ReleaseAllFx(dead);
     if (controlledUnitBehaviour == dead.unitBehaviour) controlledUnitBehaviour = nullptr;
+    PlaySound("death", dead.unitBehaviour->node().position());
     dead.unitBehaviour->OnDeath();
     return;
   }
@@ -141,7 +144,7 @@ void UnitsModule::RefreshHealth(IUnit& unit) {
   } else if (topology != nullptr && mWorld != nullptr && Common::BattleTopology::IsAlly(unit.Role(), mWorld->WorldRole())) {
     side = UnitRole::Ally;
   }
-  behaviour->CreateUnitUI(side);
+  behaviour->CreateUnitUI(side, UnitName(unit));
   behaviour->SetHP(unit, unit.Health(), unit.MaxHealth(), unit.Shield());
   UpdateVisibility(unit, *behaviour);
   if (_controlledBehaviourCreated && IsControlledUnit(&unit)) {
@@ -192,6 +195,7 @@ UnitBehaviour* UnitsModule::CreateUnitBehaviour(IUnit& unit) {
   unit.GetPositionDirection(position, direction);
   behaviour->node().localPosition = Vector3(position.x, position.y, 0.0f);
   behaviour->UpdateDirection(direction);
+  behaviour->sounds = mSounds;
   behaviour->Init(unit, unit.Id(), unit.Role(), _animationData);
   behaviour->OnRetain();
   return behaviour;
@@ -340,6 +344,12 @@ void UnitsModule::ShowFlyingChangeHp(EntityId target, int32_t delta, bool isCrit
   UnitBehaviour* b = Find(target);
   if (b == nullptr) return;
   b->FlyOffHPChange(delta, isCritical, 1, target == mControlledUnit->Id(), FxBehavioursParentTransform);
+  // Every hit sparks on the unit it hit (the screen is not flashed).
+  if (delta < 0 && b->Visible()) {
+    const Vector3 at = b->anchorsManager().GetAnchor(AnchorType::Body).position();
+    SpawnFxAt(std::string(HIT_SPARK_FX), at, 1.0f);
+    PlaySound(isCritical ? "hit_critical" : "hit", at);
+  }
 }
 
 Platform::Scene::SceneNode* UnitsModule::AnchorForUnit(EntityId unitID, AnchorType anchorType) {
@@ -393,12 +403,34 @@ void UnitsModule::FillTransformLikesForDispatch(Shared::Battle::IDispatch& dispa
 
 void UnitsModule::Update() {
   const float dt = static_cast<float>(Platform::Loop::Loop().DeltaTime());
+  UpdatePendingFx(dt);
   // A behaviour may go back to its pool during its step (its death ended).
   for (size_t i = 0; i < mPlaced.size();) {
     UnitBehaviour* b = mPlaced[i];
     b->Update(dt);
     if (i < mPlaced.size() && mPlaced[i] == b) ++i;
   }
+}
+
+std::string UnitsModule::UnitName(const IUnit& unit) const {
+  const Common::Descriptions* descriptions = mWorld != nullptr ? mWorld->Descriptions() : nullptr;
+  const Common::UnitDescription* d = descriptions != nullptr ? descriptions->GetUnitDescription(unit.DescriptionId()) : nullptr;
+  if (d == nullptr) return {};
+  return Client::UI::HelperExtension::Localize("unit/" + d->Name());
+}
+
+void UnitsModule::PlaceWidgets() {
+  mDepthOrder.clear();
+  for (UnitBehaviour* b : mPlaced) {
+    if (b == nullptr || !b->InScene() || b->IsDying() || !b->Visible() || b->Widget() == nullptr) continue;
+    b->PlaceWidget();
+    const SceneNode* skeleton = b->SkeletonNode();
+    mDepthOrder.emplace_back(skeleton != nullptr ? skeleton->position().z : b->node().position().z, b);
+  }
+  // Farther first: a nearer unit's bar is drawn over a farther one's.
+  std::stable_sort(mDepthOrder.begin(), mDepthOrder.end(),
+                   [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& [depth, b] : mDepthOrder) b->RaiseWidget();
 }
 
 // --- The HUD's view of the controlled unit ---

@@ -21,8 +21,10 @@
 #include "battle/common/units/VisualObjects.h"
 #include "client/app/loop/ClientHelpers.h"
 #include "client/ui/battle/AnchorUnitTransformLike.h"
+#include "client/ui/battle/ArvFxBehaviour.h"
 #include "client/ui/battle/HudModuleHooks.h"
 #include "client/ui/battle/UnitBehaviour.h"
+#include "client/ui/battle/ViewAssets.h"
 #include "client/battle/world/ClientMessages.h"
 #include "core/collections/HashDictionary.h"
 
@@ -62,8 +64,12 @@ class IHeroHealthWindow {
 
 using Utils::AnchorUnitTransformLike;
 
+
+
 class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModule, public IHudUnits {
  public:
+  // The spark every hit shows on the unit it hit.
+  static constexpr std::string_view HIT_SPARK_FX = "Assets/_DATA/Prefabs/Fx/Impact.prefab";
   struct UnitEntry {
     UnitBehaviour* unitBehaviour = nullptr;
     // Created on the first effect; the pooled object and its interface.
@@ -106,6 +112,27 @@ class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModu
 
   // The per-frame step of every behaviour placed in the scene.
   void Update();
+  // Once the camera is placed for the frame: every shown unit's bar and
+  // name over it, and the bars drawn in the units' depth order (the
+  // nearer, smaller units' over the larger ones').
+  void PlaceWidgets();
+
+  // --- What the battle does, shown (BattleWatch's news) ---
+  // The abilities' view records (their animation sets get ids from 7 up,
+  // in name order) and where the sounds go; both outlive the module.
+  void SetAbilityViews(const std::map<std::string, AbilityView, std::less<>>* views);
+  void SetSounds(IBattleSounds* sounds) { mSounds = sounds; }
+  // A cast began: the caster's animation, its effect and its sound.
+  void OnCast(EntityId caster, const std::string& ability, Shared::Time start);
+  // A flight landed on `target` (or where it was): the ability's hit effect.
+  void OnLanding(EntityId target, const std::string& ability, Geom2d::Vector at);
+  // A status of `ability` on `target`, until its end with the same key.
+  void OnStatus(uint64_t key, EntityId target, const std::string& ability);
+  void OnStatusEnd(uint64_t key);
+  // Effects shown so far, for tests: by template path.
+  const std::map<std::string, int32_t, std::less<>>& SpawnedEffects() const { return mSpawnedCount; }
+  // The animation id the view gave an ability's set; 0 for none.
+  uint8_t AnimationIdOf(std::string_view animation) const;
 
   // --- IHudUnits ---
   std::span<Shared::Battle::IUnit* const> ManagedUnits() const override { return mManagedUnits; }
@@ -128,6 +155,8 @@ class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModu
 
  private:
   UnitBehaviour* CreateUnitBehaviour(Shared::Battle::IUnit& unit);
+  // The localized name of the unit's description ("unit/<name>").
+  std::string UnitName(const Shared::Battle::IUnit& unit) const;
   void ReleaseAllFx(UnitEntry& entry);
   void RemoveAllUnits();
   void UpdateVisibility(Shared::Battle::IUnit& unit, UnitBehaviour& behaviour);
@@ -149,6 +178,29 @@ class UnitsModule final : public IUnitAnchorProvider, public IUnitsBlueprintModu
   std::function<void()> _controlledBehaviourCreated;
   Shared::Battle::Common::AnimationNameTable _animationData;
   std::vector<UnitBehaviour*> mPlaced;
+  // Kept between frames (no allocation once warm).
+  std::vector<std::pair<float, UnitBehaviour*>> mDepthOrder;
+
+  // An effect of a unit to show: now, after a delay, and held by a key.
+  struct PendingFx {
+    float wait = 0.0f;
+    EntityId unit;
+    std::string path;
+    AnchorType anchor = AnchorType::Body;
+    bool follow = false;
+    bool turn = false;
+  };
+  FxHandle SpawnUnitFx(UnitBehaviour& unit, const std::string& path, AnchorType anchor, bool follow, bool turn);
+  FxHandle SpawnFxAt(const std::string& path, Vector3 at, float facing);
+  int32_t FxPool(const std::string& path);
+  void PlaySound(const std::string& name, Vector3 at);
+  void UpdatePendingFx(float dt);
+  const std::map<std::string, AbilityView, std::less<>>* mAbilityViews = nullptr;
+  IBattleSounds* mSounds = nullptr;
+  std::vector<PendingFx> mPendingFx;
+  std::map<uint64_t, FxHandle> mStatusFx;
+  std::map<std::string, int32_t, std::less<>> mFxPools;
+  std::map<std::string, int32_t, std::less<>> mSpawnedCount;
   bool mRegistered = false;
 };
 

@@ -33,6 +33,11 @@ class ViewStage {
   bool loaded() const { return mLoaded; }
   // One frame of `seconds`, then what it draws.
   const std::vector<Platform::Scene::DrawItem>& Frame(double seconds);
+  // The same in two steps, so that the camera can be placed between them:
+  // the engine loop (the units move), then the UI's frame (its clocks,
+  // machines and per-frame routines: numbers, effects, dispatches).
+  void StepLoop(double seconds);
+  void StepUi(double seconds);
   const std::vector<Platform::Scene::DrawItem>& DrawList();
   // A viewer's surroundings on this stage: scene, pool, camera rigs,
   // weapons and the dispatches module (no HUD; the caller adds one).

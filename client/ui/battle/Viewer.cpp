@@ -73,6 +73,8 @@ Viewer::Viewer(Common::PlayerRole clientRole, const Common::PlayerDataSet& playe
   units = std::make_unique<UnitsModule>(camera.get(), *mEnvironment.scene, *mEnvironment.pool, mEnvironment.weapons);
   units->missionType = missionInfo.Type;
   units->visualizePrediction = mEnvironment.config.predictionVisualize;
+  units->SetAbilityViews(mEnvironment.abilityViews);
+  units->SetSounds(mEnvironment.sounds);
   if (mEnvironment.modules.CreateDispatches) dispatches = mEnvironment.modules.CreateDispatches(*units);
   if (mEnvironment.modules.CreateHud) {
     HudModuleArgs args;
@@ -315,6 +317,7 @@ void Viewer::OnBattleEnter() {
 
 void Viewer::FinishBattle(Common::PlayerResultType playerResult) {
   mFinished = true;
+  mResult = playerResult;
   if (hud != nullptr) {
     hud->FinishBattle(playerResult, OnContinueAfterBattleResults);
   } else {
@@ -336,8 +339,35 @@ void Viewer::Update(float) {
   if (mLogicViewer != nullptr) mLogicViewer->Update();
 }
 
+void Viewer::WatchBattle(Shared::Battle::Trusted::TrustedLogic* trusted, float seconds) {
+  if (trusted == nullptr || world == nullptr || mFinished) {
+    mWatch.Advance(seconds);
+    return;
+  }
+  mWatch.Read(*trusted, seconds);
+  if (units == nullptr) return;
+  for (const BattleWatch::Cast& c : mWatch.NewCasts()) units->OnCast(c.caster, c.abilityName, c.start);
+  for (WatchedFlight* f : mWatch.NewFlights()) {
+    // The melee reaches fly unseen: no record, nothing shown.
+    if (f->EffectData() == nullptr || dispatches == nullptr) continue;
+    AnchorUnitTransformLike from, to;
+    units->FillTransformLikesForDispatch(*f, from, to);
+    dispatches->AddDispatch(*f, world, from, to);
+  }
+  for (EntityId id : mWatch.EndedFlights()) {
+    if (dispatches != nullptr) dispatches->RemoveDispatch(id, false);
+  }
+  for (const BattleWatch::Landing& l : mWatch.Landings()) units->OnLanding(l.target, l.abilityName, l.at);
+  for (const BattleWatch::Status& st : mWatch.NewStatuses()) units->OnStatus(st.key, st.target, st.abilityName);
+  for (uint64_t key : mWatch.EndedStatuses()) units->OnStatusEnd(key);
+}
+
 void Viewer::LateUpdate() {
   if (camera != nullptr) camera->LateUpdate();
+}
+
+void Viewer::PlaceWidgets() {
+  if (units != nullptr) units->PlaceWidgets();
 }
 
 int32_t Viewer::GetWorldTickStart() const {
@@ -375,8 +405,12 @@ void Viewer::DisconnectFromBattle() {
   }
   world = nullptr;
   playerUnit = nullptr;
+  if (dispatches != nullptr) {
+    for (EntityId id : mWatch.EndedFlights()) dispatches->RemoveDispatch(id, false);
+  }
   if (units != nullptr) units->DisconnectFromBattle();
   if (dispatches != nullptr) dispatches->DisconnectFromBattle();
+  mWatch.Clear();
   if (hud != nullptr) hud->DisconnectFromBattle();
   if (debug != nullptr) debug->DisconnectFromBattle();
   if (mLogicViewer != nullptr) mLogicViewer->DisconnectFromBattle();

@@ -15,6 +15,7 @@
 #include "battle/common/descriptions/MapData.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "client/battle/world/ClientMessages.h"
+#include "client/ui/battle/BattleWatch.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/DebugModule.h"
 #include "client/ui/battle/LogicInfoViewer.h"
@@ -105,9 +106,20 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   // After the frame's other work (the engine loop's step): the camera rig
   // places the camera for what the frame draws.
   void LateUpdate();
+  // Once the frame's camera is placed: the units' bars and names over them
+  // as it shows them.
+  void PlaceWidgets();
+  // What the battle is doing, read from the in-process battle's trusted
+  // world after a frame of `seconds` (null: a frame without a tick, whose
+  // flights carry on): casts animate their casters, flights fly, landings
+  // and statuses show their effects.
+  void WatchBattle(Shared::Battle::Trusted::TrustedLogic* world, float seconds);
+  const BattleWatch& Watch() const { return mWatch; }
   // FinishBattle has come: the after-battle window is up (with the HUD) or
   // the view leaves on its next frame (without: nothing is there to leave).
   bool BattleFinished() const { return mFinished; }
+  // How the battle ended for the player (Unknown until it has).
+  Shared::Battle::Common::PlayerResultType Result() const { return mResult; }
   // Whole seconds of battle game time as of the view's last frame; -1
   // without a world. Read from the frame, not the world: the battle is
   // left by destroying its nest (and the world) before the time is asked.
@@ -153,11 +165,13 @@ class Viewer final : public IBattleView, public IBlueprintViewer {
   std::unique_ptr<NoHudBlueprints> mNoHud;
   const Shared::Battle::IWorldView* world = nullptr;
   int64_t mGameTimeMs = 0;
+  BattleWatch mWatch;
   Shared::Event<>::Subscription mSurrenderSubscription{};
   Shared::Event<>::Subscription mCoopLoseSubscription{};
   bool mHudSubscribed = false;
   bool mDestroyed = false;
   bool mFinished = false;
+  Shared::Battle::Common::PlayerResultType mResult = Shared::Battle::Common::PlayerResultType::Unknown;
   bool mLeavePending = false;
 };
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@
 #include "client/battle/world/Dashboard.h"
 #include "client/ui/battle/CameraModule2.h"
 #include "client/ui/battle/UnitBehaviour.h"
+#include "client/ui/battle/ViewAssets.h"
 #include "core/Event.h"
 
 namespace Shared::Battle::Common {
@@ -139,6 +141,11 @@ struct ViewerEnvironment {
   ViewerModuleFactories modules;
   // Told of every quest update the view gets (beside its HUD's showing it).
   std::function<void(const Shared::Battle::Trusted::QuestInfo&)> onQuest;
+  // How the abilities are shown (their animation sets, effects, sounds);
+  // none: casts show nothing of their own.
+  const std::map<std::string, AbilityView, std::less<>>* abilityViews = nullptr;
+  // Where the battle's sounds go; none: silent.
+  IBattleSounds* sounds = nullptr;
 };
 
 }  // namespace Client::Battle::View

@@ -77,6 +77,8 @@ class MacroPool {
   size_t PendingLoads() const { return mLoads.size(); }
   size_t QueuedPaths() const { return mAssetsToLoad.size(); }
   int32_t PoolCount() const { return static_cast<int32_t>(mPools.size()); }
+  // Each pooled template's path and pool id.
+  const std::map<std::string, int32_t>& PoolIds() const { return mPoolMap; }
 
  private:
   struct PayLoad {

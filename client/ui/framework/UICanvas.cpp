@@ -30,6 +30,11 @@ Scratch& FrameScratch() {
   return scratch;
 }
 
+std::vector<UICanvas::SizedFont>& FontSizes() {
+  static std::vector<UICanvas::SizedFont> fonts;
+  return fonts;
+}
+
 void DrawOrder(ArvWindowManager& m, std::vector<ArvBaseWindow*>& order) {
   order.assign(m.OpenedWindows().begin(), m.OpenedWindows().end());
   // Insertion keeps equal orders as opened and, unlike std::stable_sort,
@@ -196,12 +201,14 @@ void DrawElement(const UIElement& e, float parentAlpha, float k, Vec2 offset, Pl
     const float x = e.align == Platform::Render::TextAlign::Left    ? px.x
                     : e.align == Platform::Render::TextAlign::Right ? px.x + px.w
                                                                     : px.x + px.w * 0.5f;
-    const float y = px.y + px.h * 0.5f - static_cast<float>(e.fontSize) * k * 0.5f;
+    const float pixels = static_cast<float>(e.fontSize) * k * std::fabs(e.localScale.y);
+    const Platform::Render::FontId sized = UICanvas::FontFor(pixels, font);
+    const float y = px.y + px.h * 0.5f - pixels * 0.5f;
     // Most labels hold no links: their text is drawn as it stands.
     if (HasLinks(e.text)) {
-      list.Text(font, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
+      list.Text(sized, Vec2{x, y}, UILinkClickProxy::PlainText(e.text), c, e.align);
     } else {
-      list.Text(font, Vec2{x, y}, e.text, c, e.align);
+      list.Text(sized, Vec2{x, y}, e.text, c, e.align);
     }
   }
   for (const auto& c : e.children()) DrawElement(*c, alpha, k, offset, list, font, scratch);
@@ -226,6 +233,18 @@ void SnapshotElement(const UIElement& e, const std::string& prefix, float parent
   for (const auto& c : e.children()) SnapshotElement(*c, path, alpha, out);
 }
 }  // namespace
+
+void UICanvas::SetFontSizes(std::vector<SizedFont> fonts) { FontSizes() = std::move(fonts); }
+
+Platform::Render::FontId UICanvas::FontFor(float pixels, Platform::Render::FontId fallback) {
+  const std::vector<SizedFont>& fonts = FontSizes();
+  if (fonts.empty() || !(pixels > 0.0f)) return fallback;
+  const SizedFont* best = &fonts.front();
+  for (const SizedFont& f : fonts) {
+    if (std::fabs(f.pixels - pixels) < std::fabs(best->pixels - pixels)) best = &f;
+  }
+  return best->font;
+}
 
 void UICanvas::Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font) {
   const float rootAlpha = manager.rootCanvas().hasCanvasGroup ? manager.rootCanvas().canvasGroup.alpha : 1.0f;

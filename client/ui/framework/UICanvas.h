@@ -21,6 +21,17 @@ class UIElement;
 
 class UICanvas {
  public:
+  // A font at a size in pixels.
+  struct SizedFont {
+    float pixels = 0.0f;
+    Platform::Render::FontId font = Platform::Render::NO_FONT;
+  };
+  // Labels take the font of their size on screen (font size x scale x the
+  // canvas's pixels a unit) from `fonts` (rising sizes): the nearest one;
+  // without fonts every label takes the font Draw is given.
+  static void SetFontSizes(std::vector<SizedFont> fonts);
+  static Platform::Render::FontId FontFor(float pixels, Platform::Render::FontId fallback);
+
   static void Draw(ArvWindowManager& manager, Platform::Render::DrawList& list, Platform::Render::FontId font);
   // A tree that is no window (the player base's cell views) drawn the same
   // way: its rectangles scaled by `k` pixels a unit and moved by `offset`

@@ -26,7 +26,7 @@ const std::vector<std::pair<std::string, std::string>> TERMS = {
     {"window/tower_lose", "STAGE LOST"},       {"window/stage_with_number", "Stage {0}"},
     {"window/tower_checkpoint", "Checkpoint"}, {"window/tower_current_stage", "Current stage"},
     {"window/async_pvp_win", "ARENA WIN"},     {"window/async_pvp_lose", "ARENA LOSS"},
-    {"window/async_pvp_become_stronger", "Get stronger"},
+    {"window/async_pvp_become_stronger", "Get stronger"}, {"window/stars", "{0} of {1} stars"},
 };
 
 QuestInfo Quest(int32_t id, PVEQuestState state, int32_t curr, int32_t max) {
@@ -121,6 +121,57 @@ TEST(AfterBattleWindow, QuestLinesOnAWinOnlyAndAllDoneOnADailyMission) {
   auto* w = rig.Manager().Open<AfterBattleWindow>(WindowList::AfterBattleWindow);
   EXPECT_EQ(w->questWrapper->children().size(), 3u);
   for (const auto& child : w->questWrapper->children()) EXPECT_FALSE(child->activeSelf);
+}
+
+// The stars: one per star of every quest, lit for the quests done on a
+// win (every one on a daily mission), none lit on a defeat, the count in
+// words; no quests, no row.
+TEST(AfterBattleWindow, StarsLitByTheQuestsDoneOnAWinAndNoneOnADefeat) {
+  std::vector<QuestInfo> quests = {Quest(1, PVEQuestState::Done, 5, 5), Quest(2, PVEQuestState::Fail, 1, 3),
+                                   Quest(3, PVEQuestState::Done, 2, 2)};
+  quests[0].Stars = 1;
+  quests[1].Stars = 1;
+  quests[2].Stars = 2;
+  struct Case {
+    MissionType type;
+    PlayerResultType result;
+    const std::vector<QuestInfo>* quests;
+    int32_t earned, total;
+    const char* label;
+  };
+  const std::vector<Case> cases = {
+      {MissionType::BasePVE, PlayerResultType::Win, &quests, 3, 4, "3 of 4 stars"},
+      {MissionType::DailyPVE, PlayerResultType::Win, &quests, 4, 4, "4 of 4 stars"},
+      {MissionType::BasePVE, PlayerResultType::DefeatTimeout, &quests, 0, 4, "0 of 4 stars"},
+      {MissionType::BasePVE, PlayerResultType::Win, nullptr, 0, 0, ""},
+  };
+  UiRig rig(BattleWindowsTest::RigOptions(TERMS));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    auto* w = rig.Manager().Open<AfterBattleWindow>(WindowList::AfterBattleWindow);
+    w->Initialize(c.quests, c.type, c.result, {});
+    EXPECT_EQ(w->EarnedStars(), c.earned);
+    EXPECT_EQ(w->TotalStars(), c.total);
+    EXPECT_EQ(rig.Text("AfterBattleWindow/panel/starsLabel"), c.label);
+    EXPECT_EQ(w->starsRow->activeSelf, c.total > 0);
+    ASSERT_EQ(w->starImages.size(), 5u);
+    float width = 0.0f;
+    for (int32_t i = 0; i < 5; ++i) {
+      const UIElement& star = *w->starImages[size_t(i)];
+      EXPECT_EQ(star.activeSelf, i < c.total) << i;
+      if (i >= c.total) continue;
+      EXPECT_EQ(star.color, i < c.earned ? AfterBattleWindow::earnedStarColor : AfterBattleWindow::missingStarColor) << i;
+      width = star.WorldRect().Right() - w->starImages[0]->WorldRect().x;
+    }
+    if (c.total > 0) {
+      rig.Frame();
+      // The stars shown fill their row, which keeps its centre.
+      const auto row = w->starsRow->WorldRect();
+      EXPECT_NEAR(row.w, width, 0.5f);
+      EXPECT_NEAR(row.x + row.w * 0.5f, w->root().WorldRect().x + w->root().WorldRect().w * 0.5f, 0.5f);
+    }
+    rig.Manager().Close(w, true);
+  }
 }
 
 // Forced, closed twice or re-released: the callback runs once.

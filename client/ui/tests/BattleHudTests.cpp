@@ -270,6 +270,47 @@ TEST_F(BattleHudTest, AbilityChangesAndHighlights) {
   highlights.UnregisterElement(&attack.visibilityHanlder());
 }
 
+// An ability's button shows its icon (by the ability's name when its item
+// names none), its cooldown as a sweep and the seconds left, and its
+// charges; a slot the hero lacks takes its button away, and it comes back
+// with an ability.
+TEST_F(BattleHudTest, ButtonsShowTheirAbilitysIconCooldownAndChargesAndGoWithoutOne) {
+  HudTest::HudSlot bash(Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(1), 9);
+  bash.Name = "ShieldBash";
+  bash.Clip = 3;
+  ArvJoystick& a1 = J(JoystickButtonType::BUTTON_1);
+  hud->ChangeAbility(JoystickButtonType::BUTTON_1, false, &bash);
+  rig->Frame();
+  EXPECT_EQ(rig->Sprite("BattleHud/wrapper/ability1/icon"), "Icons/Abilities/ShieldBash");
+  EXPECT_TRUE(rig->Visible("BattleHud/wrapper/ability1/icon"));
+  hud->SetButtonCooldown(&a1, 3.0f, 6.0f);
+  EXPECT_FLOAT_EQ(rig->Find("BattleHud/wrapper/ability1/cooldown")->circle->FillAmount(), 0.5f);
+  EXPECT_EQ(rig->Text("BattleHud/wrapper/ability1/cooldownText"), "3");
+  EXPECT_TRUE(rig->Visible("BattleHud/wrapper/ability1/ammo"));
+  hud->SetAmmo(&a1, 2, 3, -1);
+  EXPECT_EQ(rig->Text("BattleHud/wrapper/ability1/ammo/current"), "2");
+  // Without a slot for it: gone, though the HUD shows it.
+  ArvJoystick& a2 = J(JoystickButtonType::BUTTON_2);
+  ASSERT_TRUE(visibility.IsShown(HUDElement::JoystickAbility2));
+  hud->ChangeAbility(JoystickButtonType::BUTTON_2, false, nullptr);
+  rig->Frame();
+  EXPECT_FALSE(rig->Visible("BattleHud/wrapper/ability2"));
+  EXPECT_EQ(a2.AbilityId(), -1);
+  HudTest::HudSlot spark(Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(2), 11);
+  spark.Name = "Spark";
+  hud->ChangeAbility(JoystickButtonType::BUTTON_2, false, &spark);
+  rig->Frame();
+  EXPECT_TRUE(rig->Visible("BattleHud/wrapper/ability2"));
+  EXPECT_EQ(rig->Sprite("BattleHud/wrapper/ability2/icon"), "Icons/Abilities/Spark");
+  EXPECT_FALSE(rig->Visible("BattleHud/wrapper/ability2/ammo")) << "one cast at a time: no count";
+  // Hidden by the HUD, it stays hidden when its ability comes.
+  hud->ChangeAbility(JoystickButtonType::BUTTON_2, false, nullptr);
+  visibility.HideElement(HUDElement::JoystickAbility2);
+  hud->ChangeAbility(JoystickButtonType::BUTTON_2, false, &spark);
+  rig->Frame();
+  EXPECT_FALSE(rig->Visible("BattleHud/wrapper/ability2"));
+}
+
 // With "dynamicJoystick" the move stick's base jumps to the first touch and
 // goes home on release; without it the base stays.
 TEST_F(BattleHudTest, DynamicStickBaseJumpsToTheTouch) {

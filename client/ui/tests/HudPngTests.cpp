@@ -98,7 +98,8 @@ class HudPng : public ::testing::Test {
 };
 
 // An enemy's bar (110 x 14 units, #000000A0 behind a #E74C3C fill) centred
-// over the unit: the fill reaches health / max health of the bar's width.
+// over the unit, standing on its anchor: the fill reaches health / max
+// health of the bar's width.
 TEST_F(HudPng, AnOverheadBarsFillIsItsShareOfHealth) {
   auto* layer = rig->Manager().Open<IngameUnitUI>(Client::UI::WindowList::IngameUnitUI);
   ASSERT_NE(layer, nullptr);
@@ -108,7 +109,9 @@ TEST_F(HudPng, AnOverheadBarsFillIsItsShareOfHealth) {
   ASSERT_NE(widget, nullptr);
   const Color fill = Color::Rgb(0xE7, 0x4C, 0x3C);
   const Color back = Shaded(GREY, 0xA0);
-  const float half = 55.0f * K, left = W / 2.0f - half, y = H / 2.0f;
+  // The middle row of the bar, which stands on the anchor (its pivot is
+  // its bottom's middle).
+  const float half = 55.0f * K, left = W / 2.0f - half, y = H / 2.0f - 7.0f * K;
   for (int32_t health : {25, 50, 80}) {
     widget->SetHpProgress(health, 100, 0, 0);
     widget->UpdatePosition(Vector3(0, 0, 0), &camera);

@@ -232,4 +232,64 @@ TEST_F(UnitWidgetTest, DamageNumbersRing) {
   EXPECT_FALSE(layer->Damages()[1]->Running());
 }
 
+
+// Numbers that run at once at one unit never overlap: checked frame by
+// frame with each text's height at its own scale (the font's size times
+// it), also for numbers begun while the first ones rise; they start above
+// the unit's bar and name, rise and fade; criticals are larger.
+TEST_F(UnitWidgetTest, SimultaneousNumbersStandApartRiseAndFadeAndCriticalsAreLarger) {
+  AimUnit hero(3, PlayerRole(1, 0), UnitClassType::Hero, Geom2d::Vector::Zero);
+  auto* bar = dynamic_cast<IngameUnitUIWidget*>(layer->Create(hero, UnitRole::Player));
+  ASSERT_NE(bar, nullptr);
+  bar->PlaceAt(Vector3(0, 0, 0));
+  rig->Frame();
+  // The name over the bar, in canvas units (y down).
+  const Client::UI::UIElement* name = bar->element().Find("name");
+  ASSERT_NE(name, nullptr);
+  const float nameTop = name->WorldRect().y;
+  const float fontSize = 40.0f;  // content/ui's DamageNumber
+  const auto check = [&](const char* when) {
+    std::vector<const IngameDamageWidget*> running;
+    for (const IngameDamageWidget* d : layer->Damages()) {
+      if (d->Running()) running.push_back(d);
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+      const IngameDamageWidget* a = running[i];
+      // Its text's bottom stays above the name.
+      EXPECT_LT(a->Placed().y + fontSize * a->text->localScale.y * 0.5f, nameTop + 1.0f) << when;
+      for (size_t j = i + 1; j < running.size(); ++j) {
+        const IngameDamageWidget* b = running[j];
+        const float gap = std::fabs(a->Placed().y - b->Placed().y);
+        const float need = fontSize * 0.5f * (a->text->localScale.y + b->text->localScale.y);
+        EXPECT_GE(gap, need - 0.01f) << when << ": " << a->text->text << " and " << b->text->text;
+      }
+    }
+  };
+  layer->SpawnDamageWidget(Vector3(0, 0, 0), 12, false, false);
+  layer->SpawnDamageWidget(Vector3(0, 0, 0), 99, true, false);
+  layer->SpawnDamageWidget(Vector3(0, 0, 0), 13, false, true);
+  const IngameDamageWidget* first = layer->Damages()[0];
+  const IngameDamageWidget* crit = layer->Damages()[1];
+  rig->Frame();
+  const float startY = first->Placed().y;
+  const uint8_t startAlpha = first->text->textColor.a;
+  for (int32_t f = 0; f < 20; ++f) {
+    rig->Frame();
+    check("the first burst");
+    EXPECT_GT(crit->text->localScale.y, first->text->localScale.y) << "a critical is larger at every moment";
+  }
+  // More while the first rise: they fill the gaps left below.
+  layer->SpawnDamageWidget(Vector3(0.1f, 0, 0), 7, false, false);
+  layer->SpawnDamageWidget(Vector3(0, 0, 0), 150, true, false);
+  for (int32_t f = 0; f < 30; ++f) {
+    rig->Frame();
+    check("the second burst");
+  }
+  EXPECT_LT(first->Placed().y, startY - 30.0f) << "it rose";
+  ASSERT_TRUE(first->Running());
+  EXPECT_LT(first->text->textColor.a, startAlpha) << "it fades at the end of its life";
+  rig->Run(1.5f);
+  for (const IngameDamageWidget* d : layer->Damages()) EXPECT_FALSE(d->Running());
+}
+
 }  // namespace

@@ -94,7 +94,8 @@ TEST(UnitsViewTests, AUnitShowsTheTemplateAndAnchorsItsCompiledSkinNames) {
     int16_t description;
     int16_t skin;
     // What content/view/Units.xml gives the template: the skeleton's shape
-    // and colour, the cast anchor.
+    // and colour (drawn where the art has no rig), the cast anchor before
+    // the rig's hand takes it.
     const char* asset;
     Platform::Render::Color colour;
     Vector3 cast;
@@ -102,10 +103,10 @@ TEST(UnitsViewTests, AUnitShowsTheTemplateAndAnchorsItsCompiledSkinNames) {
   const Case cases[] = {
       {101, 0, "units/warden", Platform::Render::Color::Rgba(80, 120, 200, 255), Vector3(0.4f, 0.7f, 0)},
       {101, 1, "units/warden", Platform::Render::Color::Rgba(200, 70, 60, 255), Vector3(0.5f, 0.8f, 0)},
-      {102, 1, "units/ranger", Platform::Render::Color::Rgba(60, 170, 90, 255), Vector3(0.4f, 0.7f, 0)},
-      {201, 0, "units/gnasher", Platform::Render::Color::Rgba(170, 80, 60, 255), Vector3(0.36f, 0.63f, 0)},
-      {201, 2, "units/gnasher", Platform::Render::Color::Rgba(170, 80, 60, 255), Vector3(0.36f, 0.63f, 0)},
-      {203, 0, "units/bogtyrant", Platform::Render::Color::Rgba(90, 110, 60, 255), Vector3(0.72f, 1.26f, 0)},
+      {102, 1, "units/ranger", Platform::Render::Color::Rgba(60, 170, 90, 255), Vector3(0.45f, 0.9f, 0)},
+      {201, 0, "units/gnasher", Platform::Render::Color::Rgba(170, 80, 60, 255), Vector3(0.5f, 0.42f, 0)},
+      {201, 2, "units/gnasher", Platform::Render::Color::Rgba(170, 80, 60, 255), Vector3(0.5f, 0.42f, 0)},
+      {203, 0, "units/bogtyrant", Platform::Render::Color::Rgba(90, 110, 60, 255), Vector3(0.7f, 1.2f, 0)},
   };
   Testing::LogCapture log;
   int32_t id = 100;
@@ -183,14 +184,15 @@ TEST(UnitsViewTests, AUnitIsShownFromItsFirstAliveHealthRefreshAndFollowsItsPosi
   source.Where = Vector(6.0f, 2.5f);
   f.Frames(1);
   EXPECT_EQ(b->node().localPosition, Vector3(6.0f, 2.5f, 0.25f));
-  // The skeleton draws where the unit is, at its own depth below it.
+  // The skeleton draws where the unit is, at its own depth below it (the
+  // gnasher's 0.2 nearer the camera: small units stand in front).
   bool drawn = false;
   for (const auto& item : f.rig.DrawList()) {
     if (item.node->parent() == &b->node() && item.renderer->asset == "units/gnasher") {
       drawn = true;
       EXPECT_FLOAT_EQ(item.position.x, 6.0f);
       EXPECT_FLOAT_EQ(item.position.y, 2.5f);
-      EXPECT_FLOAT_EQ(item.position.z, 0.15f);
+      EXPECT_FLOAT_EQ(item.position.z, 0.05f);
     }
   }
   EXPECT_TRUE(drawn);

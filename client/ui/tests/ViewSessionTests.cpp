@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -159,6 +161,7 @@ TEST(ViewSessionTests, TheTemplatesWarmUpWhileTheBattleLoads) {
   Testing::View::ViewSession session;
   ASSERT_TRUE(session.Loaded());
   int32_t pools = -1;
+  std::map<std::string, int32_t> warm;
   for (int32_t frame = 0; frame < 20 * 20 && !session.Exited(); ++frame) {
     session.Step(0.05f);
     Viewer* view = session.View();
@@ -167,9 +170,15 @@ TEST(ViewSessionTests, TheTemplatesWarmUpWhileTheBattleLoads) {
       EXPECT_EQ(session.rig.pool.QueuedPaths(), 0u);
       EXPECT_EQ(session.rig.pool.PendingLoads(), 0u);
       pools = session.rig.pool.PoolCount();
+      warm = session.rig.pool.PoolIds();
       EXPECT_GT(pools, 0);
     }
-    EXPECT_EQ(session.rig.pool.PoolCount(), pools) << "frame " << frame;
+    if (session.rig.pool.PoolCount() != pools) {
+      for (const auto& [path, id] : session.rig.pool.PoolIds()) {
+        EXPECT_EQ(warm.count(path), 1u) << "frame " << frame << " made the pool of " << path;
+      }
+      break;
+    }
   }
   EXPECT_GT(pools, 0);
 }
