@@ -2,6 +2,11 @@
 
 #include <exception>
 
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/app/auth/AccountRestModels.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "net/transport/layers/TlsLayer.h"
@@ -91,6 +96,28 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     return false;
   }
   mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
+  // The relay of synchronous battles, and matchmaking onto it with God's
+  // peers in this process.
+  mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
+  if (!mRelay->Start(options.Ports.Relay)) {
+    error = "the relay server does not start";
+    return false;
+  }
+  SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
+  mGods = std::make_unique<Game::GodPeers>(options.ContentFolder);
+  Game::MatchmakingOptions matching;
+  matching.CoopPlayers = options.CoopPlayers;
+  // The players bring the sample player's heroes, one each in turn.
+  Shared::Battle::Trusted::Content::FolderResourcesProvider content(options.ContentFolder);
+  if (std::unique_ptr<Shared::Battle::Common::PlayerDataSet> sample = content.LoadPlayerDataSet()) {
+    for (const auto& [role, hero] : sample->GetHeroes()) {
+      if (hero != nullptr) matching.Heroes.push_back({hero->HeroId(), hero->SkinId(), hero->HeroLevel()});
+    }
+  }
+  Game::GodPeers* gods = mGods.get();
+  mMatchmaker = std::make_unique<Game::Matchmaker>(*mRelay, matching,
+                                                   [gods](const Game::FormedBattle& battle) { gods->Join(battle); });
+  mMatchmaker->Register(mGame->Rules());
   // The session key goes only encrypted, to the server of the pinned key.
   Meta::MetaService::Options meta;
   meta.Chain = "tls|tcp";
@@ -123,6 +150,11 @@ void OfflineServers::Stop() {
   // The account service first: no login hands out the meta server then.
   if (mAccount) mAccount->Stop();
   if (mMeta) mMeta->Stop();
+  // God's peers, then the relay (whose battles' ends go to the match-maker).
+  mGods.reset();
+  if (mRelay) mRelay->Stop();
+  mRelay.reset();
+  mMatchmaker.reset();
   if (mCollector) mCollector->Stop();
   if (mBundles) mBundles->Stop();
   mAccount.reset();

@@ -36,8 +36,11 @@
 #include "servers/account/AccountService.h"
 #include "servers/analytics/Collector.h"
 #include "servers/bundles/BundleHost.h"
+#include "servers/game/GodPeers.h"
 #include "servers/game/MetaGame.h"
+#include "servers/game/Matchmaking.h"
 #include "servers/meta/MetaService.h"
+#include "servers/relay/RelayServer.h"
 #include "servers/store/StateFolder.h"
 
 namespace Servers {
@@ -47,6 +50,7 @@ struct OfflineServerPorts {
   int32_t Account = 47701;
   int32_t Meta = 47702;
   int32_t Analytics = 47703;
+  int32_t Relay = 47704;
 };
 
 struct OfflineServersOptions {
@@ -59,6 +63,8 @@ struct OfflineServersOptions {
   // Only the configuration and bundles host.
   bool Offline = false;
   OfflineServerPorts Ports;
+  // Players of a co-op battle the match-maker forms (2 to 4).
+  int32_t CoopPlayers = 2;
   // The build version the remote configuration names.
   std::string BuildVersion = "1.0.0";
   // Told of each server that moved off its port ("the account service ...").
@@ -83,6 +89,8 @@ class OfflineServers {
   Meta::MetaService* MetaService() { return mMeta.get(); }
   Game::MetaGame* Game() { return mGame.get(); }
   Analytics::Collector* Collector() { return mCollector.get(); }
+  Relay::RelayServer* Relay() { return mRelay.get(); }
+  Game::Matchmaker* Matchmaker() { return mMatchmaker.get(); }
 
   // The client's built-in configuration for this set: the servers' URLs,
   // the build version, whether the run is offline, the signing key's
@@ -117,6 +125,9 @@ class OfflineServers {
   std::unique_ptr<Bundles::BundleHost> mBundles;
   std::unique_ptr<Analytics::Collector> mCollector;
   std::unique_ptr<Game::MetaGame> mGame;
+  std::unique_ptr<Relay::RelayServer> mRelay;
+  std::unique_ptr<Game::Matchmaker> mMatchmaker;
+  std::unique_ptr<Game::GodPeers> mGods;
   std::unique_ptr<Meta::MetaService> mMeta;
   std::unique_ptr<Account::AccountService> mAccount;
 };

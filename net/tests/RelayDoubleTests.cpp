@@ -18,6 +18,7 @@
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
 #include "testing/net/protocol/RelayDouble.h"
+#include "testing/net/protocol/RelayTestClient.h"
 
 namespace RelayDoubleTestsNs {
 
@@ -42,106 +43,12 @@ std::vector<RelayParticipant> Participants(std::initializer_list<std::pair<const
   return out;
 }
 
-Bytes KeyBytes(const std::string& key) { return Bytes(key.begin(), key.end()); }
-
-// A participant's client: every message it gets, as a line, in order.
-// Frames read with its own codec show as "frame <role byte>: <ints>";
-// frames that do not read show as "frame <role byte>: unreadable".
-class Participant {
+// The relay double's participant.
+class Participant : public RelayTestClient {
  public:
   Participant(RelayDouble& relay, PlayerRole role, const std::string& key)
-      : mRole(role),
-        mCodec(role),
-        mClient(ClientTransport(relay.ClientAddress()), relay.HashTable(),
-                [this](BattleYalProtocol& p) { Setup(p); }, KeyBytes(key)) {}
-
-  bool Connect() { return mClient.Run() && mClient.WaitConnected(); }
-  TestClient<BattleYalProtocol>& Client() { return mClient; }
-  BattleYalProtocol& Protocol() { return *mClient.Declarations(); }
-
-  void SendFrame(std::initializer_list<int32_t> values) {
-    IMemoryBufferHolder* frame = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-    for (int32_t v : values) frame->ShowBufferUnsafe()->PushInt32(v, false);
-    ASSERT_TRUE(mCodec.PackOutgoing(*frame->ShowBufferUnsafe()));
-    Protocol().SyncMessage.Send(frame);
-  }
-  void SendReady() { Protocol().ReadyToStart.Send(Shared::ArvMeta::EmptyRequest::Instance()); }
-  void SendResult(int64_t battleId) {
-    Shared::Meta::BattleResult result;
-    result.SetBattleId(battleId);
-    Protocol().BattleCompleted.Send(result);
-  }
-
-  std::vector<std::string> Lines() {
-    std::lock_guard<std::mutex> guard(mLock);
-    return mLines;
-  }
-  bool WaitLines(size_t count) {
-    return mChanges.WaitFor([&] { return Lines().size() >= count; });
-  }
-
- private:
-  void Add(std::string line) {
-    {
-      std::lock_guard<std::mutex> guard(mLock);
-      mLines.push_back(std::move(line));
-    }
-    mChanges.Notify();
-  }
-  void Setup(BattleYalProtocol& p) {
-    p.PrepareToBattle.SetProcessor([this](std::unique_ptr<BattleRelayServer::Protocol::PrepareToBattle> m) {
-      const auto* d = m->Description.get();
-      Add(d ? "PrepareToBattle " + d->Role().ToString() + " " + std::to_string(d->BattleId()) : "PrepareToBattle none");
-    });
-    p.StartBattle.SetProcessor([this](auto) { Add("StartBattle"); });
-    p.PrepareToBattlePlayerProgress.SetProcessor([this](std::unique_ptr<BattleRelayServer::Protocol::PlayerProgress> m) {
-      Add("PlayerProgress " + m->Role.ToString() + " " + std::to_string(m->Value));
-    });
-    p.FinishBattle.SetProcessor([this](std::unique_ptr<Shared::Meta::BattleResult> r) {
-      Add("FinishBattle " + std::to_string(r->BattleId()));
-    });
-    p.FailBattle.SetProcessor([this](std::unique_ptr<BattleRelayServer::Protocol::BattleFailedMessage> m) {
-      Add("FailBattle " + std::to_string(static_cast<int>(m->Reason())));
-    });
-    p.PlayerDisconnected.SetProcessor([this](std::unique_ptr<BattleRelayServer::Protocol::PlayerDisconnected> m) {
-      Add("PlayerDisconnected " + m->Role.ToString());
-    });
-    p.SyncMessageIncoming.SetProcessor([this](IMemoryBufferHolder* payload) {
-      Shared::Buffer::IMemoryBuffer& buffer = *payload->ShowBufferUnsafe();
-      std::string line = "frame ";
-      uint8_t roleByte = 0;
-      Shared::Buffer::BufferElement first = buffer.PopFirst();
-      if (!first.AsByte(roleByte)) {
-        line += "without role";
-      } else {
-        line += std::to_string(roleByte) + ":";
-        buffer.PushByte(roleByte, true);
-        try {
-          if (roleByte == mRole.ConvertTo()) throw std::runtime_error("own role");
-          (void)mCodec.UnpackIncoming(buffer);
-          while (buffer.Count() > 0) {
-            int32_t v = 0;
-            buffer.PopFirst().AsInt32(v);
-            line += " " + std::to_string(v);
-          }
-        } catch (const std::exception&) {
-          line += " unreadable";
-        }
-      }
-      payload->Release();
-      Add(line);
-    });
-  }
-
-  PlayerRole mRole;
-  BattleRelayServer::Protocol::RelaySyncCodec mCodec;
-  std::mutex mLock;
-  std::vector<std::string> mLines;
-  Signal mChanges;
-
- public:
-  // Last: its driver thread calls into everything above.
-  TestClient<BattleYalProtocol> mClient;
+      : RelayTestClient(relay.ClientAddress(), relay.HashTable(), role, key) {}
+  void SendFrame(std::initializer_list<int32_t> values) { ASSERT_TRUE(RelayTestClient::SendFrame(values)); }
 };
 
 class RelayDoubleOverChain : public ::testing::TestWithParam<std::string> {};

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "log/Log.h"
+#include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/sockets/tcp/TcpServer.h"
 #include "net/transport/TransportFactory.h"
 #include "net/transport/layers/LoggingLayer.h"
@@ -21,23 +22,26 @@ using Transport::Abstractions::ITransportProducer;
 
 namespace {
 
-// Hands the tcp producer's server on and remembers it: its port is known
-// once it has started.
+// Hands the socket producer's server on and remembers it: its port is
+// known once it has started.
 class PortTakingProducer final : public ITransportProducer {
  public:
-  explicit PortTakingProducer(std::function<int32_t()>* portOf) : mPortOf(portOf) {}
-  std::string Name() const override { return mInner.Name(); }
+  PortTakingProducer(std::unique_ptr<ITransportProducer> inner, std::function<int32_t()>* portOf)
+      : mInner(std::move(inner)), mPortOf(portOf) {}
+  std::string Name() const override { return mInner->Name(); }
   std::unique_ptr<ITransport> Produce(std::string_view params, ITransportFactory& factory,
                                       Shared::IPeriodicLogicRunner* runner) override {
-    std::unique_ptr<ITransport> made = mInner.Produce(params, factory, runner);
+    std::unique_ptr<ITransport> made = mInner->Produce(params, factory, runner);
     if (auto* tcp = dynamic_cast<Transport::Transports::Tcp::AckRawTcpServer*>(made.get())) {
       *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
+    } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
+      *mPortOf = [rudp] { return rudp->LocalPort(); };
     }
     return made;
   }
 
  private:
-  Transport::Transports::Tcp::AckRawTcpServerProducer mInner;
+  std::unique_ptr<ITransportProducer> mInner;
   std::function<int32_t()>* mPortOf;
 };
 
@@ -87,7 +91,10 @@ bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTim
   mFactory.reset();
   mPortOf = nullptr;
   Transport::TransportFactory factory;
-  factory.Register(std::make_unique<PortTakingProducer>(&mPortOf));
+  factory.Register(std::make_unique<PortTakingProducer>(
+      std::make_unique<Transport::Transports::Tcp::AckRawTcpServerProducer>(), &mPortOf));
+  factory.Register(std::make_unique<PortTakingProducer>(
+      std::make_unique<Transport::Transports::RUdp3::AckRUdp3ServerProducer>(), &mPortOf));
   factory.Register(std::make_unique<Transport::Transports::Reconnectable::AckRawReconnectableServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());

@@ -2,9 +2,10 @@
 
 // A server of the message protocol on 127.0.0.1, for the offline servers:
 // the transport chain of a client address template through the real
-// server producers ("tcp|127.0.0.1:{port}", with the zip, reconnectable,
-// monitoring, logging and, given a server identity, tls layers in front as
-// the template names them) and
+// server producers ("tcp|127.0.0.1:{port}" or "rudp3|127.0.0.1:{port}/30",
+// reliable datagrams, with the zip, reconnectable, monitoring, logging
+// and, given a server identity, tls layers in front as the template names
+// them) and
 // one protocol factory over it, which the caller makes. The port asked for
 // is taken when it is free; when another program holds it the server
 // listens on a port the system picks, and ClientAddress() says which.

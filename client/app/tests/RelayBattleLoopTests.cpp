@@ -35,6 +35,7 @@
 #include "testing/TempFolder.h"
 #include "testing/app/BattleLoopRig.h"
 #include "testing/net/protocol/RelayDouble.h"
+#include "testing/net/protocol/TestProtocols.h"
 #include "testing/trusted/ContentFolder.h"
 
 namespace {
@@ -172,5 +173,80 @@ INSTANTIATE_TEST_SUITE_P(Battles, RelayBattleLoop, ::testing::Values(false, true
                          [](const ::testing::TestParamInfo<bool>& p) {
                            return p.param ? std::string("OnTheLocalServer") : std::string("InProcess");
                          });
+
+// A found battle that cannot be played: the loop leaves the battle for the
+// lobby, a line gives the reason the connection stopped with (the relay
+// refuses an unknown key and another protocol's hash alike, in the
+// handshake), and the key shows nowhere.
+TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWithItsReason) {
+  Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
+  Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
+  Testing::App::BattleLoopRig rig;
+  ASSERT_TRUE(rig.Loaded() && rig.StartResources(true));
+  Testing::TempFolder content("relay-bad");
+  Testing::Trusted::ContentFolder folder;
+  folder.Write(content.Root());
+  FolderPeers playerFiles(content.Root());
+  CL::RelayBattleNests::Services services;
+  services.Resources = &playerFiles;
+  services.Seed = 5;
+  CL::RelayBattleNests nests(services);
+  rig.SetSyncNests(&nests);
+
+  // A relay that knows only God's key; one that speaks another protocol;
+  // a port nobody listens on (a listener bound and closed again).
+  std::vector<ProtocolTesting::RelayParticipant> participants;
+  participants.push_back({GOD_KEY, DescriptionFor(GOD)});
+  ProtocolTesting::RelayDouble relay("tcp|127.0.0.1:{port}", std::move(participants));
+  ASSERT_TRUE(relay.Start());
+  const auto otherTable = ProtocolTesting::HashTableOf<ProtocolTesting::OtherTestProtocol>();
+  ProtocolTesting::ProtocolTestServer other("tcp|127.0.0.1:{port}");
+  other.Serve<BattleRelayServer::Protocol::BattleYalProtocol>(otherTable.get(), nullptr);
+  ASSERT_TRUE(other.Start());
+  int32_t closedPort = 0;
+  {
+    Platform::Net::TcpListener probe("127.0.0.1", 0);
+    probe.Start(1);
+    closedPort = probe.LocalPort();
+    probe.Stop();
+  }
+  struct Case {
+    const char* name;
+    std::string address;
+    std::string says;  // in the lines
+  };
+  const std::string stopped = "Stopped ClientProtocol[BattleYalProtocol] underlying transport with reason ";
+  const Case cases[] = {
+      {"an address that does not parse", "no transport here", "no relay nest for 'no transport here'"},
+      {"a refused connection", "tcp|127.0.0.1:" + std::to_string(closedPort), stopped + "'{\"Source\": \"tcp\""},
+      {"a key the relay does not know", relay.ClientAddress(), "\"Type\": \"AckRejected\""},
+      {"another protocol's hash", other.ClientAddress(), "\"Type\": \"AckRejected\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Testing::LogCapture log;
+    ArvMeta::BattleService* battles = rig.Meta().Data().BattleService();
+    ASSERT_NE(battles, nullptr);
+    Shared::Meta::Common::Pvp::BattleFoundRequest found;
+    found.Address = c.address;
+    found.BattleSecretKey = PLAYER_KEY;
+    battles->OnBattleFound(found);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+      rig.Meta().App().Loop().Frame(0.05);
+      std::this_thread::yield();
+      const CoreLoopState state = rig.Machine().CurrentStateType();
+      if (state != CoreLoopState::Battle && state != CoreLoopState::BattleLoading) break;
+    }
+    EXPECT_NE(rig.Machine().CurrentStateType(), CoreLoopState::Battle);
+    EXPECT_NE(rig.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
+    std::string errors;
+    for (const auto& line : log.Formatted()) {
+      EXPECT_EQ(line.find(PLAYER_KEY), std::string::npos) << line;
+      errors += line + "\n";
+    }
+    EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
+  }
+}
 
 }  // namespace

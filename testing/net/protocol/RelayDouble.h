@@ -1,81 +1,48 @@
 #pragma once
 
-// A relay server of one relay battle for tests, on the message protocol's
-// test server at 127.0.0.1 ("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"
-// or any chain the test server takes). It admits a connection whose
-// handshake data is the session key of one of the battle's participants,
-// sends it that participant's PrepareToBattle, StartBattle to everyone once
-// every participant still there is ready, forwards each SyncMessage
-// unchanged and in order to every other connected participant as
-// SyncMessageIncoming, tells the others PlayerDisconnected when a
-// participant's connection stops, and sends FinishBattle once every
-// participant still there has sent its BattleCompleted.
+// A relay server of one relay battle for tests: the product relay
+// (servers/relay) with one battle, on 127.0.0.1 at a port the system picks
+// ("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30" or any chain the
+// relay takes), with a tap in front of it that journals what the battle
+// does and carries out the test's faults.
 //
-// Scripts change what it sends at those three points (misordered phases,
-// repeated FinishBattle, a failed battle); holding, relabelling and forging
-// streams and dropping connections are calls a test makes at any time.
-// Session keys are credentials: the journal, the logs and stop reasons
-// never show them.
+// Scripts change what it sends at the battle's three points (misordered
+// phases, repeated FinishBattle, a failed battle); holding, relabelling and
+// forging streams and dropping connections are calls a test makes at any
+// time. Session keys are credentials: the journal, the logs and stop
+// reasons never show them.
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/buffer/MemoryBuffer.h"
 #include "net/protocol/RelayModels.h"
+#include "servers/relay/RelayServer.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
-
-namespace Shared::Meta {
-class BattleResult;
-}
 
 namespace ProtocolTesting {
 
-using BattleRelayServer::Protocol::FailBattleReason;
+using Servers::Relay::FailBattleReason;
+using Servers::Relay::RelayParticipant;
+using Servers::Relay::RelayPhase;
+using Servers::Relay::RelayScript;
+using Servers::Relay::ToString;
 using Shared::Battle::Common::PlayerRole;
 
-// What the relay sends a participant at one point of the battle.
-enum class RelayPhase : uint8_t {
-  Prepare,  // PrepareToBattle with the participant's description
-  Start,    // StartBattle
-  Finish,   // FinishBattle with the result of the first participant, in the
-            // order given, that sent one (an empty result before any came)
-  Fail,     // FailBattle with the script's reason
-};
-std::string_view ToString(RelayPhase phase);
-
-struct RelayScript {
-  // To a participant right after its connection is up.
-  std::vector<RelayPhase> OnConnected{RelayPhase::Prepare};
-  // To every connected participant once all still there are ready.
-  std::vector<RelayPhase> OnAllReady{RelayPhase::Start};
-  // To every connected participant once all still there sent a result.
-  std::vector<RelayPhase> OnAllResults{RelayPhase::Finish};
-  FailBattleReason FailReason = FailBattleReason::ServerError;
-  // PlayerDisconnected to the others when a connection stops (before the
-  // battle has been finished or failed).
-  bool ReportDisconnects = true;
-};
-
-struct RelayParticipant {
-  // What the participant's client sends as its handshake data.
-  std::string SessionKey;
-  // Its role is the participant's role.
-  std::unique_ptr<Shared::Protocol::BattleDescription> Description;
-};
-
-class RelayDouble {
+class RelayDouble final : private Servers::Relay::IRelayTap {
  public:
   // Listening once Start succeeds.
   RelayDouble(std::string clientAddressTemplate, std::vector<RelayParticipant> participants, RelayScript script = {});
   // Stops the server and joins its threads.
-  ~RelayDouble();
+  ~RelayDouble() override;
   RelayDouble(const RelayDouble&) = delete;
   RelayDouble& operator=(const RelayDouble&) = delete;
 
@@ -121,49 +88,23 @@ class RelayDouble {
   bool WaitForLine(const std::string& line);
 
  private:
-  class Session;
-  class Factory;
-  struct Peer;
+  void Note(const std::string& line) override;
+  bool TakeFrame(size_t peer, Shared::Buffer::IMemoryBufferHolder* frame) override;
 
-  // Work of any thread, run one at a time in the order posted.
-  void Post(std::function<void()> work);
-  void Drain();
+  // In the relay's work.
+  struct Fault {
+    bool Held = false;
+    std::deque<Shared::Buffer::IMemoryBufferHolder*> HeldFrames;
+    std::optional<uint8_t> Label;
+  };
+  std::map<size_t, Fault> mFaults;
+  Servers::Relay::BattleId mBattle = 0;
 
-  std::shared_ptr<Session> Admit(const std::string& key);
-  void OnConnected(size_t index);
-  void OnReady(size_t index);
-  void OnProgress(size_t index, int32_t value);
-  void OnSync(size_t index, Shared::Buffer::IMemoryBufferHolder* frame);
-  void OnResult(size_t index, std::shared_ptr<Shared::Meta::BattleResult> result);
-  void OnStopped(size_t index);
-
-  void SendPhase(size_t index, RelayPhase phase);
-  void ForwardFrame(size_t from, Shared::Buffer::IMemoryBufferHolder* frame);
-  void CheckAllReady();
-  void CheckAllResults();
-  std::optional<size_t> IndexOf(PlayerRole role) const;
-  void Note(std::string line);
-
-  std::vector<std::unique_ptr<Peer>> mPeers;
-  RelayScript mScript;
-  bool mStarted = false;
-  bool mFinished = false;
-  // FinishBattle or FailBattle went out.
-  bool mEnded = false;
-
-  // Admission happens on the transport's thread and answers at once.
-  mutable std::mutex mAdmitLock;
-
-  mutable std::mutex mQueueLock;
-  std::deque<std::function<void()>> mQueue;
-  // Held while work runs; the state below is read under it too.
-  mutable std::mutex mWorkLock;
-  std::atomic<std::thread::id> mWorker{};
+  std::mutex mJournalLock;
   std::vector<std::string> mJournal;
-  std::shared_ptr<Signal> mChanges = std::make_shared<Signal>();
 
-  // Last: stopped first, so no thread reaches the relay once it goes.
-  std::unique_ptr<ProtocolTestServer> mServer;
+  // Last: stopped first, so no thread reaches the tap once it goes.
+  std::unique_ptr<Servers::Relay::RelayServer> mRelay;
 };
 
 }  // namespace ProtocolTesting

@@ -1,0 +1,39 @@
+#pragma once
+
+// The God side of the battles the match-maker forms: for each, a headless
+// peer with the server battle factory (God's battle with the mission's AI)
+// that joins the relay with the battle's God key, loads the battle from
+// the content folder and runs it on a thread of its own at the battle's
+// tick until the relay ends it. A peer whose battle has ended goes at the
+// next battle's start; the rest stop when this set goes.
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "servers/game/Matchmaking.h"
+
+namespace Servers::Game {
+
+class GodPeers {
+ public:
+  explicit GodPeers(std::filesystem::path contentFolder);
+  ~GodPeers();
+  GodPeers(const GodPeers&) = delete;
+  GodPeers& operator=(const GodPeers&) = delete;
+
+  // Starts God's peer of the battle; false (with an error line) when it
+  // does not start.
+  bool Join(const FormedBattle& battle);
+  // Peers held now.
+  size_t Count();
+
+ private:
+  struct God;
+  std::filesystem::path mContent;
+  std::mutex mLock;
+  std::vector<std::unique_ptr<God>> mGods;
+};
+
+}  // namespace Servers::Game

@@ -1,0 +1,203 @@
+#pragma once
+
+// The relay server of synchronous battles: on the protocol host at
+// 127.0.0.1 over the chain its client address template names
+// ("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
+// "reconnectable|30:tcp|127.0.0.1:{port}" ...), it holds any number of
+// battles, each a set of participants known by their session keys. It
+// admits a connection whose handshake data is the key of a participant not
+// connected at that moment (a participant whose connection stopped comes
+// back with its key while its battle lasts), sends it that participant's
+// PrepareToBattle, StartBattle to the battle's participants once every one
+// still there is ready, forwards each SyncMessage unchanged and in order to
+// every other connected participant of the same battle as
+// SyncMessageIncoming, tells the others PlayerDisconnected when a
+// participant's connection stops, and sends FinishBattle once every
+// participant still there has sent its BattleCompleted; then the battle's
+// result goes to whoever asked for it (the match-maker) and the battle is
+// forgotten once its last participant has gone.
+//
+// Session keys are credentials: the logs, the notes and stop reasons never
+// show them. All the relay's work runs one piece at a time, in the order it
+// was posted, on whichever thread posted it.
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/buffer/MemoryBuffer.h"
+#include "net/protocol/RelayModels.h"
+#include "servers/protocol/ChangeSignal.h"
+#include "servers/protocol/ProtocolServerHost.h"
+
+namespace Shared::Meta {
+class BattleResult;
+}
+
+namespace Servers::Relay {
+
+using BattleRelayServer::Protocol::FailBattleReason;
+using Shared::Battle::Common::PlayerRole;
+
+// What the relay sends a participant at one point of the battle.
+enum class RelayPhase : uint8_t {
+  Prepare,  // PrepareToBattle with the participant's description
+  Start,    // StartBattle
+  Finish,   // FinishBattle with the result of the first participant, in the
+            // order given, that sent one (an empty result before any came)
+  Fail,     // FailBattle with the battle's reason
+};
+std::string_view ToString(RelayPhase phase);
+
+// The phases a battle sends at its three points; the defaults are the
+// relay's own order (a tap in front may script others).
+struct RelayScript {
+  // To a participant right after its connection is up.
+  std::vector<RelayPhase> OnConnected{RelayPhase::Prepare};
+  // To every connected participant once all still there are ready.
+  std::vector<RelayPhase> OnAllReady{RelayPhase::Start};
+  // To every connected participant once all still there sent a result.
+  std::vector<RelayPhase> OnAllResults{RelayPhase::Finish};
+  FailBattleReason FailReason = FailBattleReason::ServerError;
+  // PlayerDisconnected to the others when a connection stops (before the
+  // battle has been finished or failed).
+  bool ReportDisconnects = true;
+};
+
+struct RelayParticipant {
+  // What the participant's client sends as its handshake data.
+  std::string SessionKey;
+  // Its role is the participant's role.
+  std::unique_ptr<Shared::Protocol::BattleDescription> Description;
+};
+
+using BattleId = int32_t;
+
+// Sees a battle's events and may take its frames (a test's fault scripts).
+// Called inside the relay's work.
+class IRelayTap {
+ public:
+  virtual ~IRelayTap() = default;
+  // One line of what the battle did ("connected [role(1;0)]" ...).
+  virtual void Note(const std::string& line) = 0;
+  // A frame from the participant at `peer`: true when the tap keeps it
+  // (it forwards or releases it itself later).
+  virtual bool TakeFrame(size_t peer, Shared::Buffer::IMemoryBufferHolder* frame) = 0;
+};
+
+// The end of a battle: the result the relay finished it with, null when it
+// failed or every participant left without one.
+using BattleEnded = std::function<void(BattleId, std::shared_ptr<Shared::Meta::BattleResult>)>;
+
+class RelayServer {
+ public:
+  // `clientAddressTemplate` holds "{port}" where the port goes.
+  explicit RelayServer(std::string clientAddressTemplate);
+  // Stops the server and joins its threads.
+  ~RelayServer();
+  RelayServer(const RelayServer&) = delete;
+  RelayServer& operator=(const RelayServer&) = delete;
+
+  // Listening at `port` (0: any; one in use: another) once it returns true.
+  bool Start(int32_t port = 0);
+  void Stop();
+  std::string ClientAddress() const;
+  int32_t Port() const;
+  bool AskedPortTaken() const;
+  const NewProtocol::ModelsHashDB* HashTable() const;
+
+  // A battle of these participants (each with a key no other battle has);
+  // its id, or nullopt when a key is empty or already known.
+  std::optional<BattleId> AddBattle(std::vector<RelayParticipant> participants, RelayScript script = {},
+                                    IRelayTap* tap = nullptr, BattleEnded ended = nullptr);
+  // Battles held now.
+  size_t BattleCount();
+
+  // Work run in order with everything the relay does.
+  void Post(std::function<void()> work);
+
+  // Inside the relay's work (Post): a battle's calls by participant index.
+  size_t ParticipantCount(BattleId battle) const;
+  std::optional<size_t> IndexOf(BattleId battle, PlayerRole role) const;
+  PlayerRole RoleOf(BattleId battle, size_t peer) const;
+  void SendPhase(BattleId battle, size_t peer, RelayPhase phase);
+  // FailBattle with `reason` to every connected participant.
+  void FailBattle(BattleId battle, FailBattleReason reason);
+  // A frame of `from` to every other connected participant (takes it).
+  void Forward(BattleId battle, size_t from, Shared::Buffer::IMemoryBufferHolder* frame);
+  // Any payload as a SyncMessageIncoming to one participant (takes it);
+  // false when it is not connected.
+  bool SendIncoming(BattleId battle, size_t to, Shared::Buffer::IMemoryBufferHolder* payload);
+  // Stops the participant's connection from the relay's side.
+  bool Drop(BattleId battle, size_t peer);
+
+  struct PeerFigures {
+    int32_t FramesIn = 0;
+    int32_t FramesOut = 0;
+    int32_t Results = 0;
+    bool Connected = false;
+  };
+  // Under the relay's lock, from any thread.
+  PeerFigures Figures(BattleId battle, PlayerRole role);
+  // Bounded wait for `done`, checked at every change of the relay.
+  bool WaitFor(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
+                   Protocol::kServerWait));
+
+  // Lines about connections no battle admits go here ("refused a connection").
+  void SetRefusedNote(std::function<void()> note) { mRefusedNote = std::move(note); }
+
+ private:
+  class Session;
+  class Factory;
+  struct Peer;
+  struct Battle;
+
+  void Drain();
+  std::shared_ptr<Session> Admit(const std::string& key);
+  Battle* Find(BattleId battle) const;
+  std::shared_ptr<Session> ConnectionOf(const Peer& peer) const;
+
+  void OnConnected(BattleId battle, size_t index, uint64_t generation);
+  void OnReady(BattleId battle, size_t index, uint64_t generation);
+  void OnProgress(BattleId battle, size_t index, uint64_t generation, int32_t value);
+  void OnSync(BattleId battle, size_t index, uint64_t generation, Shared::Buffer::IMemoryBufferHolder* frame);
+  void OnResult(BattleId battle, size_t index, uint64_t generation, std::shared_ptr<Shared::Meta::BattleResult> result);
+  void OnStopped(BattleId battle, size_t index, uint64_t generation);
+
+  void CheckAllReady(Battle& battle);
+  void CheckAllResults(Battle& battle);
+  void CheckGone(BattleId id);
+  void Note(Battle& battle, std::string line);
+
+  std::string mTemplate;
+  std::map<BattleId, std::unique_ptr<Battle>> mBattles;
+  // Key -> battle and participant index; under the admission lock.
+  std::map<std::string, std::pair<BattleId, size_t>> mKeys;
+  BattleId mNextBattle = 1;
+  std::function<void()> mRefusedNote;
+
+  // Admission happens on the transport's thread and answers at once; it
+  // also guards the battles' table and each participant's connection.
+  mutable std::mutex mAdmitLock;
+
+  mutable std::mutex mQueueLock;
+  std::deque<std::function<void()>> mQueue;
+  // Held while work runs; the figures are read under it too.
+  mutable std::mutex mWorkLock;
+  std::atomic<std::thread::id> mWorker{};
+  std::shared_ptr<Protocol::ChangeSignal> mChanges = std::make_shared<Protocol::ChangeSignal>();
+
+  // Last: stopped first, so no thread reaches the relay once it goes.
+  std::unique_ptr<Protocol::ProtocolServerHost> mHost;
+};
+
+}  // namespace Servers::Relay
