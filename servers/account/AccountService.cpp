@@ -13,26 +13,9 @@ namespace {
 
 namespace Models = Client::NetworkModels;
 
-// "login", "getorcreate", ... from "/getorcreate/googleplay".
-std::string AccountEndpointOf(const std::string& path) {
-  const size_t start = path.find_first_not_of('/');
-  if (start == std::string::npos) return {};
-  const size_t end = path.find('/', start);
-  std::string first = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (first == "maintenance.json") return "maintenance";
-  return first;
-}
-
 std::string AccountPlatformOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos || slash == 0 ? std::string() : path.substr(slash + 1);
-}
-
-std::string AccountErrorBody(int32_t code, const std::string& text) {
-  Models::ErrorResponseData e;
-  e.errorCode = code;
-  e.errorText = text;
-  return e.ToJson();
 }
 
 
@@ -63,6 +46,22 @@ std::string AuthJson(const Models::PlayerResponseData& p) {
 }
 
 }  // namespace
+
+std::string AccountErrorBody(int32_t code, const std::string& text) {
+  Models::ErrorResponseData e;
+  e.errorCode = code;
+  e.errorText = text;
+  return e.ToJson();
+}
+
+std::string AccountEndpointOf(const std::string& path) {
+  const size_t start = path.find_first_not_of('/');
+  if (start == std::string::npos) return {};
+  const size_t end = path.find('/', start);
+  std::string first = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (first == "maintenance.json") return "maintenance";
+  return first;
+}
 
 AccountService::AccountService()
     : mHost([this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); }) {}

@@ -24,6 +24,12 @@
 
 namespace Servers::Account {
 
+// The endpoint a request path names: "login", "getorcreate", ... from
+// "/getorcreate/googleplay"; "maintenance" for "/maintenance.json".
+std::string AccountEndpointOf(const std::string& path);
+// The account service's error object: its code and text, as JSON.
+std::string AccountErrorBody(int32_t code, const std::string& text);
+
 class AccountService {
  public:
   struct Account {

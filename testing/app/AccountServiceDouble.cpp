@@ -16,21 +16,6 @@ namespace {
 
 namespace Models = Client::NetworkModels;
 
-std::string ScriptedEndpointOf(const std::string& path) {
-  const size_t start = path.find_first_not_of('/');
-  if (start == std::string::npos) return {};
-  const size_t end = path.find('/', start);
-  std::string first = path.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  if (first == "maintenance.json") return "maintenance";
-  return first;
-}
-
-std::string ScriptedErrorBody(int32_t code, const std::string& text) {
-  Models::ErrorResponseData e;
-  e.errorCode = code;
-  e.errorText = text;
-  return e.ToJson();
-}
 
 // The record as the service wrote it, without its key.
 void DropAccountKey(httplib::Response& response) {
@@ -55,7 +40,7 @@ AccountServiceDouble::AccountServiceDouble() : mState(std::make_unique<State>())
   State* s = mState.get();
   mService.Host().SetFilter([s](const httplib::Request& req, httplib::Response& res,
                                 const Servers::Http::HttpHost::Handler& next) {
-    const std::string endpoint = ScriptedEndpointOf(req.path);
+    const std::string endpoint = Servers::Account::AccountEndpointOf(req.path);
     std::optional<Script> script;
     {
       std::lock_guard<std::mutex> lock(s->Lock);
@@ -117,7 +102,7 @@ void AccountServiceDouble::SetScript(const std::string& endpoint, Script script)
 }
 
 void AccountServiceDouble::ScriptError(const std::string& endpoint, int32_t code, int32_t times) {
-  SetScript(endpoint, Script{Fault::Answer, 400, ScriptedErrorBody(code, "scripted error"), times});
+  SetScript(endpoint, Script{Fault::Answer, 400, Servers::Account::AccountErrorBody(code, "scripted error"), times});
 }
 
 void AccountServiceDouble::ScriptBan(const std::string& endpoint, bool permanent, int64_t unbanTime,
@@ -150,7 +135,7 @@ std::vector<AccountServiceDouble::Request> AccountServiceDouble::Journal() const
 int32_t AccountServiceDouble::Count(const std::string& endpoint) const {
   std::lock_guard<std::mutex> lock(mState->Lock);
   int32_t n = 0;
-  for (const Request& r : mState->Journal) n += ScriptedEndpointOf(r.Path) == endpoint ? 1 : 0;
+  for (const Request& r : mState->Journal) n += Servers::Account::AccountEndpointOf(r.Path) == endpoint ? 1 : 0;
   return n;
 }
 
