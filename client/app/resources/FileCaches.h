@@ -9,8 +9,11 @@
 // Archives come from outside, so they are checked before anything is
 // written: the MD5 of the bytes must equal the index's hash, every entry
 // name must be a plain relative path that stays inside the archive's
-// folder, and the sizes must be within bounds. An archive that fails any
-// check is refused whole: nothing is written and the old version stays.
+// folder, and the sizes must be within bounds. Entries stream to disk a
+// chunk at a time, so an unpack's memory is bounded whatever the archive
+// holds; an entry that inflates past its declared size is refused as soon
+// as it does. An archive that fails any check is refused whole: nothing is
+// left behind and the old version stays.
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +96,8 @@ class ArchivesCache final : public AbstractCache {
   static constexpr uint64_t MAX_ENTRIES = 100000;
   static constexpr uint64_t MAX_ENTRY_BYTES = 256ull * 1024 * 1024;
   static constexpr uint64_t MAX_TOTAL_BYTES = 1024ull * 1024 * 1024;
+  // The folders an unpack streams into before its files move into place.
+  static constexpr const char* STAGING_PREFIX = ".unpack-";
 
   // The persistent data path + "/ArchivesCache"; none without a data folder.
   static std::optional<std::string> ROOT_PATH();
@@ -104,6 +109,7 @@ class ArchivesCache final : public AbstractCache {
   std::string TypeName() const override { return "ArchivesCache"; }
 
  protected:
+  void OnPostInit() override;
   void OnDelete(const std::string& name) override;
   bool OnAddData(const std::string& name, const std::vector<uint8_t>& data) override;
 };

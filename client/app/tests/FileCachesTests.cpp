@@ -13,9 +13,11 @@
 
 #include "client/app/resources/FileCaches.h"
 #include "core/MD5Helper.h"
+#include "core/tests/AllocationProbe.h"
 #include "platform/archive/ZipArchive.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/ZipBomb.h"
 
 using Client::Resources::ArchivesCache;
 using Client::Resources::ResourceFilesCache;
@@ -178,4 +180,82 @@ TEST(ArchivesCache, WhatItRefusesItRefusesWhole) {
     for (const auto& t : log.Texts()) logged |= t.find("exception during add Area") != std::string::npos;
     EXPECT_TRUE(logged);
   }
+}
+
+// An unpack holds one chunk of an entry at a time, whatever the archive: an
+// honest entry larger than the whole memory bound lands on disk with every
+// request small, and a zip bomb (a gigabyte of zeros in a megabyte, declared
+// small, or declared past the entry bound) is refused with one line, leaving
+// no file, no unpack folder and the old version in place.
+TEST(ArchivesCache, UnpacksStreamWithinTheMemoryBoundAndBombsLeaveNothing) {
+  constexpr uint64_t MEMORY_BOUND = 64ull << 20;
+  constexpr uint64_t GiB = 1ull << 30;
+  struct Case {
+    const char* What;
+    uint64_t Actual;
+    uint64_t Declared;
+    const char* Refusal;  // none: accepted
+  };
+  const Case cases[] = {
+      {"an honest entry past the memory bound", 80ull << 20, 80ull << 20, nullptr},
+      {"a gigabyte declared as a kilobyte", GiB, 1024, "inflates past its declared size of 1024 bytes"},
+      {"a gigabyte declared as a gigabyte", GiB, GiB, "is larger than allowed"},
+      {"one entry at the entry bound, declared one byte short", ArchivesCache::MAX_ENTRY_BYTES,
+       ArchivesCache::MAX_ENTRY_BYTES - 1, "inflates past its declared size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Testing::TempFolder dir;
+    ArchivesCache cache(dir / "cache");
+    const auto old = Zip({{"kept.txt", "kept"}});
+    ASSERT_TRUE(cache.Add("Area", Md5(old), old));
+    const std::vector<uint8_t> bomb = Testing::ZipOfZeros("big.bin", c.Actual, c.Declared);
+    ASSERT_LT(bomb.size(), 2u << 20);
+    const std::string hash = Md5(bomb);
+    const std::vector<std::string> before = Tree(dir / "cache");
+    Testing::LogCapture log;
+    bool added = false;
+    size_t largest = 0;
+    uint64_t total = 0;
+    {
+      AllocationProbe::Scope probe;
+      added = cache.Add("Area", hash, bomb);
+      largest = probe.Largest();
+      total = probe.Total();
+    }
+    // Every request of the unpack together stays under the bound, so its
+    // peak does too; no single one is near an entry's size.
+    EXPECT_LE(largest, 1u << 20);
+    EXPECT_LT(total, MEMORY_BOUND);
+    if (c.Refusal == nullptr) {
+      EXPECT_TRUE(added);
+      EXPECT_EQ(fs::file_size(dir / "cache/Area/big.bin"), c.Actual);
+      EXPECT_EQ(dir.ReadText("cache/Area.hash"), hash);
+      EXPECT_EQ(Tree(dir / "cache"), (std::vector<std::string>{"Area", "Area.hash", "Area/big.bin", "Area/kept.txt"}));
+      continue;
+    }
+    EXPECT_FALSE(added);
+    EXPECT_EQ(Tree(dir / "cache"), before);
+    EXPECT_EQ(dir.ReadText("cache/Area.hash"), Md5(old));
+    size_t lines = 0;
+    for (const auto& t : log.Texts()) {
+      if (t.find("exception during add Area") == std::string::npos) continue;
+      ++lines;
+      EXPECT_NE(t.find(c.Refusal), std::string::npos) << t;
+    }
+    EXPECT_EQ(lines, 1u);
+  }
+}
+
+// What an unpack that never finished left is swept when the cache opens.
+TEST(ArchivesCache, UnfinishedUnpacksAreSweptOnOpen) {
+  Testing::TempFolder dir;
+  fs::create_directories(dir / "cache/.unpack-AbC123/sub");
+  dir.WriteText("cache/.unpack-AbC123/sub/half.bin", "half");
+  fs::create_directories(dir / "outside");
+  dir.WriteText("outside/victim.txt", "untouched");
+  fs::create_directory_symlink(dir / "outside", dir / "cache/.unpack-link");
+  ArchivesCache cache(dir / "cache");
+  EXPECT_FALSE(fs::exists(dir / "cache/.unpack-AbC123"));
+  EXPECT_EQ(dir.ReadText("outside/victim.txt"), "untouched");
 }
