@@ -16,6 +16,7 @@
 #include "core/MD5Helper.h"
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
+#include "log/setup/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/files/Files.h"
 #include "platform/files/PathGuard.h"
@@ -250,6 +251,22 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
   for (const std::string& folder : folders) present(folder, true);
   for (const std::string& file : files) present(file, false);
 
+  // The files this version replaces give their room back; what it adds
+  // must fit under the cap with everything else kept.
+  uint64_t replaced = 0;
+  for (const std::string& file : files) {
+    struct stat st {};
+    const std::string full = *target + "/" + file;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) replaced += static_cast<uint64_t>(st.st_size);
+  }
+  const uint64_t kept = KeptBytes();
+  const uint64_t cap = MaxKeptBytes();
+  const uint64_t after = (kept > replaced ? kept - replaced : 0) + total;
+  if (after > cap) {
+    throw std::runtime_error("refused, nothing unpacked: keeping it would take the archives to " + std::to_string(after) +
+                             " bytes, past their cap of " + std::to_string(cap));
+  }
+
   // Every entry streams, a chunk at a time, into a private folder beside
   // the archives (its sizes and checksums checked as it goes); only when all
   // of them have read whole do the files move into place, so a refused
@@ -278,8 +295,8 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
         if (Fd >= 0) ::close(Fd);
       }
     } fdHolder{fd};
-    zip.ReadTo(i, MAX_ENTRY_BYTES, [&](const uint8_t* data, size_t size) {
-      if (!WriteAll(fd, data, size)) throw std::runtime_error("can't write " + full);
+    zip.ReadTo(i, MAX_ENTRY_BYTES, [&](const uint8_t* piece, size_t pieceSize) {
+      if (!WriteAll(fd, piece, pieceSize)) throw std::runtime_error("can't write " + full);
     });
     fdHolder.Fd = -1;
     if (::close(fd) != 0) throw std::runtime_error("can't write " + full);
@@ -297,6 +314,24 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
     if (::rename(from.c_str(), to.c_str()) != 0) throw std::runtime_error("can't move " + from + " to " + to);
   }
   return true;
+}
+
+uint64_t ArchivesCache::MaxKeptBytes() const {
+  if (mMaxKeptBytes) return *mMaxKeptBytes;
+  const int32_t configured = Client::YALGameConfig::Data().archivesCacheMaxMiB;
+  return configured > 0 ? static_cast<uint64_t>(configured) * 1024 * 1024 : DEFAULT_MAX_KEPT_BYTES;
+}
+
+uint64_t ArchivesCache::KeptBytes() const {
+  uint64_t bytes = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(RootPath(), error), end; !error && it != end; it.increment(error)) {
+    std::error_code sizeError;
+    if (it->is_symlink(sizeError) || !it->is_regular_file(sizeError)) continue;
+    const uintmax_t size = it->file_size(sizeError);
+    if (!sizeError) bytes += size;
+  }
+  return bytes;
 }
 
 void ArchivesCache::OnPostInit() {

@@ -14,6 +14,7 @@
 #include "client/app/resources/FileCaches.h"
 #include "core/MD5Helper.h"
 #include "core/tests/AllocationProbe.h"
+#include "log/setup/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
@@ -258,4 +259,57 @@ TEST(ArchivesCache, UnfinishedUnpacksAreSweptOnOpen) {
   ArchivesCache cache(dir / "cache");
   EXPECT_FALSE(fs::exists(dir / "cache/.unpack-AbC123"));
   EXPECT_EQ(dir.ReadText("outside/victim.txt"), "untouched");
+}
+
+// The kept archives together stay under the cap: an archive that brings the
+// cache exactly to it is kept, one byte more is refused with one line and
+// nothing of it is written; a new version counts only what it adds.
+TEST(ArchivesCache, TheKeptArchivesStayUnderTheirCap) {
+  Testing::TempFolder dir;
+  ArchivesCache cache(dir / "cache");
+  const auto first = Zip({{"a.bin", std::string(1000, 'a')}});
+  ASSERT_TRUE(cache.Add("First", Md5(first), first));
+  const uint64_t kept = cache.KeptBytes();
+  // The archive's file and its hash file.
+  ASSERT_EQ(kept, 1000u + Md5(first).size());
+  const auto second = Zip({{"b.bin", std::string(500, 'b')}});
+  const uint64_t hashBytes = Md5(second).size();
+  struct Case {
+    const char* What;
+    uint64_t Cap;
+    bool Kept;
+  };
+  // The check counts the entries before the hash file is written.
+  const Case cases[] = {
+      {"at the cap", kept + 500, true},
+      {"one byte past it", kept + 499, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    cache.Delete("Second");
+    cache.SetMaxKeptBytes(c.Cap);
+    EXPECT_EQ(cache.MaxKeptBytes(), c.Cap);
+    Testing::LogCapture log;
+    EXPECT_EQ(cache.Add("Second", Md5(second), second), c.Kept);
+    EXPECT_EQ(fs::exists(dir / "cache/Second/b.bin"), c.Kept);
+    EXPECT_EQ(fs::exists(dir / "cache/Second.hash"), c.Kept);
+    EXPECT_EQ(cache.KeptBytes(), c.Kept ? kept + 500 + hashBytes : kept);
+    size_t lines = 0;
+    for (const auto& t : log.Texts()) lines += t.find("past their cap of " + std::to_string(c.Cap)) != std::string::npos;
+    EXPECT_EQ(lines, c.Kept ? 0u : 1u);
+  }
+  // A new version of a kept archive gives back the room of the files it
+  // replaces.
+  cache.SetMaxKeptBytes(cache.KeptBytes());
+  const auto again = Zip({{"a.bin", std::string(1000, 'c')}});
+  EXPECT_TRUE(cache.Add("First", Md5(again), again));
+  // Without a figure of its own the cache takes the configuration's, else
+  // its default.
+  cache.SetMaxKeptBytes(std::nullopt);
+  const int32_t configured = Client::YALGameConfig::Data().archivesCacheMaxMiB;
+  Client::YALGameConfig::Data().archivesCacheMaxMiB = 3;
+  EXPECT_EQ(cache.MaxKeptBytes(), 3u << 20);
+  Client::YALGameConfig::Data().archivesCacheMaxMiB = 0;
+  EXPECT_EQ(cache.MaxKeptBytes(), ArchivesCache::DEFAULT_MAX_KEPT_BYTES);
+  Client::YALGameConfig::Data().archivesCacheMaxMiB = configured;
 }
