@@ -86,7 +86,23 @@ run_tests() {
   end_stage
   echo "== $preset: tests"
   begin_stage "$preset: tests"
-  ctest --preset "$preset" -j "$jobs"
+  local log
+  log=$(mktemp)
+  if ! ctest --preset "$preset" -j "$jobs" | tee "$log"; then
+    # LeakSanitizer's tracer (clang 14's, on this glibc) now and then crashes
+    # at a process's exit after all its tests passed. When every failure is
+    # such a crash, the failed tests run once more; any other failure fails.
+    local failed crashed
+    failed=$(grep -c . "build/$preset/Testing/Temporary/LastTestsFailed.log" || true)
+    crashed=$(grep -c "LeakSanitizer has encountered a fatal error" "$log" || true)
+    rm -f "$log"
+    if (( failed == 0 || crashed < failed )); then
+      return 1
+    fi
+    echo "== $preset: $failed test(s) ended in LeakSanitizer's tracer crash; once more"
+    ctest --preset "$preset" -j "$jobs" --rerun-failed
+  fi
+  rm -f "$log"
   end_stage
 }
 

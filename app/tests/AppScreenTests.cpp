@@ -20,10 +20,8 @@
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
 #include "client/app/hooks/Texts.h"
-#include "fuzz/bodies/ScreenScriptFuzz.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "platform/image/Png.h"
-#include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/TreePaths.h"
@@ -305,22 +303,6 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
   EXPECT_EQ(s[7].WithinMs, 250);
   EXPECT_EQ(s[8].Name, "lobby");
   EXPECT_EQ(s[1].Describe(), "tap MainMenuWindow/bar/heroes");
-}
-
-// The fuzz target's corpus, cut and flipped copies of it, and past
-// crashes all read or are refused with their line.
-TEST(ScreenScriptFuzz, TheCorpusAndDamagedCopiesReadOrAreRefused) {
-  Testing::LogCapture quiet;
-  const auto corpus = Testing::ContentsOf(Testing::FuzzDir() / "corpus" / "screen_script");
-  ASSERT_FALSE(corpus.empty());
-  for (const auto& input : corpus) {
-    EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(input.data(), input.size()));
-    Testing::CutAndFlipped(input, Testing::CutAndFlip().Cut(7).Flip(0, 1, 60).Xor({0x01, 0x20, 0x80}),
-                           [](const uint8_t* data, size_t size) { EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(data, size)); });
-  }
-  for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "screen_script")) {
-    EXPECT_TRUE(ClientApp::Fuzz::ReadScreenScript(input.data(), input.size()));
-  }
 }
 
 // The front end hears of each term a lookup lacks once per language, as

@@ -43,7 +43,9 @@ TEST(PackagerArchives, EachArchiveHoldsItsFilesUnderTheirNamesRelativeToIt) {
             (std::vector<std::string>{"Rules.bytes"}));
   Platform::Archive::ZipArchiveReader other(out.Server.at("Archives/Assets/Other.zip"));
   for (size_t i = 0; i < other.Entries().size(); ++i) {
-    if (other.Entries()[i].Name == "View/SceneTemplates.bytes") EXPECT_EQ(other.Read(i, 1 << 20), Bytes("templates"));
+    if (other.Entries()[i].Name == "View/SceneTemplates.bytes") {
+      EXPECT_EQ(other.Read(i, 1 << 20), Bytes("templates"));
+    }
   }
 }
 

@@ -339,8 +339,8 @@ TEST(HeroSelection, TheHeroesScreenAsAPicture) {
   // The second (not owned) shows its card under the curtain, beside its
   // picture; the cells are 16 apart.
   auto over = [](Color top, Color under) {
-    auto f = [&](uint8_t t, uint8_t u) { return static_cast<uint8_t>((t * top.a + u * (255 - top.a) + 127) / 255); };
-    return Color::Rgb(f(top.r, under.r), f(top.g, under.g), f(top.b, under.b));
+    auto blend = [&](uint8_t t, uint8_t u) { return static_cast<uint8_t>((t * top.a + u * (255 - top.a) + 127) / 255); };
+    return Color::Rgb(blend(top.r, under.r), blend(top.g, under.g), blend(top.b, under.b));
   };
   const float second = view->rect.x + cell->rect.w + 16.0f;
   const Color card = over(*curtain->color, *cell->color);

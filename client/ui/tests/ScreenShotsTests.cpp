@@ -193,7 +193,9 @@ std::vector<Scene> Scenes() {
       rig.Run(0.3f);
       rig.Manager().Close(WindowList::GenericOffer, true);
       rig.Run(0.3f);
-      if (!tap.empty()) ASSERT_TRUE(rig.Ui().Tap(tap)) << tap;
+      if (!tap.empty()) {
+        ASSERT_TRUE(rig.Ui().Tap(tap)) << tap;
+      }
     };
   };
   s.push_back({"Store", lobbyThen("MainMenuWindow/bar/store"), {"BankWindow/close"}, {"BankWindow/top/header"}});
