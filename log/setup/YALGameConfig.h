@@ -98,7 +98,8 @@ namespace Client {
   X(std::string, configPublicKey, false)                   \
   X(std::string, tlsPinnedKeys, false)                     \
   X(bool, useSystemCertificates, false)                    \
-  X(bool, allowPlainMetaConnection, false)
+  X(bool, allowPlainMetaConnection, false)                 \
+  X(int32_t, archivesCacheMaxMiB, false)
 
 // type, member name (the JSON key), preference key.
 #define YAL_GAME_CONFIG_PREFS(X)                                         \

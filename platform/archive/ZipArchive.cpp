@@ -198,4 +198,40 @@ std::vector<uint8_t> ZipArchiveReader::Read(size_t index, uint64_t maxBytes) con
   return out;
 }
 
+void ZipArchiveReader::ReadTo(size_t index, uint64_t maxBytes, const std::function<void(const uint8_t*, size_t)>& sink) const {
+  if (index >= mEntries.size()) throw std::runtime_error("zip: no such entry");
+  const Entry& e = mEntries[index];
+  if (e.Size > maxBytes) throw std::runtime_error("zip: entry \"" + e.Name + "\" is larger than allowed");
+  zip_file_t* file = zip_fopen_index(mState->Archive, index, 0);
+  if (file == nullptr) {
+    throw std::runtime_error("zip: entry \"" + e.Name + "\" cannot be opened: " + zip_strerror(mState->Archive));
+  }
+  struct FileHolder {
+    zip_file_t* File;
+    ~FileHolder() {
+      if (File != nullptr) zip_fclose(File);
+    }
+  } holder{file};
+  std::vector<uint8_t> chunk(STREAM_CHUNK_BYTES);
+  uint64_t done = 0;
+  for (;;) {
+    // One byte more than the declared rest, so that an entry which inflates
+    // past its size shows itself without being inflated further.
+    const uint64_t rest = e.Size - done;
+    const size_t want = rest >= chunk.size() ? chunk.size() : static_cast<size_t>(rest) + 1;
+    const zip_int64_t n = zip_fread(file, chunk.data(), want);
+    if (n < 0) throw std::runtime_error("zip: entry \"" + e.Name + "\" is damaged");
+    if (n == 0) break;
+    if (static_cast<uint64_t>(n) > rest) {
+      throw std::runtime_error("zip: entry \"" + e.Name + "\" inflates past its declared size of " + std::to_string(e.Size) +
+                               " bytes");
+    }
+    sink(chunk.data(), static_cast<size_t>(n));
+    done += static_cast<uint64_t>(n);
+  }
+  holder.File = nullptr;
+  const int closed = zip_fclose(file);
+  if (done != e.Size || closed != 0) throw std::runtime_error("zip: entry \"" + e.Name + "\" is damaged");
+}
+
 }  // namespace Platform::Archive

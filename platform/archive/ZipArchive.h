@@ -3,6 +3,7 @@
 // Writes zip archives (deflated entries) through libzip.
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +70,14 @@ class ZipArchiveReader {
   // The entry's uncompressed bytes; throws when it holds more than
   // `maxBytes` or does not read.
   std::vector<uint8_t> Read(size_t index, uint64_t maxBytes) const;
+  // The most bytes of an entry held at once while it streams.
+  static constexpr size_t STREAM_CHUNK_BYTES = 64 * 1024;
+  // Hands the entry's uncompressed bytes to `sink` in pieces of at most
+  // STREAM_CHUNK_BYTES, so memory stays bounded whatever the entry holds.
+  // Throws before reading when the declared size passes `maxBytes`, and as
+  // soon as the data inflates past its declared size, reads short or fails
+  // its checksum; the sink never sees a byte past the declared size.
+  void ReadTo(size_t index, uint64_t maxBytes, const std::function<void(const uint8_t*, size_t)>& sink) const;
   // The index of the entry of that name, or -1.
   int64_t Find(const std::string& name) const;
 

@@ -1,5 +1,6 @@
 // The headless asset layers: bundles of typed assets, fonts, built-in
 // resources, the zip reader's bounds, the path guard and the URL helpers.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/resources/BuiltInResources.h"
 #include "platform/web/WebRequest.h"
 #include "testing/TempFolder.h"
+#include "testing/ZipBomb.h"
 
 using Platform::Bundles::AssetBundle;
 using Platform::Bundles::AssetBundleRequest;
@@ -130,6 +132,59 @@ TEST(ZipArchiveReader, ReadsAreBoundedAndDamageIsAnError) {
     EXPECT_THROW(broken.Read(0, 1000), std::runtime_error);
   } catch (const std::runtime_error&) {
     SUCCEED() << "refused when opened";
+  }
+}
+
+// Streamed reads hand out at most one chunk at a time whatever the entry
+// holds, and never a byte past what the directory declares: a gigabyte of
+// zeros declared as a kilobyte stops within the first chunk.
+TEST(ZipArchiveReader, StreamedReadsStayWithinOneChunkAndTheDeclaredSize) {
+  constexpr uint64_t GiB = 1ull << 30;
+  constexpr size_t CHUNK = Platform::Archive::ZipArchiveReader::STREAM_CHUNK_BYTES;
+  struct Case {
+    const char* What;
+    uint64_t Actual;
+    uint64_t Declared;
+    uint64_t MaxBytes;
+    bool Accepted;
+    const char* Refusal;
+  };
+  const Case cases[] = {
+      {"an honest entry past 64 MiB streams whole", 80ull << 20, 80ull << 20, GiB, true, ""},
+      {"a gigabyte declared as a kilobyte", GiB, 1024, GiB, false, "inflates past its declared size of 1024 bytes"},
+      {"a gigabyte declared as nothing", GiB, 0, GiB, false, "inflates past its declared size of 0 bytes"},
+      {"one byte more than declared", CHUNK + 1, CHUNK, GiB, false, "inflates past its declared size"},
+      {"an honest gigabyte past the reader's bound", GiB, GiB, GiB - 1, false, "is larger than allowed"},
+      {"fewer bytes than declared", 1000, 5000, GiB, false, "is damaged"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::vector<uint8_t> bytes = Testing::ZipOfZeros("bomb.bin", c.Actual, c.Declared);
+    EXPECT_LT(bytes.size(), 2u << 20);
+    Platform::Archive::ZipArchiveReader zip(bytes);
+    uint64_t seen = 0;
+    size_t largest = 0;
+    bool allZero = true;
+    const auto sink = [&](const uint8_t* data, size_t size) {
+      seen += size;
+      largest = std::max(largest, size);
+      for (size_t i = 0; i < size; ++i) allZero = allZero && data[i] == 0;
+    };
+    if (c.Accepted) {
+      zip.ReadTo(0, c.MaxBytes, sink);
+      EXPECT_EQ(seen, c.Actual);
+    } else {
+      try {
+        zip.ReadTo(0, c.MaxBytes, sink);
+        ADD_FAILURE() << "not refused";
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(c.Refusal), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"bomb.bin\""), std::string::npos) << e.what();
+      }
+      EXPECT_LE(seen, c.Declared);
+    }
+    EXPECT_LE(largest, CHUNK);
+    EXPECT_TRUE(allZero);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "core/MD5Helper.h"
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
+#include "log/setup/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/files/Files.h"
 #include "platform/files/PathGuard.h"
@@ -80,21 +81,23 @@ namespace {
 
 bool MakeCacheFolders(const std::string& path) { return Platform::Files::MakePrivateFolders(path); }
 
-// The whole file; a link in its place is not followed.
-bool WriteCacheFile(const std::string& path, const uint8_t* data, size_t size) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return false;
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
   size_t done = 0;
   while (done < size) {
     const ssize_t n = ::write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ::close(fd);
-      return false;
-    }
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return ::close(fd) == 0;
+  return true;
+}
+
+// The whole file; a link in its place is not followed.
+bool WriteCacheFile(const std::string& path, const uint8_t* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, data, size);
+  return ::close(fd) == 0 && written;
 }
 
 // An archive name: a plain relative path (it may hold folders).
@@ -225,11 +228,6 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
       throw std::runtime_error("entry refused, nothing unpacked: \"" + folder + "\" is a file and a folder");
     }
   }
-  // Every entry is read (sizes and checksums checked) before anything is written.
-  std::vector<std::vector<uint8_t>> contents(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!entries[i].IsDirectory) contents[i] = zip.Read(i, MAX_ENTRY_BYTES);
-  }
   // What an older version (or anyone else) left in the folder may not lead
   // out of it or stand in the way: the archive's folder lies inside the
   // cache, no link lies on an entry's way, and no folder stands where a file
@@ -253,6 +251,56 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
   for (const std::string& folder : folders) present(folder, true);
   for (const std::string& file : files) present(file, false);
 
+  // The files this version replaces give their room back; what it adds
+  // must fit under the cap with everything else kept.
+  uint64_t replaced = 0;
+  for (const std::string& file : files) {
+    struct stat st {};
+    const std::string full = *target + "/" + file;
+    if (::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) replaced += static_cast<uint64_t>(st.st_size);
+  }
+  const uint64_t kept = KeptBytes();
+  const uint64_t cap = MaxKeptBytes();
+  const uint64_t after = (kept > replaced ? kept - replaced : 0) + total;
+  if (after > cap) {
+    throw std::runtime_error("refused, nothing unpacked: keeping it would take the archives to " + std::to_string(after) +
+                             " bytes, past their cap of " + std::to_string(cap));
+  }
+
+  // Every entry streams, a chunk at a time, into a private folder beside
+  // the archives (its sizes and checksums checked as it goes); only when all
+  // of them have read whole do the files move into place, so a refused
+  // archive leaves nothing behind and the old version stays.
+  std::string staging = RootPath() + "/" + STAGING_PREFIX + "XXXXXX";
+  if (::mkdtemp(staging.data()) == nullptr) throw std::runtime_error("can't create a folder to unpack into");
+  struct StagingHolder {
+    std::string Path;
+    ~StagingHolder() {
+      std::error_code ignored;
+      fs::remove_all(Path, ignored);
+    }
+  } stagingHolder{staging};
+  for (const std::string& folder : folders) {
+    const std::string full = staging + "/" + folder;
+    if (::mkdir(full.c_str(), 0700) != 0) throw std::runtime_error("can't create " + full);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].IsDirectory) continue;
+    const std::string full = staging + "/" + relatives[i];
+    const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("can't write " + full);
+    struct FdHolder {
+      int Fd;
+      ~FdHolder() {
+        if (Fd >= 0) ::close(Fd);
+      }
+    } fdHolder{fd};
+    zip.ReadTo(i, MAX_ENTRY_BYTES, [&](const uint8_t* piece, size_t pieceSize) {
+      if (!WriteAll(fd, piece, pieceSize)) throw std::runtime_error("can't write " + full);
+    });
+    fdHolder.Fd = -1;
+    if (::close(fd) != 0) throw std::runtime_error("can't write " + full);
+  }
   fs::create_directories(*target);
   // A folder's name sorts before the names inside it.
   for (const std::string& folder : folders) {
@@ -261,11 +309,41 @@ bool ArchivesCache::OnAddData(const std::string& name, const std::vector<uint8_t
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     if (entries[i].IsDirectory) continue;
-    const std::string full = *target + "/" + relatives[i];
-    if (!WriteCacheFile(full, contents[i].data(), contents[i].size())) throw std::runtime_error("can't write " + full);
-    std::vector<uint8_t>().swap(contents[i]);
+    const std::string from = staging + "/" + relatives[i];
+    const std::string to = *target + "/" + relatives[i];
+    if (::rename(from.c_str(), to.c_str()) != 0) throw std::runtime_error("can't move " + from + " to " + to);
   }
   return true;
+}
+
+uint64_t ArchivesCache::MaxKeptBytes() const {
+  if (mMaxKeptBytes) return *mMaxKeptBytes;
+  const int32_t configured = Client::YALGameConfig::Data().archivesCacheMaxMiB;
+  return configured > 0 ? static_cast<uint64_t>(configured) * 1024 * 1024 : DEFAULT_MAX_KEPT_BYTES;
+}
+
+uint64_t ArchivesCache::KeptBytes() const {
+  uint64_t bytes = 0;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(RootPath(), error), end; !error && it != end; it.increment(error)) {
+    std::error_code sizeError;
+    if (it->is_symlink(sizeError) || !it->is_regular_file(sizeError)) continue;
+    const uintmax_t size = it->file_size(sizeError);
+    if (!sizeError) bytes += size;
+  }
+  return bytes;
+}
+
+void ArchivesCache::OnPostInit() {
+  // Folders of unpacks a past run did not finish.
+  std::error_code error;
+  for (fs::directory_iterator it(RootPath(), error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.rfind(STAGING_PREFIX, 0) == 0 && it->is_directory(error) && !it->is_symlink(error)) {
+      std::error_code ignored;
+      fs::remove_all(it->path(), ignored);
+    }
+  }
 }
 
 const Platform::Archive::ZipReadOptions& ArchivesCache::readOptions() {

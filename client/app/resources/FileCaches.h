@@ -9,8 +9,11 @@
 // Archives come from outside, so they are checked before anything is
 // written: the MD5 of the bytes must equal the index's hash, every entry
 // name must be a plain relative path that stays inside the archive's
-// folder, and the sizes must be within bounds. An archive that fails any
-// check is refused whole: nothing is written and the old version stays.
+// folder, and the sizes must be within bounds. Entries stream to disk a
+// chunk at a time, so an unpack's memory is bounded whatever the archive
+// holds; an entry that inflates past its declared size is refused as soon
+// as it does. An archive that fails any check is refused whole: nothing is
+// left behind and the old version stays.
 
 #include <cstdint>
 #include <memory>
@@ -93,6 +96,11 @@ class ArchivesCache final : public AbstractCache {
   static constexpr uint64_t MAX_ENTRIES = 100000;
   static constexpr uint64_t MAX_ENTRY_BYTES = 256ull * 1024 * 1024;
   static constexpr uint64_t MAX_TOTAL_BYTES = 1024ull * 1024 * 1024;
+  // What all kept archives may take on disk together, unless the
+  // configuration's archivesCacheMaxMiB (when above zero) says otherwise.
+  static constexpr uint64_t DEFAULT_MAX_KEPT_BYTES = 4096ull * 1024 * 1024;
+  // The folders an unpack streams into before its files move into place.
+  static constexpr const char* STAGING_PREFIX = ".unpack-";
 
   // The persistent data path + "/ArchivesCache"; none without a data folder.
   static std::optional<std::string> ROOT_PATH();
@@ -102,10 +110,21 @@ class ArchivesCache final : public AbstractCache {
   // The folder of the unpacked archive; none for a name that may not be used.
   std::optional<std::string> GetPathForName(const std::string& name) const;
   std::string TypeName() const override { return "ArchivesCache"; }
+  // The cap on what the kept archives take together: the figure set here,
+  // else the configured one, else DEFAULT_MAX_KEPT_BYTES. An archive whose
+  // unpacked entries would take the cache past it is refused whole.
+  uint64_t MaxKeptBytes() const;
+  void SetMaxKeptBytes(std::optional<uint64_t> bytes) { mMaxKeptBytes = bytes; }
+  // The bytes of every file under the cache's folder (links not followed).
+  uint64_t KeptBytes() const;
 
  protected:
+  void OnPostInit() override;
   void OnDelete(const std::string& name) override;
   bool OnAddData(const std::string& name, const std::vector<uint8_t>& data) override;
+
+ private:
+  std::optional<uint64_t> mMaxKeptBytes;
 };
 
 class ResourceFilesCache {

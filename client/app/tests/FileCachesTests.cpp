@@ -13,9 +13,12 @@
 
 #include "client/app/resources/FileCaches.h"
 #include "core/MD5Helper.h"
+#include "core/tests/AllocationProbe.h"
+#include "log/setup/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/ZipBomb.h"
 
 using Client::Resources::ArchivesCache;
 using Client::Resources::ResourceFilesCache;
@@ -178,4 +181,135 @@ TEST(ArchivesCache, WhatItRefusesItRefusesWhole) {
     for (const auto& t : log.Texts()) logged |= t.find("exception during add Area") != std::string::npos;
     EXPECT_TRUE(logged);
   }
+}
+
+// An unpack holds one chunk of an entry at a time, whatever the archive: an
+// honest entry larger than the whole memory bound lands on disk with every
+// request small, and a zip bomb (a gigabyte of zeros in a megabyte, declared
+// small, or declared past the entry bound) is refused with one line, leaving
+// no file, no unpack folder and the old version in place.
+TEST(ArchivesCache, UnpacksStreamWithinTheMemoryBoundAndBombsLeaveNothing) {
+  constexpr uint64_t MEMORY_BOUND = 64ull << 20;
+  constexpr uint64_t GiB = 1ull << 30;
+  struct Case {
+    const char* What;
+    uint64_t Actual;
+    uint64_t Declared;
+    const char* Refusal;  // none: accepted
+  };
+  const Case cases[] = {
+      {"an honest entry past the memory bound", 80ull << 20, 80ull << 20, nullptr},
+      {"a gigabyte declared as a kilobyte", GiB, 1024, "inflates past its declared size of 1024 bytes"},
+      {"a gigabyte declared as a gigabyte", GiB, GiB, "is larger than allowed"},
+      {"one entry at the entry bound, declared one byte short", ArchivesCache::MAX_ENTRY_BYTES,
+       ArchivesCache::MAX_ENTRY_BYTES - 1, "inflates past its declared size"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    Testing::TempFolder dir;
+    ArchivesCache cache(dir / "cache");
+    const auto old = Zip({{"kept.txt", "kept"}});
+    ASSERT_TRUE(cache.Add("Area", Md5(old), old));
+    const std::vector<uint8_t> bomb = Testing::ZipOfZeros("big.bin", c.Actual, c.Declared);
+    ASSERT_LT(bomb.size(), 2u << 20);
+    const std::string hash = Md5(bomb);
+    const std::vector<std::string> before = Tree(dir / "cache");
+    Testing::LogCapture log;
+    bool added = false;
+    size_t largest = 0;
+    uint64_t total = 0;
+    {
+      AllocationProbe::Scope probe;
+      added = cache.Add("Area", hash, bomb);
+      largest = probe.Largest();
+      total = probe.Total();
+    }
+    // Every request of the unpack together stays under the bound, so its
+    // peak does too; no single one is near an entry's size.
+    EXPECT_LE(largest, 1u << 20);
+    EXPECT_LT(total, MEMORY_BOUND);
+    if (c.Refusal == nullptr) {
+      EXPECT_TRUE(added);
+      EXPECT_EQ(fs::file_size(dir / "cache/Area/big.bin"), c.Actual);
+      EXPECT_EQ(dir.ReadText("cache/Area.hash"), hash);
+      EXPECT_EQ(Tree(dir / "cache"), (std::vector<std::string>{"Area", "Area.hash", "Area/big.bin", "Area/kept.txt"}));
+      continue;
+    }
+    EXPECT_FALSE(added);
+    EXPECT_EQ(Tree(dir / "cache"), before);
+    EXPECT_EQ(dir.ReadText("cache/Area.hash"), Md5(old));
+    size_t lines = 0;
+    for (const auto& t : log.Texts()) {
+      if (t.find("exception during add Area") == std::string::npos) continue;
+      ++lines;
+      EXPECT_NE(t.find(c.Refusal), std::string::npos) << t;
+    }
+    EXPECT_EQ(lines, 1u);
+  }
+}
+
+// What an unpack that never finished left is swept when the cache opens.
+TEST(ArchivesCache, UnfinishedUnpacksAreSweptOnOpen) {
+  Testing::TempFolder dir;
+  fs::create_directories(dir / "cache/.unpack-AbC123/sub");
+  dir.WriteText("cache/.unpack-AbC123/sub/half.bin", "half");
+  fs::create_directories(dir / "outside");
+  dir.WriteText("outside/victim.txt", "untouched");
+  fs::create_directory_symlink(dir / "outside", dir / "cache/.unpack-link");
+  ArchivesCache cache(dir / "cache");
+  EXPECT_FALSE(fs::exists(dir / "cache/.unpack-AbC123"));
+  EXPECT_EQ(dir.ReadText("outside/victim.txt"), "untouched");
+}
+
+// The kept archives together stay under the cap: an archive that brings the
+// cache exactly to it is kept, one byte more is refused with one line and
+// nothing of it is written; a new version counts only what it adds.
+TEST(ArchivesCache, TheKeptArchivesStayUnderTheirCap) {
+  Testing::TempFolder dir;
+  ArchivesCache cache(dir / "cache");
+  const auto first = Zip({{"a.bin", std::string(1000, 'a')}});
+  ASSERT_TRUE(cache.Add("First", Md5(first), first));
+  const uint64_t kept = cache.KeptBytes();
+  // The archive's file and its hash file.
+  ASSERT_EQ(kept, 1000u + Md5(first).size());
+  const auto second = Zip({{"b.bin", std::string(500, 'b')}});
+  const uint64_t hashBytes = Md5(second).size();
+  struct Case {
+    const char* What;
+    uint64_t Cap;
+    bool Kept;
+  };
+  // The check counts the entries before the hash file is written.
+  const Case cases[] = {
+      {"at the cap", kept + 500, true},
+      {"one byte past it", kept + 499, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    cache.Delete("Second");
+    cache.SetMaxKeptBytes(c.Cap);
+    EXPECT_EQ(cache.MaxKeptBytes(), c.Cap);
+    Testing::LogCapture log;
+    EXPECT_EQ(cache.Add("Second", Md5(second), second), c.Kept);
+    EXPECT_EQ(fs::exists(dir / "cache/Second/b.bin"), c.Kept);
+    EXPECT_EQ(fs::exists(dir / "cache/Second.hash"), c.Kept);
+    EXPECT_EQ(cache.KeptBytes(), c.Kept ? kept + 500 + hashBytes : kept);
+    size_t lines = 0;
+    for (const auto& t : log.Texts()) lines += t.find("past their cap of " + std::to_string(c.Cap)) != std::string::npos;
+    EXPECT_EQ(lines, c.Kept ? 0u : 1u);
+  }
+  // A new version of a kept archive gives back the room of the files it
+  // replaces.
+  cache.SetMaxKeptBytes(cache.KeptBytes());
+  const auto again = Zip({{"a.bin", std::string(1000, 'c')}});
+  EXPECT_TRUE(cache.Add("First", Md5(again), again));
+  // Without a figure of its own the cache takes the configuration's, else
+  // its default.
+  cache.SetMaxKeptBytes(std::nullopt);
+  const int32_t configured = Client::YALGameConfig::Data().archivesCacheMaxMiB;
+  Client::YALGameConfig::Data().archivesCacheMaxMiB = 3;
+  EXPECT_EQ(cache.MaxKeptBytes(), 3u << 20);
+  Client::YALGameConfig::Data().archivesCacheMaxMiB = 0;
+  EXPECT_EQ(cache.MaxKeptBytes(), ArchivesCache::DEFAULT_MAX_KEPT_BYTES);
+  Client::YALGameConfig::Data().archivesCacheMaxMiB = configured;
 }

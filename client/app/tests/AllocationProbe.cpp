@@ -1,0 +1,2 @@
+// The allocation operators behind AllocationProbe::Scope for this executable.
+#include "core/tests/AllocationProbeOperators.h"
