@@ -104,7 +104,7 @@ same_bytes("${WORK}/balance.out" "${WORK}/balance-merged.out" "the balance list'
 # Bad arguments: exit 2.
 refused(2 k-out-of-range "--shard 3/3: the shards of 3 are numbered 0 to 2" ${grid} --shard 3/3 --out "${WORK}/x.grid")
 refused(2 no-shards "--shard 0/0: a grid is cut into at least 1 shard" ${grid} --shard 0/0 --out "${WORK}/x.grid")
-refused(2 not-a-spec "--shard needs K/N" ${grid} --shard two --out "${WORK}/x.grid")
+refused(2 not-a-shard "--shard needs K/N" ${grid} --shard two --out "${WORK}/x.grid")
 refused(2 no-out "--shard needs --out FILE" ${grid} --shard 0/2)
 refused(2 no-clock "--shard needs --clock" --async-test "${SOURCE}/content/AsyncTest/WardenBlades.xml" --shard 0/2
         --out "${WORK}/x.grid")

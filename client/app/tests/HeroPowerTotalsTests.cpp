@@ -35,14 +35,14 @@ using Batch = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 // ones among them, and one no table has.
 const std::vector<int16_t> kParameters = {1, 2, 3, 4, 5, 7, 9, 10, 12, 99};
 
-struct RuneSpec {
+struct RuneRecipe {
   int32_t id;
   int16_t grade;
   int16_t level;
   std::vector<int32_t> rows;
 };
 
-struct PieceSpec {
+struct PieceRecipe {
   int32_t id;
   int16_t desc;
   int16_t level;
@@ -61,25 +61,25 @@ std::unique_ptr<ItemUpdateContainer> Hero(int32_t id, int16_t grade, int16_t lev
                                                                 equipments, std::nullopt, 0, skinId));
 }
 
-std::unique_ptr<ItemUpdateContainer> Piece(const PieceSpec& spec, int32_t owner) {
+std::unique_ptr<ItemUpdateContainer> Piece(const PieceRecipe& recipe, int32_t owner) {
   std::unique_ptr<BaseEquipmentItemClient> piece;
-  if (spec.desc == HeroTables::kWeapon) {
-    piece = std::make_unique<WeaponItem>(ItemID(spec.id), spec.desc, spec.level, int16_t(1), ItemID(owner),
+  if (recipe.desc == HeroTables::kWeapon) {
+    piece = std::make_unique<WeaponItem>(ItemID(recipe.id), recipe.desc, recipe.level, int16_t(1), ItemID(owner),
                                          std::nullopt, 0);
   } else {
-    piece = std::make_unique<DefaultEquipmentItemClient>(ItemID(spec.id), spec.desc, spec.level, int16_t(1),
+    piece = std::make_unique<DefaultEquipmentItemClient>(ItemID(recipe.id), recipe.desc, recipe.level, int16_t(1),
                                                          ItemID(owner), std::nullopt, 0);
   }
-  piece->LevelRpgParamInfoIndexes = spec.rows;
-  for (const auto& slot : spec.slots) {
+  piece->LevelRpgParamInfoIndexes = recipe.rows;
+  for (const auto& slot : recipe.slots) {
     piece->InsertedRunes.push_back(slot ? std::optional<ItemID>(ItemID(*slot)) : std::nullopt);
   }
   return ItemUpdateContainer::Update(std::move(piece));
 }
 
-std::unique_ptr<ItemUpdateContainer> Rune(const RuneSpec& spec, int32_t piece) {
-  return ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(ItemID(spec.id), HeroTables::kRune, spec.level,
-                                                                      spec.grade, 0, spec.rows, ItemID(piece)));
+std::unique_ptr<ItemUpdateContainer> Rune(const RuneRecipe& recipe, int32_t piece) {
+  return ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(ItemID(recipe.id), HeroTables::kRune, recipe.level,
+                                                                      recipe.grade, 0, recipe.rows, ItemID(piece)));
 }
 
 std::unique_ptr<ItemUpdateContainer> Skin(int32_t id) {
@@ -102,8 +102,8 @@ struct Layout {
   int16_t grade;
   int16_t level;
   bool skin;
-  std::vector<PieceSpec> pieces;
-  std::vector<RuneSpec> runes;
+  std::vector<PieceRecipe> pieces;
+  std::vector<RuneRecipe> runes;
 };
 
 TEST_F(HeroPowerTotalsTest, EveryTotalIsTheProvidersToTheBit) {
@@ -129,13 +129,13 @@ TEST_F(HeroPowerTotalsTest, EveryTotalIsTheProvidersToTheBit) {
     Inv().Clear();
     Batch batch;
     std::vector<int32_t> worn;
-    for (const PieceSpec& piece : layout.pieces) {
+    for (const PieceRecipe& piece : layout.pieces) {
       worn.push_back(piece.id);
       batch.push_back(Piece(piece, 1));
     }
     // A piece the hero wears but the inventory lacks.
     if (layout.name == "MissingPieceAndMissingRune") worn.insert(worn.begin(), 66);
-    for (const RuneSpec& rune : layout.runes) batch.push_back(Rune(rune, 0));
+    for (const RuneRecipe& rune : layout.runes) batch.push_back(Rune(rune, 0));
     if (layout.skin) batch.push_back(Skin(90));
     batch.push_back(Hero(1, layout.grade, layout.level, worn, layout.skin ? std::optional<int32_t>(90) : std::nullopt));
     Apply(std::move(batch));
