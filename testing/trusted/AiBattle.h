@@ -217,7 +217,8 @@ inline std::vector<uint8_t> WriteAlgorithms() {
     record.TargetDDataId = 0;
     record.IsMaterial = material;
     record.ActionList.emplace(std::vector<AlgorithmID>{data.Add(16, onTarget)});
-    return create(7, data.Add(148, record), flightContext());
+    const AlgorithmID dispatched = data.Add(148, record);
+    return create(7, dispatched, flightContext());
   };
   ability(kMelee, "melee", chase(false), 300, kMeleeDamage);
   ability(kShot, "shot", chase(true), 1000, kShotDamage);

@@ -111,6 +111,8 @@ inline RigOptions Options() {
 // temporary folder and installed from the file read back. Each ability
 // creates one status on its primal target (or its caster) at once; the
 // cast context holds [0] the primal target, [1] the caster, [2] the anchor.
+// Records take their ids in the order they are added, and the compiler picks
+// the order of a call's arguments: a call adds at most one record in them.
 class AbilityFile {
  public:
   AbilityFile() {
@@ -371,7 +373,8 @@ inline void AddBlink(AbilityFile& file, int32_t ability) {
   // target and lifetime.
   blink.TrajectoryProviderId = 4;
   blink.Offset = DeltaTime(0);
-  file.AddAbility(ability, file.Data().Add(142, blink), file.SourcesContext({2, 0}, {file.Data().Add(36, line)}));
+  const AlgorithmID status = file.Data().Add(142, blink);
+  file.AddAbility(ability, status, file.SourcesContext({2, 0}, {file.Data().Add(36, line)}));
 }
 
 // The caster's own stasis, 1,000 ms.
@@ -402,7 +405,8 @@ inline void AddControllerStrategy(AbilityFile& file, int32_t ability, bool charm
   status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
   status.Flags = Bit(StatusFlags::Control) | Bit(StatusFlags::FearCharmTaunt);
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{file.Continuous(charm ? 44 : 45, impact)});
-  file.AddAbility(ability, file.Data().Add(141, status), file.CopyingContext({1}));
+  const AlgorithmID created = file.Data().Add(141, status);
+  file.AddAbility(ability, created, file.CopyingContext({1}));
 }
 
 // A summon of description 8 on the caster's side at the cast position,
@@ -429,7 +433,8 @@ inline void AddSummon(AbilityFile& file, int32_t ability) {
   status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
   status.MaxStackCount = Rune<ByteRuneStaticData>({uint8_t(0)});
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{file.Instant(94, summon, 0)});
-  file.AddAbility(ability, file.Data().Add(141, status), file.SourcesContext({0}, {file.Data().Add(32, point)}));
+  const AlgorithmID created = file.Data().Add(141, status);
+  file.AddAbility(ability, created, file.SourcesContext({0}, {file.Data().Add(32, point)}));
 }
 
 // Every record above, abilities 301 to 307, and those on the cast's unit

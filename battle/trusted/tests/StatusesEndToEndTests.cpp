@@ -378,7 +378,8 @@ TEST_F(StatusesEndToEnd, ACharmCastAtAUnitReachesItThroughADispatchWithoutHelp) 
   dispatch.TrajectoryProviderId = 5;
   dispatch.TargetDDataId = 0;
   dispatch.ActionList = std::vector<AlgorithmID>{data.Add(16, hit)};
-  File.AddAbility(308, data.Add(145, dispatch), File.SourcesContext({0, 1}, {data.Add(32, point)}), {}, {}, 100, 7);
+  const AlgorithmID dispatched = data.Add(145, dispatch);
+  File.AddAbility(308, dispatched, File.SourcesContext({0, 1}, {data.Add(32, point)}), {}, {}, 100, 7);
   File.Install();
   UnitImpl* creep = Spawn(6, PlayerRole(3, 0), 8, Geom2d::Vector(0, 0));
   UnitImpl* charmer = Spawn(5, PlayerRole(2, 0), 7, Geom2d::Vector(6, 0));
