@@ -119,7 +119,7 @@ TEST_F(Battle, EveryStepSeesItsTicksClock) {
   ClockTrusted trusted(Log, Data);
   ClockUntrusted client(Log, Data);
   BattleMixed mixed(trusted, client);
-  Logic.SetLogic(&mixed);
+  const auto ticking = Logic.Use(mixed);
   struct Step {
     int32_t length;
     bool paused;
@@ -143,7 +143,7 @@ TEST_F(Battle, NothingHappensAfterTheBattleFinished) {
   RecordingTrusted trusted(Log);
   RecordingUntrusted client(Log);
   BattleMixed mixed(trusted, client);
-  Logic.SetLogic(&mixed);
+  const auto ticking = Logic.Use(mixed);
   Logic.Tick(DeltaTime(50));
   Data.mBattleFinished = true;
   Log.clear();
@@ -180,7 +180,7 @@ TEST_F(Battle, MixedTickRunsTheSixteenStepsInOrder) {
   RecordingTrusted trusted(Log);
   RecordingUntrusted client(Log);
   BattleMixed mixed(trusted, client);
-  Logic.SetLogic(&mixed);
+  const auto ticking = Logic.Use(mixed);
   Logic.Tick(DeltaTime(50));
   EXPECT_EQ(Log, kMixedOrder);
   Log.clear();
@@ -192,7 +192,7 @@ TEST_F(Battle, TrustedOnlyOrderStepsStrategiesBeforeCollectingAndWaitsBetween) {
   RecordingTrusted trusted(Log);
   BattleTrustedProfileable profiled(trusted);
   BattleTrustedOnly solo(profiled, [this] { Log.push_back("wait"); });
-  Logic.SetLogic(&solo);
+  const auto ticking = Logic.Use(solo);
   Logic.Tick(DeltaTime(50));
   EXPECT_EQ(Log, kTrustedOnlyOrder);
 }
@@ -236,7 +236,7 @@ TEST_F(Battle, ForwardingAndProfilingFormsKeepTheOrder) {
   BattleUntrustedProfileable profiledClient(client, &profiler);
   BattleMixed mixed(profiledTrusted, profiledClient);
   BattleLogicProfileable outer(mixed, &profiler);
-  Logic.SetLogic(&outer);
+  const auto ticking = Logic.Use(outer);
   Logic.Tick(DeltaTime(50));
   EXPECT_EQ(Log, kMixedOrder);
   ASSERT_EQ(profiler.Calls.size(), 2 * kMixedOrder.size() + 2);
@@ -260,7 +260,7 @@ TEST_F(Battle, AThrowingStepAbortsTheTick) {
   RecordingProfiler profiler;
   BattleTrustedProfileable profiled(trusted, &profiler);
   BattleMixed mixed(profiled, client);
-  Logic.SetLogic(&mixed);
+  const auto ticking = Logic.Use(mixed);
   EXPECT_THROW(Logic.Tick(DeltaTime(50)), std::runtime_error);
   EXPECT_EQ(Log, (StepLog{"T:ProcessBattleScript", "C:SyncFromServer"}));
   EXPECT_EQ(profiler.Calls.back(), "-ProcessAbilities");
@@ -470,7 +470,7 @@ TEST_F(CommandRoundTrip, ACommandOfClientStepFourIsAppliedInTrustedStepEightOfTh
   TrustedWorld trusted(Log, Data, Pipe, World);
   ClientWorld client(Log, Data, Pipe);
   BattleMixed mixed(trusted, client);
-  Logic.SetLogic(&mixed);
+  const auto ticking = Logic.Use(mixed);
   for (int32_t tick = 0; tick < 4; ++tick) {
     Log.clear();
     Logic.Tick(DeltaTime(50));
@@ -508,7 +508,7 @@ TEST_F(CommandRoundTrip, ABlockWaitsForATickThatReachesItsStamp) {
   TrustedWorld trusted(Log, Data, Pipe, World);
   RecordingUntrusted idle(Log);
   BattleMixed mixed(trusted, idle);
-  Logic.SetLogic(&mixed);
+  const auto ticking = Logic.Use(mixed);
   std::vector<UntrustedLogicTickData::CommandRef> commands;
   commands.push_back(UntrustedLogicTickData::CommandRef::FromPool(RespawnCommandData::Construct(EntityId(3))));
   UntrustedLogicTickData block;

@@ -69,7 +69,22 @@ class RecordingUntrusted : public IBattleUntrusted {
 class ComposedBattle final : public SharedLogic {
  public:
   explicit ComposedBattle(SharedData& data) { Construct(&data); }
-  void SetLogic(IBattleLogic* logic) { mLogic = logic; }
+  // The logic ticks until the returned scope ends: the logics are a test's
+  // locals, which the battle (a fixture's member) outlives.
+  class Using {
+   public:
+    explicit Using(ComposedBattle& battle) : mBattle(battle) {}
+    Using(const Using&) = delete;
+    Using& operator=(const Using&) = delete;
+    ~Using() { mBattle.mLogic = nullptr; }
+
+   private:
+    ComposedBattle& mBattle;
+  };
+  [[nodiscard]] Using Use(IBattleLogic& logic) {
+    mLogic = &logic;
+    return Using(*this);
+  }
   void OnTick(DeltaTime deltaTime) override {
     ++OnTicks;
     if (mLogic != nullptr) mLogic->Tick(deltaTime);
