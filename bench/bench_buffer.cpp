@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "core/buffer/ByteFormWriter.h"
 #include "core/buffer/MemoryBuffer.h"
 #include "core/buffer/MemoryBufferPools.h"
 
@@ -33,6 +34,7 @@ namespace {
 using Shared::ByteArraySegment;
 using Shared::ByteArraySink;
 using Shared::Buffer::BufferElement;
+using Shared::Buffer::ByteFormWriter;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBuffer;
 using Shared::Buffer::IMemoryBufferHolder;
@@ -135,6 +137,28 @@ size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<u
   return ok ? static_cast<size_t>(size) : 0;
 }
 
+// The same message written once into the output (ByteFormWriter.h): the
+// headers first, the nested record in place with its length filled when it
+// ends. Its bytes are EncodeOurs' bytes.
+size_t EncodeDirect(const Message& m, std::vector<uint8_t>& out) {
+  ByteFormWriter w(out);
+  w.PushInt32(m.declarationId);
+  w.PushInt32(m.requestId);
+  w.PushInt32(m.unitId);
+  w.PushInt32(m.hp);
+  w.PushInt64(m.tick);
+  w.PushSingle(m.x);
+  w.PushSingle(m.y);
+  w.PushSingle(m.rotation);
+  w.PushArray(m.payload, sizeof(m.payload));
+  const ByteFormWriter::Nested event = w.BeginBuffer();
+  w.PushInt32(m.eventKind);
+  w.PushInt32(m.eventValue);
+  w.PushSingle(m.eventTime);
+  w.EndBuffer(event);
+  return w.Finish() ? out.size() : 0;
+}
+
 template <class S>
 void DecodeOurs(std::vector<uint8_t>& bytes, S& sum) {
   MemoryBufferAsHolder* holder = nullptr;
@@ -230,6 +254,24 @@ void BM_ElementBuffer_Encode(benchmark::State& state) {
   CountAllocations(state, before, bytes);
 }
 
+void BM_ByteFormWriter_Encode(benchmark::State& state) {
+  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> pushed;
+  EncodeOurs(kMessage, payload, pushed);
+  std::vector<uint8_t> out;
+  size_t bytes = EncodeDirect(kMessage, out);  // warms the output
+  if (!BenchSupport::Check(state, out == pushed, "the bytes of the buffer's pushes")) return;
+  Values back;
+  DecodeOurs(out, back);
+  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    bytes = EncodeDirect(kMessage, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  CountAllocations(state, before, bytes);
+}
+
 void BM_Msgpack_Encode(benchmark::State& state) {
   msgpack::sbuffer out;
   msgpack::packer<msgpack::sbuffer> pk(out);
@@ -283,6 +325,7 @@ void BM_Msgpack_Decode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ElementBuffer_Encode);
+BENCHMARK(BM_ByteFormWriter_Encode);
 BENCHMARK(BM_Msgpack_Encode);
 BENCHMARK(BM_ElementBuffer_Decode);
 BENCHMARK(BM_Msgpack_Decode);
@@ -293,6 +336,7 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "Element buffer against msgpack-cxx",
                                      {
                                          {"BM_ElementBuffer_Encode", "BM_Msgpack_Encode", 1.2},
+                                         {"BM_ByteFormWriter_Encode", "BM_Msgpack_Encode", 1.2},
                                          {"BM_ElementBuffer_Decode", "BM_Msgpack_Decode", 0.55},
                                      });
 }
