@@ -96,14 +96,25 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     return false;
   }
   mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
-  // The relay of synchronous battles, and matchmaking onto it with God's
+  // The relay of synchronous battles (this process's, or one of its own
+  // reached through its control file), and matchmaking onto it with God's
   // peers in this process.
-  mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
-  if (!mRelay->Start(options.Ports.Relay)) {
-    error = "the relay server does not start";
-    return false;
+  if (options.RelayControlFile) {
+    std::optional<Control::RelayControlPoint> point = Control::RelayControlPoint::Read(*options.RelayControlFile, error);
+    if (!point) return false;
+    mRemoteRelay = std::make_unique<Control::RemoteRelay>(std::move(*point));
+    if (!mRemoteRelay->Connect(error)) {
+      error = "the relay at '" + mRemoteRelay->ClientAddress() + "' is out of reach: " + error;
+      return false;
+    }
+  } else {
+    mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
+    if (!mRelay->Start(options.Ports.Relay)) {
+      error = "the relay server does not start";
+      return false;
+    }
+    SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
   }
-  SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
   mGods = std::make_unique<Game::GodPeers>(options.ContentFolder);
   Game::MatchmakingOptions matching;
   matching.CoopPlayers = options.CoopPlayers;
@@ -115,8 +126,9 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     }
   }
   Game::GodPeers* gods = mGods.get();
-  mMatchmaker = std::make_unique<Game::Matchmaker>(*mRelay, matching,
-                                                   [gods](const Game::FormedBattle& battle) { gods->Join(battle); });
+  const auto god = [gods](const Game::FormedBattle& battle) { gods->Join(battle); };
+  mMatchmaker = mRemoteRelay ? std::make_unique<Game::Matchmaker>(*mRemoteRelay, matching, god)
+                             : std::make_unique<Game::Matchmaker>(*mRelay, matching, god);
   mMatchmaker->Register(mGame->Rules());
   // The session key goes only encrypted, to the server of the pinned key.
   Meta::MetaService::Options meta;
@@ -155,6 +167,7 @@ void OfflineServers::Stop() {
   if (mRelay) mRelay->Stop();
   mRelay.reset();
   mMatchmaker.reset();
+  mRemoteRelay.reset();
   if (mCollector) mCollector->Stop();
   if (mBundles) mBundles->Stop();
   mAccount.reset();
@@ -163,6 +176,11 @@ void OfflineServers::Stop() {
   mItems.reset();
   mCollector.reset();
   mBundles.reset();
+}
+
+std::string OfflineServers::RelayAddress() const {
+  if (mRemoteRelay) return mRemoteRelay->ClientAddress();
+  return mRelay ? mRelay->ClientAddress() : std::string();
 }
 
 std::string OfflineServers::ClientConfigJson(bool developersBuild) const {

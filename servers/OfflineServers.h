@@ -36,6 +36,7 @@
 #include "servers/account/AccountService.h"
 #include "servers/analytics/Collector.h"
 #include "servers/bundles/BundleHost.h"
+#include "servers/control/RelayControl.h"
 #include "servers/game/GodPeers.h"
 #include "servers/game/MetaGame.h"
 #include "servers/game/Matchmaking.h"
@@ -63,6 +64,10 @@ struct OfflineServersOptions {
   // Only the configuration and bundles host.
   bool Offline = false;
   OfflineServerPorts Ports;
+  // A relay of another process (`client --serve relay`): its control
+  // file; the match-maker forms its battles there and this set runs no
+  // relay of its own. None: the relay runs in this process.
+  std::optional<std::filesystem::path> RelayControlFile;
   // Players of a co-op battle the match-maker forms (2 to 4).
   int32_t CoopPlayers = 2;
   // The build version the remote configuration names.
@@ -89,7 +94,10 @@ class OfflineServers {
   Meta::MetaService* MetaService() { return mMeta.get(); }
   Game::MetaGame* Game() { return mGame.get(); }
   Analytics::Collector* Collector() { return mCollector.get(); }
+  // Null when offline or when the relay is another process's.
   Relay::RelayServer* Relay() { return mRelay.get(); }
+  // The address the battles' peers connect to; empty when offline.
+  std::string RelayAddress() const;
   Game::Matchmaker* Matchmaker() { return mMatchmaker.get(); }
 
   // The client's built-in configuration for this set: the servers' URLs,
@@ -126,6 +134,7 @@ class OfflineServers {
   std::unique_ptr<Analytics::Collector> mCollector;
   std::unique_ptr<Game::MetaGame> mGame;
   std::unique_ptr<Relay::RelayServer> mRelay;
+  std::unique_ptr<Control::RemoteRelay> mRemoteRelay;
   std::unique_ptr<Game::Matchmaker> mMatchmaker;
   std::unique_ptr<Game::GodPeers> mGods;
   std::unique_ptr<Meta::MetaService> mMeta;
