@@ -125,7 +125,9 @@ constexpr const char* USAGE =
     "                       servers' state and their clients' connection file),\n"
     "                       --port N and --transport tcp|rudp3 (the relay),\n"
     "                       --relay FILE (the relay's control file) and\n"
-    "                       --coop-players N (2-4) (the servers)\n"
+    "                       --coop-players N (2-4) and --battle-seconds N (the\n"
+    "                       synchronous battles' time limit, default 180)\n"
+    "                       (the servers)\n"
     "  --developers         with --app: a developers build, whose lobby opens\n"
     "                       the cheat menu\n"
     "  --script FILE        with --app and --frames DIR: play the client on its\n"
@@ -222,6 +224,7 @@ struct Arguments {
   std::optional<std::string> transport;
   std::optional<std::string> relayControl;
   std::optional<int32_t> coopPlayers;
+  std::optional<int32_t> battleSeconds;
 };
 
 int Usage(const std::string& text) {
@@ -399,6 +402,10 @@ int Parse(int argc, char** argv, Arguments& args) {
       int64_t players = 0;
       if (!value(text) || !ParseInteger(text, 2, 4, players)) return Usage("--coop-players needs 2, 3 or 4");
       args.coopPlayers = int32_t(players);
+    } else if (arg == "--battle-seconds") {
+      int64_t seconds = 0;
+      if (!value(text) || !ParseInteger(text, 10, 3600, seconds)) return Usage("--battle-seconds needs 10 to 3600");
+      args.battleSeconds = int32_t(seconds);
     } else if (arg == "--merge") {
       // Every argument after it is a shard file.
       args.merge = std::vector<std::string>(argv + i + 1, argv + argc);
@@ -415,14 +422,14 @@ int Parse(int argc, char** argv, Arguments& args) {
       return Usage("--serve runs a server alone");
     }
     if (!args.dataDir) return Usage("--serve needs --data-dir DIR");
-    if (*args.serve == "relay" && (args.relayControl || args.coopPlayers)) {
-      return Usage("--relay and --coop-players go with --serve servers");
+    if (*args.serve == "relay" && (args.relayControl || args.coopPlayers || args.battleSeconds)) {
+      return Usage("--relay, --coop-players and --battle-seconds go with --serve servers");
     }
     if (*args.serve == "servers" && (args.port || args.transport)) return Usage("--port and --transport go with --serve relay");
     return 0;
   }
-  if (args.port || args.transport || args.relayControl || args.coopPlayers) {
-    return Usage("--port, --transport, --relay and --coop-players go with --serve");
+  if (args.port || args.transport || args.relayControl || args.coopPlayers || args.battleSeconds) {
+    return Usage("--port, --transport, --relay, --coop-players and --battle-seconds go with --serve");
   }
   if ((args.servers || args.queue) && !args.app) return Usage("--servers and --queue go with --app");
   if (args.servers && args.offline) return Usage("--servers takes the servers of another process; no --offline with it");
@@ -831,6 +838,7 @@ int RunServeCommand(const Arguments& args, const char* argv0) {
   if (args.transport) serve.Transport = *args.transport;
   if (args.relayControl) serve.RelayControl = *args.relayControl;
   if (args.coopPlayers) serve.CoopPlayers = *args.coopPlayers;
+  if (args.battleSeconds) serve.BattleSeconds = *args.battleSeconds;
   int exitCode = EXIT_UNFINISHED;
   try {
     exitCode = ClientApp::RunServe(serve);

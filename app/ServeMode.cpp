@@ -96,6 +96,7 @@ int ServeServers(const ServeOptions& options, StopSignals& signals) {
   set.StateFolder = options.DataDir / "servers";
   set.RelayControlFile = options.RelayControl;
   set.CoopPlayers = options.CoopPlayers;
+  set.SyncBattleSeconds = options.BattleSeconds;
   set.Say = [](const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); };
   Servers::OfflineServers servers;
   std::string error;

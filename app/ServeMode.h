@@ -11,7 +11,7 @@
 // for the match-maker of the servers' process.
 //
 // The servers (`--serve servers --data-dir DIR [--relay FILE]
-// [--coop-players N]`) are the set `--app` starts, with their state kept
+// [--coop-players N] [--battle-seconds N]`) are the set `--app` starts, with their state kept
 // in DIR/servers; with a relay's control file the match-maker forms its
 // battles on that relay, else on a relay of this process. They write the
 // clients' connection file DIR/connect.json, which `client --app --servers
@@ -38,6 +38,8 @@ struct ServeOptions {
   // The servers: a relay of another process.
   std::optional<std::filesystem::path> RelayControl;
   int32_t CoopPlayers = 2;
+  // The synchronous battles' time limit.
+  int32_t BattleSeconds = 180;
 };
 
 int RunServe(const ServeOptions& options);

@@ -5,6 +5,7 @@
 
 #include "app/AppLines.h"
 #include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
@@ -32,7 +33,9 @@ struct SyncBattles::Bot {
       : Files(content),
         Host(Peer::TransportLogic(address), Shared::UtcNowDateTimeProvider::Instance(), std::move(key), Files,
              Battles, Shared::Log::StaticLogger(), *Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()),
-        Driver(Shared::DeltaTime(5), 0, Shared::PeriodicLogicThreadedDriver::OnTickDelay{}, "sync-bot") {}
+        // At the battle's pace: one logic tick per tick of real time, as God's.
+        Driver(Peer::HeadlessPeerHost::DefaultTickLength, 0, Shared::PeriodicLogicThreadedDriver::OnTickDelay{},
+               "sync-bot") {}
   ~Bot() { Driver.Stop(); }
   Peer::FolderP2PBattleResources Files;
   // With AI: the peer of a player role plays with the walk-and-shoot bot.
@@ -50,7 +53,7 @@ std::string Outcome(PlayerResultType type) {
   switch (type) {
     case PlayerResultType::Win: return "win";
     case PlayerResultType::DefeatHeroDeath: return "loss";
-    case PlayerResultType::DefeatTimeout: return "loss on time";
+    case PlayerResultType::DefeatTimeout: return "loss";
     case PlayerResultType::DefeatLeave: return "loss by leaving";
     case PlayerResultType::Unknown: break;
   }
@@ -132,7 +135,10 @@ void SyncBattles::Report() {
   const Peer::HeadlessPeerHost& host = mBot->Host;
   const char* mode = mOptions.Coop ? "coop" : "pvp";
   const Shared::Protocol::BattleDescription* desc = host.BattleDesc();
-  const int32_t team = desc != nullptr ? desc->Role().TeamId() : 0;
+  // Teams as the result numbers them: the player teams from 1.
+  const int32_t team = desc != nullptr && desc->Topology() != nullptr
+                           ? int32_t(Shared::Battle::Common::TeamExt::GetTeamId(*desc->Topology(), desc->Role()))
+                           : 0;
   const Shared::Meta::BattleResult* result = host.FinalResult();
   if (host.HowEnded() != Peer::HeadlessPeerHost::Ending::Finished || result == nullptr) {
     std::string why = "the relay failed it";
@@ -155,9 +161,18 @@ void SyncBattles::Report() {
                  std::to_string(player->TeamId()) + " " + Outcome(player->ResultType());
     }
   }
-  mLines.Line(std::string("battle: ") + mode + " " + Outcome(mine) + ", team " + std::to_string(team));
-  mLines.Line("result: battle " + std::to_string(result->BattleId()) + ", winner team " +
-              std::to_string(int32_t(result->WinnerTeamId())) + ", " + Seconds(result->Duration()) + ", players" +
+  // A side the result has no row of (its hero never joined the battle's
+  // statistics) reads its outcome from the winner.
+  // The wire keeps the winner's low byte: 255 is no team.
+  const int32_t winner = int32_t(int8_t(uint8_t(int32_t(result->WinnerTeamId()) & 0xff)));
+  if (mine == PlayerResultType::Unknown && winner > 0) {
+    mine = winner == team ? PlayerResultType::Win : PlayerResultType::DefeatTimeout;
+  }
+  mLines.Line(std::string("battle: ") + mode + " " + Outcome(mine) + ", team " + std::to_string(team) +
+              (winner > 0 ? ", team " + std::to_string(winner) + " won" : std::string(", no team won")));
+  mLines.Line("result: battle " + std::to_string(result->BattleId()) + ", " +
+              (winner > 0 ? "winner team " + std::to_string(winner) : std::string("no winner")) + ", " +
+              Seconds(result->Duration()) + ", players" +
               (players.empty() ? std::string(" none") : players));
 }
 

@@ -8,9 +8,9 @@
 // build's content) while a client with a window leaves it to the loop's
 // own relay battle, which the person at the window plays. The bot's side
 // prints the battle as it saw it end:
-//   battle found: pvp battle 3 at tcp|127.0.0.1:47704, team 2
-//   battle: pvp win, team 2
-//   result: battle 3, winner team 2, 41.25 s, players 501 team 2 win, 502 team 3 loss
+//   battle found: pvp at tcp|127.0.0.1:47704
+//   battle: pvp win, team 2, team 2 won
+//   result: battle 3, winner team 2, 30.00 s, players 501 team 1 loss, 502 team 2 win
 // The "result:" line is the relay's final result, the same on every side.
 // The battle's key stays in memory and shows in no line.
 

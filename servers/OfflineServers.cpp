@@ -115,7 +115,9 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     }
     SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
   }
-  mGods = std::make_unique<Game::GodPeers>(options.ContentFolder);
+  std::optional<Shared::DeltaTime> limit;
+  if (options.SyncBattleSeconds) limit = Shared::DeltaTime(*options.SyncBattleSeconds * 1000);
+  mGods = std::make_unique<Game::GodPeers>(options.ContentFolder, limit);
   Game::MatchmakingOptions matching;
   matching.CoopPlayers = options.CoopPlayers;
   // The players bring the sample player's heroes, one each in turn.

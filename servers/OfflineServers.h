@@ -68,6 +68,9 @@ struct OfflineServersOptions {
   // file; the match-maker forms its battles there and this set runs no
   // relay of its own. None: the relay runs in this process.
   std::optional<std::filesystem::path> RelayControlFile;
+  // The synchronous battles' time: God finishes a battle still playing
+  // then (co-op lost on time, PvP to the healthiest team); none: no limit.
+  std::optional<int32_t> SyncBattleSeconds = 180;
   // Players of a co-op battle the match-maker forms (2 to 4).
   int32_t CoopPlayers = 2;
   // The build version the remote configuration names.
