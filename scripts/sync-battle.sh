@@ -153,6 +153,15 @@ relay_pid=""
 tail -n 1 "$dir/servers.out" | sed 's/^/servers | /'
 tail -n 1 "$dir/relay.out" | sed 's/^/relay | /'
 
+# Both servers stop cleanly on SIGTERM, each with its closing line.
+for name in servers relay; do
+  if ! grep -q "^$name: stopped by SIGTERM" "$dir/$name.out"; then
+    echo "$name | did not stop cleanly on SIGTERM:"
+    tail -n 5 "$dir/$name.err" | sed "s/^/$name | /"
+    failed=1
+  fi
+done
+
 results="$(cat "$dir"/player-*.out | grep '^result: ' | sort -u || true)"
 count="$(cat "$dir"/player-*.out | grep -c '^result: ' || true)"
 if [[ $failed -eq 0 && "$count" -eq "$players" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
