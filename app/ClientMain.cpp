@@ -3,6 +3,8 @@
 // and check it; or (--selftest) run the built-in self tests of every layer.
 // Stdout holds only the battle's lines; warnings and errors go to stderr.
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -123,6 +125,7 @@ constexpr const char* USAGE =
     "                       process of its own until SIGTERM or SIGINT, with\n"
     "                       --data-dir DIR (the relay's control file, the\n"
     "                       servers' state and their clients' connection file),\n"
+    "                       --host IPV4 (where they listen, default 127.0.0.1),\n"
     "                       --port N and --transport tcp|rudp3 (the relay),\n"
     "                       --relay FILE (the relay's control file) and\n"
     "                       --coop-players N (2-4) and --battle-seconds N (the\n"
@@ -225,6 +228,7 @@ struct Arguments {
   std::optional<std::string> relayControl;
   std::optional<int32_t> coopPlayers;
   std::optional<int32_t> battleSeconds;
+  std::optional<std::string> host;
 };
 
 int Usage(const std::string& text) {
@@ -402,6 +406,10 @@ int Parse(int argc, char** argv, Arguments& args) {
       int64_t players = 0;
       if (!value(text) || !ParseInteger(text, 2, 4, players)) return Usage("--coop-players needs 2, 3 or 4");
       args.coopPlayers = int32_t(players);
+    } else if (arg == "--host") {
+      in_addr parsed{};
+      if (!value(text) || inet_pton(AF_INET, text.c_str(), &parsed) != 1) return Usage("--host needs an IPv4 address");
+      args.host = text;
     } else if (arg == "--battle-seconds") {
       int64_t seconds = 0;
       if (!value(text) || !ParseInteger(text, 10, 3600, seconds)) return Usage("--battle-seconds needs 10 to 3600");
@@ -428,8 +436,8 @@ int Parse(int argc, char** argv, Arguments& args) {
     if (*args.serve == "servers" && (args.port || args.transport)) return Usage("--port and --transport go with --serve relay");
     return 0;
   }
-  if (args.port || args.transport || args.relayControl || args.coopPlayers || args.battleSeconds) {
-    return Usage("--port, --transport, --relay, --coop-players and --battle-seconds go with --serve");
+  if (args.port || args.transport || args.relayControl || args.coopPlayers || args.battleSeconds || args.host) {
+    return Usage("--host, --port, --transport, --relay, --coop-players and --battle-seconds go with --serve");
   }
   if ((args.servers || args.queue) && !args.app) return Usage("--servers and --queue go with --app");
   if (args.servers && args.offline) return Usage("--servers takes the servers of another process; no --offline with it");
@@ -839,6 +847,7 @@ int RunServeCommand(const Arguments& args, const char* argv0) {
   if (args.relayControl) serve.RelayControl = *args.relayControl;
   if (args.coopPlayers) serve.CoopPlayers = *args.coopPlayers;
   if (args.battleSeconds) serve.BattleSeconds = *args.battleSeconds;
+  if (args.host) serve.Host = *args.host;
   int exitCode = EXIT_UNFINISHED;
   try {
     exitCode = ClientApp::RunServe(serve);

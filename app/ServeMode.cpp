@@ -48,9 +48,9 @@ const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTE
 int ServeRelay(const ServeOptions& options, StopSignals& signals) {
   std::string chain;
   if (options.Transport == "tcp") {
-    chain = "tcp|127.0.0.1:{port}";
+    chain = "tcp|" + options.Host + ":{port}";
   } else if (options.Transport == "rudp3") {
-    chain = "rudp3|127.0.0.1:{port}/30";
+    chain = "rudp3|" + options.Host + ":{port}/30";
   } else {
     std::fprintf(stderr, "client: the relay serves tcp or rudp3, not '%s'\n", options.Transport.c_str());
     return 2;
@@ -64,6 +64,7 @@ int ServeRelay(const ServeOptions& options, StopSignals& signals) {
     std::fprintf(stderr, "client: the relay server: port %d is in use; it listens on %d\n", options.Port, relay.Port());
   }
   Servers::Control::RelayControlServer control(relay);
+  control.SetListenHost(options.Host);
   if (!control.Start()) {
     std::fprintf(stderr, "client: the relay's control channel does not start\n");
     return EXIT_NOT_STARTED;
@@ -96,6 +97,7 @@ int ServeServers(const ServeOptions& options, StopSignals& signals) {
   set.StateFolder = options.DataDir / "servers";
   set.RelayControlFile = options.RelayControl;
   set.CoopPlayers = options.CoopPlayers;
+  set.Host = options.Host;
   set.SyncBattleSeconds = options.BattleSeconds;
   set.Say = [](const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); };
   Servers::OfflineServers servers;

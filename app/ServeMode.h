@@ -34,6 +34,8 @@ struct ServeOptions {
   std::filesystem::path DataDir;
   // The relay: its port and transport ("tcp", "rudp3").
   int32_t Port = 47704;
+  // The address they listen on and hand out (`--host`, an IPv4 address).
+  std::string Host = "127.0.0.1";
   std::string Transport = "tcp";
   // The servers: a relay of another process.
   std::optional<std::filesystem::path> RelayControl;

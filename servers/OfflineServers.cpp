@@ -46,6 +46,7 @@ void OfflineServers::SayIfMoved(const OfflineServersOptions& options, const char
 bool OfflineServers::Start(const OfflineServersOptions& options, std::string& error) {
   Stop();
   mOffline = options.Offline;
+  mHost = options.Host;
   mBuildVersion = options.BuildVersion;
   mStatisticsKey = Store::RandomHexKey("stat-");
   mAdMediationKey = Store::RandomHexKey("ads-");
@@ -64,6 +65,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
   mBundles = std::make_unique<Bundles::BundleHost>();
   if (!mBundles->PutFolder(options.BundlesFolder, error)) return false;
   mBundles->SealIndexes(mSigning.Private);
+  mBundles->Host().SetListenHost(options.Host);
   if (!mBundles->Start(options.Ports.Bundles)) {
     error = "the configuration and bundles host does not start";
     return false;
@@ -74,6 +76,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
     RefuseAccountCalls(*mBundles, Sign("{}"));
   } else {
     mCollector = std::make_unique<Analytics::Collector>(mStatisticsKey, mChatToken);
+    mCollector->Host().SetListenHost(options.Host);
     if (!mCollector->Start(options.Ports.Analytics)) {
       error = "the analytics collector does not start";
       return false;
@@ -108,7 +111,7 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
       return false;
     }
   } else {
-    mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
+    mRelay = std::make_unique<Relay::RelayServer>("tcp|" + options.Host + ":{port}");
     if (!mRelay->Start(options.Ports.Relay)) {
       error = "the relay server does not start";
       return false;
@@ -136,6 +139,7 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
   Meta::MetaService::Options meta;
   meta.Chain = "tls|tcp";
   meta.Identity = mTls;
+  meta.Host = options.Host;
   mMeta = std::make_unique<Meta::MetaService>(std::move(meta), mGame.get());
   if (!mMeta->Start(options.Ports.Meta)) {
     error = "the meta server does not start";
@@ -152,6 +156,7 @@ bool OfflineServers::StartAccount(const OfflineServersOptions& options,
   Meta::MetaService* meta = mMeta.get();
   mAccount->SetMeta(meta->ClientAddress(), [meta](int64_t playerId) { return meta->IssueKey(playerId); });
   mAccount->SetClientConfig(Sign("{}"));
+  mAccount->Host().SetListenHost(options.Host);
   if (!mAccount->Start(options.Ports.Account)) {
     error = "the account service does not start";
     return false;
@@ -217,7 +222,7 @@ bool OfflineServers::MakeKeys(std::string& error) {
   mSigning = *pair;
   using Transport::Transports::Tls::TlsServerIdentity;
   try {
-    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {"127.0.0.1"}, 30);
+    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {mHost}, 30);
     mTls = TlsServerIdentity::FromPem(made.CertificatePem, made.PrivateKeyPem, error);
   } catch (const std::exception& e) {
     error = e.what();

@@ -61,6 +61,9 @@ struct OfflineServersOptions {
   std::filesystem::path ContentFolder;
   // Where the servers keep their state; none: in memory for this run only.
   std::optional<std::filesystem::path> StateFolder;
+  // The address every server listens on and the client is handed
+  // (127.0.0.1; a network namespace's own address where they run apart).
+  std::string Host = "127.0.0.1";
   // Only the configuration and bundles host.
   bool Offline = false;
   OfflineServerPorts Ports;
@@ -125,6 +128,7 @@ class OfflineServers {
   void SayIfMoved(const OfflineServersOptions& options, const char* name, bool moved, int32_t asked, int32_t port) const;
 
   bool mOffline = false;
+  std::string mHost = "127.0.0.1";
   std::string mBuildVersion;
   std::string mStatisticsKey;
   std::string mAdMediationKey;

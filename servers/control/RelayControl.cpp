@@ -89,6 +89,7 @@ void RelayControlServer::Stop() { mHost.Stop(); }
 RelayControlPoint RelayControlServer::Point() const {
   RelayControlPoint point;
   point.Address = mRelay.ClientAddress();
+  point.ControlHost = mListenHost;
   point.ControlPort = mHost.Port();
   point.Token = mToken;
   return point;

@@ -55,6 +55,8 @@ class RelayControlServer {
   RelayControlServer(const RelayControlServer&) = delete;
   RelayControlServer& operator=(const RelayControlServer&) = delete;
 
+  // The address the channel listens on (127.0.0.1 unless set before Start).
+  void SetListenHost(const std::string& host) { mHost.SetListenHost(host); mListenHost = host; }
   // At `port` (0 or one taken: any); false when no port binds.
   bool Start(int32_t port = 0);
   void Stop();
@@ -67,6 +69,7 @@ class RelayControlServer {
 
   Relay::RelayServer& mRelay;
   const std::string mToken;
+  std::string mListenHost = "127.0.0.1";
   std::atomic<int32_t> mOrdered{0};
   // The ends the relay reported, kept for the askers; shared so that an
   // end after the server went writes nowhere.
