@@ -13,7 +13,9 @@
 #                              [--only pvp|coop] [--keep DIR]
 #
 # Needs: root, iproute2 (`ip netns`, `ip link` with veth and bridge) and tc
-# with the netem queueing discipline (the kernel's sch_netem). It removes
+# with the netem queueing discipline (the kernel's sch_netem); with
+# `--loss 0 --delay 0 --jitter 0` it plays over the plain bridge and needs
+# no netem. It removes
 # every namespace and link it made when it ends. Not run by CI (it needs
 # root and changes the machine's network); CI plays the same battles on
 # loopback (client.PvpBetweenProcesses, client.CoopOfThreeBetweenProcesses).
@@ -44,6 +46,9 @@ while [[ $# -gt 0 ]]; do
   esac
 done
 
+shaped=1
+[[ "$loss" == 0 && "$delay" == 0 && "$jitter" == 0 ]] && shaped=0
+
 # What it needs, said plainly before anything is changed.
 missing=()
 [[ "$(id -u)" -eq 0 ]] || missing+=("root (run it with sudo)")
@@ -55,8 +60,8 @@ if [[ ${#missing[@]} -eq 0 ]]; then
     missing+=("network namespaces ('ip netns add' is refused here: a container without CAP_SYS_ADMIN?)")
   else
     ip -n nb-probe link set lo up
-    if ! ip netns exec nb-probe tc qdisc add dev lo root netem delay 1ms 2>/dev/null; then
-      missing+=("the kernel's netem queueing discipline (modprobe sch_netem)")
+    if [[ "$shaped" -eq 1 ]] && ! ip netns exec nb-probe tc qdisc add dev lo root netem delay 1ms 2>/dev/null; then
+      missing+=("the kernel's netem queueing discipline (modprobe sch_netem; without it: --loss 0 --delay 0 --jitter 0)")
     fi
     ip netns del nb-probe
   fi
@@ -72,7 +77,10 @@ names=(relay servers p1 p2 p3)
 made=()
 cleanup() {
   local name
-  for name in "${made[@]}"; do ip netns del "nb-$name" 2>/dev/null || true; done
+  for name in "${made[@]}"; do
+    ip netns del "nb-$name" 2>/dev/null || true
+    ip link del "nbv-$name" 2>/dev/null || true
+  done
   ip link del "$bridge" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -94,14 +102,18 @@ for name in "${names[@]}"; do
   ip -n "$ns" link set lo up
   # Loss and delay on the players' and the relay's links, both ways (the
   # root side's end shapes what goes into the namespace).
-  if [[ "$name" != servers ]]; then
+  if [[ "$name" != servers && "$shaped" -eq 1 ]]; then
     tc -n "$ns" qdisc add dev eth0 root netem delay "${delay}ms" "${jitter}ms" loss "${loss}%"
     tc qdisc add dev "nbv-$name" root netem delay "${delay}ms" "${jitter}ms" loss "${loss}%"
   fi
   n=$((n + 1))
 done
-echo "net-battle: relay at 10.90.0.1, servers at 10.90.0.2, players at 10.90.0.3-5;" \
-  "every player's and the relay's link: ${delay} ms +- ${jitter} ms, ${loss} % loss each way"
+if [[ "$shaped" -eq 1 ]]; then
+  links="every player's and the relay's link: ${delay} ms +- ${jitter} ms, ${loss} % loss each way"
+else
+  links="the links unshaped"
+fi
+echo "net-battle: relay at 10.90.0.1, servers at 10.90.0.2, players at 10.90.0.3-5; $links"
 
 # Each process in its namespace, listening on its own address.
 wrapper="$(mktemp -d "${TMPDIR:-/tmp}/net-battle.XXXXXX")"
