@@ -174,3 +174,28 @@ TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
 }
 
 }  // namespace
+
+#include "fuzz/bodies/RelayControlFuzz.h"
+#include "testing/FuzzCorpus.h"
+
+namespace {
+
+TEST(RelayControlFuzzTests, CorpusAndRegressionsReplay) {
+  ProtocolTesting::EnsureProtocolModels();
+  const auto corpus = Testing::ContentsOf(Testing::FuzzDir() / "corpus" / "relay_control");
+  EXPECT_FALSE(corpus.empty());
+  int32_t read = 0;
+  for (const auto& input : corpus) {
+    read += Servers::Fuzz::RelayControlInput(input.data(), input.size()) ? 1 : 0;
+    for (size_t cut = 0; cut < input.size(); cut += 3) {
+      Servers::Fuzz::RelayControlInput(input.data(), cut);
+    }
+  }
+  // The seeds are whole orders and ends.
+  EXPECT_EQ(read, int32_t(corpus.size()));
+  for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "relay_control")) {
+    Servers::Fuzz::RelayControlInput(input.data(), input.size());
+  }
+}
+
+}  // namespace
