@@ -173,8 +173,9 @@ class AppRun {
       mFrames->Frame(mMachine->CurrentStateType());
       mServices->AfterFrame(*mMachine);
       mBattles.AfterFrame(*mMachine);
-      if (mSync != nullptr) QueueFromTheLobby();
       mInput->AfterFrame();
+      // After the player's lobby lines: the queue's come under them.
+      if (mSync != nullptr) QueueFromTheLobby();
       if (mInput->Quitting() || mServices->Loop().IsQuitting()) {
         return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && !mInput->Failed() ? EXIT_DONE
                                                                                                     : EXIT_FAILED;
