@@ -12,13 +12,15 @@
 #include <mutex>
 #include <vector>
 
+#include "core/time/Time.h"
 #include "servers/game/Matchmaking.h"
 
 namespace Servers::Game {
 
 class GodPeers {
  public:
-  explicit GodPeers(std::filesystem::path contentFolder);
+  // Each peer's driver ticks every `period` (each tick is one battle tick).
+  explicit GodPeers(std::filesystem::path contentFolder, Shared::DeltaTime period = Shared::DeltaTime(5));
   ~GodPeers();
   GodPeers(const GodPeers&) = delete;
   GodPeers& operator=(const GodPeers&) = delete;
@@ -28,10 +30,14 @@ class GodPeers {
   bool Join(const FormedBattle& battle);
   // Peers held now.
   size_t Count();
+  // Ends every held battle that still runs at its peer's next tick (every
+  // player team wins; an operator's stop); false when no peer is held.
+  bool ForceComplete();
 
  private:
   struct God;
   std::filesystem::path mContent;
+  Shared::DeltaTime mPeriod;
   std::mutex mLock;
   std::vector<std::unique_ptr<God>> mGods;
 };
