@@ -138,7 +138,8 @@ class Refusal final : public NewProtocol::AckRawServerProtocol {
   void OnTick(Shared::DateTime now) override {
     NewProtocol::AckRawServerProtocol::OnTick(now);
     if (!mConnected.load()) return;
-    if (mSince.Ticks() == 0) mSince = now;
+    // From the first tick after the answer (again should the clock step back).
+    if (mSince.Ticks() == 0 || now.Ticks() < mSince.Ticks()) mSince = now;
     if (now.Ticks() - mSince.Ticks() > kLingerMs * Shared::SystemTimeSpan::TicksPerMillisecond) {
       mConnected.store(false);
       Stop(Transport::StopReasons::TextFail::Make("relay", "the session key is unknown"));
