@@ -211,16 +211,74 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_GT(glyphs, 100);
   }
 
+  std::string atlasError;
+  const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
+  ASSERT_NE(atlas, nullptr) << atlasError;
+  // A sprite's middle (where a stretched image shows it) under a tint.
+  auto middle = [&](const char* sprite, uint32_t tint) {
+    const Client::UI::UIAtlas::Entry* e = atlas->Find(sprite);
+    EXPECT_NE(e, nullptr) << sprite;
+    return e != nullptr ? Tinted(tint, atlas->PixelAt(sprite, e->w / 2, e->h / 2)) : 0u;
+  };
+  // Pixels brighter than `level` in every channel, over a box of units.
+  auto bright = [](const Picture& p, float x0, float y0, float x1, float y1, int32_t level) {
+    int32_t n = 0;
+    for (int32_t y = int32_t(y0 * K); y < int32_t(y1 * K); ++y) {
+      for (int32_t x = int32_t(x0 * K); x < int32_t(x1 * K); ++x) {
+        const uint32_t c = p.At(x, y);
+        if (Channel(c, 0) > level && Channel(c, 1) > level && Channel(c, 2) > level) ++n;
+      }
+    }
+    return n;
+  };
+
+  // The rename (content/ui/screens/Popups.xml): a 1040 x 640 panel in the
+  // screen's middle, its field 800 x 110 units at 280 below the panel's top
+  // (x 560..1360, y 500..610), the text 24 units in, left-aligned, white:
+  // "Ann" typed shows white glyphs at the field's left, none in its right
+  // half, over the field's own colour.
+  {
+    const Picture rename = Load(shots / "rename.png");
+    EXPECT_GT(bright(rename, 584.0f, 510.0f, 760.0f, 600.0f, 200), 30);
+    EXPECT_EQ(bright(rename, 1000.0f, 510.0f, 1330.0f, 600.0f, 200), 0);
+    EXPECT_LE(Distance(rename.At(int32_t(1200.0f * K), int32_t(555.0f * K)), middle("UI/inset", 0x121C30FFu)), 16);
+  }
+
+  // The arena (content/ui/screens/Arena.xml) on the offline servers' data:
+  // the side panel (680 x 910 units, 40 from the right, 140 from the top:
+  // x 1200..1880) holds the buy button in gold (the player has no ticket
+  // to fight with: 460 x 120 units, 40 above the panel's bottom, so y
+  // 890..1010 about x 1540) with its caption's glyphs in the middle; the
+  // players' list (x 40..1160, y 350..1050) is empty, in its own colour;
+  // the close button (96 units, 28 from the right, 12 from the top) red.
+  {
+    const Picture arena = Load(shots / "arena.png");
+    const uint32_t gold = middle("UI/button", 0xFFC425FFu);
+    for (float dx : {-150.0f, 150.0f}) {
+      const int32_t x = int32_t((1540.0f + dx) * K), y = int32_t(950.0f * K);
+      EXPECT_LE(Distance(arena.At(x, y), gold), 24) << "buy at " << x << "," << y;
+    }
+    int32_t caption = 0;
+    for (int32_t y = int32_t(920.0f * K); y < int32_t(980.0f * K); ++y) {
+      for (int32_t x = int32_t(1460.0f * K); x < int32_t(1620.0f * K); ++x) caption += Distance(arena.At(x, y), gold) > 80 ? 1 : 0;
+    }
+    EXPECT_GT(caption, 20);
+    const uint32_t list = middle("UI/inset", 0x0E1626FFu);
+    for (float y : {400.0f, 700.0f, 1000.0f}) {
+      for (float x : {100.0f, 600.0f, 1100.0f}) {
+        EXPECT_LE(Distance(arena.At(int32_t(x * K), int32_t(y * K)), list), 8) << "players at " << x << "," << y;
+      }
+    }
+    const uint32_t close = arena.At(int32_t((1920.0f - 28.0f - 20.0f) * K), int32_t(80.0f * K));
+    EXPECT_GT(Channel(close, 0), 150);
+    EXPECT_LT(Channel(close, 2), 90);
+  }
+
   // The rewards window's collect button (300 x 100 units at 0.88 of the
   // screen's height, centred) in green: the button sprite's middle, where
   // a stretched button shows it, tinted with the layout's green.
   {
-    std::string atlasError;
-    const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
-    ASSERT_NE(atlas, nullptr) << atlasError;
-    const Client::UI::UIAtlas::Entry* button = atlas->Find("UI/button");
-    ASSERT_NE(button, nullptr);
-    const uint32_t green = Tinted(0x93EE50FFu, atlas->PixelAt("UI/button", button->w / 2, button->h / 2));
+    const uint32_t green = middle("UI/button", 0x93EE50FFu);
     const Picture rewards = Load(shots / "rewards.png");
     const int32_t y = int32_t(0.88f * float(H));
     for (float dx : {-120.0f, 120.0f}) {

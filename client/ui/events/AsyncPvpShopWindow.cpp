@@ -2,6 +2,9 @@
 
 #include "client/ui/events/ArenaShared.h"
 
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
+
 namespace Client::UI {
 
 using namespace ArenaParts;
@@ -153,18 +156,15 @@ class AsyncPvpShopWindow::Source final : public IArvScrollDataSource<AsyncPvpSho
 };
 
 AsyncPvpShopWindow::AsyncPvpShopWindow() : ArvBaseWindow("AsyncPvpShopWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
+  LayoutBinder layout(*this, "AsyncPvpShopWindow");
   mSource = std::make_unique<Source>(*this);
-  rerollTimerGroup = &root().AddChild("rerollTimer");
-  rerollTimerGroup->SetFixed(Vec2{0.5f, 0.08f}, Vec2{800.0f, 60.0f});
-  rerollTimeHeaderLabel = &UITemplates::Label(*rerollTimerGroup, "header", Vec2{0.3f, 0.5f}, Vec2{450.0f, 50.0f}, 26);
-  rerollRemainingTimeLabel = &UITemplates::Label(*rerollTimerGroup, "time", Vec2{0.8f, 0.5f}, Vec2{300.0f, 50.0f}, 26);
-  shopScroll = &ArenaList(*this, root(), "slots", Vec2{0.5f, 0.52f}, Vec2{1220.0f, 760.0f});
+  rerollTimerGroup = &layout.Element("rerollTimer");
+  rerollTimeHeaderLabel = &layout.Element("rerollTimer/header");
+  rerollRemainingTimeLabel = &layout.Element("rerollTimer/time");
+  shopScroll = &layout.VerticalList("slots");
   shopScroll->dataProvider = &mSource->Provider();
-  rerollButton = &PriceDialogs::Button(*this, root(), "reroll", Vec2{0.5f, 0.93f}, UIColors::buttonGreen, 1);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.05f}, UIColors::gray);
+  rerollButton = &LayoutWidgets::PriceButton(*this, layout, "reroll");
+  closeButton = &layout.Button("close");
 }
 
 AsyncPvpShopWindow::~AsyncPvpShopWindow() { UIUpdater::Remove(this); }

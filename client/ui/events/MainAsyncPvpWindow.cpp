@@ -3,6 +3,10 @@
 
 #include "client/ui/events/ArenaShared.h"
 
+#include <cstdint>
+
+#include "client/ui/framework/LayoutBinder.h"
+
 namespace Client::UI {
 
 using namespace ArenaParts;
@@ -101,59 +105,31 @@ class MainAsyncPvpWindow::PlayerSource final : public IArvScrollDataSource<Async
 };
 
 MainAsyncPvpWindow::MainAsyncPvpWindow() : ArvBaseWindow("MainAsyncPvpWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
+  LayoutBinder layout(*this, "MainAsyncPvpWindow");
   mLeagues = std::make_unique<LeagueSource>(*this);
   mPlayers = std::make_unique<PlayerSource>(*this);
-  {
-    UIElement& view = root().AddChild("leagues");
-    view.SetFixed(Vec2{0.35f, 0.08f}, Vec2{1000.0f, 150.0f});
-    view.hasImage = true;
-    view.color = kArenaClear;
-    leaguesScroll = &AddWidget<ArvHorizontalScroll>(view);
-    leaguesScroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-    leaguesScroll->content().layoutGroup.spacing = 10.0f;
-    leaguesScroll->movementType = ArvAbstractScroll::MovementType::Clamped;
-    leaguesScroll->dataProvider = &mLeagues->Provider();
-  }
-  playersScroll = &ArenaList(*this, root(), "players", Vec2{0.35f, 0.55f}, Vec2{1120.0f, 760.0f});
+  leaguesScroll = &layout.HorizontalList("leagues");
+  leaguesScroll->dataProvider = &mLeagues->Provider();
+  playersScroll = &layout.VerticalList("players");
   playersScroll->dataProvider = &mPlayers->Provider();
-  leagueTimerLabel = &UITemplates::Label(root(), "leagueTimer", Vec2{0.35f, 0.17f}, Vec2{900.0f, 40.0f}, 26);
-  UIElement& side = root().AddChild("side");
-  side.SetFixed(Vec2{0.82f, 0.5f}, Vec2{600.0f, 1000.0f});
-  openBlackMarketButton = &UITemplates::Button(*this, side, "shop", Vec2{0.5f, 0.08f}, UIColors::buttonGreen);
-  blackMarketIconImage = &UITemplates::Quiet(UITemplates::Image(openBlackMarketButton->element(), "icon", Vec2{0.1f, 0.5f},
-                                                   Vec2{60.0f, 60.0f}, UIColors::white));
-  blackMarketIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(openBlackMarketButton->element(), "indicator",
-                                                        Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
-  UIElement& reward = side.AddChild("reward");
-  reward.SetFixed(Vec2{0.5f, 0.38f}, Vec2{600.0f, 380.0f});
-  rewardInfoButton = &UITemplates::Button(*this, reward, "info", Vec2{0.9f, 0.1f}, UIColors::gray);
-  rewardInfoButton->element().sizeDelta = Vec2{60.0f, 60.0f};
-  rewardHeaderLabel = &UITemplates::Label(reward, "header", Vec2{0.45f, 0.1f}, Vec2{480.0f, 50.0f}, 26);
-  rewardDescriptionLabel = &UITemplates::Label(reward, "description", Vec2{0.5f, 0.25f}, Vec2{560.0f, 50.0f}, 22);
-  rewardNoPlaceLabel = &UITemplates::Label(reward, "noPlace", Vec2{0.5f, 0.9f}, Vec2{560.0f, 50.0f}, 22);
-  for (int32_t i = 0; i < REWARD_ELEMENTS; ++i) {
-    UIElement& cell = UITemplates::Image(reward, "element" + std::to_string(i),
-                                         Vec2{0.15f + 0.233f * static_cast<float>(i), 0.6f}, Vec2{120.0f, 120.0f},
-                                         UIColors::darkBlue);
-    UITemplates::Label(cell, "count", Vec2{0.5f, 0.85f}, Vec2{120.0f, 30.0f}, 22);
-    rewardElements.push_back(&cell);
-  }
-  UIElement& tickets = side.AddChild("tickets");
-  tickets.SetFixed(Vec2{0.5f, 0.68f}, Vec2{600.0f, 120.0f});
-  ticketsInfoButton = &UITemplates::Button(*this, tickets, "info", Vec2{0.1f, 0.5f}, UIColors::gray);
-  ticketsInfoButton->element().sizeDelta = Vec2{90.0f, 90.0f};
-  ticketIconImage = &UITemplates::Quiet(UITemplates::Image(tickets, "icon", Vec2{0.1f, 0.5f}, Vec2{70.0f, 70.0f}, UIColors::white));
-  ticketCurrentCountLabel = &UITemplates::Label(tickets, "count", Vec2{0.35f, 0.5f}, Vec2{120.0f, 50.0f}, 30);
-  ticketMaxCountLabel = &UITemplates::Label(tickets, "max", Vec2{0.52f, 0.5f}, Vec2{120.0f, 50.0f}, 30);
-  ticketTimerLabel = &UITemplates::Label(tickets, "timer", Vec2{0.8f, 0.5f}, Vec2{220.0f, 50.0f}, 24);
-  startButton = &UITemplates::Button(*this, side, "start", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
-  startButtonIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(startButton->element(), "indicator", Vec2{0.95f, 0.1f},
-                                                        Vec2{30.0f, 30.0f}, UIColors::yellow));
-  buyButton = &UITemplates::Button(*this, side, "buy", Vec2{0.5f, 0.85f}, UIColors::yellow);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.05f}, UIColors::gray);
+  leagueTimerLabel = &layout.Element("leagueTimer");
+  openBlackMarketButton = &layout.Button("side/shop");
+  blackMarketIconImage = &layout.Element("side/shop/icon");
+  blackMarketIndicatorGroup = &layout.Element("side/shop/indicator");
+  rewardInfoButton = &layout.Button("side/reward/info");
+  rewardHeaderLabel = &layout.Element("side/reward/header");
+  rewardDescriptionLabel = &layout.Element("side/reward/description");
+  rewardNoPlaceLabel = &layout.Element("side/reward/noPlace");
+  for (int32_t i = 0; i < REWARD_ELEMENTS; ++i) rewardElements.push_back(&layout.Element("side/reward/element" + std::to_string(i)));
+  ticketsInfoButton = &layout.Button("side/tickets/info");
+  ticketIconImage = &layout.Element("side/tickets/icon");
+  ticketCurrentCountLabel = &layout.Element("side/tickets/count");
+  ticketMaxCountLabel = &layout.Element("side/tickets/max");
+  ticketTimerLabel = &layout.Element("side/tickets/timer");
+  startButton = &layout.Button("side/start");
+  startButtonIndicatorGroup = &layout.Element("side/start/indicator");
+  buyButton = &layout.Button("side/buy");
+  closeButton = &layout.Button("close");
 }
 
 const std::vector<AsyncPvpTopScrollItem*>& MainAsyncPvpWindow::PlayerCells() const { return mPlayers->Provider().Data(); }
@@ -208,7 +184,6 @@ void MainAsyncPvpWindow::OnRetain() {
   if (const auto* d = ArenaDescription(TICKET)) {
     WindowResourceHelperExtensions::LoadSprite(*ticketIconImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*d));
   }
-  WindowResourceHelperExtensions::LoadSprite(*blackMarketIconImage, blackMarketIconSpritePath);
 }
 
 void MainAsyncPvpWindow::ReportUnfinishedBattle(const Building& building) {
@@ -275,7 +250,6 @@ void MainAsyncPvpWindow::OnHide() {
 void MainAsyncPvpWindow::OnRelease() {
   _buyTicketDialog = nullptr;
   WindowResourceHelperExtensions::CancelLoading(*ticketIconImage);
-  WindowResourceHelperExtensions::CancelLoading(*blackMarketIconImage);
   _topPlayersScrollItemsData.clear();
   playersScroll->ClearCells();
   leaguesScroll->ClearCells();
@@ -369,7 +343,10 @@ void MainAsyncPvpWindow::RefreshTickets() {
   int32_t max = 0;
   const int32_t count = ArenaTicketCount(max);
   HelperExtension::SetText(ticketCurrentCountLabel, std::to_string(count));
-  HelperExtension::SetText(ticketMaxCountLabel, "/" + std::to_string(max));
+  // A currency without a cap (no maximum, or the largest count) shows none.
+  const bool capped = max > 0 && max < INT32_MAX;
+  HelperExtension::SetVisible(*ticketMaxCountLabel, capped);
+  if (capped) HelperExtension::SetText(ticketMaxCountLabel, "/" + std::to_string(max));
 }
 
 void MainAsyncPvpWindow::ManageButtons() {
