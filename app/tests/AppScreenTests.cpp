@@ -249,8 +249,7 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   // x 1200..1880) holds the buy button in gold (the player has no ticket
   // to fight with: 460 x 120 units, 40 above the panel's bottom, so y
   // 890..1010 about x 1540) with its caption's glyphs in the middle; the
-  // players' list (x 40..1160, y 350..1050) is empty, in its own colour;
-  // the close button (96 units, 28 from the right, 12 from the top) red.
+  // close button (96 units, 28 from the right, 12 from the top) red.
   {
     const Picture arena = Load(shots / "arena.png");
     const uint32_t gold = middle("UI/button", 0xFFC425FFu);
@@ -263,15 +262,54 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       for (int32_t x = int32_t(1460.0f * K); x < int32_t(1620.0f * K); ++x) caption += Distance(arena.At(x, y), gold) > 80 ? 1 : 0;
     }
     EXPECT_GT(caption, 20);
-    const uint32_t list = middle("UI/inset", 0x0E1626FFu);
-    for (float y : {400.0f, 700.0f, 1000.0f}) {
-      for (float x : {100.0f, 600.0f, 1100.0f}) {
-        EXPECT_LE(Distance(arena.At(int32_t(x * K), int32_t(y * K)), list), 8) << "players at " << x << "," << y;
-      }
-    }
     const uint32_t close = arena.At(int32_t((1920.0f - 28.0f - 20.0f) * K), int32_t(80.0f * K));
     EXPECT_GT(Channel(close, 0), 150);
     EXPECT_LT(Channel(close, 2), 90);
+  }
+
+  // The arena's board dragged 160 pixels down in eight moves of 20: the
+  // drag begins at the first move (past the 6-pixel threshold), so the list
+  // follows the other 140 pixels and, held still before the release, stays
+  // there. Each row's top (where a column through the rows' place boxes,
+  // 70 units into the list, turns from the list's dark to a row's colour)
+  // lies 140 pixels lower after; the list clips at y 350..1050 units.
+  {
+    const Picture before = Load(shots / "arena.png"), after = Load(shots / "arenaScrolled.png");
+    const int32_t column = int32_t((40.0f + 70.0f) * K);
+    const int32_t listTop = int32_t(350.0f * K) + 4, listBottom = int32_t(1050.0f * K) - 4;
+    auto lit = [&](const Picture& p, int32_t y) {
+      const uint32_t c = p.At(column, y);
+      return std::max({Channel(c, 0), Channel(c, 1), Channel(c, 2)}) > 80;
+    };
+    auto tops = [&](const Picture& p) {
+      std::vector<int32_t> ys;
+      for (int32_t y = listTop; y < listBottom; ++y) {
+        if (lit(p, y) && !lit(p, y - 1)) ys.push_back(y);
+      }
+      return ys;
+    };
+    constexpr int32_t SHIFT = 140;
+    const std::vector<int32_t> was = tops(before), now = tops(after);
+    int32_t matched = 0;
+    for (int32_t y : was) {
+      if (y + SHIFT >= listBottom) continue;
+      const bool found = std::any_of(now.begin(), now.end(), [&](int32_t z) { return std::abs(z - (y + SHIFT)) <= 1; });
+      EXPECT_TRUE(found) << "the row at " << y << " is not at " << y + SHIFT << " after the drag";
+      matched += found ? 1 : 0;
+    }
+    EXPECT_GE(matched, 2);
+    // The board's rows and headers lie 116 units apart (110 high, 6
+    // between): row tops differ by whole steps of it, and the 700-unit list
+    // shows at least three of them lit (the headers are dark).
+    EXPECT_GE(was.size(), 3u);
+    for (size_t i = 1; i < was.size(); ++i) {
+      const float steps = float(was[i] - was[i - 1]) / (116.0f * K);
+      EXPECT_NEAR(steps, std::round(steps), 0.04f) << "rows at " << was[i - 1] << " and " << was[i];
+      EXPECT_GE(std::round(steps), 1.0f);
+    }
+    // Rows came in above them, from the board's earlier places.
+    EXPECT_GT(now.size(), 0u);
+    EXPECT_LT(now.front(), was.front());
   }
 
   // The rewards window's collect button (300 x 100 units at 0.88 of the
@@ -303,6 +341,9 @@ TEST(AppScreenScript, ABadLineIsRefusedNamingTheFileAndLine) {
       {"wait window Main within 3600.5\n", "t.script:1: '3600.5' is no time"},
       {"wait window Main within 1.2345\n", "t.script:1: '1.2345' is no time"},
       {"wait state Lobby\n", "t.script:1: 'Lobby' is no core loop state"},
+      {"wait shown Main\n", "t.script:1: wait shown needs an element's path below its window"},
+      {"wait shown Main/../x\n", "t.script:1: the path 'Main/../x' has a part"},
+      {"wait soon Main\n", "t.script:1: wait needs 'window NAME', 'closed NAME', 'state STATE' or 'shown PATH'"},
       {"pause soon\n", "t.script:1: 'soon' is no time"},
       {"key Esc\n", "t.script:1: 'Esc' is no key name"},
       {"type Main/name hello\n", "t.script:1: type needs its text in double quotes"},
@@ -335,11 +376,12 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
                            "expect windows A B\n"
                            "key Escape\n"
                            "pause 0.25\n"
-                           "shot lobby\n",
+                           "shot lobby\n"
+                           "wait shown List/content/row0/data within 30\n",
                            "t.script", error))
       << error;
   const auto& s = script.Steps();
-  ASSERT_EQ(s.size(), 9u);
+  ASSERT_EQ(s.size(), 10u);
   using Kind = ClientApp::ScreenStep::Kind;
   EXPECT_EQ(s[0].What, Kind::WaitState);
   EXPECT_EQ(s[0].Name, "ArvLobby");
@@ -361,6 +403,11 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
   EXPECT_EQ(s[7].WithinMs, 250);
   EXPECT_EQ(s[8].Name, "lobby");
   EXPECT_EQ(s[1].Describe(), "tap MainMenuWindow/bar/heroes");
+  EXPECT_EQ(s[9].What, Kind::WaitShown);
+  EXPECT_EQ(s[9].Window, "List");
+  EXPECT_EQ(s[9].Element, "content/row0/data");
+  EXPECT_EQ(s[9].WithinMs, 30000);
+  EXPECT_EQ(s[9].Describe(), "wait shown List/content/row0/data");
 }
 
 // The front end hears of each term a lookup lacks once per language, as

@@ -53,13 +53,17 @@ AsyncPvpTopScrollItem::AsyncPvpTopScrollItem(UIElement& content, const std::stri
   nameLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "name", Vec2{0.25f, 0.3f}, Vec2{300.0f, 50.0f}, 28));
   scoreLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "score", Vec2{0.25f, 0.75f}, Vec2{300.0f, 40.0f}, 24));
   for (int32_t i = 0; i < HERO_IMAGES; ++i) {
-    heroesImages.push_back(&UITemplates::Quiet(UITemplates::Image(*dataGroup, "hero" + std::to_string(i),
-                                                     Vec2{0.45f + 0.08f * static_cast<float>(i), 0.5f},
-                                                     Vec2{80.0f, 80.0f}, UIColors::white)));
+    UIElement& hero = UITemplates::Quiet(UITemplates::Image(*dataGroup, "hero" + std::to_string(i),
+                                                          Vec2{0.45f + 0.08f * static_cast<float>(i), 0.5f},
+                                                          Vec2{80.0f, 80.0f}, UIColors::white));
+    // A hero's portrait, or nothing until it has one: never a white tile.
+    hero.spriteOnly = true;
+    heroesImages.push_back(&hero);
   }
   powerTextLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "powerText", Vec2{0.9f, 0.3f}, Vec2{180.0f, 40.0f}, 22));
   powerValueLabel = &UITemplates::Quiet(UITemplates::Label(*dataGroup, "power", Vec2{0.9f, 0.7f}, Vec2{180.0f, 40.0f}, 26));
   infoIconGraphic = &UITemplates::Quiet(UITemplates::Image(*dataGroup, "info", Vec2{0.98f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::white));
+  infoIconGraphic->spriteOnly = true;
 }
 
 void AsyncPvpTopScrollItem::OnRetain() {
