@@ -11,7 +11,15 @@
 // wait) once 300 frames have warmed it; allocations of the loop's thread
 // per frame. Aim: none.
 //
-// No peer does this work: both are floors.
+// ClientFrames: the whole client's frame at 1280x720 as a window shows it
+// (the loop's frame, the windows' update, the draw list of every open
+// window rendered by the SDL backend's software renderer), offscreen, on
+// one core: frames per second over 5 s of the run's clock (300 frames)
+// once the screen has stood 1 s, in the lobby (its offer popup closed) and
+// in the heroes screen; allocations of the loop's thread per frame. Aim:
+// 60 frames a second or more.
+//
+// No peer does this work: all are floors.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -23,6 +31,7 @@
 #include <string>
 
 #include "app/AppRun.h"
+#include "app/AppScreen.h"
 #include "bench/BenchSupport.h"
 
 namespace {
@@ -108,6 +117,76 @@ void IdleLobbyFrames(benchmark::State& state) {
   if (ClientApp::RunApp(options) != 0 || !ran) state.SkipWithError("the run did not reach the lobby");
 }
 
+// The steps to the screen, then the two shots that frame the measured part.
+const char* const LOBBY_STEPS = R"(wait state ArvLobby within 60
+wait window GenericOffer
+tap GenericOffer/panel/close
+wait closed GenericOffer
+)";
+const char* const HEROES_STEPS = R"(wait state ArvLobby within 60
+wait window GenericOffer
+tap GenericOffer/panel/close
+wait closed GenericOffer
+tap MainMenuWindow/bar/heroes
+wait window CharacterSelectWindow
+)";
+// Back to the lobby, where a run ends.
+const char* const HEROES_BACK = R"(key Escape
+wait closed CharacterSelectWindow
+)";
+
+void ClientFrames(benchmark::State& state, const char* steps, const char* back) {
+  BenchSupport::Floor(state);
+  Folder folder;
+  if (!BenchSupport::Check(state, !folder.path.empty() && WarmUp(folder.path), "a first run reaches the lobby")) return;
+  constexpr int32_t FRAMES = 300;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  const std::string text = std::string(steps) + "pause 1\nshot begin\npause 5\nshot end\n" + back;
+  if (!BenchSupport::Check(state, script->Parse(text, "bench", error), "the steps do not read: " + error)) return;
+  double fps = 0, allocations = 0;
+  for (auto _ : state) {
+    ClientApp::AppScreenOptions screen;
+    screen.Width = 1280;
+    screen.Height = 720;
+    screen.DrawEveryFrame = true;
+    screen.ContentDir = CLIENT_CONTENT_DIR;
+    screen.Script = script;
+    std::chrono::steady_clock::time_point begin;
+    uint64_t before = 0;
+    double seconds = -1;
+    screen.OnShot = [&](const std::string& name) {
+      if (name == "begin") {
+        begin = std::chrono::steady_clock::now();
+        before = BenchSupport::ThreadAllocations();
+      } else {
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        allocations = double(BenchSupport::ThreadAllocations() - before) / FRAMES;
+      }
+    };
+    ClientApp::AppOptions options = Options(folder.path);
+    const int code = ClientApp::RunAppOnScreen(options, screen);
+    if (code != 0 || seconds <= 0) {
+      state.SkipWithError(("the run did not play its steps (exit " + std::to_string(code) + ", " + std::to_string(seconds) + " s)").c_str());
+      return;
+    }
+    state.SetIterationTime(seconds / FRAMES);
+    fps = FRAMES / seconds;
+  }
+  state.counters["fps"] = fps;
+  state.counters["allocs/frame"] = allocations;
+}
+
+BENCHMARK_CAPTURE(ClientFrames, lobby, LOBBY_STEPS, "")
+    ->Name("ClientFrames/lobby 1280x720")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ClientFrames, heroes, HEROES_STEPS, HEROES_BACK)
+    ->Name("ClientFrames/heroes 1280x720")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(StartUpToLobby)->Name("StartUpToLobby/ours")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleLobbyFrames)->Name("IdleLobbyFrames/ours")->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
@@ -120,5 +199,6 @@ int main(int argc, char** argv) {
   CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &one);
   sched_setaffinity(0, sizeof one, &one);
   if (!ClientApp::RegisterModels()) std::fprintf(stderr, "bench_app_loop: the meta records did not all register\n");
-  return BenchSupport::RunWithRatios(argc, argv, "The application loop against the loopback doubles", {});
+  return BenchSupport::RunWithRatios(argc, argv, "The application loop against the loopback doubles", {},
+                                     {{"ClientFrames/", "fps", 60, true}});
 }
