@@ -16,8 +16,9 @@
 // window rendered by the SDL backend's software renderer), offscreen, on
 // one core: frames per second over 5 s of the run's clock (300 frames)
 // once the screen has stood 1 s, in the lobby (its offer popup closed) and
-// in the heroes screen; allocations of the loop's thread per frame. Aim:
-// 60 frames a second or more.
+// then in the heroes screen, in one run (the offer shows once a process);
+// allocations of the loop's thread per frame. Aims: 60 frames a second or
+// more, no allocation.
 //
 // No peer does this work: all are floors.
 
@@ -117,34 +118,46 @@ void IdleLobbyFrames(benchmark::State& state) {
   if (ClientApp::RunApp(options) != 0 || !ran) state.SkipWithError("the run did not reach the lobby");
 }
 
-// The steps to the screen, then the two shots that frame the measured part.
-const char* const LOBBY_STEPS = R"(wait state ArvLobby within 60
+// The steps: the lobby (its offer popup closed) measured between two shots,
+// then the heroes screen the same way, and back to the lobby, where a run
+// ends.
+const char* const STEPS = R"(wait state ArvLobby within 60
 wait window GenericOffer
 tap GenericOffer/panel/close
 wait closed GenericOffer
-)";
-const char* const HEROES_STEPS = R"(wait state ArvLobby within 60
-wait window GenericOffer
-tap GenericOffer/panel/close
-wait closed GenericOffer
+pause 1
+shot lobby-begin
+pause 5
+shot lobby-end
 tap MainMenuWindow/bar/heroes
 wait window CharacterSelectWindow
-)";
-// Back to the lobby, where a run ends.
-const char* const HEROES_BACK = R"(key Escape
+pause 1
+shot heroes-begin
+pause 5
+shot heroes-end
+key Escape
 wait closed CharacterSelectWindow
 )";
 
-void ClientFrames(benchmark::State& state, const char* steps, const char* back) {
+// One screen's measured part: the frames between its two shots.
+struct Measured {
+  std::chrono::steady_clock::time_point begin;
+  uint64_t before = 0;
+  int32_t shots = 0;
+  double seconds = -1;
+  double allocations = 0;
+};
+
+void ClientFrames(benchmark::State& state) {
   BenchSupport::Floor(state);
   Folder folder;
   if (!BenchSupport::Check(state, !folder.path.empty() && WarmUp(folder.path), "a first run reaches the lobby")) return;
+  // "pause 5" at 60 frames a second.
   constexpr int32_t FRAMES = 300;
   auto script = std::make_shared<ClientApp::ScreenScript>();
   std::string error;
-  const std::string text = std::string(steps) + "pause 1\nshot begin\npause 5\nshot end\n" + back;
-  if (!BenchSupport::Check(state, script->Parse(text, "bench", error), "the steps do not read: " + error)) return;
-  double fps = 0, allocations = 0;
+  if (!BenchSupport::Check(state, script->Parse(STEPS, "bench", error), "the steps do not read: " + error)) return;
+  Measured lobby, heroes;
   for (auto _ : state) {
     ClientApp::AppScreenOptions screen;
     screen.Width = 1280;
@@ -152,41 +165,31 @@ void ClientFrames(benchmark::State& state, const char* steps, const char* back) 
     screen.DrawEveryFrame = true;
     screen.ContentDir = CLIENT_CONTENT_DIR;
     screen.Script = script;
-    std::chrono::steady_clock::time_point begin;
-    uint64_t before = 0;
-    double seconds = -1;
+    lobby = heroes = Measured{};
     screen.OnShot = [&](const std::string& name) {
-      if (name == "begin") {
-        begin = std::chrono::steady_clock::now();
-        before = BenchSupport::ThreadAllocations();
+      Measured& m = name.rfind("lobby", 0) == 0 ? lobby : heroes;
+      if (m.shots++ == 0) {
+        m.begin = std::chrono::steady_clock::now();
+        m.before = BenchSupport::ThreadAllocations();
       } else {
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        allocations = double(BenchSupport::ThreadAllocations() - before) / FRAMES;
+        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m.begin).count();
+        m.allocations = double(BenchSupport::ThreadAllocations() - m.before) / FRAMES;
       }
     };
-    ClientApp::AppOptions options = Options(folder.path);
-    const int code = ClientApp::RunAppOnScreen(options, screen);
-    if (code != 0 || seconds <= 0) {
-      state.SkipWithError(("the run did not play its steps (exit " + std::to_string(code) + ", " + std::to_string(seconds) + " s)").c_str());
+    const int code = ClientApp::RunAppOnScreen(Options(folder.path), screen);
+    if (code != 0 || lobby.seconds <= 0 || heroes.seconds <= 0) {
+      state.SkipWithError(("the run did not play its steps (exit " + std::to_string(code) + ")").c_str());
       return;
     }
-    state.SetIterationTime(seconds / FRAMES);
-    fps = FRAMES / seconds;
+    state.SetIterationTime(lobby.seconds / FRAMES);
   }
-  state.counters["fps"] = fps;
-  state.counters["allocs/frame"] = allocations;
+  state.counters["lobby_fps"] = FRAMES / lobby.seconds;
+  state.counters["heroes_fps"] = FRAMES / heroes.seconds;
+  state.counters["lobby_allocs/frame"] = lobby.allocations;
+  state.counters["heroes_allocs/frame"] = heroes.allocations;
 }
 
-BENCHMARK_CAPTURE(ClientFrames, lobby, LOBBY_STEPS, "")
-    ->Name("ClientFrames/lobby 1280x720")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(ClientFrames, heroes, HEROES_STEPS, HEROES_BACK)
-    ->Name("ClientFrames/heroes 1280x720")
-    ->Iterations(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(ClientFrames)->Name("ClientFrames/1280x720")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartUpToLobby)->Name("StartUpToLobby/ours")->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleLobbyFrames)->Name("IdleLobbyFrames/ours")->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
@@ -200,5 +203,8 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof one, &one);
   if (!ClientApp::RegisterModels()) std::fprintf(stderr, "bench_app_loop: the meta records did not all register\n");
   return BenchSupport::RunWithRatios(argc, argv, "The application loop against the loopback doubles", {},
-                                     {{"ClientFrames/", "fps", 60, true}});
+                                     {{"ClientFrames/", "lobby_fps", 60, true},
+                                      {"ClientFrames/", "heroes_fps", 60, true},
+                                      {"ClientFrames/", "lobby_allocs/frame", 0},
+                                      {"ClientFrames/", "heroes_allocs/frame", 0}});
 }

@@ -116,11 +116,6 @@ bool SameLobby(benchmark::State& state, Lobby& lobby) {
   if (!BenchSupport::Check(state, lobby.Take(), "the peer cannot take the frame: " + lobby.error)) return false;
   lobby.Ours();
   lobby.Bare();
-  if (std::getenv("BENCH_OPS") != nullptr) {
-    double area[3][2] = {}; int n[3][2] = {};
-    for (auto& op : lobby.ops) { int k = int(op.kind); int b = op.blend ? 1 : 0; n[k][b]++; if (op.kind != ScreenPeer::Op::Kind::Geometry) area[k][b] += op.kind == ScreenPeer::Op::Kind::Copy ? op.dst.w * op.dst.h : 0; }
-    for (int k = 0; k < 3; ++k) for (int b = 0; b < 2; ++b) std::fprintf(stderr, "kind %d blend %d: %d ops area %.0f\n", k, b, n[k][b], area[k][b]);
-  }
   return SameFrame(state, lobby.rig, lobby.peer, "");
 }
 
