@@ -71,13 +71,16 @@ constexpr int32_t GLYPH_LEVELS = 1;
 bool SameFrame(benchmark::State& state, ScreenRig& rig, ScreenPeer& peer, const std::string& where) {
   const Platform::Sdl::SdlRenderer& r = *rig.Renderer();
   const int32_t differing = BenchScreens::Differing(r.Pixels(), r.Pitch(), peer.Pixels(), peer.Pitch(), W, H, GLYPH_LEVELS);
-  if (differing != 0 && std::getenv("BENCH_DIFF") != nullptr) {
-    rig.WritePng("/tmp/b87t/ours.png");
+  // BENCH_DIFF=DIR: both frames of a mismatch as DIR/ours.png and
+  // DIR/sdl.png, and the first differing pixels on stderr.
+  if (const char* dir = std::getenv("BENCH_DIFF"); differing != 0 && dir != nullptr) {
+    rig.WritePng(std::string(dir) + "/ours.png");
     std::vector<uint8_t> png;
     Platform::Image::EncodePngRgba(W, H, peer.Pixels(), peer.Pitch(), {}, png);
-    std::FILE* f = std::fopen("/tmp/b87t/peer.png", "wb");
-    std::fwrite(png.data(), 1, png.size(), f);
-    std::fclose(f);
+    if (std::FILE* f = std::fopen((std::string(dir) + "/sdl.png").c_str(), "wb")) {
+      std::fwrite(png.data(), 1, png.size(), f);
+      std::fclose(f);
+    }
     int shown = 0;
     for (int y = 0; y < H && shown < 40; ++y) for (int x = 0; x < W && shown < 40; ++x) {
       const uint8_t* a = r.Pixels() + y * r.Pitch() + x * 4; const uint8_t* b = peer.Pixels() + y * peer.Pitch() + x * 4;
