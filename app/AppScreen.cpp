@@ -175,6 +175,8 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       ShowTitle(state);
       Draw();
       mWindow->Present();
+    } else if (mOptions.DrawEveryFrame) {
+      Draw();
     }
   }
   void FrameNow() override {
@@ -650,7 +652,10 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   }
 
   bool Shot(const std::string& name, std::string& error) {
-    if (!mOptions.FramesDir) return true;
+    if (!mOptions.FramesDir) {
+      if (mOptions.OnShot) mOptions.OnShot(name);
+      return true;
+    }
     Draw();
     Platform::Sdl::SdlRenderer& r = *mRenderer;
     Platform::Image::PngOptions png;
@@ -676,6 +681,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       return false;
     }
     mRun.Lines->Line("shot: " + name);
+    if (mOptions.OnShot) mOptions.OnShot(name);
     return true;
   }
 
