@@ -114,10 +114,16 @@ class AppRun {
       return false;
     }
     mMachine = &host->Machine();
-    mServices->InstallBattles(*mMachine, mViews);
+    // A screen shows its battles through the client's battle view.
+    Client::Battle::IBattleViewFactory* views = mOptions.Screen != nullptr ? mOptions.Screen->BattleViews(mStars) : nullptr;
+    if (views != nullptr) {
+      mServices->InstallBattles(*mMachine, *views, mOptions.Screen->BattleTemplates());
+    } else {
+      mServices->InstallBattles(*mMachine, mViews);
+    }
     mStateLines = std::make_unique<AppStateLines>(*mMachine, mLines);
     if (mOptions.Screen != nullptr) {
-      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mViews, &mLines, &mServices->Loop()});
+      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mLines, &mServices->Loop()});
       mFrames = &mOptions.Screen->Frames();
       mInput = &mOptions.Screen->Player();
       return true;
@@ -171,6 +177,7 @@ class AppRun {
     mStateLines.reset();
     Client::CoreLoop::CoreLoopHost::Destroy();
     mMachine = nullptr;
+    if (mOptions.Screen != nullptr) mOptions.Screen->AfterLoop();
     mServices->RemoveBattles();
     mServices->RemoveServicesAndPlatform();
     mServices.reset();

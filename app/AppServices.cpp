@@ -36,6 +36,8 @@
 #include "client/battle/world/MovementPrediction.h"
 #include "client/battle/world/UserStrategy.h"
 #include "client/services/analytics/Zubrix.h"
+#include "client/ui/battle/BattleWindowCatalogue.h"
+#include "client/ui/battle/HudWindows.h"
 #include "client/services/notifications/InventoryPushSources.h"
 #include "client/services/notifications/LocalPush.h"
 #include "client/services/sdk/DeviceInfo.h"
@@ -435,6 +437,9 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
     Client::UI::TutorialWindows::AddTo(*settings);
     if (developers) Devtools::BattleTests::BattleTestPages::AddTo(*settings);
     Client::UI::ClientScreens::AddTo(*settings);
+    // The battle's HUD and windows, for the battles seen through the client's view.
+    Client::Battle::View::HudWindows::AddTo(*settings);
+    Client::Battle::View::BattleWindowCatalogue::AddTo(*settings);
     return settings;
   });
   s.UiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
@@ -458,7 +463,7 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
 }
 
 void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine,
-                                 Client::Battle::IBattleViewFactory& views) {
+                                 Client::Battle::IBattleViewFactory& views, Client::Battle::ITemplateCache* templates) {
   State& s = *mState;
   // The screens bind to the loop's data: installed once it exists.
   Client::UI::ClientScreens::Install();
@@ -471,6 +476,7 @@ void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine
   s.RelayNests = std::make_unique<Client::CoreLoop::RelayBattleNests>(relay);
   Client::CoreLoop::BattleServices services = Client::CoreLoop::InstalledBattleServices();
   services.Session.Views = &views;
+  services.Session.Templates = templates;
   services.Nests.FrameStats = s.FrameStats.get();
   services.SyncNests = s.RelayNests.get();
   s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
