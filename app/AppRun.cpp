@@ -173,6 +173,8 @@ class AppRun {
     mInput = nullptr;
     if (mStateLines != nullptr) mStateLines->Stop();
     std::fprintf(stderr, "client: %d archive downloads\n", ArchiveDownloads());
+    // A battle still on goes while its view's windows are there.
+    if (mMachine != nullptr) mMachine->ReleaseBattles();
     mServices->RemoveWindows();
     mStateLines.reset();
     Client::CoreLoop::CoreLoopHost::Destroy();

@@ -38,6 +38,7 @@
 #include "client/services/analytics/Zubrix.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/HudWindows.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/services/notifications/InventoryPushSources.h"
 #include "client/services/notifications/LocalPush.h"
 #include "client/services/sdk/DeviceInfo.h"
@@ -481,6 +482,11 @@ void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine
   services.SyncNests = s.RelayNests.get();
   s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
   s.BattlesInstalled = true;
+  // The settings window holds the battle behind it (the loop gives the
+  // battle no time while the data says so).
+  Client::Battle::View::IngameSettingsWindow::AppServices().freezeBattle = [](bool frozen) {
+    if (Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current()) data->SetFreezeBattle(frozen);
+  };
   // The loop's own quit: the machine leaves for ApplicationQuit and the
   // engine loop stops (the run sees it and ends).
   Client::CoreLoop::CoreLoopStateMachine* quitting = &machine;
@@ -540,6 +546,7 @@ void AppServices::RemoveBattles() {
   State& s = *mState;
   if (!s.BattlesInstalled) return;
   s.BattlesInstalled = false;
+  Client::Battle::View::IngameSettingsWindow::AppServices().freezeBattle = nullptr;
   Client::CoreLoop::SetLobbyBattleContexts(s.PreviousContexts);
   Client::CoreLoop::SetBattleServices(s.PreviousBattleServices);
   Client::CoreLoop::TheStartUpServices().IsAutoRun = nullptr;

@@ -21,6 +21,7 @@
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
 #include "client/app/hooks/Texts.h"
+#include "client/battle/world/HumanInput.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "platform/image/Png.h"
 #include "testing/LogCapture.h"
@@ -359,6 +360,35 @@ TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
 
 // A step that never finds its element fails the run with one line naming
 // the step, the element and the windows open.
+// The mission's battle on the client's view: a drag on the HUD's move
+// stick reaches it through the battle's input (the hero passes to the
+// player, whose input then sends moves), and a run whose script ends in
+// the middle of the battle quits cleanly (the view's windows are there
+// until the battle has gone).
+TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
+  Testing::TempFolder folder("app-screen-steer");
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  ClientApp::AppScreenOptions screen;
+  screen.FramesDir = folder.Root().string();
+  screen.ContentDir = CLIENT_CONTENT_DIR;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\n"
+                            "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
+                            "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
+                            "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
+                            "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
+                            "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
+                            "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
+                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
+                            "steer.script", error))
+      << error;
+  screen.Script = script;
+  ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
+  EXPECT_GT(Client::Battle::Untrusted::HumanInput::Totals().Moves, 0);
+}
+
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
   Testing::TempFolder folder("app-screen-fail");
   ClientApp::AppOptions options;
