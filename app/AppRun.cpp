@@ -127,7 +127,13 @@ class AppRun {
       return false;
     }
     mMachine = &host->Machine();
-    mServices->InstallBattles(*mMachine, mViews);
+    // A screen shows its battles through the client's battle view.
+    Client::Battle::IBattleViewFactory* views = mOptions.Screen != nullptr ? mOptions.Screen->BattleViews(mStars) : nullptr;
+    if (views != nullptr) {
+      mServices->InstallBattles(*mMachine, *views, mOptions.Screen->BattleTemplates());
+    } else {
+      mServices->InstallBattles(*mMachine, mViews);
+    }
     mStateLines = std::make_unique<AppStateLines>(*mMachine, mLines);
     if (mOptions.Queue != AppOptions::QueueFor::Nothing) {
       SyncQueueOptions queue;
@@ -138,7 +144,7 @@ class AppRun {
       mSync = std::make_unique<SyncBattles>(std::move(queue), mLines);
     }
     if (mOptions.Screen != nullptr) {
-      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mViews, &mLines, &mServices->Loop()});
+      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mLines, &mServices->Loop()});
       mFrames = &mOptions.Screen->Frames();
       mInput = &mOptions.Screen->Player();
       return true;
@@ -202,10 +208,13 @@ class AppRun {
     mInput = nullptr;
     if (mStateLines != nullptr) mStateLines->Stop();
     if (mConnection.Local != nullptr) std::fprintf(stderr, "client: %d archive downloads\n", ArchiveDownloads());
+    // A battle still on goes while its view's windows are there.
+    if (mMachine != nullptr) mMachine->ReleaseBattles();
     mServices->RemoveWindows();
     mStateLines.reset();
     Client::CoreLoop::CoreLoopHost::Destroy();
     mMachine = nullptr;
+    if (mOptions.Screen != nullptr) mOptions.Screen->AfterLoop();
     mServices->RemoveBattles();
     mServices->RemoveServicesAndPlatform();
     mServices.reset();

@@ -19,9 +19,13 @@
 // to the focused field; closing the window quits. A script may play in it
 // too; the window stays once it is done.
 //
-// Battles play with bots for every hero (as the headless run does), drawn
-// through the battle's picture under the windows; once one is decided, the
-// after-battle screen is left for its rewards and the lobby.
+// Battles show through the client's battle view (the viewer over the
+// client world, its HUD among the windows: controls, bars, numbers, the
+// result window), its scene under the windows. Bots play every hero until
+// the player first works a control (the mouse on the move stick or a
+// button, a key): the hero is then the player's, as in a battle run's
+// window. The result window's continue leaves for the rewards and the
+// lobby.
 
 #include <cstdint>
 #include <functional>

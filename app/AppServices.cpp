@@ -36,6 +36,9 @@
 #include "client/battle/world/MovementPrediction.h"
 #include "client/battle/world/UserStrategy.h"
 #include "client/services/analytics/Zubrix.h"
+#include "client/ui/battle/BattleWindowCatalogue.h"
+#include "client/ui/battle/HudWindows.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/services/notifications/InventoryPushSources.h"
 #include "client/services/notifications/LocalPush.h"
 #include "client/services/sdk/DeviceInfo.h"
@@ -436,6 +439,9 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
     Client::UI::TutorialWindows::AddTo(*settings);
     if (developers) Devtools::BattleTests::BattleTestPages::AddTo(*settings);
     Client::UI::ClientScreens::AddTo(*settings);
+    // The battle's HUD and windows, for the battles seen through the client's view.
+    Client::Battle::View::HudWindows::AddTo(*settings);
+    Client::Battle::View::BattleWindowCatalogue::AddTo(*settings);
     // A layout naming a window id this catalogue lacks is told by its file
     // and name; its window still opens by name.
     Client::UI::WindowLayouts::LoadBuiltin();
@@ -468,7 +474,7 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
 }
 
 void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine,
-                                 Client::Battle::IBattleViewFactory& views) {
+                                 Client::Battle::IBattleViewFactory& views, Client::Battle::ITemplateCache* templates) {
   State& s = *mState;
   // The screens bind to the loop's data: installed once it exists.
   Client::UI::ClientScreens::Install();
@@ -481,10 +487,16 @@ void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine
   s.RelayNests = std::make_unique<Client::CoreLoop::RelayBattleNests>(relay);
   Client::CoreLoop::BattleServices services = Client::CoreLoop::InstalledBattleServices();
   services.Session.Views = &views;
+  services.Session.Templates = templates;
   services.Nests.FrameStats = s.FrameStats.get();
   services.SyncNests = s.RelayNests.get();
   s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
   s.BattlesInstalled = true;
+  // The settings window holds the battle behind it (the loop gives the
+  // battle no time while the data says so).
+  Client::Battle::View::IngameSettingsWindow::AppServices().freezeBattle = [](bool frozen) {
+    if (Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current()) data->SetFreezeBattle(frozen);
+  };
   // The loop's own quit: the machine leaves for ApplicationQuit and the
   // engine loop stops (the run sees it and ends).
   Client::CoreLoop::CoreLoopStateMachine* quitting = &machine;
@@ -544,6 +556,7 @@ void AppServices::RemoveBattles() {
   State& s = *mState;
   if (!s.BattlesInstalled) return;
   s.BattlesInstalled = false;
+  Client::Battle::View::IngameSettingsWindow::AppServices().freezeBattle = nullptr;
   Client::CoreLoop::SetLobbyBattleContexts(s.PreviousContexts);
   Client::CoreLoop::SetBattleServices(s.PreviousBattleServices);
   Client::CoreLoop::TheStartUpServices().IsAutoRun = nullptr;

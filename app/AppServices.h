@@ -129,8 +129,10 @@ class AppServices {
   void InstallServices();
   // The windows; `onAlert` hears of every alert shown.
   void InstallWindows(std::function<void(const Client::CoreLoop::AlertRequest&)> onAlert);
-  // The battles of the core loop's machine, seen through `views`.
-  void InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine, Client::Battle::IBattleViewFactory& views);
+  // The battles of the core loop's machine, seen through `views`, their
+  // templates warmed up in `templates` while they load (none: not ahead).
+  void InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine, Client::Battle::IBattleViewFactory& views,
+                      Client::Battle::ITemplateCache* templates = nullptr);
   // Each frame: what waits for the loop's data (the developers' replay tools).
   void AfterFrame(Client::CoreLoop::CoreLoopStateMachine& machine);
 

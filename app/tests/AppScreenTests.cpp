@@ -14,12 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppRun.h"
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
 #include "client/app/hooks/Texts.h"
+#include "client/battle/world/HumanInput.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "platform/image/Png.h"
 #include "testing/LogCapture.h"
@@ -200,15 +202,47 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_EQ(cells, 4);
   }
 
-  // The battle's picture under the windows: its status line across the
-  // top holds glyphs, bright over its dark band.
+  // The battle on the client's battle view with its HUD (content/ui/
+  // Layouts.xml, BattleHud, on the 1920 x 1080 canvas): the attack button,
+  // a 220-unit dot in #C0392B anchored at 0.88, 0.78, shows its colour in
+  // the band between its 176-unit icon and its edge; the timer's white
+  // label, 220 x 60 units hung 14 units below the top centre, holds glyphs.
   {
     const Picture battle = Load(shots / "battle.png");
-    int32_t glyphs = 0;
-    for (int32_t y = 2; y < 24; ++y) {
-      for (int32_t x = 0; x < W / 2; ++x) glyphs += Channel(battle.At(x, y), 0) > 160 ? 1 : 0;
+    ASSERT_EQ(battle.Width, W);
+    const float cx = 0.88f * 1920.0f * K, cy = 0.78f * 1080.0f * K;
+    const float r = 99.0f * K;
+    for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
+      const int32_t x = int32_t(cx + dx * r), y = int32_t(cy + dy * r);
+      EXPECT_LE(Distance(battle.At(x, y), 0xC0392BFFu), 24) << "the attack button at " << x << "," << y;
     }
-    EXPECT_GT(glyphs, 100);
+    int32_t glyphs = 0;
+    for (int32_t y = int32_t(14.0f * K); y < int32_t(74.0f * K); ++y) {
+      for (int32_t x = int32_t(float(W) * 0.5f - 110.0f * K); x < int32_t(float(W) * 0.5f + 110.0f * K); ++x) {
+        const uint32_t c = battle.At(x, y);
+        glyphs += Channel(c, 0) > 200 && Channel(c, 1) > 200 && Channel(c, 2) > 200 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(glyphs, 30) << "the battle timer's digits";
+  }
+
+  // The result window (AfterBattleWindow): its 1200 x 880 panel centred,
+  // the continue button 300 x 100 units at 0.9 of the panel's height in
+  // plain #2FA84F, its white caption in the middle.
+  {
+    const Picture result = Load(shots / "result.png");
+    const float cy = (540.0f - 440.0f + 0.9f * 880.0f) * K;
+    for (float dx : {-130.0f, 130.0f}) {
+      const int32_t x = int32_t(float(W) * 0.5f + dx * K);
+      EXPECT_LE(Distance(result.At(x, int32_t(cy)), 0x2FA84FFFu), 8) << "continue at " << x;
+    }
+    int32_t glyphs = 0;
+    for (int32_t y = int32_t(cy - 30.0f * K); y < int32_t(cy + 30.0f * K); ++y) {
+      for (int32_t x = int32_t(float(W) * 0.5f - 100.0f * K); x < int32_t(float(W) * 0.5f + 100.0f * K); ++x) {
+        glyphs += Distance(result.At(x, y), 0x2FA84FFFu) > 80 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(glyphs, 20) << "the continue caption";
   }
 
   std::string atlasError;
@@ -431,6 +465,35 @@ TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
 
 // A step that never finds its element fails the run with one line naming
 // the step, the element and the windows open.
+// The mission's battle on the client's view: a drag on the HUD's move
+// stick reaches it through the battle's input (the hero passes to the
+// player, whose input then sends moves), and a run whose script ends in
+// the middle of the battle quits cleanly (the view's windows are there
+// until the battle has gone).
+TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
+  Testing::TempFolder folder("app-screen-steer");
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  ClientApp::AppScreenOptions screen;
+  screen.FramesDir = folder.Root().string();
+  screen.ContentDir = CLIENT_CONTENT_DIR;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\n"
+                            "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
+                            "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
+                            "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
+                            "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
+                            "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
+                            "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
+                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
+                            "steer.script", error))
+      << error;
+  screen.Script = script;
+  ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
+  EXPECT_GT(Client::Battle::Untrusted::HumanInput::Totals().Moves, 0);
+}
+
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
   Testing::TempFolder folder("app-screen-fail");
   ClientApp::AppOptions options;
