@@ -23,6 +23,7 @@
 #include "core/text/Base64.h"
 #include "net/transport/AckUtils.h"
 #include "net/transport/TransportFactory.h"
+#include "net/transport/layers/OpenSslMemory.h"
 
 namespace Transport::Transports::Tls {
 
@@ -42,6 +43,10 @@ struct ClientContext {
 };
 
 namespace {
+
+// Before anything reaches OpenSSL: its per-record bookkeeping blocks are
+// then reused, not allocated per message.
+[[maybe_unused]] const bool kOpenSslPool = OpenSslMemory::Install();
 
 // The first byte of every plaintext message.
 enum class Kind : uint8_t { Ack = 1, Accepted = 2, Refused = 3, Data = 4 };
