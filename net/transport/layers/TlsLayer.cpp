@@ -792,10 +792,13 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
 
   void OnConnected(IAckRawClientEndpoint* endPoint) override {
     std::string error;
-    std::lock_guard<std::mutex> lock(mLock);
-    mInner.store(endPoint, std::memory_order_release);
-    mSession = TlsSession::ForServer(*mServer->Identity(), error);
-    if (!mSession) {
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mInner.store(endPoint, std::memory_order_release);
+      mSession = TlsSession::ForServer(*mServer->Identity(), error);
+    }
+    // Not under the lock: the disconnect may come back to OnDisconnected.
+    if (!error.empty()) {
       mServer->Log()->e("TLS session not made: {0}", error);
       endPoint->Disconnect(StopReasons::TextFail::Make("tls", "{0}", error));
     }
@@ -928,12 +931,16 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     }
     IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
     if (!user) {
-      std::lock_guard<std::mutex> lock(mLock);
-      if (mSession && inner != nullptr) {
-        const uint8_t refused = static_cast<uint8_t>(Kind::Refused);
-        if (mSession->Write(&refused, 1)) Flush(*mSession, inner);
+      {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mSession && inner != nullptr) {
+          const uint8_t refused = static_cast<uint8_t>(Kind::Refused);
+          if (mSession->Write(&refused, 1)) Flush(*mSession, inner);
+        }
+        mPhase = Phase::Closed;
       }
-      mPhase = Phase::Closed;
+      // Not under the lock: the inner transport may tell OnDisconnected,
+      // which takes it, before Disconnect returns.
       if (inner != nullptr) inner->Disconnect(StopReasons::TextFail::Make("tls", "acknowledgement refused"));
       return;
     }
