@@ -446,7 +446,7 @@ bool IsEncryptedChain(std::string_view address) {
     std::string_view segment = address.substr(start, bar - start);
     const size_t colon = segment.rfind(':');
     if (colon != std::string_view::npos) segment = segment.substr(colon + 1);
-    if (segment == TlsInfo::TransportName) return true;
+    if (segment == TlsInfo::TransportName || segment == "seal") return true;
     start = bar + 1;
   }
   return false;
