@@ -98,7 +98,8 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
   mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
   // The relay of synchronous battles, and matchmaking onto it with God's
   // peers in this process.
-  mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
+  // Session keys go to the relay only encrypted, to the pinned identity.
+  mRelay = std::make_unique<Relay::RelayServer>("tls|tcp|127.0.0.1:{port}", mTls);
   if (!mRelay->Start(options.Ports.Relay)) {
     error = "the relay server does not start";
     return false;
