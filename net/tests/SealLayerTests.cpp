@@ -171,6 +171,12 @@ std::vector<uint8_t> Truncated(const std::vector<uint8_t>& genuine) {
 
 class SealHostile : public ::testing::TestWithParam<HostileCase> {};
 
+std::string CaseName(const ::testing::TestParamInfo<HostileCase>& tested) {
+  std::string name = tested.param.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  return name;
+}
+
 TEST_P(SealHostile, IsDroppedAndCountedAndTheLinkGoesOn) {
   const HostileCase& c = GetParam();
   PinnedTrust trust(TlsServerIdentity::Loopback()->Pin());
@@ -230,11 +236,7 @@ INSTANTIATE_TEST_SUITE_P(Datagrams, SealHostile,
                                            HostileCase{"wrong key", &WrongKey, false},
                                            HostileCase{"unknown session", &UnknownSession, false},
                                            HostileCase{"truncated", &Truncated, false}),
-                         [](const auto& info) {
-                           std::string name = info.param.name;
-                           std::replace(name.begin(), name.end(), ' ', '_');
-                           return name;
-                         });
+                         &CaseName);
 
 TEST(SealLayer, AClientThatPinsAnotherKeyTakesNoWelcomeAndSendsNothingInTheClear) {
   const TlsServerIdentity::Made other = TlsServerIdentity::MakeSelfSigned({"localhost"}, {"127.0.0.1"}, 1);
