@@ -69,7 +69,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "platform/sdk/HalvoSdk.h"
-#include "servers/OfflineServers.h"
+#include "app/ServersConnection.h"
 
 namespace ClientApp {
 
@@ -240,12 +240,12 @@ void AppLoopWindows::PlayMenuTrack() { mWindows.PlayMenuTrack(); }
 // --- the run's services ----------------------------------------------------------------------
 
 struct AppServices::State {
-  State(const AppOptions& options, Paths paths, Servers::OfflineServers& servers)
+  State(const AppOptions& options, Paths paths, const ServersConnection& servers)
       : Options(options), Folders(std::move(paths)), Offline(servers) {}
 
   const AppOptions& Options;
   Paths Folders;
-  Servers::OfflineServers& Offline;
+  const ServersConnection& Offline;
 
   // The platform.
   std::unique_ptr<Platform::Loop::EngineLoop> Loop;
@@ -294,7 +294,7 @@ struct AppServices::State {
   std::unique_ptr<AppReplayTools> ReplayTools;
 };
 
-AppServices::AppServices(const AppOptions& options, Paths paths, Servers::OfflineServers& servers)
+AppServices::AppServices(const AppOptions& options, Paths paths, const ServersConnection& servers)
     : mState(std::make_unique<State>(options, std::move(paths), servers)) {}
 
 AppServices::~AppServices() {
@@ -361,11 +361,11 @@ void AppServices::InstallServices() {
   sdkScript.Consent = Platform::Sdk::ConsentScript::AcceptAfterFrames;
   sdkScript.Frames = 2;
   Platform::Sdk::HalvoSdk::SetScript(sdkScript);
-  if (Servers::Analytics::Collector* collector = s.Offline.Collector()) {
-    Platform::Sdk::HalvoSdk::SetCollectorUrl(collector->BaseUrl() + "/sdk");
-    Platform::Analytics::NativeAnalytics::Instance().SetCollectorUrl(collector->BaseUrl() + "/analytics");
+  if (const std::string& collector = s.Offline.CollectorUrl; !collector.empty()) {
+    Platform::Sdk::HalvoSdk::SetCollectorUrl(collector + "/sdk");
+    Platform::Analytics::NativeAnalytics::Instance().SetCollectorUrl(collector + "/analytics");
     s.PreviousUploadUrl = Client::Utils::TeamChatClient::UPLOAD_FILE_URL();
-    Client::Utils::TeamChatClient::SetUploadFileUrl(collector->BaseUrl() + "/files.upload");
+    Client::Utils::TeamChatClient::SetUploadFileUrl(collector + "/files.upload");
   }
   s.Halvo = std::make_unique<Services::Halvo::Halvo>();
   s.PreviousMetrics = Client::Hooks::SetMetricsService(s.Halvo.get());

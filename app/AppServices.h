@@ -28,9 +28,6 @@
 #include "client/battle/session/BattleSessionServices.h"
 #include "platform/loop/EngineLoop.h"
 
-namespace Servers {
-class OfflineServers;
-}
 namespace Client::CoreLoop {
 class CoreLoopStateMachine;
 }
@@ -42,6 +39,7 @@ class UILoopWindows;
 namespace ClientApp {
 
 struct AppOptions;
+struct ServersConnection;
 
 // One registration slot of the running client.
 struct RegistrationSlot {
@@ -121,7 +119,8 @@ class AppServices {
     std::filesystem::path Packaged;
   };
 
-  AppServices(const AppOptions& options, Paths paths, Servers::OfflineServers& servers);
+  // The servers (this process's or another's) outlive the services.
+  AppServices(const AppOptions& options, Paths paths, const ServersConnection& servers);
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;

@@ -34,17 +34,27 @@ bool RegisteredWait::Unregister() { return mPool != nullptr && mPool->Unregister
 
 ThreadPool::ThreadPool(int32_t workerCount, std::string name) : mName(std::move(name)) {
   if (workerCount < 1) workerCount = 1;
+  mMaxWorkers = workerCount;
   mRing.resize(64);
   mTimers.reserve(64);
-  for (int32_t i = 0; i < workerCount; ++i) {
-    auto worker = std::make_unique<Thread>([this] { WorkerLoop(); });
-    worker->SetName(mName + "#" + std::to_string(i));
-    mWorkers.push_back(std::move(worker));
-  }
+  mWorkers.reserve(size_t(workerCount));
   mTimerThread = std::make_unique<Thread>([this] { TimerLoop(); });
   mTimerThread->SetName(mName + "Timer");
-  for (auto& worker : mWorkers) worker->Start();
   mTimerThread->Start();
+}
+
+void ThreadPool::StartWorkerLocked() {
+  auto worker = std::make_unique<Thread>([this] { WorkerLoop(); });
+  worker->SetName(mName + "#" + std::to_string(mWorkers.size()));
+  worker->Start();
+  mWorkers.push_back(std::move(worker));
+}
+
+void ThreadPool::GrowLocked() {
+  // A worker more only while the queue holds more items than workers wait:
+  // a process that queues little starts few threads (a start-up queues one
+  // item, not one per core).
+  if (!mWorkersFixed && mCount > mIdleWorkers && int32_t(mWorkers.size()) < mMaxWorkers) StartWorkerLocked();
 }
 
 ThreadPool::~ThreadPool() {
@@ -68,12 +78,17 @@ ThreadPool::~ThreadPool() {
       Fire(node, true);
     }
   }
+  std::vector<Thread*> workers;
   {
     std::lock_guard<std::mutex> lock(mLock);
     mStopping = true;
+    // What is queued still runs; from here on the set of workers is fixed.
+    if (mCount > 0 && mWorkers.empty()) StartWorkerLocked();
+    mWorkersFixed = true;
+    for (auto& worker : mWorkers) workers.push_back(worker.get());
   }
   mWorkReady.notify_all();
-  for (auto& worker : mWorkers) worker->Join();
+  for (Thread* worker : workers) worker->Join();
   {
     std::lock_guard<std::mutex> lock(mLock);
     mTimerStop = true;
@@ -110,6 +125,7 @@ bool ThreadPool::Enqueue(Item&& item) {
     }
     mRing[(mHead + mCount) % mRing.size()] = std::move(item);
     ++mCount;
+    GrowLocked();
   }
   mWorkReady.notify_one();
   return true;
@@ -118,7 +134,9 @@ bool ThreadPool::Enqueue(Item&& item) {
 void ThreadPool::WorkerLoop() {
   std::unique_lock<std::mutex> lock(mLock);
   for (;;) {
+    ++mIdleWorkers;
     mWorkReady.wait(lock, [this] { return mCount > 0 || mStopping; });
+    --mIdleWorkers;
     if (mCount == 0) return;
     Item item = std::move(mRing[mHead]);
     mRing[mHead] = Item{};

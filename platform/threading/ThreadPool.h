@@ -34,7 +34,8 @@ class RegisteredWait {
   uint64_t mId = 0;
 };
 
-// A fixed set of worker threads running queued work items, and a timer
+// Up to a fixed number of worker threads running queued work items (a worker
+// starts when an item finds none waiting, and stays), and a timer
 // thread serving one-shot waits on auto-reset events: the wait's callback is
 // queued as a work item when the event is signalled (timedOut false) or when
 // its time-out passes first (timedOut true), exactly once, unless the wait is
@@ -51,8 +52,8 @@ class ThreadPool {
   ThreadPool(const ThreadPool&) = delete;
   ThreadPool& operator=(const ThreadPool&) = delete;
 
-  // The process-wide pool, made at first use with one worker per hardware
-  // thread (at least four), and never destroyed.
+  // The process-wide pool, made at first use with up to one worker per
+  // hardware thread (at least four), and never destroyed.
   static ThreadPool& Default();
 
   // False, the item dropped, once the pool is shutting down.
@@ -69,7 +70,8 @@ class ThreadPool {
   RegisteredWait RegisterWaitForSingleObject(AutoResetEvent& event, std::function<void(bool timedOut)> callback,
                                              int32_t timeoutMs, std::atomic<uint64_t>* idOut = nullptr);
 
-  int32_t WorkerCount() const { return static_cast<int32_t>(mWorkers.size()); }
+  // The most workers the pool runs at once.
+  int32_t WorkerCount() const { return mMaxWorkers; }
   // Registrations armed and not yet fired or cancelled (for inspection).
   int32_t ArmedWaits() const;
 
@@ -101,6 +103,9 @@ class ThreadPool {
   void Cancel(Detail::WaitNode* node, std::function<void(bool)>& callbackOut);
   void FreeNode(Detail::WaitNode* node, std::function<void(bool)>& callbackOut);
   void CompactTimers();
+  // Under mLock.
+  void StartWorkerLocked();
+  void GrowLocked();
 
   std::string mName;
 
@@ -123,7 +128,11 @@ class ThreadPool {
   int32_t mArmed = 0;
   bool mRefuseWaits = false;
 
+  // Started on demand, under mLock; none once the pool is going.
   std::vector<std::unique_ptr<Thread>> mWorkers;
+  int32_t mMaxWorkers = 1;
+  size_t mIdleWorkers = 0;
+  bool mWorkersFixed = false;
   std::unique_ptr<Thread> mTimerThread;
 };
 

@@ -26,7 +26,8 @@ struct GodPeers::God {
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> Driver;
 };
 
-GodPeers::GodPeers(std::filesystem::path contentFolder) : mContent(std::move(contentFolder)) {}
+GodPeers::GodPeers(std::filesystem::path contentFolder, std::optional<Shared::DeltaTime> timeLimit)
+    : mContent(std::move(contentFolder)), mTimeLimit(timeLimit) {}
 
 GodPeers::~GodPeers() {
   std::lock_guard<std::mutex> guard(mLock);
@@ -39,6 +40,7 @@ GodPeers::~GodPeers() {
 
 bool GodPeers::Join(const FormedBattle& battle) {
   auto god = std::make_unique<God>(mContent);
+  god->Battles.SetGodTimeLimit(mTimeLimit);
   try {
     god->Host = std::make_unique<Peer::HeadlessPeerHost>(
         Peer::TransportLogic(battle.RelayAddress), Shared::UtcNowDateTimeProvider::Instance(), battle.GodKey, god->Files, god->Battles,
@@ -48,7 +50,8 @@ bool GodPeers::Join(const FormedBattle& battle) {
     Shared::Log::e("God's peer of battle {0} does not start: {1}", battle.BattleId, std::string(e.what()));
     return false;
   }
-  god->Driver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(Shared::DeltaTime(5), 0,
+  // One logic tick per tick of real time: players' clients play at that pace.
+  god->Driver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(Peer::HeadlessPeerHost::DefaultTickLength, 0,
                                                                       Shared::PeriodicLogicThreadedDriver::OnTickDelay{},
                                                                       "god-" + std::to_string(battle.BattleId));
   if (!god->Driver->Start(&god->Host->RunLogic(), nullptr)) {

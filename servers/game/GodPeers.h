@@ -10,15 +10,19 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "core/time/Time.h"
 #include "servers/game/Matchmaking.h"
 
 namespace Servers::Game {
 
 class GodPeers {
  public:
-  explicit GodPeers(std::filesystem::path contentFolder);
+  // `timeLimit`: the battles' time, after which God finishes them (none:
+  // they play until their own end).
+  explicit GodPeers(std::filesystem::path contentFolder, std::optional<Shared::DeltaTime> timeLimit = std::nullopt);
   ~GodPeers();
   GodPeers(const GodPeers&) = delete;
   GodPeers& operator=(const GodPeers&) = delete;
@@ -32,6 +36,7 @@ class GodPeers {
  private:
   struct God;
   std::filesystem::path mContent;
+  std::optional<Shared::DeltaTime> mTimeLimit;
   std::mutex mLock;
   std::vector<std::unique_ptr<God>> mGods;
 };

@@ -60,10 +60,18 @@ std::string AddressWithPort(const std::string& addressTemplate, int32_t port) {
   return out;
 }
 
+// The host of "tls|tcp|127.0.0.1:{port}" or "rudp3|10.0.0.1:{port}/30".
+std::string ListenHost(const std::string& addressTemplate) {
+  const size_t bar = addressTemplate.rfind('|');
+  const std::string last = bar == std::string::npos ? addressTemplate : addressTemplate.substr(bar + 1);
+  const size_t colon = last.find(':');
+  return colon == std::string::npos || colon == 0 ? std::string("127.0.0.1") : last.substr(0, colon);
+}
+
 // Whether a listener of another program holds the port (a bound socket
 // with SO_REUSEADDR is refused only by one that listens).
-bool PortHeld(int32_t port) {
-  Platform::Net::TcpListener probe("127.0.0.1", port);
+bool PortHeld(const std::string& host, int32_t port) {
+  Platform::Net::TcpListener probe(host, port);
   try {
     probe.Bind();
   } catch (const std::exception&) {
@@ -83,7 +91,7 @@ ProtocolServerHost::~ProtocolServerHost() { Stop(); }
 bool ProtocolServerHost::Start(int32_t port, int32_t threads, Shared::DeltaTime period) {
   if (mFactory) return true;
   mAskedPortTaken = false;
-  if (port > 0 && PortHeld(port)) {
+  if (port > 0 && PortHeld(ListenHost(mTemplate), port)) {
     mAskedPortTaken = true;
     port = 0;
   }

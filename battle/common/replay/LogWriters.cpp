@@ -114,6 +114,7 @@ PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, con
   mGuard = std::make_unique<Platform::Files::TemporaryFileGuard>(JoinReplayPath(replayDir, temporary));
   mFile = std::make_unique<FileStreamLogWriter>(replayDir, temporary, std::move(commitSHA), fullState,
                                                 false);
+  mPending.reserve(2 * kWakeBytes);
 }
 
 PublishedFileLogWriter::~PublishedFileLogWriter() {
@@ -137,47 +138,47 @@ PublishedFileLogWriter::~PublishedFileLogWriter() {
 void PublishedFileLogWriter::Write(const uint8_t* data, int32_t offset, int32_t count) {
   if (mClosed) throw Shared::InvalidOperationException("The replay writer is closed");
   CheckRange(data, offset, count);
+  bool wake = false;
   {
     std::lock_guard<std::mutex> lock(mMutex);
     if (mFailure) std::rethrow_exception(mFailure);
-    std::vector<uint8_t> block;
-    if (!mFree.empty()) {
-      block.swap(mFree.back());
-      mFree.pop_back();
-    }
-    block.assign(data + offset, data + offset + count);
-    mPending.push_back(std::move(block));
+    mPending.insert(mPending.end(), data + offset, data + offset + count);
+    // The thread is woken for a batch of blocks, not for each one: a wake
+    // per tick costs more than the compression of its block.
+    wake = mIdle && mPending.size() >= kWakeBytes;
   }
   if (!mThread.joinable()) mThread = std::thread([this] { Run(); });
-  mWake.notify_one();
+  if (wake) mWake.notify_one();
 }
 
 void PublishedFileLogWriter::Run() {
-  std::vector<std::vector<uint8_t>> blocks;
+  // Swapped with the pending bytes: once both have grown to the largest
+  // batch, no write allocates.
+  std::vector<uint8_t> batch;
+  batch.reserve(2 * kWakeBytes);
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
-    mWake.wait(lock, [this] { return mStopping || !mPending.empty(); });
+    mIdle = true;
+    mWake.wait(lock, [this] { return mStopping || mPending.size() >= kWakeBytes; });
+    mIdle = false;
     if (mPending.empty()) return;  // stopping, and everything is written
-    blocks.swap(mPending);
+    batch.swap(mPending);
     const bool failed = static_cast<bool>(mFailure);
     lock.unlock();
     // In their order, on this thread alone; after a failure the rest are
-    // dropped (the next Write or Close reports it).
+    // dropped (the next Write or Close reports it). The blocks' bounds do
+    // not matter: the stream is not flushed between them.
     std::exception_ptr failure;
     if (!failed) {
-      for (const std::vector<uint8_t>& block : blocks) {
-        try {
-          mFile->Write(block.data(), 0, static_cast<int32_t>(block.size()));
-        } catch (...) {
-          failure = std::current_exception();
-          break;
-        }
+      try {
+        mFile->Write(batch.data(), 0, static_cast<int32_t>(batch.size()));
+      } catch (...) {
+        failure = std::current_exception();
       }
     }
+    batch.clear();
     lock.lock();
     if (failure && !mFailure) mFailure = failure;
-    for (std::vector<uint8_t>& block : blocks) mFree.push_back(std::move(block));
-    blocks.clear();
   }
 }
 

@@ -62,11 +62,12 @@ class FileStreamLogWriter final : public ILogWriter {
 //
 // Nobody reads the temporary file, so the stream is not flushed block by
 // block, and the compression and the writing run on a thread of the
-// writer's own: Write copies the block into a buffer kept for reuse and
-// returns; the thread compresses the blocks in their order (the bytes of a
+// writer's own: Write appends the block to the pending bytes and returns;
+// the thread takes them in batches of at least kWakeBytes (all that is left
+// on Close) and compresses them in their order (the bytes of a
 // FileStreamLogWriter that does not flush every block). A write that failed
-// there is raised by the next Write or by Close. Once warm, a Write
-// allocates nothing.
+// there is raised by the next Write or by Close. Once the two batch buffers
+// have grown to the largest batch, a Write allocates nothing.
 class PublishedFileLogWriter final : public ILogWriter {
  public:
   PublishedFileLogWriter(const std::string& replayDir, const std::string& replayName, std::string commitSHA,
@@ -97,9 +98,11 @@ class PublishedFileLogWriter final : public ILogWriter {
   bool mClosed = false;
   std::mutex mMutex;
   std::condition_variable mWake;
-  // Blocks in their order for the thread; buffers it gave back.
-  std::vector<std::vector<uint8_t>> mPending;
-  std::vector<std::vector<uint8_t>> mFree;
+  // The bytes of the blocks not yet taken by the thread, in their order.
+  static constexpr size_t kWakeBytes = 64 * 1024;
+  std::vector<uint8_t> mPending;
+  // The thread waits for a batch.
+  bool mIdle = false;
   bool mStopping = false;
   std::exception_ptr mFailure;
   std::thread mThread;

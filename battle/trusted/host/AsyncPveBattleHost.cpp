@@ -1,6 +1,7 @@
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <map>
 #include <exception>
@@ -480,8 +481,53 @@ std::string PveUnitTracker::AbilityName(int16_t descriptionId, int32_t abilityId
   return {};
 }
 
+namespace {
+void AppendNumber(std::string& out, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, size_t(end - digits));
+}
+
+void AppendUnit(std::string& out, const std::string& name, int32_t id) {
+  out += name.empty() ? std::string_view("unit") : std::string_view(name);
+  out += " (";
+  AppendNumber(out, id);
+  out += ')';
+}
+}  // namespace
+
+PveUnitTracker::PveUnitTracker(const Common::Descriptions& descriptions) : mDescriptions(descriptions) {
+  // A battle's notes fit without growing (a longer one grows them once in a
+  // while): no tick allocates for them.
+  mTexts.reserve(16 * 1024);
+  mNotes.reserve(256);
+  mSpawned.reserve(64);
+}
+
+void PveUnitTracker::Note(int64_t timeMs, const char* kind, size_t begin) {
+  mNotes.push_back(TimelineNote{timeMs, kind, uint32_t(begin), uint32_t(mTexts.size())});
+}
+
+std::vector<PveTimelineEntry> PveUnitTracker::Timeline() const {
+  std::vector<PveTimelineEntry> timeline;
+  timeline.reserve(mNotes.size());
+  for (const TimelineNote& note : mNotes) {
+    timeline.push_back(PveTimelineEntry{note.TimeMs, note.Kind, mTexts.substr(note.Begin, note.End - note.Begin)});
+  }
+  return timeline;
+}
+
+std::vector<PveTimelineEntry> PveUnitTracker::TakeTimeline() {
+  std::vector<PveTimelineEntry> timeline = Timeline();
+  mNotes.clear();
+  mTexts.clear();
+  return timeline;
+}
+
 void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& topology, int64_t now,
                            const BattleStatisticsTracker* tracker) {
+  // The texts are written straight into one kept buffer: a tick with a
+  // spawn, a wave or a death allocates nothing.
   // A spawn group that began a wave during the tick.
   for (ISpawnPoint* point : world.Spawners()) {
     const auto* spawner = dynamic_cast<const UnitSpawner*>(point);
@@ -493,13 +539,27 @@ void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& to
       if (group->Wave() <= seen) continue;
       seen = group->Wave();
       const int32_t limit = group->WavesCountLimit();
-      std::string text = "spawn point " + std::to_string(data.IDProp) + " '" + data.Name() + "'";
-      if (!group->Name().empty() && group->Name() != data.Name()) text += ", group '" + group->Name() + "'";
-      text += ": wave " + std::to_string(seen) + (limit >= 0 ? " of " + std::to_string(limit) : std::string());
-      mTimeline.push_back(PveTimelineEntry{now - PveHostOptions::TICK_MS, "wave", text});
+      const size_t begin = mTexts.size();
+      mTexts += "spawn point ";
+      AppendNumber(mTexts, data.IDProp);
+      mTexts += " '";
+      mTexts += data.Name();
+      mTexts += '\'';
+      if (!group->Name().empty() && group->Name() != data.Name()) {
+        mTexts += ", group '";
+        mTexts += group->Name();
+        mTexts += '\'';
+      }
+      mTexts += ": wave ";
+      AppendNumber(mTexts, seen);
+      if (limit >= 0) {
+        mTexts += " of ";
+        AppendNumber(mTexts, limit);
+      }
+      Note(now - PveHostOptions::TICK_MS, "wave", begin);
     }
   }
-  std::map<int32_t, std::string> spawned;
+  mSpawned.clear();
   mPresent.Clear();
   for (IUnitImpl* unit : world.UnitRepository().All()) {
     const int32_t id = unit->Id().mId;
@@ -515,9 +575,7 @@ void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& to
       fresh.Boss = unit->ClassType().Matches(Common::UnitClassType::Boss, false);
       // Alive at the end of the tick: it came during it.
       fresh.SpawnedMs = now - PveHostOptions::TICK_MS;
-      std::string& names = spawned[fresh.Team];
-      names += (names.empty() ? "" : ", ") + (fresh.Name.empty() ? std::string("unit") : fresh.Name) + " (" +
-               std::to_string(id) + ")";
+      mSpawned.push_back({fresh.Team, id});
       mRows.Set(id, std::move(fresh));
       continue;
     }
@@ -527,20 +585,45 @@ void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& to
     // Gone from the world without dying first: it left at this tick.
     if (row.DiedMs < 0 && !mPresent.ContainsKey(id)) row.DiedMs = now;
   }
-  for (const auto& [team, names] : spawned) {
-    mTimeline.push_back(PveTimelineEntry{now - PveHostOptions::TICK_MS, "spawn", "team " + std::to_string(team) + ": " + names});
+  // One line per team, the lowest team first, its units in the order seen.
+  for (size_t done = 0; done < mSpawned.size();) {
+    int32_t team = 0;
+    bool found = false;
+    for (const auto& [t, id] : mSpawned) {
+      if (id >= 0 && (!found || t < team)) {
+        team = t;
+        found = true;
+      }
+    }
+    const size_t begin = mTexts.size();
+    mTexts += "team ";
+    AppendNumber(mTexts, team);
+    mTexts += ": ";
+    bool first = true;
+    for (auto& [t, id] : mSpawned) {
+      if (id < 0 || t != team) continue;
+      if (!first) mTexts += ", ";
+      first = false;
+      AppendUnit(mTexts, mRows.TryGet(id)->Name, id);
+      id = -1;
+      ++done;
+    }
+    Note(now - PveHostOptions::TICK_MS, "spawn", begin);
   }
   for (auto& [id, row] : mRows) {
     if (row.DiedMs != now) continue;
     const auto* tally = tracker != nullptr ? tracker->UnitTallies().TryGet(EntityId(id)) : nullptr;
-    std::string text = (row.Name.empty() ? std::string("unit") : row.Name) + " (" + std::to_string(id) + "), team " +
-                       std::to_string(row.Team);
+    const size_t begin = mTexts.size();
+    AppendUnit(mTexts, row.Name, id);
+    mTexts += ", team ";
+    AppendNumber(mTexts, row.Team);
     if (tally != nullptr && tally->KilledBy.IsValid()) {
-      const std::string killer = NameOf(tally->KilledByDescriptionId);
-      text += ", killed by " + (killer.empty() ? std::string("unit") : killer) + " (" +
-              std::to_string(tally->KilledBy.mId) + ")";
+      mTexts += ", killed by ";
+      const auto* killer = mDescriptions.GetUnitDescription(tally->KilledByDescriptionId);
+      static const std::string kNone;
+      AppendUnit(mTexts, killer != nullptr ? killer->Name() : kNone, tally->KilledBy.mId);
     }
-    mTimeline.push_back(PveTimelineEntry{now, "death", text});
+    Note(now, "death", begin);
   }
 }
 

@@ -221,7 +221,7 @@ class BattleStatisticsTracker;
 class PveUnitTracker {
  public:
   // Outlives the tracker.
-  explicit PveUnitTracker(const Common::Descriptions& descriptions) : mDescriptions(descriptions) {}
+  explicit PveUnitTracker(const Common::Descriptions& descriptions);
 
   // After the logic tick that ended at `nowMs`; the statistics name the
   // killers of the dead (null: none named).
@@ -230,8 +230,11 @@ class PveUnitTracker {
   // Every unit seen, in the order first seen alive, with the statistics'
   // tallies (null: none).
   std::vector<PveUnitRow> Rows(const BattleStatisticsTracker* tracker) const;
-  const std::vector<PveTimelineEntry>& Timeline() const { return mTimeline; }
-  std::vector<PveTimelineEntry> TakeTimeline() { return std::move(mTimeline); }
+  // The spawns, waves and deaths seen, in their order (the texts are made
+  // here, from the notes kept).
+  std::vector<PveTimelineEntry> Timeline() const;
+  // The same, and the notes forgotten.
+  std::vector<PveTimelineEntry> TakeTimeline();
 
   // The living units of each player team at `nowMs`.
   static PveProgress Progress(TrustedLogic& world, const Common::BattleTopology& topology, int64_t nowMs);
@@ -244,7 +247,18 @@ class PveUnitTracker {
   const Common::Descriptions& mDescriptions;
   // The units seen so far by id, in the order first seen.
   HashDictionary<int32_t, PveUnitRow> mRows;
-  std::vector<PveTimelineEntry> mTimeline;
+  // A timeline entry: its text is mTexts[Begin, End).
+  struct TimelineNote {
+    int64_t TimeMs;
+    const char* Kind;
+    uint32_t Begin;
+    uint32_t End;
+  };
+  void Note(int64_t timeMs, const char* kind, size_t begin);
+  std::vector<TimelineNote> mNotes;
+  std::string mTexts;
+  // The units first seen alive in this Watch: team and id (-1 once named).
+  std::vector<std::pair<int32_t, int32_t>> mSpawned;
   // The ids in the world at the last Watch; kept so that its storage is
   // reused from tick to tick.
   HashDictionary<int32_t, bool> mPresent;
