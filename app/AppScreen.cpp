@@ -50,8 +50,11 @@ using Input::InputEventType;
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr int32_t EXIT_NO_SCREEN = 2;
-// Frames a drag takes from its press to its release.
+// Frames a drag takes from its press to its last move, and the frames the
+// finger then stays still before it lets go: long enough for a list's
+// speed to fall to nothing, so that it stays where the finger left it.
 constexpr int32_t DRAG_FRAMES = 8;
+constexpr int32_t DRAG_HOLD_FRAMES = 60;
 // Frames from a release to the next press: longer than the windows' click
 // lock (ArvWindowManager::CLICK_LOCK_TIME), which drops a click too soon
 // after another as a person's double tap.
@@ -172,6 +175,8 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       ShowTitle(state);
       Draw();
       mWindow->Present();
+    } else if (mOptions.DrawEveryFrame) {
+      Draw();
     }
   }
   void FrameNow() override {
@@ -447,6 +452,20 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
         NextStep();
         return true;
       }
+      case Kind::WaitShown: {
+        UI::ArvBaseWindow* window = OpenWindow(step.Window);
+        UI::UIElement* element = window != nullptr ? window->root().Find(step.Element) : nullptr;
+        if (element == nullptr) {
+          reason = window == nullptr ? "no window '" + step.Window + "' open" : "no element '" + step.Path() + "'";
+          return false;
+        }
+        if (!element->ActiveInHierarchy() || !(element->EffectiveAlpha() > 0.0f)) {
+          reason = "the element '" + step.Path() + "' is hidden (" + WhyHidden(*element) + ")";
+          return false;
+        }
+        NextStep();
+        return true;
+      }
       case Kind::Pause:
         if (StepMs() < step.WithinMs) return true;
         NextStep();
@@ -516,8 +535,8 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       mPhase = 1;
       return true;
     }
-    if (step.What == ScreenStep::Kind::Drag && mPhase <= DRAG_FRAMES) {
-      const float t = float(mPhase) / float(DRAG_FRAMES);
+    if (step.What == ScreenStep::Kind::Drag && mPhase <= DRAG_FRAMES + DRAG_HOLD_FRAMES) {
+      const float t = float(std::min(mPhase, DRAG_FRAMES)) / float(DRAG_FRAMES);
       PushPointer(InputEventType::PointerMove, Clamp(mAt.x + step.Dx * t, mQueue.WindowWidth()),
                   Clamp(mAt.y + step.Dy * t, mQueue.WindowHeight()));
       ++mPhase;
@@ -633,7 +652,10 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   }
 
   bool Shot(const std::string& name, std::string& error) {
-    if (!mOptions.FramesDir) return true;
+    if (!mOptions.FramesDir) {
+      if (mOptions.OnShot) mOptions.OnShot(name);
+      return true;
+    }
     Draw();
     Platform::Sdl::SdlRenderer& r = *mRenderer;
     Platform::Image::PngOptions png;
@@ -659,6 +681,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       return false;
     }
     mRun.Lines->Line("shot: " + name);
+    if (mOptions.OnShot) mOptions.OnShot(name);
     return true;
   }
 

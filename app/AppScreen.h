@@ -50,6 +50,12 @@ struct AppScreenOptions {
   // The compiled content (its "UI/Sprites.atlas.*").
   std::string ContentDir;
   std::shared_ptr<const ScreenScript> Script;
+  // Frames without a window are drawn each frame too, as a window's are
+  // (to measure the whole client's frame); off: only for a shot.
+  bool DrawEveryFrame = false;
+  // Told of each shot step by its name once the frame is drawn (with or
+  // without a folder to write it to).
+  std::function<void(const std::string& name)> OnShot;
   // Told of each term a screen would show untranslated; none: a line on
   // stderr names it.
   std::function<void(std::string_view term, std::string_view language)> OnUntranslated;

@@ -52,6 +52,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/screens/ClientScreens.h"
 #include "client/ui/store/RewardedVideo.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/battletests/BattleTestPages.h"
@@ -435,6 +436,15 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
     Client::UI::TutorialWindows::AddTo(*settings);
     if (developers) Devtools::BattleTests::BattleTestPages::AddTo(*settings);
     Client::UI::ClientScreens::AddTo(*settings);
+    // A layout naming a window id this catalogue lacks is told by its file
+    // and name; its window still opens by name.
+    Client::UI::WindowLayouts::LoadBuiltin();
+    Client::UI::WindowLayouts::References references;
+    const Client::UI::ArvWindowSettings* catalogue = settings.get();
+    references.hasWindow = [catalogue](int32_t id, std::string_view) {
+      return std::any_of(catalogue->data.begin(), catalogue->data.end(), [id](const auto& e) { return e.id == id; });
+    };
+    Client::UI::WindowLayouts::CheckReferences(references);
     return settings;
   });
   s.UiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();

@@ -26,8 +26,9 @@ struct GodPeers::God {
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> Driver;
 };
 
-GodPeers::GodPeers(std::filesystem::path contentFolder, std::optional<Shared::DeltaTime> timeLimit)
-    : mContent(std::move(contentFolder)), mTimeLimit(timeLimit) {}
+GodPeers::GodPeers(std::filesystem::path contentFolder, std::optional<Shared::DeltaTime> timeLimit,
+                   Shared::DeltaTime period)
+    : mContent(std::move(contentFolder)), mTimeLimit(timeLimit), mPeriod(period) {}
 
 GodPeers::~GodPeers() {
   std::lock_guard<std::mutex> guard(mLock);
@@ -50,8 +51,7 @@ bool GodPeers::Join(const FormedBattle& battle) {
     Shared::Log::e("God's peer of battle {0} does not start: {1}", battle.BattleId, std::string(e.what()));
     return false;
   }
-  // One logic tick per tick of real time: players' clients play at that pace.
-  god->Driver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(Peer::HeadlessPeerHost::DefaultTickLength, 0,
+  god->Driver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(mPeriod, 0,
                                                                       Shared::PeriodicLogicThreadedDriver::OnTickDelay{},
                                                                       "god-" + std::to_string(battle.BattleId));
   if (!god->Driver->Start(&god->Host->RunLogic(), nullptr)) {
@@ -78,6 +78,12 @@ size_t GodPeers::Count() {
   // Those of ended battles that no later battle has cleared yet count too.
   std::lock_guard<std::mutex> guard(mLock);
   return mGods.size();
+}
+
+bool GodPeers::ForceComplete() {
+  std::lock_guard<std::mutex> guard(mLock);
+  for (auto& god : mGods) god->Host->ForceComplete();
+  return !mGods.empty();
 }
 
 }  // namespace Servers::Game

@@ -251,6 +251,10 @@ bool DrawArt(const UIElement& e, const Rect& px, Color c, Platform::Render::Draw
 // is too small for them), turned about the rectangle's centre.
 void DrawAtlasSprite(const UIAtlas& atlas, const UIAtlas::Entry& entry, const Rect& px, float rotation, Color tint,
                      float k, Platform::Render::DrawList& list, Scratch& scratch) {
+  if (entry.plain && rotation == 0.0f) {
+    list.FillRect(px, tint);
+    return;
+  }
   std::vector<Platform::Render::Vertex>& v = scratch.quads;
   std::vector<uint32_t>& idx = scratch.quadIndices;
   v.clear();
