@@ -5,12 +5,15 @@
 #include "log/Log.h"
 #include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/sockets/tcp/TcpServer.h"
+#include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/TransportFactory.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/SealLayer.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
+#include "net/transport/reliable/ReliableTransports.h"
 #include "platform/net/Sockets.h"
 
 namespace Servers::Protocol {
@@ -36,6 +39,11 @@ class PortTakingProducer final : public ITransportProducer {
       *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
     } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
       *mPortOf = [rudp] { return rudp->LocalPort(); };
+    } else if (auto* udp = dynamic_cast<Transport::Transports::Udp::NoAckUnreliableRawUdpServer*>(made.get())) {
+      *mPortOf = [udp] {
+        const auto local = udp->LocalAddress();
+        return local ? local->Port() : 0;
+      };
     }
     return made;
   }
@@ -107,7 +115,14 @@ bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTim
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
-  if (mIdentity) factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(mIdentity));
+  // Datagram chains: "reliable|30:seal|udp|127.0.0.1:{port}".
+  factory.Register(std::make_unique<PortTakingProducer>(
+      std::make_unique<Transport::Transports::Udp::NoAckUnreliableRawUdpServerProducer>(), &mPortOf));
+  factory.Register(std::make_unique<Transport::Transports::Reliable::AckRawReliableServerProducerNew>());
+  if (mIdentity) {
+    factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(mIdentity));
+    factory.Register(std::make_unique<Transport::Transports::Seal::NoAckSealServerProducer>(mIdentity));
+  }
   std::unique_ptr<IAckRawServer> transport = factory.ConstructAs<IAckRawServer>(AddressWithPort(mTemplate, port), nullptr);
   if (!transport || !mPortOf) return false;
   mFactory = mMakeFactory(std::move(transport));

@@ -174,12 +174,16 @@ class RelayServer::Factory final : public NewProtocol::AckRawServerProtocolFacto
   RelayServer& mRelay;
 };
 
-RelayServer::RelayServer(std::string clientAddressTemplate) : mTemplate(std::move(clientAddressTemplate)) {
+RelayServer::RelayServer(std::string clientAddressTemplate,
+                         std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
+    : mTemplate(std::move(clientAddressTemplate)) {
   BattleRelayServer::Protocol::RegisterRelayModelNames();
   mHost = std::make_unique<Protocol::ProtocolServerHost>(
-      mTemplate, [this](std::unique_ptr<Transport::Abstractions::IAckRawServer> transport) {
+      mTemplate,
+      [this](std::unique_ptr<Transport::Abstractions::IAckRawServer> transport) {
         return std::make_unique<Factory>(HashTable(), std::move(transport), *this);
-      });
+      },
+      std::move(identity));
 }
 
 RelayServer::~RelayServer() {

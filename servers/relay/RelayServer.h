@@ -102,8 +102,10 @@ using BattleEnded = std::function<void(BattleId, std::shared_ptr<Shared::Meta::B
 
 class RelayServer {
  public:
-  // `clientAddressTemplate` holds "{port}" where the port goes.
-  explicit RelayServer(std::string clientAddressTemplate);
+  // `clientAddressTemplate` holds "{port}" where the port goes; a "tls" or
+  // "seal" layer in it needs `identity`.
+  explicit RelayServer(std::string clientAddressTemplate,
+                       std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity = nullptr);
   // Stops the server and joins its threads.
   ~RelayServer();
   RelayServer(const RelayServer&) = delete;
