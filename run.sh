@@ -8,4 +8,8 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh build >&2
 cmake --preset release >/dev/null
 cmake --build --preset release -j "${JOBS:-$(nproc)}" >&2
+# --pvp and --coop N play a synchronous battle between client processes.
+case "${1:-}" in
+  --pvp | --coop) exec ./scripts/sync-battle.sh --client ./build/release/app/client "$@" ;;
+esac
 exec ./build/release/app/client "$@"

@@ -8,6 +8,7 @@
 // they go) and the scripted player (ScriptedPlayer.h).
 
 #include "client/app/core/CoreLoopData.h"
+#include "client/battle/session/BattleSessionServices.h"
 #include "client/app/loop/LoopWindows.h"
 #include "platform/loop/EngineLoop.h"
 
@@ -17,12 +18,14 @@ class CoreLoopStateMachine;
 namespace Platform::Input {
 class InputQueue;
 }
+namespace Shared::Battle::Trusted {
+class PveQuestStars;
+}
 
 namespace ClientApp {
 
 class AppLines;
 class AppLoopWindows;
-class HeadlessBattleViews;
 
 class IAppFrameDriver {
  public:
@@ -65,7 +68,6 @@ class HeadlessFrames final : public IAppFrameDriver {
 struct AppScreenRun {
   Client::CoreLoop::CoreLoopStateMachine* Machine = nullptr;
   AppLoopWindows* Windows = nullptr;
-  HeadlessBattleViews* Views = nullptr;
   const AppLines* Lines = nullptr;
   Platform::Loop::EngineLoop* Loop = nullptr;
 };
@@ -77,11 +79,19 @@ class IAppScreen {
  public:
   virtual ~IAppScreen() = default;
   virtual const Platform::Input::InputQueue* Input() const = 0;
+  // The battles' view: a factory of the client's battle view (its quests'
+  // stars counted into `stars`, which outlives it) and the templates it
+  // warms up; null: the headless views. Before Start.
+  virtual Client::Battle::IBattleViewFactory* BattleViews(Shared::Battle::Trusted::PveQuestStars& stars) = 0;
+  virtual Client::Battle::ITemplateCache* BattleTemplates() = 0;
   virtual void Start(const AppScreenRun& run) = 0;
   virtual IAppFrameDriver& Frames() = 0;
   virtual IAppInputSource& Player() = 0;
   // The run is over: what the states show while it is torn down is no step of it.
   virtual void Stop() = 0;
+  // The core loop and its battles are gone: what the battles' views kept
+  // goes too, before the platform.
+  virtual void AfterLoop() = 0;
 };
 
 }  // namespace ClientApp

@@ -14,7 +14,10 @@
 #include "app/AppServices.h"
 #include "app/HeadlessBattleView.h"
 #include "app/ScriptedPlayer.h"
+#include "app/ServersConnection.h"
+#include "app/SyncBattles.h"
 #include "battle/common/model/BattleModelIds.h"
+#include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/CoreLoopHost.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "meta/database/MetaRecordRegistration.h"
@@ -79,6 +82,16 @@ class AppRun {
   // The client's offline servers on loopback, keeping their state in the
   // data folder; each one that moved off its port says so.
   bool StartOfflineServers() {
+    std::string error;
+    if (mOptions.ServersFolder) {
+      std::optional<ServersConnection> connection = ServersConnection::Read(*mOptions.ServersFolder, error);
+      if (!connection) {
+        std::fprintf(stderr, "client: %s\n", error.c_str());
+        return false;
+      }
+      mConnection = std::move(*connection);
+      return true;
+    }
     Servers::OfflineServersOptions servers;
     servers.BundlesFolder = BundlesFolder();
     servers.ContentFolder = mOptions.BuildFolder / "content";
@@ -86,18 +99,18 @@ class AppRun {
     servers.Offline = mOptions.Offline;
     servers.Ports = mOptions.Ports;
     servers.Say = [](const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); };
-    std::string error;
     if (!mServers.Start(servers, error)) {
       std::fprintf(stderr, "client: the offline servers do not start: %s\n", error.c_str());
       return false;
     }
+    mConnection = ServersConnection::Of(mServers);
     if (mOptions.AtServers) mOptions.AtServers(mServers);
     return true;
   }
 
   void InstallPlatformServicesAndWindows() {
     mServices = std::make_unique<AppServices>(
-        mOptions, AppServices::Paths{mData->Root(), mData->BuiltIn(), Packaged()}, mServers);
+        mOptions, AppServices::Paths{mData->Root(), mData->BuiltIn(), Packaged()}, mConnection);
     mServices->InstallPlatform();
     mServices->InstallServices();
     mServices->InstallWindows([this](const Client::CoreLoop::AlertRequest& alert) {
@@ -114,10 +127,24 @@ class AppRun {
       return false;
     }
     mMachine = &host->Machine();
-    mServices->InstallBattles(*mMachine, mViews);
+    // A screen shows its battles through the client's battle view.
+    Client::Battle::IBattleViewFactory* views = mOptions.Screen != nullptr ? mOptions.Screen->BattleViews(mStars) : nullptr;
+    if (views != nullptr) {
+      mServices->InstallBattles(*mMachine, *views, mOptions.Screen->BattleTemplates());
+    } else {
+      mServices->InstallBattles(*mMachine, mViews);
+    }
     mStateLines = std::make_unique<AppStateLines>(*mMachine, mLines);
+    if (mOptions.Queue != AppOptions::QueueFor::Nothing) {
+      SyncQueueOptions queue;
+      queue.Coop = mOptions.Queue == AppOptions::QueueFor::Coop;
+      // A window's person plays the found battle; headless, a bot does.
+      queue.Bot = mOptions.Screen == nullptr;
+      queue.ContentFolder = mOptions.BuildFolder / "content";
+      mSync = std::make_unique<SyncBattles>(std::move(queue), mLines);
+    }
     if (mOptions.Screen != nullptr) {
-      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mViews, &mLines, &mServices->Loop()});
+      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mLines, &mServices->Loop()});
       mFrames = &mOptions.Screen->Frames();
       mInput = &mOptions.Screen->Player();
       return true;
@@ -133,6 +160,7 @@ class AppRun {
     run.Lines = &mLines;
     run.Offline = mOptions.Offline;
     run.AtLobby = mOptions.AtLobby;
+    run.Sync = mSync.get();
     mPlayer = std::make_unique<ScriptedPlayer>(std::move(run));
     mInput = mPlayer.get();
     return true;
@@ -152,6 +180,8 @@ class AppRun {
       mServices->AfterFrame(*mMachine);
       mBattles.AfterFrame(*mMachine);
       mInput->AfterFrame();
+      // After the player's lobby lines: the queue's come under them.
+      if (mSync != nullptr) QueueFromTheLobby();
       if (mInput->Quitting() || mServices->Loop().IsQuitting()) {
         return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && !mInput->Failed() ? EXIT_DONE
                                                                                                     : EXIT_FAILED;
@@ -160,17 +190,31 @@ class AppRun {
     return EXIT_FAILED;
   }
 
+  // Once the lobby is up the client asks for its battle; the bot's side
+  // is watched to its end.
+  void QueueFromTheLobby() {
+    if (!mSync->Queued() && !mSync->Failed() && mMachine->CurrentStateType() == CoreLoopState::ArvLobby) {
+      auto* lobby = dynamic_cast<Client::CoreLoop::ArvLobbyState*>(mMachine->GetState(CoreLoopState::ArvLobby));
+      if (lobby != nullptr && lobby->IsInitialised()) mSync->Enqueue(*mMachine);
+    }
+    mSync->AfterFrame();
+  }
+
   // The reverse of the set-up; the servers last, after the client let go.
   int TearDown(int exitCode) {
     if (mPlayer != nullptr) mPlayer->Stop();
+    if (mSync != nullptr) mSync->Stop();
     if (mOptions.Screen != nullptr) mOptions.Screen->Stop();
     mInput = nullptr;
     if (mStateLines != nullptr) mStateLines->Stop();
-    std::fprintf(stderr, "client: %d archive downloads\n", ArchiveDownloads());
+    if (mConnection.Local != nullptr) std::fprintf(stderr, "client: %d archive downloads\n", ArchiveDownloads());
+    // A battle still on goes while its view's windows are there.
+    if (mMachine != nullptr) mMachine->ReleaseBattles();
     mServices->RemoveWindows();
     mStateLines.reset();
     Client::CoreLoop::CoreLoopHost::Destroy();
     mMachine = nullptr;
+    if (mOptions.Screen != nullptr) mOptions.Screen->AfterLoop();
     mServices->RemoveBattles();
     mServices->RemoveServicesAndPlatform();
     mServices.reset();
@@ -195,6 +239,8 @@ class AppRun {
   const std::chrono::steady_clock::time_point mStarted;
   std::unique_ptr<AppDataFolder> mData;
   Servers::OfflineServers mServers;
+  // The servers the client talks to: mServers, or another process's.
+  ServersConnection mConnection;
   // The battles' views: a decided battle waits for the player to go on.
   Shared::Battle::Trusted::PveQuestStars mStars;
   HeadlessBattleViews mViews{mStars, false};
@@ -203,6 +249,7 @@ class AppRun {
   Client::CoreLoop::CoreLoopStateMachine* mMachine = nullptr;
   std::unique_ptr<AppStateLines> mStateLines;
   std::unique_ptr<HeadlessFrames> mHeadless;
+  std::unique_ptr<SyncBattles> mSync;
   std::unique_ptr<ScriptedPlayer> mPlayer;
   // The run's front end: the headless one above or the options' screen.
   IAppFrameDriver* mFrames = nullptr;

@@ -51,6 +51,13 @@ struct AppOptions {
   std::FILE* Output = stdout;
   // The ports the offline servers ask for.
   Servers::OfflineServerPorts Ports;
+  // Offline servers of another process (`client --serve servers`): the
+  // folder of their connection file; none: the run starts its own.
+  std::optional<std::filesystem::path> ServersFolder;
+  // In the lobby, queue for a synchronous battle instead of the story
+  // mission: headless a bot plays it, then the run quits (SyncBattles.h).
+  enum class QueueFor { Nothing, Pvp, Coop };
+  QueueFor Queue = QueueFor::Nothing;
   // Tests and benchmarks: called once the offline servers run, before the
   // client starts (a test puts its meta scripts in front of them).
   std::function<void(Servers::OfflineServers&)> AtServers;

@@ -13,12 +13,16 @@
 #include "app/BattleWatch.h"
 #include "app/HeadlessBattleView.h"
 #include "app/view/BattlePicture.h"
+#include "app/view/SessionView.h"
+#include "app/view/ViewOptions.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/ui/battle/BattleInputRouter.h"
+#include "client/ui/battle/Viewer.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
@@ -50,8 +54,11 @@ using Input::InputEventType;
 
 constexpr double FRAME_SECONDS = 1.0 / 60.0;
 constexpr int32_t EXIT_NO_SCREEN = 2;
-// Frames a drag takes from its press to its release.
+// Frames a drag takes from its press to its last move, and the frames the
+// finger then stays still before it lets go: long enough for a list's
+// speed to fall to nothing, so that it stays where the finger left it.
 constexpr int32_t DRAG_FRAMES = 8;
+constexpr int32_t DRAG_HOLD_FRAMES = 60;
 // Frames from a release to the next press: longer than the windows' click
 // lock (ArvWindowManager::CLICK_LOCK_TIME), which drops a click too soon
 // after another as a person's double tap.
@@ -83,7 +90,10 @@ bool IsUnder(const UI::UIElement* e, const UI::UIElement* ancestor) {
   return false;
 }
 
-class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public IAppInputSource {
+class ScreenFrontEnd final : public IAppScreen,
+                             public IAppFrameDriver,
+                             public IAppInputSource,
+                             public Client::Battle::IBattleViewFactory {
  public:
   explicit ScreenFrontEnd(const AppScreenOptions& options)
       : mOptions(options), mQueue(options.Width, options.Height) {}
@@ -115,7 +125,6 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     const std::string font = mOptions.FontPath.empty() ? std::string(Platform::Sdl::DEFAULT_FONT_PATH) : mOptions.FontPath;
     const App::View::PictureFonts fonts = App::View::BattlePicture::LoadFonts(*mRenderer, font, fault);
     mFont = fonts.Names;
-    mFonts = fonts;
     if (mFont == Render::NO_FONT) Say(fault + "; the windows are drawn without text");
     // The interface's art: the compiled content's atlas on this renderer.
     UI::UIAtlas::Install(UI::UIAtlas::LoadFolder(mOptions.ContentDir, fault));
@@ -149,6 +158,47 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   IAppFrameDriver& Frames() override { return *this; }
   IAppInputSource& Player() override { return *this; }
   void Stop() override { mStopped = true; }
+  void AfterLoop() override {
+    mViewMade = nullptr;
+    mBattle.reset();
+  }
+
+  // The client's battle view over this screen's renderer; without its
+  // templates the battles play unseen under the windows.
+  Client::Battle::IBattleViewFactory* BattleViews(Shared::Battle::Trusted::PveQuestStars& stars) override {
+    App::View::ViewOptions view;
+    view.Width = mOptions.Width;
+    view.Height = mOptions.Height;
+    view.Window = mOptions.Window;
+    std::string error;
+    mBattle = App::View::ViewRun::InApp(App::View::ViewScene{nullptr, nullptr, {}, mOptions.ContentDir}, view,
+                                        *mRenderer, error);
+    if (mBattle == nullptr) {
+      Say("no view of the battles: " + error);
+      return nullptr;
+    }
+    mStars = &stars;
+    return this;
+  }
+  Client::Battle::ITemplateCache* BattleTemplates() override {
+    return mBattle != nullptr ? mBattle->Session().Templates() : nullptr;
+  }
+
+  // --- IBattleViewFactory ---
+  std::unique_ptr<Client::Battle::IBattleView> CreateView(Shared::Battle::Common::PlayerRole role,
+                                                          const Shared::Battle::Common::PlayerDataSet& players,
+                                                          Shared::Battle::Common::BattleMode mode,
+                                                          const Shared::Battle::Common::MissionInfo& mission,
+                                                          const Shared::Battle::Common::IMapData& map) override {
+    Client::Battle::BattleStateMachine* battle = mRun.Machine != nullptr ? mRun.Machine->BattleStateMachine() : nullptr;
+    mBattle->UseDescriptions(battle != nullptr ? battle->AllDescriptions() : nullptr);
+    std::unique_ptr<Client::Battle::IBattleView> view =
+        mBattle->Session().Views(*mStars).CreateView(role, players, mode, mission, map);
+    mViewMade = view.get();
+    mBattleTicks = -1;
+    mResultTold = false;
+    return view;
+  }
 
   // --- IAppFrameDriver ---
   void Frame(CoreLoopState state) override {
@@ -167,16 +217,20 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       mRun.Loop->Frame(FRAME_SECONDS);
     }
     UiFrame();
+    StepBattle();
     ++mFrames;
     if (mWindow != nullptr) {
       ShowTitle(state);
       Draw();
       mWindow->Present();
+    } else if (mOptions.DrawEveryFrame) {
+      Draw();
     }
   }
   void FrameNow() override {
     mRun.Loop->Frame(FRAME_SECONDS);
     UiFrame();
+    StepBattle();
   }
 
   // --- IAppInputSource ---
@@ -216,13 +270,51 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     mUiClock = now;
   }
 
+  // The battle view's viewer while its battle shows: the state machine that
+  // made it still holds it.
+  const Client::Battle::View::Viewer* ShownViewer() const {
+    return mViewMade != nullptr && mBattle != nullptr ? mBattle->Current() : nullptr;
+  }
+
+  // After the loop's frame (the battle ticked, the units moved): the view
+  // reads the battle, places its camera and widgets and hands the hero over
+  // when the player first acts. A battle gone is told to the view first.
+  void StepBattle() {
+    if (mViewMade == nullptr || mBattle == nullptr) return;
+    Client::Battle::BattleStateMachine* battle = mRun.Machine != nullptr ? mRun.Machine->BattleStateMachine() : nullptr;
+    if (battle == nullptr || battle->View() != mViewMade) {
+      mBattle->Router().ReleaseAll();
+      mBattle->Session().Exited();
+      mViewMade = nullptr;
+      return;
+    }
+    const auto now = battle->CurrentStateType();
+    auto* nest = dynamic_cast<Mixed::AsyncPveBattleNest*>(battle->Nest());
+    Shared::Battle::IClientBattle* client = nest != nullptr ? nest->ClientBattle() : nullptr;
+    const bool playing =
+        now == Client::Battle::BattleStateType::Battle || now == Client::Battle::BattleStateType::BattleFinished;
+    Shared::Battle::Trusted::TrustedLogic* world = playing && client != nullptr ? InProcessWorldOf(nest) : nullptr;
+    const int64_t ticks =
+        client != nullptr ? client->Time().MilliSeconds() / Shared::Battle::Trusted::PveHostOptions::TICK_MS : 0;
+    const bool ticked = playing && client != nullptr && ticks != mBattleTicks;
+    if (ticked) mBattleTicks = ticks;
+    mBattle->Session().AfterFrame(float(mRun.Loop->DeltaTime()), ticked, ticks, world, playing ? client : nullptr);
+  }
+
   // The frame's events to the windows: pointers and the wheel to the event
   // system, text and backspace to the focused field; the window's close
   // quits. A drag with Ctrl held is a pinch: a second finger mirrored
-  // through the screen's centre.
+  // through the screen's centre. While a battle shows, its router takes
+  // the pointers, the wheel and the keys first (the HUD's controls, the
+  // camera); the back key stays the loop's.
   void Dispatch() {
     UI::CustomEventSystem* events = UI::CustomEventSystem::Instance();
+    Client::Battle::View::BattleInputRouter* router = ShownViewer() != nullptr ? &mBattle->Router() : nullptr;
     for (const InputEvent& e : mQueue.Events()) {
+      if (router != nullptr && e.Type != InputEventType::Quit && e.Type != InputEventType::WindowResized &&
+          e.Type != InputEventType::TextInput && router->Handle(e)) {
+        continue;
+      }
       switch (e.Type) {
         case InputEventType::Quit:
           mClosed = true;
@@ -277,6 +369,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     mQueue.SetWindowSize(width, height);
     if (mWindow != nullptr) mWindow->Renderer().SyncOutputSize();
     UI::UIScreen::Set(width, height, 0.0f);
+    if (mBattle != nullptr) mBattle->Resize(width, height);
   }
 
   // "client - ArvLobby - MainMenuWindow": the loop's state and the
@@ -294,32 +387,10 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     mWindow->SetTitle(title);
   }
 
-  // A battle in process is drawn through the battle's picture (the level,
-  // the units with their bars and names, the status line; the camera on
-  // the player's first living hero), the windows over it.
+  // A battle shows through the client's battle view: the level and the
+  // battle's scene through its camera, the HUD among the windows over it.
   void DrawBattle() {
-    Client::Battle::BattleStateMachine* battle = mRun.Machine != nullptr ? mRun.Machine->BattleStateMachine() : nullptr;
-    const auto now = battle != nullptr ? battle->CurrentStateType() : Client::Battle::BattleStateType::Exit;
-    auto* nest = battle != nullptr ? dynamic_cast<Mixed::AsyncPveBattleNest*>(battle->Nest()) : nullptr;
-    Shared::Battle::Trusted::TrustedLogic* world =
-        (now == Client::Battle::BattleStateType::Battle || now == Client::Battle::BattleStateType::BattleFinished)
-            ? InProcessWorldOf(nest)
-            : nullptr;
-    if (world == nullptr || nest->ClientBattle() == nullptr) {
-      mPicture.reset();
-      mPictureOf = nullptr;
-      return;
-    }
-    if (mPicture == nullptr || mPictureOf != world) {
-      mPicture = std::make_unique<App::View::BattlePicture>(mRun.Views->LastMap(), battle->AllDescriptions());
-      mPictureOf = world;
-      App::View::BattlePicture::FitCamera(mCamera, mRenderer->Width(), mRenderer->Height());
-    }
-    if (const auto* hero = App::View::BattlePicture::FollowedHero(*world, battle->ClientRole())) {
-      mCamera.Follow(Render::Vec2{hero->Position().x, hero->Position().y});
-    }
-    const int64_t ticks = nest->ClientBattle()->Time().MilliSeconds() / Shared::Battle::Trusted::PveHostOptions::TICK_MS;
-    mPicture->Build(*world, battle->ClientRole(), ticks, nullptr, mCamera, mFonts, "", mList);
+    if (ShownViewer() != nullptr) mBattle->DrawScene(mList);
   }
 
   // The loading screen under the window manager's stack.
@@ -334,9 +405,23 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     mRenderer->Render(mList, BACKGROUND);
   }
 
-  // A battle plays with bots; once decided, its result is told and the
-  // after-battle screen left.
+  void TellResult(Shared::Battle::Common::PlayerResultType result) {
+    mRun.Lines->Line(std::string("battle: ") + (result == Shared::Battle::Common::PlayerResultType::Win       ? "win"
+                                                : result == Shared::Battle::Common::PlayerResultType::Unknown ? "undecided"
+                                                                                                               : "loss"));
+  }
+
+  // A decided battle's result is told; the player leaves its after-battle
+  // window (its continue) for the rewards and the lobby. A battle seen by
+  // the headless views (no view templates) is left at once.
   void LeaveDecidedBattle() {
+    if (const Client::Battle::View::Viewer* viewer = ShownViewer()) {
+      if (!mResultTold && viewer->BattleFinished()) {
+        mResultTold = true;
+        TellResult(viewer->Result());
+      }
+      return;
+    }
     Client::Battle::BattleStateMachine* battle = mRun.Machine->BattleStateMachine();
     auto* view = battle != nullptr ? dynamic_cast<HeadlessBattleView*>(battle->View()) : nullptr;
     if (view == nullptr) {
@@ -352,10 +437,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
     }
     if (mBattleLeft || battle->CurrentStateType() != Client::Battle::BattleStateType::BattleFinished) return;
     mBattleLeft = true;
-    const auto result = view->Finished();
-    mRun.Lines->Line(std::string("battle: ") + (result == Shared::Battle::Common::PlayerResultType::Win       ? "win"
-                                                : result == Shared::Battle::Common::PlayerResultType::Unknown ? "undecided"
-                                                                                                               : "loss"));
+    TellResult(view->Finished());
     view->Continue();
   }
 
@@ -447,6 +529,20 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
         NextStep();
         return true;
       }
+      case Kind::WaitShown: {
+        UI::ArvBaseWindow* window = OpenWindow(step.Window);
+        UI::UIElement* element = window != nullptr ? window->root().Find(step.Element) : nullptr;
+        if (element == nullptr) {
+          reason = window == nullptr ? "no window '" + step.Window + "' open" : "no element '" + step.Path() + "'";
+          return false;
+        }
+        if (!element->ActiveInHierarchy() || !(element->EffectiveAlpha() > 0.0f)) {
+          reason = "the element '" + step.Path() + "' is hidden (" + WhyHidden(*element) + ")";
+          return false;
+        }
+        NextStep();
+        return true;
+      }
       case Kind::Pause:
         if (StepMs() < step.WithinMs) return true;
         NextStep();
@@ -516,8 +612,8 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       mPhase = 1;
       return true;
     }
-    if (step.What == ScreenStep::Kind::Drag && mPhase <= DRAG_FRAMES) {
-      const float t = float(mPhase) / float(DRAG_FRAMES);
+    if (step.What == ScreenStep::Kind::Drag && mPhase <= DRAG_FRAMES + DRAG_HOLD_FRAMES) {
+      const float t = float(std::min(mPhase, DRAG_FRAMES)) / float(DRAG_FRAMES);
       PushPointer(InputEventType::PointerMove, Clamp(mAt.x + step.Dx * t, mQueue.WindowWidth()),
                   Clamp(mAt.y + step.Dy * t, mQueue.WindowHeight()));
       ++mPhase;
@@ -633,7 +729,10 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   }
 
   bool Shot(const std::string& name, std::string& error) {
-    if (!mOptions.FramesDir) return true;
+    if (!mOptions.FramesDir) {
+      if (mOptions.OnShot) mOptions.OnShot(name);
+      return true;
+    }
     Draw();
     Platform::Sdl::SdlRenderer& r = *mRenderer;
     Platform::Image::PngOptions png;
@@ -659,6 +758,7 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
       return false;
     }
     mRun.Lines->Line("shot: " + name);
+    if (mOptions.OnShot) mOptions.OnShot(name);
     return true;
   }
 
@@ -671,10 +771,13 @@ class ScreenFrontEnd final : public IAppScreen, public IAppFrameDriver, public I
   Platform::Sdl::SdlRenderer* mRenderer = nullptr;
   std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mPacer;
   Render::FontId mFont = Render::NO_FONT;
-  App::View::PictureFonts mFonts;
-  std::unique_ptr<App::View::BattlePicture> mPicture;
-  const void* mPictureOf = nullptr;
-  Render::Camera2D mCamera;
+  // The client's battle view (its stage lives as long as the core loop)
+  // and the view it made for the battle on the screen.
+  std::unique_ptr<App::View::IEmbeddedBattleView> mBattle;
+  Shared::Battle::Trusted::PveQuestStars* mStars = nullptr;
+  const Client::Battle::IBattleView* mViewMade = nullptr;
+  int64_t mBattleTicks = -1;
+  bool mResultTold = false;
   Render::DrawList mList;
   std::vector<uint8_t> mPng;
   std::vector<InputEvent> mPending;

@@ -19,9 +19,13 @@
 // to the focused field; closing the window quits. A script may play in it
 // too; the window stays once it is done.
 //
-// Battles play with bots for every hero (as the headless run does), drawn
-// through the battle's picture under the windows; once one is decided, the
-// after-battle screen is left for its rewards and the lobby.
+// Battles show through the client's battle view (the viewer over the
+// client world, its HUD among the windows: controls, bars, numbers, the
+// result window), its scene under the windows. Bots play every hero until
+// the player first works a control (the mouse on the move stick or a
+// button, a key): the hero is then the player's, as in a battle run's
+// window. The result window's continue leaves for the rewards and the
+// lobby.
 
 #include <cstdint>
 #include <functional>
@@ -50,6 +54,12 @@ struct AppScreenOptions {
   // The compiled content (its "UI/Sprites.atlas.*").
   std::string ContentDir;
   std::shared_ptr<const ScreenScript> Script;
+  // Frames without a window are drawn each frame too, as a window's are
+  // (to measure the whole client's frame); off: only for a shot.
+  bool DrawEveryFrame = false;
+  // Told of each shot step by its name once the frame is drawn (with or
+  // without a folder to write it to).
+  std::function<void(const std::string& name)> OnShot;
   // Told of each term a screen would show untranslated; none: a line on
   // stderr names it.
   std::function<void(std::string_view term, std::string_view language)> OnUntranslated;

@@ -147,6 +147,7 @@ std::string ScreenStep::Describe() const {
     case Kind::WaitWindow: return "wait window " + Window;
     case Kind::WaitClosed: return "wait closed " + Window;
     case Kind::WaitState: return "wait state " + Name;
+    case Kind::WaitShown: return "wait shown " + Path();
     case Kind::Tap: return "tap " + Path();
     case Kind::Drag: return "drag " + Path();
     case Kind::Type: return "type " + Path();
@@ -228,7 +229,7 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
       return true;
     };
     if (verb == "wait") {
-      if (!wantWords(3, "'window NAME', 'closed NAME' or 'state STATE'")) return fail(reason);
+      if (!wantWords(3, "'window NAME', 'closed NAME', 'state STATE' or 'shown PATH'")) return fail(reason);
       const std::string& what = words[1];
       if (what == "window" || what == "closed") {
         step.What = what == "window" ? ScreenStep::Kind::WaitWindow : ScreenStep::Kind::WaitClosed;
@@ -238,8 +239,12 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
         step.What = ScreenStep::Kind::WaitState;
         if (!KnownState(words[2])) return fail("'" + words[2] + "' is no core loop state");
         step.Name = words[2];
+      } else if (what == "shown") {
+        step.What = ScreenStep::Kind::WaitShown;
+        if (!ParsePath(words[2], step, reason)) return fail(reason);
+        if (step.Element.empty()) return fail("wait shown needs an element's path below its window");
       } else {
-        return fail("wait needs 'window NAME', 'closed NAME' or 'state STATE', not '" + what + "'");
+        return fail("wait needs 'window NAME', 'closed NAME', 'state STATE' or 'shown PATH', not '" + what + "'");
       }
       used = 3;
       if (!takeWithin(used)) return fail(reason);

@@ -9,10 +9,13 @@
 //   wait window NAME [within S]     a window of that catalogue name is open
 //   wait closed NAME [within S]     ... is no longer open
 //   wait state STATE [within S]     the core loop is in that state ("ArvLobby")
+//   wait shown PATH [within S]      the element is there and shown (a list's
+//                                   row once the server's answer filled it)
 //   tap PATH [within S]             a touch on the element's centre, once it
 //                                   shows and a touch there reaches it
 //   drag PATH DX DY [within S]      a finger from the element's centre moved
-//                                   DX, DY screen pixels and let go
+//                                   DX, DY screen pixels in eight even steps,
+//                                   held still there a second, and let go
 //   type PATH "TEXT" [within S]     a tap on the text field, then the text typed
 //   touch X Y                       a touch at a point of the screen (whole
 //                                   pixels), whatever lies there
@@ -41,7 +44,7 @@
 namespace ClientApp {
 
 struct ScreenStep {
-  enum class Kind : uint8_t { WaitWindow, WaitClosed, WaitState, Tap, Drag, Type, Touch, Expect, Key, Pause, Shot, Dump };
+  enum class Kind : uint8_t { WaitWindow, WaitClosed, WaitState, WaitShown, Tap, Drag, Type, Touch, Expect, Key, Pause, Shot, Dump };
   Kind What = Kind::Pause;
   int32_t Line = 0;
   // The window (waits, and the first part of a path) and the element's

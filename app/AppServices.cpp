@@ -36,6 +36,9 @@
 #include "client/battle/world/MovementPrediction.h"
 #include "client/battle/world/UserStrategy.h"
 #include "client/services/analytics/Zubrix.h"
+#include "client/ui/battle/BattleWindowCatalogue.h"
+#include "client/ui/battle/HudWindows.h"
+#include "client/ui/battle/IngameSettingsWindow.h"
 #include "client/services/notifications/InventoryPushSources.h"
 #include "client/services/notifications/LocalPush.h"
 #include "client/services/sdk/DeviceInfo.h"
@@ -52,6 +55,7 @@
 #include "client/ui/framework/UITime.h"
 #include "client/ui/screens/ClientScreens.h"
 #include "client/ui/store/RewardedVideo.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/battletests/BattleTestPages.h"
@@ -69,7 +73,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "platform/sdk/HalvoSdk.h"
-#include "servers/OfflineServers.h"
+#include "app/ServersConnection.h"
 
 namespace ClientApp {
 
@@ -240,12 +244,12 @@ void AppLoopWindows::PlayMenuTrack() { mWindows.PlayMenuTrack(); }
 // --- the run's services ----------------------------------------------------------------------
 
 struct AppServices::State {
-  State(const AppOptions& options, Paths paths, Servers::OfflineServers& servers)
+  State(const AppOptions& options, Paths paths, const ServersConnection& servers)
       : Options(options), Folders(std::move(paths)), Offline(servers) {}
 
   const AppOptions& Options;
   Paths Folders;
-  Servers::OfflineServers& Offline;
+  const ServersConnection& Offline;
 
   // The platform.
   std::unique_ptr<Platform::Loop::EngineLoop> Loop;
@@ -294,7 +298,7 @@ struct AppServices::State {
   std::unique_ptr<AppReplayTools> ReplayTools;
 };
 
-AppServices::AppServices(const AppOptions& options, Paths paths, Servers::OfflineServers& servers)
+AppServices::AppServices(const AppOptions& options, Paths paths, const ServersConnection& servers)
     : mState(std::make_unique<State>(options, std::move(paths), servers)) {}
 
 AppServices::~AppServices() {
@@ -361,11 +365,11 @@ void AppServices::InstallServices() {
   sdkScript.Consent = Platform::Sdk::ConsentScript::AcceptAfterFrames;
   sdkScript.Frames = 2;
   Platform::Sdk::HalvoSdk::SetScript(sdkScript);
-  if (Servers::Analytics::Collector* collector = s.Offline.Collector()) {
-    Platform::Sdk::HalvoSdk::SetCollectorUrl(collector->BaseUrl() + "/sdk");
-    Platform::Analytics::NativeAnalytics::Instance().SetCollectorUrl(collector->BaseUrl() + "/analytics");
+  if (const std::string& collector = s.Offline.CollectorUrl; !collector.empty()) {
+    Platform::Sdk::HalvoSdk::SetCollectorUrl(collector + "/sdk");
+    Platform::Analytics::NativeAnalytics::Instance().SetCollectorUrl(collector + "/analytics");
     s.PreviousUploadUrl = Client::Utils::TeamChatClient::UPLOAD_FILE_URL();
-    Client::Utils::TeamChatClient::SetUploadFileUrl(collector->BaseUrl() + "/files.upload");
+    Client::Utils::TeamChatClient::SetUploadFileUrl(collector + "/files.upload");
   }
   s.Halvo = std::make_unique<Services::Halvo::Halvo>();
   s.PreviousMetrics = Client::Hooks::SetMetricsService(s.Halvo.get());
@@ -435,6 +439,18 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
     Client::UI::TutorialWindows::AddTo(*settings);
     if (developers) Devtools::BattleTests::BattleTestPages::AddTo(*settings);
     Client::UI::ClientScreens::AddTo(*settings);
+    // The battle's HUD and windows, for the battles seen through the client's view.
+    Client::Battle::View::HudWindows::AddTo(*settings);
+    Client::Battle::View::BattleWindowCatalogue::AddTo(*settings);
+    // A layout naming a window id this catalogue lacks is told by its file
+    // and name; its window still opens by name.
+    Client::UI::WindowLayouts::LoadBuiltin();
+    Client::UI::WindowLayouts::References references;
+    const Client::UI::ArvWindowSettings* catalogue = settings.get();
+    references.hasWindow = [catalogue](int32_t id, std::string_view) {
+      return std::any_of(catalogue->data.begin(), catalogue->data.end(), [id](const auto& e) { return e.id == id; });
+    };
+    Client::UI::WindowLayouts::CheckReferences(references);
     return settings;
   });
   s.UiResources = std::make_unique<Client::UI::ArvWindowResourceHelper>();
@@ -458,7 +474,7 @@ void AppServices::InstallWindows(std::function<void(const Client::CoreLoop::Aler
 }
 
 void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine,
-                                 Client::Battle::IBattleViewFactory& views) {
+                                 Client::Battle::IBattleViewFactory& views, Client::Battle::ITemplateCache* templates) {
   State& s = *mState;
   // The screens bind to the loop's data: installed once it exists.
   Client::UI::ClientScreens::Install();
@@ -471,10 +487,16 @@ void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine
   s.RelayNests = std::make_unique<Client::CoreLoop::RelayBattleNests>(relay);
   Client::CoreLoop::BattleServices services = Client::CoreLoop::InstalledBattleServices();
   services.Session.Views = &views;
+  services.Session.Templates = templates;
   services.Nests.FrameStats = s.FrameStats.get();
   services.SyncNests = s.RelayNests.get();
   s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
   s.BattlesInstalled = true;
+  // The settings window holds the battle behind it (the loop gives the
+  // battle no time while the data says so).
+  Client::Battle::View::IngameSettingsWindow::AppServices().freezeBattle = [](bool frozen) {
+    if (Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current()) data->SetFreezeBattle(frozen);
+  };
   // The loop's own quit: the machine leaves for ApplicationQuit and the
   // engine loop stops (the run sees it and ends).
   Client::CoreLoop::CoreLoopStateMachine* quitting = &machine;
@@ -534,6 +556,7 @@ void AppServices::RemoveBattles() {
   State& s = *mState;
   if (!s.BattlesInstalled) return;
   s.BattlesInstalled = false;
+  Client::Battle::View::IngameSettingsWindow::AppServices().freezeBattle = nullptr;
   Client::CoreLoop::SetLobbyBattleContexts(s.PreviousContexts);
   Client::CoreLoop::SetBattleServices(s.PreviousBattleServices);
   Client::CoreLoop::TheStartUpServices().IsAutoRun = nullptr;

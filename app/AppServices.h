@@ -28,9 +28,6 @@
 #include "client/battle/session/BattleSessionServices.h"
 #include "platform/loop/EngineLoop.h"
 
-namespace Servers {
-class OfflineServers;
-}
 namespace Client::CoreLoop {
 class CoreLoopStateMachine;
 }
@@ -42,6 +39,7 @@ class UILoopWindows;
 namespace ClientApp {
 
 struct AppOptions;
+struct ServersConnection;
 
 // One registration slot of the running client.
 struct RegistrationSlot {
@@ -121,7 +119,8 @@ class AppServices {
     std::filesystem::path Packaged;
   };
 
-  AppServices(const AppOptions& options, Paths paths, Servers::OfflineServers& servers);
+  // The servers (this process's or another's) outlive the services.
+  AppServices(const AppOptions& options, Paths paths, const ServersConnection& servers);
   ~AppServices();
   AppServices(const AppServices&) = delete;
   AppServices& operator=(const AppServices&) = delete;
@@ -130,8 +129,10 @@ class AppServices {
   void InstallServices();
   // The windows; `onAlert` hears of every alert shown.
   void InstallWindows(std::function<void(const Client::CoreLoop::AlertRequest&)> onAlert);
-  // The battles of the core loop's machine, seen through `views`.
-  void InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine, Client::Battle::IBattleViewFactory& views);
+  // The battles of the core loop's machine, seen through `views`, their
+  // templates warmed up in `templates` while they load (none: not ahead).
+  void InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine, Client::Battle::IBattleViewFactory& views,
+                      Client::Battle::ITemplateCache* templates = nullptr);
   // Each frame: what waits for the loop's data (the developers' replay tools).
   void AfterFrame(Client::CoreLoop::CoreLoopStateMachine& machine);
 

@@ -3,6 +3,8 @@
 // and check it; or (--selftest) run the built-in self tests of every layer.
 // Stdout holds only the battle's lines; warnings and errors go to stderr.
 
+#include <arpa/inet.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "app/BattleReport.h"
 #include "app/AppRun.h"
 #include "app/AppScreen.h"
+#include "app/ServeMode.h"
 #include "app/SessionRun.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
@@ -113,6 +116,21 @@ constexpr const char* USAGE =
     "                       a fresh one, removed at the end)\n"
     "  --reset              with --app: move what the data folder keeps aside\n"
     "                       (into DIR/replaced-N) and start as a new player\n"
+    "  --servers DIR        with --app: use the offline servers another process\n"
+    "                       runs (client --serve servers --data-dir DIR)\n"
+    "  --queue pvp|coop     with --app: in the lobby, queue for a synchronous\n"
+    "                       PvP or co-op battle on the relay; headless a bot\n"
+    "                       plays it, prints its result and quits\n"
+    "  --serve relay|servers run the relay, or the other offline servers, as a\n"
+    "                       process of its own until SIGTERM or SIGINT, with\n"
+    "                       --data-dir DIR (the relay's control file, the\n"
+    "                       servers' state and their clients' connection file),\n"
+    "                       --host IPV4 (where they listen, default 127.0.0.1),\n"
+    "                       --port N and --transport tcp|rudp3 (the relay),\n"
+    "                       --relay FILE (the relay's control file) and\n"
+    "                       --coop-players N (2-4) and --battle-seconds N (the\n"
+    "                       synchronous battles' time limit, default 180)\n"
+    "                       (the servers)\n"
     "  --developers         with --app: a developers build, whose lobby opens\n"
     "                       the cheat menu\n"
     "  --script FILE        with --app and --frames DIR: play the client on its\n"
@@ -201,6 +219,16 @@ struct Arguments {
   std::optional<std::pair<int32_t, int32_t>> shard;
   std::optional<std::string> out;
   std::optional<std::vector<std::string>> merge;
+  // --serve, --servers, --queue and their options.
+  std::optional<std::string> serve;
+  std::optional<std::string> servers;
+  std::optional<std::string> queue;
+  std::optional<int32_t> port;
+  std::optional<std::string> transport;
+  std::optional<std::string> relayControl;
+  std::optional<int32_t> coopPlayers;
+  std::optional<int32_t> battleSeconds;
+  std::optional<std::string> host;
 };
 
 int Usage(const std::string& text) {
@@ -355,6 +383,37 @@ int Parse(int argc, char** argv, Arguments& args) {
     } else if (arg == "--out") {
       if (!value(text) || text.empty()) return Usage("--out needs a file");
       args.out = text;
+    } else if (arg == "--serve") {
+      if (!value(text) || (text != "relay" && text != "servers")) return Usage("--serve needs relay or servers");
+      args.serve = text;
+    } else if (arg == "--servers") {
+      if (!value(text) || text.empty()) return Usage("--servers needs the servers' folder");
+      args.servers = text;
+    } else if (arg == "--queue") {
+      if (!value(text) || (text != "pvp" && text != "coop")) return Usage("--queue needs pvp or coop");
+      args.queue = text;
+    } else if (arg == "--port") {
+      int64_t port = 0;
+      if (!value(text) || !ParseInteger(text, 1, 65535, port)) return Usage("--port needs a port, 1 to 65535");
+      args.port = int32_t(port);
+    } else if (arg == "--transport") {
+      if (!value(text) || (text != "tcp" && text != "rudp3")) return Usage("--transport needs tcp or rudp3");
+      args.transport = text;
+    } else if (arg == "--relay") {
+      if (!value(text) || text.empty()) return Usage("--relay needs the relay's control file");
+      args.relayControl = text;
+    } else if (arg == "--coop-players") {
+      int64_t players = 0;
+      if (!value(text) || !ParseInteger(text, 2, 4, players)) return Usage("--coop-players needs 2, 3 or 4");
+      args.coopPlayers = int32_t(players);
+    } else if (arg == "--host") {
+      in_addr parsed{};
+      if (!value(text) || inet_pton(AF_INET, text.c_str(), &parsed) != 1) return Usage("--host needs an IPv4 address");
+      args.host = text;
+    } else if (arg == "--battle-seconds") {
+      int64_t seconds = 0;
+      if (!value(text) || !ParseInteger(text, 10, 3600, seconds)) return Usage("--battle-seconds needs 10 to 3600");
+      args.battleSeconds = int32_t(seconds);
     } else if (arg == "--merge") {
       // Every argument after it is a shard file.
       args.merge = std::vector<std::string>(argv + i + 1, argv + argc);
@@ -365,6 +424,24 @@ int Parse(int argc, char** argv, Arguments& args) {
       return Usage("unknown argument '" + arg + "'");
     }
   }
+  if (args.serve) {
+    if (args.app || args.selftest || args.session || args.replay || args.mission || args.view.Active() || args.queue ||
+        args.servers) {
+      return Usage("--serve runs a server alone");
+    }
+    if (!args.dataDir) return Usage("--serve needs --data-dir DIR");
+    if (*args.serve == "relay" && (args.relayControl || args.coopPlayers || args.battleSeconds)) {
+      return Usage("--relay, --coop-players and --battle-seconds go with --serve servers");
+    }
+    if (*args.serve == "servers" && (args.port || args.transport)) return Usage("--port and --transport go with --serve relay");
+    return 0;
+  }
+  if (args.port || args.transport || args.relayControl || args.coopPlayers || args.battleSeconds || args.host) {
+    return Usage("--host, --port, --transport, --relay, --coop-players and --battle-seconds go with --serve");
+  }
+  if ((args.servers || args.queue) && !args.app) return Usage("--servers and --queue go with --app");
+  if (args.servers && args.offline) return Usage("--servers takes the servers of another process; no --offline with it");
+  if (args.queue && args.offline) return Usage("--queue needs the meta server's match-maker; no --offline with it");
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
   const bool grid = args.asyncTest || args.balance;
   if (args.asyncTest && args.balance) return Usage("--async-test and --balance each play a grid of their own");
@@ -755,6 +832,32 @@ int RunAppWithScreen(Arguments& args, const ClientApp::AppOptions& options) {
   return ClientApp::RunAppOnScreen(options, screen);
 }
 
+// --serve relay|servers: a server as a process of its own.
+int RunServeCommand(const Arguments& args, const char* argv0) {
+  LogConsumers::ConsoleConsumer console(stderr);
+  Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
+  Shared::Log::AddConsumer(&console, true);
+  if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
+  ClientApp::ServeOptions serve;
+  serve.What = *args.serve;
+  serve.BuildFolder = BuildFolder(argv0);
+  serve.DataDir = *args.dataDir;
+  if (args.port) serve.Port = *args.port;
+  if (args.transport) serve.Transport = *args.transport;
+  if (args.relayControl) serve.RelayControl = *args.relayControl;
+  if (args.coopPlayers) serve.CoopPlayers = *args.coopPlayers;
+  if (args.battleSeconds) serve.BattleSeconds = *args.battleSeconds;
+  if (args.host) serve.Host = *args.host;
+  int exitCode = EXIT_UNFINISHED;
+  try {
+    exitCode = ClientApp::RunServe(serve);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "client: %s\n", e.what());
+  }
+  Shared::Log::RemoveConsumer(&console);
+  return exitCode;
+}
+
 int main(int argc, char** argv) {
   Arguments args;
   if (const int code = Parse(argc, argv, args); code != 0) return code;
@@ -763,6 +866,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args.merge) return Devtools::BattleTests::RunMergeCommand(*args.merge, stdout, stderr);
+  if (args.serve) return RunServeCommand(args, argv[0]);
   if (args.selftest) return RunSelfTests();
   if (args.app) {
     // The log, errors only, on stderr; stdout holds the run's lines.
@@ -780,6 +884,12 @@ int main(int argc, char** argv) {
       // The tutorial's assets beside the build folder (<checkout>/build/<preset>).
       options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";
       options.DevelopersBuild = args.developers;
+      if (args.servers) options.ServersFolder = *args.servers;
+      if (args.queue) {
+        options.Queue = *args.queue == "coop" ? ClientApp::AppOptions::QueueFor::Coop : ClientApp::AppOptions::QueueFor::Pvp;
+        // A battle in real time, its players found first.
+        options.TimeLimitSeconds = 900.0;
+      }
       if (args.view.Active()) {
         exitCode = RunAppWithScreen(args, options);
       } else {

@@ -9,6 +9,7 @@
 #include "app/AppLines.h"
 #include "app/AppServices.h"
 #include "app/HeadlessBattleView.h"
+#include "app/SyncBattles.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/ArvLobbyState.h"
@@ -116,6 +117,13 @@ void ScriptedPlayer::AfterFrame() {
   }
   OnBattleDecided();
   TakeRewards();
+  if (mRun.Sync != nullptr && (mRun.Sync->Done() || mRun.Sync->Failed())) {
+    if (mRun.Sync->Failed()) {
+      Fail({});
+    } else {
+      Quit();
+    }
+  }
 }
 
 // The rewards window the result's answer opens: its button collects them.
@@ -162,6 +170,8 @@ void ScriptedPlayer::OnFirstLobby(Client::CoreLoop::ArvLobbyState& lobby) {
       return;
     }
   }
+  // Queued for a synchronous battle: the bot plays it.
+  if (mRun.Sync != nullptr) return;
   StartFirstStoryMission(lobby);
 }
 

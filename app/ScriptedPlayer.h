@@ -28,6 +28,7 @@ class AppBattleReport;
 class AppLines;
 class AppLoopWindows;
 class HeadlessBattleViews;
+class SyncBattles;
 
 class ScriptedPlayer final : public IAppInputSource {
  public:
@@ -41,6 +42,9 @@ class ScriptedPlayer final : public IAppInputSource {
     bool Offline = false;
     // A test's look at the lobby (AppOptions::AtLobby).
     std::function<bool(const std::function<void()>& frame)> AtLobby;
+    // A synchronous battle the run queues for instead of the story
+    // mission (the run queues it): the player quits once it ended.
+    SyncBattles* Sync = nullptr;
   };
 
   explicit ScriptedPlayer(Run run) : mRun(std::move(run)) {}

@@ -3,7 +3,9 @@
 // "tls|tcp" beside the plain "tcp" chain on the same declarative protocol
 // and the same test server. Every reply is checked against its request on
 // both sides before timing. Time per round of 1,000, heap allocations per
-// message on the client's thread and in the whole process once warm.
+// message on the client's thread and in the whole process once warm. The
+// same rounds over reliable datagrams: "reliable|30:seal|udp" (every
+// datagram's payload sealed) beside the plain "reliable|30:udp".
 
 #include <benchmark/benchmark.h>
 
@@ -132,14 +134,19 @@ void MetaRoundTrips(benchmark::State& state, const std::string& chain) {
 
 void MetaRoundTrips_TlsTcp(benchmark::State& state) { MetaRoundTrips(state, "tls|tcp|"); }
 void MetaRoundTrips_Tcp(benchmark::State& state) { MetaRoundTrips(state, "tcp|"); }
+void MetaRoundTrips_SealReliableUdp(benchmark::State& state) { MetaRoundTrips(state, "reliable|30:seal|udp|"); }
+void MetaRoundTrips_ReliableUdp(benchmark::State& state) { MetaRoundTrips(state, "reliable|30:udp|"); }
 
 BENCHMARK(MetaRoundTrips_TlsTcp)->UseRealTime()->MinTime(2.0);
 BENCHMARK(MetaRoundTrips_Tcp)->UseRealTime()->MinTime(2.0);
+BENCHMARK(MetaRoundTrips_SealReliableUdp)->UseRealTime()->MinTime(2.0);
+BENCHMARK(MetaRoundTrips_ReliableUdp)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   Shared::Log::PushContext(nullptr);
   return BenchSupport::RunWithRatios(argc, argv, "TLS meta connection",
-                                     {{"MetaRoundTrips_TlsTcp", "MetaRoundTrips_Tcp", 1.3}});
+                                     {{"MetaRoundTrips_TlsTcp", "MetaRoundTrips_Tcp", 1.3},
+                                      {"MetaRoundTrips_SealReliableUdp", "MetaRoundTrips_ReliableUdp", 1.3}});
 }

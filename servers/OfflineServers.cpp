@@ -46,6 +46,7 @@ void OfflineServers::SayIfMoved(const OfflineServersOptions& options, const char
 bool OfflineServers::Start(const OfflineServersOptions& options, std::string& error) {
   Stop();
   mOffline = options.Offline;
+  mHost = options.Host;
   mBuildVersion = options.BuildVersion;
   mStatisticsKey = Store::RandomHexKey("stat-");
   mAdMediationKey = Store::RandomHexKey("ads-");
@@ -64,6 +65,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
   mBundles = std::make_unique<Bundles::BundleHost>();
   if (!mBundles->PutFolder(options.BundlesFolder, error)) return false;
   mBundles->SealIndexes(mSigning.Private);
+  mBundles->Host().SetListenHost(options.Host);
   if (!mBundles->Start(options.Ports.Bundles)) {
     error = "the configuration and bundles host does not start";
     return false;
@@ -74,6 +76,7 @@ bool OfflineServers::Start(const OfflineServersOptions& options, std::string& er
     RefuseAccountCalls(*mBundles, Sign("{}"));
   } else {
     mCollector = std::make_unique<Analytics::Collector>(mStatisticsKey, mChatToken);
+    mCollector->Host().SetListenHost(options.Host);
     if (!mCollector->Start(options.Ports.Analytics)) {
       error = "the analytics collector does not start";
       return false;
@@ -96,15 +99,28 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     return false;
   }
   mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
-  // The relay of synchronous battles, and matchmaking onto it with God's
+  // The relay of synchronous battles (this process's, or one of its own
+  // reached through its control file), and matchmaking onto it with God's
   // peers in this process.
-  mRelay = std::make_unique<Relay::RelayServer>("tcp|127.0.0.1:{port}");
-  if (!mRelay->Start(options.Ports.Relay)) {
-    error = "the relay server does not start";
-    return false;
+  if (options.RelayControlFile) {
+    std::optional<Control::RelayControlPoint> point = Control::RelayControlPoint::Read(*options.RelayControlFile, error);
+    if (!point) return false;
+    mRemoteRelay = std::make_unique<Control::RemoteRelay>(std::move(*point));
+    if (!mRemoteRelay->Connect(error)) {
+      error = "the relay at '" + mRemoteRelay->ClientAddress() + "' is out of reach: " + error;
+      return false;
+    }
+  } else {
+    mRelay = std::make_unique<Relay::RelayServer>("tcp|" + options.Host + ":{port}");
+    if (!mRelay->Start(options.Ports.Relay)) {
+      error = "the relay server does not start";
+      return false;
+    }
+    SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
   }
-  SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
-  mGods = std::make_unique<Game::GodPeers>(options.ContentFolder);
+  std::optional<Shared::DeltaTime> limit;
+  if (options.SyncBattleSeconds) limit = Shared::DeltaTime(*options.SyncBattleSeconds * 1000);
+  mGods = std::make_unique<Game::GodPeers>(options.ContentFolder, limit);
   Game::MatchmakingOptions matching;
   matching.CoopPlayers = options.CoopPlayers;
   // The players bring the sample player's heroes, one each in turn.
@@ -115,13 +131,15 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
     }
   }
   Game::GodPeers* gods = mGods.get();
-  mMatchmaker = std::make_unique<Game::Matchmaker>(*mRelay, matching,
-                                                   [gods](const Game::FormedBattle& battle) { gods->Join(battle); });
+  const auto god = [gods](const Game::FormedBattle& battle) { gods->Join(battle); };
+  mMatchmaker = mRemoteRelay ? std::make_unique<Game::Matchmaker>(*mRemoteRelay, matching, god)
+                             : std::make_unique<Game::Matchmaker>(*mRelay, matching, god);
   mMatchmaker->Register(mGame->Rules());
   // The session key goes only encrypted, to the server of the pinned key.
   Meta::MetaService::Options meta;
   meta.Chain = "tls|tcp";
   meta.Identity = mTls;
+  meta.Host = options.Host;
   mMeta = std::make_unique<Meta::MetaService>(std::move(meta), mGame.get());
   if (!mMeta->Start(options.Ports.Meta)) {
     error = "the meta server does not start";
@@ -138,6 +156,7 @@ bool OfflineServers::StartAccount(const OfflineServersOptions& options,
   Meta::MetaService* meta = mMeta.get();
   mAccount->SetMeta(meta->ClientAddress(), [meta](int64_t playerId) { return meta->IssueKey(playerId); });
   mAccount->SetClientConfig(Sign("{}"));
+  mAccount->Host().SetListenHost(options.Host);
   if (!mAccount->Start(options.Ports.Account)) {
     error = "the account service does not start";
     return false;
@@ -155,6 +174,7 @@ void OfflineServers::Stop() {
   if (mRelay) mRelay->Stop();
   mRelay.reset();
   mMatchmaker.reset();
+  mRemoteRelay.reset();
   if (mCollector) mCollector->Stop();
   if (mBundles) mBundles->Stop();
   mAccount.reset();
@@ -163,6 +183,11 @@ void OfflineServers::Stop() {
   mItems.reset();
   mCollector.reset();
   mBundles.reset();
+}
+
+std::string OfflineServers::RelayAddress() const {
+  if (mRemoteRelay) return mRemoteRelay->ClientAddress();
+  return mRelay ? mRelay->ClientAddress() : std::string();
 }
 
 std::string OfflineServers::ClientConfigJson(bool developersBuild) const {
@@ -197,7 +222,7 @@ bool OfflineServers::MakeKeys(std::string& error) {
   mSigning = *pair;
   using Transport::Transports::Tls::TlsServerIdentity;
   try {
-    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {"127.0.0.1"}, 30);
+    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {mHost}, 30);
     mTls = TlsServerIdentity::FromPem(made.CertificatePem, made.PrivateKeyPem, error);
   } catch (const std::exception& e) {
     error = e.what();

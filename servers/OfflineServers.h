@@ -36,6 +36,7 @@
 #include "servers/account/AccountService.h"
 #include "servers/analytics/Collector.h"
 #include "servers/bundles/BundleHost.h"
+#include "servers/control/RelayControl.h"
 #include "servers/game/GodPeers.h"
 #include "servers/game/MetaGame.h"
 #include "servers/game/Matchmaking.h"
@@ -60,9 +61,19 @@ struct OfflineServersOptions {
   std::filesystem::path ContentFolder;
   // Where the servers keep their state; none: in memory for this run only.
   std::optional<std::filesystem::path> StateFolder;
+  // The address every server listens on and the client is handed
+  // (127.0.0.1; a network namespace's own address where they run apart).
+  std::string Host = "127.0.0.1";
   // Only the configuration and bundles host.
   bool Offline = false;
   OfflineServerPorts Ports;
+  // A relay of another process (`client --serve relay`): its control
+  // file; the match-maker forms its battles there and this set runs no
+  // relay of its own. None: the relay runs in this process.
+  std::optional<std::filesystem::path> RelayControlFile;
+  // The synchronous battles' time: God finishes a battle still playing
+  // then (co-op lost on time, PvP to the healthiest team); none: no limit.
+  std::optional<int32_t> SyncBattleSeconds = 180;
   // Players of a co-op battle the match-maker forms (2 to 4).
   int32_t CoopPlayers = 2;
   // The build version the remote configuration names.
@@ -89,7 +100,10 @@ class OfflineServers {
   Meta::MetaService* MetaService() { return mMeta.get(); }
   Game::MetaGame* Game() { return mGame.get(); }
   Analytics::Collector* Collector() { return mCollector.get(); }
+  // Null when offline or when the relay is another process's.
   Relay::RelayServer* Relay() { return mRelay.get(); }
+  // The address the battles' peers connect to; empty when offline.
+  std::string RelayAddress() const;
   Game::Matchmaker* Matchmaker() { return mMatchmaker.get(); }
 
   // The client's built-in configuration for this set: the servers' URLs,
@@ -114,6 +128,7 @@ class OfflineServers {
   void SayIfMoved(const OfflineServersOptions& options, const char* name, bool moved, int32_t asked, int32_t port) const;
 
   bool mOffline = false;
+  std::string mHost = "127.0.0.1";
   std::string mBuildVersion;
   std::string mStatisticsKey;
   std::string mAdMediationKey;
@@ -126,6 +141,7 @@ class OfflineServers {
   std::unique_ptr<Analytics::Collector> mCollector;
   std::unique_ptr<Game::MetaGame> mGame;
   std::unique_ptr<Relay::RelayServer> mRelay;
+  std::unique_ptr<Control::RemoteRelay> mRemoteRelay;
   std::unique_ptr<Game::Matchmaker> mMatchmaker;
   std::unique_ptr<Game::GodPeers> mGods;
   std::unique_ptr<Meta::MetaService> mMeta;

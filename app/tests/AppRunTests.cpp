@@ -14,6 +14,11 @@
 #include "app/AppRun.h"
 #include "app/AppServices.h"
 #include "app/ReplayTools.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
+#include "client/ui/framework/ArvBaseWindow.h"
+#include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/store/RewardedVideo.h"
 #include "client/battle/session/InputReplay.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
@@ -236,6 +241,55 @@ TEST(AppRunSlots, EverySlotWithARealImplementationIsFilledInTheLobby) {
     for (const ClientApp::RegistrationSlot& slot : ClientApp::RegistrationSlots()) {
       if (slot.Name.rfind("platform:", 0) == 0) continue;
       EXPECT_FALSE(slot.Installed) << "'" << slot.Name << "' is still filled after the run";
+    }
+  }
+}
+
+// The lobby's top bar shows the wallet the meta server's answer filled:
+// each currency counter's label holds the inventory's count of it, which
+// the offline servers give above zero.
+TEST(AppRunWallet, TheTopBarShowsTheCurrenciesTheServerGave) {
+  ASSERT_TRUE(ClientApp::RegisterModels());
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  options.Output = out;
+  struct Counter {
+    int16_t Id;
+    int64_t Owned = -1;
+    std::string Shown;
+  };
+  std::vector<Counter> counters{{51, -1, {}}, {13, -1, {}}};
+  bool lobby = false;
+  options.AtLobby = [&](const std::function<void()>& frame) {
+    for (int i = 0; i < 10; ++i) frame();
+    Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
+    Client::UI::ArvBaseWindow* menu = nullptr;
+    for (Client::UI::ArvBaseWindow* w : m != nullptr ? m->OpenedWindows() : std::vector<Client::UI::ArvBaseWindow*>{}) {
+      if (w != nullptr && w->root().name() == "MainMenuWindow") menu = w;
+    }
+    Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+    ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+    if (menu == nullptr || inventory == nullptr) return false;
+    lobby = true;
+    for (Counter& c : counters) {
+      c.Owned = inventory->GetItemsCount(c.Id, 0);
+      const Client::UI::UIElement* label = menu->root().Find("top/currency" + std::to_string(c.Id) + "/value");
+      if (label != nullptr) c.Shown = label->text;
+    }
+    return false;
+  };
+  EXPECT_EQ(ClientApp::RunApp(options), 0);
+  std::fclose(out);
+  ASSERT_TRUE(lobby);
+  for (const Counter& c : counters) {
+    SCOPED_TRACE(c.Id);
+    EXPECT_GT(c.Owned, 0);
+    EXPECT_EQ(c.Shown, Client::UI::HelperExtension::Approximate(c.Owned));
+    // Below a thousand the count shows in whole digits.
+    if (c.Owned < 1000) {
+      EXPECT_EQ(c.Shown, std::to_string(c.Owned));
     }
   }
 }

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppRun.h"
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
 #include "client/app/hooks/Texts.h"
+#include "client/battle/world/HumanInput.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "platform/image/Png.h"
 #include "testing/LogCapture.h"
@@ -200,27 +202,155 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_EQ(cells, 4);
   }
 
-  // The battle's picture under the windows: its status line across the
-  // top holds glyphs, bright over its dark band.
+  // The battle on the client's battle view with its HUD (content/ui/
+  // Layouts.xml, BattleHud, on the 1920 x 1080 canvas): the attack button,
+  // a 220-unit dot in #C0392B anchored at 0.88, 0.78, shows its colour in
+  // the band between its 176-unit icon and its edge; the timer's white
+  // label, 220 x 60 units hung 14 units below the top centre, holds glyphs.
   {
     const Picture battle = Load(shots / "battle.png");
-    int32_t glyphs = 0;
-    for (int32_t y = 2; y < 24; ++y) {
-      for (int32_t x = 0; x < W / 2; ++x) glyphs += Channel(battle.At(x, y), 0) > 160 ? 1 : 0;
+    ASSERT_EQ(battle.Width, W);
+    const float cx = 0.88f * 1920.0f * K, cy = 0.78f * 1080.0f * K;
+    const float r = 99.0f * K;
+    for (const auto& [dx, dy] : {std::pair{1.0f, 0.0f}, std::pair{-1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{0.0f, -1.0f}}) {
+      const int32_t x = int32_t(cx + dx * r), y = int32_t(cy + dy * r);
+      EXPECT_LE(Distance(battle.At(x, y), 0xC0392BFFu), 24) << "the attack button at " << x << "," << y;
     }
-    EXPECT_GT(glyphs, 100);
+    int32_t glyphs = 0;
+    for (int32_t y = int32_t(14.0f * K); y < int32_t(74.0f * K); ++y) {
+      for (int32_t x = int32_t(float(W) * 0.5f - 110.0f * K); x < int32_t(float(W) * 0.5f + 110.0f * K); ++x) {
+        const uint32_t c = battle.At(x, y);
+        glyphs += Channel(c, 0) > 200 && Channel(c, 1) > 200 && Channel(c, 2) > 200 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(glyphs, 30) << "the battle timer's digits";
+  }
+
+  // The result window (AfterBattleWindow): its 1200 x 880 panel centred,
+  // the continue button 300 x 100 units at 0.9 of the panel's height in
+  // plain #2FA84F, its white caption in the middle.
+  {
+    const Picture result = Load(shots / "result.png");
+    const float cy = (540.0f - 440.0f + 0.9f * 880.0f) * K;
+    for (float dx : {-130.0f, 130.0f}) {
+      const int32_t x = int32_t(float(W) * 0.5f + dx * K);
+      EXPECT_LE(Distance(result.At(x, int32_t(cy)), 0x2FA84FFFu), 8) << "continue at " << x;
+    }
+    int32_t glyphs = 0;
+    for (int32_t y = int32_t(cy - 30.0f * K); y < int32_t(cy + 30.0f * K); ++y) {
+      for (int32_t x = int32_t(float(W) * 0.5f - 100.0f * K); x < int32_t(float(W) * 0.5f + 100.0f * K); ++x) {
+        glyphs += Distance(result.At(x, y), 0x2FA84FFFu) > 80 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(glyphs, 20) << "the continue caption";
+  }
+
+  std::string atlasError;
+  const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
+  ASSERT_NE(atlas, nullptr) << atlasError;
+  // A sprite's middle (where a stretched image shows it) under a tint.
+  auto middle = [&](const char* sprite, uint32_t tint) {
+    const Client::UI::UIAtlas::Entry* e = atlas->Find(sprite);
+    EXPECT_NE(e, nullptr) << sprite;
+    return e != nullptr ? Tinted(tint, atlas->PixelAt(sprite, e->w / 2, e->h / 2)) : 0u;
+  };
+  // Pixels brighter than `level` in every channel, over a box of units.
+  auto bright = [](const Picture& p, float x0, float y0, float x1, float y1, int32_t level) {
+    int32_t n = 0;
+    for (int32_t y = int32_t(y0 * K); y < int32_t(y1 * K); ++y) {
+      for (int32_t x = int32_t(x0 * K); x < int32_t(x1 * K); ++x) {
+        const uint32_t c = p.At(x, y);
+        if (Channel(c, 0) > level && Channel(c, 1) > level && Channel(c, 2) > level) ++n;
+      }
+    }
+    return n;
+  };
+
+  // The rename (content/ui/screens/Popups.xml): a 1040 x 640 panel in the
+  // screen's middle, its field 800 x 110 units at 280 below the panel's top
+  // (x 560..1360, y 500..610), the text 24 units in, left-aligned, white:
+  // "Ann" typed shows white glyphs at the field's left, none in its right
+  // half, over the field's own colour.
+  {
+    const Picture rename = Load(shots / "rename.png");
+    EXPECT_GT(bright(rename, 584.0f, 510.0f, 760.0f, 600.0f, 200), 30);
+    EXPECT_EQ(bright(rename, 1000.0f, 510.0f, 1330.0f, 600.0f, 200), 0);
+    EXPECT_LE(Distance(rename.At(int32_t(1200.0f * K), int32_t(555.0f * K)), middle("UI/inset", 0x121C30FFu)), 16);
+  }
+
+  // The arena (content/ui/screens/Arena.xml) on the offline servers' data:
+  // the side panel (680 x 910 units, 40 from the right, 140 from the top:
+  // x 1200..1880) holds the buy button in gold (the player has no ticket
+  // to fight with: 460 x 120 units, 40 above the panel's bottom, so y
+  // 890..1010 about x 1540) with its caption's glyphs in the middle; the
+  // close button (96 units, 28 from the right, 12 from the top) red.
+  {
+    const Picture arena = Load(shots / "arena.png");
+    const uint32_t gold = middle("UI/button", 0xFFC425FFu);
+    for (float dx : {-150.0f, 150.0f}) {
+      const int32_t x = int32_t((1540.0f + dx) * K), y = int32_t(950.0f * K);
+      EXPECT_LE(Distance(arena.At(x, y), gold), 24) << "buy at " << x << "," << y;
+    }
+    int32_t caption = 0;
+    for (int32_t y = int32_t(920.0f * K); y < int32_t(980.0f * K); ++y) {
+      for (int32_t x = int32_t(1460.0f * K); x < int32_t(1620.0f * K); ++x) caption += Distance(arena.At(x, y), gold) > 80 ? 1 : 0;
+    }
+    EXPECT_GT(caption, 20);
+    const uint32_t close = arena.At(int32_t((1920.0f - 28.0f - 20.0f) * K), int32_t(80.0f * K));
+    EXPECT_GT(Channel(close, 0), 150);
+    EXPECT_LT(Channel(close, 2), 90);
+  }
+
+  // The arena's board dragged 160 pixels down in eight moves of 20: the
+  // drag begins at the first move (past the 6-pixel threshold), so the list
+  // follows the other 140 pixels and, held still before the release, stays
+  // there. Each row's top (where a column through the rows' place boxes,
+  // 70 units into the list, turns from the list's dark to a row's colour)
+  // lies 140 pixels lower after; the list clips at y 350..1050 units.
+  {
+    const Picture before = Load(shots / "arena.png"), after = Load(shots / "arenaScrolled.png");
+    const int32_t column = int32_t((40.0f + 70.0f) * K);
+    const int32_t listTop = int32_t(350.0f * K) + 4, listBottom = int32_t(1050.0f * K) - 4;
+    auto lit = [&](const Picture& p, int32_t y) {
+      const uint32_t c = p.At(column, y);
+      return std::max({Channel(c, 0), Channel(c, 1), Channel(c, 2)}) > 80;
+    };
+    auto tops = [&](const Picture& p) {
+      std::vector<int32_t> ys;
+      for (int32_t y = listTop; y < listBottom; ++y) {
+        if (lit(p, y) && !lit(p, y - 1)) ys.push_back(y);
+      }
+      return ys;
+    };
+    constexpr int32_t SHIFT = 140;
+    const std::vector<int32_t> was = tops(before), now = tops(after);
+    int32_t matched = 0;
+    for (int32_t y : was) {
+      if (y + SHIFT >= listBottom) continue;
+      const bool found = std::any_of(now.begin(), now.end(), [&](int32_t z) { return std::abs(z - (y + SHIFT)) <= 1; });
+      EXPECT_TRUE(found) << "the row at " << y << " is not at " << y + SHIFT << " after the drag";
+      matched += found ? 1 : 0;
+    }
+    EXPECT_GE(matched, 2);
+    // The board's rows and headers lie 116 units apart (110 high, 6
+    // between): row tops differ by whole steps of it, and the 700-unit list
+    // shows at least three of them lit (the headers are dark).
+    EXPECT_GE(was.size(), 3u);
+    for (size_t i = 1; i < was.size(); ++i) {
+      const float steps = float(was[i] - was[i - 1]) / (116.0f * K);
+      EXPECT_NEAR(steps, std::round(steps), 0.04f) << "rows at " << was[i - 1] << " and " << was[i];
+      EXPECT_GE(std::round(steps), 1.0f);
+    }
+    // Rows came in above them, from the board's earlier places.
+    EXPECT_GT(now.size(), 0u);
+    EXPECT_LT(now.front(), was.front());
   }
 
   // The rewards window's collect button (300 x 100 units at 0.88 of the
   // screen's height, centred) in green: the button sprite's middle, where
   // a stretched button shows it, tinted with the layout's green.
   {
-    std::string atlasError;
-    const std::unique_ptr<Client::UI::UIAtlas> atlas = Client::UI::UIAtlas::LoadFolder(CLIENT_CONTENT_DIR, atlasError);
-    ASSERT_NE(atlas, nullptr) << atlasError;
-    const Client::UI::UIAtlas::Entry* button = atlas->Find("UI/button");
-    ASSERT_NE(button, nullptr);
-    const uint32_t green = Tinted(0x93EE50FFu, atlas->PixelAt("UI/button", button->w / 2, button->h / 2));
+    const uint32_t green = middle("UI/button", 0x93EE50FFu);
     const Picture rewards = Load(shots / "rewards.png");
     const int32_t y = int32_t(0.88f * float(H));
     for (float dx : {-120.0f, 120.0f}) {
@@ -245,6 +375,9 @@ TEST(AppScreenScript, ABadLineIsRefusedNamingTheFileAndLine) {
       {"wait window Main within 3600.5\n", "t.script:1: '3600.5' is no time"},
       {"wait window Main within 1.2345\n", "t.script:1: '1.2345' is no time"},
       {"wait state Lobby\n", "t.script:1: 'Lobby' is no core loop state"},
+      {"wait shown Main\n", "t.script:1: wait shown needs an element's path below its window"},
+      {"wait shown Main/../x\n", "t.script:1: the path 'Main/../x' has a part"},
+      {"wait soon Main\n", "t.script:1: wait needs 'window NAME', 'closed NAME', 'state STATE' or 'shown PATH'"},
       {"pause soon\n", "t.script:1: 'soon' is no time"},
       {"key Esc\n", "t.script:1: 'Esc' is no key name"},
       {"type Main/name hello\n", "t.script:1: type needs its text in double quotes"},
@@ -277,11 +410,12 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
                            "expect windows A B\n"
                            "key Escape\n"
                            "pause 0.25\n"
-                           "shot lobby\n",
+                           "shot lobby\n"
+                           "wait shown List/content/row0/data within 30\n",
                            "t.script", error))
       << error;
   const auto& s = script.Steps();
-  ASSERT_EQ(s.size(), 9u);
+  ASSERT_EQ(s.size(), 10u);
   using Kind = ClientApp::ScreenStep::Kind;
   EXPECT_EQ(s[0].What, Kind::WaitState);
   EXPECT_EQ(s[0].Name, "ArvLobby");
@@ -303,6 +437,11 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
   EXPECT_EQ(s[7].WithinMs, 250);
   EXPECT_EQ(s[8].Name, "lobby");
   EXPECT_EQ(s[1].Describe(), "tap MainMenuWindow/bar/heroes");
+  EXPECT_EQ(s[9].What, Kind::WaitShown);
+  EXPECT_EQ(s[9].Window, "List");
+  EXPECT_EQ(s[9].Element, "content/row0/data");
+  EXPECT_EQ(s[9].WithinMs, 30000);
+  EXPECT_EQ(s[9].Describe(), "wait shown List/content/row0/data");
 }
 
 // The front end hears of each term a lookup lacks once per language, as
@@ -326,6 +465,35 @@ TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
 
 // A step that never finds its element fails the run with one line naming
 // the step, the element and the windows open.
+// The mission's battle on the client's view: a drag on the HUD's move
+// stick reaches it through the battle's input (the hero passes to the
+// player, whose input then sends moves), and a run whose script ends in
+// the middle of the battle quits cleanly (the view's windows are there
+// until the battle has gone).
+TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
+  Testing::TempFolder folder("app-screen-steer");
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  ClientApp::AppScreenOptions screen;
+  screen.FramesDir = folder.Root().string();
+  screen.ContentDir = CLIENT_CONTENT_DIR;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\n"
+                            "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
+                            "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
+                            "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
+                            "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
+                            "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
+                            "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
+                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
+                            "steer.script", error))
+      << error;
+  screen.Script = script;
+  ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
+  EXPECT_GT(Client::Battle::Untrusted::HumanInput::Totals().Moves, 0);
+}
+
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
   Testing::TempFolder folder("app-screen-fail");
   ClientApp::AppOptions options;

@@ -32,8 +32,13 @@ class TrustedLogic;
 }  // namespace Shared::Battle::Trusted
 
 namespace Client::Battle::View {
+class BattleInputRouter;
 class Viewer;
-}
+}  // namespace Client::Battle::View
+namespace Platform::Render {
+class DrawList;
+class IRenderer;
+}  // namespace Platform::Render
 namespace Platform::Scene {
 class SceneCamera;
 }
@@ -98,6 +103,27 @@ class ISessionView {
   virtual BattleAudio* Audio() { return nullptr; }
 };
 
+// The battle view inside the whole client (--app on a screen): the same
+// viewer, HUD module, controls and hand-over as a session's view, but on
+// the client's own loop, director, window manager and texts. The client
+// steps it after each of its frames and draws the scene under its windows;
+// a battle's input goes through the view's router while a battle shows.
+class IEmbeddedBattleView {
+ public:
+  virtual ~IEmbeddedBattleView() = default;
+  // What the battle session drives: the factory, the frames, the leave.
+  virtual ISessionView& Session() = 0;
+  // The unit descriptions of the battle about to be made (its skins name
+  // the units' templates); before the factory makes its view.
+  virtual void UseDescriptions(const Shared::Battle::Common::Descriptions* descriptions) = 0;
+  // The viewer of the battle on the screen; null between battles.
+  virtual const Client::Battle::View::Viewer* Current() const = 0;
+  virtual Client::Battle::View::BattleInputRouter& Router() = 0;
+  // The level and the battle's scene, in the layers under the windows.
+  virtual void DrawScene(Platform::Render::DrawList& list) = 0;
+  virtual void Resize(int32_t width, int32_t height) = 0;
+};
+
 // The view of one run of the client, chosen by its options.
 class ViewRun {
  public:
@@ -109,6 +135,12 @@ class ViewRun {
   // options' input script when they have one: null when the content has
   // no view templates (the session then goes without).
   static std::unique_ptr<ISessionView> Headless(const ViewScene& scene, const ViewOptions& options = ViewOptions());
+  // The view inside the whole client, drawn by `renderer` (its art becomes
+  // the renderer's textures) at the options' size, heard when they ask for
+  // a window; `scene` names only the content folder. Null with the reason
+  // when the content has no view templates.
+  static std::unique_ptr<IEmbeddedBattleView> InApp(const ViewScene& scene, const ViewOptions& options,
+                                                    Platform::Render::IRenderer& renderer, std::string& error);
 };
 
 }  // namespace App::View

@@ -84,18 +84,20 @@ PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path
   return fonts;
 }
 
-// What both runs share: the view's stage and windows, the viewer the
+// What the runs share: the view's stage and windows, the viewer the
 // session makes over them, the battle camera as the viewer's rig places it
-// and the frame drawn from all of it.
+// and the frame drawn from all of it. `inApp`: inside the whole client,
+// whose loop, director, window manager, texts and human input it uses.
 class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
  public:
-  SessionViewBase(const ViewOptions& options, const ViewScene& scene)
-      : mStage(scene.ContentDir),
-        mTexts(scene.ContentDir),
+  SessionViewBase(const ViewOptions& options, const ViewScene& scene, bool inApp = false)
+      : mStage(scene.ContentDir, !inApp),
+        mTexts(inApp ? std::string() : scene.ContentDir),
+        mInApp(inApp),
         mContentDir(scene.ContentDir),
         mQueue(options.Width, options.Height),
         mRouter(mQueue),
-        mPicture(scene.Map, scene.Descriptions),
+        mPicture(std::make_unique<BattlePicture>(scene.Map, scene.Descriptions)),
         mDescriptions(scene.Descriptions),
         mScriptSource(options.Input),
         mHudOn(options.Hud),
@@ -108,9 +110,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
     // The hero switch row's portraits: the atlas's small hero icons, by the
     // hero's description name.
-    BV::IngameCharacterWindow::Icons() = [descriptions = mDescriptions](const Common::PlayerHero& hero,
-                                                                        int32_t) -> std::string {
-      const auto* d = descriptions != nullptr ? descriptions->GetUnitDescription(hero.HeroId()) : nullptr;
+    BV::IngameCharacterWindow::Icons() = [this](const Common::PlayerHero& hero, int32_t) -> std::string {
+      const auto* d = mDescriptions != nullptr ? mDescriptions->GetUnitDescription(hero.HeroId()) : nullptr;
       if (d == nullptr) return {};
       std::string name = d->Name();
       std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -118,7 +119,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       const UI::UIAtlas* atlas = UI::UIAtlas::Installed();
       return atlas != nullptr && atlas->Find(icon) != nullptr ? icon : std::string();
     };
-    if (mHudOn) {
+    if (mHudOn && !mInApp) {
       mScreen = std::make_unique<HudScreen>(options.Width, options.Height, scene.ContentDir);
       if (!mScreen->AtlasFault().empty()) PrintError(mScreen->AtlasFault() + "; the windows are drawn without their art");
     }
@@ -131,17 +132,17 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     // A person at the window or a script may take the hero: the client
     // world then steers it by human input (until then the factory makes
     // nothing).
-    mSteerable = options.Window || mScriptSource != nullptr;
-    if (mSteerable) CB::Untrusted::HumanInput::InstallAsHumanInput();
+    mSteerable = options.Window || mScriptSource != nullptr || mInApp;
+    if (mSteerable && !mInApp) CB::Untrusted::HumanInput::InstallAsHumanInput();
     BattleInput::Reset();
     CB::Untrusted::HumanInput::ResetTotals();
   }
   ~SessionViewBase() override {
     BV::IngameCharacterWindow::Icons() = nullptr;
-    if (mSteerable) CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
+    if (mSteerable && !mInApp) CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     BattleInput::Reset();
     BV::IngameUnitUI::BattleCamera() = nullptr;
-    Client::UI::UICanvas::SetFontSizes({});
+    if (!mInApp) Client::UI::UICanvas::SetFontSizes({});
     mScreen.reset();
   }
 
@@ -151,6 +152,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     if (mDescriptions == nullptr) return "the view has no unit descriptions";
     return {};
   }
+  bool StageLoaded() const { return mStage.loaded(); }
 
   // --- ISessionView ---
   CB::IBattleViewFactory& Views(Trusted::PveQuestStars& stars) override {
@@ -202,6 +204,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     env.sounds = &mAudio;
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
+    mPicture = std::make_unique<BattlePicture>(&mapData, mDescriptions);
     mAudio.StartMusic();
     mRole = clientRole;
     mHandedOver = false;
@@ -339,7 +342,19 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // line of the battle time with `suffix`.
   const Render::DrawList& Build(int64_t ticks, std::string_view suffix) {
     mList.Clear();
-    if (BV::CameraModule2::Camera() != nullptr) {
+    DrawScene(mList);
+    if (mScreen != nullptr) {
+      mList.SetLayer(LAYER_WINDOWS);
+      mScreen->Draw(mList, mFonts.Names);
+    }
+    DrawStatus(ticks, suffix);
+    return mList;
+  }
+
+  // The level and the scene through the battle camera, once the viewer's
+  // rig has placed it.
+  void DrawScene(Render::DrawList& list) {
+    if (BV::CameraModule2::Camera() != nullptr && mPicture != nullptr) {
       // The level lies in the plane z = 0; its circles take the scale at the
       // camera's centre line.
       Render::Vec2 a, b;
@@ -348,22 +363,16 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
       ScenePainter::ToScreen(mCamera, Vector3(aim.x, 0.0f, 0.0f), a);
       ScenePainter::ToScreen(mCamera, Vector3(aim.x + 1.0f, 0.0f, 0.0f), b);
       const float scale = std::fabs(b.x - a.x);
-      mPicture.DrawLevel(
+      mPicture->DrawLevel(
           [this](Render::Vec2 p) {
             Render::Vec2 s;
             if (!ScenePainter::ToScreen(mCamera, Vector3(p.x, p.y, 0.0f), s)) s = Render::Vec2{-1.0e4f, -1.0e4f};
             return s;
           },
-          scale, mList);
-      mList.SetLayer(Style::LAYER_BODIES);
-      ScenePainter::Paint(mStage.DrawList(), mCamera, mList, mArt);
+          scale, list);
+      list.SetLayer(Style::LAYER_BODIES);
+      ScenePainter::Paint(mStage.DrawList(), mCamera, list, mArt);
     }
-    if (mScreen != nullptr) {
-      mList.SetLayer(LAYER_WINDOWS);
-      mScreen->Draw(mList, mFonts.Names);
-    }
-    DrawStatus(ticks, suffix);
-    return mList;
   }
 
   // The view art's atlas as two textures of `renderer`: as drawn, and its
@@ -396,6 +405,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
 
   BV::ViewStage mStage;
   ContentTexts mTexts;
+  bool mInApp;
   std::string mContentDir;
   PictureFonts mFonts;
   std::string mFailure;
@@ -434,9 +444,14 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     mList.Text(mFonts.Status, Render::Vec2{8.0f, h - float(Style::STATUS_HEIGHT) + 4.0f}, mStatus, Style::STATUS_TEXT);
   }
 
-  BattlePicture mPicture;
+  // The level of the battle shown.
+  std::unique_ptr<BattlePicture> mPicture;
+
+ protected:
   // The loaded ones: their skins name the units' templates.
   const Common::Descriptions* mDescriptions;
+
+ private:
   std::unique_ptr<HudScreen> mScreen;
   Platform::Scene::SceneNode mCameraNode{"BattleCamera"};
   Platform::Scene::SceneCamera mCamera{mCameraNode};
@@ -714,6 +729,37 @@ class HeadlessRun final : public SessionViewBase {
   int64_t mFrames = 0;
 };
 
+// The view inside the whole client: the client's frame has stepped the
+// loop (the units move) and the windows' clock; this reads the battle,
+// places the camera and the widgets, and plays the player's hand-over.
+class InAppRun final : public SessionViewBase, public IEmbeddedBattleView {
+ public:
+  InAppRun(const ViewOptions& options, const ViewScene& scene, Render::IRenderer& renderer)
+      : SessionViewBase(options, scene, true) {
+    UploadArt(renderer);
+    Resize(options.Width, options.Height);
+  }
+
+  bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
+                  Shared::Battle::IClientBattle* battle) override {
+    StepStage(seconds, ticked ? world : nullptr);
+    AfterInput(ticked, ticks, world, battle);
+    return true;
+  }
+
+  // --- IEmbeddedBattleView ---
+  ISessionView& Session() override { return *this; }
+  void UseDescriptions(const Common::Descriptions* descriptions) override {
+    if (descriptions == mDescriptions) return;
+    mDescriptions = descriptions;
+    if (mDescriptions != nullptr) BV::ViewSkins::ReportUnitsWithoutSkins(*mDescriptions);
+  }
+  const BV::Viewer* Current() const override { return mViewer; }
+  BV::BattleInputRouter& Router() override { return mRouter; }
+  void DrawScene(Render::DrawList& list) override { SessionViewBase::DrawScene(list); }
+  void Resize(int32_t width, int32_t height) override { SessionViewBase::Resize(width, height); }
+};
+
 template <class Run>
 std::unique_ptr<ISessionView> Ready(std::unique_ptr<Run> run, int& exitCode) {
   const std::string unready = run->Unready();
@@ -747,6 +793,16 @@ std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const V
   }
   exitCode = 0;
   return nullptr;
+}
+
+std::unique_ptr<IEmbeddedBattleView> ViewRun::InApp(const ViewScene& scene, const ViewOptions& options,
+                                                   Render::IRenderer& renderer, std::string& error) {
+  auto run = std::make_unique<InAppRun>(options, scene, renderer);
+  if (!run->StageLoaded()) {
+    error = "the view's templates do not load from '" + scene.ContentDir + "'";
+    return nullptr;
+  }
+  return run;
 }
 
 std::unique_ptr<ISessionView> ViewRun::Headless(const ViewScene& scene, const ViewOptions& options) {

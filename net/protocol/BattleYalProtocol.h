@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/models/BattleResults.h"
@@ -73,6 +74,11 @@ class BattleYalProtocolVersion {
   static const NewProtocol::ModelsHashDB& TypeHashes();
   static const std::vector<Serializer::TypeHandle>& FactoryTypes();
 };
+
+// The relay's own handshake answer (after its hash) to a session key no
+// battle waits for: the connection is up only long enough for the client to
+// read why it is refused. A relay that admits answers nothing.
+inline constexpr std::string_view kUnknownSessionKeyAnswer = "refused:UnknownSessionKey";
 
 // The two ends of the sync stream of one connection: the own frames packed
 // by one compressor, every other role's frames unpacked by a decompressor of

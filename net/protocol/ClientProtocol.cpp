@@ -111,6 +111,12 @@ void AckRawClientProtocol::OnConnected(IAckRawServerEndpoint* endpoint, const Sh
       RequestState(State::Connected);
       return;
     }
+    if (StopReasonPtr refusal = RefusalReason(protocolIsValid)) {
+      Stop(refusal);
+      if (endpoint != nullptr) endpoint->Disconnect(refusal);
+      RequestState(State::Disconnected);
+      return;
+    }
     error = "Connection rejected by client logic";
   }
   // The refusal is the reason the protocol stops with, not the transport's

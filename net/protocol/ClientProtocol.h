@@ -64,6 +64,12 @@ class AckRawClientProtocol : public AnySideProtocol<IAckRawServerEndpoint>, publ
   // Whether to accept the server: `protocolIsValid` tells whether the
   // hashes agree, `ackResponse` is the server's own answer after its hash.
   virtual bool OnConnecting(bool protocolIsValid, const Shared::ByteArraySegment& ackResponse) = 0;
+  // The reason to stop with once OnConnecting refused; null: a TextFail
+  // "Connection rejected by client logic" from "protocol".
+  virtual StopReasonPtr RefusalReason(bool protocolIsValid) {
+    (void)protocolIsValid;
+    return nullptr;
+  }
   // Once, when the connection is accepted.
   virtual void OnConnected() {}
   // Once, when an accepted connection ends.

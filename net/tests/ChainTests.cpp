@@ -95,7 +95,7 @@ TEST(TransportFactoryTests, ClientFactoryBuildsWholeChainsOrNothing) {
   std::vector<std::string> names;
   for (size_t i = 0; i < count; ++i) names.push_back(producers[i].Name);
   EXPECT_EQ(names, (std::vector<std::string>{"direct", "monitor", "zip", "tls", "rudp", "rudp2", "reliable", "rudp3",
-                                             "tcp", "reconnectable", "log", "udp_rr", "udp"}));
+                                             "tcp", "reconnectable", "log", "udp_rr", "udp", "seal"}));
   struct Case {
     const char* address;
     bool built;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "fuzz/bodies/SealedDatagramsFuzz.h"
 #include "fuzz/bodies/TcpPacketsFuzz.h"
 #include "fuzz/bodies/UdpChunksFuzz.h"
 #include "testing/FuzzCorpus.h"
@@ -45,13 +46,23 @@ TEST(SocketFuzzReplay, UdpSeedsDecodeAndMutationsHoldTheProperties) {
   Mutations(seeds, [](const uint8_t* data, size_t size) { Transport::Fuzz::DecodeUdpDatagram(data, size); });
 }
 
+TEST(SocketFuzzReplay, SealedSeedsDecodeAndMutationsHoldTheProperties) {
+  const auto seeds = Transport::Fuzz::SealedDatagramSeeds();
+  for (const auto& seed : seeds) EXPECT_EQ(Transport::Fuzz::DecodeSealedDatagram(seed.data(), seed.size()), 1u);
+  // A hello one byte short is no message.
+  EXPECT_EQ(Transport::Fuzz::DecodeSealedDatagram(seeds[0].data(), seeds[0].size() - 1), 0u);
+  Mutations(seeds, [](const uint8_t* data, size_t size) { Transport::Fuzz::DecodeSealedDatagram(data, size); });
+}
+
 TEST(SocketFuzzReplay, CorporaAndRegressionsReplay) {
-  for (const char* name : {"tcp_packets", "udp_chunks"}) {
+  for (const char* name : {"tcp_packets", "udp_chunks", "sealed_datagrams"}) {
     const auto corpus = ContentsOf(FuzzDir() / "corpus" / name);
     ASSERT_FALSE(corpus.empty()) << name;
     auto replay = [&](const std::vector<uint8_t>& input) {
       if (std::string(name) == "tcp_packets") {
         Transport::Fuzz::DecodeTcpStream(input.data(), input.size());
+      } else if (std::string(name) == "sealed_datagrams") {
+        Transport::Fuzz::DecodeSealedDatagram(input.data(), input.size());
       } else {
         Transport::Fuzz::DecodeUdpDatagram(input.data(), input.size());
       }

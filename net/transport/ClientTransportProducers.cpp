@@ -11,6 +11,7 @@
 #include "net/transport/direct/DirectTransport.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/SealLayer.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
@@ -39,6 +40,7 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
     {"log", &Make<Transports::Logging::AckRawLoggerClientProducer>},
     {"udp_rr", &Make<Transports::Udp::NoAckRRUdpClientProducer>},
     {"udp", &Make<Transports::Udp::NoAckUnreliableRawUdpClientProducer>},
+    {"seal", &Make<Transports::Seal::NoAckSealClientProducer>},
 };
 
 }  // namespace

@@ -739,8 +739,16 @@ void NetManager::RemovePeer(const std::shared_ptr<NetPeer>& peer, DisconnectReas
 void NetManager::ReceiveDatagram(const SocketAddress& from, const uint8_t* data, size_t size) {
   std::lock_guard<std::mutex> guard(mLock);
   PacketView packet;
-  if (!DecodePacket(data, size, packet)) return;
+  if (!DecodePacket(data, size, packet)) {
+    if (mUnreadable.Count++ == 0) mUnreadable.First = from;
+    return;
+  }
   HandlePacket(from, packet, mClock());
+}
+
+NetManager::UnreadableDatagrams NetManager::Unreadable() const {
+  std::lock_guard<std::mutex> guard(mLock);
+  return mUnreadable;
 }
 
 void NetManager::HandlePacket(const SocketAddress& from, const PacketView& packet, int64_t now) {
@@ -992,11 +1000,15 @@ void NetManager::ReceiveFromSocket(int fd, int64_t now) {
       mEvents.push_back(std::move(e));
       return;
     }
-    if (static_cast<size_t>(n) > mReceiveBuffer.size()) continue;  // truncated: not one of ours
     const std::optional<SocketAddress> from = SocketAddress::FromNative(reinterpret_cast<const sockaddr*>(&sa), len);
-    if (!from) continue;
     PacketView packet;
-    if (!DecodePacket(mReceiveBuffer.data(), static_cast<size_t>(n), packet)) continue;
+    // Truncated (longer than any of ours) or no packet of ours.
+    if (static_cast<size_t>(n) > mReceiveBuffer.size() ||
+        !DecodePacket(mReceiveBuffer.data(), static_cast<size_t>(n), packet)) {
+      if (mUnreadable.Count++ == 0 && from) mUnreadable.First = *from;
+      continue;
+    }
+    if (!from) continue;
     HandlePacket(*from, packet, now);
   }
 }

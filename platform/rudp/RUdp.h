@@ -380,6 +380,13 @@ class NetManager {
 
   void SetPacketFilter(PacketFilter filter);
   int32_t ConnectedPeersCount() const;
+  // Datagrams dropped because they are no packet of this protocol, and
+  // where the first came from (for its owner's one line about them).
+  struct UnreadableDatagrams {
+    int64_t Count = 0;
+    SocketAddress First;
+  };
+  UnreadableDatagrams Unreadable() const;
   int64_t Now() const { return mClock(); }
 
  private:
@@ -401,6 +408,8 @@ class NetManager {
     std::vector<uint8_t> Packet;
     int64_t Until = 0;
   };
+
+  UnreadableDatagrams mUnreadable;  // under mLock
 
   // All under mLock.
   void HandlePacket(const SocketAddress& from, const PacketView& packet, int64_t now);

@@ -384,6 +384,78 @@ bool SdlRenderer::BlitGlyphs(const Render::DrawBatch& batch) {
   return true;
 }
 
+bool SdlRenderer::BlendRects(const Render::DrawBatch& batch) {
+  if (mSurface == nullptr || batch.Texture != Render::NO_TEXTURE || batch.Opaque || batch.IndexCount % 6 != 0) return false;
+  const Render::Vertex* v = mTessellator.Vertices().data() + batch.FirstVertex;
+  const uint32_t* idx = mTessellator.Indices().data() + batch.FirstIndex;
+  // Only upright rectangles of one colour each, two triangles (a b c,
+  // a c d) apiece, as the tessellator makes filled rectangles: those the
+  // software renderer fills as rectangles too.
+  for (uint32_t i = 0; i < batch.IndexCount; i += 6) {
+    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
+    const Render::Vertex& a = v[idx[i]];
+    const Render::Vertex& b = v[idx[i + 1]];
+    const Render::Vertex& c = v[idx[i + 2]];
+    const Render::Vertex& d = v[idx[i + 5]];
+    if (a.position.y != b.position.y || b.position.x != c.position.x || c.position.y != d.position.y ||
+        d.position.x != a.position.x || !(a.position.x < b.position.x) || !(a.position.y < d.position.y) ||
+        !(a.color == b.color) || !(a.color == c.color) || !(a.color == d.color)) {
+      return false;
+    }
+  }
+  SDL_RenderFlush(mRenderer);
+  int32_t left = 0, top = 0, right = mWidth, bottom = mHeight;
+  if (batch.Clipped) {
+    left = std::max(left, batch.Clip.x);
+    top = std::max(top, batch.Clip.y);
+    right = std::min(right, batch.Clip.x + batch.Clip.w);
+    bottom = std::min(bottom, batch.Clip.y + batch.Clip.h);
+  }
+  auto* frame = static_cast<uint8_t*>(mSurface->pixels);
+  const size_t pitch = size_t(mSurface->pitch);
+  const std::array<uint8_t, 65536>& product = Products();
+  for (uint32_t i = 0; i < batch.IndexCount; i += 6) {
+    const Render::Vertex& a = v[idx[i]];
+    const Render::Vertex& c = v[idx[i + 2]];
+    // The software renderer's rectangle: corner and size cut to whole
+    // pixels, at least one pixel a side.
+    const float fw = c.position.x - a.position.x;
+    const float fh = c.position.y - a.position.y;
+    const int32_t x0 = int32_t(a.position.x), y0 = int32_t(a.position.y);
+    const int32_t w = std::max(int32_t(fw), 1), h = std::max(int32_t(fh), 1);
+    const int32_t fromX = std::max(x0, left), toX = std::min(x0 + w, right);
+    const int32_t fromY = std::max(y0, top), toY = std::min(y0 + h, bottom);
+    if (fromX >= toX || fromY >= toY) continue;
+    // Its blend: the colour taken by its alpha, over the frame kept by the
+    // rest, each product rounded down.
+    const uint8_t alpha = a.color.a;
+    const uint8_t* keep = &product[size_t(255 - alpha) << 8];
+    const uint8_t r = product[size_t(a.color.r) << 8 | alpha];
+    const uint8_t g = product[size_t(a.color.g) << 8 | alpha];
+    const uint8_t b = product[size_t(a.color.b) << 8 | alpha];
+    // Runs of one colour under the rectangle (most of a panel) reuse the
+    // last pixel's result.
+    uint32_t lastIn = 0, lastOut = 0;
+    bool known = false;
+    for (int32_t y = fromY; y < toY; ++y) {
+      uint8_t* dst = frame + size_t(y) * pitch + size_t(fromX) * 4;
+      for (int32_t x = fromX; x < toX; ++x, dst += 4) {
+        uint32_t in = 0;
+        std::memcpy(&in, dst, 4);
+        if (!known || in != lastIn) {
+          uint8_t out[4] = {uint8_t(keep[dst[0]] + r), uint8_t(keep[dst[1]] + g), uint8_t(keep[dst[2]] + b),
+                            uint8_t(keep[dst[3]] + alpha)};
+          lastIn = in;
+          std::memcpy(&lastOut, out, 4);
+          known = true;
+        }
+        std::memcpy(dst, &lastOut, 4);
+      }
+    }
+  }
+  return true;
+}
+
 void SdlRenderer::Render(const Render::DrawList& list, Color background) {
   mTessellator.Build(list, this, float(mWidth), float(mHeight));
   // Glyphs met for the first time in this frame join the textures first.
@@ -404,7 +476,7 @@ void SdlRenderer::Render(const Render::DrawList& list, Color background) {
   bool blending = true;
   for (const Render::DrawBatch& batch : mTessellator.Batches()) {
     if (batch.IndexCount == 0) continue;
-    if (batch.Texture != Render::NO_TEXTURE && BlitGlyphs(batch)) {
+    if ((batch.Texture != Render::NO_TEXTURE && BlitGlyphs(batch)) || BlendRects(batch)) {
       ++mStats.Batches;
       mStats.Vertices += batch.VertexCount;
       mStats.Indices += batch.IndexCount;

@@ -89,6 +89,11 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
   // Offscreen, a batch of a font's glyph quads blended straight into the
   // frame; false (nothing drawn) when the batch is anything else.
   bool BlitGlyphs(const Render::DrawBatch& batch);
+  // Offscreen, a batch of translucent filled rectangles blended straight
+  // into the frame as the software renderer blends them (which it does a
+  // pixel at a time through the frame's format); false (nothing drawn)
+  // when the batch holds anything else.
+  bool BlendRects(const Render::DrawBatch& batch);
 
   std::unique_ptr<SdlSystem> mSystem;
   SDL_Surface* mSurface = nullptr;

@@ -26,7 +26,9 @@ struct GodPeers::God {
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> Driver;
 };
 
-GodPeers::GodPeers(std::filesystem::path contentFolder) : mContent(std::move(contentFolder)) {}
+GodPeers::GodPeers(std::filesystem::path contentFolder, std::optional<Shared::DeltaTime> timeLimit,
+                   Shared::DeltaTime period)
+    : mContent(std::move(contentFolder)), mTimeLimit(timeLimit), mPeriod(period) {}
 
 GodPeers::~GodPeers() {
   std::lock_guard<std::mutex> guard(mLock);
@@ -39,6 +41,7 @@ GodPeers::~GodPeers() {
 
 bool GodPeers::Join(const FormedBattle& battle) {
   auto god = std::make_unique<God>(mContent);
+  god->Battles.SetGodTimeLimit(mTimeLimit);
   try {
     god->Host = std::make_unique<Peer::HeadlessPeerHost>(
         Peer::TransportLogic(battle.RelayAddress), Shared::UtcNowDateTimeProvider::Instance(), battle.GodKey, god->Files, god->Battles,
@@ -48,7 +51,7 @@ bool GodPeers::Join(const FormedBattle& battle) {
     Shared::Log::e("God's peer of battle {0} does not start: {1}", battle.BattleId, std::string(e.what()));
     return false;
   }
-  god->Driver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(Shared::DeltaTime(5), 0,
+  god->Driver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(mPeriod, 0,
                                                                       Shared::PeriodicLogicThreadedDriver::OnTickDelay{},
                                                                       "god-" + std::to_string(battle.BattleId));
   if (!god->Driver->Start(&god->Host->RunLogic(), nullptr)) {
@@ -75,6 +78,12 @@ size_t GodPeers::Count() {
   // Those of ended battles that no later battle has cleared yet count too.
   std::lock_guard<std::mutex> guard(mLock);
   return mGods.size();
+}
+
+bool GodPeers::ForceComplete() {
+  std::lock_guard<std::mutex> guard(mLock);
+  for (auto& god : mGods) god->Host->ForceComplete();
+  return !mGods.empty();
 }
 
 }  // namespace Servers::Game

@@ -10,15 +10,22 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "core/time/Time.h"
 #include "servers/game/Matchmaking.h"
 
 namespace Servers::Game {
 
 class GodPeers {
  public:
-  explicit GodPeers(std::filesystem::path contentFolder);
+  // `timeLimit`: the battles' time, after which God finishes them (none:
+  // they play until their own end). Each peer's driver ticks every `period`
+  // (each tick is one battle tick: the default is real time, the pace the
+  // players' clients play at; tests run God faster).
+  explicit GodPeers(std::filesystem::path contentFolder, std::optional<Shared::DeltaTime> timeLimit = std::nullopt,
+                    Shared::DeltaTime period = Shared::DeltaTime(50));
   ~GodPeers();
   GodPeers(const GodPeers&) = delete;
   GodPeers& operator=(const GodPeers&) = delete;
@@ -28,10 +35,15 @@ class GodPeers {
   bool Join(const FormedBattle& battle);
   // Peers held now.
   size_t Count();
+  // Ends every held battle that still runs at its peer's next tick (every
+  // player team wins; an operator's stop); false when no peer is held.
+  bool ForceComplete();
 
  private:
   struct God;
   std::filesystem::path mContent;
+  std::optional<Shared::DeltaTime> mTimeLimit;
+  Shared::DeltaTime mPeriod;
   std::mutex mLock;
   std::vector<std::unique_ptr<God>> mGods;
 };

@@ -27,7 +27,19 @@ bool Running(const std::weak_ptr<NewProtocol::AckRawServerProtocol>& session) {
 }  // namespace
 
 Matchmaker::Matchmaker(Relay::RelayServer& relay, MatchmakingOptions options, GodStarter god)
-    : mRelay(relay), mOptions(std::move(options)), mGod(std::move(god)) {
+    : mLocal(std::make_unique<Relay::LocalRelay>(relay)),
+      mRelay(mLocal.get()),
+      mOptions(std::move(options)),
+      mGod(std::move(god)) {
+  Init();
+}
+
+Matchmaker::Matchmaker(Relay::IBattleRelay& relay, MatchmakingOptions options, GodStarter god)
+    : mRelay(&relay), mOptions(std::move(options)), mGod(std::move(god)) {
+  Init();
+}
+
+void Matchmaker::Init() {
   mOptions.CoopPlayers = std::clamp(mOptions.CoopPlayers, 2, 4);
   mPush = [](Meta::MetaSession& session, BattleFoundRequest& found) {
     if (MetaYalProtocol* decl = session.Declarations()) decl->BattleFoundRequest.Send(found);
@@ -120,8 +132,8 @@ void Matchmaker::Form(bool coop, std::vector<Waiter> players) {
   std::weak_ptr<Books> books = mBooks;
   // Held while the battle is added: its end, however early, finds it.
   std::unique_lock<std::mutex> adding(mBooks->Lock);
-  const auto relayBattle = mRelay.AddBattle(
-      std::move(participants), {}, nullptr,
+  const auto relayBattle = mRelay->AddBattle(
+      std::move(participants),
       [books](Relay::BattleId id, std::shared_ptr<Shared::Meta::BattleResult> result) {
         std::shared_ptr<Books> kept = books.lock();
         if (!kept) return;
@@ -140,7 +152,7 @@ void Matchmaker::Form(bool coop, std::vector<Waiter> players) {
   mBooks->BattleOf[*relayBattle] = battleId;
   adding.unlock();
   battle.RelayBattle = *relayBattle;
-  battle.RelayAddress = mRelay.ClientAddress();
+  battle.RelayAddress = mRelay->ClientAddress();
   Shared::Log::i("Matchmaking: {0} battle {1} of {2} players at {3}", coop ? "co-op" : "PvP", battleId,
                  int32_t(players.size()), battle.RelayAddress);
   if (mGod) mGod(battle);

@@ -25,6 +25,7 @@
 
 #include "meta/models/ArenaModels.h"
 #include "servers/game/MetaGame.h"
+#include "servers/relay/BattleRelay.h"
 #include "servers/relay/RelayServer.h"
 
 namespace Servers::Game {
@@ -62,7 +63,9 @@ class Matchmaker {
   // How a found battle reaches a player; the session's push when unset.
   using Pusher = std::function<void(Meta::MetaSession&, Shared::Meta::Common::Pvp::BattleFoundRequest&)>;
 
-  // The relay outlives the match-maker.
+  // The relay outlives the match-maker: one of this process, or one
+  // reached through its control channel.
+  Matchmaker(Relay::IBattleRelay& relay, MatchmakingOptions options, GodStarter god);
   Matchmaker(Relay::RelayServer& relay, MatchmakingOptions options, GodStarter god);
   ~Matchmaker();
   Matchmaker(const Matchmaker&) = delete;
@@ -87,7 +90,11 @@ class Matchmaker {
   };
   void Form(bool coop, std::vector<Waiter> players);
 
-  Relay::RelayServer& mRelay;
+  void Init();
+
+  // The relay of this process, when the match-maker was given one.
+  std::unique_ptr<Relay::LocalRelay> mLocal;
+  Relay::IBattleRelay* mRelay;
   MatchmakingOptions mOptions;
   GodStarter mGod;
   Pusher mPush;

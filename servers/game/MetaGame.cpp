@@ -3,6 +3,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "log/Log.h"
 #include "meta/models/StoryTowerModels.h"
+#include "servers/game/ArenaRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -33,6 +34,7 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
     : mItems(items), mStore(std::move(folder)) {
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
+  RegisterArenaRules(mRules);
 }
 
 MetaGame::~MetaGame() = default;
@@ -52,6 +54,9 @@ PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
     for (auto& item : ArvMeta::PlayerInventory::BuildSampleItems(mItems)) {
       if (auto* story = dynamic_cast<Shared::ArvMeta::Items::StoryMissionsBuildingItem*>(item.get())) {
         story->Missions.clear();
+      }
+      if (auto* arena = dynamic_cast<Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient*>(item.get())) {
+        PlaceInFirstLeague(mItems, *arena);
       }
       state->NextItemId = std::max(state->NextItemId, item->ItemId.mId + 1);
       state->Items.push_back(ItemUpdateContainer::Update(std::move(item)));

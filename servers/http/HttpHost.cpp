@@ -26,11 +26,11 @@ HttpHost::~HttpHost() { Stop(); }
 bool HttpHost::Start(int32_t port) {
   if (mThread.joinable()) return mPort > 0;
   mAskedPortTaken = false;
-  if (port > 0 && mServer.bind_to_port("127.0.0.1", port)) {
+  if (port > 0 && mServer.bind_to_port(mListenHost, port)) {
     mPort = port;
   } else {
     mAskedPortTaken = port > 0;
-    mPort = mServer.bind_to_any_port("127.0.0.1");
+    mPort = mServer.bind_to_any_port(mListenHost);
   }
   if (mPort <= 0) return false;
   mThread = std::thread([this] { mServer.listen_after_bind(); });
@@ -47,7 +47,7 @@ void HttpHost::Stop() {
   mThread.join();
 }
 
-std::string HttpHost::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(mPort); }
+std::string HttpHost::BaseUrl() const { return "http://" + mListenHost + ":" + std::to_string(mPort); }
 
 void HttpHost::SetFilter(Filter filter) {
   std::shared_ptr<const Filter> next = filter ? std::make_shared<const Filter>(std::move(filter)) : nullptr;

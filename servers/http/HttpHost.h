@@ -29,6 +29,10 @@ class HttpHost {
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;
 
+  // The address it listens on (127.0.0.1 unless set before Start: a
+  // network namespace's own address, where the servers run apart).
+  void SetListenHost(std::string host) { mListenHost = std::move(host); }
+
   // Binds 127.0.0.1:`port` (0: any free port; a port in use: any free one)
   // and starts serving; false when no port could be bound at all. Returns
   // once the server accepts connections.
@@ -37,7 +41,7 @@ class HttpHost {
   void Stop();
 
   int32_t Port() const { return mPort; }
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>" (the listening address)
   std::string BaseUrl() const;
   // Start was asked for a port that another program holds.
   bool AskedPortTaken() const { return mAskedPortTaken; }
@@ -53,6 +57,7 @@ class HttpHost {
   std::shared_ptr<const Filter> mFilter;
   httplib::Server mServer;
   std::thread mThread;
+  std::string mListenHost = "127.0.0.1";
   int32_t mPort = 0;
   bool mAskedPortTaken = false;
 };

@@ -47,7 +47,7 @@ bool MetaService::Start(int32_t port) {
           ? mOptions.Table
           : static_cast<const NewProtocol::IModelsHashDB*>(&Network::Core::MetaYalProtocolVersion::TypeHashes());
   mHost = std::make_unique<Protocol::ProtocolServerHost>(
-      mOptions.Chain + "|127.0.0.1:{port}",
+      mOptions.Chain + "|" + mOptions.Host + ":{port}",
       [this, table](std::unique_ptr<Transport::Abstractions::IAckRawServer> transport)
           -> std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase> {
         return std::make_unique<MetaSessionFactory>(table, std::move(transport), this);

@@ -64,6 +64,8 @@ class MetaService {
   struct Options {
     // "tcp", "tls|tcp" or "zip|reconnectable|30:tcp" in front of "|127.0.0.1:{port}".
     std::string Chain = "tcp";
+    // The address it listens on.
+    std::string Host = "127.0.0.1";
     // The certificate and key a chain with "tls" serves.
     std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> Identity;
     // The model-hash table the server checks clients against; the meta

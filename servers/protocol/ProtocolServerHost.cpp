@@ -5,12 +5,15 @@
 #include "log/Log.h"
 #include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/sockets/tcp/TcpServer.h"
+#include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/TransportFactory.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/SealLayer.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
+#include "net/transport/reliable/ReliableTransports.h"
 #include "platform/net/Sockets.h"
 
 namespace Servers::Protocol {
@@ -36,6 +39,11 @@ class PortTakingProducer final : public ITransportProducer {
       *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
     } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
       *mPortOf = [rudp] { return rudp->LocalPort(); };
+    } else if (auto* udp = dynamic_cast<Transport::Transports::Udp::NoAckUnreliableRawUdpServer*>(made.get())) {
+      *mPortOf = [udp] {
+        const auto local = udp->LocalAddress();
+        return local ? local->Port() : 0;
+      };
     }
     return made;
   }
@@ -52,10 +60,18 @@ std::string AddressWithPort(const std::string& addressTemplate, int32_t port) {
   return out;
 }
 
+// The host of "tls|tcp|127.0.0.1:{port}" or "rudp3|10.0.0.1:{port}/30".
+std::string ListenHost(const std::string& addressTemplate) {
+  const size_t bar = addressTemplate.rfind('|');
+  const std::string last = bar == std::string::npos ? addressTemplate : addressTemplate.substr(bar + 1);
+  const size_t colon = last.find(':');
+  return colon == std::string::npos || colon == 0 ? std::string("127.0.0.1") : last.substr(0, colon);
+}
+
 // Whether a listener of another program holds the port (a bound socket
 // with SO_REUSEADDR is refused only by one that listens).
-bool PortHeld(int32_t port) {
-  Platform::Net::TcpListener probe("127.0.0.1", port);
+bool PortHeld(const std::string& host, int32_t port) {
+  Platform::Net::TcpListener probe(host, port);
   try {
     probe.Bind();
   } catch (const std::exception&) {
@@ -75,7 +91,7 @@ ProtocolServerHost::~ProtocolServerHost() { Stop(); }
 bool ProtocolServerHost::Start(int32_t port, int32_t threads, Shared::DeltaTime period) {
   if (mFactory) return true;
   mAskedPortTaken = false;
-  if (port > 0 && PortHeld(port)) {
+  if (port > 0 && PortHeld(ListenHost(mTemplate), port)) {
     mAskedPortTaken = true;
     port = 0;
   }
@@ -99,7 +115,14 @@ bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTim
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
-  if (mIdentity) factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(mIdentity));
+  // Datagram chains: "reliable|30:seal|udp|127.0.0.1:{port}".
+  factory.Register(std::make_unique<PortTakingProducer>(
+      std::make_unique<Transport::Transports::Udp::NoAckUnreliableRawUdpServerProducer>(), &mPortOf));
+  factory.Register(std::make_unique<Transport::Transports::Reliable::AckRawReliableServerProducerNew>());
+  if (mIdentity) {
+    factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(mIdentity));
+    factory.Register(std::make_unique<Transport::Transports::Seal::NoAckSealServerProducer>(mIdentity));
+  }
   std::unique_ptr<IAckRawServer> transport = factory.ConstructAs<IAckRawServer>(AddressWithPort(mTemplate, port), nullptr);
   if (!transport || !mPortOf) return false;
   mFactory = mMakeFactory(std::move(transport));

@@ -39,6 +39,9 @@ struct RelayServer::Peer {
   std::shared_ptr<Shared::Meta::BattleResult> Result;
   int32_t FramesIn = 0;
   int32_t FramesOut = 0;
+  int32_t FramesTo = 0;
+  int32_t FramesInAtResult = -1;
+  int32_t FramesToAtEnd = -1;
 };
 
 struct RelayServer::Battle {
@@ -111,6 +114,45 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
   const uint64_t mGeneration;
 };
 
+namespace {
+
+// The relay's answer to a handshake whose key no battle admits: the
+// handshake goes through with the refusal as the relay's answer, so that
+// the client can tell it from another protocol's hash, and the connection
+// goes again shortly after (the client leaves at once on its own).
+class Refusal final : public NewProtocol::AckRawServerProtocol {
+ public:
+  static constexpr int64_t kLingerMs = 500;
+
+ protected:
+  std::unique_ptr<NewProtocol::Protocol> ConstructProtocol() override {
+    auto protocol = std::make_unique<BattleYalProtocol>();
+    protocol->Ping.SetProcessor([](auto request) { request->Response(&Shared::ArvMeta::EmptyResponse::Instance()); });
+    return protocol;
+  }
+  Transport::AckUtils::ByteArray GetServerAckResponse() override {
+    const std::string_view answer = BattleRelayServer::Protocol::kUnknownSessionKeyAnswer;
+    return Transport::AckUtils::ByteArray(answer.begin(), answer.end());
+  }
+  void OnClientConnected() override { mConnected.store(true); }
+  void OnTick(Shared::DateTime now) override {
+    NewProtocol::AckRawServerProtocol::OnTick(now);
+    if (!mConnected.load()) return;
+    // From the first tick after the answer (again should the clock step back).
+    if (mSince.Ticks() == 0 || now.Ticks() < mSince.Ticks()) mSince = now;
+    if (now.Ticks() - mSince.Ticks() > kLingerMs * Shared::SystemTimeSpan::TicksPerMillisecond) {
+      mConnected.store(false);
+      Stop(Transport::StopReasons::TextFail::Make("relay", "the session key is unknown"));
+    }
+  }
+
+ private:
+  std::atomic<bool> mConnected{false};
+  Shared::DateTime mSince;
+};
+
+}  // namespace
+
 class RelayServer::Factory final : public NewProtocol::AckRawServerProtocolFactory<BattleYalProtocol> {
  public:
   Factory(const NewProtocol::IModelsHashDB* table, std::unique_ptr<Transport::Abstractions::IAckRawServer> transport,
@@ -132,12 +174,16 @@ class RelayServer::Factory final : public NewProtocol::AckRawServerProtocolFacto
   RelayServer& mRelay;
 };
 
-RelayServer::RelayServer(std::string clientAddressTemplate) : mTemplate(std::move(clientAddressTemplate)) {
+RelayServer::RelayServer(std::string clientAddressTemplate,
+                         std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
+    : mTemplate(std::move(clientAddressTemplate)) {
   BattleRelayServer::Protocol::RegisterRelayModelNames();
   mHost = std::make_unique<Protocol::ProtocolServerHost>(
-      mTemplate, [this](std::unique_ptr<Transport::Abstractions::IAckRawServer> transport) {
+      mTemplate,
+      [this](std::unique_ptr<Transport::Abstractions::IAckRawServer> transport) {
         return std::make_unique<Factory>(HashTable(), std::move(transport), *this);
-      });
+      },
+      std::move(identity));
 }
 
 RelayServer::~RelayServer() {
@@ -227,7 +273,7 @@ void RelayServer::Drain() {
   }
 }
 
-std::shared_ptr<RelayServer::Session> RelayServer::Admit(const std::string& key) {
+std::shared_ptr<NewProtocol::AckRawServerProtocol> RelayServer::Admit(const std::string& key) {
   std::shared_ptr<Session> session;
   {
     std::lock_guard<std::mutex> guard(mAdmitLock);
@@ -250,6 +296,7 @@ std::shared_ptr<RelayServer::Session> RelayServer::Admit(const std::string& key)
     Post([this] {
       if (mRefusedNote) mRefusedNote();
     });
+    return std::make_shared<Refusal>();
   }
   return session;
 }
@@ -343,10 +390,12 @@ void RelayServer::Forward(BattleId id, size_t from, IMemoryBufferHolder* frame) 
     return;
   }
   Peer& sender = *battle->Peers[from];
-  std::vector<std::shared_ptr<Session>> receivers;
+  std::vector<std::pair<std::shared_ptr<Session>, Peer*>> receivers;
   for (size_t i = 0; i < battle->Peers.size(); ++i) {
     if (i == from || !battle->Peers[i]->Connected) continue;
-    if (std::shared_ptr<Session> session = ConnectionOf(*battle->Peers[i])) receivers.push_back(std::move(session));
+    if (std::shared_ptr<Session> session = ConnectionOf(*battle->Peers[i])) {
+      receivers.emplace_back(std::move(session), battle->Peers[i].get());
+    }
   }
   // Sending puts the protocol's envelope on the buffer: each receiver gets
   // a copy of its own, the last one the frame itself.
@@ -357,13 +406,14 @@ void RelayServer::Forward(BattleId id, size_t from, IMemoryBufferHolder* frame) 
                                           Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance(), frame);
     if (r + 1 == receivers.size()) frame = nullptr;
     if (copy == nullptr) continue;
-    BattleYalProtocol* decl = receivers[r]->Declarations();
+    BattleYalProtocol* decl = receivers[r].first->Declarations();
     if (decl == nullptr) {
       copy->Release();
       continue;
     }
     (void)decl->SyncMessageIncoming.Send(copy);
     ++sender.FramesOut;
+    ++receivers[r].second->FramesTo;
   }
   if (frame != nullptr) frame->Release();
 }
@@ -379,6 +429,7 @@ bool RelayServer::SendIncoming(BattleId id, size_t to, IMemoryBufferHolder* payl
     return false;
   }
   (void)decl->SyncMessageIncoming.Send(payload);
+  ++battle->Peers[to]->FramesTo;
   return true;
 }
 
@@ -397,6 +448,7 @@ void RelayServer::OnResult(BattleId id, size_t index, uint64_t generation,
   if (battle == nullptr || battle->Peers[index]->Generation != generation) return;
   Peer& peer = *battle->Peers[index];
   ++peer.Results;
+  if (peer.Results == 1) peer.FramesInAtResult = peer.FramesIn;
   Note(*battle, "result " + peer.Role.ToString());
   if (!peer.Result) peer.Result = std::move(result);
   CheckAllResults(*battle);
@@ -459,6 +511,7 @@ void RelayServer::SendPhase(BattleId id, size_t index, RelayPhase phase) {
       }
       if (!result) result = std::make_shared<Shared::Meta::BattleResult>();
       decl->FinishBattle.Send(*result);
+      peer.FramesToAtEnd = peer.FramesTo;
       battle->Over = true;
       if (!battle->Reported) {
         battle->Reported = true;
@@ -469,6 +522,7 @@ void RelayServer::SendPhase(BattleId id, size_t index, RelayPhase phase) {
     case RelayPhase::Fail: {
       BattleRelayServer::Protocol::BattleFailedMessage failed(battle->Script.FailReason);
       decl->FailBattle.Send(failed);
+      peer.FramesToAtEnd = peer.FramesTo;
       battle->Over = true;
       if (!battle->Reported) {
         battle->Reported = true;
@@ -540,10 +594,27 @@ void RelayServer::CheckGone(BattleId id) {
   // A tapped battle stays for its tap to read.
   if (battle->Tap != nullptr) return;
   std::lock_guard<std::mutex> guard(mAdmitLock);
+  // Its figures stay readable a while (the last kKeptFigures battles).
+  std::vector<std::pair<PlayerRole, PeerFigures>>& kept = mEndedFigures[id];
+  for (const auto& peer : battle->Peers) kept.emplace_back(peer->Role, FiguresOf(*peer));
+  if (mEndedFigures.size() > kKeptFigures) mEndedFigures.erase(mEndedFigures.begin());
   for (auto key = mKeys.begin(); key != mKeys.end();) {
     key = key->second.first == id ? mKeys.erase(key) : std::next(key);
   }
   mBattles.erase(id);
+}
+
+RelayServer::PeerFigures RelayServer::FiguresOf(const Peer& peer) {
+  PeerFigures figures;
+  figures.FramesIn = peer.FramesIn;
+  figures.FramesOut = peer.FramesOut;
+  figures.Results = peer.Results;
+  figures.Connected = peer.Connected;
+  figures.Result = peer.Result;
+  figures.FramesInAtResult = peer.FramesInAtResult;
+  figures.FramesTo = peer.FramesTo;
+  figures.FramesToAtEnd = peer.FramesToAtEnd;
+  return figures;
 }
 
 RelayServer::PeerFigures RelayServer::Figures(BattleId id, PlayerRole role) {
@@ -553,11 +624,19 @@ RelayServer::PeerFigures RelayServer::Figures(BattleId id, PlayerRole role) {
     if (Battle* battle = Find(id)) {
       for (const auto& peer : battle->Peers) {
         if (peer->Role != role) continue;
-        figures.FramesIn = peer->FramesIn;
-        figures.FramesOut = peer->FramesOut;
-        figures.Results = peer->Results;
-        figures.Connected = peer->Connected;
+        figures = FiguresOf(*peer);
         break;
+      }
+    } else {
+      std::lock_guard<std::mutex> guard(mAdmitLock);
+      const auto ended = mEndedFigures.find(id);
+      if (ended != mEndedFigures.end()) {
+        for (const auto& [kept, values] : ended->second) {
+          if (kept == role) {
+            figures = values;
+            break;
+          }
+        }
       }
     }
   }

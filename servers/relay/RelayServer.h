@@ -7,7 +7,9 @@
 // battles, each a set of participants known by their session keys. It
 // admits a connection whose handshake data is the key of a participant not
 // connected at that moment (a participant whose connection stopped comes
-// back with its key while its battle lasts), sends it that participant's
+// back with its key while its battle lasts; any other key gets the
+// handshake answer kUnknownSessionKeyAnswer and the connection goes again),
+// sends it that participant's
 // PrepareToBattle, StartBattle to the battle's participants once every one
 // still there is ready, forwards each SyncMessage unchanged and in order to
 // every other connected participant of the same battle as
@@ -31,6 +33,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/buffer/MemoryBuffer.h"
@@ -99,8 +102,10 @@ using BattleEnded = std::function<void(BattleId, std::shared_ptr<Shared::Meta::B
 
 class RelayServer {
  public:
-  // `clientAddressTemplate` holds "{port}" where the port goes.
-  explicit RelayServer(std::string clientAddressTemplate);
+  // `clientAddressTemplate` holds "{port}" where the port goes; a "tls" or
+  // "seal" layer in it needs `identity`.
+  explicit RelayServer(std::string clientAddressTemplate,
+                       std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity = nullptr);
   // Stops the server and joins its threads.
   ~RelayServer();
   RelayServer(const RelayServer&) = delete;
@@ -140,13 +145,24 @@ class RelayServer {
   bool Drop(BattleId battle, size_t peer);
 
   struct PeerFigures {
+    // Frames the participant sent, copies of them forwarded to the others,
+    // and frames sent to it.
     int32_t FramesIn = 0;
     int32_t FramesOut = 0;
+    int32_t FramesTo = 0;
     int32_t Results = 0;
     bool Connected = false;
+    // The participant's own first result; null before it sent one.
+    std::shared_ptr<const Shared::Meta::BattleResult> Result;
+    // Its frames in when its first result came, and to it when the battle's
+    // end went to it (-1 before): its streams' counts at those messages.
+    int32_t FramesInAtResult = -1;
+    int32_t FramesToAtEnd = -1;
   };
-  // Under the relay's lock, from any thread.
+  // Under the relay's lock, from any thread; a forgotten battle's stay
+  // readable for the last kKeptFigures battles.
   PeerFigures Figures(BattleId battle, PlayerRole role);
+  static constexpr size_t kKeptFigures = 256;
   // Bounded wait for `done`, checked at every change of the relay.
   bool WaitFor(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -162,7 +178,9 @@ class RelayServer {
   struct Battle;
 
   void Drain();
-  std::shared_ptr<Session> Admit(const std::string& key);
+  // The participant's session, or the refusal that tells the client its
+  // key is unknown.
+  std::shared_ptr<NewProtocol::AckRawServerProtocol> Admit(const std::string& key);
   Battle* Find(BattleId battle) const;
   std::shared_ptr<Session> ConnectionOf(const Peer& peer) const;
 
@@ -176,6 +194,7 @@ class RelayServer {
   void CheckAllReady(Battle& battle);
   void CheckAllResults(Battle& battle);
   void CheckGone(BattleId id);
+  static PeerFigures FiguresOf(const Peer& peer);
   void Note(Battle& battle, std::string line);
 
   std::string mTemplate;
@@ -183,6 +202,8 @@ class RelayServer {
   // Key -> battle and participant index; under the admission lock.
   std::map<std::string, std::pair<BattleId, size_t>> mKeys;
   BattleId mNextBattle = 1;
+  // The figures of forgotten battles; under the admission lock.
+  std::map<BattleId, std::vector<std::pair<PlayerRole, PeerFigures>>> mEndedFigures;
   std::function<void()> mRefusedNote;
 
   // Admission happens on the transport's thread and answers at once; it

@@ -18,11 +18,14 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "meta/models/CommonModels.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/PlayerModels.h"
 #include "meta/models/StoryTowerModels.h"
+#include "meta/models/ArenaModels.h"
+#include "servers/game/ArenaRules.h"
 #include "servers/game/MetaGame.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -232,3 +235,52 @@ TEST(MetaGame, AGameOverTheSameFolderFindsThePlayerWhereTheFirstLeftThem) {
 }
 
 }  // namespace
+
+// The arena's board: a new player starts in the first league of the
+// sample's arena (league 1 of three); the board holds the 24 rivals ranked
+// from the top (places 1..24, points falling, each with the player's first
+// three heroes) and the player below them with no fight played; the same
+// state gives the same board, and a building in no league (a state kept
+// before leagues were given) is placed in the first and told as changed.
+TEST(MetaGame, TheArenaBoardRanksTheRivalsAboveTheNewPlayer) {
+  using Board = ::Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse;
+  using Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
+  Testing::TempFolder dir;
+  GameFixture f(dir);
+  auto* arena = f.State().FindFirst<AsyncPvpArenaBuildingClient>();
+  ASSERT_NE(arena, nullptr);
+  EXPECT_EQ(arena->LeagueId, 1);
+  Shared::ArvMeta::EmptyRequest request;
+  auto reply = f.game.Answer(*f.session, "AsyncPvpArena.GetLeaderBoard", request);
+  ASSERT_TRUE(reply.has_value());
+  ASSERT_TRUE(reply->Failure.empty()) << reply->Failure;
+  const auto* board = dynamic_cast<const Board*>(reply->Answer.get());
+  ASSERT_NE(board, nullptr);
+  EXPECT_EQ(board->LeagueId, 1);
+  EXPECT_EQ(board->EnableLeagues, (std::vector<int32_t>{1, 2, 3}));
+  ASSERT_EQ(board->Places.size(), size_t(Servers::Game::ARENA_RIVALS) + 1);
+  const size_t heroes = std::min<size_t>(3, f.Heroes().size());
+  for (int32_t i = 0; i < Servers::Game::ARENA_RIVALS; ++i) {
+    const auto& p = board->Places[size_t(i)];
+    EXPECT_EQ(p.Place, i + 1);
+    EXPECT_TRUE(p.Played);
+    EXPECT_FALSE(p.PlayerName.empty());
+    EXPECT_NE(p.PlayerId, PLAYER);
+    EXPECT_EQ(p.Heroes.size(), heroes);
+    if (i > 0) {
+      EXPECT_LT(p.RatingPoints, board->Places[size_t(i - 1)].RatingPoints);
+    }
+  }
+  const auto& own = board->Places.back();
+  EXPECT_EQ(own.PlayerId, PLAYER);
+  EXPECT_FALSE(own.Played);
+  EXPECT_EQ(own.Place, Servers::Game::ARENA_RIVALS + 1);
+  auto again = f.game.Answer(*f.session, "AsyncPvpArena.GetLeaderBoard", request);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(dynamic_cast<const Board*>(again->Answer.get())->Places, board->Places);
+
+  arena->LeagueId = 0;
+  EXPECT_TRUE(Servers::Game::PlaceInFirstLeague(SampleItems(), *arena));
+  EXPECT_EQ(arena->LeagueId, 1);
+  EXPECT_FALSE(Servers::Game::PlaceInFirstLeague(SampleItems(), *arena));
+}

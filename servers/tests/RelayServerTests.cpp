@@ -15,10 +15,12 @@
 #include <vector>
 
 #include "net/models/BattleResults.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "platform/net/Sockets.h"
 #include "servers/relay/RelayServer.h"
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/net/protocol/ProtocolTestServer.h"
 #include "testing/net/protocol/RelayTestClient.h"
 
 namespace {
@@ -68,7 +70,10 @@ class RelayServerOverChain : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
   ProtocolTesting::EnsureProtocolModels();
-  RelayServer relay(GetParam());
+  // The encrypted chains serve the loopback identity, which the clients pin.
+  const bool encrypted = Transport::Transports::Tls::IsEncryptedChain(GetParam());
+  if (encrypted) ProtocolTesting::TrustLoopbackIdentity();
+  RelayServer relay(GetParam(), encrypted ? Transport::Transports::Tls::TlsServerIdentity::Loopback() : nullptr);
   Endings endings;
   const auto first = relay.AddBattle(Pair("k1-a", "k1-b", 101), {}, nullptr, endings.Hook());
   const auto second = relay.AddBattle(Pair("k2-a", "k2-b", 202), {}, nullptr, endings.Hook());
@@ -117,7 +122,9 @@ TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
   // (A reconnectable link keeps a stopped client's session for its 30 s,
   // waiting for the client to come back: nobody has left before then.)
   for (RelayTestClient* c : {a1.get(), b1.get(), a2.get(), b2.get()}) c->Client().StopAndJoin();
-  if (GetParam().find("reconnectable") != std::string::npos) return;
+  // (Nor does a refused client of the reliable datagram layer hear of it
+  // before its own time-out.)
+  if (GetParam().find("reconnectable") != std::string::npos || GetParam().find("reliable|") == 0) return;
   ASSERT_TRUE(relay.WaitFor([&] { return relay.BattleCount() == 0; }));
   auto late = Client(relay, RoleA, "k1-a");
   ASSERT_TRUE(late->Client().Run());
@@ -126,7 +133,8 @@ TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
 
 INSTANTIATE_TEST_SUITE_P(Chains, RelayServerOverChain,
                          ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
-                                           "zip|reconnectable|30:tcp|127.0.0.1:{port}"));
+                                           "zip|reconnectable|30:tcp|127.0.0.1:{port}", "tls|tcp|127.0.0.1:{port}",
+                                           "reliable|30:seal|udp|127.0.0.1:{port}"));
 
 TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
   ProtocolTesting::EnsureProtocolModels();

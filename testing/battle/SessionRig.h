@@ -313,6 +313,7 @@ class ScriptedNest final : public Shared::Battle::BattleNest {
   void Drop(const std::string& source) {
     OnDisconnected("dropped", std::make_shared<Transport::StopReasons::UnknownRemoteIntention>(source));
   }
+  void Drop(const Transport::StopReasonPtr& reason) { OnDisconnected("dropped", reason); }
   void Fail(BattleRelayServer::Protocol::FailBattleReason reason) {
     BattleFailed.Invoke(BattleRelayServer::Protocol::BattleFailedMessage(reason));
   }

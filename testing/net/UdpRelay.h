@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ class UdpRelay {
     ::close(old);
   }
   const Counters& Count() const { return mCounters; }
+
+  // Waits up to `timeoutMs` for a datagram either way (a pump loop's bound
+  // wait instead of a sleep); whether one came.
+  bool WaitReadable(int timeoutMs) {
+    pollfd fds[2] = {{mClientSide, POLLIN, 0}, {mServerSide, POLLIN, 0}};
+    return ::poll(fds, 2, timeoutMs) > 0;
+  }
 
   // Forwards what has arrived and what was held long enough; the datagrams
   // moved.

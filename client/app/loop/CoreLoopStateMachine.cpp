@@ -442,6 +442,12 @@ void CoreLoopStateMachine::DestroyBattleState() {
   mRetiredBattleContext = std::move(mBattleContext);
 }
 
+void CoreLoopStateMachine::ReleaseBattles() {
+  mRetiredBattleStateMachine.reset();
+  mRetiredBattleContext.reset();
+  SetBattleStateMachine(nullptr);
+}
+
 void CoreLoopStateMachine::OnLanguageChange() {
   LoopWindows().ClearSound();
   LoopWindows().ClearAll();

@@ -211,6 +211,10 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   // null from now on); it is destroyed at the next frame, since this may
   // run inside one of its own callbacks.
   void DestroyBattleState();
+  // The battle state machines, current and retired, go at once: for the
+  // application's tear-down, whose windows their views use, from outside
+  // every frame.
+  void ReleaseBattles();
 
   // --- account changes ---
   void OnPlayerInfoChanged(const Client::Auth::PlayerInfo& playerInfo, bool shouldReload);

@@ -201,7 +201,12 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
   ASSERT_TRUE(relay.Start());
   const auto otherTable = ProtocolTesting::HashTableOf<ProtocolTesting::OtherTestProtocol>();
   ProtocolTesting::ProtocolTestServer other("tcp|127.0.0.1:{port}");
-  other.Serve<BattleRelayServer::Protocol::BattleYalProtocol>(otherTable.get(), nullptr);
+  // Another protocol's hashes over the relay's declarations (their
+  // request needs its answer on a server).
+  other.Serve<BattleRelayServer::Protocol::BattleYalProtocol>(
+      otherTable.get(), [](BattleRelayServer::Protocol::BattleYalProtocol& p, auto&) {
+        p.Ping.SetProcessor([](auto request) { request->Response(&Shared::ArvMeta::EmptyResponse::Instance()); });
+      });
   ASSERT_TRUE(other.Start());
   int32_t closedPort = 0;
   {
@@ -219,8 +224,10 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
   const Case cases[] = {
       {"an address that does not parse", "no transport here", "no relay nest for 'no transport here'"},
       {"a refused connection", "tcp|127.0.0.1:" + std::to_string(closedPort), stopped + "'{\"Source\": \"tcp\""},
-      {"a key the relay does not know", relay.ClientAddress(), "\"Type\": \"AckRejected\""},
-      {"another protocol's hash", other.ClientAddress(), "\"Type\": \"AckRejected\""},
+      {"a key the relay does not know", relay.ClientAddress(),
+       "WARN The relay knows no battle of this session key: the battle is over or was never made"},
+      {"another protocol's hash", other.ClientAddress(),
+       "ERROR The relay speaks another version of the battle protocol: this client cannot play there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -51,8 +51,12 @@ std::unique_ptr<IP2PServerBattle> BattleFactory::Construct(const Protocol::Battl
   if (mIsWithAi && role.TeamId() != topology.Environment().TeamId() && role.TeamId() != topology.God().TeamId()) {
     bot = std::make_unique<P2pWalkAndShootStrategy>();
   }
-  return std::make_unique<P2PBattleGod>(std::move(desc), std::move(battleData), std::move(tracker),
-                                        fromBattleTransport, std::move(bot), logger, pool, mInterpolationLagHandler);
+  const bool god = role.TeamId() == topology.God().TeamId();
+  auto battle = std::make_unique<P2PBattleGod>(std::move(desc), std::move(battleData), std::move(tracker),
+                                               fromBattleTransport, std::move(bot), logger, pool,
+                                               mInterpolationLagHandler);
+  if (god) battle->SetTimeLimit(mGodTimeLimit);
+  return battle;
 }
 
 }  // namespace Shared::Battle::Peer

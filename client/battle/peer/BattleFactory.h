@@ -5,6 +5,7 @@
 // God's peers never do.
 
 #include <memory>
+#include <optional>
 
 #include "client/battle/peer/P2PBattleGod.h"
 #include "client/battle/peer/P2PBattleInterfaces.h"
@@ -25,6 +26,9 @@ class BattleFactory final : public IP2PServerBattleFactory {
                                               IP2PFromBattleTransport& fromBattleTransport, ILogger& logger,
                                               Buffer::IMemoryBufferPool& pool) override;
 
+  // The time limit the God role's battles play under (none: their own end).
+  void SetGodTimeLimit(std::optional<DeltaTime> limit) { mGodTimeLimit = limit; }
+
   // A copy of the description through its own wire form (null when it does
   // not copy).
   static std::unique_ptr<Protocol::BattleDescription> CopyOf(const Protocol::BattleDescription& battleDesc);
@@ -32,6 +36,7 @@ class BattleFactory final : public IP2PServerBattleFactory {
  private:
   bool mIsWithAi;
   P2PBattleGod::InterpolationLagHandler mInterpolationLagHandler;
+  std::optional<DeltaTime> mGodTimeLimit;
 };
 
 }  // namespace Shared::Battle::Peer

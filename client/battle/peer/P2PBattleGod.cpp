@@ -1,5 +1,7 @@
 #include "client/battle/peer/P2PBattleGod.h"
 
+#include <algorithm>
+
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,53 @@ bool P2PBattleGod::IsPlayerPeer() const {
   return role.TeamId() != topology.Environment().TeamId() && role.TeamId() != topology.God().TeamId();
 }
 
+bool P2PBattleGod::IsGodPeer() const {
+  return mBattleDesc->Role().TeamId() == mBattleDesc->Topology()->God().TeamId();
+}
+
+std::vector<Common::TeamResult> P2PBattleGod::ResultsOnTime() {
+  const Common::BattleTopology& topology = *mBattleDesc->Topology();
+  struct Standing {
+    Common::Team Team;
+    std::vector<PlayerRole> Roles;
+    int64_t Health = 0;
+  };
+  // In the topology's team order: the same on every run.
+  std::vector<Standing> teams;
+  for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
+    const Common::BattleTeam& team = topology.GetPlayerTeamAt(i);
+    Standing standing{Common::TeamExt::GetTeamId(team), {}, 0};
+    Common::RoleEnumerable* roles = team.AllRoles();
+    for (int32_t r = 0; r < roles->Count(); ++r) standing.Roles.push_back((*roles)[r]);
+    roles->Release();
+    teams.push_back(std::move(standing));
+  }
+  for (Trusted::IUnitImpl* unit : mTrustedLogic->UnitRepository().All()) {
+    if (unit == nullptr || !unit->IsAlive()) continue;
+    const Common::Team team = Common::TeamExt::GetTeamId(topology, unit->Role());
+    for (Standing& standing : teams) {
+      if (standing.Team == team) standing.Health += std::max(0, unit->Health());
+    }
+  }
+  int64_t best = 0;
+  int32_t leaders = 0;
+  for (const Standing& standing : teams) {
+    if (standing.Health > best) {
+      best = standing.Health;
+      leaders = 1;
+    } else if (standing.Health == best && best > 0) {
+      ++leaders;
+    }
+  }
+  std::vector<Common::TeamResult> results;
+  for (const Standing& standing : teams) {
+    const bool wins = teams.size() > 1 && leaders == 1 && standing.Health == best;
+    results.emplace_back(standing.Team, wins ? Common::PlayerResultType::Win : Common::PlayerResultType::DefeatTimeout,
+                         standing.Roles);
+  }
+  return results;
+}
+
 void P2PBattleGod::Tick(DeltaTime deltaTime) {
   if (mDestroyed) return;
   SharedLogic::Tick(deltaTime);
@@ -102,6 +151,13 @@ void P2PBattleGod::OnTick(DeltaTime deltaTime) {
     }
   }
   mBattleLogic->Tick(deltaTime);
+  if (mTimeLimit && IsGodPeer() && !mTrustedLogic->IsFinished() &&
+      mTrustedLogic->GameTime().MilliSeconds() >= mTimeLimit->MilliSeconds()) {
+    mLogger.i("P2PBattleGod: the battle's time limit of {0} ms is reached", mTimeLimit->MilliSeconds());
+    mTrustedLogic->FinishBattleSyncP2p(ResultsOnTime(), Common::BattleFinishState::Normal);
+    // This world ticks no more: the frame that carries the finish goes now.
+    mTrustedLogic->SendPeerFrame();
+  }
   if (mInterpolationLagHandler) {
     for (const PlayerRole role : PlayerTeamRoles(*mBattleDesc->Topology())) {
       int32_t lag = 0;

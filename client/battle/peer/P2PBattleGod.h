@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/sync/P2PSynchronizer.h"
@@ -64,6 +66,15 @@ class P2PBattleGod final : public Common::SharedLogic, public IP2PServerBattle {
   // Once; the destructor does it when nobody did.
   void Destroy() override;
 
+  // The God peer's limit of the battle's time (none: it plays until the
+  // battle's own end): once reached, God finishes the battle for every
+  // peer. With one player team (co-op against the mission) the team loses
+  // on time; with several (PvP) the team whose units keep the most health
+  // wins and the others lose on time, every team losing on a tie.
+  void SetTimeLimit(std::optional<DeltaTime> limit) { mTimeLimit = limit; }
+  // The results a limit reached now gives (God's peer only).
+  std::vector<Common::TeamResult> ResultsOnTime();
+
   const Protocol::BattleDescription& BattleDesc() const { return *mBattleDesc; }
   Trusted::TrustedLogic& World() { return *mTrustedLogic; }
   IP2pStrategy* Bot() const { return mAiStrategy.get(); }
@@ -73,7 +84,10 @@ class P2PBattleGod final : public Common::SharedLogic, public IP2PServerBattle {
   // Neither in the Environment team nor in the God team.
   bool IsPlayerPeer() const;
 
+  bool IsGodPeer() const;
+
   ILogger& mLogger;
+  std::optional<DeltaTime> mTimeLimit;
   InterpolationLagHandler mInterpolationLagHandler;
   std::unique_ptr<Common::SubtractiveRandom> mRandom;
   std::unique_ptr<Trusted::FactoryMap> mFactoryMap;

@@ -1,5 +1,7 @@
 #include "client/battle/peer/P2PBattlePeerProtocol.h"
 
+#include <algorithm>
+
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
@@ -9,6 +11,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "net/models/EmptyModels.h"
+#include "net/transport/StopReason.h"
 #include "net/transport/layers/ZipLayer.h"
 
 namespace Shared::Battle::Peer {
@@ -124,8 +127,27 @@ std::string P2PBattlePeerProtocol::ToString() const {
   return std::vector<uint8_t>(mSecretKey.begin(), mSecretKey.end());
 }
 
-bool P2PBattlePeerProtocol::OnConnecting(bool protocolIsValid, const Shared::ByteArraySegment&) {
-  return protocolIsValid;
+bool P2PBattlePeerProtocol::OnConnecting(bool protocolIsValid, const Shared::ByteArraySegment& ackResponse) {
+  if (!protocolIsValid) return false;
+  const std::string_view refusal = BattleRelayServer::Protocol::kUnknownSessionKeyAnswer;
+  mKeyRefused = ackResponse.IsValid() && size_t(ackResponse.Count()) == refusal.size() &&
+                std::equal(refusal.begin(), refusal.end(), ackResponse.Array()->data() + ackResponse.Offset(),
+                           [](char a, uint8_t b) { return uint8_t(a) == b; });
+  return !mKeyRefused;
+}
+
+NewProtocol::StopReasonPtr P2PBattlePeerProtocol::RefusalReason(bool protocolIsValid) {
+  if (!protocolIsValid) {
+    mLogger->e("The relay speaks another version of the battle protocol: this client cannot play there");
+    return std::make_shared<const ::Transport::StopReasons::TextFail>(
+        "relay", "ProtocolMismatch", "The battle server runs another version of the game: update the game", Shared::LogArgs{});
+  }
+  if (mKeyRefused) {
+    mLogger->w("The relay knows no battle of this session key: the battle is over or was never made");
+    return std::make_shared<const ::Transport::StopReasons::TextFail>(
+        "relay", "UnknownSessionKey", "The battle is over or no longer waits for you", Shared::LogArgs{});
+  }
+  return nullptr;
 }
 
 std::unique_ptr<NewProtocol::Protocol> P2PBattlePeerProtocol::ConstructProtocol() {
@@ -278,6 +300,7 @@ bool P2PBattlePeerProtocol::IsOtherPeerRole(PlayerRole role) const {
 void P2PBattlePeerProtocol::OnSyncMessageIncoming(Buffer::IMemoryBufferHolder* buffer) {
   PeerBufferRef incoming{buffer};
   if (buffer == nullptr) return;
+  mFramesReceived.fetch_add(1, std::memory_order_relaxed);
   const ProtocolState state = CurrentState();
   // Over for this peer: what the others sent before they heard of the end
   // is still on its way, and is no fault of theirs.
@@ -328,6 +351,7 @@ void P2PBattlePeerProtocol::Transfer(Buffer::IMemoryBufferHolder* buffer) {
   frame->PushByte(mBattleDesc->Role().ConvertTo(), true);
   outgoing.Buffer = nullptr;
   (void)mProtocol->SyncMessage.Send(buffer);
+  mFramesSent.fetch_add(1, std::memory_order_relaxed);
 }
 
 void P2PBattlePeerProtocol::OnPlayerDisconnected(
@@ -352,6 +376,7 @@ void P2PBattlePeerProtocol::OnPlayerDisconnected(
 
 void P2PBattlePeerProtocol::OnFinishBattle(std::unique_ptr<Meta::BattleResult> result) {
   mLogger->i("Finish Battle");
+  mFramesReceivedAtEnd.store(FramesReceived(), std::memory_order_relaxed);
   if (!SetState(ProtocolState::AfterBattle)) return;
   EndBattle(std::move(result));
   GracefulStop(StopTimeout, std::string());
@@ -359,6 +384,7 @@ void P2PBattlePeerProtocol::OnFinishBattle(std::unique_ptr<Meta::BattleResult> r
 
 void P2PBattlePeerProtocol::OnFailBattle(std::unique_ptr<BattleFailedMessage> msg) {
   mLogger->i("Fail Battle");
+  mFramesReceivedAtEnd.store(FramesReceived(), std::memory_order_relaxed);
   if (!SetState(ProtocolState::AfterBattle)) return;
   const BattleFailedMessage none;
   FailBattle(msg ? *msg : none);
@@ -378,6 +404,7 @@ void P2PBattlePeerProtocol::OnTick(DateTime now) {
   }
   if (!mIsFinished && mBattle->IsFinished()) {
     mIsFinished = true;
+    mFramesSentAtResult.store(FramesSent(), std::memory_order_relaxed);
     std::shared_ptr<Meta::BattleResult> result = mBattle->GetResult();
     if (result) {
       mProtocol->BattleCompleted.Send(*result);

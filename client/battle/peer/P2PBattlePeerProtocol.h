@@ -96,6 +96,14 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
   // "P2PBattlePeerProtocol[id='{0}'; state='{1}'; remote='{2}']": the battle
   // id ("?" before the description came), the state, the relay's address.
   std::string ToString() const override;
+  // Sync frames this peer handed to the relay and got from it, from any
+  // thread (a link that loses or repeats one shows here).
+  int32_t FramesSent() const { return mFramesSent.load(std::memory_order_relaxed); }
+  int32_t FramesReceived() const { return mFramesReceived.load(std::memory_order_relaxed); }
+  // The counts when this peer sent its result and when the relay's end
+  // (FinishBattle or FailBattle) came; -1 before.
+  int32_t FramesSentAtResult() const { return mFramesSentAtResult.load(std::memory_order_relaxed); }
+  int32_t FramesReceivedAtEnd() const { return mFramesReceivedAtEnd.load(std::memory_order_relaxed); }
 
   // What the host's driver runs: the protocol and its transport chain.
   IPeriodicLogic& RunLogic() { return mRunLogic; }
@@ -154,7 +162,11 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
   void Fail(const std::string& reason);
 
   std::unique_ptr<NewProtocol::Protocol> ConstructProtocol() override;
+  // Refuses another protocol's hash and the relay's answer to an unknown
+  // key, each with a stop reason of its own ("ProtocolMismatch",
+  // "UnknownSessionKey") that a player can read.
   bool OnConnecting(bool protocolIsValid, const Shared::ByteArraySegment& ackResponse) override;
+  NewProtocol::StopReasonPtr RefusalReason(bool protocolIsValid) override;
   void OnTick(DateTime now) override;
   // The stop: AfterBattle, the compressor and every inflater back to their
   // pools (a corrupted inflater is dropped). Hosts that override call it.
@@ -214,6 +226,12 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
   bool mIsFinished = false;
   bool mReadySent = false;
   bool mTooSlowHandled = false;
+  // The relay answered the handshake with its refusal of the key.
+  bool mKeyRefused = false;
+  std::atomic<int32_t> mFramesSent{0};
+  std::atomic<int32_t> mFramesReceived{0};
+  std::atomic<int32_t> mFramesSentAtResult{-1};
+  std::atomic<int32_t> mFramesReceivedAtEnd{-1};
   std::vector<EarlyEvent> mEarlyEvents;
 };
 

@@ -598,7 +598,29 @@ void BattleStateMachine::OnDisconnected(const std::string& message, const Transp
     }
     return;
   }
-  if (current != BattleStateType::Disconnect) Disconnect(ExitReason::Unknown);
+  if (current == BattleStateType::Disconnect) return;
+  // The relay's refusals a player can act on: told, then back to the lobby.
+  const std::string_view type = stopReason != nullptr ? std::string_view(stopReason->Type()) : std::string_view();
+  if (type == "ProtocolMismatch" || type == "UnknownSessionKey") {
+    auto localize = [this](std::string_view key) {
+      return mServices.Localization != nullptr ? mServices.Localization->Localize(key) : std::string(key);
+    };
+    const bool mismatch = type == "ProtocolMismatch";
+    SetIsFrozen(true);
+    auto close = [this] {
+      SetIsFrozen(false);
+      Disconnect(ExitReason::ServerFatalError);
+    };
+    if (mServices.Alert != nullptr) {
+      mServices.Alert->Show(localize(mismatch ? "errors/old_version_title" : "errors/battle_failed_title"),
+                            localize(mismatch ? "errors/old_version_text" : "errors/battle_key_unknown_text"),
+                            localize("button/close"), close);
+    } else {
+      close();
+    }
+    return;
+  }
+  Disconnect(ExitReason::Unknown);
 }
 
 void BattleStateMachine::OnLogicHung(const Shared::Battle::Trusted::LogicStuckException& exception) {

@@ -11,9 +11,12 @@
 
 namespace Client::Battle::View {
 
-ViewStage::ViewStage(const std::string& contentDir) : mPrevious(Platform::Loop::SetLoop(&loop)) {
-  Client::Core::Director::DestroyInstance();
-  Client::Core::Director::Instance();
+ViewStage::ViewStage(const std::string& contentDir, bool ownLoop)
+    : mPrevious(ownLoop ? Platform::Loop::SetLoop(&loop) : nullptr), mOwnLoop(ownLoop) {
+  if (mOwnLoop) {
+    Client::Core::Director::DestroyInstance();
+    Client::Core::Director::Instance();
+  }
   if (!contentDir.empty()) mLoaded = assets.Load(contentDir);
   assets.Install(pool);
   // The effects the view spawns of itself warm up with the battle's.
@@ -42,6 +45,7 @@ ViewStage::~ViewStage() {
   // the loop's installation last.
   pool.Clear();
   FxSpawnContext::Set(nullptr, nullptr);
+  if (!mOwnLoop) return;
   Client::Core::Director::DestroyInstance();
   Platform::Loop::SetLoop(mPrevious);
 }
@@ -52,9 +56,12 @@ const std::vector<Platform::Scene::DrawItem>& ViewStage::Frame(double seconds) {
   return DrawList();
 }
 
-void ViewStage::StepLoop(double seconds) { loop.Frame(seconds); }
+void ViewStage::StepLoop(double seconds) {
+  if (mOwnLoop) loop.Frame(seconds);
+}
 
 void ViewStage::StepUi(double seconds) {
+  if (!mOwnLoop) return;
   // The UI's clocks, machines and per-frame routines (effects, decals,
   // dispatches) run late in the frame.
   Client::UI::UITime::Frame(static_cast<float>(seconds));

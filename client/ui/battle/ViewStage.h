@@ -7,7 +7,9 @@
 // decals are taken and shown), and the pool's warm-up for the session.
 // Frame() steps the loop and the UI's frame and hands back the frame's
 // draw list. One at a time (the loop and the effect context are the
-// process's).
+// process's). Inside the whole client the stage lives on the process's
+// loop and director instead: the client's frame steps both, and the
+// stage's own steps do nothing.
 
 #include <string>
 #include <vector>
@@ -25,7 +27,8 @@ namespace Client::Battle::View {
 class ViewStage {
  public:
   // The templates come from `contentDir` (none when it is empty).
-  explicit ViewStage(const std::string& contentDir);
+  // `ownLoop` false: the process's loop and director are used as they are.
+  explicit ViewStage(const std::string& contentDir, bool ownLoop = true);
   ~ViewStage();
   ViewStage(const ViewStage&) = delete;
   ViewStage& operator=(const ViewStage&) = delete;
@@ -47,6 +50,7 @@ class ViewStage {
 
  private:
   Platform::Loop::EngineLoop* mPrevious;
+  bool mOwnLoop;
 
  public:
   // Declared so that pooled instances go before the list they draw into,

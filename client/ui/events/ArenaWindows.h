@@ -162,8 +162,6 @@ class MainAsyncPvpWindow final : public ArvBaseWindow, public IUIUpdate {
   using Building = ArvMeta::AsyncPvpLeaderBoardExtensions::Building;
   using LeaderBoard = ArvMeta::AsyncPvpLeaderBoardExtensions::LeaderBoard;
   static constexpr int16_t TICKET = 261;
-  static constexpr const char* blackMarketIconSpritePath =
-      "Assets/Scripts/UISystem/Screens/AfterBattlePVE/PVEVictoryScreen/gui_art_victory_2.png";
   static constexpr int32_t REWARD_ELEMENTS = 4;
 
   MainAsyncPvpWindow();

@@ -8,8 +8,8 @@ namespace Client::UI {
 
 class InventoryPanels {
  public:
-  // Over the current data root's inventory (none: the panels keep what
-  // they show).
+  // Over the current data root's inventory, followed as it comes and
+  // goes (none: the panels show nothing owned).
   static void Install();
   static void Uninstall();
 };

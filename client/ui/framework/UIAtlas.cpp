@@ -67,6 +67,17 @@ std::unique_ptr<UIAtlas> UIAtlas::Parse(std::string_view index, const std::vecto
         throw std::runtime_error(where + "'s slice leaves no middle");
       }
     }
+    e.plain = true;
+    for (int32_t y = 0; y < e.h && e.plain; ++y) {
+      const uint8_t* p = atlas->mPixels.data() + (static_cast<size_t>(e.y + y) * static_cast<size_t>(atlas->mWidth) +
+                                                  static_cast<size_t>(e.x)) * 4;
+      for (int32_t x = 0; x < e.w * 4; ++x) {
+        if (p[x] != 255) {
+          e.plain = false;
+          break;
+        }
+      }
+    }
     atlas->mEntries.emplace(it.key(), e);
   }
   return atlas;

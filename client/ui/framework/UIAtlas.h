@@ -34,6 +34,10 @@ class UIAtlas {
     int32_t x = 0, y = 0, w = 0, h = 0;
     // Pixels of the left, top, right and bottom edges; all 0: not sliced.
     std::array<int32_t, 4> slice{0, 0, 0, 0};
+    // Every pixel opaque white: the sprite is its tint over its rectangle,
+    // drawn as a filled one (a stretched texture costs a software
+    // renderer many times as much for the same pixels).
+    bool plain = false;
     bool Sliced() const { return slice != std::array<int32_t, 4>{0, 0, 0, 0}; }
   };
 

@@ -251,6 +251,10 @@ bool DrawArt(const UIElement& e, const Rect& px, Color c, Platform::Render::Draw
 // is too small for them), turned about the rectangle's centre.
 void DrawAtlasSprite(const UIAtlas& atlas, const UIAtlas::Entry& entry, const Rect& px, float rotation, Color tint,
                      float k, Platform::Render::DrawList& list, Scratch& scratch) {
+  if (entry.plain && rotation == 0.0f) {
+    list.FillRect(px, tint);
+    return;
+  }
   std::vector<Platform::Render::Vertex>& v = scratch.quads;
   std::vector<uint32_t>& idx = scratch.quadIndices;
   v.clear();
@@ -272,6 +276,10 @@ void DrawAtlasSprite(const UIAtlas& atlas, const UIAtlas::Entry& entry, const Re
     xs[2] = px.x + px.w - r * fx;
     ys[1] = px.y + t * fy;
     ys[2] = px.y + px.h - b * fy;
+    // The parts meet on whole pixels: a line between two parts that falls
+    // inside a pixel is left to neither by a backend that fills each part
+    // by itself, and the background shows through as a seam.
+    for (float* line : {&xs[0], &xs[1], &xs[2], &xs[3], &ys[0], &ys[1], &ys[2], &ys[3]}) *line = std::round(*line);
     const float pw = static_cast<float>(atlas.Width()), ph = static_cast<float>(atlas.Height());
     us[1] = uv.x + static_cast<float>(entry.slice[0]) / pw;
     us[2] = uv.x + uv.w - static_cast<float>(entry.slice[2]) / pw;

@@ -6,6 +6,7 @@
 #include "client/ui/events/RewardProgressBarPopup.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/InventoryPanels.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/quests/DailyMissionsWindow.h"
@@ -48,6 +49,8 @@ void ClientScreens::AddTo(ArvWindowSettings& settings) {
 
 void ClientScreens::Install() {
   UIScreens::Install();
+  // The top bar's level and wallet read the player's inventory.
+  InventoryPanels::Install();
   RewardScreens::Install();
   HeroScreens::Install();
   // The event screens answer the window interface's event, arena and
@@ -84,6 +87,7 @@ void ClientScreens::Uninstall() {
   EventScreens::Uninstall();
   HeroScreens::Uninstall();
   RewardScreens::Uninstall();
+  InventoryPanels::Uninstall();
   UIScreens::Uninstall();
 }
 

@@ -7,6 +7,7 @@
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/screens/ClientScreens.h"
 #include "fuzz/bodies/UiCatalogueFuzz.h"
@@ -122,4 +123,18 @@ TEST(WindowCatalogue, TheFrameworksWindowsAreTheBuiltInCatalogue) {
     EXPECT_EQ(e->backAction, ArvWindowSettings::BackAction::Skip) << id;
     EXPECT_NE(e->windowTemplate(), nullptr) << id;
   }
+}
+
+// Every built-in layout that names a window id names one of the client's
+// catalogue.
+TEST(WindowCatalogue, EveryLayoutsWindowIdIsInTheClientsCatalogue) {
+  Client::UI::WindowLayouts::Clear();
+  Client::UI::WindowLayouts::LoadBuiltin();
+  Client::UI::ArvWindowSettings catalogue;
+  Client::UI::ClientScreens::AddTo(catalogue);
+  Client::UI::WindowLayouts::References builtin;
+  ASSERT_TRUE(catalogue.Initialize());
+  builtin.hasWindow = [&catalogue](int32_t id, std::string_view) { return catalogue.Find(id) != nullptr; };
+  Testing::LogCapture log;
+  EXPECT_EQ(Client::UI::WindowLayouts::CheckReferences(builtin), 0) << (log.Texts().empty() ? "" : log.Texts().front());
 }

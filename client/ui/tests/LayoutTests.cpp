@@ -529,3 +529,23 @@ TEST(WindowLayouts, TermsShowLiveAndUnknownTermsAndSpritesAreToldOnce) {
   WindowLayouts::SetSpriteCatalogue({});
   WindowLayouts::Clear();
 }
+
+// A layout naming a window id the catalogue lacks is one line naming its
+// file and layout; the layout stays, so its window still opens by name.
+TEST(WindowLayouts, AWindowIdTheCatalogueLacksIsToldWithItsFile) {
+  WindowLayouts::Clear();
+  const std::string xml = Tree("<folder name=\"Layouts\"><folder name=\"Known\"><int name=\"window\" value=\"30\"/></folder>"
+                               "<folder name=\"Stray\"><int name=\"window\" value=\"9999\"/>"
+                               "<folder name=\"a\"/></folder></folder>");
+  ASSERT_EQ(LoadText(xml, "ids.xml"), 0);
+  WindowLayouts::References refs;
+  refs.hasWindow = [](int32_t id, std::string_view) { return id == 30; };
+  Testing::LogCapture log;
+  EXPECT_EQ(WindowLayouts::CheckReferences(refs), 1);
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{"ids.xml: Stray: window id 9999 is not in the catalogue"}));
+  LaidOut stray("Stray");
+  EXPECT_TRUE(stray.built);
+  EXPECT_NE(stray.root().Find("a"), nullptr);
+
+  WindowLayouts::Clear();
+}

@@ -243,6 +243,11 @@ std::vector<Scene> Scenes() {
                {"GlobalMapWindow/header", "GlobalMapWindow/close/caption"}});
   s.push_back({"Leaderboard", [](ScreenRig& rig) { rig.Manager().Open(WindowList::AggregatorLeaderBoard); },
                {"AggregatorLeaderBoardWindow/tabs/season"}, {"AggregatorLeaderBoardWindow/side/reward/noPlace"}});
+  s.push_back({"Arena", [](ScreenRig& rig) { rig.Manager().Open(WindowList::MainAsyncPvp); },
+               {"MainAsyncPvpWindow/close", "MainAsyncPvpWindow/side/shop", "MainAsyncPvpWindow/side/buy"},
+               {"MainAsyncPvpWindow/top/header", "MainAsyncPvpWindow/side/reward/noPlace"}});
+  s.push_back({"ArenaShop", [](ScreenRig& rig) { rig.Manager().Open(WindowList::AsyncPvpShop); },
+               {"AsyncPvpShopWindow/close", "AsyncPvpShopWindow/reroll"}, {"AsyncPvpShopWindow/top/header"}});
   return s;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,19 +32,22 @@ namespace {
 constexpr int32_t W = 1920;
 constexpr int32_t H = 1080;
 
-// A page of 16 x 16: "quad" a 2 x 2 sprite of four colours at (1, 1);
+// A page of 32 x 16: "quad" a 2 x 2 sprite of four colours at (1, 1);
 // "box" a 12 x 12 one at (4, 4) whose nine parts of 4 x 4 (its slice) each
-// have a colour of their own.
+// have a colour of their own; "flat" a 12 x 12 one at (18, 2) of one
+// colour, sliced like "box", with clear pixels around it.
 constexpr std::array<Color, 4> QUAD = {Color::Rgb(200, 100, 50), Color::Rgb(10, 220, 30), Color::Rgb(40, 60, 250),
                                        Color::Rgb(250, 250, 0)};
 Color Part(int32_t column, int32_t row) {
   return Color::Rgb(static_cast<uint8_t>(30 + column * 100), static_cast<uint8_t>(30 + row * 100), 128);
 }
 
+constexpr Color FLAT = Color::Rgb(60, 170, 90);
+
 std::vector<uint8_t> Page() {
-  std::vector<uint8_t> rgba(16 * 16 * 4, 0);
+  std::vector<uint8_t> rgba(32 * 16 * 4, 0);
   auto put = [&rgba](int32_t x, int32_t y, Color c) {
-    uint8_t* p = &rgba[static_cast<size_t>((y * 16 + x) * 4)];
+    uint8_t* p = &rgba[static_cast<size_t>((y * 32 + x) * 4)];
     p[0] = c.r;
     p[1] = c.g;
     p[2] = c.b;
@@ -53,12 +57,21 @@ std::vector<uint8_t> Page() {
   for (int32_t y = 0; y < 12; ++y) {
     for (int32_t x = 0; x < 12; ++x) put(4 + x, 4 + y, Part(x / 4, y / 4));
   }
-  return Platform::Image::EncodePngRgba(16, 16, rgba);
+  for (int32_t y = 0; y < 12; ++y) {
+    for (int32_t x = 0; x < 12; ++x) put(18 + x, 2 + y, FLAT);
+  }
+  return Platform::Image::EncodePngRgba(32, 16, rgba);
 }
 
-const char* const INDEX = R"({"page": "p.png", "width": 16, "height": 16, "sprites": {
+const char* const INDEX = R"({"page": "p.png", "width": 32, "height": 16, "sprites": {
   "quad": {"x": 1, "y": 1, "w": 2, "h": 2},
-  "box": {"x": 4, "y": 4, "w": 12, "h": 12, "slice": [4, 4, 4, 4]}}})";
+  "box": {"x": 4, "y": 4, "w": 12, "h": 12, "slice": [4, 4, 4, 4]},
+  "flat": {"x": 18, "y": 2, "w": 12, "h": 12, "slice": [4, 4, 4, 4]}}})";
+
+// "flat" stretched over a rectangle whose edges and slice lines all fall
+// between pixels: 301.3 x 121.7 canvas units (pixels here) about 1200.45,
+// 700.35.
+constexpr float FLAT_X = 1200.45f, FLAT_Y = 700.35f, FLAT_W = 301.3f, FLAT_H = 121.7f;
 
 std::string Fault(const std::string& index, const std::vector<uint8_t>& png) {
   try {
@@ -85,6 +98,7 @@ class Pictures final : public ArvBaseWindow {
     image("tinted", "quad", Vec2{350.0f / W, 150.0f / H}, Vec2{100.0f, 100.0f}, Color::Rgb(128, 128, 128));
     image("sliced", "box", Vec2{550.0f / W, 460.0f / H}, Vec2{300.0f, 120.0f}, Color::Rgb(255, 255, 255));
     image("unknown", "none", Vec2{1000.0f / W, 150.0f / H}, Vec2{100.0f, 100.0f}, Color::Rgb(9, 99, 199));
+    image("flat", "flat", Vec2{FLAT_X / W, FLAT_Y / H}, Vec2{FLAT_W, FLAT_H}, Color::Rgb(255, 255, 255));
   }
 };
 
@@ -111,13 +125,13 @@ TEST(UiAtlas, TheIndexAndPageReadAndAFaultIsNamed) {
   EXPECT_EQ(atlas->PixelAt("quad", 2, 0), 0u) << "outside the sprite";
   const std::vector<std::pair<std::string, std::string>> cases{
       {"nope", "the atlas index is not JSON"},
-      {R"({"width": 16, "height": 16})", "the atlas index wants width, height and sprites"},
+      {R"({"width": 32, "height": 16})", "the atlas index wants width, height and sprites"},
       {R"({"width": 8, "height": 16, "sprites": {}})", "the atlas page is not of the index's size"},
-      {R"({"width": 16, "height": 16, "sprites": {"a": {"x": 10, "y": 0, "w": 8, "h": 2}}})",
+      {R"({"width": 32, "height": 16, "sprites": {"a": {"x": 26, "y": 0, "w": 8, "h": 2}}})",
        "the atlas sprite 'a''s w is out of range"},
-      {R"({"width": 16, "height": 16, "sprites": {"a": {"x": 0, "y": 0, "w": 8, "h": 8, "slice": [4, 0, 4, 0]}}})",
+      {R"({"width": 32, "height": 16, "sprites": {"a": {"x": 0, "y": 0, "w": 8, "h": 8, "slice": [4, 0, 4, 0]}}})",
        "the atlas sprite 'a''s slice leaves no middle"},
-      {R"({"width": 16, "height": 16, "sprites": {"a": {"x": 0, "y": 0}}})", "the atlas sprite 'a' wants x, y, w and h"},
+      {R"({"width": 32, "height": 16, "sprites": {"a": {"x": 0, "y": 0}}})", "the atlas sprite 'a' wants x, y, w and h"},
   };
   for (const auto& [index, reason] : cases) EXPECT_EQ(Fault(index, page).substr(0, reason.size()), reason) << index;
   EXPECT_EQ(Fault(INDEX, {1, 2, 3}).rfind("the atlas page does not read", 0), 0u);
@@ -185,6 +199,21 @@ TEST(UiAtlas, AnImageOfAnAtlasSpriteIsDrawnFromThePage) {
     EXPECT_TRUE(Near(got, c.expected)) << c.why << " at " << c.x << "," << c.y << ": " << Str(got) << " not "
                                        << Str(c.expected);
   }
+  // Every texel of "flat" is one colour, so every pixel its nine parts
+  // cover whole shows it: across the slice lines (4 pixels in from each
+  // side) no column or row of the background's black shows between two
+  // parts. The outermost pixels, which the rectangle covers only in part,
+  // are left out.
+  const int32_t left = int32_t(std::ceil(FLAT_X - FLAT_W * 0.5f)), right = int32_t(std::floor(FLAT_X + FLAT_W * 0.5f));
+  const int32_t top = int32_t(std::ceil(FLAT_Y - FLAT_H * 0.5f)), bottom = int32_t(std::floor(FLAT_Y + FLAT_H * 0.5f));
+  int32_t seams = 0;
+  for (int32_t y = top + 1; y < bottom - 1; ++y) {
+    for (int32_t x = left + 1; x < right - 1; ++x) {
+      const Color got = Pixel(image, x, y);
+      if (!Near(got, FLAT, 3) && seams++ < 4) ADD_FAILURE() << "a seam of the sliced sprite at " << x << "," << y << ": " << Str(got);
+    }
+  }
+  EXPECT_EQ(seams, 0);
   UIAtlas::Install(nullptr);
   Client::YALGameConfig::Data().graphicsQuality.SetValue(2);
 }

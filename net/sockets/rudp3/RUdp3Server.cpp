@@ -128,6 +128,16 @@ void AckRUdp3Server::LogicTick() {
   mSessionsToRemove.clear();
   mNetManager->Update();
   mNetManager->PollEvents();
+  // Bytes that are no packet of ours (a scan, a stray sender): one line,
+  // the rest dropped quietly.
+  if (!mUnreadableLogged) {
+    const auto unreadable = mNetManager->Unreadable();
+    if (unreadable.Count > 0) {
+      mUnreadableLogged = true;
+      Log()->w("Dropped a datagram that is no rudp3 packet from {0}; later ones are dropped without a line",
+               unreadable.First.ToString());
+    }
+  }
 }
 
 void AckRUdp3Server::LogicStopped() {

@@ -81,6 +81,8 @@ class AckRUdp3Server final : public Core::AckRawServer,
   std::unordered_map<std::string, std::unique_ptr<ServerRemoteSession>> mClientSessions;
   std::unordered_map<Platform::Net::SocketAddress, ServerRemoteSession*, Platform::Net::SocketAddressHash> mPeerSessions;
   std::vector<ServerRemoteSession*> mSessionsToRemove;
+  // The line about datagrams that are no packet of ours went out (once).
+  bool mUnreadableLogged = false;
   // Removed sessions: their handlers may still hold them as endpoints.
   std::vector<std::unique_ptr<ServerRemoteSession>> mRemovedSessions;
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> mOwnDriver;

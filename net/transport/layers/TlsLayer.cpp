@@ -23,6 +23,7 @@
 #include "core/text/Base64.h"
 #include "net/transport/AckUtils.h"
 #include "net/transport/TransportFactory.h"
+#include "net/transport/layers/OpenSslMemory.h"
 
 namespace Transport::Transports::Tls {
 
@@ -42,6 +43,10 @@ struct ClientContext {
 };
 
 namespace {
+
+// Before anything reaches OpenSSL: its per-record bookkeeping blocks are
+// then reused, not allocated per message.
+[[maybe_unused]] const bool kOpenSslPool = OpenSslMemory::Install();
 
 // The first byte of every plaintext message.
 enum class Kind : uint8_t { Ack = 1, Accepted = 2, Refused = 3, Data = 4 };
@@ -441,7 +446,7 @@ bool IsEncryptedChain(std::string_view address) {
     std::string_view segment = address.substr(start, bar - start);
     const size_t colon = segment.rfind(':');
     if (colon != std::string_view::npos) segment = segment.substr(colon + 1);
-    if (segment == TlsInfo::TransportName) return true;
+    if (segment == TlsInfo::TransportName || segment == "seal") return true;
     start = bar + 1;
   }
   return false;
@@ -787,10 +792,13 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
 
   void OnConnected(IAckRawClientEndpoint* endPoint) override {
     std::string error;
-    std::lock_guard<std::mutex> lock(mLock);
-    mInner.store(endPoint, std::memory_order_release);
-    mSession = TlsSession::ForServer(*mServer->Identity(), error);
-    if (!mSession) {
+    {
+      std::lock_guard<std::mutex> lock(mLock);
+      mInner.store(endPoint, std::memory_order_release);
+      mSession = TlsSession::ForServer(*mServer->Identity(), error);
+    }
+    // Not under the lock: the disconnect may come back to OnDisconnected.
+    if (!error.empty()) {
       mServer->Log()->e("TLS session not made: {0}", error);
       endPoint->Disconnect(StopReasons::TextFail::Make("tls", "{0}", error));
     }
@@ -923,12 +931,16 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     }
     IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
     if (!user) {
-      std::lock_guard<std::mutex> lock(mLock);
-      if (mSession && inner != nullptr) {
-        const uint8_t refused = static_cast<uint8_t>(Kind::Refused);
-        if (mSession->Write(&refused, 1)) Flush(*mSession, inner);
+      {
+        std::lock_guard<std::mutex> lock(mLock);
+        if (mSession && inner != nullptr) {
+          const uint8_t refused = static_cast<uint8_t>(Kind::Refused);
+          if (mSession->Write(&refused, 1)) Flush(*mSession, inner);
+        }
+        mPhase = Phase::Closed;
       }
-      mPhase = Phase::Closed;
+      // Not under the lock: the inner transport may tell OnDisconnected,
+      // which takes it, before Disconnect returns.
       if (inner != nullptr) inner->Disconnect(StopReasons::TextFail::Make("tls", "acknowledgement refused"));
       return;
     }

@@ -63,7 +63,8 @@ ClientTrust CurrentClientTrust();
 bool ParsePins(std::string_view text, std::vector<PublicKeyPin>& out, std::string& error);
 std::string PinText(const PublicKeyPin& pin);
 
-// Whether a chain of producers holds the "tls" layer.
+// Whether a chain of producers holds an encrypting layer ("tls", or
+// "seal" under the reliable layer of datagram chains).
 bool IsEncryptedChain(std::string_view address);
 
 // A server's certificate chain and private key, checked and loaded once.

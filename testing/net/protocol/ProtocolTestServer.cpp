@@ -5,12 +5,15 @@
 #include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/sockets/tcp/PacketCompositor.h"
 #include "net/sockets/tcp/TcpServer.h"
+#include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/TransportFactory.h"
 #include "net/transport/layers/LoggingLayer.h"
 #include "net/transport/layers/MonitoringLayer.h"
+#include "net/transport/layers/SealLayer.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "net/transport/layers/ZipLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
+#include "net/transport/reliable/ReliableTransports.h"
 
 namespace ProtocolTesting {
 
@@ -37,6 +40,11 @@ class RecordingProducer final : public ITransportProducer {
       *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
     } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
       *mPortOf = [rudp] { return rudp->LocalPort(); };
+    } else if (auto* udp = dynamic_cast<Transport::Transports::Udp::NoAckUnreliableRawUdpServer*>(made.get())) {
+      *mPortOf = [udp] {
+        const auto local = udp->LocalAddress();
+        return local ? local->Port() : 0;
+      };
     }
     return made;
   }
@@ -69,7 +77,12 @@ ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate, bool o
   factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
   factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
+  factory.Register(std::make_unique<RecordingProducer>(
+      std::make_unique<Transport::Transports::Udp::NoAckUnreliableRawUdpServerProducer>(), &mPortOf, nullptr));
+  factory.Register(std::make_unique<Transport::Transports::Reliable::AckRawReliableServerProducerNew>());
   factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(
+      identity ? identity : Transport::Transports::Tls::TlsServerIdentity::Loopback()));
+  factory.Register(std::make_unique<Transport::Transports::Seal::NoAckSealServerProducer>(
       identity ? identity : Transport::Transports::Tls::TlsServerIdentity::Loopback()));
   mTransport = factory.ConstructAs<IAckRawServer>(WithPort(mTemplate, 0), nullptr);
   // The loopback identity is the tests' own authority: its clients trust it.

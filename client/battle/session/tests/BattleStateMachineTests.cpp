@@ -246,6 +246,34 @@ TEST(BattleStateMachine, BattleFailedFreezesTheStatesUntilTheAlertCloses) {
   EXPECT_EQ(s.exit.Reason, ExitReason::BattleFailed);
 }
 
+// The relay's two refusals before the battle is prepared: the player is
+// told which, and leaves once the alert closes.
+TEST(BattleStateMachine, ARefusedHandshakeTellsThePlayerWhyBeforeLeaving) {
+  struct Case {
+    const char* type;
+    const char* title;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"UnknownSessionKey", "[errors/battle_failed_title]", "[errors/battle_key_unknown_text]"},
+      {"ProtocolMismatch", "[errors/old_version_title]", "[errors/old_version_text]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Session s;
+    ASSERT_EQ(s.machine->CurrentStateType(), BattleStateType::WaitingPrepareForBattle);
+    s.nest->Drop(std::make_shared<const Transport::StopReasons::TextFail>("relay", c.type, "refused", Shared::LogArgs{}));
+    EXPECT_TRUE(s.machine->IsFrozen());
+    EXPECT_EQ(s.alert.Title, c.title);
+    EXPECT_EQ(s.alert.Text, c.text);
+    s.Frame();
+    EXPECT_EQ(s.exit.Calls, 0) << "gone before the player read why";
+    s.alert.Press();
+    ASSERT_TRUE(s.RunTo(BattleStateType::Exit, 30));
+    EXPECT_EQ(s.exit.Reason, ExitReason::ServerFatalError);
+  }
+}
+
 TEST(BattleStateMachine, DisconnectWhileFrozenWaitsForTheUnfreezeToExit) {
   Session s;
   ASSERT_TRUE(s.RunTo(BattleStateType::Battle));

@@ -1,0 +1,179 @@
+#include "app/SyncBattles.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "app/AppLines.h"
+#include "battle/common/descriptions/AiTemplates.h"
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/Descriptions.h"
+#include "battle/common/descriptions/MapData.h"
+#include "battle/common/descriptions/MissionsData.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/BattleService.h"
+#include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/battle/peer/BattleFactory.h"
+#include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/peer/P2PBattleResources.h"
+#include "client/battle/peer/P2PProtocolRunners.h"
+#include "core/buffer/MemoryBufferPools.h"
+#include "core/logic/PeriodicLogicThreadedDriver.h"
+#include "core/time/DateTimeProviders.h"
+#include "log/Log.h"
+#include "net/models/BattleDescription.h"
+#include "net/models/BattleResults.h"
+
+namespace ClientApp {
+
+namespace Peer = Shared::Battle::Peer;
+using Shared::Battle::Common::PlayerResultType;
+
+struct SyncBattles::Bot {
+  Bot(const std::filesystem::path& content, const std::string& address, std::string key)
+      : Files(content),
+        Host(Peer::TransportLogic(address), Shared::UtcNowDateTimeProvider::Instance(), std::move(key), Files,
+             Battles, Shared::Log::StaticLogger(), *Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()),
+        // At the battle's pace: one logic tick per tick of real time, as God's.
+        Driver(Peer::HeadlessPeerHost::DefaultTickLength, 0, Shared::PeriodicLogicThreadedDriver::OnTickDelay{},
+               "sync-bot") {}
+  ~Bot() { Driver.Stop(); }
+  Peer::FolderP2PBattleResources Files;
+  // With AI: the peer of a player role plays with the walk-and-shoot bot.
+  Peer::BattleFactory Battles{true, nullptr};
+  Peer::HeadlessPeerHost Host;
+  Shared::PeriodicLogicThreadedDriver Driver;
+  int64_t PlayerId = 0;
+  std::string Address;
+  bool SeenRunning = false;
+};
+
+namespace {
+
+std::string Outcome(PlayerResultType type) {
+  switch (type) {
+    case PlayerResultType::Win: return "win";
+    case PlayerResultType::DefeatHeroDeath: return "loss";
+    case PlayerResultType::DefeatTimeout: return "loss";
+    case PlayerResultType::DefeatLeave: return "loss by leaving";
+    case PlayerResultType::Unknown: break;
+  }
+  return "undecided";
+}
+
+std::string Seconds(int64_t ms) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f s", double(ms) / 1000.0);
+  return text;
+}
+
+}  // namespace
+
+SyncBattles::SyncBattles(SyncQueueOptions options, const AppLines& lines)
+    : mOptions(std::move(options)), mLines(lines) {}
+
+SyncBattles::~SyncBattles() { Stop(); }
+
+void SyncBattles::Stop() { mBot.reset(); }
+
+bool SyncBattles::Enqueue(Client::CoreLoop::CoreLoopStateMachine& machine) {
+  ArvMeta::BattleService* battles = machine.Data().BattleService();
+  if (battles == nullptr || !battles->IsActive()) {
+    std::fprintf(stderr, "client: no meta connection to queue for a %s battle on\n", mOptions.Coop ? "co-op" : "PvP");
+    mFailed = true;
+    return false;
+  }
+  if (mOptions.Bot) {
+    // The found battle is the bot's, not the loop's.
+    battles->SetBattleStartHook([this](ArvMeta::RelayBattleStart& start) {
+      StartBot(start.Address, std::move(start.BattleSecretKey), start.PlayerId);
+    });
+  }
+  battles->EnqueueToMatchMaker(0, "", 0, true, mOptions.Coop, 0, nullptr, nullptr);
+  mQueued = true;
+  mLines.Line(std::string("queue: ") + (mOptions.Coop ? "coop" : "pvp"));
+  return true;
+}
+
+void SyncBattles::StartBot(const std::string& address, std::string key, int64_t playerId) {
+  if (mBot != nullptr) {
+    std::fprintf(stderr, "client: a second battle was found while the first plays; it is left\n");
+    return;
+  }
+  try {
+    mBot = std::make_unique<Bot>(mOptions.ContentFolder, address, std::move(key));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "client: the battle at %s cannot be played: %s\n", address.c_str(), e.what());
+    mFailed = mDone = true;
+    return;
+  }
+  mBot->PlayerId = playerId;
+  mBot->Address = address;
+  if (!mBot->Driver.Start(&mBot->Host.RunLogic(), nullptr)) {
+    std::fprintf(stderr, "client: the battle's thread does not run\n");
+    mFailed = mDone = true;
+    mBot.reset();
+    return;
+  }
+  mLines.Line(std::string("battle found: ") + (mOptions.Coop ? "coop" : "pvp") + " at " + address);
+}
+
+void SyncBattles::AfterFrame() {
+  if (mBot == nullptr || mDone) return;
+  const Peer::HeadlessPeerHost::Ending ending = mBot->Host.HowEnded();
+  // A protocol that ran and stopped without an end: refused, cut, gone.
+  const bool running = mBot->Host.IsRunning();
+  if (running) mBot->SeenRunning = true;
+  const bool stopped = mBot->SeenRunning && !running;
+  if (ending == Peer::HeadlessPeerHost::Ending::None && !stopped) return;
+  // The thread goes first: what the host kept is read after it.
+  mBot->Driver.Stop();
+  Report();
+  mDone = true;
+}
+
+void SyncBattles::Report() {
+  const Peer::HeadlessPeerHost& host = mBot->Host;
+  const char* mode = mOptions.Coop ? "coop" : "pvp";
+  const Shared::Protocol::BattleDescription* desc = host.BattleDesc();
+  // Teams as the result numbers them: the player teams from 1.
+  const int32_t team = desc != nullptr && desc->Topology() != nullptr
+                           ? int32_t(Shared::Battle::Common::TeamExt::GetTeamId(*desc->Topology(), desc->Role()))
+                           : 0;
+  const Shared::Meta::BattleResult* result = host.FinalResult();
+  if (host.HowEnded() != Peer::HeadlessPeerHost::Ending::Finished || result == nullptr) {
+    std::string why = "the relay failed it";
+    if (host.FailReason()) why += std::string(" (") + std::string(BattleRelayServer::Protocol::ToString(*host.FailReason())) + ")";
+    if (host.HowEnded() == Peer::HeadlessPeerHost::Ending::None) {
+      why = "the connection stopped";
+      if (const NewProtocol::StopReasonPtr reason = host.CurrentReasonToStop()) why += ": " + reason->ToString();
+    }
+    mLines.Line(std::string("battle: ") + mode + " not played to its end, " + why);
+    mFailed = true;
+    return;
+  }
+  PlayerResultType mine = PlayerResultType::Unknown;
+  std::string players;
+  if (result->PlayerResults()) {
+    for (const auto& player : *result->PlayerResults()) {
+      if (player == nullptr) continue;
+      if (player->PlayerId() == mBot->PlayerId) mine = player->ResultType();
+      players += (players.empty() ? " " : ", ") + std::to_string(player->PlayerId()) + " team " +
+                 std::to_string(player->TeamId()) + " " + Outcome(player->ResultType());
+    }
+  }
+  // A side the result has no row of (its hero never joined the battle's
+  // statistics) reads its outcome from the winner.
+  // The wire keeps the winner's low byte: 255 is no team.
+  const int32_t winner = int32_t(int8_t(uint8_t(int32_t(result->WinnerTeamId()) & 0xff)));
+  if (mine == PlayerResultType::Unknown && winner > 0) {
+    mine = winner == team ? PlayerResultType::Win : PlayerResultType::DefeatTimeout;
+  }
+  mLines.Line(std::string("battle: ") + mode + " " + Outcome(mine) + ", team " + std::to_string(team) +
+              (winner > 0 ? ", team " + std::to_string(winner) + " won" : std::string(", no team won")));
+  mLines.Line("result: battle " + std::to_string(result->BattleId()) + ", " +
+              (winner > 0 ? "winner team " + std::to_string(winner) : std::string("no winner")) + ", " +
+              Seconds(result->Duration()) + ", players" +
+              (players.empty() ? std::string(" none") : players));
+}
+
+}  // namespace ClientApp

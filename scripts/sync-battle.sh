@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# A synchronous battle between client processes on this machine, as
+# `./run.sh --pvp` and `./run.sh --coop N` play it: the relay as a process
+# of its own (client --serve relay), the other offline servers with the
+# match-maker in another (client --serve servers, God's peer of each battle
+# inside), then one headless client per player (client --app --servers DIR
+# --queue pvp|coop), each in its own process, which log in, queue, play the
+# found battle with a bot and print the result from their own side. Every
+# client's lines are printed under its player's name; the run ends with
+# one line saying whether the players agree. Exit 0 when every client
+# played the battle to its end and all print the same result, 1 otherwise,
+# 2 on bad arguments.
+#
+#   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tcp|rudp3]
+#                          [--timeout SECONDS] [--battle-seconds N] [--keep DIR] [--wrap-relay CMD]
+#                          [--wrap-servers CMD] [--wrap-client CMD]
+#
+# --battle-seconds N: God finishes a battle still playing after N seconds
+# of battle time (default 30): co-op lost on time, PvP won by the team
+# with the most health left. --keep DIR keeps the run's folder (the servers' and clients' output, the
+# logs) in DIR. --wrap-* put a command in front of a process (the network
+# namespace script runs each in its namespace: "ip netns exec NAME").
+set -euo pipefail
+
+client=""
+mode=""
+players=2
+transport=tcp
+timeout_s=300
+battle_seconds=30
+keep=""
+wrap_relay=""
+wrap_servers=""
+wrap_client=""
+usage() {
+  echo "sync-battle: $1; see the head of $0" >&2
+  exit 2
+}
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --client) client="${2:-}"; shift 2 ;;
+    --pvp) mode=pvp; shift ;;
+    --coop)
+      mode=coop
+      players="${2:-}"
+      [[ "$players" =~ ^[2-4]$ ]] || usage "--coop needs the number of players, 2 to 4"
+      shift 2 ;;
+    --transport)
+      transport="${2:-}"
+      [[ "$transport" == tcp || "$transport" == rudp3 ]] || usage "--transport needs tcp or rudp3"
+      shift 2 ;;
+    --timeout)
+      timeout_s="${2:-}"
+      [[ "$timeout_s" =~ ^[0-9]+$ ]] || usage "--timeout needs whole seconds"
+      shift 2 ;;
+    --battle-seconds)
+      battle_seconds="${2:-}"
+      [[ "$battle_seconds" =~ ^[0-9]+$ ]] || usage "--battle-seconds needs whole seconds"
+      shift 2 ;;
+    --keep) keep="${2:-}"; [[ -n "$keep" ]] || usage "--keep needs a folder"; shift 2 ;;
+    --wrap-relay) wrap_relay="${2:-}"; shift 2 ;;
+    --wrap-servers) wrap_servers="${2:-}"; shift 2 ;;
+    --wrap-client) wrap_client="${2:-}"; shift 2 ;;
+    *) usage "unknown argument '$1'" ;;
+  esac
+done
+[[ -x "$client" ]] || usage "--client needs the client executable"
+[[ -n "$mode" ]] || usage "--pvp or --coop N"
+
+if [[ -n "$keep" ]]; then
+  mkdir -p "$keep"
+  chmod 700 "$keep"
+  dir="$(cd "$keep" && pwd)"
+else
+  dir="$(mktemp -d "${TMPDIR:-/tmp}/sync-battle.XXXXXX")"
+fi
+pids=()
+relay_pid=""
+servers_pid=""
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "$servers_pid" "$relay_pid"; do
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  [[ -z "$keep" ]] && rm -rf "$dir"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# Waits up to 30 s for FILE while PID runs; fails with the process's stderr.
+wait_for_file() {
+  local file="$1" pid="$2" name="$3" tries=0
+  while [[ ! -s "$file" ]]; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "sync-battle: the $name did not start:" >&2
+      tail -n 5 "$dir/$name.err" >&2 || true
+      exit 1
+    fi
+    tries=$((tries + 1))
+    if [[ $tries -gt 300 ]]; then
+      echo "sync-battle: the $name did not start within 30 s" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+
+# shellcheck disable=SC2086
+$wrap_relay "$client" --serve relay --data-dir "$dir" --transport "$transport" >"$dir/relay.out" 2>"$dir/relay.err" &
+relay_pid=$!
+wait_for_file "$dir/relay.json" "$relay_pid" relay
+sed 's/^/relay | /' "$dir/relay.out"
+
+servers_args=(--serve servers --data-dir "$dir" --relay "$dir/relay.json" --battle-seconds "$battle_seconds")
+[[ "$mode" == coop ]] && servers_args+=(--coop-players "$players")
+# shellcheck disable=SC2086
+$wrap_servers "$client" "${servers_args[@]}" >"$dir/servers.out" 2>"$dir/servers.err" &
+servers_pid=$!
+wait_for_file "$dir/connect.json" "$servers_pid" servers
+sed 's/^/servers | /' "$dir/servers.out"
+
+for i in $(seq 1 "$players"); do
+  # shellcheck disable=SC2086
+  timeout "$timeout_s" $wrap_client "$client" --app --servers "$dir" --queue "$mode" \
+    >"$dir/player-$i.out" 2>"$dir/player-$i.err" &
+  pids+=($!)
+done
+failed=0
+for i in $(seq 1 "$players"); do
+  code=0
+  wait "${pids[$((i - 1))]}" || code=$?
+  sed "s/^/player $i | /" "$dir/player-$i.out"
+  if [[ $code -ne 0 ]]; then
+    failed=1
+    if [[ $code -eq 124 ]]; then
+      echo "player $i | ended by the run's time limit ($timeout_s s)"
+    else
+      echo "player $i | exit $code; the last lines of its stderr:"
+      grep -v 'TargetSelector' "$dir/player-$i.err" | tail -n 5 | sed "s/^/player $i | /" || true
+    fi
+  fi
+done
+pids=()
+
+kill -TERM "$servers_pid" 2>/dev/null || true
+wait "$servers_pid" 2>/dev/null || true
+servers_pid=""
+kill -TERM "$relay_pid" 2>/dev/null || true
+wait "$relay_pid" 2>/dev/null || true
+relay_pid=""
+tail -n 1 "$dir/servers.out" | sed 's/^/servers | /'
+tail -n 1 "$dir/relay.out" | sed 's/^/relay | /'
+
+# Both servers stop cleanly on SIGTERM, each with its closing line.
+for name in servers relay; do
+  if ! grep -q "^$name: stopped by SIGTERM" "$dir/$name.out"; then
+    echo "$name | did not stop cleanly on SIGTERM:"
+    tail -n 5 "$dir/$name.err" | sed "s/^/$name | /"
+    failed=1
+  fi
+done
+
+results="$(cat "$dir"/player-*.out | grep '^result: ' | sort -u || true)"
+count="$(cat "$dir"/player-*.out | grep -c '^result: ' || true)"
+if [[ $failed -eq 0 && "$count" -eq "$players" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
+  echo "$mode: the $players players agree: ${results#result: }"
+  [[ -n "$keep" ]] && echo "$mode: the run's files are in $dir"
+  exit 0
+fi
+echo "$mode: the players do not agree or did not all finish ($count of $players results)"
+printf '%s\n' "$results" | sed "s/^/$mode: /"
+[[ -z "$keep" ]] && echo "$mode: run with --keep DIR to keep the servers' and clients' files"
+exit 1

@@ -1,0 +1,201 @@
+// The relay's control channel: battle orders and ended battles through
+// their wire form (and the decoders' refusals), and the match-maker's
+// remote relay ordering a battle from the relay's control service on
+// loopback, refused with a wrong token, told of the battle's end.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/models/BattleDescription.h"
+#include "net/models/BattleResults.h"
+#include "servers/control/BattleOrders.h"
+#include "servers/control/RelayControl.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/net/protocol/RelayTestClient.h"
+
+namespace {
+
+using namespace Servers::Control;
+using Servers::Relay::PlayerRole;
+using Servers::Relay::RelayParticipant;
+
+std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role, int64_t battleId) {
+  return std::make_unique<Shared::Protocol::BattleDescription>(
+      std::make_unique<Shared::Battle::Common::BattleTopology>(), role, Shared::Battle::Common::ClientId(5), "mission",
+      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
+      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), battleId, Shared::Protocol::ResourcesList::Empty(),
+      true);
+}
+
+std::vector<RelayParticipant> Order(const std::string& prefix, int64_t battleId) {
+  std::vector<RelayParticipant> out;
+  out.push_back({prefix + "-god", DescriptionFor(PlayerRole(1, 0), battleId)});
+  out.push_back({prefix + "-a", DescriptionFor(PlayerRole(2, 0), battleId)});
+  out.push_back({prefix + "-b", DescriptionFor(PlayerRole(3, 0), battleId)});
+  return out;
+}
+
+TEST(BattleOrders, AnOrderComesBackWithItsKeysRolesAndBattle) {
+  ProtocolTesting::EnsureProtocolModels();
+  const std::vector<uint8_t> bytes = EncodeBattleOrder(Order("k", 41));
+  std::string error;
+  const auto decoded = DecodeBattleOrder(bytes, error);
+  ASSERT_TRUE(decoded) << error;
+  ASSERT_EQ(decoded->size(), 3u);
+  EXPECT_EQ((*decoded)[0].SessionKey, "k-god");
+  EXPECT_EQ((*decoded)[2].SessionKey, "k-b");
+  EXPECT_EQ((*decoded)[1].Description->Role(), PlayerRole(2, 0));
+  EXPECT_EQ((*decoded)[2].Description->BattleId(), 41);
+  EXPECT_EQ((*decoded)[2].Description->MissionId(), "mission");
+}
+
+TEST(BattleOrders, DamagedOrdersAreRefusedWithAReason) {
+  ProtocolTesting::EnsureProtocolModels();
+  const std::vector<uint8_t> whole = EncodeBattleOrder(Order("k", 41));
+  struct Case {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Says;
+  };
+  std::vector<uint8_t> longer = whole;
+  longer.push_back(0);
+  std::vector<Case> cases = {
+      {"empty", {}, "does not read"},
+      {"cut in a description", std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2)),
+       "does not read"},
+      {"a byte after its end", longer, "after its end"},
+      {"too large", std::vector<uint8_t>(MAX_ORDER_BYTES + 1, 1), "larger than"},
+  };
+  // Six participants: more than God and four players.
+  std::vector<RelayParticipant> six = Order("a", 1);
+  for (auto& p : Order("b", 1)) six.push_back(std::move(p));
+  cases.push_back({"six participants", EncodeBattleOrder(six), "names 6 participants"});
+  std::vector<RelayParticipant> keyless = Order("k", 1);
+  keyless[1].SessionKey.clear();
+  cases.push_back({"an empty key", EncodeBattleOrder(keyless), "session key of 0 bytes"});
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(DecodeBattleOrder(c.Bytes, error)) << c.Name;
+    EXPECT_NE(error.find(c.Says), std::string::npos) << c.Name << ": " << error;
+  }
+}
+
+TEST(BattleOrders, EndedBattlesComeBackInOrderWithTheirResults) {
+  ProtocolTesting::EnsureProtocolModels();
+  auto result = std::make_shared<Shared::Meta::BattleResult>();
+  result->SetBattleId(77);
+  result->SetDuration(41250);
+  result->SetWinnerTeamId(Shared::Battle::Common::Team(2));
+  const std::vector<EndedBattle> ended = {{3, 10, result}, {4, 11, nullptr}};
+  std::string error;
+  const auto decoded = DecodeEnded(EncodeEnded(ended), error);
+  ASSERT_TRUE(decoded) << error;
+  ASSERT_EQ(decoded->size(), 2u);
+  EXPECT_EQ((*decoded)[0].Sequence, 3);
+  EXPECT_EQ((*decoded)[0].Battle, 10);
+  ASSERT_NE((*decoded)[0].Result, nullptr);
+  EXPECT_EQ((*decoded)[0].Result->BattleId(), 77);
+  EXPECT_EQ((*decoded)[0].Result->Duration(), 41250);
+  EXPECT_EQ((*decoded)[1].Result, nullptr);
+  // Out of order: refused.
+  const std::vector<EndedBattle> backwards = {{4, 10, nullptr}, {4, 11, nullptr}};
+  EXPECT_FALSE(DecodeEnded(EncodeEnded(backwards), error));
+  EXPECT_NE(error.find("not in order"), std::string::npos) << error;
+}
+
+TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
+  ProtocolTesting::EnsureProtocolModels();
+  Testing::LogCapture log;
+  Servers::Relay::RelayServer relay("tcp|127.0.0.1:{port}");
+  ASSERT_TRUE(relay.Start());
+  RelayControlServer control(relay);
+  ASSERT_TRUE(control.Start());
+  Testing::TempFolder folder("relay-control");
+  std::string error;
+  ASSERT_TRUE(control.Point().Write(folder.Root() / "relay.json", error)) << error;
+  EXPECT_EQ(std::filesystem::status(folder.Root() / "relay.json").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const auto point = RelayControlPoint::Read(folder.Root() / "relay.json", error);
+  ASSERT_TRUE(point) << error;
+  EXPECT_EQ(point->Address, relay.ClientAddress());
+
+  // A wrong token is refused at the door.
+  RelayControlPoint wrong = *point;
+  wrong.Token = "ctl-guess";
+  RemoteRelay stranger(wrong);
+  EXPECT_FALSE(stranger.Connect(error));
+  EXPECT_NE(error.find("401"), std::string::npos) << error;
+
+  RemoteRelay remote(*point);
+  ASSERT_TRUE(remote.Connect(error)) << error;
+  EXPECT_EQ(remote.ClientAddress(), relay.ClientAddress());
+  std::mutex lock;
+  std::condition_variable told;
+  int ends = 0;
+  int64_t resultId = 0;
+  const auto battle = remote.AddBattle(Order("k", 5), [&](Servers::Relay::BattleId, auto result) {
+    std::lock_guard<std::mutex> guard(lock);
+    resultId = result != nullptr ? result->BattleId() : -1;
+    ++ends;
+    told.notify_all();
+  });
+  ASSERT_TRUE(battle);
+  EXPECT_EQ(relay.BattleCount(), 1u);
+  EXPECT_EQ(control.Ordered(), 1);
+  // The same keys again: the relay refuses them.
+  EXPECT_FALSE(remote.AddBattle(Order("k", 6), nullptr));
+
+  // The three participants play it to a result: its end reaches the
+  // match-maker's side through the channel.
+  std::vector<std::unique_ptr<ProtocolTesting::RelayTestClient>> peers;
+  const std::vector<std::pair<PlayerRole, std::string>> roles = {
+      {PlayerRole(1, 0), "k-god"}, {PlayerRole(2, 0), "k-a"}, {PlayerRole(3, 0), "k-b"}};
+  for (const auto& [role, key] : roles) {
+    peers.push_back(std::make_unique<ProtocolTesting::RelayTestClient>(relay.ClientAddress(), relay.HashTable(), role, key));
+    ASSERT_TRUE(peers.back()->Connect());
+  }
+  for (auto& peer : peers) peer->SendReady();
+  for (auto& peer : peers) peer->SendResult(5);
+  {
+    std::unique_lock<std::mutex> guard(lock);
+    EXPECT_TRUE(told.wait_for(guard, std::chrono::seconds(10), [&] { return ends > 0; }));
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(resultId, 5);
+  }
+  for (const auto& line : log.Formatted()) EXPECT_EQ(line.find(point->Token), std::string::npos) << line;
+}
+
+}  // namespace
+
+#include "fuzz/bodies/RelayControlFuzz.h"
+#include "testing/FuzzCorpus.h"
+
+namespace {
+
+TEST(RelayControlFuzzTests, CorpusAndRegressionsReplay) {
+  ProtocolTesting::EnsureProtocolModels();
+  const auto corpus = Testing::ContentsOf(Testing::FuzzDir() / "corpus" / "relay_control");
+  EXPECT_FALSE(corpus.empty());
+  int32_t read = 0;
+  for (const auto& input : corpus) {
+    read += Servers::Fuzz::RelayControlInput(input.data(), input.size()) ? 1 : 0;
+    for (size_t cut = 0; cut < input.size(); cut += 3) {
+      Servers::Fuzz::RelayControlInput(input.data(), cut);
+    }
+  }
+  // The seeds are whole orders and ends.
+  EXPECT_EQ(read, int32_t(corpus.size()));
+  for (const auto& input : Testing::ContentsOf(Testing::FuzzDir() / "regressions" / "relay_control")) {
+    Servers::Fuzz::RelayControlInput(input.data(), input.size());
+  }
+}
+
+}  // namespace
