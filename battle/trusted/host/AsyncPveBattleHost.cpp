@@ -33,7 +33,7 @@
 #include "core/time/UnixTime.h"
 #include "log/Log.h"
 #include "log/LogMessage.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"

@@ -30,7 +30,7 @@
 #include "log/Loggers.h"
 #include "log/setup/YALGameConfig.h"
 #include "meta/models/ArenaModels.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/app/BattleLoopRig.h"

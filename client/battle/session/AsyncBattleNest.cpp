@@ -12,7 +12,7 @@
 #include "core/time/UnixTime.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/transport/StopReason.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
