@@ -23,7 +23,7 @@
 #include "client/ui/battle/ArvJoystick.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleInputRouter.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/ElementsVisibilityController.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/battle/IngameSettingsWindow.h"

@@ -23,7 +23,7 @@
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/scripts/UnitSpawner.h"
 #include "core/storage/StorageFolder.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/ReplayTransports.h"
 #include "battle/trusted/world/TrustedLogic.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/session/WarmUp.h"

@@ -11,7 +11,7 @@
 #include "client/battle/session/PVEExtension.h"
 #include "client/battle/world/HumanInput.h"
 #include "client/battle/world/UntrustedInterfaces.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"

@@ -6,7 +6,7 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "client/app/director/Scheduler.h"
 #include "client/battle/world/BattleInput.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/HUDModule.h"
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
