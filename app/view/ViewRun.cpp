@@ -42,7 +42,7 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UITime.h"
 #include "client/ui/framework/WindowList.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
 #include "platform/sdl/SdlInput.h"
 #include "platform/sdl/SdlRenderer.h"

@@ -5,7 +5,7 @@
 #include "client/app/account/HttpClient.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/MetaYalProtocolVersion.h"
 #include "platform/json/Json.h"
 

@@ -19,7 +19,7 @@
 #include "client/app/loop/AuthorizationState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "core/time/UnixTime.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/json/Json.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"

@@ -28,7 +28,7 @@
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Loggers.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/ArenaModels.h"
 #include "battle/common/protocol/BattleDescription.h"
 #include "testing/LogCapture.h"

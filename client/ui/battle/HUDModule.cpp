@@ -17,7 +17,7 @@
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::Battle::View {
 

@@ -20,7 +20,7 @@
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/app/hooks/Texts.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/EquipmentModels.h"
 
