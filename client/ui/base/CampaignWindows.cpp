@@ -971,7 +971,6 @@ void TowerMissionStartWindow::OnRelease() {
   for (auto& slot : storyMissionHeroesSlots) slot->HeroId.reset();
   for (auto& view : slotViews) view->Release();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void TowerMissionStartWindow::ToggleHero(ItemID heroId) {

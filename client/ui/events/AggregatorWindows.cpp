@@ -549,7 +549,6 @@ void AggregatorLeaderBoardWindow::OnRelease() {
   mShownRewards = 0;
   currentPlayerLeaderBoardScrollItem->OnRelease();
   ArvExtendedWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- AggregatorRewardWindow
@@ -601,7 +600,6 @@ void AggregatorRewardWindow::OnRelease() {
   _currentPlayerRangeIndex = -1;
   scroll->ClearCells();
   ArvExtendedWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- AggregatorScoreWindow

@@ -759,7 +759,6 @@ void MainAsyncPvpWindow::OnRelease() {
   playersScroll->ClearCells();
   leaguesScroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void MainAsyncPvpWindow::SetBuilding(const Building& building, bool lookAtPlayer) {
@@ -1385,7 +1384,6 @@ void AsyncPvpRewardsWindow::OnRelease() {
   _currentPlace = 0;
   scroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- NewLeagueWindow
@@ -1486,7 +1484,6 @@ void NewLeagueWindow::OnRelease() {
   WindowResourceHelperExtensions::CancelLoading(*previousLeagueIconImage);
   WindowResourceHelperExtensions::CancelLoading(*currentLeagueIconImage);
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- NewLeaderBoardPlaceWindow
@@ -1836,7 +1833,6 @@ void AsyncPvpShopWindow::OnRelease() {
   mHasRerollTime = false;
   shopScroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- EventScreens

@@ -468,7 +468,6 @@ void LanguagesWindow::OnLanguageChanged() {
 
 void LanguagesWindow::OnHide() {
   BasePopupWindow::OnHide();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- AccountSelectionWindow
@@ -559,7 +558,6 @@ void AccountSelectionWindow::OnHide() {
   _chooseCurrentCallback = nullptr;
   _chooseAnotherCallback = nullptr;
   BasePopupWindow::OnHide();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- LobbyWindows

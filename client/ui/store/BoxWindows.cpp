@@ -909,7 +909,6 @@ void BoxesWindow::OnRelease() {
   _containersPackDescriptions.clear();
   scroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- BoxContentWindow
