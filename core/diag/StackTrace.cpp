@@ -32,12 +32,12 @@ bool IsIdentChar(char c) {
 // Length of the operator symbol after "operator" at `pos` (pointing past the
 // keyword), so that "<<", "()" or "<=>" are not taken for brackets.
 size_t OperatorSymbolLength(std::string_view s, size_t pos) {
-  static constexpr std::string_view kSymbols[] = {
+  static constexpr std::string_view SYMBOLS[] = {
       "<=>", "->*", "<<=", ">>=", "()", "[]", "->", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++", "--",
       "+=",  "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "<",  ">",  "+",  "-",  "*",  "/",  "%",  "^",  "&",
       "|",   "~",   "!",   "=",   ",",
   };
-  for (std::string_view sym : kSymbols) {
+  for (std::string_view sym : SYMBOLS) {
     if (s.substr(pos, sym.size()) == sym) return sym.size();
   }
   return 0;
