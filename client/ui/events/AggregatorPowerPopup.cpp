@@ -1,45 +1,9 @@
 #include "client/ui/events/AggregatorWindows.h"
 #include "client/ui/events/AggregatorWindowsSupport.h"
 
-#include <algorithm>
-#include <utility>
-
-#include "client/app/core/CoreLoopData.h"
-#include "client/app/hooks/RequestsExtensions.h"
-#include "client/app/hooks/Texts.h"
-#include "client/app/inventory/AggregatorMissionQuestExtensions.h"
-#include "client/app/inventory/BattlePassExtensions.h"
-#include "client/app/inventory/ItemWithCountExtensions.h"
-#include "client/app/inventory/ItemWithCountNanoPoolObject.h"
-#include "client/app/inventory/ItemsExtensions.h"
-#include "client/app/inventory/RequirementsExtensions.h"
-#include "client/app/network/MetaProtocol.h"
-#include "client/app/network/MetaYalProtocol.h"
-#include "client/app/text/StringBuilder.h"
-#include "client/ui/framework/ArvWindowManager.h"
-#include "client/ui/framework/ArvWindowResourceHelper.h"
-#include "client/ui/framework/HelperExtension.h"
-#include "client/ui/framework/LayoutBinder.h"
-#include "client/ui/framework/Popups.h"
-#include "client/ui/framework/ServiceWindows.h"
-#include "client/ui/framework/Tooltips.h"
-#include "client/ui/framework/UITemplates.h"
-#include "client/ui/framework/WindowCatalogue.h"
-#include "client/ui/framework/WindowList.h"
-#include "client/ui/heroes/HeroesSelectionWindow.h"
-#include "client/ui/rewards/RewardElement.h"
-#include "log/Log.h"
-#include "meta/database/ItemsDescriptions.h"
-
 namespace Client::UI {
 
 using namespace AggregatorWindowsSupport;
-
-using AggregatorRules = ArvMeta::AggregatorItemExtensions;
-using ArvMeta::Inventory::ItemID;
-namespace Yal = Shared::CommonData::Yal;
-namespace Common = Shared::Meta::Common;
-
 
 // ---- AggregatorPowerScrollItem
 

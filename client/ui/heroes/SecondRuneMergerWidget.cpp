@@ -1,45 +1,9 @@
 #include "client/ui/heroes/RuneWidgets.h"
 #include "client/ui/heroes/RuneWidgetsSupport.h"
 
-#include "client/ui/framework/LayoutBinder.h"
-
-#include <algorithm>
-
-#include "battle/common/descriptions/MetaRecords.h"
-#include "client/app/inventory/EquipmentExtensions.h"
-#include "client/app/inventory/FeatureSubServices.h"
-#include "client/app/inventory/HeroItemsComparer.h"
-#include "client/app/inventory/HeroItemsExtensions.h"
-#include "client/app/inventory/ItemsExtensions.h"
-#include "client/app/inventory/ItemsService.h"
-#include "client/app/inventory/PriceExtensions.h"
-#include "client/app/inventory/RunesExtensions.h"
-#include "client/ui/framework/ArvWindowManager.h"
-#include "client/ui/framework/ArvWindowResourceHelper.h"
-#include "client/ui/framework/HelperExtension.h"
-#include "client/ui/framework/Popups.h"
-#include "client/ui/framework/ServiceWindows.h"
-#include "client/ui/framework/Tooltips.h"
-#include "client/ui/framework/UIColors.h"
-#include "client/ui/framework/UITemplates.h"
-#include "client/ui/framework/WindowList.h"
-#include "client/ui/heroes/EquipmentCompareWindow.h"
-#include "meta/items/ConfigDescriptions.h"
-
 namespace Client::UI {
 
 using namespace RuneWidgetsSupport;
-
-using ArvMeta::EquipmentExtensions;
-using ArvMeta::HeroItemsExtensions;
-using ArvMeta::RunesExtensions;
-using ArvMeta::Inventory::BaseEquipmentItemClient;
-using ArvMeta::Inventory::HeroItem;
-using ArvMeta::Inventory::ItemID;
-using ArvMeta::Inventory::RuneClientItem;
-using Shared::CommonData::Yal::RpgParam;
-using RwView = ArvMeta::ItemWithCountNanoPoolObject;
-
 
 // ---- SecondRuneMergerWidget
 

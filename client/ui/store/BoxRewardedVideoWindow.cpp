@@ -1,42 +1,9 @@
 #include "client/ui/store/BoxWindows.h"
 #include "client/ui/store/BoxWindowsSupport.h"
 
-#include "client/app/core/CoreLoopData.h"
-#include "client/app/core/ServerTimeWatcher.h"
-#include "client/app/hooks/MetaWindows.h"
-#include "client/app/hooks/PlatformServices.h"
-#include "client/app/hooks/Texts.h"
-#include "client/app/inventory/ContainersExtensions.h"
-#include "client/app/inventory/ItemWithCountExtensions.h"
-#include "client/app/inventory/ItemWithCountNanoPoolObject.h"
-#include "client/app/inventory/ItemsExtensions.h"
-#include "client/app/inventory/SubServices.h"
-#include "client/app/text/StringBuilder.h"
-#include "client/ui/framework/ArvWindowManager.h"
-#include "client/ui/framework/ArvWindowResourceHelper.h"
-#include "client/ui/framework/HelperExtension.h"
-#include "client/ui/framework/Popups.h"
-#include "client/ui/framework/ServiceWindows.h"
-#include "client/ui/framework/Tooltips.h"
-#include "client/ui/framework/UIColors.h"
-#include "client/ui/framework/TopPanelWindow.h"
-#include "client/ui/framework/UITemplates.h"
-#include "client/ui/framework/WindowList.h"
-#include "client/ui/store/RewardedVideo.h"
-#include "client/ui/store/StoreExtensions.h"
-#include "log/Log.h"
-#include "meta/database/ItemsDescriptions.h"
-#include "meta/items/ConfigDescriptions.h"
-
 namespace Client::UI {
 
 using namespace BoxWindowsSupport;
-
-namespace Yal = Shared::CommonData::Yal;
-using Shared::CommonData::ItemType;
-using PackState = Shared::ArvMeta::Items::ContainerPackClient::PackState;
-using ArvMeta::ContainersExtensions;
-
 
 // ---- BoxRewardedVideoLayout
 
