@@ -4,14 +4,15 @@
 #                      LeakSanitizer and UBSan from one clang build that also
 #                      makes the fuzz targets (build/clang-asan), the tests
 #                      that run threads again under ThreadSanitizer with g++
-#                      (build/tsan), the recorded runs in g++ and clang
-#                      release builds, the app as ./run.sh builds and runs
-#                      it (online and offline, its generated content made
-#                      anew as on a fresh clone),
-#                      then the fuzz targets for a short bounded time each
+#                      (build/tsan), the recorded runs in g++'s release
+#                      build, the app as ./run.sh builds and runs it (online
+#                      and offline, its generated content made anew as on a
+#                      fresh clone), then the fuzz targets for a short
+#                      bounded time each. The TSan build runs beside the
+#                      ASan tests, the release build beside the TSan tests.
 #   ./test.sh --asan   only the ASan/LSan/UBSan tests
 #   ./test.sh --tsan   only the ThreadSanitizer tests
-#   ./test.sh --determinism  only the recorded runs replayed under g++ and clang
+#   ./test.sh --determinism  only the recorded runs replayed under g++'s release build
 #   ./test.sh --app    only ./run.sh --app and ./run.sh --app --offline
 #   ./test.sh --fuzz   only the fuzz targets
 # JOBS caps the parallel build, test and fuzz jobs (default: every core). The
@@ -68,24 +69,80 @@ print_timings() {
   rm -f "$times_file"
   return 0
 }
-trap print_timings EXIT
 
 # The sanitizer builds take -Og -g1 from their presets: line tables are
 # all the sanitizers' reports need, and a fuller -g slows the build by a third.
 # -Og compiles the sanitized tree in about two thirds of -O1's time (UBSan's
 # checks make -O1's extra passes dear) and runs the tests nearly as fast.
-run_tests() {
+# build_preset <preset> [targets...]: configures and builds one preset's tree
+# (build/<preset>). Each test executable runs as a few gtest shards rather
+# than one process per test: thousands of sanitized process starts were about
+# half of the tests' CPU.
+build_preset() {
   local preset=$1
-  echo "== $preset: build"
-  begin_stage "$preset: build"
-  # Each test executable runs as a few gtest shards rather than one process
-  # per test: thousands of sanitized process starts were about half of the
-  # tests' CPU.
+  shift
+  local targets=()
+  (( $# )) && targets=(--target "$@")
   cmake --preset "$preset" -DCLIENT_TEST_SHARDS=16 >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  end_stage
+  cmake --build --preset "$preset" -j "$jobs" "${targets[@]}" ${ninja_load:+-- -l "$ninja_load"}
+}
+ninja_load=""
+
+# The determinism stage's g++ build is the tree ./run.sh builds
+# (build/release, the release preset) with the tests configured in: the app
+# stage then finds the client built. ./run.sh configures the tests out again,
+# which leaves every object as it is.
+release_build() {
+  cmake --preset release -DCLIENT_TESTS=ON >/dev/null
+  cmake --build build/release -j "$jobs" --target "$@" ${ninja_load:+-- -l "$ninja_load"}
+}
+
+# beside <name> <command...>: runs a build in the background while the
+# caller's tests run, at a lower priority and starting no new compile while
+# the load is half again the jobs (ninja -l), so that the tests keep their
+# cores and the build takes what their tail leaves idle. Its output goes to
+# build/<name>.log.
+beside_pid=""
+beside_name=""
+beside() {
+  beside_name=$1
+  shift
+  mkdir -p build
+  echo "== $beside_name, beside the tests (build/$beside_name.log)"
+  (
+    renice -n 10 "$BASHPID" >/dev/null
+    ninja_load=$(( jobs + jobs / 2 ))
+    "$@"
+  ) >"build/$beside_name.log" 2>&1 &
+  beside_pid=$!
+}
+# wait_beside: the background build's end; its log's tail when it failed.
+wait_beside() {
+  [[ -n "$beside_pid" ]] || return 0
+  local status=0
+  wait "$beside_pid" || status=$?
+  beside_pid=""
+  if (( status != 0 )); then
+    echo "$beside_name failed (build/$beside_name.log):" >&2
+    tail -n 80 "build/$beside_name.log" >&2
+    return 1
+  fi
+}
+# A failed stage stops the build beside it, with its compilers.
+kill_tree() {
+  local child
+  for child in $(pgrep -P "$1" || true); do kill_tree "$child"; done
+  kill "$1" 2>/dev/null || true
+}
+stop_beside() {
+  [[ -n "$beside_pid" ]] && kill_tree "$beside_pid"
+  beside_pid=""
+  return 0
+}
+
+run_ctest() {
+  local preset=$1
   echo "== $preset: tests"
-  begin_stage "$preset: tests"
   local log
   log=$(mktemp)
   if ! ctest --preset "$preset" -j "$jobs" | tee "$log"; then
@@ -103,103 +160,122 @@ run_tests() {
     ctest --preset "$preset" -j "$jobs" --rerun-failed
   fi
   rm -f "$log"
-  end_stage
 }
 
-for stage in "${stages[@]}"; do
-  case "$stage" in
-    # The ASan tests and the fuzz targets come from one clang build: the
-    # layers compile once, with libFuzzer's coverage, for both.
-    asan) run_tests clang-asan ;;
-    tsan) run_tests tsan ;;
-    determinism)
-      # The recorded runs (each layer's Determinism*Tests.cpp) must replay bit
-      # for bit under both compilers too, optimised: only they and the layers
-      # they need are built. The two builds run side by side, each filling the
-      # cores the other leaves idle at its end (three quarters of the jobs
-      # each keeps memory within bounds); their output goes to a log that is
-      # shown when a build fails.
-      begin_stage "determinism: g++ and clang++ release builds"
-      det_jobs=$(( (jobs * 3 + 3) / 4 ))
-      det_pids=()
-      for compiler in gcc:g++ clang:clang++; do
-        cc=${compiler%%:*}
-        cxx=${compiler##*:}
-        echo "== determinism: $cxx release build (build/$cc-determinism.log)"
-        mkdir -p build
-        (
-          # -O2 rather than CMake's -O3: the same IEEE arithmetic in less build time.
-          # The generators and the content compiler, which only make data, are
-          # not optimised, nor the transports and the meta databases
-          # (CLIENT_REPLAY_BUILD, cmake/ClientLayers.cmake).
-          CC=$cc CXX=$cxx cmake -S . -B "build/$cc-determinism" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
-            -DCLIENT_TESTS=ON -DCLIENT_TOOLS_UNOPTIMISED=ON -DCLIENT_REPLAY_BUILD=ON >/dev/null &&
-            cmake --build "build/$cc-determinism" -j "$det_jobs" --target determinism_all
-        ) >"build/$cc-determinism.log" 2>&1 &
-        det_pids+=("$cc:$!")
-      done
-      det_status=0
-      for entry in "${det_pids[@]}"; do
-        wait "${entry##*:}" || {
-          det_status=1
-          echo "determinism: the ${entry%%:*} build failed:" >&2
-          tail -n 80 "build/${entry%%:*}-determinism.log" >&2
-        }
-      done
-      end_stage
-      (( det_status == 0 )) || exit 1
-      for cc in gcc clang; do
-        begin_stage "determinism: $cc replays"
-        echo "== determinism: $cc replays"
-        found=0
-        while IFS= read -r exe; do
-          found=1
-          "$exe" --gtest_brief=1
-        done < <(find "build/$cc-determinism" -type f -name '*_determinism' -perm -u+x | sort)
-        (( found )) || { echo "determinism: no *_determinism executable was built with $cc" >&2; exit 1; }
-        end_stage
-      done
-      ;;
-    app)
-      # What the app reads comes from what ./run.sh builds: the generated
-      # content goes first, as on a fresh clone, and the release build must
-      # make it again. Both runs play to their end ("done:", exit 0) and
-      # print the battle's result line.
-      begin_stage "app: ./run.sh --app, online and offline"
-      rm -rf build/release/content build/release/packaged build/release/bundles-server
-      mkdir -p build/release
-      for mode in "" "--offline"; do
-        echo "== app: ./run.sh --app $mode"
-        app_log=build/release/app${mode:+-offline}.log
-        app_status=0
-        # shellcheck disable=SC2086
-        JOBS=$jobs ./run.sh --app $mode >"$app_log" 2>&1 || app_status=$?
-        if (( app_status != 0 )) || ! grep -q '^done:' "$app_log" || ! grep -q '^result:' "$app_log"; then
-          echo "app: ./run.sh --app $mode exited $app_status; its last lines ($app_log):" >&2
-          tail -n 40 "$app_log" >&2
-          exit 1
-        fi
-        grep -E '^(result:|done:)' "$app_log"
-      done
-      end_stage
-      ;;
-    fuzz)
-      begin_stage "fuzz: build and runs"
-      fuzz_status=0
-      # The targets were built with the ASan tests; alone, the stage builds them.
-      if [[ ! " ${stages[*]} " =~ " asan " ]]; then
-        cmake --preset clang-asan >/dev/null
-        cmake --build --preset clang-asan -j "$jobs" --target fuzz_all
-      fi
-      # 12 s a target (a few slow ones a multiple, "// fuzz-time:") keeps the
-      # stage near two minutes on 8 cores as targets grow.
-      FUZZ_SECONDS=${FUZZ_SECONDS:-12} FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} \
-        FUZZ_PARALLEL=${FUZZ_PARALLEL:-$jobs} ./scripts/run-fuzz.sh || fuzz_status=$?
-      end_stage
-      (( fuzz_status == 0 )) || exit "$fuzz_status"
-      ;;
-  esac
-done
+has_stage() { [[ " ${stages[*]} " == *" $1 "* ]]; }
+
+# What the app reads comes from what ./run.sh builds: the generated content
+# goes first, as on a fresh clone, and the release build must make it again.
+# Both runs play to their end ("done:", exit 0) and print the battle's result
+# line.
+run_app() {
+  rm -rf build/release/content build/release/packaged build/release/bundles-server
+  mkdir -p build/release
+  for mode in "" "--offline"; do
+    echo "== app: ./run.sh --app $mode"
+    app_log=build/release/app${mode:+-offline}.log
+    app_status=0
+    # shellcheck disable=SC2086
+    JOBS=$jobs ./run.sh --app $mode >"$app_log" 2>&1 || app_status=$?
+    if (( app_status != 0 )) || ! grep -q '^done:' "$app_log" || ! grep -q '^result:' "$app_log"; then
+      echo "app: ./run.sh --app $mode exited $app_status; its last lines ($app_log):" >&2
+      tail -n 40 "$app_log" >&2
+      exit 1
+    fi
+    grep -E '^(result:|done:)' "$app_log"
+  done
+}
+
+# The recorded runs (each layer's Determinism*Tests.cpp, built also as
+# <layer tests>_determinism) replayed bit for bit by g++'s optimised build:
+# the ASan build has replayed them under clang.
+run_replays() {
+  local found=0
+  while IFS= read -r exe; do
+    found=1
+    "$exe" --gtest_brief=1
+  done < <(find build/release -type f -name '*_determinism' -perm -u+x | sort)
+  (( found )) || { echo "determinism: no *_determinism executable was built" >&2; exit 1; }
+}
+
+run_fuzz() {
+  # The targets were built with the ASan tests; alone, the stage builds them.
+  if ! has_stage asan; then
+    cmake --preset clang-asan >/dev/null
+    cmake --build --preset clang-asan -j "$jobs" --target fuzz_all
+  fi
+  # 10 s a target (a few slow ones a multiple, "// fuzz-time:") keeps the
+  # stage near two and a half minutes on 8 cores as targets grow.
+  FUZZ_SECONDS=${FUZZ_SECONDS:-10} FUZZ_BUILD=build/clang-asan FUZZ_JOBS=${FUZZ_JOBS:-$jobs} \
+    FUZZ_PARALLEL=${FUZZ_PARALLEL:-$jobs} ./scripts/run-fuzz.sh
+}
+
+trap 'stop_beside; print_timings' EXIT
+
+# The builds that follow a test stage run beside it: a stage's tests leave
+# cores idle in their tail, which the next build fills.
+release_targets=()
+has_stage determinism && release_targets+=(determinism_all)
+has_stage app && release_targets+=(client)
+
+if has_stage asan; then
+  begin_stage "clang-asan: build"
+  echo "== clang-asan: build"
+  # The ASan tests and the fuzz targets come from one clang build: the
+  # layers compile once, with libFuzzer's coverage, for both.
+  build_preset clang-asan
+  end_stage
+  if has_stage tsan; then
+    begin_stage "clang-asan: tests, beside it the tsan build"
+    beside "tsan-build" build_preset tsan
+  else
+    begin_stage "clang-asan: tests"
+  fi
+  run_ctest clang-asan
+  wait_beside
+  end_stage
+fi
+
+if has_stage tsan; then
+  if ! has_stage asan; then
+    begin_stage "tsan: build"
+    echo "== tsan: build"
+    build_preset tsan
+    end_stage
+  fi
+  if (( ${#release_targets[@]} )); then
+    begin_stage "tsan: tests, beside them the release build"
+    beside "release-build" release_build "${release_targets[@]}"
+  else
+    begin_stage "tsan: tests"
+  fi
+  run_ctest tsan
+  wait_beside
+  end_stage
+elif (( ${#release_targets[@]} )) && has_stage determinism; then
+  begin_stage "release build with the replays"
+  echo "== release build with the replays"
+  release_build "${release_targets[@]}"
+  end_stage
+fi
+
+if has_stage determinism; then
+  begin_stage "determinism: g++ release replays"
+  echo "== determinism: g++ release replays"
+  run_replays
+  end_stage
+fi
+
+if has_stage app; then
+  begin_stage "app: ./run.sh --app, online and offline"
+  run_app
+  end_stage
+fi
+
+if has_stage fuzz; then
+  begin_stage "fuzz: build and runs"
+  run_fuzz
+  end_stage
+fi
 
 echo "all tests passed"

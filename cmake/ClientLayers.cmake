@@ -203,22 +203,6 @@ endfunction()
 set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view lib_devtools
     lib_client_battle lib_tools_content)
 
-# The determinism stage's release builds (test.sh) exist to replay the
-# recorded runs optimised: the simulation (the battle layers and the layers
-# below them it computes with) keeps the build's optimisation, and what a
-# replay only carries or looks up does not need it. The transports' library
-# (sockets, transports, the protocol engine and the wire models the battle
-# description and results travel as) and the meta databases (design records
-# decoded from their files and found by id; the battle reads the items'
-# ability slots from them) do no battle arithmetic: they are not optimised
-# there. The battle layers build in batches of CLIENT_REPLAY_UNITY_BATCH
-# there: at -O2 the inline code a battle batch shares (pools, event unions,
-# algorithm rows) is optimised once per batch.
-option(CLIENT_REPLAY_BUILD "The determinism stage's build: only the simulation optimised, in larger batches" OFF)
-set(CLIENT_REPLAY_UNOPTIMISED_LAYERS lib_net lib_meta)
-set(CLIENT_REPLAY_BATCHED_LAYERS lib_battle_common lib_battle_trusted)
-set(CLIENT_REPLAY_UNITY_BATCH 32)
-
 # EXCLUDE names sub-folders that form libraries of their own.
 # UNOPTIMISED names sources (relative to the layer's folder) that compile
 # alone and, in the sanitized Debug builds, without optimisation: tables of
@@ -248,9 +232,6 @@ function(client_layer name dir)
   if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     set(batch_size ${CLIENT_UNITY_UNOPTIMISED_BATCH})
   endif()
-  if(CLIENT_REPLAY_BUILD AND name IN_LIST CLIENT_REPLAY_BATCHED_LAYERS)
-    set(batch_size ${CLIENT_REPLAY_UNITY_BATCH})
-  endif()
   if(CLIENT_UNITY AND srcs)
     client_unity_sources(${name} srcs SIZE ${batch_size} ${srcs})
   endif()
@@ -260,9 +241,6 @@ function(client_layer name dir)
   list(APPEND srcs ${unoptimised})
   add_library(${name} STATIC ${srcs})
   if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
-  if(name IN_LIST CLIENT_REPLAY_UNOPTIMISED_LAYERS AND CLIENT_REPLAY_BUILD)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
@@ -322,12 +300,21 @@ function(client_threaded_tests out dir)
 endfunction()
 
 # The layer's test executable over <dir>/tests/*.cpp, linked with the named
-# layers (the top ones are enough) and the shared test support.
+# layers (the top ones are enough) and the shared test support. COST: the
+# seconds a shard takes, for a layer whose tests are long: a run with no
+# timings of its own yet (a fresh clone) starts those first, not last.
 function(client_layer_tests name dir)
   if(NOT CLIENT_TESTS)
     return()
   endif()
-  cmake_parse_arguments(arg "ALL_REGISTRARS" "" "LAYERS;REGISTRARS" ${ARGN})
+  cmake_parse_arguments(arg "ALL_REGISTRARS" "COST" "LAYERS;REGISTRARS" ${ARGN})
+  # What client_executable takes: the arguments but COST.
+  set(forward ${ARGN})
+  if(arg_COST)
+    list(FIND forward COST at)
+    list(REMOVE_AT forward ${at})
+    list(REMOVE_AT forward ${at})
+  endif()
   file(GLOB_RECURSE tsrcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/tests/*.cpp)
   set(checked)
   if(CLIENT_TSAN)
@@ -396,7 +383,7 @@ function(client_layer_tests name dir)
       # the file is included into a batch; it stays private to the batch.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     endif()
-    client_executable(${target} ${ARGN})
+    client_executable(${target} ${forward})
     target_link_libraries(${target} PRIVATE lib_testing GTest::gmock GTest::gtest GTest::gtest_main)
     if(CLIENT_TEST_SHARDS GREATER 0)
       set(shards ${nfiles})
@@ -411,6 +398,9 @@ function(client_layer_tests name dir)
         add_test(NAME ${target}.shard${shard} COMMAND ${target} --gtest_brief=1)
         set_tests_properties(${target}.shard${shard} PROPERTIES
           ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard}")
+        if(arg_COST)
+          set_tests_properties(${target}.shard${shard} PROPERTIES COST ${arg_COST})
+        endif()
       endforeach()
     else()
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
