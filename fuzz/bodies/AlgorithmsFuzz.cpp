@@ -41,7 +41,7 @@ using namespace Shared::Battle::Common;
 
 constexpr int32_t kTicks = 20;
 // Ticks the terminated algorithms get to finish.
-constexpr int32_t DRAIN_TICKS = 200;
+constexpr int32_t kDrainTicks = 200;
 
 // The nodes a cast can take from the pools of this thread, by how many are
 // out.
@@ -89,7 +89,7 @@ bool CastEverything() {
   }
   for (int32_t tick = 0; tick < kTicks; ++tick) rig.Tick();
   auto& data = rig.World->ServerData();
-  for (int32_t round = 0; round < DRAIN_TICKS; ++round) {
+  for (int32_t round = 0; round < kDrainTicks; ++round) {
     if (data.mAbilities.empty() && data.mStatuses.empty() && data.mRootStubs.empty() && data.mTDispatches.empty() &&
         data.mFDispatches.empty()) {
       break;

@@ -43,15 +43,15 @@ const PlayerRole kPlayer(2, 0);
 const PlayerRole kMate(2, 1);
 const PlayerRole kReceiver(3, 0);
 // What a header byte picks, by its value modulo the count.
-const PlayerRole SENDERS[] = {kGod, kPlayer, kMate};
-constexpr uint8_t GOD_HEADER = 0;
-constexpr uint8_t PLAYER_HEADER = 1;
-constexpr int32_t SENDER_COUNT = 3;
+const PlayerRole kSenders[] = {kGod, kPlayer, kMate};
+constexpr uint8_t kGodHeader = 0;
+constexpr uint8_t kPlayerHeader = 1;
+constexpr int32_t kSenderCount = 3;
 // More would only repeat what the first ones reach; the world would also
 // end on its own after 300 ticks without a connected player.
-constexpr int32_t MAX_CHUNKS = 48;
+constexpr int32_t kMaxChunks = 48;
 // Ticks after the last chunk, for what it released late.
-constexpr int32_t PEER_DRAIN_TICKS = 2;
+constexpr int32_t kPeerDrainTicks = 2;
 constexpr int16_t kHero = 7;
 constexpr int16_t kMinion = 8;
 constexpr int16_t kTower = 10;
@@ -184,7 +184,7 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
     if (!receiver.UnitsHold()) ok = false;
   };
   size_t pos = 0;
-  for (int32_t chunks = 0; chunks < MAX_CHUNKS && pos + 3 <= size; ++chunks) {
+  for (int32_t chunks = 0; chunks < kMaxChunks && pos + 3 <= size; ++chunks) {
     const uint8_t header = data[pos];
     const size_t length = size_t(data[pos + 1]) | (size_t(data[pos + 2]) << 8);
     pos += 3;
@@ -195,12 +195,12 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
     IMemoryBufferHolder* frame = nullptr;
     if (Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
             Testing::SyncTestPool(), ByteArraySegment(&bytes, 0, int32_t(bytes.size())), frame)) {
-      receiver.P2P.OnReceived(SENDERS[header % SENDER_COUNT], frame, kTick);
+      receiver.P2P.OnReceived(kSenders[header % kSenderCount], frame, kTick);
       ++result.Frames;
     }
     tick();
   }
-  for (int32_t t = 0; t < PEER_DRAIN_TICKS; ++t) tick();
+  for (int32_t t = 0; t < kPeerDrainTicks; ++t) tick();
   if (!receiver.FinishesHold(result.FinishesFromGod)) ok = false;
   result.Finished = receiver.Rig->World->IsFinished();
   for (IUnitImpl* unit : receiver.Rig->World->UnitRepository().All()) {
@@ -267,7 +267,7 @@ PeerBytes Chunks(const std::vector<std::pair<uint8_t, PeerBytes>>& frames) {
 // The first player's hero steps right twice, then right and up twice,
 // turning as it does.
 PeerBytes MovingHero() {
-  PeerRecorder r(kPlayer, PLAYER_HEADER);
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   UnitImpl* hero = r.Real(5);
   const Geom2d::Vector steps[] = {{1.5f, 1.0f}, {2.0f, 1.0f}, {2.5f, 1.25f}, {3.0f, 1.5f}};
@@ -285,7 +285,7 @@ PeerBytes MovingHero() {
 // mode from the other hero (the first partly shielded) and an armor
 // modifier put on and taken off.
 PeerBytes ShieldAndHits() {
-  PeerRecorder r(kPlayer, PLAYER_HEADER);
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   UnitImpl* hero = r.Real(5);
   UnitImpl* attacker = r.Real(6);
@@ -313,7 +313,7 @@ PeerBytes ShieldAndHits() {
 // The player's peer casts ability 40 of hero 5 at a position, then asks
 // for the hero's respawn (a command the command queue writer records).
 PeerBytes HeroCast() {
-  PeerRecorder r(kPlayer, PLAYER_HEADER);
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   TrustedLogic& world = *r.Worlds.A->World;
   CastAction cast(ID<Common::ICastAttempt>(2), EntityId(5), 40,
@@ -335,7 +335,7 @@ std::vector<Common::TeamResult> FirstTeamWins() {
 // The God peer destroys the environment's minion, then ends the battle
 // with the first team's win.
 PeerBytes GodFinish() {
-  PeerRecorder r(kGod, GOD_HEADER);
+  PeerRecorder r(kGod, kGodHeader);
   r.Tick();
   if (IUnitImpl* minion = r.Worlds.A->World->FindUnitImpl(EntityId(8))) minion->MarkForDestroy();
   r.Tick();
@@ -347,7 +347,7 @@ PeerBytes GodFinish() {
 // The first player's peer ends the battle the same way, which no other
 // peer may take from it.
 PeerBytes PlayerFinish() {
-  PeerRecorder r(kPlayer, PLAYER_HEADER);
+  PeerRecorder r(kPlayer, kPlayerHeader);
   r.Tick();
   r.FinishInNextTick(std::nullopt, Common::BattleFinishState::Surrender);
   r.Tick(2);
@@ -357,8 +357,8 @@ PeerBytes PlayerFinish() {
 // Two senders at once: the God peer and the player's, tick by tick, the
 // hero walking while the minion is destroyed.
 PeerBytes Interleaved() {
-  PeerRecorder god(kGod, GOD_HEADER);
-  PeerRecorder player(kPlayer, PLAYER_HEADER);
+  PeerRecorder god(kGod, kGodHeader);
+  PeerRecorder player(kPlayer, kPlayerHeader);
   for (int32_t t = 0; t < 4; ++t) {
     if (t == 2) {
       if (IUnitImpl* minion = god.Worlds.A->World->FindUnitImpl(EntityId(8))) minion->MarkForDestroy();
@@ -407,7 +407,7 @@ std::vector<PeerBytes> TrustedPeerFramesSeeds() {
   // The God peer's frames under the first player's header.
   PeerBytes relabelled = seeds[3];
   for (size_t pos = 0; pos + 3 <= relabelled.size();) {
-    relabelled[pos] = PLAYER_HEADER;
+    relabelled[pos] = kPlayerHeader;
     pos += 3 + (size_t(relabelled[pos + 1]) | (size_t(relabelled[pos + 2]) << 8));
   }
   seeds.push_back(relabelled);

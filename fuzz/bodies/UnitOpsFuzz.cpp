@@ -22,7 +22,7 @@ using namespace Common;
 
 namespace {
 
-constexpr size_t MAX_OPS = 512;
+constexpr size_t kMaxOps = 512;
 constexpr int32_t kUnits = 3;
 
 // Reads the script; past its end every read gives 0.
@@ -263,7 +263,7 @@ bool RunScript(const uint8_t* data, size_t size, Testing::Trusted::TrustedWorldR
                std::vector<Unit>& units) {
   bool ok = true;
   Script script(data, size);
-  for (size_t op = 0; op < MAX_OPS && !script.AtEnd() && ok; ++op) {
+  for (size_t op = 0; op < kMaxOps && !script.AtEnd() && ok; ++op) {
     const uint8_t code = script.Byte();
     Unit& u = units[size_t(script.Byte() % kUnits)];
     Unit& other = units[size_t(script.Byte() % kUnits)];
