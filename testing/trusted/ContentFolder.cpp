@@ -113,13 +113,13 @@ ContentFolder::ContentFolder() {
   Map.mSpawnPoints.emplace();
   Map.mSpawnPoints->push_back(ContentPoint(1, "Heroes", SpawnPointType::Hero, Team::PvePlayer, -10));
   auto creeps = ContentPoint(2, "Creeps", SpawnPointType::Creep, Team::PveEnemy, 8);
-  creeps->Presets.push_back(ContentPreset(kCreep, AiBattle::CREEP_TEMPLATE, 0));
-  creeps->Presets.push_back(ContentPreset(kRangedCreep, AiBattle::RANGED_TEMPLATE, 1));
+  creeps->Presets.push_back(ContentPreset(kCreep, AiBattle::kCreepTemplate, 0));
+  creeps->Presets.push_back(ContentPreset(kRangedCreep, AiBattle::kRangedTemplate, 1));
   creeps->WayPoints.push_back(std::make_unique<WayPointData>(Geom2d::Vector(8, 0)));
   creeps->WayPoints.push_back(std::make_unique<WayPointData>(Geom2d::Vector(-10, 0)));
   Map.mSpawnPoints->push_back(std::move(creeps));
   auto boss = ContentPoint(3, "Boss", SpawnPointType::Monster, Team::PveEnemy, 12);
-  boss->Presets.push_back(ContentPreset(kBoss, AiBattle::TOWER_TEMPLATE, 0));
+  boss->Presets.push_back(ContentPreset(kBoss, AiBattle::kTowerTemplate, 0));
   Map.mSpawnPoints->push_back(std::move(boss));
   Map._lastSpawnPointId = 3;
 

@@ -28,11 +28,11 @@ namespace Testing::Trusted {
 class PveHostBattle {
  public:
   static constexpr int16_t kHeroDesc = 7;
-  static constexpr int16_t CREEP_DESC = 8;
+  static constexpr int16_t kCreepDesc = 8;
   static constexpr int32_t kHeroes = 2;
   static constexpr int32_t kCreeps = 3;
   static constexpr int32_t kHeroHealth = 600;
-  static constexpr int32_t CREEP_HEALTH = 60;
+  static constexpr int32_t kCreepHealth = 60;
   // The player's role in the asynchronous PvE topology (the first player
   // team after the environment and God).
   static inline const Shared::Battle::Common::PlayerRole kPlayer{2, 0};
@@ -52,10 +52,10 @@ class PveHostBattle {
 
     std::vector<std::unique_ptr<UnitDescriptionData>> units;
     units.push_back(Testing::Battle::Description(kHeroDesc, UnitClassType::Hero));
-    units.push_back(Testing::Battle::Description(CREEP_DESC, UnitClassType::Minion));
+    units.push_back(Testing::Battle::Description(kCreepDesc, UnitClassType::Minion));
     for (auto& unit : units) {
       const bool hero = unit->DescriptionId == kHeroDesc;
-      unit->Health = std::make_unique<IntGrowParameter>(hero ? heroHealth : CREEP_HEALTH, 0, 0);
+      unit->Health = std::make_unique<IntGrowParameter>(hero ? heroHealth : kCreepHealth, 0, 0);
       unit->SpeedBase = std::make_unique<FloatGrowParameter>(3.0f, 0.0f, 0.0f);
       auto slot = std::make_unique<AbilitySlotData>();
       slot->SlotType = AbilitySlotType::Active;
@@ -78,7 +78,7 @@ class PveHostBattle {
     Map.mSpawnPoints->push_back(Point(1, "Heroes", SpawnPointType::Hero, Team::Blue1, Geom2d::Vector(-1.5f, 0),
                                       kHeroes, kHeroDesc));
     Map.mSpawnPoints->push_back(Point(2, "Creeps", SpawnPointType::Creep, Team::Red2, Geom2d::Vector(1.5f, 0),
-                                      kCreeps, CREEP_DESC));
+                                      kCreeps, kCreepDesc));
 
     std::vector<std::unique_ptr<PlayerHero>> heroes;
     for (int32_t i = 0; i < kHeroes; ++i) {
@@ -131,7 +131,7 @@ class PveHostBattle {
       preset->UnitDescriptionID = desc;
       preset->PositionOffset = Geom2d::Vector(float(i) * 0.25f, 0);
       preset->StrategyType = StrategyType::TemplateStrategy;
-      preset->StrategyTemplateId = AiBattle::TOWER_TEMPLATE;
+      preset->StrategyTemplateId = AiBattle::kTowerTemplate;
       data->Presets.push_back(std::move(preset));
     }
     return data;
