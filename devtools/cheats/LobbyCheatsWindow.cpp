@@ -238,8 +238,8 @@ LobbyCheatsWindow* LobbyCheatsWindow::ShowAuthCheats(ReloginCallback reloginCall
   auto* open = m != nullptr ? m->OpenExclusive<LobbyCheatsWindow>(WindowList::LobbyCheatsWindow) : nullptr;
   if (open == nullptr) return nullptr;
   // The root list's "Login params" entry reads them when it is built.
-  open->mRelogin = std::move(reloginCallback);
-  open->mCreateBySave = std::move(createBySaveCallback);
+  open->_relogin = std::move(reloginCallback);
+  open->_createBySave = std::move(createBySaveCallback);
   LobbyCheatsWindow* w = Show(CheatsVariant::Auth);
   if (w != nullptr) w->SetBodyVisible(true);
   return w;

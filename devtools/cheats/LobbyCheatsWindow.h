@@ -148,8 +148,8 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   // What the shown page holds (names as drawn now) and the path header.
   std::vector<std::string> EntryNames() const;
   std::string PathText() const;
-  const ReloginCallback& reloginCallback() const { return mRelogin; }
-  const ReloginCallback& createBySaveCallback() const { return mCreateBySave; }
+  const ReloginCallback& reloginCallback() const { return _relogin; }
+  const ReloginCallback& createBySaveCallback() const { return _createBySave; }
   CheatsVariant Variant() const { return _variant; }
 
  private:
@@ -174,8 +174,8 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   std::shared_ptr<std::vector<CheatList>> _cheatsStack;
   std::string _pathStringBuilder;
   Client::Battle::View::HUDModule* _hudModule = nullptr;
-  ReloginCallback mRelogin;
-  ReloginCallback mCreateBySave;
+  ReloginCallback _relogin;
+  ReloginCallback _createBySave;
 };
 
 // The root entries of the three menus, in their places: a page provider

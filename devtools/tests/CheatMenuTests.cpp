@@ -547,12 +547,12 @@ TEST(CheatMenuWalk, PvpTestBattlesReachTheMatchMaker) {
 TEST(CheatMenuWalk, SearchEventCoopOpensTheEventsHeroSelectionAndReachesTheCoopMatchMaker) {
   namespace Yal = Shared::CommonData::Yal;
   namespace MetaCommon = Shared::Meta::Common;
-  constexpr int16_t COOP_EVENT = 377;
+  constexpr int16_t kCoopEvent = 377;
   Testing::LogCapture log;
   MetaRig meta;
   {
     auto container = Testing::App::HeroTables::Container();
-    auto description = MetaTesting::Described<Yal::CoopGameEventDescription>(COOP_EVENT);
+    auto description = MetaTesting::Described<Yal::CoopGameEventDescription>(kCoopEvent);
     description->DataId = 600;
     auto data = std::make_unique<Yal::CoopGameEventDescriptionData>();
     data->Id = 600;
@@ -579,10 +579,10 @@ TEST(CheatMenuWalk, SearchEventCoopOpensTheEventsHeroSelectionAndReachesTheCoopM
   maps[0] = MetaCommon::CoopGameEventClientItem::Map{1, MetaCommon::CoopGameEventClientItem::Map::MapState::Current,
                                                      std::nullopt};
   items.push_back(ItemUpdateContainer::Add(std::make_unique<MetaCommon::CoopGameEventClientItem>(
-      ItemID(830), COOP_EVENT, true, 1, std::nullopt, std::vector<int16_t>{}, false,
+      ItemID(830), kCoopEvent, true, 1, std::nullopt, std::vector<int16_t>{}, false,
       std::make_unique<Shared::CommonData::Yal::Price>(), std::move(maps))));
   meta.Inventory().OnItemsUpdated(items);
-  ASSERT_NE(meta.Inventory().TryGetFirstItem(COOP_EVENT), nullptr);
+  ASSERT_NE(meta.Inventory().TryGetFirstItem(kCoopEvent), nullptr);
 
   LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
   ASSERT_NE(w, nullptr);

@@ -35,7 +35,7 @@ using Testing::Ui::UiRig;
 namespace {
 
 constexpr const char* kStart = "StoryMissions.StartStoryMission";
-constexpr const char* COMPLETE = "StoryMissions.CompleteStoryMission";
+constexpr const char* kComplete = "StoryMissions.CompleteStoryMission";
 
 class StoryCompletion : public ::testing::Test {
  protected:
@@ -104,11 +104,11 @@ TEST_F(StoryCompletion, StartsAndReportsEachMissionOnce) {
   ServerCheats::CompleteStoryMissionsModel::Create()->Start();
   ASSERT_TRUE(RunUntilAlert());
   EXPECT_EQ(Count(kStart), 6u);
-  EXPECT_EQ(Count(COMPLETE), 6u);
+  EXPECT_EQ(Count(kComplete), 6u);
   // One request at a time: each start is followed by its report.
   std::vector<std::string> names;
   for (const auto& [name, bytes] : server.Requests()) {
-    if (name == kStart || name == COMPLETE) names.push_back(name == kStart ? "s" : "c");
+    if (name == kStart || name == kComplete) names.push_back(name == kStart ? "s" : "c");
   }
   EXPECT_EQ(names, (std::vector<std::string>{"s", "c", "s", "c", "s", "c", "s", "c", "s", "c", "s", "c"}));
   ui->Run(1.2f);
@@ -136,7 +136,7 @@ TEST_F(StoryCompletion, FailedMissionsAreTriedInLaterPasses) {
     model.reset();
     ASSERT_TRUE(RunUntilAlert());
     EXPECT_EQ(Count(kStart) - before, c.starts);
-    EXPECT_EQ(Count(COMPLETE), 0u);
+    EXPECT_EQ(Count(kComplete), 0u);
     before = Count(kStart);
   }
 }
