@@ -6,14 +6,14 @@ namespace Platform::Engine {
 
 namespace {
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr double RAD_TO_DEG = 180.0 / 3.14159265358979323846;
+constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
 }  // namespace
 
 float Vector3::Angle(Vector3 from, Vector3 to) {
   const double denom = static_cast<double>(from.Magnitude()) * static_cast<double>(to.Magnitude());
   if (denom < 1e-15) return 0.0f;
   const double c = std::clamp(static_cast<double>(Dot(from, to)) / denom, -1.0, 1.0);
-  return static_cast<float>(std::acos(c) * RAD_TO_DEG);
+  return static_cast<float>(std::acos(c) * kRadToDeg);
 }
 
 float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {

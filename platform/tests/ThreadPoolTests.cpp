@@ -22,7 +22,7 @@ using namespace Platform::Threading;
 namespace {
 
 constexpr std::chrono::seconds kDeadline{30};
-constexpr int32_t HOUR_MS = 3600 * 1000;
+constexpr int32_t kHourMs = 3600 * 1000;
 
 // What the callbacks did, with a wait up to the deadline.
 class Calls {
@@ -165,12 +165,12 @@ TEST(ThreadPoolTest, OutcomesOfOneRegistration) {
     bool unregistered;
   };
   const Case cases[] = {
-      {"signal ends the wait", false, HOUR_MS, 's', "w:signal", false},
+      {"signal ends the wait", false, kHourMs, 's', "w:signal", false},
       {"signal ends an unlimited wait", false, -1, 's', "w:signal", false},
-      {"already signalled: at once", true, HOUR_MS, '-', "w:signal", false},
+      {"already signalled: at once", true, kHourMs, '-', "w:signal", false},
       {"time-out 0 is a test", false, 0, '-', "w:timeout", false},
       {"short time-out passes", false, 1, '-', "w:timeout", false},
-      {"cancelled: never runs, signal kept", false, HOUR_MS, 'u', "", true},
+      {"cancelled: never runs, signal kept", false, kHourMs, 'u', "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +203,7 @@ TEST(ThreadPoolTest, RegisteredWaitsAreServedInOrderOnePerSignal) {
   Calls calls;
   AutoResetEvent event;
   ThreadPool pool(2, "TestPool");
-  pool.RegisterWaitForSingleObject(event, Recorder(calls, "a"), HOUR_MS);
+  pool.RegisterWaitForSingleObject(event, Recorder(calls, "a"), kHourMs);
   pool.RegisterWaitForSingleObject(event, Recorder(calls, "b"), -1);
   EXPECT_EQ(pool.ArmedWaits(), 2);
   event.Set();
@@ -222,7 +222,7 @@ TEST(ThreadPoolTest, ClosingAnEventCancelsItsWaits) {
   {
     ThreadPool pool(2, "TestPool");
     AutoResetEvent event;
-    const RegisteredWait wait = pool.RegisterWaitForSingleObject(event, Recorder(calls, "w"), HOUR_MS);
+    const RegisteredWait wait = pool.RegisterWaitForSingleObject(event, Recorder(calls, "w"), kHourMs);
     event.Close();
     EXPECT_EQ(pool.ArmedWaits(), 0);
     EXPECT_FALSE(RegisteredWait(wait).Unregister());
@@ -246,7 +246,7 @@ TEST(ThreadPoolTest, DestroyingThePoolFiresArmedWaitsAndRefusesNewWork) {
           refused = !pool.QueueUserWorkItem([&] { calls.Add("late work"); });
           waitRefused = !pool.RegisterWaitForSingleObject(event, Recorder(calls, "late"), 1).IsValid();
         },
-        HOUR_MS);
+        kHourMs);
   }
   EXPECT_EQ(calls.Get(), std::vector<std::string>{"timeout"});
   EXPECT_TRUE(refused);
@@ -271,7 +271,7 @@ TEST(ThreadPoolTest, ManyShortLivedWaitsWithLongTimeOuts) {
           fired.fetch_add(1);
           done.notify_all();
         },
-        HOUR_MS);
+        kHourMs);
     event.Set();
   }
   std::unique_lock<std::mutex> guard(lock);
@@ -280,23 +280,23 @@ TEST(ThreadPoolTest, ManyShortLivedWaitsWithLongTimeOuts) {
 }
 
 TEST(ThreadPoolTest, ConcurrentSignalsCancelsAndTimeOutsEndEachWaitOnce) {
-  constexpr int WAITS = 400;
-  std::vector<std::atomic<int>> ends(WAITS);
+  constexpr int kWaits = 400;
+  std::vector<std::atomic<int>> ends(kWaits);
   std::atomic<int> cancelled{0};
   std::vector<std::unique_ptr<AutoResetEvent>> events;
   for (int i = 0; i < 4; ++i) events.push_back(std::make_unique<AutoResetEvent>());
   {
     ThreadPool pool(3, "TestPool");
     std::vector<RegisteredWait> waits;
-    for (int i = 0; i < WAITS; ++i) {
+    for (int i = 0; i < kWaits; ++i) {
       waits.push_back(pool.RegisterWaitForSingleObject(
           *events[size_t(i % 4)], [&ends, i](bool) { ends[size_t(i)].fetch_add(1); }, 1 + i % 3));
     }
     std::thread signaller([&] {
-      for (int i = 0; i < WAITS; ++i) events[size_t(i % 4)]->Set();
+      for (int i = 0; i < kWaits; ++i) events[size_t(i % 4)]->Set();
     });
     std::thread canceller([&] {
-      for (int i = 0; i < WAITS; i += 3) cancelled += RegisteredWait(waits[size_t(i)]).Unregister() ? 1 : 0;
+      for (int i = 0; i < kWaits; i += 3) cancelled += RegisteredWait(waits[size_t(i)]).Unregister() ? 1 : 0;
     });
     signaller.join();
     canceller.join();
@@ -306,7 +306,7 @@ TEST(ThreadPoolTest, ConcurrentSignalsCancelsAndTimeOutsEndEachWaitOnce) {
     ASSERT_LE(e.load(), 1);
     total += e.load();
   }
-  EXPECT_EQ(total + cancelled.load(), WAITS);
+  EXPECT_EQ(total + cancelled.load(), kWaits);
 }
 
 TEST(ThreadPoolTest, DefaultPoolExists) {

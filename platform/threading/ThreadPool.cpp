@@ -25,8 +25,8 @@ int64_t SteadyNowNs() {
       .count();
 }
 
-constexpr size_t TIMER_BATCH = 32;
-constexpr size_t MIN_STALE_TO_COMPACT = 64;
+constexpr size_t kTimerBatch = 32;
+constexpr size_t kMinStaleToCompact = 64;
 
 }  // namespace
 
@@ -257,10 +257,10 @@ int32_t ThreadPool::ArmedWaits() const {
 }
 
 void ThreadPool::TimerLoop() {
-  Timer batch[TIMER_BATCH];
+  Timer batch[kTimerBatch];
   std::unique_lock<std::mutex> lock(mLock);
   while (!mTimerStop) {
-    if (mStaleTimers >= MIN_STALE_TO_COMPACT && mStaleTimers * 2 > mTimers.size()) {
+    if (mStaleTimers >= kMinStaleToCompact && mStaleTimers * 2 > mTimers.size()) {
       lock.unlock();
       CompactTimers();
       lock.lock();
@@ -277,7 +277,7 @@ void ThreadPool::TimerLoop() {
       continue;
     }
     size_t n = 0;
-    while (n < TIMER_BATCH && !mTimers.empty() && mTimers.front().Deadline <= now) {
+    while (n < kTimerBatch && !mTimers.empty() && mTimers.front().Deadline <= now) {
       std::pop_heap(mTimers.begin(), mTimers.end(), &ThreadPool::Later);
       batch[n++] = mTimers.back();
       mTimers.pop_back();
