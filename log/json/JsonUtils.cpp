@@ -142,15 +142,15 @@ struct ReadFormat {
   FormatPiece mPieces[MaxPieces];
   char mText[MaxText];
 };
-constexpr size_t READ_FORMATS = 8;
-constinit thread_local ReadFormat tReadFormats[READ_FORMATS]{};
+constexpr size_t kReadFormats = 8;
+constinit thread_local ReadFormat tReadFormats[kReadFormats]{};
 
 // The thread's reading of `format` with `argCount` arguments; null when it
 // does not fit an entry (a long text, many pieces).
 const ReadFormat* ReadFormatOf(std::string_view format, size_t argCount) {
   if (format.data() == nullptr || format.size() > ReadFormat::MaxText || argCount > UINT32_MAX) return nullptr;
   const auto address = reinterpret_cast<uintptr_t>(format.data());
-  ReadFormat& entry = tReadFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % READ_FORMATS];
+  ReadFormat& entry = tReadFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % kReadFormats];
   if (entry.mData == format.data() && entry.mSize == format.size() && entry.mArgCount == argCount &&
       std::memcmp(entry.mText, format.data(), format.size()) == 0) {
     return &entry;

@@ -25,7 +25,7 @@ using SinkTest::ManualRunner;
 
 namespace {
 
-const DateTime NOON = DateTime(2021, 3, 4, 12, 0, 0, 0, DateTimeKind::Utc);
+const DateTime kNoon = DateTime(2021, 3, 4, 12, 0, 0, 0, DateTimeKind::Utc);
 
 // A consumer with a manual runner, a pool of its own and a context that
 // holds its reference; the server is a loopback listener the test owns.
@@ -39,7 +39,7 @@ struct StashFixture {
     context.AddConsumer(consumer, false);
   }
   void Write(std::string_view text) {
-    context.Message(SinkTest::BuildMessage(Log::Severity::INFO, text, NOON), Log::Severity::INFO);
+    context.Message(SinkTest::BuildMessage(Log::Severity::INFO, text, kNoon), Log::Severity::INFO);
   }
   std::unique_ptr<TcpStream> Accept() { return listener.AcceptTcpClient(10000); }
   // The context lets go of the consumer; its connection ends at the next
@@ -229,7 +229,7 @@ TEST(LogStashTcpConsumerTests, ThreadedConnectionDeliversFromManyThreads) {
     writers.emplace_back([consumer, t] {
       for (int i = 0; i < kMessages; ++i) {
         JsonFactory::IJsonObject* m = SinkTest::BuildMessage(
-            Log::Severity::INFO, "w" + std::to_string(t) + " m" + std::to_string(i), NOON);
+            Log::Severity::INFO, "w" + std::to_string(t) + " m" + std::to_string(i), kNoon);
         consumer->Message(Shared::Log::MessageData(m, Log::Severity::INFO));
         m->Free();
       }
