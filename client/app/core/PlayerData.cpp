@@ -30,10 +30,10 @@ Sources& TheSources() {
   return sources;
 }
 
-constexpr size_t DEVICE_ID_LENGTH = 32;
+constexpr size_t kDeviceIdLength = 32;
 
 bool IsDeviceId(const std::string& text) {
-  if (text.size() != DEVICE_ID_LENGTH) return false;
+  if (text.size() != kDeviceIdLength) return false;
   for (char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
@@ -44,9 +44,9 @@ std::string NewDeviceId() {
   std::random_device entropy;
   std::string id;
   static const char* const kHex = "0123456789abcdef";
-  while (id.size() < DEVICE_ID_LENGTH) {
+  while (id.size() < kDeviceIdLength) {
     const uint32_t word = entropy();
-    for (int shift = 0; shift < 32 && id.size() < DEVICE_ID_LENGTH; shift += 4) id += kHex[(word >> shift) & 15u];
+    for (int shift = 0; shift < 32 && id.size() < kDeviceIdLength; shift += 4) id += kHex[(word >> shift) & 15u];
   }
   return id;
 }

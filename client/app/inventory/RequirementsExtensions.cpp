@@ -179,7 +179,7 @@ std::string ItemVariantName(const Inventory::Item* item) {
         Fill(Localize("window/hero_class_requirement_text"), {name}));
 }
 
-// `keyStem` + "mHeader" and "_text".
+// `keyStem` + "_header" and "_text".
 [[gnu::cold, gnu::noinline]] void ShowItemValueAlert(const std::string& keyStem, const Inventory::Item* item,
                                                      int32_t required, std::optional<int32_t> current) {
   const std::string name = ItemVariantName(item);

@@ -289,7 +289,7 @@ void CoreLoopStateMachine::OnMetaDisconnect(Reason reason, const std::string& de
   Client::Core::Director::Instance().GlobalScheduler().Schedule(
       Client::Core::ScheduleAction::Of(this, "OnMetaDisconnect2#" + std::to_string(serial),
                                        [this, reason, desc] { OnMetaDisconnect2(reason, desc); }),
-      DISCONNECT_DELAY);
+      kDisconnectDelay);
 }
 
 void CoreLoopStateMachine::OnMetaDisconnect2(Reason reason, const std::string& desc) {
@@ -302,7 +302,7 @@ void CoreLoopStateMachine::OnMetaDisconnect2(Reason reason, const std::string& d
   LoopWindows().DestroyTutorial();
   if (!handled) return;
   if (GameTime() - _lastUnpauseTime < _unpauseAutoReconnectDelay) {
-    _lastUnpauseTime = LOWEST_TIME;
+    _lastUnpauseTime = kLowestTime;
     Reconnect();
   } else {
     ShowDisconnectMessage(reason, desc);

@@ -36,7 +36,7 @@ using Ext = ItemWithCountNanoPoolObjectExtensions;
 using Totals = Shared::HashDictionary<int16_t, float>;
 
 constexpr int16_t kPower = 1;
-constexpr int16_t HEALTH = 2;
+constexpr int16_t kHealth = 2;
 constexpr int16_t kAttack = 3;
 constexpr int16_t kAbility = 4;
 constexpr int16_t kArmor = 5;
@@ -107,7 +107,7 @@ TEST_F(HeroParameters, TableSumsTakeTheRolledRowsAndSumLevelsUpToTheRowsEnd) {
       {"EmptyRowsTakeRowZeroEverywhere", 50, kArmor, 1, {}, false, 22},
       // {1}: 111 (health) in table 0, table 1 falls back to 112 (armor).
       {"ShortRowsTakeRowZeroForTheRest", 50, kPower, 2, {1}, false, 0},
-      {"ShortRowsStillSumTheChosenRow", 50, HEALTH, 2, {1}, false, 44},
+      {"ShortRowsStillSumTheChosenRow", 50, kHealth, 2, {1}, false, 44},
       // {1, 1}: 113 gives power 7, whatever the level.
       {"ARowOfAnotherParameterAddsNothing", 50, kPower, 4, {1, 1}, false, 7},
       // {0, 1}: 110 at level 0 (30) and 113 (7) both add to power.
@@ -130,7 +130,7 @@ TEST_F(HeroParameters, AccumulatedSumsAddToTheEntriesOfEveryParameter) {
   RpgParamExtensions::AccumulateRpgParams(TableSet(50), totals, 1, &rows);
   EXPECT_EQ(totals.Count(), 3);
   EXPECT_EQ(*totals.TryGet(kPower), 107);
-  EXPECT_EQ(*totals.TryGet(HEALTH), 44);
+  EXPECT_EQ(*totals.TryGet(kHealth), 44);
   EXPECT_EQ(*totals.TryGet(HeroTables::kOrderParameter), 1);
 
   Totals defaults;
@@ -175,7 +175,7 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
       // 1 + the rune's row 121 (0.25): 330.
       {"LinkedParameterMultipliesTheTotal",
        [&](auto& p) { p.ChangeEquipment(Piece(HeroTables::kWeapon, 2, &bothSecond, {0}, &runeSecond), 1); },
-       HEALTH, 330.0f},
+       kHealth, 330.0f},
       // Armor: skin 1 + weapon row 112 at level 1 (22) + a grade-1 rune (row
       // 130: 40) = 63, capped at 50.
       {"CapHoldsTheTotal",
@@ -231,7 +231,7 @@ TEST_F(HeroParameters, RunesCountOnlyFilledSlotsAndIndexThem) {
   EXPECT_EQ(provider->GetRuneRpgParameter(kPower, 0, 1), 0.0f);
   EXPECT_EQ(provider->GetRunesCount(1), 0) << "no second piece";
   EXPECT_EQ(provider->GetEquipmentRpgParameter(kPower, 1), 0.0f);
-  EXPECT_EQ(provider->GetAdditionalRpgParameter(HEALTH), 10);
+  EXPECT_EQ(provider->GetAdditionalRpgParameter(kHealth), 10);
   EXPECT_EQ(provider->GetAdditionalRpgParameter(kPower), -1);
   EXPECT_EQ(provider->CropValue(kArmor, 70), 50);
   EXPECT_EQ(provider->CropValue(kPower, 1e9f), 1e9f) << "no cap";

@@ -33,7 +33,7 @@ using Batch = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
 // Every parameter of the tables, the linked, capped and order-sensitive
 // ones among them, and one no table has.
-const std::vector<int16_t> PARAMETERS = {1, 2, 3, 4, 5, 7, 9, 10, 12, 99};
+const std::vector<int16_t> kParameters = {1, 2, 3, 4, 5, 7, 9, 10, 12, 99};
 
 struct RuneRecipe {
   int32_t id;
@@ -140,7 +140,7 @@ TEST_F(HeroPowerTotalsTest, EveryTotalIsTheProvidersToTheBit) {
     batch.push_back(Hero(1, layout.grade, layout.level, worn, layout.skin ? std::optional<int32_t>(90) : std::nullopt));
     Apply(std::move(batch));
     HeroPowerTotals totals;
-    for (const int16_t p : PARAMETERS) {
+    for (const int16_t p : kParameters) {
       const float flat = totals.Total(HeroOf(1), Inv(), p, 10);
       const float provider = HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroOf(1), p);
       EXPECT_EQ(std::bit_cast<uint32_t>(flat), std::bit_cast<uint32_t>(provider)) << "parameter " << p;
