@@ -14,9 +14,9 @@ using namespace Services::Notifications;
 using Platform::Sdk::HalvoNotificationManager;
 
 constexpr int64_t kHour = 3600;
-constexpr int64_t DAY = 86400;
+constexpr int64_t kDay = 86400;
 // 2024-03-04 00:00 UTC.
-constexpr int64_t MIDNIGHT = 1709510400;
+constexpr int64_t kMidnight = 1709510400;
 
 // A clock at a fixed moment in a zone of fixed offset.
 class FixedClock final : public IPushClock {
@@ -29,7 +29,7 @@ class FixedClock final : public IPushClock {
 };
 
 // Local wall time `hours` after local midnight of the test day, as Unix time.
-int64_t At(double hours, int32_t offset = 0) { return MIDNIGHT + int64_t(hours * 3600) - offset; }
+int64_t At(double hours, int32_t offset = 0) { return kMidnight + int64_t(hours * 3600) - offset; }
 
 class Sources final : public ILocalPushSources {
  public:
@@ -129,7 +129,7 @@ TEST_F(LocalPushReschedule, GameRemindersFromTheInventoryFacts) {
   containers.PackNextCollectTimes = {{0, 5000 + 4 * kHour}, {1, std::nullopt}, {4, 4000}};
   f.Buildings = {grading, idle, containers};
   f.ArenaBuilding = LocalPushFacts::Arena{true, 5000 + kHour, 3, 5, 3600};
-  f.GameEventEndTimes = {5000 + 2 * DAY, 5000 + 12 * kHour, std::nullopt};
+  f.GameEventEndTimes = {5000 + 2 * kDay, 5000 + 12 * kHour, std::nullopt};
   f.AccountItem = LocalPushFacts::Account{3, 5, 90};
   f.CraftBuilding = LocalPushFacts::Craft{false, 5000 + kHour};  // not purchased
   Testing::LogCapture log;
