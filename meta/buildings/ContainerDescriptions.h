@@ -99,20 +99,20 @@ class ContainersPackDescription final : public DescriptionBase {
   ContainersPackDescription(int32_t freeItemInterval, std::optional<int16_t> freeItemId,
                             std::optional<int16_t> oneStoreItem, std::optional<int16_t> manyStoreItem,
                             std::vector<int16_t> groupedContainers)
-      : mFreeItemInterval(freeItemInterval),
-        mFreeItemId(freeItemId),
+      : _freeItemInterval(freeItemInterval),
+        _freeItemId(freeItemId),
         _oneStoreItem(oneStoreItem),
         _manyStoreItem(manyStoreItem),
         _groupedContainers(std::move(groupedContainers)) {}
 
   std::string _name;
   std::string _icon;
-  bool mShowDescription = false;
+  bool _showDescription = false;
   // A free container is ready as soon as the pack is available.
-  bool mFreeItemAvailableOnStart = false;
+  bool _freeItemAvailableOnStart = false;
   // Carried for the server, which applies it.
-  int32_t mFreeItemInterval = 0;
-  std::optional<int16_t> mFreeItemId;
+  int32_t _freeItemInterval = 0;
+  std::optional<int16_t> _freeItemId;
   // The store items that sell one container of the pack, and many.
   std::optional<int16_t> _oneStoreItem;
   std::optional<int16_t> _manyStoreItem;
@@ -120,26 +120,26 @@ class ContainersPackDescription final : public DescriptionBase {
   std::vector<int16_t> _groupedContainers;
   std::vector<int16_t> _fakeDropItems;
   // Carried for the server, which applies it.
-  uint8_t mMultiplyDropPercents = 0;
+  uint8_t _multiplyDropPercents = 0;
   // On the wire only under ShowDescription.
   std::string _description;
 
   const std::string& Name() const { return _name; }
   const std::string& Icon() const { return _icon; }
-  bool ShowDescription() const { return mShowDescription; }
+  bool ShowDescription() const { return _showDescription; }
   // The text only when ShowDescription is set.
   std::optional<std::string> Description() const {
-    if (!mShowDescription) return std::nullopt;
+    if (!_showDescription) return std::nullopt;
     return _description;
   }
-  bool FreeItemAvailableOnStart() const { return mFreeItemAvailableOnStart; }
-  int32_t FreeItemInterval() const { return mFreeItemInterval; }
-  std::optional<int16_t> FreeItemId() const { return mFreeItemId; }
+  bool FreeItemAvailableOnStart() const { return _freeItemAvailableOnStart; }
+  int32_t FreeItemInterval() const { return _freeItemInterval; }
+  std::optional<int16_t> FreeItemId() const { return _freeItemId; }
   std::optional<int16_t> OneStoreItem() const { return _oneStoreItem; }
   std::optional<int16_t> ManyStoreItem() const { return _manyStoreItem; }
   const std::vector<int16_t>& GroupedContainers() const { return _groupedContainers; }
   const std::vector<int16_t>& FakeDropItems() const { return _fakeDropItems; }
-  uint8_t MultiplyDropPercents() const { return mMultiplyDropPercents; }
+  uint8_t MultiplyDropPercents() const { return _multiplyDropPercents; }
 
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };

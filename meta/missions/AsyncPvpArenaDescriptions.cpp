@@ -56,9 +56,9 @@ bool Arena::LeagueDescription::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(Description);
   dst.Add(Icon);
   dst.Add(EnableByDefault);
-  if (!dst.Add(mWeakEnemy)) return false;
-  if (!dst.Add(mMiddleEnemy)) return false;
-  return dst.Add(mStrongEnemy);
+  if (!dst.Add(_weakEnemy)) return false;
+  if (!dst.Add(_middleEnemy)) return false;
+  return dst.Add(_strongEnemy);
 }
 
 bool Arena::TicketBuyDescription::Serialize(Serializer::IBinarySerializer& dst) {
@@ -76,17 +76,17 @@ bool Arena::BotDescription::HeroDescription::EquipDescription::Rune::Serialize(S
 }
 
 bool Arena::BotDescription::HeroDescription::EquipDescription::Serialize(Serializer::IBinarySerializer& dst) {
-  dst.Add(mItemDescId);
+  dst.Add(_itemDescId);
   dst.Add(_level);
-  dst.Add(mGrade);
+  dst.Add(_grade);
   return dst.Add(Runes);
 }
 
 bool Arena::BotDescription::HeroDescription::Serialize(Serializer::IBinarySerializer& dst) {
-  dst.Add(mHeroDescId);
+  dst.Add(_heroDescId);
   dst.Add(_level);
   if (!dst.Add(Equipments)) return false;
-  dst.Add(mGrade);
+  dst.Add(_grade);
   AddNullable(dst, SkinId);
   return true;
 }

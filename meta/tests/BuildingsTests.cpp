@@ -394,10 +394,10 @@ std::unique_ptr<ContainersPackDescription> Pack(bool showDescription, std::strin
   pack->Id = 1;
   pack->_name = "packs/premium";
   pack->_icon = "pack_icon";
-  pack->mShowDescription = showDescription;
+  pack->_showDescription = showDescription;
   pack->_description = std::move(description);
   pack->_fakeDropItems = {1, 4};
-  pack->mMultiplyDropPercents = 150;
+  pack->_multiplyDropPercents = 150;
   return pack;
 }
 

@@ -315,7 +315,7 @@ Shared::ArvMeta::HeroFragsMap OneKill() {
   map.Add(3, std::move(data));
   return map;
 }
-constexpr const char* ONE_KILL = "02 03 00 02 02 09 00 02 01 00 00 00";
+constexpr const char* kOneKill = "02 03 00 02 02 09 00 02 01 00 00 00";
 
 // The rest of the co-op and Halloween models, nested models included.
 std::vector<WireCase> CoopAndHalloweenWireCases() {
@@ -347,7 +347,7 @@ std::vector<WireCase> CoopAndHalloweenWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"00", "05 00 00 00", "07 00 00 00", ONE_KILL})},
+       Fields({"00", "05 00 00 00", "07 00 00 00", kOneKill})},
       {"completed co-op battle answer Ok with item 5 twice",
        [] {
          auto answer = std::make_unique<CompleteCoopBattleRequest::Response>();
@@ -398,7 +398,7 @@ std::vector<WireCase> CoopAndHalloweenWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"01", ONE_KILL})},
+       Fields({"01", kOneKill})},
       {"Halloween mission answer not started, no drop",
        [] {
          auto answer = std::make_unique<HalloweenCompleteMissionRequest::Response>();
@@ -578,7 +578,7 @@ std::unique_ptr<AggregatorMissionsLeaderBoardClientEntry> BoardEntry() {
   entry->BattlePassLevel = 4;
   return entry;
 }
-constexpr const char* BOARD_ENTRY = "07 00 00 00 00 00 00 00 02 70 00 02 00 00 00 1E 00 00 00 01 04 00 00 00";
+constexpr const char* kBoardEntry = "07 00 00 00 00 00 00 00 02 70 00 02 00 00 00 1E 00 00 00 01 04 00 00 00";
 
 // The rest of the quest, game event, battle pass, daily, story, tower,
 // aggregator and arena models, nested models included.
@@ -741,7 +741,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"01", ONE_KILL})},
+       Fields({"01", kOneKill})},
       {"daily completed answer Ok with item 5 twice",
        [] {
          auto answer = std::make_unique<Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest::Response>();
@@ -802,7 +802,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"00", ONE_KILL})},
+       Fields({"00", kOneKill})},
       {"completed tower answer Ok with item 5 twice",
        [] {
          auto answer = std::make_unique<CompleteTowerMissionRequest::Response>();
@@ -875,7 +875,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
                IndexOf(typeid(RewardBarClientComponent)), "01", IndexOf(typeid(BattlePassClientComponent)), "02 00 00 00 00",
                "00", "64 00 00 00", "C8 00 00 00", "02 00 00 00 40", "03 00 00 00", "01", "00", "05 00 00 00",
                "06 00 00 00", kBuilding})},
-      {"aggregator board entry", [] { return BoardEntry(); }, BOARD_ENTRY},
+      {"aggregator board entry", [] { return BoardEntry(); }, kBoardEntry},
       {"aggregator season board query of building 7",
        [] {
          auto query = std::make_unique<AggregatorMissionsGetLeaderBoardRequest>();
@@ -895,7 +895,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          return answer;
        },
        Fields({"00", "02", IndexOf(typeid(AggregatorMissionsLeaderBoardClientRange)), "02",
-               IndexOf(typeid(AggregatorMissionsLeaderBoardClientEntry)), BOARD_ENTRY, "02 00 00 00", "05 00 00 00",
+               IndexOf(typeid(AggregatorMissionsLeaderBoardClientEntry)), kBoardEntry, "02 00 00 00", "05 00 00 00",
                "64 00 00 00"})},
       {"aggregator mission won with 2 stars at half health by hero 3 after one kill",
        [] {
@@ -909,7 +909,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"02", "00 00 00 3F", "64 00 00 00", "14 00 00 00", "3C 00 00 00", "01", ONE_KILL})},
+       Fields({"02", "00 00 00 3F", "64 00 00 00", "14 00 00 00", "3C 00 00 00", "01", kOneKill})},
       {"aggregator mission answer rerolled: the code, the drop, then stars and points",
        [] {
          auto answer = std::make_unique<CompleteAggregatorMissionRequest::Response>();
@@ -1022,7 +1022,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          finish->HeroFrags = OneKill();
          return finish;
        },
-       Fields({"07 00 00 00", "01", ONE_KILL})},
+       Fields({"07 00 00 00", "01", kOneKill})},
       {"arena battle answer: 35 points, item 5 twice, actual results",
        [] {
          auto answer = std::make_unique<Arena::FinishAsyncPvpArenaBattleRequest::Response>();
