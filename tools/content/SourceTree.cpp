@@ -19,7 +19,7 @@ namespace Tools::Content {
 
 namespace {
 
-constexpr int32_t MAX_SOURCE_DEPTH = 128;
+constexpr int32_t kMaxSourceDepth = 128;
 
 // Line numbers (from 1) of byte offsets of one text.
 class LineIndex {
@@ -82,10 +82,10 @@ std::string CheckValue(std::string_view tag, const std::string& text) {
     return "a file value is pairs of hexadecimal digits";
   }
   if (tag == "bool") {
-    static const char* const WORDS[] = {"true", "false", "1", "0", "on", "off", "enable", "disable"};
+    static const char* const kWords[] = {"true", "false", "1", "0", "on", "off", "enable", "disable"};
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (std::any_of(std::begin(WORDS), std::end(WORDS), [&](const char* w) { return lower == w; })) return {};
+    if (std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return lower == w; })) return {};
     return "'" + text + "' is no bool";
   }
   bool fits = true;
@@ -107,7 +107,7 @@ void Walk(const pugi::xml_node& element, SourceNode& out, const LineIndex& lines
   out.line = lines.LineOf(element.offset_debug());
   if (const pugi::xml_attribute name = element.attribute("name")) out.name = name.value();
   const std::string record = out.name ? *out.name : out.tag;
-  if (depth > MAX_SOURCE_DEPTH) throw ContentError(file, out.line, record, "folders nest too deep");
+  if (depth > kMaxSourceDepth) throw ContentError(file, out.line, record, "folders nest too deep");
   if (out.tag == "folder") {
     if (const pugi::xml_attribute value = element.attribute("value")) out.value = value.value();
     for (const pugi::xml_node& child : element.children()) {

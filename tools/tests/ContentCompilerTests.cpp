@@ -584,33 +584,33 @@ TEST(ContentCompiler, LegalValuesThatAreSurelyASlipWarnAndCompile) {
 // Formulas the battle would play as something else: each is folded by the
 // runtime's own compiler and refused where it stands, with the exact reason.
 TEST(ContentCompiler, FormulasThatDoNotFoldToACompleteFiniteProgramAreRefused) {
-  const char* const WAS = "0 - caster.AttackDamage * 0.5";
+  const char* const kWas = "0 - caster.AttackDamage * 0.5";
   const Fault faults[] = {
-      {"a division by zero beside an addition", "Algorithms.xml", WAS, "caster.AttackDamage / 0 + 1", "ShieldBash",
+      {"a division by zero beside an addition", "Algorithms.xml", kWas, "caster.AttackDamage / 0 + 1", "ShieldBash",
        "formula 'caster.AttackDamage / 0 + 1': it divides by the constant 0"},
-      {"a division by zero beside a subtraction", "Algorithms.xml", WAS, "caster.AttackDamage / 0 - 1", "ShieldBash",
+      {"a division by zero beside a subtraction", "Algorithms.xml", kWas, "caster.AttackDamage / 0 - 1", "ShieldBash",
        "formula 'caster.AttackDamage / 0 - 1': it divides by the constant 0"},
-      {"a division by a negative zero", "Algorithms.xml", WAS, "caster.AttackDamage / -0", "ShieldBash",
+      {"a division by a negative zero", "Algorithms.xml", kWas, "caster.AttackDamage / -0", "ShieldBash",
        "formula 'caster.AttackDamage / -0': it divides by the constant 0"},
-      {"a division by a constant part that is zero", "Algorithms.xml", WAS, "caster.AttackDamage / (2 - 2) * 3",
+      {"a division by a constant part that is zero", "Algorithms.xml", kWas, "caster.AttackDamage / (2 - 2) * 3",
        "ShieldBash", "formula 'caster.AttackDamage / (2 - 2) * 3': it divides by the constant 0"},
-      {"a remainder of a constant zero", "Algorithms.xml", WAS, "caster.AttackDamage % (1 - 1)", "ShieldBash",
+      {"a remainder of a constant zero", "Algorithms.xml", kWas, "caster.AttackDamage % (1 - 1)", "ShieldBash",
        "formula 'caster.AttackDamage % (1 - 1)': it divides by the constant 0"},
-      {"a constant part beyond a double", "Algorithms.xml", WAS, "0 - caster.AttackDamage * exp(1000)", "ShieldBash",
+      {"a constant part beyond a double", "Algorithms.xml", kWas, "0 - caster.AttackDamage * exp(1000)", "ShieldBash",
        "formula '0 - caster.AttackDamage * exp(1000)': a part made of constants comes to Infinity, no finite number"},
-      {"a constant part that is no number", "Algorithms.xml", WAS, "0 - caster.AttackDamage * sqrt(0 - 1)",
+      {"a constant part that is no number", "Algorithms.xml", kWas, "0 - caster.AttackDamage * sqrt(0 - 1)",
        "ShieldBash", "formula '0 - caster.AttackDamage * sqrt(0 - 1)': a part made of constants comes to NaN, no finite "
                      "number"},
-      {"a number that is none", "Algorithms.xml", WAS, "0 - caster.AttackDamage * nan", "ShieldBash",
+      {"a number that is none", "Algorithms.xml", kWas, "0 - caster.AttackDamage * nan", "ShieldBash",
        "formula '0 - caster.AttackDamage * nan': it holds NaN, no finite number"},
-      {"a trailing operator", "Algorithms.xml", WAS, "0 - caster.AttackDamage *", "ShieldBash",
+      {"a trailing operator", "Algorithms.xml", kWas, "0 - caster.AttackDamage *", "ShieldBash",
        "formula '0 - caster.AttackDamage *': an operator or function lacks an operand: it does not compile to a "
        "complete program"},
-      {"a random bound beyond 32 bits", "Algorithms.xml", WAS, "0 - caster.AttackDamage * random(10000000000)",
+      {"a random bound beyond 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(10000000000)",
        "ShieldBash",
        "formula '0 - caster.AttackDamage * random(10000000000)': random's bound 10000000000 lies outside a 32-bit "
        "integer (-2147483648 to 2147483647)"},
-      {"a random bound below 32 bits", "Algorithms.xml", WAS, "0 - caster.AttackDamage * random(0 - 3000000000)",
+      {"a random bound below 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(0 - 3000000000)",
        "ShieldBash",
        "formula '0 - caster.AttackDamage * random(0 - 3000000000)': random's bound -3000000000 lies outside a 32-bit "
        "integer (-2147483648 to 2147483647)"},
