@@ -71,7 +71,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
           slot.State.store(kDead, std::memory_order_release);
           throw;
         }
-        slot.State.store(READY, std::memory_order_release);
+        slot.State.store(kReady, std::memory_order_release);
         return true;
       }
       Segment* next = s->Next.load(std::memory_order_acquire);
@@ -126,7 +126,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     std::vector<T> list;
     const Segment* s = _head.load(std::memory_order_acquire);
     uint64_t d = s->Taken.load(std::memory_order_acquire);
-    if (d > 0 && d <= kSlots && s->Slots[Place(d - 1)].State.load(std::memory_order_acquire) == READY) {
+    if (d > 0 && d <= kSlots && s->Slots[Place(d - 1)].State.load(std::memory_order_acquire) == kReady) {
       list.push_back(*s->Slots[Place(d - 1)].Value());
     } else {
       list.push_back(T{});
@@ -135,7 +135,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
       for (; d < kSlots; ++d) {
         const uint8_t state = s->Slots[Place(d)].State.load(std::memory_order_acquire);
         if (state == kEmpty) return list;
-        if (state == READY) list.push_back(*s->Slots[Place(d)].Value());
+        if (state == kReady) list.push_back(*s->Slots[Place(d)].Value());
       }
     }
     return list;
@@ -143,7 +143,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
 
  private:
   static constexpr uint8_t kEmpty = 0;
-  static constexpr uint8_t READY = 1;
+  static constexpr uint8_t kReady = 1;
   // Claimed, but its value could not be made: nothing to take.
   static constexpr uint8_t kDead = 2;
 
@@ -157,10 +157,10 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
   // Consecutive claims land on different cache lines, so that producers
   // writing neighbouring slots at the same moment do not share a line (a
   // power of two per line, so that the placement is one to one).
-  static constexpr uint32_t PER_LINE = sizeof(Slot) >= 64 ? 1 : std::bit_floor(uint32_t(64 / sizeof(Slot)));
-  static constexpr uint32_t kLines = kSlots / PER_LINE;
-  static_assert(kSlots % PER_LINE == 0);
-  static constexpr uint64_t Place(uint64_t i) { return (i % kLines) * PER_LINE + i / kLines; }
+  static constexpr uint32_t kPerLine = sizeof(Slot) >= 64 ? 1 : std::bit_floor(uint32_t(64 / sizeof(Slot)));
+  static constexpr uint32_t kLines = kSlots / kPerLine;
+  static_assert(kSlots % kPerLine == 0);
+  static constexpr uint64_t Place(uint64_t i) { return (i % kLines) * kPerLine + i / kLines; }
 
   struct alignas(64) Segment : Concurrent::EpochRetired {
     // Claims by producers (may run past kSlots) and takes by consumers
@@ -183,7 +183,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
   static void DestroySegment(Segment* s) {
     if constexpr (!std::is_trivially_destructible_v<T>) {
       for (Slot& slot : s->Slots) {
-        if (slot.State.load(std::memory_order_relaxed) == READY) slot.Value()->~T();
+        if (slot.State.load(std::memory_order_relaxed) == kReady) slot.Value()->~T();
       }
     }
     s->~Segment();

@@ -32,12 +32,12 @@ bool IsIdentChar(char c) {
 // Length of the operator symbol after "operator" at `pos` (pointing past the
 // keyword), so that "<<", "()" or "<=>" are not taken for brackets.
 size_t OperatorSymbolLength(std::string_view s, size_t pos) {
-  static constexpr std::string_view SYMBOLS[] = {
+  static constexpr std::string_view kSymbols[] = {
       "<=>", "->*", "<<=", ">>=", "()", "[]", "->", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++", "--",
       "+=",  "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "<",  ">",  "+",  "-",  "*",  "/",  "%",  "^",  "&",
       "|",   "~",   "!",   "=",   ",",
   };
-  for (std::string_view sym : SYMBOLS) {
+  for (std::string_view sym : kSymbols) {
     if (s.substr(pos, sym.size()) == sym) return sym.size();
   }
   return 0;

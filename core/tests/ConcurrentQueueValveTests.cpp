@@ -178,7 +178,7 @@ TEST(SingleReaderWriterConcurrentQueueValveTest, WriterReaderAndClose) {
 // taken by a consumer, drained or rejected, exactly once.
 template <class MakeCollection>
 void StressClose(MakeCollection make, bool retryOverflow) {
-  constexpr int kProducers = 3, CONSUMERS = 3, kPerProducer = 20000;
+  constexpr int kProducers = 3, kConsumers = 3, kPerProducer = 20000;
   std::vector<std::atomic<uint8_t>> seen(size_t(kProducers) * kPerProducer);
   std::atomic<int> duplicates{0}, consumed{0}, drained{0}, rejected{0};
   auto mark = [&](int v) {
@@ -201,7 +201,7 @@ void StressClose(MakeCollection make, bool retryOverflow) {
       producersDone.fetch_add(1);
     });
   }
-  for (int c = 0; c < CONSUMERS; ++c) {
+  for (int c = 0; c < kConsumers; ++c) {
     threads.emplace_back([&] {
       int v = 0;
       while (producersDone.load() < kProducers || !valve.IsClosed()) {

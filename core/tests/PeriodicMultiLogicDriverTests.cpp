@@ -199,9 +199,9 @@ TEST(PeriodicMultiLogicDriverTest, DestroyingABucketStopsWhatRuns) {
 // time, and stops once.
 TEST(PeriodicMultiLogicDriverTest, ThreadedBucketWithConcurrentAppends) {
   constexpr int kThreads = 4;
-  constexpr int PER_THREAD = 25;
+  constexpr int kPerThread = 25;
   Journal journal;
-  auto logics = MakeLogics(journal, kThreads * PER_THREAD);
+  auto logics = MakeLogics(journal, kThreads * kPerThread);
   std::atomic<int> inBucket{0};
   std::atomic<int> overlaps{0};
   for (auto& l : logics) {
@@ -216,8 +216,8 @@ TEST(PeriodicMultiLogicDriverTest, ThreadedBucketWithConcurrentAppends) {
     std::vector<std::thread> appenders;
     for (int t = 0; t < kThreads; ++t) {
       appenders.emplace_back([&, t] {
-        for (int i = 0; i < PER_THREAD; ++i) {
-          EXPECT_NE(bucket.Append(logics[size_t(t * PER_THREAD + i)].get(), DeltaTime(0)), nullptr);
+        for (int i = 0; i < kPerThread; ++i) {
+          EXPECT_NE(bucket.Append(logics[size_t(t * kPerThread + i)].get(), DeltaTime(0)), nullptr);
         }
       });
     }

@@ -411,7 +411,7 @@ TEST(PeriodicLogicWorkStoryDriverTest, ThrowingLogicEndsWithStopAndTheJobCrashes
 // --- On threads ---
 
 TEST(WorkStoryProcessorTest, FourWorkersHundredJobsNeverOneJobOnTwoWorkers) {
-  constexpr int JOBS = 100;
+  constexpr int kJobs = 100;
   constexpr int kTicks = 5;
   Reports reports;
   std::vector<std::shared_ptr<TestJob>> jobs;
@@ -421,11 +421,11 @@ TEST(WorkStoryProcessorTest, FourWorkersHundredJobsNeverOneJobOnTwoWorkers) {
     WorkStoryProcessor processor(runner, 4, DeltaTime(1), reports.FinishCallback(), reports.HungCallback());
     Shared::PeriodicLogicThreadedDriver processorDriver(DeltaTime(1));
     ASSERT_TRUE(processorDriver.Start(&processor, nullptr));
-    for (int i = 0; i < JOBS; ++i) {
+    for (int i = 0; i < kJobs; ++i) {
       jobs.push_back(std::make_shared<TestJob>("job" + std::to_string(i), clock, 1, 60000, kTicks));
       ASSERT_TRUE(processor.AddJob(jobs.back()));
     }
-    ASSERT_TRUE(reports.journal.WaitForCount("finished", JOBS));
+    ASSERT_TRUE(reports.journal.WaitForCount("finished", kJobs));
     EXPECT_EQ(processor.JobsCount(), 0);
   }
   EXPECT_TRUE(RetiredWorkersGone());
@@ -434,7 +434,7 @@ TEST(WorkStoryProcessorTest, FourWorkersHundredJobsNeverOneJobOnTwoWorkers) {
     EXPECT_EQ(state, WorkstoryState::Done);
     ++seen[job];
   }
-  EXPECT_EQ(seen.size(), size_t(JOBS));
+  EXPECT_EQ(seen.size(), size_t(kJobs));
   for (const auto& job : jobs) {
     EXPECT_EQ(seen[job.get()], 1);
     EXPECT_EQ(job->Ticks(), kTicks);

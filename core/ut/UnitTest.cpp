@@ -23,16 +23,16 @@ Registry& TheRegistry() {
 }
 
 // The layers in the order of the layering; modules of other names follow.
-constexpr std::string_view LAYER_ORDER[] = {
+constexpr std::string_view kLayerOrder[] = {
     "core",         "log",        "serializer", "formula",         "battle/common", "battle/trusted", "net",
     "client/battle", "meta",      "client/app", "client/ui",       "client/services", "devtools",     "app",
 };
 
 size_t LayerRank(std::string_view name) {
-  for (size_t i = 0; i < std::size(LAYER_ORDER); ++i) {
-    if (LAYER_ORDER[i] == name) return i;
+  for (size_t i = 0; i < std::size(kLayerOrder); ++i) {
+    if (kLayerOrder[i] == name) return i;
   }
-  return std::size(LAYER_ORDER);
+  return std::size(kLayerOrder);
 }
 
 constexpr uint32_t kSeed = 777;
