@@ -4,7 +4,7 @@
 #include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/battle/session/BattleStateMachine.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "battle/common/descriptions/BattleStats.h"

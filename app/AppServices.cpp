@@ -64,7 +64,7 @@
 #include "log/setup/ExceptionScreen.h"
 #include "log/setup/PersistentDataPath.h"
 #include "log/setup/RegisterLogger.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/ads/AdMediation.h"
 #include "platform/analytics/NativeAnalytics.h"
 #include "platform/device/Application.h"

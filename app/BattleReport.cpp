@@ -13,7 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "battle/common/descriptions/Descriptions.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "platform/files/TemporaryFiles.h"
 
 namespace ClientApp {

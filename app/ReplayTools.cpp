@@ -12,7 +12,7 @@
 #include "client/battle/world/BattleInput.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace ClientApp {
 

@@ -20,8 +20,8 @@
 #include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Log.h"
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 
 namespace ClientApp {
 

@@ -22,7 +22,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "bench/BenchSupport.h"
 #include "client/battle/session/AsyncBattle.h"

@@ -16,6 +16,12 @@ needs its row; files at the layer's top (beside the sub-folders) and its
 tests/ may include every sub-folder, and no sub-folder includes them. A
 sub-folder's own tests/ (`<layer>/<sub-folder>/tests/`) counts as the
 layer's tests.
+
+The layer table is in layer order: a row may name only rows above it, so no
+include runs back up. A header without a source of its name beside it may
+not share its name with a source of another layer's folder (the interface
+header of a lower layer named for the interface, not for the class above
+that implements it); the rigs, fuzz bodies, benchmarks and tools are free.
 """
 import os
 import re
@@ -58,6 +64,57 @@ def read_layers(lines):
     if not table:
         sys.exit("check-layers: no layer table between <!-- layers --> markers in README.md")
     return table
+
+
+def check_layer_order(lines, errors):
+    """Every row of the layer table names only rows above it."""
+    above = []
+    inside = False
+    for number, line in enumerate(lines, 1):
+        if "<!-- layers -->" in line:
+            inside = True
+            continue
+        if "<!-- /layers -->" in line:
+            break
+        m = ROW.match(line.strip()) if inside else None
+        if not m:
+            continue
+        if "any layer" not in m.group(2):
+            for other in FOLDER.findall(m.group(2)):
+                if other not in above:
+                    errors.append(f"README.md:{number}: {m.group(1)} may include {other}, "
+                                  f"which is no row above it in the layer table")
+        above.append(m.group(1))
+
+
+FREE_OF_NAME_CLASHES = ("testing/", "fuzz/", "bench/", "tools/")
+
+
+def check_name_clashes(table, errors):
+    """A lone header (no source of its name beside it) named like a source
+    of another folder of the layer table."""
+    folders = sorted(table)
+    sources = {}
+    headers = []
+    for dirpath, dirnames, filenames in os.walk(ROOT):
+        rel_dir = os.path.relpath(dirpath, ROOT).replace(os.sep, "/")
+        dirnames[:] = [d for d in dirnames
+                       if not d.startswith(".") and d != "tests" and not (rel_dir == "." and d == "build")]
+        for name in filenames:
+            stem, ext = os.path.splitext(name)
+            rel = f"{rel_dir}/{name}" if rel_dir != "." else name
+            if ext == ".cpp":
+                sources.setdefault(stem, []).append(rel)
+            elif ext == ".h" and stem + ".cpp" not in filenames:
+                headers.append((stem, rel))
+    for stem, rel in sorted(headers):
+        own = folder_of(rel, folders)
+        if own is None or own in FREE_OF_NAME_CLASHES:
+            continue
+        for other in sorted(sources.get(stem, [])):
+            theirs = folder_of(other, folders)
+            if theirs is not None and theirs != own and theirs not in FREE_OF_NAME_CLASHES:
+                errors.append(f"{rel}: a header named like {other} of {theirs}; name it for what it declares")
 
 
 def read_subfolders(lines, layers, errors):
@@ -144,6 +201,8 @@ def main():
     table = read_layers(lines)
     errors = []
     subtables = read_subfolders(lines, table, errors)
+    check_layer_order(lines, errors)
+    check_name_clashes(table, errors)
     folders = sorted(table)
     for dirpath, dirnames, filenames in os.walk(ROOT):
         rel_dir = os.path.relpath(dirpath, ROOT)

@@ -22,7 +22,7 @@
 #include "client/ui/store/RewardedVideo.h"
 #include "client/battle/session/InputReplay.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/ads/AdMediation.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"

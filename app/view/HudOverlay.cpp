@@ -13,7 +13,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/localization/LocalizationController.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/ElementsVisibilityController.h"

@@ -19,7 +19,7 @@
 #include "core/time/DateTime.h"
 #include "devtools/battletests/AsyncTestCsv.h"
 #include "log/Log.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"

@@ -10,7 +10,7 @@
 #include "client/ui/battle/HUDModule.h"
 #include "devtools/battletests/PrecombatCheats.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/loop/EngineLoop.h"
 
 namespace Devtools::BattleTests {

@@ -19,7 +19,7 @@
 #include "core/MD5Helper.h"
 #include "devtools/battletests/AsyncTestCsv.h"
 #include "meta/items/HeroDescriptions.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 
 namespace Devtools::BattleTests {
 

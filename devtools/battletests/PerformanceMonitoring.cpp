@@ -7,7 +7,7 @@
 #include "client/app/core/CoreLoopData.h"
 #include "core/NumberText.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/DeviceInfo.h"
 
 namespace Devtools::BattleTests {

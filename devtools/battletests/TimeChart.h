@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "client/ui/framework/UIMeshes.h"
 #include "core/diag/Diagnostics.h"
 

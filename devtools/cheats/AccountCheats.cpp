@@ -11,7 +11,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "devtools/cheats/CheatPages.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 
 namespace Devtools::Cheats {

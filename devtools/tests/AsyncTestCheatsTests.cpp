@@ -27,7 +27,7 @@
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/items/RuneDescriptions.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"

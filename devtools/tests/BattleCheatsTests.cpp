@@ -21,7 +21,7 @@
 #include "devtools/battletests/BattleCheats.h"
 #include "devtools/battletests/BattleTestPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/app/MetaRig.h"

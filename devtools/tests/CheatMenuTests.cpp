@@ -18,7 +18,7 @@
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/events/CoopEventDescriptions.h"
 #include "meta/models/CoopModels.h"

@@ -6,7 +6,7 @@
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "devtools/battletests/PerformanceMonitoring.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/loop/EngineLoop.h"
 #include "testing/LogCapture.h"

@@ -17,7 +17,7 @@
 #include "devtools/battletests/PrecombatCheats.h"
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"

@@ -9,7 +9,7 @@
 #include "battle/trusted/ai/AbilityTriggers.h"
 #include "battle/trusted/ai/AiConfiguration.h"
 #include "battle/trusted/ai/StrategyElements.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "core/Exceptions.h"
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageFolder.h"

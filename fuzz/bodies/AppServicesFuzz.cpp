@@ -11,7 +11,7 @@
 #include "client/app/resources/BundleIndexes.h"
 #include "client/app/resources/FileCaches.h"
 #include "core/MD5Helper.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/prefs/Preferences.h"
 

@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "servers/control/BattleOrders.h"
 
 namespace Servers::Fuzz {

@@ -13,7 +13,7 @@
 #include "generated/unions/WireValue.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
-#include "serializer/extensions/ColorExtentions.h"
+#include "serializer/extensions/ColorExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 #include "serializer/unions/Unions.h"

@@ -100,7 +100,7 @@ void RegisterLogger::Clear() {
   ClearLocked(s);
 }
 
-void RegisterLogger::init(const YALGameConfig& config, bool needUpdateLogFiles) {
+void RegisterLogger::init(const LogSettings& config, bool needUpdateLogFiles) {
   SetupState& s = State();
   std::lock_guard<std::mutex> lock(s.Lock);
   ClearLocked(s);

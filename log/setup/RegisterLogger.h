@@ -17,14 +17,31 @@
 #include <exception>
 #include <string_view>
 
-#include "log/setup/YALGameConfig.h"
+#include <string>
+
+#include "core/diag/LogFront.h"
 #include "platform/engine/EngineConsole.h"
 
 namespace Client::Battle {
 
+// What the logging set-up reads of the application's configuration (its
+// members of the same names; the application core fills it).
+struct LogSettings {
+  bool logToConsole = false;
+  Shared::LogSeverity consoleLogSeverity = Shared::LogSeverity::ERROR;
+  Shared::LogSeverity logStackSeverity = Shared::LogSeverity::ERROR;
+  bool logToFile = false;
+  int32_t logToFileBackupCount = 0;
+  bool writeToLogStash = false;
+  std::string logStashHost;
+  int32_t logStashPort = 0;
+  // Told to log-stash with each record.
+  std::string buildVersion;
+};
+
 class RegisterLogger {
  public:
-  static void init(const YALGameConfig& config, bool needUpdateLogFiles);
+  static void init(const LogSettings& config, bool needUpdateLogFiles);
   static void Clear();
   static void PauseTcpSend(bool pause);
 

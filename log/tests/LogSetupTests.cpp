@@ -25,7 +25,7 @@
 
 using Client::ExceptionScreen;
 using Client::PersistentDataPath;
-using Client::YALGameConfig;
+using Client::Battle::LogSettings;
 using Client::Battle::LogFilesManagement;
 using Client::Battle::RegisterLogger;
 using Shared::Log;
@@ -80,8 +80,8 @@ struct SetupFixture {
     for (const auto& e : fs::directory_iterator(Logs())) out[e.path().filename().string()] = ReadFile(e.path());
     return out;
   }
-  static YALGameConfig Config() {
-    YALGameConfig config;
+  static LogSettings Config() {
+    LogSettings config;
     config.consoleLogSeverity = Log::Severity::DEBUG;
     return config;
   }
@@ -129,7 +129,7 @@ TEST(LogSetupTests, RotationMovesBackupsUpAndDeletesThosePastTheLimit) {
     SetupFixture f;
     fs::create_directories(f.Logs());
     for (const char* name : {"Log", "Log001", "Log002", "Log003", "Log007", "LogABC"}) WriteFile(f.Logs(name), name);
-    YALGameConfig config = SetupFixture::Config();
+    LogSettings config = SetupFixture::Config();
     config.logToFile = true;
     config.logToFileBackupCount = c.limit;
     // The console switch is off: the files rotate, and no file consumer is made.
@@ -150,7 +150,7 @@ TEST(LogSetupTests, ConsoleAndFileConsumersInOrderAndTheSecondSetUpAppends) {
   fs::create_directories(f.Logs());
   WriteFile(f.Logs("Log"), "previous run\n");
   WriteFile(f.Logs("Log001"), "older run\n");
-  YALGameConfig config = SetupFixture::Config();
+  LogSettings config = SetupFixture::Config();
   config.logToConsole = true;
   config.logToFile = true;
   config.logToFileBackupCount = 5;
@@ -193,7 +193,7 @@ TEST(LogSetupTests, NoPersistentFolderSkipsFileLoggingWithOneLine) {
   SetupFixture f;
   PersistentDataPath::SetPersistentDataPath(std::nullopt);
   Testing::LogCapture capture;
-  YALGameConfig config = SetupFixture::Config();
+  LogSettings config = SetupFixture::Config();
   config.logToConsole = true;
   config.logToFile = true;
   config.logToFileBackupCount = 3;
@@ -212,7 +212,7 @@ TEST(LogSetupTests, LogStashConsumerIsSetUpOnThePoolAndRemovedByTheNextSetUp) {
   Testing::LogCapture capture;
   Platform::Net::TcpListener server("127.0.0.1", 0);
   server.Start(4);
-  YALGameConfig config = SetupFixture::Config();
+  LogSettings config = SetupFixture::Config();
   config.writeToLogStash = true;
   config.logStashHost = "127.0.0.1";
   config.logStashPort = server.LocalPort();
@@ -262,7 +262,7 @@ TEST(LogSetupTests, StaleLogStashWorkItemRegistersNothing) {
   Testing::LogCapture capture;
   Platform::Net::TcpListener server("127.0.0.1", 0);
   server.Start(4);
-  YALGameConfig config = SetupFixture::Config();
+  LogSettings config = SetupFixture::Config();
   config.writeToLogStash = true;
   config.logStashHost = "127.0.0.1";
   config.logStashPort = server.LocalPort();
@@ -272,7 +272,7 @@ TEST(LogSetupTests, StaleLogStashWorkItemRegistersNothing) {
     ASSERT_TRUE(blocker.Blocked());
     RegisterLogger::init(config, false);
     if (laterInit) {
-      YALGameConfig without = config;
+      LogSettings without = config;
       without.writeToLogStash = false;
       RegisterLogger::init(without, false);
     } else {

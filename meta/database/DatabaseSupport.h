@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "core/TypeName.h"
 #include "core/collections/HashDictionary.h"
 #include "core/time/DateTime.h"

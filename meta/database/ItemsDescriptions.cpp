@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "battle/common/descriptions/WeaponAbilities.h"
 #include "meta/database/ItemsConstants.h"
+#include "meta/items/EquipmentDescriptions.h"
 #include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/missions/DailyMissionDescriptions.h"
@@ -30,7 +32,19 @@ bool ItemsDataContainer::Serialize(Serializer::IBinarySerializer& dst) {
          dst.Add(AggregatorMissionsBuildingDatas) && dst.Add(AggregatorMissionsMutatorsVisualDatas);
 }
 
-ItemsDescriptions::ItemsDescriptions() = default;
+namespace {
+
+const Battle::Common::IAbilitySlotData* WeaponMainAbilityOf(const ItemsDescriptions& items, int16_t itemId) {
+  const WeaponItemDescription* const* weapon = items.Weapons.TryGet(itemId);
+  if (weapon == nullptr || *weapon == nullptr || (*weapon)->MainAbility == nullptr) return nullptr;
+  return (*weapon)->MainAbility.get();
+}
+
+}  // namespace
+
+// The trusted units reach weapons through the battle's hook: installed with
+// the first database, before any battle world can be handed one.
+ItemsDescriptions::ItemsDescriptions() { Battle::Common::SetWeaponAbilityLookup(&WeaponMainAbilityOf); }
 ItemsDescriptions::~ItemsDescriptions() = default;
 
 PtrListView<ItemBaseDescription> ItemsDescriptions::BaseItems() const {

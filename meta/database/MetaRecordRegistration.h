@@ -5,7 +5,7 @@
 // CommonResoucesFactory is built from. Call once at start-up, before data
 // files are read; calling again is harmless.
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 
 namespace Shared::CommonData::Yal {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 
 namespace Shared::CommonData::Yal {
 

@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "battle/common/descriptions/AbilityData.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "core/Exceptions.h"
 #include "core/TypeName.h"

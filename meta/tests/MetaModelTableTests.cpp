@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/BuildingModels.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "meta/database/Drops.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "serializer/binary/DataReader.h"

@@ -4,8 +4,8 @@
 
 #include "battle/common/model/BattleModelIds.h"
 #include "battle/common/model/CommonModelNames.h"
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/models/EmptyModels.h"
 #include "net/models/JoinBattleState.h"
 #include "net/models/TickData.h"

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/models/EmptyModels.h"
 #include "net/protocol/Protocol.h"
 #include "net/protocol/RelayModels.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "serializer/binary/IDataStruct.h"
 
 namespace BattleRelayServer::Protocol {

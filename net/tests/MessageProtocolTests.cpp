@@ -14,7 +14,7 @@
 
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/models/ProtocolSerializer.h"
 #include "net/models/ValueWrappers.h"
 #include "net/sockets/tcp/TcpServer.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/pools/ObjectPool.h"
-#include "serializer/extensions/ColorExtentions.h"
+#include "serializer/extensions/ColorExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 #include "serializer/extensions/TimeExtensions.h"
 #include "serializer/factory/ModelWrapperWithPool.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "log/Log.h"
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "servers/meta/MetaSession.h"
 #include "servers/store/RandomKeys.h"
 

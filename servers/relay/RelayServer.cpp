@@ -4,7 +4,7 @@
 
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/models/EmptyModels.h"
 #include "net/protocol/BattleYalProtocol.h"
 #include "net/transport/StopReason.h"

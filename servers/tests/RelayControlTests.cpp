@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "servers/control/BattleOrders.h"
 #include "servers/control/RelayControl.h"
 #include "testing/LogCapture.h"

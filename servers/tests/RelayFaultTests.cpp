@@ -36,7 +36,7 @@
 #include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Log.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "servers/game/GodPeers.h"
 #include "servers/game/Matchmaking.h"
 #include "servers/meta/MetaService.h"

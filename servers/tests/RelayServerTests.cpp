@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "platform/net/Sockets.h"
 #include "servers/relay/RelayServer.h"

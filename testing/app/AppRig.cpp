@@ -10,7 +10,7 @@
 #include "client/app/resources/FileCaches.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "log/setup/PersistentDataPath.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "testing/SigningKey.h"
 
 namespace Testing::App {

@@ -10,7 +10,7 @@
 #include "client/app/resources/ResourceSystem.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/world/ClientMessages.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "net/models/NetModels.h"
 #include "platform/resources/BuiltInResources.h"
 #include "serializer/factory/WireCopy.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/EquipmentExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"

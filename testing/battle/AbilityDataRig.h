@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/abilitydata/RuneValues.h"
 #include "serializer/binary/DataWriter.h"

@@ -24,8 +24,8 @@
 #include "meta/database/ItemsDescriptions.h"
 #include "client/battle/session/BattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/protocol/RelayModels.h"
 
 namespace Testing::Session {

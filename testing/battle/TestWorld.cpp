@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/model/BattleModelIds.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"

@@ -1,6 +1,6 @@
 #include "testing/meta/MetaKinds.h"
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/buildings/CraftDescriptions.h"
 #include "meta/buildings/HeroTaskDescriptions.h"

@@ -34,7 +34,7 @@
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/descriptions/AiTemplates.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/common/tick/ILogWriter.h"

@@ -17,7 +17,7 @@
 #include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/Dispatches.h"

@@ -7,7 +7,7 @@
 #include "battle/common/abilitydata/ResourceData.h"
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"

@@ -27,7 +27,7 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"

@@ -12,7 +12,7 @@
 #include "client/ui/battle/ElementsVisibilityController.h"
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/framework/WindowList.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "testing/ui/HudFakes.h"
 #include "testing/ui/UiRig.h"
 

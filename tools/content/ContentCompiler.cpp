@@ -8,11 +8,11 @@
 #include <iterator>
 #include <set>
 
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/descriptions/AiTemplates.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"

@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/ResourceData.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/descriptions/AiTemplates.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"

@@ -23,7 +23,7 @@
 #include "client/ui/battle/UnitsModule.h"
 #include "client/ui/battle/Viewer.h"
 #include "core/time/UnixTime.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"

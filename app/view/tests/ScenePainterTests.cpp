@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/view/ScenePainter.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/Viewer.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "testing/view/ViewSession.h"

@@ -21,7 +21,7 @@
 #include "app/view/ScenePainter.h"
 #include "app/view/SessionView.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/IngameUnitUI.h"
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/framework/ArvWindowManager.h"

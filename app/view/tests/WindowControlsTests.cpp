@@ -23,7 +23,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/HumanInput.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/UnitsModule.h"
 #include "client/ui/battle/Viewer.h"
 #include "core/time/UnixTime.h"

@@ -1,7 +1,7 @@
 #include "battle/common/abilitydata/PredicateRecords.h"
 
 #include "battle/common/abilitydata/StaticDataTypes.h"
-#include "battle/common/data/IDDataExtentions.h"
+#include "battle/common/data/IDDataExtensions.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/extensions/IdTypesExtensions.h"
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "serializer/extensions/ColorExtentions.h"
+#include "serializer/extensions/ColorExtensions.h"
 
 namespace Shared::Battle::Common {
 

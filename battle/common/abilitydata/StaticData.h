@@ -77,34 +77,4 @@ bool AddNested(Serializer::IBinarySerializer& dst, std::unique_ptr<T>& record) {
 
 }  // namespace StorageForms
 
-// --- Marker attributes of the data-authoring tool --------------------------
-
-enum class AlgorithmsType : int32_t { Abilities = 0 };
-
-struct BaseStaticDataAttribute {
-  Common::AlgorithmsType AlgorithmsType = Common::AlgorithmsType::Abilities;
-};
-// On IResourceData: presentation records, used on both sides.
-struct CommonStaticDataAttribute : BaseStaticDataAttribute {};
-// On IStaticData: logic records, trusted side.
-struct TrustedStaticDataAttribute : BaseStaticDataAttribute {};
-struct IgnoreAttribute {};
-struct IgnoreAlgorithmAttribute : IgnoreAttribute {};
-struct IgnoreResourceDataAttribute : IgnoreAttribute {};
-struct IgnoreStaticDataAttribute : IgnoreAttribute {};
-struct MainCtorAttribute {};
-struct MainInitAttribute {};
-struct LateCtorAttribute {
-  std::vector<std::string> ConstructedTypes;
-};
-struct UseCaseFieldAttribute {
-  std::string UseCaseName;
-};
-struct AdditionalInfoAttribute {};
-struct NameDescriptionAttribute : AdditionalInfoAttribute {
-  std::string Name;
-  std::string Description;
-  std::string MenuName;
-};
-
 }  // namespace Shared::Battle::Common

@@ -58,4 +58,4 @@ struct std::hash<Shared::Battle::Common::AlgorithmID> {
   }
 };
 
-#include "battle/common/data/IDDataExtentions.h"
+#include "battle/common/data/IDDataExtensions.h"

@@ -58,4 +58,4 @@ struct std::hash<Shared::Battle::Common::ResourceID> {
   }
 };
 
-#include "battle/common/data/IDDataExtentions.h"
+#include "battle/common/data/IDDataExtensions.h"

@@ -1,6 +1,6 @@
 #include "battle/common/debug/DebugChannel.h"
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "core/storage/StorageFolder.h"
 #include "core/storage/StorageValues.h"
 #include "log/Log.h"

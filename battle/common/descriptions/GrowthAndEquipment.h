@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/common/descriptions/AgentInertionParams.h"
+#include "battle/common/descriptions/AgentInertiaParams.h"
 #include "battle/common/descriptions/UnitClass.h"
 #include "serializer/binary/IBinarySerializer.h"
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/tools/DataConstructor.h"
 

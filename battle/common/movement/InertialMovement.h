@@ -11,7 +11,7 @@
 // get the same bits from the same inputs: plain float arithmetic in the
 // written order, no fused operations.
 
-#include "battle/common/descriptions/AgentInertionParams.h"
+#include "battle/common/descriptions/AgentInertiaParams.h"
 #include "battle/common/movement/IMovement.h"
 #include "battle/common/movement/MoveState.h"
 

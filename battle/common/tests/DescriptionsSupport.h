@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/DynamicDataRegistration.h"
 #include "core/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "battle/common/descriptions/AgentInertionParams.h"
+#include "battle/common/descriptions/AgentInertiaParams.h"
 #include "battle/common/movement/MovementUtils.h"
 #include "battle/common/tests/LevelSupport.h"
 #include "serializer/binary/DataReader.h"

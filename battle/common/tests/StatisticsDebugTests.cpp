@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/common/debug/DebugChannel.h"
 #include "battle/common/statistics/StatisticsSummary.h"
 #include "battle/common/tests/TickSupport.h"

@@ -13,7 +13,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/dispatches/DispatchData.h"

@@ -1,7 +1,7 @@
 #include "battle/trusted/algorithms/FatAlgorithm.h"
 
 #include "battle/common/abilitydata/ResourceFactory.h"
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"
 #include "core/TypeName.h"

@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/StaticData.h"
 #include "battle/common/data/AlgorithmID.h"
 #include "core/threading/ThreadSingleton.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "battle/common/abilitydata/AbilityRecords.h"
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 #include "battle/common/abilitydata/StaticDataTypes.h"
 #include "battle/common/descriptions/AiTemplates.h"

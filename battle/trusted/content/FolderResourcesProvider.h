@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 #include "battle/common/abilitydata/ResourceFactory.h"
 
 namespace Shared::Battle::Common {

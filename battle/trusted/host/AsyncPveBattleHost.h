@@ -30,7 +30,7 @@
 #include "battle/trusted/scripts/PVEExtTransport.h"
 #include "core/collections/HashDictionary.h"
 #include "core/time/DateTime.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 
 namespace Shared::Battle::Trusted {
 

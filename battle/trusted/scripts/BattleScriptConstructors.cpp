@@ -3,7 +3,7 @@
 
 #include "battle/trusted/scripts/BasicBattleScript.h"
 #include "battle/trusted/scripts/PVEBattleScript.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 
 namespace Shared::Battle::Trusted {
 

@@ -14,8 +14,8 @@
 #include "battle/trusted/scripts/Trigger.h"
 #include "core/collections/HashDictionary.h"
 #include "core/time/DateTimeProviders.h"
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 
 namespace Shared::Battle::Trusted {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/AiTemplates.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "core/storage/CStorageSerializer.h"
 #include "core/storage/StorageFolder.h"
 #include "fuzz/bodies/AiFuzz.h"

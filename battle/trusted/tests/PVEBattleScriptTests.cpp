@@ -17,7 +17,7 @@
 #include "battle/trusted/scripts/BasicBattleScript.h"
 #include "battle/trusted/scripts/PVEBattleScript.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/ScenarioFolder.h"
 #include "testing/trusted/TrustedWorldRig.h"

@@ -11,7 +11,7 @@
 
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/world/BattleInterconnector.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TrustedWorldRig.h"

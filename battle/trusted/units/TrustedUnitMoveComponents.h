@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "battle/common/descriptions/AgentInertionParams.h"
+#include "battle/common/descriptions/AgentInertiaParams.h"
 #include "battle/common/descriptions/CollisionMask.h"
 #include "battle/common/entities/Components.h"
 #include "battle/common/movement/UnitInertialState.h"

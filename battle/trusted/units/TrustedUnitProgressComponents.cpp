@@ -2,14 +2,13 @@
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
+#include "battle/common/descriptions/WeaponAbilities.h"
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
 #include "core/pools/ObjectPool.h"
 #include "log/Log.h"
-#include "meta/database/ItemsDescriptions.h"
-#include "meta/items/EquipmentDescriptions.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -179,11 +178,7 @@ TrustedUnitMetaEquipmentComponent* TrustedUnitMetaEquipmentComponent::Construct(
 }
 
 const IAbilitySlotData* TrustedUnitMetaEquipmentComponent::WeaponAbility(int16_t itemId) const {
-  const CommonData::ItemsDescriptions* items = mWorld != nullptr ? mWorld->ItemsDescriptions() : nullptr;
-  if (items == nullptr) return nullptr;
-  const CommonData::Yal::WeaponItemDescription* const* weapon = items->Weapons.TryGet(itemId);
-  if (weapon == nullptr || *weapon == nullptr || (*weapon)->MainAbility == nullptr) return nullptr;
-  return (*weapon)->MainAbility.get();
+  return WeaponMainAbility(mWorld != nullptr ? mWorld->ItemsDescriptions() : nullptr, itemId);
 }
 
 void TrustedUnitMetaEquipmentComponent::Setup() {

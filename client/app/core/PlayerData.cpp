@@ -11,7 +11,7 @@
 #include "core/NumberText.h"
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/files/Files.h"

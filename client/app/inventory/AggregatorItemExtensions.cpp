@@ -18,7 +18,7 @@
 #include "client/app/network/MetaYalProtocol.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/CurrencyModels.h"
 #include "platform/prefs/Preferences.h"
 

@@ -20,7 +20,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/buildings/CraftDescriptions.h"
 #include "meta/buildings/HeroTaskDescriptions.h"
 #include "meta/buildings/RewardedVideoDescriptions.h"

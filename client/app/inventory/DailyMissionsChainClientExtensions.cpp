@@ -13,7 +13,7 @@
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/network/MetaProtocol.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/missions/DailyMissionDescriptions.h"
 
 namespace ArvMeta {

@@ -12,7 +12,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/database/ItemsConstants.h"
 #include "platform/prefs/Preferences.h"
 

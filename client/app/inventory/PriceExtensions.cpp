@@ -7,7 +7,7 @@
 #include "client/app/inventory/ItemWithCountExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/database/ItemsConstants.h"
 
 namespace ArvMeta {

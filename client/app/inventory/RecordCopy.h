@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 

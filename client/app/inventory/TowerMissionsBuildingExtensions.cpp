@@ -14,7 +14,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/missions/TowerMissionDescriptions.h"
 #include "meta/models/StoryTowerModels.h"
 

@@ -8,7 +8,7 @@
 #include "client/app/resources/ResourceSystem.h"
 #include "core/text/Utf16.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/Application.h"
 #include "platform/json/Json.h"
 #include "platform/resources/BuiltInResources.h"

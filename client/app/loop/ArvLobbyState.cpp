@@ -16,7 +16,7 @@
 #include "client/app/resources/ResourceSystem.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 
 namespace Client::CoreLoop {

@@ -10,7 +10,7 @@
 #include "client/app/network/MetaProtocol.h"
 #include "core/time/UnixTime.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::CoreLoop {
 

@@ -13,7 +13,7 @@
 #include "client/app/resources/ResourceSystem.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/DailyMissionModels.h"
 #include "platform/prefs/Preferences.h"
 #include "serializer/factory/WireCopy.h"

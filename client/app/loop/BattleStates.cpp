@@ -15,7 +15,7 @@
 #include "client/battle/session/BattleStateMachine.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::CoreLoop {
 

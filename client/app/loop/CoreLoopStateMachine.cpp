@@ -15,7 +15,7 @@
 #include "client/battle/session/BattleStateMachine.h"
 #include "core/time/UnixTime.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/json/Json.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/prefs/CredentialStore.h"

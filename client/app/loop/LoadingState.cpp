@@ -9,7 +9,7 @@
 #include "client/app/resources/ResourceSystem.h"
 #include "core/NumberText.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/loop/EngineLoop.h"
 
 namespace Client::CoreLoop {

@@ -9,7 +9,7 @@
 #include "client/battle/world/SyncClient.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::CoreLoop {
 

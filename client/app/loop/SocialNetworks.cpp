@@ -7,7 +7,7 @@
 #include "client/app/loop/LoopWindows.h"
 #include "core/time/DateTime.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/CredentialStore.h"
 #include "platform/social/SocialSdks.h"
 

@@ -17,7 +17,7 @@
 #include "client/battle/world/ClientMessages.h"
 #include "log/Log.h"
 #include "log/setup/RegisterLogger.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/CoopModels.h"
 #include "net/transport/layers/MessageProtocol.h"
 #include "platform/device/DeviceInfo.h"
@@ -81,7 +81,7 @@ void StartState::Enter() {
   }
   Client::YALGameConfig::LoadConfig({}, false);
   Client::Network::ApplyTransportTrust(Client::YALGameConfig::Data());
-  Client::Battle::RegisterLogger::init(Client::YALGameConfig::Data(), true);
+  Client::Battle::RegisterLogger::init(Client::YALGameConfig::Data().ToLogSettings(), true);
   CoreLoopData& data = _context->Data();
   data.PlayerData = std::make_unique<Client::CoreLoop::PlayerData>();
   if (services.CreateStatistic) services.CreateStatistic(*data.PlayerData);
@@ -188,7 +188,7 @@ void LoadExtraDataState::OnExternalConfig(const HttpClient::IResponse& response,
     // The body carries keys and addresses: only its size and keys are logged.
     Shared::Log::d("External config: {0}", DescribeConfigBody(body));
     Client::YALGameConfig::LoadConfig(body, false);
-    Client::Battle::RegisterLogger::init(Client::YALGameConfig::Data(), false);
+    Client::Battle::RegisterLogger::init(Client::YALGameConfig::Data().ToLogSettings(), false);
     OnConfigLoaded();
     return;
   }

@@ -1,7 +1,7 @@
 #include "client/app/network/TransportTrust.h"
 
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "net/transport/layers/TlsLayer.h"
 
 namespace Client::Network {

@@ -12,7 +12,7 @@
 #include "core/crypto/Signatures.h"
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/engine/EngineConsole.h"
 #include "platform/files/Files.h"
 #include "platform/loop/EngineLoop.h"

@@ -16,7 +16,7 @@
 #include "core/MD5Helper.h"
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/files/Files.h"
 #include "platform/files/PathGuard.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/app/inventory/PlayerInventory.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/database/Items.h"
 #include "meta/events/BattlePassDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"

@@ -19,7 +19,7 @@
 #include "client/app/loop/AuthorizationState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "core/time/UnixTime.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/json/Json.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
@@ -385,6 +385,71 @@ TEST(AuthorizationTests, AccountModelsReadTheirMembersAndRefuseOtherKinds) {
   log.Clear();
   EXPECT_FALSE(M::TryGetData<M::MaintenanceData>(empty, true));
   EXPECT_EQ(log.Count(), 0u);
+}
+
+// Every model's text, member by member in declaration order (nested
+// objects in place, an absent optional object left out), reads back the
+// same; the first member of a wrong kind names itself in the error.
+TEST(AuthorizationTests, AccountModelsWriteEveryMemberInOrderAndReadItBack) {
+  namespace M = Client::NetworkModels;
+  const M::VersionData version{"c", "p", "r"};
+  const std::string v = R"({"client":"c","protocol":"p","resource":"r"})";
+  M::BindResponseData bind;
+  bind.playerAuth = {7, "k", "gc", "gp", "fb", true};
+  bind.anotherPlayerFound = true;
+  bind.currentPlayerInfo = {1, "a", 2, 3};
+  bind.anotherPlayerInfo = {4, "b", 5, 6};
+  EXPECT_EQ(bind.ToJson(),
+            R"({"playerAuth":{"playerId":7,"accountKey":"k","gcId":"gc","gpId":"gp","fbId":"fb","isNewAccount":true},)"
+            R"("anotherPlayerFound":true,"currentPlayerInfo":{"playerId":1,"playerName":"a","level":2,"hardAmount":3},)"
+            R"("anotherPlayerInfo":{"playerId":4,"playerName":"b","level":5,"hardAmount":6}})");
+  const M::BindResponseData bindBack = M::BindResponseData::FromJson(bind.ToJson());
+  EXPECT_EQ(bindBack.ToJson(), bind.ToJson());
+  M::BindGameCenterRequestData gameCenter;
+  gameCenter.accountKey = "k";
+  gameCenter.version = version;
+  gameCenter.data = {"u", "s", 9, "salt", "pid"};
+  EXPECT_EQ(gameCenter.ToJson(), R"({"accountKey":"k","version":)" + v +
+                                     R"(,"data":{"publicKeyUrl":"u","signature":"s","timestamp":9,"salt":"salt","pid":"pid"}})");
+  EXPECT_EQ(M::BindGameCenterRequestData::FromJson(gameCenter.ToJson()).ToJson(), gameCenter.ToJson());
+  M::GetOrCreateGPGSRequestData gpgs;
+  gpgs.version = version;
+  gpgs.data.token = "t";
+  EXPECT_EQ(gpgs.ToJson(), R"({"version":)" + v + R"(,"data":{"token":"t"}})");
+  EXPECT_EQ(M::GetOrCreateGPGSRequestData::FromJson(gpgs.ToJson()).data.token, "t");
+  M::BindFacebookRequestData facebook;
+  facebook.accountKey = "k";
+  facebook.data.token = "f";
+  EXPECT_EQ(M::BindFacebookRequestData::FromJson(facebook.ToJson()).data.token, "f");
+  M::BanResponseData ban;
+  ban.errorCode = -2;
+  ban.errorText = "banned";
+  EXPECT_EQ(ban.ToJson(), R"({"errorCode":-2,"errorText":"banned"})");
+  ban.data = M::BanResponseData::AdditionalData{true, 12, "why"};
+  EXPECT_EQ(ban.ToJson(), R"({"errorCode":-2,"errorText":"banned","data":{"permanent":true,"unbanTime":12,"reason":"why"}})");
+  EXPECT_EQ(M::BanResponseData::FromJson(ban.ToJson()).data->unbanTime, 12);
+  M::ServerMaintenanceResponseData maintenance;
+  maintenance.errorCode = -10;
+  maintenance.data = M::ServerMaintenanceResponseData::MaintenanceData{"url"};
+  EXPECT_EQ(maintenance.ToJson(), R"({"errorCode":-10,"errorText":"","data":{"maintenanceDataUrl":"url"}})");
+  const M::MaintenanceData notice{"t", "m", "b", 5};
+  EXPECT_EQ(notice.ToJson(), R"({"title":"t","message":"m","button":"b","tillTime":5})");
+  EXPECT_EQ(M::CreateAccountData{version}.ToJson(), R"({"version":)" + v + "}");
+  struct Bad {
+    const char* text;
+    const char* error;
+  };
+  for (const Bad& c : {Bad{R"({"playerAuth":{"playerId":"x"}})", R"(member "playerId" is not an integer)"},
+                       Bad{R"({"playerAuth":3})", R"(member "playerAuth" is not an object)"},
+                       Bad{R"({"anotherPlayerFound":1,"currentPlayerInfo":[]})", R"(member "anotherPlayerFound" is not a boolean)"},
+                       Bad{R"({"currentPlayerInfo":{"level":70000}})", R"(member "level" is not an integer in range)"}}) {
+    try {
+      M::BindResponseData::FromJson(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const Platform::Json::JsonError& e) {
+      EXPECT_STREQ(e.what(), c.error) << c.text;
+    }
+  }
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 #include "client/battle/session/BattleStateMachine.h"
 #include "meta/models/DailyMissionModels.h"
 #include "testing/battle/TestWorld.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
 #include "testing/app/BattleLoopRig.h"

@@ -15,7 +15,7 @@
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/models/ArenaModels.h"

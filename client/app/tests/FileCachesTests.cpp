@@ -14,7 +14,7 @@
 #include "client/app/resources/FileCaches.h"
 #include "core/MD5Helper.h"
 #include "core/tests/AllocationProbe.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/archive/ZipArchive.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "client/app/inventory/PlayerInventory.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "client/app/network/MetaProtocol.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"

@@ -26,7 +26,7 @@
 #include "client/app/loop/LoadingState.h"
 #include "client/app/loop/StartUpStates.h"
 #include "client/app/resources/ResourceSystem.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
 #include "testing/app/AppRig.h"

@@ -6,7 +6,7 @@
 #include "client/app/collections/ListWithIndex.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/operations/Operation.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
 #include "testing/app/AppRig.h"

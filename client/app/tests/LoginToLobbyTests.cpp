@@ -20,7 +20,7 @@
 #include "client/app/loop/MetaServerConnectionState.h"
 #include "client/app/network/MetaProtocol.h"
 #include "client/app/network/TransportTrust.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"

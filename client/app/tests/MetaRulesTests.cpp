@@ -23,7 +23,7 @@
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/WhereToFindItemExtensions.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/buildings/ShelfDescriptions.h"
 #include "meta/models/BuildingModels.h"

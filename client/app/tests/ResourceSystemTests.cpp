@@ -10,7 +10,7 @@
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "core/MD5Helper.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/Prices.h"
 #include "meta/items/MailDescriptions.h"

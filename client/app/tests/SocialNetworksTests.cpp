@@ -20,7 +20,7 @@
 #include "client/app/loop/AuthorizationState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/app/loop/SocialNetworks.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/CredentialStore.h"
 #include "platform/resources/BuiltInResources.h"
 #include "platform/social/SocialSdks.h"

@@ -22,7 +22,7 @@
 #include "client/app/loop/CoreLoopHost.h"
 #include "client/app/loop/StartUpStates.h"
 #include "log/setup/RegisterLogger.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"

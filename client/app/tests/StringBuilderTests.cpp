@@ -5,7 +5,7 @@
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/text/StringBuilder.h"
 #include "core/text/Utf16.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/database/Items.h"
 #include "meta/database/ItemsDescriptions.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client/app/network/TransportTrust.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "testing/LogCapture.h"
 

@@ -5,7 +5,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "core/Exceptions.h"
 #include "log/ILogger.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 
 namespace Shared::Battle::Peer {
 

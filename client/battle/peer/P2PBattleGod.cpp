@@ -9,7 +9,7 @@
 #include "battle/common/movement/MovementUtils.h"
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/world/ClientDB.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "core/time/DateTimeProviders.h"
 #include "core/time/Stopwatch.h"
 #include "log/ILogger.h"

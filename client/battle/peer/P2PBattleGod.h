@@ -24,7 +24,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/battle/peer/IP2pStrategy.h"
 #include "client/battle/peer/P2PBattleInterfaces.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 
 namespace Shared::Battle::Trusted {
 class IAIResourcesHandler;

@@ -10,7 +10,7 @@
 #include "battle/common/descriptions/BattleTopology.h"
 #include "core/buffer/MemoryBuffer.h"
 #include "core/time/Time.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 
 namespace Shared::Buffer {
 class IMemoryBufferPool;

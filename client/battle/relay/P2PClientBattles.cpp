@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "core/Exceptions.h"

@@ -28,7 +28,7 @@
 #include "client/battle/world/BattleEventListener.h"
 #include "client/battle/world/SyncClient.h"
 #include "core/concurrent/TinyConcurrentQueue.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 
 namespace Shared::Battle::Peer {
 

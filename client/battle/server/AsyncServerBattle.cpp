@@ -10,7 +10,7 @@
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/ReplayTransports.h"
 #include "battle/trusted/world/TrustedLogic.h"

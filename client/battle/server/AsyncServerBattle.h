@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/common/debug/DebugChannel.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"

@@ -4,7 +4,7 @@
 
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/world/BattleCheats.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
 

@@ -5,14 +5,14 @@
 #include <chrono>
 
 #include "battle/trusted/content/FolderResourcesProvider.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/session/WarmUp.h"
 #include "core/time/UnixTime.h"
 #include "core/Exceptions.h"
 #include "log/Log.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/transport/StopReason.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"

@@ -29,7 +29,7 @@
 #include "client/battle/world/SyncClient.h"
 #include "core/time/DateTimeProviders.h"
 #include "meta/database/ItemsDescriptions.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "serializer/telemetry/TelemetryBattle.h"
 
 namespace Mixed {

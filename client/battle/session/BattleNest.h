@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "core/Event.h"
 #include "core/time/Time.h"

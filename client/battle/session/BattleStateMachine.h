@@ -17,8 +17,8 @@
 #include "client/battle/session/BattleNest.h"
 #include "client/battle/session/BattleSessionServices.h"
 #include "core/fsm/FiniteStateMachine.h"
-#include "net/models/BattleDescription.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/protocol/BattleResults.h"
 
 namespace Client::Battle {
 

@@ -12,7 +12,6 @@
 
 #include "battle/common/descriptions/MissionConstants.h"
 #include "client/battle/world/HumanInput.h"
-#include "log/setup/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/battle/HumanInputRig.h"
 
@@ -245,9 +244,12 @@ TEST_F(HumanInputTest, JumpNeedsJumpEnabledAndAnUpStickOrTheJumpButton) {
       {true, false, Vector(), true, true},
       {false, true, Vector(0.0f, 0.9f), true, false},   // the HUD hid the jump
   };
+  // The player's setting, as the application's configuration answers it.
+  static bool byJoystick = false;
+  HumanInput::SetJumpByJoystickSetting([] { return byJoystick; });
   for (const Row& row : rows) {
     input.SetJumpEnabled(row.enabled);
-    Client::YALGameConfig::Data().jumpByJoystick.SetValue(row.byJoystick);
+    byJoystick = row.byJoystick;
     InputFrame frame{row.stick, {}, {}};
     if (row.jumpButton) frame.Held.push_back(JoystickButtonType::JUMP);
     TickCommands out = Tick(frame);

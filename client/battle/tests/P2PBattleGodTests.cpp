@@ -20,7 +20,7 @@
 #include "client/battle/tests/QuietAbilities.h"
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
 #include "log/Loggers.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/battle/SyncRig.h"

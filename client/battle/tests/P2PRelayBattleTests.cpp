@@ -33,7 +33,7 @@
 #include "core/time/DateTimeProviders.h"
 #include "log/Loggers.h"
 #include "meta/database/ItemsDescriptions.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/battle/SyncRig.h"

@@ -9,7 +9,7 @@
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/session/ReplayTicks.h"
 #include "client/battle/tests/SampleBattleRig.h"
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "serializer/factory/WireCopy.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/MemoryLogWriter.h"

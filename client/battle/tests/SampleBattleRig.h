@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/BattleTopology.h"
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/movement/PhysicsQueryMovement.h"
@@ -20,7 +20,7 @@
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/scripts/PVEExtTransport.h"
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/battle/session/AsyncBattle.h"

@@ -15,7 +15,7 @@
 #include <typeindex>
 
 #include "battle/common/data/EntityIds.h"
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "battle/common/descriptions/AbilityData.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/entities/IEntityModel.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "battle/common/debug/Dashboard.h"
+#include "battle/common/debug/IDashboard.h"
 #include "core/collections/HashDictionary.h"
 #include "serializer/telemetry/TelemetryBattle.h"
 

@@ -9,7 +9,6 @@
 #include "battle/common/units/UnitParamSetComponent.h"
 #include "core/Numeric.h"
 #include "core/diag/LogFront.h"
-#include "log/setup/YALGameConfig.h"
 
 namespace Client::Battle::Untrusted {
 
@@ -137,7 +136,7 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
   BattleInput::TakeTick(mAxis, mButtons);
   if (BattleInput::Replay != nullptr) {
     if (BattleInput::Replay->IsRecording()) {
-      BattleInput::Replay->RecordHumanInput(mAxis, mButtons, Client::YALGameConfig::Data().jumpByJoystick.Value(),
+      BattleInput::Replay->RecordHumanInput(mAxis, mButtons, JumpByJoystick(),
                                             tickStart);
     } else {
       BattleInput::Replay->PlayHumanInput(tickStart);
@@ -262,7 +261,7 @@ HumanInput::MoveDelta HumanInput::CalculateMoveDelta(IUnit& unit) {
     down = Vector::Dot(v.Normalized(), Vector(0.0f, -1.0f));
   }
   result.isTryJump = _isJumpEnabled &&
-                     ((down < -COS_ANGLE_THRESHOLD_JUMP && Client::YALGameConfig::Data().jumpByJoystick.Value() &&
+                     ((down < -COS_ANGLE_THRESHOLD_JUMP && JumpByJoystick() &&
                        power > POWER_THRESHOLD_JUMP) ||
                       mButtons[size_t(Index(JoystickButtonType::JUMP))]);
   // A unit that flies (no jump-and-run solver moves it) rises while the

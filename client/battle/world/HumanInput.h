@@ -46,6 +46,12 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   // The factory the user strategy component makes human input with.
   static void InstallAsHumanInput();
 
+  // Whether pushing the move stick up also jumps: the player's setting,
+  // read through what the application's configuration installs when it is
+  // made (off until then).
+  static void SetJumpByJoystickSetting(bool (*setting)()) { sJumpByJoystick = setting; }
+  static bool JumpByJoystick() { return sJumpByJoystick != nullptr && sJumpByJoystick(); }
+
   static Common::AbilitySlotType GetSlot(JoystickButtonType buttonType, Common::AbilitySlotId& slotTypeId,
                                          Common::AbilitySlotId currentAttackSlot);
   // The slot a button casts and shows: the attack follows the current
@@ -186,6 +192,7 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   std::array<bool, BUTTONS> mButtons{};
   Sent mSent;
   static Sent sTotals;
+  static inline bool (*sJumpByJoystick)() = nullptr;
 };
 
 inline HumanInput::Sent HumanInput::sTotals{};

@@ -2,7 +2,7 @@
 
 #include "client/app/localization/LocalizationController.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Services::Halvo {
 

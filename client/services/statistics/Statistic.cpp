@@ -6,7 +6,7 @@
 
 #include "battle/common/descriptions/MissionsData.h"
 #include "client/services/analytics/Zubrix.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/prefs/Preferences.h"
 #include "serializer/telemetry/TelemetryData.h"
 #include "serializer/telemetry/TelemetryKey.h"

@@ -8,7 +8,7 @@
 #include "client/services/statistics/StatisticsGate.h"
 #include "core/text/Base64.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/Application.h"
 #include "platform/device/DeviceInfo.h"
 #include "platform/threading/ThreadPool.h"

@@ -12,7 +12,7 @@
 #include "client/app/director/Director.h"
 #include "client/services/statistics/StatisticsGate.h"
 #include "log/setup/PersistentDataPath.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/sdk/HalvoSdk.h"

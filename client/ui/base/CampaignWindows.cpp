@@ -25,7 +25,7 @@
 #include "client/app/inventory/ItemsExtensions.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/network/MetaProtocol.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/StoryMissionsBuildingExtensions.h"
 #include "client/app/inventory/TowerMissionsBuildingExtensions.h"
@@ -971,7 +971,6 @@ void TowerMissionStartWindow::OnRelease() {
   for (auto& slot : storyMissionHeroesSlots) slot->HeroId.reset();
   for (auto& view : slotViews) view->Release();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void TowerMissionStartWindow::ToggleHero(ItemID heroId) {

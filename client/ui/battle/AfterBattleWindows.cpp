@@ -225,7 +225,6 @@ void AfterBattleWindow::OnRelease() {
     _pool->Release(line);
   }
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 AfterBattleTowerWindow::AfterBattleTowerWindow() : ArvBaseWindow("AfterBattleTowerWindow") {

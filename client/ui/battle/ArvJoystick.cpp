@@ -7,7 +7,7 @@
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::Battle::View {
 

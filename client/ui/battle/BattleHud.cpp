@@ -8,7 +8,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::Battle::View {
 

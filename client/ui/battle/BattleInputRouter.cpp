@@ -4,7 +4,7 @@
 
 #include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleHud.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/WindowList.h"

@@ -11,13 +11,13 @@
 #include "client/battle/session/PVEExtension.h"
 #include "client/battle/world/HumanInput.h"
 #include "client/battle/world/UntrustedInterfaces.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/IngameCharacterWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::Battle::View {
 

@@ -24,7 +24,7 @@
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/Application.h"
 #include "platform/sdk/HalvoSdk.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "client/ui/battle/WindowParts.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/LevelDataStorage.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"

@@ -1,6 +1,6 @@
 #include "client/ui/battle/LevelDataStorage.h"
 
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/framework/AnimationPresets.h"
 #include "platform/scene/SceneCamera.h"
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/framework/AnimationMachine.h"
 #include "client/ui/framework/MacroPool.h"
 #include "platform/scene/SceneDrawList.h"

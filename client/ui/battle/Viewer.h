@@ -16,7 +16,7 @@
 #include "client/battle/session/BattleSessionServices.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/ui/battle/BattleWatch.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/DebugModule.h"
 #include "client/ui/battle/LogicInfoViewer.h"
 #include "client/ui/battle/UnitsModule.h"

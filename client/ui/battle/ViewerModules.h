@@ -22,7 +22,7 @@
 #include "client/battle/world/BattleEventListener.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/Dashboard.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/ViewAssets.h"
 #include "core/Event.h"

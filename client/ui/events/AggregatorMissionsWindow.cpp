@@ -576,7 +576,6 @@ void AggregatorMissionsWindow::OnRelease() {
   rewardForStarsIconState = 0;
   battlePassRewardState = 0;
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- registration

@@ -80,7 +80,6 @@ void AsyncPvpRewardsWindow::OnRelease() {
   _currentPlace = 0;
   scroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- NewLeagueWindow
@@ -181,7 +180,6 @@ void NewLeagueWindow::OnRelease() {
   WindowResourceHelperExtensions::CancelLoading(*previousLeagueIconImage);
   WindowResourceHelperExtensions::CancelLoading(*currentLeagueIconImage);
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- NewLeaderBoardPlaceWindow

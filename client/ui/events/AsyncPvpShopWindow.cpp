@@ -252,7 +252,6 @@ void AsyncPvpShopWindow::OnRelease() {
   mHasRerollTime = false;
   shopScroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 }  // namespace Client::UI

@@ -271,7 +271,6 @@ void SyncPveBattleResultWindow::OnRelease() {
   _onSubmit = nullptr;
   ArvBaseWindow::OnRelease();
   if (next) next();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 }  // namespace Client::UI

@@ -254,7 +254,6 @@ void MainAsyncPvpWindow::OnRelease() {
   playersScroll->ClearCells();
   leaguesScroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void MainAsyncPvpWindow::SetBuilding(const Building& building, bool lookAtPlayer) {

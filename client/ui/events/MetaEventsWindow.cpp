@@ -912,7 +912,6 @@ void MetaEventsWindow::OnRelease() {
   storeMetaEventWidget->OnWindowRelease();
   if (questsMetaEventWidget != nullptr) questsMetaEventWidget->OnWindowRelease();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void MetaEventsWindow::Refresh(MetaEventsScrollItem& item, int32_t index) {

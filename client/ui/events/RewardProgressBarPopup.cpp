@@ -230,7 +230,6 @@ void RewardProgressBarPopup::OnHide() {
 void RewardProgressBarPopup::OnRelease() {
   rewardsScroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 }  // namespace Client::UI

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::UI {
 

@@ -154,9 +154,6 @@ class ArvWindowResourceHelper final : public IUIUpdate {
   void LoadSprite(UIElement& image, const std::string& path);
   void LoadMesh(UIElement& mesh, const std::string& path);
   void CancelLoading(UIElement& target);
-  // Nothing to collect without a garbage collector: a no-op kept for the
-  // windows that ask for it when they hide.
-  static void UnloadUnusedWithGC() {}
   std::string ToString() const;
   void UnloadBundle(const std::string& bundle) { Source().UnloadBundle(bundle); }
 

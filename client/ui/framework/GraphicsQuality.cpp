@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::UI {
 

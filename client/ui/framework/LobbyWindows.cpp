@@ -20,7 +20,7 @@
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/app/hooks/Texts.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/EquipmentModels.h"
 
@@ -468,7 +468,6 @@ void LanguagesWindow::OnLanguageChanged() {
 
 void LanguagesWindow::OnHide() {
   BasePopupWindow::OnHide();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- AccountSelectionWindow
@@ -559,7 +558,6 @@ void AccountSelectionWindow::OnHide() {
   _chooseCurrentCallback = nullptr;
   _chooseAnotherCallback = nullptr;
   BasePopupWindow::OnHide();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- LobbyWindows

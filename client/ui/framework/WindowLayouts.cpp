@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <type_traits>
 
 #include "client/app/hooks/Texts.h"
 #include "client/ui/framework/AnimationPresets.h"
@@ -332,203 +333,278 @@ bool Value(Shared::Storage::StorageFolder& folder, const char* key, std::string&
   return false;
 }
 
-// Every value's key of `folder` must be in `known`; folders are refused.
-void OnlyKeys(Shared::Storage::StorageFolder& folder, std::initializer_list<const char*> known) {
+// Every value's key of `folder` must be `known`; folders are refused.
+void OnlyKeys(Shared::Storage::StorageFolder& folder, const std::function<bool(const std::string&)>& known) {
   for (int32_t i = 0; i < folder.Count(); ++i) {
     const auto& item = folder.GetItem(i);
     if (!item) continue;
     const std::string key = item->Name().value_or("");
     if (std::dynamic_pointer_cast<Shared::Storage::StorageFolder>(item)) throw BadValue("unexpected folder '" + key + "'");
-    bool ok = false;
-    for (const char* k : known) ok = ok || key == k;
-    if (!ok) throw BadValue("unknown value '" + key + "'");
+    if (!known(key)) throw BadValue("unknown value '" + key + "'");
   }
 }
+
+void OnlyKeys(Shared::Storage::StorageFolder& folder, std::initializer_list<const char*> known) {
+  OnlyKeys(folder, [&known](const std::string& key) {
+    return std::any_of(known.begin(), known.end(), [&key](const char* k) { return key == k; });
+  });
+}
+
+// One value of a preset: its key and how its text sets the preset. Read in
+// table order, so that the first bad value of a preset is the one named.
+template <class P>
+struct PresetField {
+  const char* key;
+  std::function<void(P&, const std::string&)> read;
+  // Absent (or, for a list, empty): "no <key>".
+  bool required = false;
+};
+
+// A curve; `on` (when given) turns its animation on.
+template <class P>
+PresetField<P> CurveField(const char* key, AnimationCurve P::*member, std::type_identity_t<bool P::*> on = nullptr) {
+  return {key, [key, member, on](P& p, const std::string& v) {
+            p.*member = ToCurve(v, key);
+            if (on != nullptr) p.*on = true;
+          }};
+}
+template <class P>
+PresetField<P> GradientField(const char* key, Gradient P::*member, std::type_identity_t<bool P::*> on = nullptr,
+                             bool required = false) {
+  return {key,
+          [key, member, on](P& p, const std::string& v) {
+            p.*member = ToGradient(v, key);
+            if (on != nullptr) p.*on = true;
+          },
+          required};
+}
+template <class P>
+PresetField<P> FlagField(const char* key, bool P::*member) {
+  return {key, [key, member](P& p, const std::string& v) { p.*member = ToBool(v, key); }};
+}
+template <class P>
+PresetField<P> VecField(const char* key, Vec2 P::*member) {
+  return {key, [key, member](P& p, const std::string& v) { p.*member = ToVec2(v, key); }};
+}
+// Paths split at ';'; `on` (when given) says whether there are any.
+template <class P>
+PresetField<P> PathsField(const char* key, std::vector<std::string> P::*member,
+                          std::type_identity_t<bool P::*> on = nullptr, bool required = false) {
+  return {key,
+          [key, member, on, required](P& p, const std::string& v) {
+            p.*member = SplitKeys(v);
+            if (on != nullptr) p.*on = !(p.*member).empty();
+            if (required && (p.*member).empty()) throw BadValue(std::string("no ") + key);
+          },
+          required};
+}
+template <class P>
+PresetField<P> IntField(const char* key, int32_t P::*member) {
+  return {key, [key, member](P& p, const std::string& v) { p.*member = ToInt(v, key); }};
+}
+template <class P>
+PresetField<P> TagField(const char* key, int32_t P::*member) {
+  return {key, [key, member](P& p, const std::string& v) { p.*member = ToTag(v, key); }};
+}
+
+// A preset of type P from `f` by its table: only the table's keys (and
+// "type") may be there.
+template <class P>
+std::shared_ptr<AnimationMachinePreset> ReadFields(Shared::Storage::StorageFolder& f, std::shared_ptr<P> p,
+                                                   const std::vector<PresetField<P>>& fields) {
+  OnlyKeys(f, [&fields](const std::string& key) {
+    return key == "type" ||
+           std::any_of(fields.begin(), fields.end(), [&key](const PresetField<P>& field) { return key == field.key; });
+  });
+  std::string v;
+  for (const PresetField<P>& field : fields) {
+    if (Value(f, field.key, v)) {
+      field.read(*p, v);
+    } else if (field.required) {
+      throw BadValue(std::string("no ") + field.key);
+    }
+  }
+  return p;
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadUI(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetUI;
+  static const std::vector<PresetField<P>> fields = {
+      CurveField("positionCurve", &P::positionCurve, &P::animatePosition),
+      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
+      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
+      GradientField("gradient", &P::gradient, &P::animateColor),
+      FlagField("animatePosition", &P::animatePosition),
+      FlagField("animateScale", &P::animateScale),
+      FlagField("animateRotation", &P::animateRotation),
+      FlagField("animateColor", &P::animateColor),
+      VecField("delta", &P::delta),
+      VecField("scale", &P::scale),
+      VecField("angle", &P::angle),
+      PresetField<P>{"colorType",
+                     [](P& p, const std::string& v) {
+                       if (v == "replace") p.colorType = P::Type::replace;
+                       else if (v == "alpha") p.colorType = P::Type::alpha;
+                       else throw BadValue("bad colorType '" + v + "'");
+                     }},
+  };
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadUIRandom(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetUIRandom;
+  static const std::vector<PresetField<P>> fields = {
+      CurveField("positionCurve", &P::positionCurve, &P::animatePosition),
+      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
+      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
+      FlagField("animatePosition", &P::animatePosition),
+      FlagField("animateScale", &P::animateScale),
+      FlagField("animateRotation", &P::animateRotation),
+      VecField("deltaFrom", &P::deltaFrom),
+      VecField("deltaTo", &P::deltaTo),
+      VecField("scaleFrom", &P::scaleFrom),
+      VecField("scaleTo", &P::scaleTo),
+      VecField("angleFrom", &P::angleFrom),
+      VecField("angleTo", &P::angleTo),
+  };
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadMRS(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetMRS;
+  static const std::vector<PresetField<P>> fields = {
+      CurveField("xCurve", &P::xCurve, &P::animatePosition),
+      CurveField("yCurve", &P::yCurve, &P::animatePosition),
+      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
+      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
+      FlagField("animatePosition", &P::animatePosition),
+      FlagField("animateRotation", &P::animateRotation),
+      FlagField("animateScale", &P::animateScale),
+      VecField("scaleFrom", &P::scaleFrom),
+      VecField("scaleTo", &P::scaleTo),
+  };
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadMaterialColor(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetMaterialColor;
+  static const std::vector<PresetField<P>> fields = {GradientField("color", &P::color, nullptr, true)};
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+// The sprite animations of both sprite presets; the random one adds its
+// switch.
+template <class P>
+std::vector<PresetField<P>> SpriteFields() {
+  return {
+      PathsField("sprites", &P::sprites, &P::spriteAnim),
+      CurveField("spriteAnimationCurve", &P::spriteAnimationCurve, &P::spriteCurveAnim),
+      GradientField("gradient", &P::gradient, &P::colorAnim),
+      CurveField("posXCurve", &P::posXCurve, &P::posAnim),
+      CurveField("posYCurve", &P::posYCurve, &P::posAnim),
+      CurveField("sizeXCurve", &P::sizeXCurve, &P::sizeAnim),
+      CurveField("sizeYCurve", &P::sizeYCurve, &P::sizeAnim),
+      CurveField("rotationCurve", &P::rotationCurve, &P::rotationAnim),
+      FlagField("spriteAnim", &P::spriteAnim),
+      FlagField("spriteCurveAnim", &P::spriteCurveAnim),
+      FlagField("colorAnim", &P::colorAnim),
+      FlagField("posAnim", &P::posAnim),
+      FlagField("sizeAnim", &P::sizeAnim),
+      FlagField("rotationAnim", &P::rotationAnim),
+      FlagField("hideSpriteAfterAnimation", &P::hideSpriteAfterAnimation),
+  };
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadSpritePreset(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetSprite;
+  static const std::vector<PresetField<P>> fields = [] {
+    std::vector<PresetField<P>> all = SpriteFields<P>();
+    for (auto [key, member] : {std::pair{"initRandomPosX", &P::initRandomPosX}, {"initRandomPosY", &P::initRandomPosY},
+                               {"initRandomPosZ", &P::initRandomPosZ}, {"initRandomSizeX", &P::initRandomSizeX},
+                               {"initRandomSizeY", &P::initRandomSizeY}, {"initRandomRotation", &P::initRandomRotation}}) {
+      all.push_back(VecField(key, member));
+    }
+    return all;
+  }();
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadRandomSprite(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetRandomSprite;
+  static const std::vector<PresetField<P>> fields = [] {
+    std::vector<PresetField<P>> all = SpriteFields<P>();
+    all.push_back(FlagField("useRandom", &P::useRandom));
+    for (auto [key, member] : {std::pair{"initRandomPosX", &P::initRandomPosX}, {"initRandomPosY", &P::initRandomPosY},
+                               {"initRandomRotation", &P::initRandomRotation}, {"initRandomSizeX", &P::initRandomSizeX},
+                               {"initRandomSizeY", &P::initRandomSizeY}}) {
+      all.push_back(VecField(key, member));
+    }
+    return all;
+  }();
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadUIMesh(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetUIMesh;
+  static const std::vector<PresetField<P>> fields = {
+      PathsField("frames", &P::frames, nullptr, true),
+      CurveField("frameAnimationCurve", &P::frameAnimationCurve),
+      FlagField("clearAfterAnimation", &P::clearAfterAnimation),
+  };
+  auto p = std::make_shared<P>();
+  p->frameAnimationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
+  return ReadFields(f, std::move(p), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadZPosition(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetZPosition;
+  static const std::vector<PresetField<P>> fields = {VecField("zPosition", &P::zPosition),
+                                                     CurveField("positionCurve", &P::positionCurve)};
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadCameraShake(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetCameraShake;
+  static const std::vector<PresetField<P>> fields = {IntField("priority", &P::priority)};
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadSetActive(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetSetActive;
+  static const std::vector<PresetField<P>> fields = {FlagField("active", &P::active), FlagField("once", &P::once)};
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+std::shared_ptr<AnimationMachinePreset> ReadNestedMachine(Shared::Storage::StorageFolder& f) {
+  using P = AnimationPresetNestedMachine;
+  static const std::vector<PresetField<P>> fields = {TagField("stateTag", &P::stateTag),
+                                                     FlagField("stopExecution", &P::stopExecution)};
+  return ReadFields(f, std::make_shared<P>(), fields);
+}
+
+struct PresetType {
+  const char* type;
+  std::shared_ptr<AnimationMachinePreset> (*read)(Shared::Storage::StorageFolder&);
+};
+constexpr PresetType PRESET_TYPES[] = {
+    {"UI", &ReadUI},
+    {"UIRandom", &ReadUIRandom},
+    {"MRS", &ReadMRS},
+    {"MaterialColor", &ReadMaterialColor},
+    {"Sprite", &ReadSpritePreset},
+    {"RandomSprite", &ReadRandomSprite},
+    {"UIMesh", &ReadUIMesh},
+    {"ZPosition", &ReadZPosition},
+    {"CameraShake", &ReadCameraShake},
+    {"SetActive", &ReadSetActive},
+    {"NestedMachine", &ReadNestedMachine},
+};
 
 std::shared_ptr<AnimationMachinePreset> ReadPreset(Shared::Storage::StorageFolder& f) {
   std::string type;
   if (!Value(f, "type", type)) throw BadValue("no type");
-  std::string v;
-  auto curve = [&](const char* key, AnimationCurve& out, bool* flag) {
-    if (!Value(f, key, v)) return;
-    out = ToCurve(v, key);
-    if (flag != nullptr) *flag = true;
-  };
-  auto flag = [&](const char* key, bool& out) {
-    if (Value(f, key, v)) out = ToBool(v, key);
-  };
-  auto vec = [&](const char* key, Vec2& out) {
-    if (Value(f, key, v)) out = ToVec2(v, key);
-  };
-  if (type == "UI") {
-    OnlyKeys(f, {"type", "animatePosition", "positionCurve", "delta", "animateScale", "scaleCurve", "scale",
-                 "animateRotation", "rotationCurve", "angle", "animateColor", "colorType", "gradient"});
-    auto p = std::make_shared<AnimationPresetUI>();
-    curve("positionCurve", p->positionCurve, &p->animatePosition);
-    curve("scaleCurve", p->scaleCurve, &p->animateScale);
-    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
-    if (Value(f, "gradient", v)) {
-      p->gradient = ToGradient(v, "gradient");
-      p->animateColor = true;
-    }
-    flag("animatePosition", p->animatePosition);
-    flag("animateScale", p->animateScale);
-    flag("animateRotation", p->animateRotation);
-    flag("animateColor", p->animateColor);
-    vec("delta", p->delta);
-    vec("scale", p->scale);
-    vec("angle", p->angle);
-    if (Value(f, "colorType", v)) {
-      if (v == "replace") p->colorType = AnimationPresetUI::Type::replace;
-      else if (v == "alpha") p->colorType = AnimationPresetUI::Type::alpha;
-      else throw BadValue("bad colorType '" + v + "'");
-    }
-    return p;
-  }
-  if (type == "UIRandom") {
-    OnlyKeys(f, {"type", "animatePosition", "positionCurve", "deltaFrom", "deltaTo", "animateScale", "scaleCurve",
-                 "scaleFrom", "scaleTo", "animateRotation", "rotationCurve", "angleFrom", "angleTo"});
-    auto p = std::make_shared<AnimationPresetUIRandom>();
-    curve("positionCurve", p->positionCurve, &p->animatePosition);
-    curve("scaleCurve", p->scaleCurve, &p->animateScale);
-    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
-    flag("animatePosition", p->animatePosition);
-    flag("animateScale", p->animateScale);
-    flag("animateRotation", p->animateRotation);
-    vec("deltaFrom", p->deltaFrom);
-    vec("deltaTo", p->deltaTo);
-    vec("scaleFrom", p->scaleFrom);
-    vec("scaleTo", p->scaleTo);
-    vec("angleFrom", p->angleFrom);
-    vec("angleTo", p->angleTo);
-    return p;
-  }
-  if (type == "MRS") {
-    OnlyKeys(f, {"type", "animatePosition", "xCurve", "yCurve", "animateRotation", "rotationCurve", "animateScale",
-                 "scaleCurve", "scaleFrom", "scaleTo"});
-    auto p = std::make_shared<AnimationPresetMRS>();
-    curve("xCurve", p->xCurve, &p->animatePosition);
-    curve("yCurve", p->yCurve, &p->animatePosition);
-    curve("rotationCurve", p->rotationCurve, &p->animateRotation);
-    curve("scaleCurve", p->scaleCurve, &p->animateScale);
-    flag("animatePosition", p->animatePosition);
-    flag("animateRotation", p->animateRotation);
-    flag("animateScale", p->animateScale);
-    vec("scaleFrom", p->scaleFrom);
-    vec("scaleTo", p->scaleTo);
-    return p;
-  }
-  if (type == "MaterialColor") {
-    OnlyKeys(f, {"type", "color"});
-    auto p = std::make_shared<AnimationPresetMaterialColor>();
-    if (!Value(f, "color", v)) throw BadValue("no color");
-    p->color = ToGradient(v, "color");
-    return p;
-  }
-  auto paths = [&](const char* key, std::vector<std::string>& out) {
-    if (Value(f, key, v)) out = SplitKeys(v);
-  };
-  auto gradient = [&](const char* key, Gradient& out, bool* on) {
-    if (!Value(f, key, v)) return;
-    out = ToGradient(v, key);
-    if (on != nullptr) *on = true;
-  };
-  if (type == "Sprite") {
-    OnlyKeys(f, {"type", "spriteAnim", "sprites", "spriteCurveAnim", "spriteAnimationCurve", "colorAnim", "gradient",
-                 "posAnim", "initRandomPosX", "initRandomPosY", "initRandomPosZ", "posXCurve", "posYCurve", "sizeAnim",
-                 "initRandomSizeX", "initRandomSizeY", "sizeXCurve", "sizeYCurve", "rotationAnim",
-                 "initRandomRotation", "rotationCurve", "hideSpriteAfterAnimation"});
-    auto p = std::make_shared<AnimationPresetSprite>();
-    paths("sprites", p->sprites);
-    p->spriteAnim = !p->sprites.empty();
-    curve("spriteAnimationCurve", p->spriteAnimationCurve, &p->spriteCurveAnim);
-    gradient("gradient", p->gradient, &p->colorAnim);
-    curve("posXCurve", p->posXCurve, &p->posAnim);
-    curve("posYCurve", p->posYCurve, &p->posAnim);
-    curve("sizeXCurve", p->sizeXCurve, &p->sizeAnim);
-    curve("sizeYCurve", p->sizeYCurve, &p->sizeAnim);
-    curve("rotationCurve", p->rotationCurve, &p->rotationAnim);
-    flag("spriteAnim", p->spriteAnim);
-    flag("spriteCurveAnim", p->spriteCurveAnim);
-    flag("colorAnim", p->colorAnim);
-    flag("posAnim", p->posAnim);
-    flag("sizeAnim", p->sizeAnim);
-    flag("rotationAnim", p->rotationAnim);
-    flag("hideSpriteAfterAnimation", p->hideSpriteAfterAnimation);
-    vec("initRandomPosX", p->initRandomPosX);
-    vec("initRandomPosY", p->initRandomPosY);
-    vec("initRandomPosZ", p->initRandomPosZ);
-    vec("initRandomSizeX", p->initRandomSizeX);
-    vec("initRandomSizeY", p->initRandomSizeY);
-    vec("initRandomRotation", p->initRandomRotation);
-    return p;
-  }
-  if (type == "RandomSprite") {
-    OnlyKeys(f, {"type", "spriteAnim", "sprites", "spriteCurveAnim", "spriteAnimationCurve", "colorAnim", "gradient",
-                 "posAnim", "posXCurve", "posYCurve", "sizeAnim", "sizeXCurve", "sizeYCurve", "rotationAnim",
-                 "rotationCurve", "hideSpriteAfterAnimation", "useRandom", "initRandomPosX", "initRandomPosY",
-                 "initRandomRotation", "initRandomSizeX", "initRandomSizeY"});
-    auto p = std::make_shared<AnimationPresetRandomSprite>();
-    paths("sprites", p->sprites);
-    p->spriteAnim = !p->sprites.empty();
-    curve("spriteAnimationCurve", p->spriteAnimationCurve, &p->spriteCurveAnim);
-    gradient("gradient", p->gradient, &p->colorAnim);
-    curve("posXCurve", p->posXCurve, &p->posAnim);
-    curve("posYCurve", p->posYCurve, &p->posAnim);
-    curve("sizeXCurve", p->sizeXCurve, &p->sizeAnim);
-    curve("sizeYCurve", p->sizeYCurve, &p->sizeAnim);
-    curve("rotationCurve", p->rotationCurve, &p->rotationAnim);
-    flag("spriteAnim", p->spriteAnim);
-    flag("spriteCurveAnim", p->spriteCurveAnim);
-    flag("colorAnim", p->colorAnim);
-    flag("posAnim", p->posAnim);
-    flag("sizeAnim", p->sizeAnim);
-    flag("rotationAnim", p->rotationAnim);
-    flag("hideSpriteAfterAnimation", p->hideSpriteAfterAnimation);
-    flag("useRandom", p->useRandom);
-    vec("initRandomPosX", p->initRandomPosX);
-    vec("initRandomPosY", p->initRandomPosY);
-    vec("initRandomRotation", p->initRandomRotation);
-    vec("initRandomSizeX", p->initRandomSizeX);
-    vec("initRandomSizeY", p->initRandomSizeY);
-    return p;
-  }
-  if (type == "UIMesh") {
-    OnlyKeys(f, {"type", "frames", "frameAnimationCurve", "clearAfterAnimation"});
-    auto p = std::make_shared<AnimationPresetUIMesh>();
-    paths("frames", p->frames);
-    if (p->frames.empty()) throw BadValue("no frames");
-    p->frameAnimationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
-    curve("frameAnimationCurve", p->frameAnimationCurve, nullptr);
-    flag("clearAfterAnimation", p->clearAfterAnimation);
-    return p;
-  }
-  if (type == "ZPosition") {
-    OnlyKeys(f, {"type", "zPosition", "positionCurve"});
-    auto p = std::make_shared<AnimationPresetZPosition>();
-    vec("zPosition", p->zPosition);
-    curve("positionCurve", p->positionCurve, nullptr);
-    return p;
-  }
-  if (type == "CameraShake") {
-    OnlyKeys(f, {"type", "priority"});
-    auto p = std::make_shared<AnimationPresetCameraShake>();
-    if (Value(f, "priority", v)) p->priority = ToInt(v, "priority");
-    return p;
-  }
-  if (type == "SetActive") {
-    OnlyKeys(f, {"type", "active", "once"});
-    auto p = std::make_shared<AnimationPresetSetActive>();
-    flag("active", p->active);
-    flag("once", p->once);
-    return p;
-  }
-  if (type == "NestedMachine") {
-    OnlyKeys(f, {"type", "stateTag", "stopExecution"});
-    auto p = std::make_shared<AnimationPresetNestedMachine>();
-    if (Value(f, "stateTag", v)) p->stateTag = ToTag(v, "stateTag");
-    flag("stopExecution", p->stopExecution);
-    return p;
+  for (const PresetType& t : PRESET_TYPES) {
+    if (type == t.type) return t.read(f);
   }
   throw BadValue("unknown preset type '" + type + "'");
 }

@@ -481,7 +481,6 @@ void CharacterSelectWindow::OnRelease() {
   _startSelectedHeroItemId = ItemID::Invalid;
   _selectedHeroItemId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void CharacterSelectWindow::ForceSelectCharacter(int16_t heroDescId, bool, int32_t scrollToHeroItem) {

@@ -174,7 +174,6 @@ void NewHeroAnnouncementWindow::Awake() {
 void NewHeroAnnouncementWindow::OnRelease() {
   _isShowing = false;
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void NewHeroAnnouncementWindow::Announce(int32_t id, const std::function<void()>& show) {

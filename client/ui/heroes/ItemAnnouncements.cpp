@@ -85,7 +85,6 @@ void NewItemWindow::OnRelease() {
   WindowResourceHelperExtensions::CancelLoading(*iconImage);
   ArvBaseWindow::OnRelease();
   if (onClose) onClose();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- NewShipWindow
@@ -121,7 +120,6 @@ void NewShipWindow::OnContinue() {
 void NewShipWindow::OnRelease() {
   ArvBaseWindow::OnRelease();
   WindowResourceHelperExtensions::CancelLoading(*shipImage);
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- NewWeaponWindow
@@ -208,7 +206,6 @@ void NewWeaponWindow::OnRelease() {
   for (HeroElement& e : heroesElements) WindowResourceHelperExtensions::CancelLoading(*e.iconImage);
   WindowResourceHelperExtensions::CancelLoading(*classIconMesh);
   WindowResourceHelperExtensions::CancelLoading(*parameterIconMesh);
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void NewWeaponWindow::Init(const WeaponItem& weaponItem) {

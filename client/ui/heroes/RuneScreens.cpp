@@ -590,7 +590,6 @@ void SecondRunesWindow::OnRelease() {
   for (int32_t t = 0; t < TABS; ++t) WidgetOf(t)->Clear();
   _currentMainWidget = nullptr;
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 IRunesWindowWidget* SecondRunesWindow::WidgetOf(int32_t tab) {
@@ -752,7 +751,6 @@ void RunesMergeWindow::OnRelease() {
   newRuneInfoWidget->Clear();
   mPlayedTag = 0;
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void RunesMergeWindow::InitAsSuccess(const RuneClientItem& oldRuneItem0, const RuneClientItem& oldRuneItem1,

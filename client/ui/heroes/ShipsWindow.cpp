@@ -182,7 +182,6 @@ void ShipsWindow::OnRelease() {
   scroll->ClearCells();
   _shipItemDescriptions.clear();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 void ShipsScreens::RegisterTemplates() {

@@ -562,7 +562,6 @@ void MailWindow::OnRelease() {
   mailMessagesScroll->ClearCells();
   rewardScroll->scroll->ClearCells();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- MailScreens

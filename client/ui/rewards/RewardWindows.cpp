@@ -294,7 +294,6 @@ void RewardsPopup::OnRelease() {
   ClearReward();
   ArvBaseWindow::OnRelease();
   if (callback) callback();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- RewardScrollWidget
@@ -423,7 +422,6 @@ void RewardsWindow::OnRelease() {
   _onSubmit = nullptr;
   ArvBaseWindow::OnRelease();
   if (action) action();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- UnlockScrollItem and AccountLevelupWindow

@@ -567,7 +567,6 @@ void BankWindow::OnRelease() {
   scroll->ClearCells();
   mTexts.Clear();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 // ---- BankPopup
@@ -675,7 +674,6 @@ void BankPopup::OnRelease() {
   scroll->ClearCells();
   mTexts.Clear();
   ArvBaseWindow::OnRelease();
-  ArvWindowResourceHelper::UnloadUnusedWithGC();
 }
 
 }  // namespace Client::UI

@@ -13,7 +13,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/Popups.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 namespace Client::UI {
 

@@ -11,7 +11,7 @@
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/StorePurchase.h"
 #include "log/Log.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/buildings/ContainerDescriptions.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "client/app/director/Director.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "platform/loop/EngineLoop.h"
 #include "testing/LogCapture.h"
 

@@ -9,7 +9,7 @@
 #include "client/ui/battle/QueueGamepad.h"
 #include "client/ui/framework/WindowList.h"
 #include "testing/ui/HudModuleFakes.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "testing/LogCapture.h"
 #include "testing/ui/UiRig.h"
 

@@ -13,7 +13,7 @@
 #include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleInputRouter.h"
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "platform/input/InputQueue.h"
 #include "testing/LogCapture.h"
 #include "testing/ui/HudOnScreen.h"

@@ -15,7 +15,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/network/MetaProtocol.h"
 #include "core/time/UnixTime.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "meta/missions/DailyMissionDescriptions.h"
 #include "meta/models/DailyMissionModels.h"
 #include "testing/LogCapture.h"

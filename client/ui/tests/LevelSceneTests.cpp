@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/LevelScene.h"
 #include "client/ui/framework/AnimationPresets.h"
 #include "platform/engine/Curves.h"

@@ -8,7 +8,7 @@
 #include "client/ui/battle/HudWindows.h"
 #include "client/ui/battle/QueueKeyboard.h"
 #include "client/ui/framework/WindowList.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/input/InputQueue.h"
 #include "testing/ui/HudOnScreen.h"
 

@@ -16,7 +16,7 @@
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/BattleWindowsTestHost.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/image/Png.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "testing/PngReader.h"

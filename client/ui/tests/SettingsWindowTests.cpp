@@ -14,7 +14,7 @@
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/BattleWindowsTestHost.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/audio/Mixer.h"
 #include "platform/device/Application.h"
 #include "platform/sdk/HalvoSdk.h"

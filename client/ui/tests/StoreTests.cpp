@@ -33,7 +33,7 @@
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/OfferModels.h"
 #include "meta/models/RewardedVideoModels.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/ads/AdMediation.h"
 #include "platform/sdk/HalvoSdk.h"
 #include "testing/LogCapture.h"

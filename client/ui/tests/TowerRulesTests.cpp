@@ -10,7 +10,7 @@
 
 #include "client/app/inventory/TowerMissionsBuildingExtensions.h"
 #include "client/battle/session/PlayerFinishBattleInfo.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/battle/IngameTowerWindow.h"
 #include "meta/database/Prices.h"

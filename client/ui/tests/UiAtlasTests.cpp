@@ -16,7 +16,7 @@
 #include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/WindowLayouts.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/image/Png.h"
 #include "platform/sdl/SdlRenderer.h"
 #include "testing/LogCapture.h"

@@ -4,7 +4,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "log/Log.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
 #include "serializer/factory/ModelFactory.h"

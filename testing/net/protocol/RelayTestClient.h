@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/buffer/MemoryBufferPools.h"
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 #include "net/models/EmptyModels.h"
 #include "net/protocol/BattleYalProtocol.h"
 #include "net/protocol/RelayModels.h"

@@ -1,4 +1,4 @@
-#include "serializer/extensions/ColorExtentions.h"
+#include "serializer/extensions/ColorExtensions.h"
 
 namespace Serializer::Extensions {
 

@@ -1,4 +1,4 @@
-#include "net/models/BattleResults.h"
+#include "battle/common/protocol/BattleResults.h"
 
 #include "core/time/UnixTime.h"
 #include "serializer/binary/IBinarySerializer.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "log/setup/PersistentDataPath.h"
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 #include "platform/device/Application.h"
 #include "platform/prefs/CredentialStore.h"
 #include "platform/prefs/Preferences.h"

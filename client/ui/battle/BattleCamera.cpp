@@ -1,4 +1,4 @@
-#include "client/ui/battle/CameraModule2.h"
+#include "client/ui/battle/BattleCamera.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
-#include "log/setup/YALGameConfig.h"
+#include "client/app/config/YALGameConfig.h"
 
 #include <exception>
 #include <mutex>
 #include <optional>
 
+#include "client/battle/world/HumanInput.h"
 #include "core/crypto/Signatures.h"
 #include "log/Log.h"
 #include "platform/json/Json.h"
@@ -88,8 +89,26 @@ YALGameConfig::YALGameConfig() {
 }
 
 YALGameConfig& YALGameConfig::Data() {
-  static YALGameConfig* data = new YALGameConfig();
+  static YALGameConfig* data = [] {
+    // The battle below reads the player's jump setting through its hook.
+    Battle::Untrusted::HumanInput::SetJumpByJoystickSetting([] { return Data().jumpByJoystick.Value(); });
+    return new YALGameConfig();
+  }();
   return *data;
+}
+
+Battle::LogSettings YALGameConfig::ToLogSettings() const {
+  Battle::LogSettings settings;
+  settings.logToConsole = logToConsole;
+  settings.consoleLogSeverity = consoleLogSeverity;
+  settings.logStackSeverity = logStackSeverity;
+  settings.logToFile = logToFile;
+  settings.logToFileBackupCount = logToFileBackupCount;
+  settings.writeToLogStash = writeToLogStash;
+  settings.logStashHost = logStashHost;
+  settings.logStashPort = logStashPort;
+  settings.buildVersion = buildVersion;
+  return settings;
 }
 
 bool YALGameConfig::IsBuiltInOnlyKey(std::string_view key) {

@@ -1,4 +1,4 @@
-#include "battle/common/abilitydata/AlgorythmDataConstructor.h"
+#include "battle/common/abilitydata/AlgorithmDataConstructor.h"
 
 namespace Shared::Battle::Common {
 

@@ -1,4 +1,4 @@
-#include "battle/common/descriptions/CommonResoucesFactory.h"
+#include "battle/common/descriptions/CommonResourcesFactory.h"
 
 #include <algorithm>
 

@@ -34,6 +34,7 @@
 
 #include "core/diag/LogFront.h"
 #include "log/setup/PrefsValue.h"
+#include "log/setup/RegisterLogger.h"
 
 namespace Client {
 
@@ -150,6 +151,9 @@ struct YALGameConfig {
 
   // The current configuration (main thread).
   static YALGameConfig& Data();
+
+  // The members the logging set-up reads.
+  Battle::LogSettings ToLogSettings() const;
 
   // Loads the configuration: unless `additive`, a fresh record with the
   // built-in text over it (the built-in text is read once per run); then

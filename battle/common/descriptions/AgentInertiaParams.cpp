@@ -1,4 +1,4 @@
-#include "battle/common/descriptions/AgentInertionParams.h"
+#include "battle/common/descriptions/AgentInertiaParams.h"
 
 #include "core/Exceptions.h"
 #include "core/storage/CStorageSerializer.h"

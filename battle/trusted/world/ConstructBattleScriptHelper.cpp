@@ -1,4 +1,4 @@
-#include "battle/trusted/world/ConstructBattleScriptHeper.h"
+#include "battle/trusted/world/ConstructBattleScriptHelper.h"
 
 #include <typeinfo>
 

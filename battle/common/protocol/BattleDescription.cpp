@@ -1,4 +1,4 @@
-#include "net/models/BattleDescription.h"
+#include "battle/common/protocol/BattleDescription.h"
 
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/extensions/EnumTypesExtensions.h"
