@@ -99,9 +99,9 @@ release_build() {
 
 # beside <name> <command...>: runs a build in the background while the
 # caller's tests run, at a lower priority and starting no new compile while
-# the load is half again the jobs (ninja -l), so that the tests keep their
-# cores and the build takes what their tail leaves idle. Its output goes to
-# build/<name>.log.
+# the load reaches the jobs (ninja -l), so that the tests keep their cores
+# (some of them wait on frames and sockets in real time) and the build takes
+# what their tail leaves idle. Its output goes to build/<name>.log.
 beside_pid=""
 beside_name=""
 beside() {
@@ -111,7 +111,7 @@ beside() {
   echo "== $beside_name, beside the tests (build/$beside_name.log)"
   (
     renice -n 10 "$BASHPID" >/dev/null
-    ninja_load=$(( jobs + jobs / 2 ))
+    ninja_load=$jobs
     "$@"
   ) >"build/$beside_name.log" 2>&1 &
   beside_pid=$!
