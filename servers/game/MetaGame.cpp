@@ -1,8 +1,10 @@
 #include "servers/game/MetaGame.h"
 
 #include "client/app/inventory/PlayerInventory.h"
+#include "core/time/UnixTime.h"
 #include "log/Log.h"
 #include "meta/models/StoryTowerModels.h"
+#include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
@@ -35,6 +37,14 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
   RegisterArenaRules(mRules);
+  // The server's clock in Unix milliseconds: the client counts offers',
+  // mines' and events' remaining times from it (an answer of 0 would set its
+  // present to the year 1).
+  mRules.OnRequest("GetServerTime", [](RuleContext&, const Serializer::IDataStruct&) -> std::optional<Meta::RuleReply> {
+    return Meta::RuleReply{std::make_unique<Shared::Protocol::ObjectValueLong>(
+                               Shared::UnixTime::DateTimeToUnixTimeMs(Shared::DateTime::UtcNow())),
+                           {}};
+  });
 }
 
 MetaGame::~MetaGame() = default;

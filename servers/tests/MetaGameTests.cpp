@@ -25,6 +25,8 @@
 #include "meta/models/PlayerModels.h"
 #include "meta/models/StoryTowerModels.h"
 #include "meta/models/ArenaModels.h"
+#include "core/time/UnixTime.h"
+#include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
 #include "servers/game/MetaGame.h"
 #include "servers/meta/MetaService.h"
@@ -242,6 +244,21 @@ TEST(MetaGame, AGameOverTheSameFolderFindsThePlayerWhereTheFirstLeftThem) {
 // three heroes) and the player below them with no fight played; the same
 // state gives the same board, and a building in no league (a state kept
 // before leagues were given) is placed in the first and told as changed.
+TEST(MetaGame, TheServerTimeIsTheClockInUnixMilliseconds) {
+  Testing::TempFolder dir;
+  GameFixture f(dir);
+  const int64_t before = Shared::UnixTime::DateTimeToUnixTimeMs(Shared::DateTime::UtcNow());
+  Shared::ArvMeta::ServerTimeRequest request;
+  auto reply = f.game.Answer(*f.session, "GetServerTime", request);
+  const int64_t after = Shared::UnixTime::DateTimeToUnixTimeMs(Shared::DateTime::UtcNow());
+  ASSERT_TRUE(reply.has_value());
+  ASSERT_TRUE(reply->Failure.empty()) << reply->Failure;
+  const auto* time = dynamic_cast<const Shared::Protocol::ObjectValueLong*>(reply->Answer.get());
+  ASSERT_NE(time, nullptr);
+  EXPECT_GE(time->value, before);
+  EXPECT_LE(time->value, after);
+}
+
 TEST(MetaGame, TheArenaBoardRanksTheRivalsAboveTheNewPlayer) {
   using Board = ::Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse;
   using Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
