@@ -42,22 +42,18 @@ class ByteFormWriter {
   void PushDouble(double value) { Scalar(BufferElement(value)); }
 
   // An Array element of `count` bytes, copied in.
-  void PushArray(const uint8_t* bytes, uint32_t count) {
-    if (count > static_cast<uint32_t>(BufferElement::MaxEncodedLength)) {
-      mOk = false;
-      return;
-    }
-    const uint32_t header = count < 14 ? 1 : 4;
-    uint8_t* p = Claim(header + count);
-    p[0] = BufferElement::BuildTypeData(BufferElementType::Array, count < 14 ? static_cast<int32_t>(count) + 1 : 15);
-    if (header == 4) StoreLength(p + 1, count);
-    if (count > 0) std::memcpy(p + header, bytes, count);
+  void PushArray(const uint8_t* bytes, uint32_t count) { Block(BufferElementType::Array, bytes, count); }
+  // The AbstractArray element (a counted array's) of `count` bytes, copied
+  // in: the bytes a buffer writes for a counted array of them.
+  void PushAbstractArray(const uint8_t* bytes, uint32_t count) {
+    Block(BufferElementType::AbstractArray, bytes, count);
   }
   // The same for a segment; one without an array is the array-less element
   // (its type byte alone), as a buffer writes it.
   void PushArray(const ByteArraySegment& bytes) {
     if (!bytes.IsValid()) {
       *Claim(1) = BufferElement::BuildTypeData(BufferElementType::Array, 0);
+      Counted();
       return;
     }
     PushArray(bytes.Count() > 0 ? bytes.Array()->data() + bytes.Offset() : nullptr,
@@ -71,9 +67,12 @@ class ByteFormWriter {
   Nested BeginBuffer() {
     const size_t at = mPos;
     Claim(4)[0] = BufferElement::BuildTypeData(BufferElementType::Buffer, 0);
+    Counted();
+    ++mDepth;
     return Nested{at};
   }
   void EndBuffer(Nested nested) {
+    --mDepth;
     const size_t length = mPos - nested.mAt - 4;
     if (length > static_cast<size_t>(BufferElement::MaxEncodedLength)) {
       mOk = false;
@@ -91,6 +90,7 @@ class ByteFormWriter {
   Slot ReserveInt32(uint32_t bytes) {
     const size_t at = mPos;
     Claim(bytes);
+    Counted();
     return Slot{at, bytes};
   }
   // False, leaving the writer failed, when the value's encoding is not of
@@ -109,8 +109,12 @@ class ByteFormWriter {
     return 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[BufferElement(value).TypeData()]);
   }
 
-  // Bytes written from `from`.
+  // Where the next value goes (`from` plus the bytes written).
   size_t Position() const { return mPos; }
+  // Elements written outside any nested buffer (a nested buffer is one).
+  int32_t Count() const { return mCount; }
+  // False once something could not be encoded.
+  bool Ok() const { return mOk; }
   // Trims `out` to what was written; false when something could not be
   // encoded (a length past the byte form's limit, a slot's size).
   bool Finish() {
@@ -127,6 +131,20 @@ class ByteFormWriter {
     const uint8_t type = element.TypeData();
     const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
     StoreScalar(Claim(length), type, element.IntValue(), length);
+    Counted();
+  }
+  void Counted() { mCount += mDepth == 0 ? 1 : 0; }
+  void Block(BufferElementType kind, const uint8_t* bytes, uint32_t count) {
+    if (count > static_cast<uint32_t>(BufferElement::MaxEncodedLength)) {
+      mOk = false;
+      return;
+    }
+    const uint32_t header = count < 14 ? 1 : 4;
+    uint8_t* p = Claim(header + count);
+    p[0] = BufferElement::BuildTypeData(kind, count < 14 ? static_cast<int32_t>(count) + 1 : 15);
+    if (header == 4) StoreLength(p + 1, count);
+    if (count > 0) std::memcpy(p + header, bytes, count);
+    Counted();
   }
   // `length` bytes at the end, with the slack after them.
   [[gnu::always_inline]] uint8_t* Claim(size_t length) {
@@ -160,6 +178,8 @@ class ByteFormWriter {
 
   std::vector<uint8_t>& mOut;
   size_t mPos;
+  int32_t mCount = 0;
+  int32_t mDepth = 0;
   bool mOk = true;
 };
 
