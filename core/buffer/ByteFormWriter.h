@@ -53,7 +53,6 @@ class ByteFormWriter {
   void PushArray(const ByteArraySegment& bytes) {
     if (!bytes.IsValid()) {
       *Claim(1) = BufferElement::BuildTypeData(BufferElementType::Array, 0);
-      Counted();
       return;
     }
     PushArray(bytes.Count() > 0 ? bytes.Array()->data() + bytes.Offset() : nullptr,
@@ -67,12 +66,9 @@ class ByteFormWriter {
   Nested BeginBuffer() {
     const size_t at = mPos;
     Claim(4)[0] = BufferElement::BuildTypeData(BufferElementType::Buffer, 0);
-    Counted();
-    ++mDepth;
     return Nested{at};
   }
   void EndBuffer(Nested nested) {
-    --mDepth;
     const size_t length = mPos - nested.mAt - 4;
     if (length > static_cast<size_t>(BufferElement::MaxEncodedLength)) {
       mOk = false;
@@ -90,7 +86,6 @@ class ByteFormWriter {
   Slot ReserveInt32(uint32_t bytes) {
     const size_t at = mPos;
     Claim(bytes);
-    Counted();
     return Slot{at, bytes};
   }
   // False, leaving the writer failed, when the value's encoding is not of
@@ -111,8 +106,6 @@ class ByteFormWriter {
 
   // Where the next value goes (`from` plus the bytes written).
   size_t Position() const { return mPos; }
-  // Elements written outside any nested buffer (a nested buffer is one).
-  int32_t Count() const { return mCount; }
   // False once something could not be encoded.
   bool Ok() const { return mOk; }
   // Trims `out` to what was written; false when something could not be
@@ -131,9 +124,7 @@ class ByteFormWriter {
     const uint8_t type = element.TypeData();
     const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
     StoreScalar(Claim(length), type, element.IntValue(), length);
-    Counted();
   }
-  void Counted() { mCount += mDepth == 0 ? 1 : 0; }
   void Block(BufferElementType kind, const uint8_t* bytes, uint32_t count) {
     if (count > static_cast<uint32_t>(BufferElement::MaxEncodedLength)) {
       mOk = false;
@@ -144,7 +135,6 @@ class ByteFormWriter {
     p[0] = BufferElement::BuildTypeData(kind, count < 14 ? static_cast<int32_t>(count) + 1 : 15);
     if (header == 4) StoreLength(p + 1, count);
     if (count > 0) std::memcpy(p + header, bytes, count);
-    Counted();
   }
   // `length` bytes at the end, with the slack after them.
   [[gnu::always_inline]] uint8_t* Claim(size_t length) {
@@ -178,8 +168,6 @@ class ByteFormWriter {
 
   std::vector<uint8_t>& mOut;
   size_t mPos;
-  int32_t mCount = 0;
-  int32_t mDepth = 0;
   bool mOk = true;
 };
 

@@ -704,13 +704,6 @@ void MemoryBuffer::ReserveStream() {
   ResetStream();
 }
 
-void MemoryBuffer::EndDirect(size_t end, int32_t count) {
-  mStreamTail = static_cast<uint32_t>(end);
-  mStreamCount += count;
-  // Past the limit a byte form turns into elements, as pushes do it.
-  if (mStreamTail - mStreamHead > StreamLimit) Materialize();
-}
-
 bool MemoryBuffer::AppendDirectAsElements(void (*write)(void*, ByteFormWriter&), void* context) {
   MemoryBufferAsHolder* scratch = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
   ScopeExit release([scratch] { scratch->Release(); });
@@ -938,6 +931,17 @@ static uint32_t StreamedSpan(const uint8_t* data, uint32_t pos, const THole* hol
     return header;
   }
   return header + (header == 1 ? param - 1 : ReadLength(p + 1));
+}
+
+void MemoryBuffer::EndDirect(size_t end) {
+  // What a direct writer puts holds no hole.
+  for (uint32_t pos = mStreamTail; pos < end; ++mStreamCount) {
+    size_t hole = 0;
+    pos += StreamedSpan<Hole>(mStream.data(), pos, nullptr, 0, hole);
+  }
+  mStreamTail = static_cast<uint32_t>(end);
+  // Past the limit a byte form turns into elements, as pushes do it.
+  if (mStreamTail - mStreamHead > StreamLimit) Materialize();
 }
 
 void MemoryBuffer::Materialize() {

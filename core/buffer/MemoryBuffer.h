@@ -318,7 +318,7 @@ class MemoryBuffer : public IMemoryBuffer {
     ByteFormWriter writer(mStream, mStreamTail);
     write(writer);
     if (!writer.Ok()) [[unlikely]] return false;
-    EndDirect(writer.Position(), writer.Count());
+    EndDirect(writer.Position());
     return true;
   }
 
@@ -396,8 +396,9 @@ class MemoryBuffer : public IMemoryBuffer {
   void ResetStream() { mStreamHead = mStreamTail = mStream.empty() ? 0 : StreamHeadroom; }
   // Storage for an empty byte form, its headroom kept.
   void ReserveStream();
-  // Takes the bytes a direct writer put up to `end` (`count` elements).
-  void EndDirect(size_t end, int32_t count);
+  // Takes the bytes a direct writer put up to `end`, counting their
+  // elements (a walk over their headers, kept out of the writer's pushes).
+  void EndDirect(size_t end);
   // AppendDirect on a buffer of elements: written into a byte form of its
   // own, then pushed element by element (arrays copied).
   bool AppendDirectAsElements(void (*write)(void*, ByteFormWriter&), void* context);
