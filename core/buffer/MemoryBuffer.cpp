@@ -704,10 +704,10 @@ void MemoryBuffer::ReserveStream() {
   ResetStream();
 }
 
-bool MemoryBuffer::AppendDirectAsElements(void (*write)(void*, ByteFormWriter&), void* context) {
+bool MemoryBuffer::AppendDirectAsElements(void (*write)(void*, CountingByteFormWriter&), void* context) {
   MemoryBufferAsHolder* scratch = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
   ScopeExit release([scratch] { scratch->Release(); });
-  if (!scratch->AppendDirect([&](ByteFormWriter& w) { write(context, w); })) return false;
+  if (!scratch->AppendDirect([&](CountingByteFormWriter& w) { write(context, w); })) return false;
   while (scratch->Count() > 0) {
     BufferElement element = scratch->PopFirst();
     // A plain array points into the scratch buffer's bytes, which go.
@@ -933,13 +933,9 @@ static uint32_t StreamedSpan(const uint8_t* data, uint32_t pos, const THole* hol
   return header + (header == 1 ? param - 1 : ReadLength(p + 1));
 }
 
-void MemoryBuffer::EndDirect(size_t end) {
-  // What a direct writer puts holds no hole.
-  for (uint32_t pos = mStreamTail; pos < end; ++mStreamCount) {
-    size_t hole = 0;
-    pos += StreamedSpan<Hole>(mStream.data(), pos, nullptr, 0, hole);
-  }
+void MemoryBuffer::EndDirect(size_t end, int32_t count) {
   mStreamTail = static_cast<uint32_t>(end);
+  mStreamCount += count;
   // Past the limit a byte form turns into elements, as pushes do it.
   if (mStreamTail - mStreamHead > StreamLimit) Materialize();
 }

@@ -300,8 +300,8 @@ class MemoryBuffer : public IMemoryBuffer {
     }
   }
 
-  // Values written by `write(ByteFormWriter&)` straight into the byte form
-  // at the tail: the bytes and elements the same pushes (before = false)
+  // Values written by `write(CountingByteFormWriter&)` straight into the
+  // byte form at the tail: the bytes and elements the same pushes (before = false)
   // give, for a message built whole in one place (each value written once,
   // a nested record in place instead of a pooled buffer of its own, an
   // array copied in). Headers pushed in front afterwards still have their
@@ -311,14 +311,14 @@ class MemoryBuffer : public IMemoryBuffer {
   bool AppendDirect(TWrite&& write) {
     using Write = std::remove_reference_t<TWrite>;
     if (!mStreaming) [[unlikely]] {
-      return AppendDirectAsElements([](void* f, ByteFormWriter& w) { (*static_cast<Write*>(f))(w); },
+      return AppendDirectAsElements([](void* f, CountingByteFormWriter& w) { (*static_cast<Write*>(f))(w); },
                                     const_cast<void*>(static_cast<const void*>(&write)));
     }
     if (mStream.empty()) [[unlikely]] ReserveStream();
-    ByteFormWriter writer(mStream, mStreamTail);
+    CountingByteFormWriter writer(mStream, mStreamTail);
     write(writer);
     if (!writer.Ok()) [[unlikely]] return false;
-    EndDirect(writer.Position());
+    EndDirect(writer.Position(), writer.Count());
     return true;
   }
 
@@ -396,12 +396,11 @@ class MemoryBuffer : public IMemoryBuffer {
   void ResetStream() { mStreamHead = mStreamTail = mStream.empty() ? 0 : StreamHeadroom; }
   // Storage for an empty byte form, its headroom kept.
   void ReserveStream();
-  // Takes the bytes a direct writer put up to `end`, counting their
-  // elements (a walk over their headers, kept out of the writer's pushes).
-  void EndDirect(size_t end);
+  // Takes the bytes a direct writer put up to `end` (`count` elements).
+  void EndDirect(size_t end, int32_t count);
   // AppendDirect on a buffer of elements: written into a byte form of its
   // own, then pushed element by element (arrays copied).
-  bool AppendDirectAsElements(void (*write)(void*, ByteFormWriter&), void* context);
+  bool AppendDirectAsElements(void (*write)(void*, CountingByteFormWriter&), void* context);
   void StreamScalarSlow(uint8_t type, uint64_t value, bool before);
   void StreamArray(const ByteArraySegment& bytes, bool before);
   // An Array element over `count` bytes; false, with nothing written, when

@@ -72,8 +72,9 @@ Bytes ThroughBuffer(const std::vector<Op>& ops, bool elements) {
   return bytes.value_or(Bytes{0xEE});
 }
 
-void Play(ByteFormWriter& w, const std::vector<Op>& ops) {
-  std::vector<ByteFormWriter::Nested> open;
+template <class TWriter>
+void Play(TWriter& w, const std::vector<Op>& ops) {
+  std::vector<typename TWriter::Nested> open;
   for (const Op& op : ops) {
     switch (op.kind) {
       case Op::Bool: w.PushBoolean(op.i != 0); break;
@@ -224,7 +225,7 @@ TEST(ByteFormWriterTests, ABufferWrittenDirectlyHoldsWhatThePushesGiveIt) {
         direct->PushByte(1, false);
         direct->PopFirst();
       }
-      ASSERT_TRUE(direct->AppendDirect([&](ByteFormWriter& w) { Play(w, c.ops); }));
+      ASSERT_TRUE(direct->AppendDirect([&](auto& w) { Play(w, c.ops); }));
       EXPECT_EQ(direct->Streaming(), !elements);
       EXPECT_EQ(direct->Count(), pushed->Count());
       direct->PushInt32(70001, true);
@@ -257,7 +258,7 @@ TEST(ByteFormWriterTests, ACountedArrayWrittenDirectlyPopsAsACountedCopy) {
       pushed->PushAbstractArray(
           Shared::CollectableByteArraySegmentWrapper::CopyOf(ByteArraySegment::OfConst(*bytes, 0, int32_t(count))), false);
       MemoryBufferAsHolder* direct = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-      ASSERT_TRUE(direct->AppendDirect([&](ByteFormWriter& w) {
+      ASSERT_TRUE(direct->AppendDirect([&](auto& w) {
         w.PushUInt16(9);
         w.PushAbstractArray(bytes->data(), count);
       }));
@@ -284,7 +285,7 @@ TEST(ByteFormWriterTests, AFailedDirectWriteLeavesTheBufferAsItWas) {
     if (elements) direct->At(0);  // inspection turns it into elements
     const Bytes before = Ext_IMemoryBuffer::ToArray(*direct).value();
     // Only the length is looked at: past the form's limit nothing is read.
-    EXPECT_FALSE(direct->AppendDirect([&](ByteFormWriter& w) {
+    EXPECT_FALSE(direct->AppendDirect([&](auto& w) {
       w.PushInt32(6);
       w.PushArray(kOne.data(), uint32_t(BufferElement::MaxEncodedLength) + 1);
     }));

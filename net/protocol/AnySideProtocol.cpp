@@ -331,7 +331,7 @@ SendResult AnySideProtocolBase::SendModel(uint16_t declId, Serializer::IDataStru
     // typed flag, then the model's bytes as the counted array a receiver
     // takes. A model too large for that form goes as an element, which
     // fails when the transport writes it.
-    const bool direct = buffer->AppendDirect([&](Shared::Buffer::ByteFormWriter& w) {
+    const bool direct = buffer->AppendDirect([&](Shared::Buffer::CountingByteFormWriter& w) {
       w.PushUInt16(declId);
       w.PushBoolean(true);
       w.PushAbstractArray(written.data(), static_cast<uint32_t>(size));

@@ -243,7 +243,7 @@ bool BaseAckCSP<TSerializer>::SendData(TSerializer* data) {
   auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
   // The bytes written once into the buffer's byte form, as the counted
   // array a receiver takes; too many for that form, they go as an element.
-  if (!buffer->AppendDirect([&](Shared::Buffer::ByteFormWriter& w) {
+  if (!buffer->AppendDirect([&](Shared::Buffer::CountingByteFormWriter& w) {
         w.PushAbstractArray(bytes.data(), static_cast<uint32_t>(bytes.size()));
       })) {
     buffer->PushAbstractArray(Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment::OfConst(bytes)),
