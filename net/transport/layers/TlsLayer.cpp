@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -413,6 +414,15 @@ ClientTrust CurrentClientTrust() {
   return cell.Trust;
 }
 
+void TrustPinnedKey(const PublicKeyPin& pin) {
+  TrustCell& cell = Trust();
+  std::lock_guard<std::mutex> lock(cell.Lock);
+  std::vector<PublicKeyPin>& pins = cell.Trust.PinnedKeys;
+  if (std::find(pins.begin(), pins.end(), pin) != pins.end()) return;
+  pins.push_back(pin);
+  cell.Context.reset();
+}
+
 bool ParsePins(std::string_view text, std::vector<PublicKeyPin>& out, std::string& error) {
   out.clear();
   size_t at = 0;
@@ -542,7 +552,18 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
 
   // ---- inner handler
 
-  AckBytes GetAckData() override { return AckUtils::AckString(TlsInfo::TransportName); }
+  // The layer's name and a random connection id: inner transports that
+  // key their sessions by the acknowledgement data (rudp3's reconnects)
+  // tell this connection from every other tls one by it. It says nothing
+  // of the user, whose data goes only inside the tunnel.
+  AckBytes GetAckData() override {
+    ByteArray ack = AckUtils::AckString(TlsInfo::TransportName);
+    ack.resize(ack.size() + TlsInfo::ConnectionIdSize);
+    if (RAND_bytes(ack.data() + TlsInfo::TransportName.size(), TlsInfo::ConnectionIdSize) != 1) {
+      throw std::runtime_error("tls: no random connection id");
+    }
+    return ack;
+  }
 
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override {
     mInner.store(endPoint, std::memory_order_release);
@@ -978,8 +999,9 @@ class AckRawTlsServer::InnerAcknowledger final : public Abstractions::IRawServer
   explicit InnerAcknowledger(AckRawTlsServer* server) : mServer(server) {}
   std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment& ackData, ILogger*) override {
     const ByteArraySegment rest = AckUtils::CheckPrefix(ackData, TlsInfo::TransportName);
-    // Nothing may ride in the clear beside the layer's own name.
-    if (!rest.IsValid() || rest.Count() != 0) return nullptr;
+    // Nothing may ride in the clear beside the layer's name and the
+    // connection id (absent from a peer that sends none).
+    if (!rest.IsValid() || (rest.Count() != 0 && rest.Count() != TlsInfo::ConnectionIdSize)) return nullptr;
     return std::make_shared<Connection>(mServer);
   }
 
