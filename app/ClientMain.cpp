@@ -26,6 +26,7 @@
 #include "app/AppRun.h"
 #include "app/AppScreen.h"
 #include "app/ServeMode.h"
+#include "servers/relay/RelayServer.h"
 #include "app/SessionRun.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/Descriptions.h"
@@ -126,7 +127,10 @@ constexpr const char* USAGE =
     "                       --data-dir DIR (the relay's control file, the\n"
     "                       servers' state and their clients' connection file),\n"
     "                       --host IPV4 (where they listen, default 127.0.0.1),\n"
-    "                       --port N and --transport tcp|rudp3 (the relay),\n"
+    "                       --port N and --transport tls|seal|rudp3|tcp (the\n"
+    "                       relay: tls over tcp by default, sealed datagrams,\n"
+    "                       tls over rudp3, or plain tcp, which only a\n"
+    "                       --developers client takes),\n"
     "                       --relay FILE (the relay's control file) and\n"
     "                       --coop-players N (2-4) and --battle-seconds N (the\n"
     "                       synchronous battles' time limit, default 180)\n"
@@ -397,7 +401,9 @@ int Parse(int argc, char** argv, Arguments& args) {
       if (!value(text) || !ParseInteger(text, 1, 65535, port)) return Usage("--port needs a port, 1 to 65535");
       args.port = int32_t(port);
     } else if (arg == "--transport") {
-      if (!value(text) || (text != "tcp" && text != "rudp3")) return Usage("--transport needs tcp or rudp3");
+      if (!value(text) || !Servers::Relay::RelayChainTemplate(text, "h")) {
+        return Usage("--transport needs tls, seal, rudp3 or tcp");
+      }
       args.transport = text;
     } else if (arg == "--relay") {
       if (!value(text) || text.empty()) return Usage("--relay needs the relay's control file");

@@ -46,16 +46,20 @@ class StopSignals {
 const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTERM"; }
 
 int ServeRelay(const ServeOptions& options, StopSignals& signals) {
-  std::string chain;
-  if (options.Transport == "tcp") {
-    chain = "tcp|" + options.Host + ":{port}";
-  } else if (options.Transport == "rudp3") {
-    chain = "rudp3|" + options.Host + ":{port}/30";
-  } else {
-    std::fprintf(stderr, "client: the relay serves tcp or rudp3, not '%s'\n", options.Transport.c_str());
+  const std::optional<std::string> chain = Servers::Relay::RelayChainTemplate(options.Transport, options.Host);
+  if (!chain) {
+    std::fprintf(stderr, "client: the relay serves tls, seal, rudp3 or tcp, not '%s'\n", options.Transport.c_str());
     return 2;
   }
-  Servers::Relay::RelayServer relay(chain);
+  // A key of its own for this run: its encrypted chains and its control
+  // channel; the control file hands its certificate to the servers.
+  std::string error;
+  const auto identity = Servers::MakeServerIdentity(options.Host, error);
+  if (!identity) {
+    std::fprintf(stderr, "client: the relay's certificate cannot be made: %s\n", error.c_str());
+    return EXIT_NOT_STARTED;
+  }
+  Servers::Relay::RelayServer relay(*chain, identity);
   if (!relay.Start(options.Port)) {
     std::fprintf(stderr, "client: the relay does not start\n");
     return EXIT_NOT_STARTED;
@@ -63,14 +67,13 @@ int ServeRelay(const ServeOptions& options, StopSignals& signals) {
   if (relay.AskedPortTaken()) {
     std::fprintf(stderr, "client: the relay server: port %d is in use; it listens on %d\n", options.Port, relay.Port());
   }
-  Servers::Control::RelayControlServer control(relay);
+  Servers::Control::RelayControlServer control(relay, identity);
   control.SetListenHost(options.Host);
   if (!control.Start()) {
     std::fprintf(stderr, "client: the relay's control channel does not start\n");
     return EXIT_NOT_STARTED;
   }
   const std::filesystem::path file = options.DataDir / "relay.json";
-  std::string error;
   if (!control.Point().Write(file, error)) {
     std::fprintf(stderr, "client: the relay's control file '%s' cannot be written: %s\n", file.string().c_str(),
                  error.c_str());

@@ -5,10 +5,13 @@
 //
 // The relay (`--serve relay --data-dir DIR [--port N] [--transport T]`)
 // listens for the battles' peers at the port asked for (47704; another
-// when it is taken) over tcp or rudp3 (reliable datagrams), prints
-// "relay: listening at <address>", and writes its control file
-// DIR/relay.json (the address, the control channel's port and token, 0600)
-// for the match-maker of the servers' process.
+// when it is taken) over tls (over tcp; the default), seal (sealed
+// reliable datagrams), rudp3 (tls over it) or plain tcp, with a key made
+// for the run, prints "relay: listening at <address>", and writes its
+// control file DIR/relay.json (the address, the control channel's port
+// and token, the certificate: 0600) for the match-maker of the servers'
+// process, which takes the certificate's pin for the relay's chain and
+// hands it to the clients.
 //
 // The servers (`--serve servers --data-dir DIR [--relay FILE]
 // [--coop-players N] [--battle-seconds N]`) are the set `--app` starts, with their state kept
@@ -32,11 +35,12 @@ struct ServeOptions {
   std::string What;
   std::filesystem::path BuildFolder;
   std::filesystem::path DataDir;
-  // The relay: its port and transport ("tcp", "rudp3").
+  // The relay: its port and transport (Servers::Relay::RelayChainTemplate's
+  // names: "tls", "seal", "rudp3" (tls over it), "tcp" (plain)).
   int32_t Port = 47704;
   // The address they listen on and hand out (`--host`, an IPv4 address).
   std::string Host = "127.0.0.1";
-  std::string Transport = "tcp";
+  std::string Transport = "tls";
   // The servers: a relay of another process.
   std::optional<std::filesystem::path> RelayControl;
   int32_t CoopPlayers = 2;

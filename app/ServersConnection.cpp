@@ -60,6 +60,9 @@ std::optional<ServersConnection> ServersConnection::Read(const std::filesystem::
     connection.ClientConfigJson = [config = *config](bool developers) {
       Platform::Json::Value built = config;
       built["developersBuild"] = developers;
+      // As the set this process starts says it: only a developers' build
+      // takes a plain connection (a relay served over plain tcp).
+      built["allowPlainMetaConnection"] = developers;
       return Platform::Json::Dump(built);
     };
   } catch (const std::exception& e) {

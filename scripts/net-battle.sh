@@ -9,7 +9,7 @@
 # the players agree.
 #
 #   sudo scripts/net-battle.sh [--client PATH] [--loss PERCENT] [--delay MS]
-#                              [--jitter MS] [--transport tcp|rudp3]
+#                              [--jitter MS] [--transport tls|seal|rudp3|tcp]
 #                              [--only pvp|coop] [--keep DIR]
 #
 # Needs: root, iproute2 (`ip netns`, `ip link` with veth and bridge) and tc

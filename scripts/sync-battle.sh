@@ -11,10 +11,14 @@
 # played the battle to its end and all print the same result, 1 otherwise,
 # 2 on bad arguments.
 #
-#   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tcp|rudp3]
+#   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tls|seal|rudp3|tcp]
 #                          [--timeout SECONDS] [--battle-seconds N] [--keep DIR] [--wrap-relay CMD]
 #                          [--wrap-servers CMD] [--wrap-client CMD]
 #
+# --transport: the relay's chain (client --serve relay --transport): tls
+# over tcp (the default), sealed reliable datagrams, tls over rudp3, or
+# plain tcp, which only a developers' build takes (the clients then run
+# with --developers).
 # --battle-seconds N: God finishes a battle still playing after N seconds
 # of battle time (default 30): co-op lost on time, PvP won by the team
 # with the most health left. --keep DIR keeps the run's folder (the servers' and clients' output, the
@@ -25,7 +29,7 @@ set -euo pipefail
 client=""
 mode=""
 players=2
-transport=tcp
+transport=tls
 timeout_s=300
 battle_seconds=30
 keep=""
@@ -47,7 +51,7 @@ while [[ $# -gt 0 ]]; do
       shift 2 ;;
     --transport)
       transport="${2:-}"
-      [[ "$transport" == tcp || "$transport" == rudp3 ]] || usage "--transport needs tcp or rudp3"
+      [[ "$transport" =~ ^(tls|seal|rudp3|tcp)$ ]] || usage "--transport needs tls, seal, rudp3 or tcp"
       shift 2 ;;
     --timeout)
       timeout_s="${2:-}"
@@ -121,9 +125,11 @@ servers_pid=$!
 wait_for_file "$dir/connect.json" "$servers_pid" servers
 sed 's/^/servers | /' "$dir/servers.out"
 
+client_args=(--app --servers "$dir" --queue "$mode")
+[[ "$transport" == tcp ]] && client_args+=(--developers)
 for i in $(seq 1 "$players"); do
   # shellcheck disable=SC2086
-  timeout "$timeout_s" $wrap_client "$client" --app --servers "$dir" --queue "$mode" \
+  timeout "$timeout_s" $wrap_client "$client" "${client_args[@]}" \
     >"$dir/player-$i.out" 2>"$dir/player-$i.err" &
   pids+=($!)
 done

@@ -105,19 +105,30 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
   if (options.RelayControlFile) {
     std::optional<Control::RelayControlPoint> point = Control::RelayControlPoint::Read(*options.RelayControlFile, error);
     if (!point) return false;
+    // Its key, trusted by God's peers here and handed to the clients.
+    std::vector<Transport::Transports::Tls::PublicKeyPin> pins;
+    if (!Transport::Transports::Tls::ParsePins(point->Pin(), pins, error) || pins.size() != 1) {
+      error = "the relay's control file names no key for its address '" + point->Address + "'";
+      return false;
+    }
+    mRelayPin = pins[0];
     mRemoteRelay = std::make_unique<Control::RemoteRelay>(std::move(*point));
     if (!mRemoteRelay->Connect(error)) {
       error = "the relay at '" + mRemoteRelay->ClientAddress() + "' is out of reach: " + error;
       return false;
     }
   } else {
-    mRelay = std::make_unique<Relay::RelayServer>("tcp|" + options.Host + ":{port}");
+    // On tls with the meta server's key, which the clients pin already.
+    mRelay = std::make_unique<Relay::RelayServer>(*Relay::RelayChainTemplate("tls", options.Host), mTls);
+    mRelayPin = mTls->Pin();
     if (!mRelay->Start(options.Ports.Relay)) {
       error = "the relay server does not start";
       return false;
     }
     SayIfMoved(options, "the relay server", mRelay->AskedPortTaken(), options.Ports.Relay, mRelay->Port());
   }
+  // God's peers of this process go to the relay over its pinned key.
+  if (mRelayPin) Transport::Transports::Tls::TrustPinnedKey(*mRelayPin);
   std::optional<Shared::DeltaTime> limit;
   if (options.SyncBattleSeconds) limit = Shared::DeltaTime(*options.SyncBattleSeconds * 1000);
   mGods = std::make_unique<Game::GodPeers>(options.ContentFolder, limit);
@@ -175,6 +186,7 @@ void OfflineServers::Stop() {
   mRelay.reset();
   mMatchmaker.reset();
   mRemoteRelay.reset();
+  mRelayPin.reset();
   if (mCollector) mCollector->Stop();
   if (mBundles) mBundles->Stop();
   mAccount.reset();
@@ -201,9 +213,16 @@ std::string OfflineServers::ClientConfigJson(bool developersBuild) const {
   config["developersBuild"] = developersBuild;
   config["configPublicKey"] = PublicKeyText();
   // The meta server's own certificate, pinned: no authority vouches for it.
-  config["tlsPinnedKeys"] = mTls ? Transport::Transports::Tls::PinText(mTls->Pin()) : std::string();
+  // The relay's too where it is a process of its own with a key of its own.
+  std::string pins = mTls ? Transport::Transports::Tls::PinText(mTls->Pin()) : std::string();
+  if (mRelayPin && (!mTls || *mRelayPin != mTls->Pin())) {
+    pins += (pins.empty() ? "" : ",") + Transport::Transports::Tls::PinText(*mRelayPin);
+  }
+  config["tlsPinnedKeys"] = pins;
   config["useSystemCertificates"] = false;
-  config["allowPlainMetaConnection"] = false;
+  // Only a developers' build takes a plain connection (a relay served
+  // over plain tcp on purpose).
+  config["allowPlainMetaConnection"] = developersBuild;
   // The statistics start before the remote configuration arrives: the
   // analytics token comes with the built-in one.
   if (mCollector) {
@@ -220,19 +239,24 @@ bool OfflineServers::MakeKeys(std::string& error) {
     return false;
   }
   mSigning = *pair;
-  using Transport::Transports::Tls::TlsServerIdentity;
-  try {
-    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {mHost}, 30);
-    mTls = TlsServerIdentity::FromPem(made.CertificatePem, made.PrivateKeyPem, error);
-  } catch (const std::exception& e) {
-    error = e.what();
-    mTls.reset();
-  }
+  mTls = MakeServerIdentity(mHost, error);
   if (!mTls) {
     error = "the meta server's certificate cannot be made: " + error;
     return false;
   }
   return true;
+}
+
+std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> MakeServerIdentity(const std::string& host,
+                                                                                         std::string& error) {
+  using Transport::Transports::Tls::TlsServerIdentity;
+  try {
+    const TlsServerIdentity::Made made = TlsServerIdentity::MakeSelfSigned({"localhost"}, {host}, 30);
+    return TlsServerIdentity::FromPem(made.CertificatePem, made.PrivateKeyPem, error);
+  } catch (const std::exception& e) {
+    error = e.what();
+    return nullptr;
+  }
 }
 
 std::string OfflineServers::Sign(std::string_view payload) const {

@@ -18,7 +18,9 @@
 // Whom the client trusts is made at each start too, and only its public
 // halves leave the set: an Ed25519 key signs the remote configuration, the
 // account service's client configuration and the bundle indexes, and a
-// self-signed certificate for 127.0.0.1 serves the meta server over TLS.
+// self-signed certificate for 127.0.0.1 serves the meta server and the
+// relay over TLS (a relay of another process has a key of its own, whose
+// pin its control file names).
 // The client that starts the set is given the signing key's public half
 // and the certificate's key pin in the built-in configuration the set
 // writes for it (ClientConfigJson); no private key is built in, kept on
@@ -82,6 +84,11 @@ struct OfflineServersOptions {
   std::function<void(const std::string&)> Say;
 };
 
+// A new key and a self-signed certificate for "localhost" and `host`,
+// made in memory for this run; null with `error` when it cannot be made.
+std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> MakeServerIdentity(const std::string& host,
+                                                                                         std::string& error);
+
 class OfflineServers {
  public:
   OfflineServers();
@@ -136,6 +143,9 @@ class OfflineServers {
   std::string mAnalyticsToken;
   Shared::Crypto::Ed25519KeyPair mSigning;
   std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> mTls;
+  // The relay's key: mTls's for the relay of this process, the control
+  // file's certificate's for one of another.
+  std::optional<Transport::Transports::Tls::PublicKeyPin> mRelayPin;
   std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> mItems;
   std::unique_ptr<Bundles::BundleHost> mBundles;
   std::unique_ptr<Analytics::Collector> mCollector;

@@ -4,11 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -19,6 +14,7 @@
 
 #include "net/transport/layers/TlsLayer.h"
 #include "testing/LogCapture.h"
+#include "testing/net/RecordingTcpProxy.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
 #include "testing/net/protocol/TestProtocols.h"
@@ -32,88 +28,6 @@ const NewProtocol::ModelsHashDB& ChatTable() {
   static const auto table = HashTableOf<ChatTestProtocol>();
   return *table;
 }
-
-// A TCP relay on loopback that forwards one connection to `port` and keeps
-// every byte it passed, both ways. Its thread ends by itself when both
-// sides have closed, or after ten seconds.
-class RecordingProxy {
- public:
-  explicit RecordingProxy(int32_t port) : mTarget(port) {
-    mListener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(mListener, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    ::listen(mListener, 1);
-    socklen_t length = sizeof(address);
-    ::getsockname(mListener, reinterpret_cast<sockaddr*>(&address), &length);
-    mPort = ntohs(address.sin_port);
-    mThread = std::thread([this] { Run(); });
-  }
-  ~RecordingProxy() {
-    mStop.store(true);
-    mThread.join();
-    ::close(mListener);
-  }
-  int32_t Port() const { return mPort; }
-  std::string Seen() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mSeen;
-  }
-
- private:
-  void Run() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    pollfd wait{mListener, POLLIN, 0};
-    int client = -1;
-    while (!mStop.load() && std::chrono::steady_clock::now() < deadline) {
-      if (::poll(&wait, 1, 20) > 0) {
-        client = ::accept(mListener, nullptr, nullptr);
-        break;
-      }
-    }
-    if (client < 0) return;
-    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(mTarget));
-    if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-      ::close(client);
-      ::close(server);
-      return;
-    }
-    pollfd ends[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-    char chunk[4096];
-    bool open = true;
-    while (open && !mStop.load() && std::chrono::steady_clock::now() < deadline) {
-      if (::poll(ends, 2, 20) <= 0) continue;
-      for (int i = 0; i < 2 && open; ++i) {
-        if ((ends[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
-        const ssize_t n = ::recv(ends[i].fd, chunk, sizeof(chunk), 0);
-        if (n <= 0) {
-          open = false;
-          break;
-        }
-        {
-          std::lock_guard<std::mutex> lock(mLock);
-          mSeen.append(chunk, static_cast<size_t>(n));
-        }
-        ::send(ends[1 - i].fd, chunk, static_cast<size_t>(n), MSG_NOSIGNAL);
-      }
-    }
-    ::close(client);
-    ::close(server);
-  }
-
-  int32_t mTarget;
-  int mListener = -1;
-  int32_t mPort = 0;
-  std::thread mThread;
-  std::atomic<bool> mStop{false};
-  std::mutex mLock;
-  std::string mSeen;
-};
 
 void ServeEcho(ProtocolTestServer& host, const Bytes& answer) {
   host.Serve<ChatTestProtocol>(&ChatTable(), [](ChatTestProtocol& p, auto&) {
@@ -130,7 +44,7 @@ std::string WireOf(const std::string& chainTemplate, const std::string& key, con
   const std::string answer = "server-answer-J7c2";
   ServeEcho(host, Bytes(answer.begin(), answer.end()));
   EXPECT_TRUE(host.Start());
-  RecordingProxy proxy(host.Port());
+  Testing::RecordingTcpProxy proxy(host.Port());
   std::string address = chainTemplate;
   address.replace(address.find("{port}"), 6, std::to_string(proxy.Port()));
   TestClient<ChatTestProtocol> end(ClientTransport(address), &ChatTable(), {}, Bytes(key.begin(), key.end()));

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include <openssl/crypto.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
 
 #include "log/Log.h"
 #include "platform/files/Files.h"
@@ -29,6 +33,36 @@ std::span<const uint8_t> Bytes(const std::string& body) {
   return {reinterpret_cast<const uint8_t*>(body.data()), body.size()};
 }
 
+// The identity's certificate as PEM.
+std::string CertificatePem(const Transport::Transports::Tls::TlsServerIdentity& identity) {
+  X509* certificate = SSL_CTX_get0_certificate(static_cast<const SSL_CTX*>(identity.Context()));
+  BIO* bio = BIO_new(BIO_s_mem());
+  std::string pem;
+  if (bio != nullptr && certificate != nullptr && PEM_write_bio_X509(bio, certificate) == 1) {
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    if (size > 0) pem.assign(data, static_cast<size_t>(size));
+  }
+  BIO_free(bio);
+  if (pem.empty()) throw std::runtime_error("the relay's certificate does not write");
+  return pem;
+}
+
+// A certificate store holding only `pem`'s certificate; null when it reads none.
+X509_STORE* StoreOf(const std::string& pem) {
+  BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+  X509* certificate = bio != nullptr ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+  BIO_free(bio);
+  if (certificate == nullptr) return nullptr;
+  X509_STORE* store = X509_STORE_new();
+  if (store != nullptr && X509_STORE_add_cert(store, certificate) != 1) {
+    X509_STORE_free(store);
+    store = nullptr;
+  }
+  X509_free(certificate);
+  return store;
+}
+
 }  // namespace
 
 // --- the control file ------------------------------------------------------------------------
@@ -39,6 +73,7 @@ bool RelayControlPoint::Write(const std::filesystem::path& file, std::string& er
   text["controlHost"] = ControlHost;
   text["controlPort"] = ControlPort;
   text["token"] = Token;
+  text["certificate"] = Certificate;
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   if (!Platform::Files::MakePrivateFolders(folder.string())) {
     error = "the folder '" + folder.string() + "' cannot be made";
@@ -61,6 +96,7 @@ std::optional<RelayControlPoint> RelayControlPoint::Read(const std::filesystem::
     Platform::Json::Read(json, "controlHost", point.ControlHost);
     Platform::Json::Read(json, "controlPort", point.ControlPort);
     Platform::Json::Read(json, "token", point.Token);
+    Platform::Json::Read(json, "certificate", point.Certificate);
   } catch (const std::exception& e) {
     error = "the relay's control file '" + file.string() + "' does not read: " + e.what();
     return std::nullopt;
@@ -70,15 +106,28 @@ std::optional<RelayControlPoint> RelayControlPoint::Read(const std::filesystem::
     error = "the relay's control file '" + file.string() + "' lacks the address, the control port or the token";
     return std::nullopt;
   }
+  if (point.Pin().empty()) {
+    error = "the relay's control file '" + file.string() + "' holds no certificate";
+    return std::nullopt;
+  }
   return point;
+}
+
+std::string RelayControlPoint::Pin() const {
+  Transport::Transports::Tls::PublicKeyPin pin{};
+  if (Certificate.empty() || !Transport::Transports::Tls::PinOfCertificate(Certificate, pin)) return std::string();
+  return Transport::Transports::Tls::PinText(pin);
 }
 
 // --- the relay's side ------------------------------------------------------------------------
 
-RelayControlServer::RelayControlServer(Relay::RelayServer& relay)
+RelayControlServer::RelayControlServer(Relay::RelayServer& relay,
+                                       std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
     : mRelay(relay),
       mToken(Store::RandomHexKey("ctl-")),
-      mHost([this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); }) {}
+      mCertificate(CertificatePem(*identity)),
+      mHost([this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); },
+            identity) {}
 
 RelayControlServer::~RelayControlServer() { Stop(); }
 
@@ -92,6 +141,7 @@ RelayControlPoint RelayControlServer::Point() const {
   point.ControlHost = mListenHost;
   point.ControlPort = mHost.Port();
   point.Token = mToken;
+  point.Certificate = mCertificate;
   return point;
 }
 
@@ -173,8 +223,11 @@ RemoteRelay::~RemoteRelay() {
 
 namespace {
 
+// HTTPS to the relay, whose certificate alone is trusted.
 httplib::Client ControlClient(const RelayControlPoint& point) {
-  httplib::Client client(point.ControlHost, point.ControlPort);
+  httplib::Client client("https://" + point.ControlHost + ":" + std::to_string(point.ControlPort));
+  client.enable_server_certificate_verification(true);
+  client.set_ca_cert_store(StoreOf(point.Certificate));
   client.set_connection_timeout(std::chrono::seconds(3));
   client.set_read_timeout(std::chrono::seconds(5));
   client.set_write_timeout(std::chrono::seconds(5));

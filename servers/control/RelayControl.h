@@ -8,9 +8,15 @@
 // match-maker's side (RemoteRelay) posts battle orders and asks for the
 // ended battles every POLL_PERIOD on a thread of its own.
 //
+// The channel is HTTPS with the relay's own certificate, which the
+// match-maker's side takes as its only anchor (the names checked too): the
+// token and the battle orders' session keys never cross in the clear.
+//
 // Where the relay is and its token go through a control file (JSON:
-// "address", "controlPort", "token"), private to its owner (0600 in a
-// 0700 folder); the token is a credential and shows in no log line.
+// "address", "controlHost", "controlPort", "token", "certificate": the
+// relay's certificate, whose key serves its encrypted chains and the
+// channel), private to its owner (0600 in a 0700 folder); the token is a
+// credential and shows in no log line.
 
 #include <atomic>
 #include <chrono>
@@ -39,18 +45,26 @@ struct RelayControlPoint {
   std::string ControlHost = "127.0.0.1";
   int32_t ControlPort = 0;
   std::string Token;
+  // The relay's certificate (PEM): the channel's anchor, and the pin its
+  // encrypted chains are trusted by.
+  std::string Certificate;
+
+  // The pin of the certificate's key ("sha256/..."); empty without one.
+  std::string Pin() const;
 
   // Written whole, 0600 (its folder made 0700); false with `error`.
   bool Write(const std::filesystem::path& file, std::string& error) const;
   // The control file's point; nullopt with `error` for a file that is
-  // missing, too large, not JSON or lacks a member.
+  // missing, too large, not JSON, lacks a member or holds no certificate.
   static std::optional<RelayControlPoint> Read(const std::filesystem::path& file, std::string& error);
 };
 
 class RelayControlServer {
  public:
-  // The relay outlives the server.
-  explicit RelayControlServer(Relay::RelayServer& relay);
+  // The relay outlives the server; the channel serves HTTPS with
+  // `identity` (the relay's own), whose certificate the point carries.
+  RelayControlServer(Relay::RelayServer& relay,
+                     std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity);
   ~RelayControlServer();
   RelayControlServer(const RelayControlServer&) = delete;
   RelayControlServer& operator=(const RelayControlServer&) = delete;
@@ -69,6 +83,7 @@ class RelayControlServer {
 
   Relay::RelayServer& mRelay;
   const std::string mToken;
+  const std::string mCertificate;
   std::string mListenHost = "127.0.0.1";
   std::atomic<int32_t> mOrdered{0};
   // The ends the relay reported, kept for the askers; shared so that an

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "net/transport/layers/TlsLayer.h"
+
 namespace Servers::Http {
 
 class HttpHost {
@@ -24,7 +26,9 @@ class HttpHost {
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
   using Filter = std::function<void(const httplib::Request&, httplib::Response&, const Handler& next)>;
 
-  explicit HttpHost(Handler handler);
+  // With `identity` it serves HTTPS with that certificate and key.
+  explicit HttpHost(Handler handler,
+                    std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity = nullptr);
   ~HttpHost();
   HttpHost(const HttpHost&) = delete;
   HttpHost& operator=(const HttpHost&) = delete;
@@ -41,7 +45,7 @@ class HttpHost {
   void Stop();
 
   int32_t Port() const { return mPort; }
-  // "http://127.0.0.1:<port>" (the listening address)
+  // "http://127.0.0.1:<port>" (the listening address; "https://" with an identity)
   std::string BaseUrl() const;
   // Start was asked for a port that another program holds.
   bool AskedPortTaken() const { return mAskedPortTaken; }
@@ -55,7 +59,8 @@ class HttpHost {
   Handler mHandler;
   std::mutex mFilterLock;
   std::shared_ptr<const Filter> mFilter;
-  httplib::Server mServer;
+  std::unique_ptr<httplib::Server> mServer;
+  bool mSecure = false;
   std::thread mThread;
   std::string mListenHost = "127.0.0.1";
   int32_t mPort = 0;

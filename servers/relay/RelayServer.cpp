@@ -1,6 +1,7 @@
 #include "servers/relay/RelayServer.h"
 
 #include <exception>
+#include <random>
 
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
@@ -14,6 +15,14 @@ namespace Servers::Relay {
 using BattleRelayServer::Protocol::BattleYalProtocol;
 using BattleRelayServer::Protocol::BattleYalProtocolVersion;
 using Shared::Buffer::IMemoryBufferHolder;
+
+std::optional<std::string> RelayChainTemplate(std::string_view transport, const std::string& host) {
+  if (transport == "tls") return "tls|tcp|" + host + ":{port}";
+  if (transport == "seal") return "reliable|30:seal|udp|" + host + ":{port}";
+  if (transport == "rudp3") return "tls|rudp3|" + host + ":{port}/30";
+  if (transport == "tcp") return "tcp|" + host + ":{port}";
+  return std::nullopt;
+}
 
 std::string_view ToString(RelayPhase phase) {
   switch (phase) {
@@ -176,7 +185,8 @@ class RelayServer::Factory final : public NewProtocol::AckRawServerProtocolFacto
 
 RelayServer::RelayServer(std::string clientAddressTemplate,
                          std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
-    : mTemplate(std::move(clientAddressTemplate)) {
+    : mTemplate(std::move(clientAddressTemplate)),
+      mNextBattle(BattleId(1 + std::random_device()() % (uint32_t(1) << 30))) {
   BattleRelayServer::Protocol::RegisterRelayModelNames();
   mHost = std::make_unique<Protocol::ProtocolServerHost>(
       mTemplate,

@@ -75,6 +75,14 @@ struct RelayScript {
   bool ReportDisconnects = true;
 };
 
+// The chains the offline relay serves, by the names `client --serve relay
+// --transport` takes, with "{port}" in them: "tls" (tls over tcp, the
+// default), "seal" (reliable datagrams over sealed udp), "rudp3" (tls
+// over rudp3, whose reconnects resume the tls stream) and "tcp" (plain:
+// only clients whose built-in configuration allows a plain connection,
+// the developers' build, take it). Nullopt for any other name.
+std::optional<std::string> RelayChainTemplate(std::string_view transport, const std::string& host);
+
 struct RelayParticipant {
   // What the participant's client sends as its handshake data.
   std::string SessionKey;
@@ -201,7 +209,10 @@ class RelayServer {
   std::map<BattleId, std::unique_ptr<Battle>> mBattles;
   // Key -> battle and participant index; under the admission lock.
   std::map<std::string, std::pair<BattleId, size_t>> mKeys;
-  BattleId mNextBattle = 1;
+  // From a random start: a restarted relay's battles are never taken for
+  // an earlier run's by whoever still holds those numbers (the
+  // match-maker's books, a peer's lines).
+  BattleId mNextBattle;
   // The figures of forgotten battles; under the admission lock.
   std::map<BattleId, std::vector<std::pair<PlayerRole, PeerFigures>>> mEndedFigures;
   std::function<void()> mRefusedNote;

@@ -56,7 +56,9 @@ TEST(MatchedBattle, APvpBattleFormsAndPlaysOnTheRelayWithGodInTheServers) {
   Servers::Game::MatchmakingOptions options;
   // The sample content's Warden and Ranger.
   options.Heroes = {{101, 0, 10}, {102, 0, 10}};
+  Servers::Relay::BattleId relayBattle = 0;
   Servers::Game::Matchmaker matchmaker(relay, options, [&](const Servers::Game::FormedBattle& b) {
+    relayBattle = b.RelayBattle;
     EXPECT_TRUE(gods.Join(b));
   });
   std::vector<std::string> keys;
@@ -81,14 +83,14 @@ TEST(MatchedBattle, APvpBattleFormsAndPlaysOnTheRelayWithGodInTheServers) {
   const PlayerRole god(1, 0), left(2, 0), right(3, 0);
   ASSERT_TRUE(relay.WaitFor(
       [&] {
-        return a.Host.HasBattleBegun() && b.Host.HasBattleBegun() && relay.Figures(1, god).FramesIn > 10 &&
-               relay.Figures(1, left).FramesIn > 10 && relay.Figures(1, right).FramesIn > 10;
+        return a.Host.HasBattleBegun() && b.Host.HasBattleBegun() && relay.Figures(relayBattle, god).FramesIn > 10 &&
+               relay.Figures(relayBattle, left).FramesIn > 10 && relay.Figures(relayBattle, right).FramesIn > 10;
       },
       std::chrono::seconds(30)))
-      << "begun " << a.Host.HasBattleBegun() << b.Host.HasBattleBegun() << ", frames " << relay.Figures(1, god).FramesIn
-      << " " << relay.Figures(1, left).FramesIn << " " << relay.Figures(1, right).FramesIn;
+      << "begun " << a.Host.HasBattleBegun() << b.Host.HasBattleBegun() << ", frames " << relay.Figures(relayBattle, god).FramesIn
+      << " " << relay.Figures(relayBattle, left).FramesIn << " " << relay.Figures(relayBattle, right).FramesIn;
   // Each frame reaches both others.
-  EXPECT_GT(relay.Figures(1, left).FramesOut, relay.Figures(1, left).FramesIn);
+  EXPECT_GT(relay.Figures(relayBattle, left).FramesOut, relay.Figures(relayBattle, left).FramesIn);
 }
 
 }  // namespace

@@ -93,6 +93,10 @@ TEST(OfflineServersTrust, WhatTheHostServesIsSignedByTheKeyOnlyTheBuiltInConfigu
       ASSERT_NE(run.servers.MetaService(), nullptr);
       const std::string meta = run.servers.MetaService()->ClientAddress();
       EXPECT_TRUE(Transport::Transports::Tls::IsEncryptedChain(meta)) << meta;
+      // The relay of this process serves tls with the same key.
+      EXPECT_EQ(run.servers.RelayAddress().rfind("tls|tcp|", 0), 0u) << run.servers.RelayAddress();
+      // Only a developers' build takes a plain connection.
+      EXPECT_TRUE(Platform::Json::ParseObject(run.servers.ClientConfigJson(true)).at("allowPlainMetaConnection").get<bool>());
       std::vector<Transport::Transports::Tls::PublicKeyPin> pins;
       EXPECT_TRUE(Transport::Transports::Tls::ParsePins(builtIn.at("tlsPinnedKeys").get<std::string>(), pins, reason));
       EXPECT_EQ(pins.size(), 1u);

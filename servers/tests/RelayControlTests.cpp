@@ -1,7 +1,9 @@
 // The relay's control channel: battle orders and ended battles through
 // their wire form (and the decoders' refusals), and the match-maker's
 // remote relay ordering a battle from the relay's control service on
-// loopback, refused with a wrong token, told of the battle's end.
+// loopback (HTTPS with the relay's certificate: a forwarder between them
+// sees neither the token nor the battle's keys), refused with a wrong
+// token or by a server of another certificate, told of the battle's end.
 
 #include <gtest/gtest.h>
 
@@ -15,9 +17,11 @@
 #include "battle/common/protocol/BattleDescription.h"
 #include "battle/common/protocol/BattleResults.h"
 #include "servers/control/BattleOrders.h"
+#include "servers/OfflineServers.h"
 #include "servers/control/RelayControl.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/net/RecordingTcpProxy.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
 #include "testing/net/protocol/RelayTestClient.h"
 
@@ -116,7 +120,8 @@ TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
   Testing::LogCapture log;
   Servers::Relay::RelayServer relay("tcp|127.0.0.1:{port}");
   ASSERT_TRUE(relay.Start());
-  RelayControlServer control(relay);
+  const auto identity = Transport::Transports::Tls::TlsServerIdentity::Loopback();
+  RelayControlServer control(relay, identity);
   ASSERT_TRUE(control.Start());
   Testing::TempFolder folder("relay-control");
   std::string error;
@@ -126,6 +131,25 @@ TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
   const auto point = RelayControlPoint::Read(folder.Root() / "relay.json", error);
   ASSERT_TRUE(point) << error;
   EXPECT_EQ(point->Address, relay.ClientAddress());
+  EXPECT_EQ(point->Pin(), Transport::Transports::Tls::PinText(identity->Pin()));
+
+  // A server of another certificate at the channel's place is refused
+  // before anything is asked of it.
+  const auto other = Servers::MakeServerIdentity("127.0.0.1", error);
+  ASSERT_NE(other, nullptr) << error;
+  RelayControlServer impostor(relay, other);
+  ASSERT_TRUE(impostor.Start());
+  RelayControlPoint misled = *point;
+  misled.ControlPort = impostor.Point().ControlPort;
+  RemoteRelay fooled(misled);
+  EXPECT_FALSE(fooled.Connect(error));
+  impostor.Stop();
+  // A control file without the certificate is no control file.
+  RelayControlPoint bare = *point;
+  bare.Certificate.clear();
+  ASSERT_TRUE(bare.Write(folder.Root() / "bare.json", error)) << error;
+  EXPECT_FALSE(RelayControlPoint::Read(folder.Root() / "bare.json", error));
+  EXPECT_NE(error.find("certificate"), std::string::npos) << error;
 
   // A wrong token is refused at the door.
   RelayControlPoint wrong = *point;
@@ -134,7 +158,11 @@ TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
   EXPECT_FALSE(stranger.Connect(error));
   EXPECT_NE(error.find("401"), std::string::npos) << error;
 
-  RemoteRelay remote(*point);
+  // The channel runs through a forwarder that keeps what it passed.
+  Testing::RecordingTcpProxy wire(point->ControlPort);
+  RelayControlPoint watched = *point;
+  watched.ControlPort = wire.Port();
+  RemoteRelay remote(watched);
   ASSERT_TRUE(remote.Connect(error)) << error;
   EXPECT_EQ(remote.ClientAddress(), relay.ClientAddress());
   std::mutex lock;
@@ -171,6 +199,12 @@ TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
     EXPECT_EQ(resultId, 5);
   }
   for (const auto& line : log.Formatted()) EXPECT_EQ(line.find(point->Token), std::string::npos) << line;
+  const std::string seen = wire.Seen();
+  EXPECT_GE(wire.Connections(), 3);
+  EXPECT_GT(seen.size(), 1000u);
+  EXPECT_EQ(seen.find(point->Token.substr(4)), std::string::npos);
+  EXPECT_EQ(seen.find("k-god"), std::string::npos);
+  EXPECT_EQ(seen.find("Bearer"), std::string::npos);
 }
 
 }  // namespace

@@ -175,7 +175,10 @@ class FaultBattle {
     Servers::Game::MatchmakingOptions options;
     options.Heroes = {{101, 0, 10}, {102, 0, 10}};
     mMatchmaker = std::make_unique<Servers::Game::Matchmaker>(
-        mRelay, options, [this](const Servers::Game::FormedBattle& b) { mGodJoined = mGods.Join(b); });
+        mRelay, options, [this](const Servers::Game::FormedBattle& b) {
+          mBattle = b.RelayBattle;
+          mGodJoined = mGods.Join(b);
+        });
     mMatchmaker->SetPusher([this](Servers::Meta::MetaSession&, Shared::Meta::Common::Pvp::BattleFoundRequest& found) {
       Keys.push_back(found.BattleSecretKey);
       Address = found.Address;
@@ -204,7 +207,7 @@ class FaultBattle {
     return true;
   }
 
-  Servers::Relay::RelayServer::PeerFigures Figures(PlayerRole role) { return mRelay.Figures(1, role); }
+  Servers::Relay::RelayServer::PeerFigures Figures(PlayerRole role) { return mRelay.Figures(mBattle, role); }
 
   // Both players' battles have begun and every side's frames flow.
   bool WaitFlowing(int32_t frames = 20) {
@@ -288,6 +291,7 @@ class FaultBattle {
   std::shared_ptr<Servers::Meta::MetaSession> mFirst;
   std::shared_ptr<Servers::Meta::MetaSession> mSecond;
   bool mGodJoined = false;
+  Servers::Relay::BattleId mBattle = 0;
 };
 
 class RelayLoss : public ::testing::TestWithParam<double> {};
@@ -413,7 +417,8 @@ TEST(RelayFaults, GarbageAndAnotherBattlesFramesLeaveTheBattleUnharmed) {
   std::vector<Servers::Relay::RelayParticipant> others;
   others.push_back({"other-battle-a", StrangerDescription(kLeftRole)});
   others.push_back({"other-battle-b", StrangerDescription(kRightRole)});
-  ASSERT_TRUE(battle.Relay().AddBattle(std::move(others)));
+  const auto otherBattle = battle.Relay().AddBattle(std::move(others));
+  ASSERT_TRUE(otherBattle);
   ASSERT_TRUE(battle.StartPlayers({std::nullopt, std::nullopt}));
   ASSERT_TRUE(battle.WaitFlowing());
   ProtocolTesting::RelayTestClient stranger(battle.Address, battle.Relay().HashTable(), kLeftRole, "other-battle-a");
@@ -447,7 +452,7 @@ TEST(RelayFaults, GarbageAndAnotherBattlesFramesLeaveTheBattleUnharmed) {
   }
   EXPECT_EQ(garbageLines, 1u) << "fifty datagrams of garbage, one line";
   // The stranger's frames reached its own battle's books only.
-  EXPECT_EQ(battle.Relay().Figures(2, kLeftRole).FramesIn, 10);
+  EXPECT_EQ(battle.Relay().Figures(*otherBattle, kLeftRole).FramesIn, 10);
 }
 
 // A key the relay does not know and a relay of another protocol reach the

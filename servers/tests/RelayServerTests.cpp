@@ -134,14 +134,16 @@ TEST_P(RelayServerOverChain, BattlesByKeyStayApartAndEndWithTheirResults) {
 INSTANTIATE_TEST_SUITE_P(Chains, RelayServerOverChain,
                          ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
                                            "zip|reconnectable|30:tcp|127.0.0.1:{port}", "tls|tcp|127.0.0.1:{port}",
-                                           "reliable|30:seal|udp|127.0.0.1:{port}"));
+                                           "reliable|30:seal|udp|127.0.0.1:{port}",
+                                           "tls|rudp3|127.0.0.1:{port}/30"));
 
 TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
   ProtocolTesting::EnsureProtocolModels();
   Testing::LogCapture log;
   RelayServer relay("tcp|127.0.0.1:{port}");
   Endings endings;
-  ASSERT_TRUE(relay.AddBattle(Pair("s3cr3t-a", "s3cr3t-b", 7), {}, nullptr, endings.Hook()));
+  const auto id = relay.AddBattle(Pair("s3cr3t-a", "s3cr3t-b", 7), {}, nullptr, endings.Hook());
+  ASSERT_TRUE(id);
   ASSERT_TRUE(relay.Start());
   auto a = Client(relay, RoleA, "s3cr3t-a");
   auto b = Client(relay, RoleB, "s3cr3t-b");
@@ -179,7 +181,7 @@ TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
 
   // An ended battle takes nobody back.
   again->Client().StopAndJoin();
-  ASSERT_TRUE(relay.WaitFor([&] { return relay.Figures(1, RoleA).Connected == false; }));
+  ASSERT_TRUE(relay.WaitFor([&] { return relay.Figures(*id, RoleA).Connected == false; }));
   auto after = Client(relay, RoleA, "s3cr3t-a");
   ASSERT_TRUE(after->Client().Run());
   EXPECT_TRUE(after->Client().WaitStopped());
@@ -192,7 +194,8 @@ TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
 TEST(RelayServerTest, GarbageAndStrangersOnTheSocketLeaveTheBattleUnharmed) {
   ProtocolTesting::EnsureProtocolModels();
   RelayServer relay("tcp|127.0.0.1:{port}");
-  ASSERT_TRUE(relay.AddBattle(Pair("g-a", "g-b", 9)));
+  const auto id = relay.AddBattle(Pair("g-a", "g-b", 9));
+  ASSERT_TRUE(id);
   ASSERT_TRUE(relay.AddBattle(Pair("h-a", "h-b", 10)));
   ASSERT_TRUE(relay.Start());
   auto a = Client(relay, RoleA, "g-a");
@@ -239,7 +242,7 @@ TEST(RelayServerTest, GarbageAndStrangersOnTheSocketLeaveTheBattleUnharmed) {
   ASSERT_TRUE(a->WaitLines(4) && b->WaitLines(4));
   EXPECT_EQ(a->Lines().size(), 4u);
   EXPECT_EQ(a->Lines()[3], "FinishBattle 9");
-  EXPECT_EQ(relay.Figures(1, RoleA).FramesIn, 1);
+  EXPECT_EQ(relay.Figures(*id, RoleA).FramesIn, 1);
 }
 
 TEST(RelayServerTest, ABattleNeedsKeysOfItsOwn) {
@@ -250,6 +253,24 @@ TEST(RelayServerTest, ABattleNeedsKeysOfItsOwn) {
   EXPECT_FALSE(relay.AddBattle(Pair("p", "p", 3))) << "a key twice";
   EXPECT_FALSE(relay.AddBattle(Pair("", "q", 4))) << "an empty key";
   EXPECT_EQ(relay.BattleCount(), 1u);
+}
+
+// A relay started again (a new process: a new server) numbers its battles
+// apart from the earlier one's, so that whoever still holds an earlier
+// battle's number never takes a new battle's end for it.
+TEST(RelayServerTest, ARestartedRelayNumbersItsBattlesApartFromTheEarlierOnes) {
+  ProtocolTesting::EnsureProtocolModels();
+  std::vector<BattleId> first;
+  {
+    RelayServer before("tcp|127.0.0.1:{port}");
+    first.push_back(*before.AddBattle(Pair("a1", "b1", 1)));
+    first.push_back(*before.AddBattle(Pair("a2", "b2", 2)));
+  }
+  EXPECT_EQ(first[1], first[0] + 1);
+  RelayServer after("tcp|127.0.0.1:{port}");
+  const BattleId next = *after.AddBattle(Pair("a1", "b1", 1));
+  EXPECT_GT(next, 0);
+  EXPECT_TRUE(next != first[0] && next != first[1]) << next;
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // driven by the test's own pump (no thread, no clock of its own). It can cut
 // the path both ways, drop and duplicate datagrams at seeded rates, hold
 // datagrams for a number of pumps (which also reorders them), and rebind:
-// from then on the server sees the client from a new source port.
+// from then on the server sees the client from a new source port. It keeps
+// the bytes it forwarded.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -66,6 +67,9 @@ class UdpRelay {
     ::close(old);
   }
   const Counters& Count() const { return mCounters; }
+  // Every datagram forwarded so far, both ways, end to end (what a peer in
+  // the middle sees).
+  const std::string& Seen() const { return mSeen; }
 
   // Waits up to `timeoutMs` for a datagram either way (a pump loop's bound
   // wait instead of a sleep); whether one came.
@@ -174,6 +178,7 @@ class UdpRelay {
       ::sendto(mClientSide, datagram.Bytes.data(), datagram.Bytes.size(), 0, reinterpret_cast<const sockaddr*>(&mClient),
                sizeof(mClient));
     }
+    mSeen.append(reinterpret_cast<const char*>(datagram.Bytes.data()), datagram.Bytes.size());
     ++mCounters.Forwarded;
   }
 
@@ -188,6 +193,7 @@ class UdpRelay {
   int64_t mPumps = 0;
   std::deque<Held> mHeld;
   Counters mCounters;
+  std::string mSeen;
 };
 
 }  // namespace Testing

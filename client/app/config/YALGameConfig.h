@@ -16,7 +16,7 @@
 // Whom the client trusts comes from the built-in text alone: the Ed25519
 // key that remote answers must be signed with (configPublicKey, Base64),
 // the meta connection's TLS anchors (tlsPinnedKeys, "sha256/<Base64>" pins;
-// useSystemCertificates), whether a plain meta connection may be made
+// useSystemCertificates), whether a plain meta or relay connection may be made
 // (allowPlainMetaConnection) and developersBuild. The two remote texts come
 // as signed documents (core/crypto/Signatures.h); one that is not signed by
 // that key is refused with one ERROR line and the values before it stay, and

@@ -10,6 +10,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
 #include "client/app/config/YALGameConfig.h"
+#include "client/app/network/TransportTrust.h"
 
 namespace Client::CoreLoop {
 
@@ -99,6 +100,11 @@ Client::Resources::ResourceSystem* PeerResourceSystem() {
 std::unique_ptr<Shared::Battle::IBattleNest> RelayBattleNests::CreateSyncBattleNest(
     const std::string& address, const std::string& secretKey, Client::Battle::IBattleEventListener& listener,
     Shared::Battle::ILogicInfoPresenterProxy& logicProxy) {
+  std::string refused;
+  if (!Client::Network::RelayAddressAllowed(address, Client::YALGameConfig::Data(), refused)) {
+    Shared::Log::e("No relay battle at '{0}': {1}", address, refused);
+    return nullptr;
+  }
   auto builder = std::make_unique<Client::Battle::Untrusted::SyncClientConstructionDataBuilder>(&listener);
   Peer::P2PClientBattleServices services;
   services.BattleEventListener = &listener;

@@ -27,4 +27,10 @@ bool MetaAddressAllowed(const std::string& address, const Client::YALGameConfig&
   return false;
 }
 
+bool RelayAddressAllowed(const std::string& address, const Client::YALGameConfig& config, std::string& reason) {
+  if (Transport::Transports::Tls::IsEncryptedChain(address) || config.allowPlainMetaConnection) return true;
+  reason = "the relay's address has no tls or seal layer and the built-in configuration allows no plain connection";
+  return false;
+}
+
 }  // namespace Client::Network

@@ -4,7 +4,8 @@
 // alone: the TLS layer's anchors (pinned keys and, unless pins alone are
 // wanted, the system's store) and whether the meta connection may go
 // without TLS, which only a built-in configuration that allows it (a
-// developers' build, a test rig) permits.
+// developers' build, a test rig) permits; the relay connections of found
+// battles follow the same rule.
 
 #include <string>
 
@@ -20,5 +21,8 @@ bool ApplyTransportTrust(const Client::YALGameConfig& config);
 
 // Whether a meta connection to `address` may be made; otherwise the reason.
 bool MetaAddressAllowed(const std::string& address, const Client::YALGameConfig& config, std::string& reason);
+// The same for the relay address a found battle names: the battle's key
+// goes only encrypted unless plain connections are allowed.
+bool RelayAddressAllowed(const std::string& address, const Client::YALGameConfig& config, std::string& reason);
 
 }  // namespace Client::Network

@@ -89,6 +89,8 @@ TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
   Testing::App::BattleLoopRig rig;
   ASSERT_TRUE(rig.Loaded() && rig.StartResources(true));
   Client::YALGameConfig::Data().multiThreadAsync = onLocalServer;
+  // The test's relay is plain tcp, which only such a configuration takes.
+  Client::YALGameConfig::Data().allowPlainMetaConnection = true;
   Testing::LogCapture log;
 
   Testing::TempFolder content("relay-loop");
@@ -167,6 +169,7 @@ TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
 
   godDriver.StopAndTick();
   Client::YALGameConfig::Data().multiThreadAsync = false;
+  Client::YALGameConfig::Data().allowPlainMetaConnection = false;
 }
 
 INSTANTIATE_TEST_SUITE_P(Battles, RelayBattleLoop, ::testing::Values(false, true),
@@ -219,6 +222,7 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
     const char* name;
     std::string address;
     std::string says;  // in the lines
+    bool plainAllowed = true;
   };
   const std::string stopped = "Stopped ClientProtocol[BattleYalProtocol] underlying transport with reason ";
   const Case cases[] = {
@@ -228,9 +232,13 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
        "WARN The relay knows no battle of this session key: the battle is over or was never made"},
       {"another protocol's hash", other.ClientAddress(),
        "ERROR The relay speaks another version of the battle protocol: this client cannot play there"},
+      // The key would go in the clear: no connection is made at all.
+      {"a plain relay the built-in configuration does not allow", relay.ClientAddress(),
+       "the built-in configuration allows no plain connection", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Client::YALGameConfig::Data().allowPlainMetaConnection = c.plainAllowed;
     Testing::LogCapture log;
     ArvMeta::BattleService* battles = rig.Meta().Data().BattleService();
     ASSERT_NE(battles, nullptr);
@@ -254,6 +262,7 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
     }
     EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
   }
+  Client::YALGameConfig::Data().allowPlainMetaConnection = false;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct TrustKept {
   ~TrustKept() { SetClientTrust(before); }
 };
 
-TEST(TransportTrust, APlainMetaAddressIsRefusedUnlessTheBuiltInConfigurationAllowsIt) {
+TEST(TransportTrust, APlainMetaOrRelayAddressIsRefusedUnlessTheBuiltInConfigurationAllowsIt) {
   struct Case {
     const char* address;
     bool allowPlain;
@@ -35,6 +35,12 @@ TEST(TransportTrust, APlainMetaAddressIsRefusedUnlessTheBuiltInConfigurationAllo
       {"tcp|127.0.0.1:47702", false, false},
       {"zip|reconnectable|30:tcp|127.0.0.1:47702", false, false},
       {"tcp|127.0.0.1:47702", true, true},
+      // The relay's chains: tls over rudp3, sealed datagrams; plain rudp3
+      // carries the battle's key in its connection request.
+      {"tls|rudp3|127.0.0.1:47704/30", false, true},
+      {"reliable|30:seal|udp|127.0.0.1:47704", false, true},
+      {"rudp3|127.0.0.1:47704/30", false, false},
+      {"reliable|30:udp|127.0.0.1:47704", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.address);
@@ -42,6 +48,9 @@ TEST(TransportTrust, APlainMetaAddressIsRefusedUnlessTheBuiltInConfigurationAllo
     config.allowPlainMetaConnection = c.allowPlain;
     std::string reason;
     EXPECT_EQ(Client::Network::MetaAddressAllowed(c.address, config, reason), c.allowed);
+    EXPECT_EQ(reason.empty(), c.allowed) << reason;
+    reason.clear();
+    EXPECT_EQ(Client::Network::RelayAddressAllowed(c.address, config, reason), c.allowed);
     EXPECT_EQ(reason.empty(), c.allowed) << reason;
   }
 }

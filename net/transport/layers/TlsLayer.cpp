@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -413,6 +414,15 @@ ClientTrust CurrentClientTrust() {
   return cell.Trust;
 }
 
+void TrustPinnedKey(const PublicKeyPin& pin) {
+  TrustCell& cell = Trust();
+  std::lock_guard<std::mutex> lock(cell.Lock);
+  std::vector<PublicKeyPin>& pins = cell.Trust.PinnedKeys;
+  if (std::find(pins.begin(), pins.end(), pin) != pins.end()) return;
+  pins.push_back(pin);
+  cell.Context.reset();
+}
+
 bool ParsePins(std::string_view text, std::vector<PublicKeyPin>& out, std::string& error) {
   out.clear();
   size_t at = 0;
@@ -542,13 +552,24 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
 
   // ---- inner handler
 
-  AckBytes GetAckData() override { return AckUtils::AckString(TlsInfo::TransportName); }
+  // The layer's name and a random connection id: inner transports that
+  // key their sessions by the acknowledgement data (rudp3's reconnects)
+  // tell this connection from every other tls one by it. It says nothing
+  // of the user, whose data goes only inside the tunnel.
+  AckBytes GetAckData() override {
+    ByteArray ack = AckUtils::AckString(TlsInfo::TransportName);
+    ack.resize(ack.size() + TlsInfo::ConnectionIdSize);
+    if (RAND_bytes(ack.data() + TlsInfo::TransportName.size(), TlsInfo::ConnectionIdSize) != 1) {
+      throw std::runtime_error("tls: no random connection id");
+    }
+    return ack;
+  }
 
   void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment&) override {
     mInner.store(endPoint, std::memory_order_release);
     std::string error;
     {
-      std::lock_guard<std::mutex> lock(mLock);
+      std::lock_guard<std::recursive_mutex> lock(mLock);
       mSession = TlsSession::ForClient(mOwner->ServerName(), error);
       if (mSession) {
         // The client speaks first.
@@ -571,7 +592,7 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
     bool deliver = false;
     bool connected = false;
     {
-      std::lock_guard<std::mutex> lock(mLock);
+      std::lock_guard<std::recursive_mutex> lock(mLock);
       if (!mSession || mPhase == Phase::Closed) return;
       size_t length = 0;
       // Records never decrypt to more than they hold.
@@ -651,7 +672,7 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
     if (bufferToSend == nullptr) return SendResult::InvalidMessage;
     IMemoryBufferAccessor* access = bufferToSend->ExposeAccessorOnce();
     Shared::ScopeExit dispose([access] { access->Dispose(); });
-    std::lock_guard<std::mutex> lock(mLock);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
     IAckRawServerEndpoint* inner = mInner.load(std::memory_order_acquire);
     if (mPhase != Phase::Open || !mSession || inner == nullptr) return SendResult::NotConnected;
     // The inner transport judges the size of what goes.
@@ -687,7 +708,7 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
   int32_t MessageMaxInner() const { return mOwner->InnerMessageMaxByteSize(); }
 
   void Close() {
-    std::lock_guard<std::mutex> lock(mLock);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
     mPhase = Phase::Closed;
     mOpen.store(false, std::memory_order_release);
     mInner.store(nullptr, std::memory_order_release);
@@ -699,7 +720,9 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
   }
 
   AckRawTlsClient* mOwner;
-  std::mutex mLock;
+  // Recursive: a send that fails at once in the inner transport stops the
+  // connection from inside the send, whose lock keeps the records in order.
+  std::recursive_mutex mLock;
   std::unique_ptr<TlsSession> mSession;
   std::atomic<IAckRawServerEndpoint*> mInner{nullptr};
   std::atomic<bool> mOpen{false};
@@ -793,7 +816,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
   void OnConnected(IAckRawClientEndpoint* endPoint) override {
     std::string error;
     {
-      std::lock_guard<std::mutex> lock(mLock);
+      std::lock_guard<std::recursive_mutex> lock(mLock);
       mInner.store(endPoint, std::memory_order_release);
       mSession = TlsSession::ForServer(*mServer->Identity(), error);
     }
@@ -814,7 +837,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     bool admit = false;
     AckBytes ack;
     {
-      std::lock_guard<std::mutex> lock(mLock);
+      std::lock_guard<std::recursive_mutex> lock(mLock);
       if (!mSession || mPhase == Phase::Closed) return;
       size_t length = 0;
       IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
@@ -867,7 +890,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
   void OnDisconnected(const StopReasonPtr& reason) override {
     std::shared_ptr<IAckRawServerHandler> user;
     {
-      std::lock_guard<std::mutex> lock(mLock);
+      std::lock_guard<std::recursive_mutex> lock(mLock);
       mPhase = Phase::Closed;
       mOpen.store(false, std::memory_order_release);
       user = std::move(mUser);
@@ -895,7 +918,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     if (bufferToSend == nullptr) return SendResult::InvalidMessage;
     IMemoryBufferAccessor* access = bufferToSend->ExposeAccessorOnce();
     Shared::ScopeExit dispose([access] { access->Dispose(); });
-    std::lock_guard<std::mutex> lock(mLock);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
     IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
     if (mPhase != Phase::Open || !mSession || inner == nullptr) return SendResult::NotConnected;
     // The inner transport judges the size of what goes.
@@ -916,7 +939,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
   enum class Phase { AwaitAck, Admitting, Open, Closed };
 
   std::shared_ptr<IAckRawServerHandler> UserHandler() {
-    std::lock_guard<std::mutex> lock(mLock);
+    std::lock_guard<std::recursive_mutex> lock(mLock);
     return mUser;
   }
 
@@ -932,7 +955,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
     if (!user) {
       {
-        std::lock_guard<std::mutex> lock(mLock);
+        std::lock_guard<std::recursive_mutex> lock(mLock);
         if (mSession && inner != nullptr) {
           const uint8_t refused = static_cast<uint8_t>(Kind::Refused);
           if (mSession->Write(&refused, 1)) Flush(*mSession, inner);
@@ -945,7 +968,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
       return;
     }
     {
-      std::lock_guard<std::mutex> lock(mLock);
+      std::lock_guard<std::recursive_mutex> lock(mLock);
       if (mPhase != Phase::Admitting || !mSession || inner == nullptr) return;
       const std::vector<uint8_t> answer = AckMessage(Kind::Accepted, user->GetAckResponse());
       if (!mSession->Write(answer.data(), answer.size()) || Flush(*mSession, inner) != SendResult::Ok) {
@@ -961,7 +984,9 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
   }
 
   AckRawTlsServer* mServer;
-  std::mutex mLock;
+  // Recursive: a send that fails at once in the inner transport stops the
+  // connection from inside the send, whose lock keeps the records in order.
+  std::recursive_mutex mLock;
   std::unique_ptr<TlsSession> mSession;
   std::atomic<IAckRawClientEndpoint*> mInner{nullptr};
   std::atomic<bool> mOpen{false};
@@ -978,8 +1003,9 @@ class AckRawTlsServer::InnerAcknowledger final : public Abstractions::IRawServer
   explicit InnerAcknowledger(AckRawTlsServer* server) : mServer(server) {}
   std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment& ackData, ILogger*) override {
     const ByteArraySegment rest = AckUtils::CheckPrefix(ackData, TlsInfo::TransportName);
-    // Nothing may ride in the clear beside the layer's own name.
-    if (!rest.IsValid() || rest.Count() != 0) return nullptr;
+    // Nothing may ride in the clear beside the layer's name and the
+    // connection id (absent from a peer that sends none).
+    if (!rest.IsValid() || (rest.Count() != 0 && rest.Count() != TlsInfo::ConnectionIdSize)) return nullptr;
     return std::make_shared<Connection>(mServer);
   }
 

@@ -7,7 +7,9 @@
 // server name and ":", then the nested address: "tls|meta.example:tcp|10.0.0.1:7000";
 // without a name the innermost address's host is the name.
 //
-// The inner connection's acknowledgement holds only "tls". Then the
+// The inner connection's acknowledgement holds only "tls" and a random
+// connection id (so that an inner transport that keys sessions by it, as
+// rudp3's reconnects do, keeps its tls clients apart). Then the
 // handshake runs over the inner connection's buffers, the client checking
 // the server's certificate chain against the system's store or a pinned
 // public key of the process-wide trust, and the certificate's names
@@ -42,6 +44,8 @@ struct TlsInfo {
   static constexpr int32_t RecordPlaintext = 16384;
   // The byte form of one counted array around the ciphertext.
   static constexpr int32_t ElementOverhead = 16;
+  // The random bytes after "tls" in the inner acknowledgement.
+  static constexpr int32_t ConnectionIdSize = 16;
   // The largest user message for an inner message size.
   static int32_t MaxPlaintext(int32_t innerMessageMaxByteSize);
 };
@@ -58,6 +62,10 @@ struct ClientTrust {
 // The trust of connections made from now on (those made keep theirs).
 void SetClientTrust(ClientTrust trust);
 ClientTrust CurrentClientTrust();
+// Adds `pin` to the current trust (the rest of it kept): a process that
+// runs a server of its own key and connects to it (the offline servers'
+// God peers to their relay).
+void TrustPinnedKey(const PublicKeyPin& pin);
 // "sha256/<Base64>" entries separated by commas or spaces; false, with the
 // bad entry named, for any other text.
 bool ParsePins(std::string_view text, std::vector<PublicKeyPin>& out, std::string& error);

@@ -4,6 +4,8 @@
 // with the protocol models once, and a model written to and read from bytes
 // with any factory.
 
+#include <openssl/ssl.h>
+
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,11 @@ namespace ProtocolTesting {
 inline void EnsureProtocolModels() {
   static std::once_flag once;
   std::call_once(once, [] {
+    // OpenSSL first, so that its clean-up at exit comes after the socket
+    // transports' I/O thread is joined: a test that makes a tcp connection
+    // before its first tls one would otherwise leave that thread's OpenSSL
+    // state to a clean-up that already ran (a leak report at exit).
+    OPENSSL_init_ssl(0, nullptr);
     Shared::Protocol::RegisterNetBattleModels();
     Shared::Battle::Common::RegistrateProtoModelsHelper::RegistrateProtoModels();
     Shared::Battle::Common::RegistrateProtoModelsHelperExt::RegistrateProtoModels();

@@ -1,0 +1,131 @@
+// What a peer in the middle sees of a battle's connection on each chain
+// the offline relay serves (RelayChainTemplate): a forwarder on loopback
+// between the participant and the relay keeps every byte, and neither the
+// battle's session key nor the frame's bytes are in them, except on the
+// plain tcp chain, the control that shows the forwarder sees them.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/transport/layers/TlsLayer.h"
+#include "servers/relay/RelayServer.h"
+#include "testing/net/RecordingTcpProxy.h"
+#include "testing/net/UdpRelay.h"
+#include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/net/protocol/ProtocolTestServer.h"
+#include "testing/net/protocol/RelayTestClient.h"
+
+namespace {
+
+using namespace Servers::Relay;
+
+const PlayerRole RoleA(1, 0);
+const PlayerRole RoleB(1, 1);
+constexpr const char* kKey = "battle-5f0e2c9a41d7b3e6a8c2d4f1";
+
+std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role) {
+  return std::make_unique<Shared::Protocol::BattleDescription>(
+      std::make_unique<Shared::Battle::Common::BattleTopology>(), role, Shared::Battle::Common::ClientId(5), "mission",
+      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
+      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), 31, Shared::Protocol::ResourcesList::Empty(), true);
+}
+
+// The udp forwarder pumped on a thread of its own until it goes.
+class PumpedUdpRelay {
+ public:
+  explicit PumpedUdpRelay(int32_t port) : mRelay(port) {
+    mThread = std::thread([this] {
+      while (!mStop.load()) {
+        mRelay.WaitReadable(5);
+        mRelay.Pump();
+      }
+    });
+  }
+  ~PumpedUdpRelay() { Stop(); }
+  int32_t Port() const { return mRelay.LocalPort(); }
+  // Stops the pump; what it forwarded.
+  std::string Stop() {
+    mStop.store(true);
+    if (mThread.joinable()) mThread.join();
+    return mRelay.Seen();
+  }
+
+ private:
+  Testing::UdpRelay mRelay;
+  std::atomic<bool> mStop{false};
+  std::thread mThread;
+};
+
+struct WireCase {
+  const char* Transport;
+  bool Datagrams;
+  bool Plain;
+};
+
+class RelayWire : public ::testing::TestWithParam<WireCase> {};
+
+TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
+  const WireCase c = GetParam();
+  ProtocolTesting::EnsureProtocolModels();
+  ProtocolTesting::TrustLoopbackIdentity();
+  const std::optional<std::string> chain = RelayChainTemplate(c.Transport, "127.0.0.1");
+  ASSERT_TRUE(chain);
+  EXPECT_EQ(Transport::Transports::Tls::IsEncryptedChain(*chain), !c.Plain) << *chain;
+  RelayServer relay(*chain, Transport::Transports::Tls::TlsServerIdentity::Loopback());
+  std::vector<RelayParticipant> participants;
+  participants.push_back({kKey, DescriptionFor(RoleA)});
+  participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
+  ASSERT_TRUE(relay.AddBattle(std::move(participants)));
+  ASSERT_TRUE(relay.Start());
+
+  std::unique_ptr<Testing::RecordingTcpProxy> tcp;
+  std::unique_ptr<PumpedUdpRelay> udp;
+  int32_t port = 0;
+  if (c.Datagrams) {
+    udp = std::make_unique<PumpedUdpRelay>(relay.Port());
+    port = udp->Port();
+  } else {
+    tcp = std::make_unique<Testing::RecordingTcpProxy>(relay.Port());
+    port = tcp->Port();
+  }
+  std::string address = *chain;
+  address.replace(address.find("{port}"), 6, std::to_string(port));
+  auto a = std::make_unique<ProtocolTesting::RelayTestClient>(address, relay.HashTable(), RoleA, kKey);
+  auto b = std::make_unique<ProtocolTesting::RelayTestClient>(relay.ClientAddress(), relay.HashTable(), RoleB,
+                                                              "battle-other-side");
+  ASSERT_TRUE(a->Connect());
+  ASSERT_TRUE(b->Connect());
+  ASSERT_TRUE(a->WaitLines(1) && b->WaitLines(1));
+  a->SendReady();
+  b->SendReady();
+  ASSERT_TRUE(a->WaitLines(2));
+  // A frame whose bytes stand out: 0x5A17C0DE twice.
+  ASSERT_TRUE(a->SendFrame({0x5A17C0DE, 0x5A17C0DE}));
+  ASSERT_TRUE(b->WaitLines(3));
+  a->Client().StopAndJoin();
+  b->Client().StopAndJoin();
+  const std::string wire = udp ? udp->Stop() : tcp->Seen();
+
+  EXPECT_GT(wire.size(), 100u);
+  const std::string key(kKey);
+  const std::string frame = "\xDE\xC0\x17\x5A\xDE\xC0\x17\x5A";
+  const bool sawKey = wire.find(key.substr(7, 16)) != std::string::npos;
+  const bool sawFrame = wire.find(frame) != std::string::npos || wire.find("\x5A\x17\xC0\xDE\x5A\x17\xC0\xDE") !=
+                                                                      std::string::npos;
+  EXPECT_EQ(sawKey, c.Plain);
+  if (!c.Plain) {
+    EXPECT_FALSE(sawFrame);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, RelayWire,
+                         ::testing::Values(WireCase{"tls", false, false}, WireCase{"seal", true, false},
+                                           WireCase{"rudp3", true, false}, WireCase{"tcp", false, true}),
+                         [](const auto& c) { return std::string(c.param.Transport); });
+
+}  // namespace
