@@ -2,6 +2,7 @@
 
 #include "client/app/network/MetaYalProtocol.h"
 #include "core/time/UnixTime.h"
+#include "log/Log.h"
 
 namespace Client {
 
@@ -35,6 +36,13 @@ void ServerTimeWatcher::SyncServerTime() {
 }
 
 void ServerTimeWatcher::UpdateServerTime(int64_t serverMilliseconds) {
+  // No time at all (a server that answers 0): taken as it stands it would
+  // set the present to the year 1 and every countdown to 739,000 days.
+  if (serverMilliseconds < 1) {
+    Shared::Log::e("ServerTimeWatcher: the server answered the time {0}, which is no moment: the offset stays",
+                   serverMilliseconds);
+    return;
+  }
   const Shared::DateTime server = Shared::UnixTime::UnixTimeToDateTimeMs(serverMilliseconds);
   _serverTimeSpan = server - mDeviceClock->Now();
 }

@@ -145,6 +145,51 @@ class SampleBuilder {
     return Add(std::move(item));
   }
 
+  // The goods of the start stage as a first roll gives them: each slot's
+  // first candidate with its full count, the next roll due after the
+  // stage's period, the first forced roll's price (an empty shop shows only
+  // a blank box).
+  void ShopGoods(const Yal::ShopBuildingItemDescription& description, Inventory::ShopBuildingClient& shop) {
+    const Yal::ShopBuildingStageDescription* stage = nullptr;
+    for (const Yal::ShopBuildingStageDescription* s : description.TypedStages()) {
+      if (s != nullptr && s->Id == description.StartStageId()) stage = s;
+    }
+    if (stage == nullptr) return;
+    shop.SetStageId(stage->Id);
+    for (const auto& slot : stage->Slots) {
+      if (slot == nullptr) continue;
+      const Yal::ShopBuildingStageDescription::SlotDescription::SlotItemDescription* pick = nullptr;
+      for (const auto& candidate : slot->Items) {
+        if (candidate != nullptr && candidate->DropItems != nullptr && pick == nullptr) pick = candidate.get();
+      }
+      if (pick == nullptr) continue;
+      auto goods = std::make_unique<Shared::Meta::Common::Shop::ShopBuildingSlotClient>();
+      goods->SlotDescId = slot->Id;
+      goods->SlotItemId = pick->Id;
+      // A count of 0 sells without limit.
+      goods->RemainingCount = pick->Count > 0 ? pick->Count : INT32_MAX;
+      goods->DropItems = std::make_unique<Yal::GeneratedDropItems>();
+      goods->DropItems->DropItems.emplace();
+      for (const auto& drop : pick->DropItems->Items) {
+        if (drop != nullptr) goods->DropItems->DropItems->push_back(std::make_unique<Yal::DropItem>(drop->ItemDescId, drop->Count));
+      }
+      shop.Slots.push_back(std::move(goods));
+    }
+    if (stage->GenerateMinutes > 0) {
+      shop.NextRerollTime = int32_t(Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()) +
+                                    int64_t(stage->GenerateMinutes) * 60);
+    }
+    const auto* reroll = description.ReRollDescription.get();
+    if (reroll != nullptr && !reroll->ReRollTries.empty() && reroll->ReRollTries[0] != nullptr &&
+        reroll->ReRollTries[0]->Price != nullptr) {
+      Yal::RecordList<Yal::ItemWithCount> price;
+      for (const auto& entry : reroll->ReRollTries[0]->Price->Items()) {
+        if (entry != nullptr) price.push_back(std::make_unique<Yal::ItemWithCount>(entry->ItemDescId, entry->Count));
+      }
+      shop.ReRollPrice = std::make_unique<Yal::Price>(std::move(price));
+    }
+  }
+
   // The chains of the start stage, each with its first mission next: what
   // a fresh day's roll would give, up to the stage's chain count.
   void DailyChains(const Yal::DailyMissionsBuildingItemDescription& building, Inventory::DailyMissionBuildingClient& item) {
@@ -239,9 +284,11 @@ class SampleBuilder {
         item.DailyRewardMissionId = -1;
       } else if (dynamic_cast<const Yal::AsyncPvpArenaBuildingItemDescription*>(&b)) {
         AddBuilding<Inventory::AsyncPvpArenaBuildingClient>(b);
-      } else if (dynamic_cast<const Yal::ShopBuildingItemDescription*>(&b)) {
+      } else if (const auto* shop = dynamic_cast<const Yal::ShopBuildingItemDescription*>(&b)) {
         // Each shop in turn: the last one stays the arena shop.
-        ShopIds.push_back(AddBuilding<Inventory::ShopBuildingClient>(b).ItemId);
+        auto& item = AddBuilding<Inventory::ShopBuildingClient>(b);
+        ShopGoods(*shop, item);
+        ShopIds.push_back(item.ItemId);
       } else if (dynamic_cast<const Yal::CraftBuildingItemDescription*>(&b)) {
         AddBuilding<Inventory::CraftBuildingClientItem>(b);
       } else if (dynamic_cast<const Yal::MineBuildingItemDescription*>(&b)) {
@@ -297,7 +344,8 @@ class SampleBuilder {
     second->Level = 3;
     visual->Items.push_back(std::move(second));
     auto stage = std::make_unique<Offers::VisualStageTemplateClient>();
-    stage->Discount = 0.3f;
+    // In percent, as the discount badge shows it ("-30%").
+    stage->Discount = 30.0f;
     stage->ImageId = 3;
     visual->Stages.push_back(std::move(stage));
     offer->Template = std::move(visual);
@@ -305,10 +353,10 @@ class SampleBuilder {
     texts->DefaultLocalizationCode = "English";
     auto english = std::make_unique<Shared::Meta::Common::LocalizationsClient::LanguageLocalization>();
     english->LanguageCode = "English";
-    english->Localizations.Set("title", "Some title text");
-    english->Localizations.Set("type", "Super hoot");
-    english->Localizations.Set("text",
-                               "Some teeeeeeeeext t e x t t e x t t e x t t e x t t e x t t e x t t e x t t e x t t e x t");
+    // Terms of the client's tables: the offer reads in the player's language.
+    english->Localizations.Set("title", "offer/welcome_title");
+    english->Localizations.Set("type", "offer/welcome_type");
+    english->Localizations.Set("text", "offer/welcome_text");
     texts->LanguagesLocalizations.push_back(std::move(english));
     offer->Localizations = std::move(texts);
     auto offerStage = std::make_unique<Offers::OfferStageClient>();

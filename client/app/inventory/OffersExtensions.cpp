@@ -32,7 +32,11 @@ std::optional<Client::PlayerPrefsDictionary>& OfferViewedRecord() {
 std::string LocalizationsClientExtensions::Get(const Shared::Meta::Common::LocalizationsClient* localizations,
                                                const std::string& key) {
   if (localizations == nullptr || key.empty()) return std::string();
-  return localizations->GetText(key, Client::Localization::LocalizationManager::CurrentLanguageCode());
+  std::string text = localizations->GetText(key, Client::Localization::LocalizationManager::CurrentLanguageCode());
+  // An offer may name a term of the client's own tables instead of carrying
+  // its texts: it then reads in the player's language and follows a change.
+  if (std::optional<std::string> term = Client::Localization::LocalizationManager::GetTranslation(text)) return *term;
+  return text;
 }
 
 const OfferModels::VisualStageTemplateClient* VisualTemplateExtensions::GetStage(

@@ -158,6 +158,20 @@ TEST(ServerTime, TheOffsetComesFromTheServerAndAFailureKeepsIt) {
   }));
   rig.Pump(30);
   EXPECT_DOUBLE_EQ(watcher.Offset().TotalSeconds(), 90.4);
+  // An answer of no moment (0) keeps the offset too: the present never
+  // falls back to the year 1, a countdown of 100 s never reads 739,000 days.
+  server.ScriptAnswer<Shared::Protocol::ObjectValueLong>("GetServerTime", [] {
+    return std::make_unique<Shared::Protocol::ObjectValueLong>();
+  });
+  watcher.SyncServerTime();
+  ASSERT_TRUE(server.Changes().WaitFor([&] {
+    size_t asked = 0;
+    for (const std::string& line : server.Journal()) asked += line == "request GetServerTime" ? 1 : 0;
+    return asked >= 3;
+  }));
+  rig.Pump(30);
+  EXPECT_DOUBLE_EQ(watcher.Offset().TotalSeconds(), 90.4);
+  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(kDevice + 100).TotalSeconds(), 10.0);
   watcher.Deactivate();
   EXPECT_EQ(watcher.Offset().Ticks(), 0);
   EXPECT_FALSE(watcher.IsActivated());

@@ -243,7 +243,9 @@ CampaignMissionWindow::CampaignMissionWindow() : ArvBaseWindow("CampaignMissionW
     reward.element().sizeDelta = Vec2{60.0f, 60.0f};
     actRewardButtons.push_back(&reward);
   }
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.06f, 0.05f}, UIColors::gray);
+  // 300 x 100 on the 1920 x 1080 canvas: its centre at (163, 59) keeps the
+  // whole button inside the top-left corner, left of the title.
+  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.085f, 0.055f}, UIColors::gray);
 }
 
 void CampaignMissionWindow::Awake() {
@@ -705,10 +707,14 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
   enemyPowerValueLabel = &UITemplates::Label(power, "enemyValue", Vec2{0.38f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
   playerPowerTextLabel = &UITemplates::Label(power, "playerText", Vec2{0.62f, 0.5f}, Vec2{350.0f, 50.0f}, 28);
   playerPowerValueLabel = &UITemplates::Label(power, "playerValue", Vec2{0.85f, 0.5f}, Vec2{200.0f, 50.0f}, 32);
+  // The rival's heroes in a row under the rival's power, clear of its
+  // caption; shown only for an arena rival (ShowEnemy).
   for (int32_t i = 0; i < ENEMY_HEROES; ++i) {
-    enemyHeroesImages.push_back(&UITemplates::Image(power, "enemy" + std::to_string(i),
-                                                    Vec2{0.02f + 0.05f * static_cast<float>(i), 0.5f},
-                                                    Vec2{50.0f, 50.0f}, UIColors::white));
+    UIElement& image = UITemplates::Image(power, "enemy" + std::to_string(i),
+                                          Vec2{0.10f + 0.05f * static_cast<float>(i), 1.5f}, Vec2{50.0f, 50.0f},
+                                          UIColors::white);
+    HelperExtension::SetVisible(image, false);
+    enemyHeroesImages.push_back(&image);
   }
   UIElement& slots = root().AddChild("slots");
   slots.SetFixed(Vec2{0.5f, 0.4f}, Vec2{1200.0f, 300.0f});
@@ -866,9 +872,9 @@ void TowerMissionStartWindow::ShowEnemy() {
   for (size_t i = 0; i < enemyHeroesImages.size(); ++i) {
     UIElement& image = *enemyHeroesImages[i];
     const auto* hero = i < shown ? enemy->SelectedEnemyHeroes[i].get() : nullptr;
+    HelperExtension::SetVisible(image, hero != nullptr);
     if (hero == nullptr) {
       WindowResourceHelperExtensions::CancelLoading(image);
-      image.color = Color{255, 255, 255, 0};
       continue;
     }
     const auto* look = hero->SkinId ? ArvMeta::ItemsExtensions::TryGetDescription(*hero->SkinId) : nullptr;
@@ -967,7 +973,10 @@ void TowerMissionStartWindow::OnRelease() {
   _towerResourceItemDescription = nullptr;
   _slots.clear();
   WindowResourceHelperExtensions::CancelLoading(*towerResourceIconImage);
-  for (UIElement* image : enemyHeroesImages) WindowResourceHelperExtensions::CancelLoading(*image);
+  for (UIElement* image : enemyHeroesImages) {
+    WindowResourceHelperExtensions::CancelLoading(*image);
+    HelperExtension::SetVisible(*image, false);
+  }
   for (auto& slot : storyMissionHeroesSlots) slot->HeroId.reset();
   for (auto& view : slotViews) view->Release();
   ArvBaseWindow::OnRelease();
@@ -1049,6 +1058,10 @@ void TowerMissionStartWindow::Redraw() {
   heroesRow->Refresh(nullptr, [this](const HeroItem& hero) {
     return std::find(_slots.begin(), _slots.end(), hero.ItemId) != _slots.end();
   });
+  // Start reads as ready only with a hero in the squad (a tap without one
+  // still says why).
+  const bool anyHero = std::any_of(_slots.begin(), _slots.end(), [this](ItemID id) { return Hero(id) != nullptr; });
+  startButton->element().color = anyHero ? UIColors::buttonGreen : UIColors::gray;
   RefreshPower();
 }
 

@@ -142,8 +142,10 @@ GlobalMapProxy::GlobalMapProxy(GlobalMapManager& owner, ArvBaseWindow& window, U
 
 void GlobalMapProxy::Init(const ArvMeta::Inventory::BuildingItem& buildingItem) {
   const auto* d = buildingItem.buildingItemDescription;
-  HelperExtension::SetText(nameLabel, d != nullptr ? HelperExtension::Localize(d->ButtonText) : std::string());
   const bool purchased = ArvMeta::BuildingExtensions::IsPurchased(buildingItem, false);
+  // The feature's own name over the point, what a tap does as its caption.
+  HelperExtension::SetText(nameLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : std::string());
+  button->SetCaption(d != nullptr && purchased ? HelperExtension::Localize(d->ButtonText) : std::string());
   button->SetEnable(purchased);
   const bool attention = purchased && ArvMeta::ItemsExtensions::IsNeedToShowNotification(buildingItem);
   GmPlayUnlessPlaying(indicatorAnimationMachine.get(), attention ? Tag::OnEnabled : Tag::OnDisalbed);
@@ -351,6 +353,11 @@ void GlobalMapManager::InitChapterProxys() {
   int32_t easyCandidate = -1;
   int32_t hardCandidate = -1;
   const int32_t chapters = easy != nullptr ? static_cast<int32_t>(easy->ChaptersInfoList.size()) : 0;
+  // A place on the map with no chapter of the campaign behind it is no
+  // point at all: an empty tile would only puzzle.
+  for (const auto& p : mProxys) {
+    if (p->buttonId >= 0 && p->buttonId < ACTS) HelperExtension::SetVisible(*p->root, p->buttonId < chapters);
+  }
   for (int32_t i = 0; i < chapters; ++i) {
     GlobalMapProxy* point = FindProxy(i);
     if (point == nullptr) continue;

@@ -210,6 +210,13 @@ HUDModule::HUDModule(Common::PlayerRole clientRole, Common::BattleMode battleMod
 
   HudWindowContext announce = Context(WindowList::IngameAnnounce);
   ingameAnnounce = OpenWindow<ArvBaseWindow>(WindowList::IngameAnnounce, false, &announce);
+  // The hit vignette and the banners go under the HUD: a hit never hides
+  // the controls, the hero portraits or the timer.
+  if (ArvWindowManager* m = ArvWindowManager::Instance(); m != nullptr && ingameAnnounce != nullptr && _battleHud != nullptr) {
+    const int32_t hud = m->GetWindowIndex(_battleHud);
+    const int32_t self = m->GetWindowIndex(ingameAnnounce);
+    if (hud >= 0 && self > hud) m->SwapIndex(self, hud);
+  }
 
   cameraModule = camera;
   if (YALGameConfig::Data().showDebugInterface) OpenWindow<ArvBaseWindow>(WindowList::DebugDashboardWindow, true, nullptr);

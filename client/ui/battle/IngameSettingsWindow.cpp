@@ -208,7 +208,8 @@ void IngameSettingsWindow::Init(IHUDWindowHost* hudModule) {
   // The language changes live, in a battle too.
   Visible(languageButton, true);
   Visible(facebookButton, !battle);
-  if (facebookCheckbox != nullptr) HelperExtension::SetVisible(facebookCheckbox->element(), !battle);
+  // Shown by RefreshSocials once the account is known to be linked.
+  if (facebookCheckbox != nullptr) HelperExtension::SetVisible(facebookCheckbox->element(), false);
   Visible(exitBattleButton, battle);
   Caption(closeButton, battle ? "button/resume" : "button/close");
   if (pausedLabel != nullptr) HelperExtension::SetVisible(*pausedLabel, FreezesBattle());
@@ -247,13 +248,15 @@ std::string IngameSettingsWindow::VersionText() {
   if (LoadingWindow::VersionSource()) info = LoadingWindow::VersionSource()();
   int32_t session = 0;
   if (auto* data = Client::CoreLoop::CoreLoopData::Current()) session = data->PlayerDataService().sessionId;
+  // Each line only when its value is known: an empty hash, a player id or
+  // a session of 0 says nothing to a player.
   Arv::StringBuilder* b = Arv::StringBuildersPool::Retain();
-  b->Append("hash ").Append(info.importantResourceHash).Append('\n');
-  b->Append(info.resourceVersion).Append('\n');
+  if (!info.importantResourceHash.empty()) b->Append("hash ").Append(info.importantResourceHash).Append('\n');
+  if (!info.resourceVersion.empty()) b->Append(info.resourceVersion).Append('\n');
   // Through text: the builder's 64-bit number form is instantiated only
   // where its own library uses it, which an optimised build may inline away.
-  b->Append("id ").Append(std::to_string(info.playerId)).Append('\n');
-  b->Append("session #").Append(session).Append('\n');
+  if (info.playerId > 0) b->Append("id ").Append(std::to_string(info.playerId)).Append('\n');
+  if (session > 0) b->Append("session #").Append(session).Append('\n');
   b->Append("v.").Append(YALGameConfig::Data().buildVersion);
   std::string text = b->ToString();
   Arv::StringBuildersPool::Release(b);
@@ -262,6 +265,9 @@ std::string IngameSettingsWindow::VersionText() {
 
 void IngameSettingsWindow::OnShow() {
   ArvBaseWindow::OnShow();
+  // Opened by the lobby's gear without an Init: the lobby's controls (a
+  // battle's Init, which comes after the show, turns to the battle's).
+  if (_hudModule == nullptr) Init(nullptr);
   HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/settings"));
   HelperExtension::SetText(versionLabel, VersionText());
   Caption(soundCheckbox, "settings/sound");
@@ -359,7 +365,14 @@ void IngameSettingsWindow::RefreshSocials(const Client::Auth::PlayerInfo& player
     googlePlayButton->SetVisible(free);
     googlePlayButton->SetEnable(free);
   }
-  if (facebookCheckbox != nullptr) facebookCheckbox->SetValue(!playerInfo.FacebookID.empty());
+  if (facebookCheckbox != nullptr) {
+    // Only tells that the account is linked: shown then, with its caption.
+    const bool linked = !playerInfo.FacebookID.empty();
+    facebookCheckbox->SetValue(linked);
+    facebookCheckbox->isEnabled = false;
+    HelperExtension::SetVisible(facebookCheckbox->element(), linked);
+    Caption(facebookCheckbox, "settings/facebook_linked");
+  }
   auto& gdpr = Platform::Sdk::HalvoGDPR::getInstance();
   if (ccpButton != nullptr) ccpButton->SetVisible(gdpr.shouldShowCCPAButton());
   if (ccpCheckbox != nullptr) ccpCheckbox->SetValue(gdpr.getCurrentCCPAUserPrefrences() == 1);

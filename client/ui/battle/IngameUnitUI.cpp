@@ -223,7 +223,33 @@ void IngameUnitUIWidget::UpdatePosition(Vector3 uiAnchor, const Platform::Scene:
   const Vector3 vp = mainCamera->WorldToViewportPoint(uiAnchor);
   const bool visible = vp.x > 0.0f && vp.x < 1.0f && vp.y > 0.0f && vp.y < 1.0f;
   SetVisible(visible);
-  if (visible) mElement->anchoredPosition = IngameUnitUI::ToWrapper(*wrapperRect, vp);
+  if (!visible) return;
+  Vec2 at = IngameUnitUI::ToWrapper(*wrapperRect, vp);
+  // A unit at the screen's edge keeps its name and bar on the screen.
+  const float edge = 0.5f * mElement->sizeDelta.x + NAME_MARGIN;
+  const float across = wrapperRect->WorldRect().w;
+  if (across > 2.0f * edge) at.x = std::clamp(at.x, edge, across - edge);
+  // Units standing together would draw their names over each other: this
+  // one goes a row above any shown widget it would cover (the others keep
+  // their places, so the order of placing settles it frame after frame).
+  const float width = mElement->sizeDelta.x;
+  const auto& siblings = wrapperRect->children();
+  for (size_t pass = 0; pass < siblings.size(); ++pass) {
+    bool moved = false;
+    for (const auto& child : siblings) {
+      const UIElement* other = child.get();
+      if (other == mElement || !other->activeSelf || !GroupShown(other)) continue;
+      // Placed the same way (the boss bar stands apart, on its own anchor).
+      if (other->anchorMin.x != mElement->anchorMin.x || other->anchorMin.y != mElement->anchorMin.y) continue;
+      const float apart = 0.5f * (width + other->sizeDelta.x);
+      if (std::fabs(other->anchoredPosition.x - at.x) >= apart) continue;
+      if (std::fabs(other->anchoredPosition.y - at.y) >= STACK_ROW) continue;
+      at.y = other->anchoredPosition.y - STACK_ROW;
+      moved = true;
+    }
+    if (!moved) break;
+  }
+  mElement->anchoredPosition = at;
 }
 
 void IngameUnitUIWidget::PlaceAt(Vector3 worldPosition) { UpdatePosition(worldPosition, IngameUnitUI::BattleCamera()); }
@@ -375,7 +401,7 @@ void IngameDamageWidget::UIUpdate() {
   _position = Vec2{_xOffset + t * _xSpeed, c.yMoveCurve.Evaluate(u)};
   const Vec2 at = IngameUnitUI::ToWrapper(*_wrapperRect, _mainCamera->WorldToViewportPoint(_startPosition));
   // The offset runs up the screen, the canvas down.
-  text->anchoredPosition = Vec2{at.x + _position.x, at.y - START_LIFT - _position.y - mStack};
+  text->anchoredPosition = Vec2{at.x + mShift + _position.x, at.y - START_LIFT - _position.y - mStack};
   if (u > 1.0f) OnFinish();
 }
 
@@ -481,30 +507,48 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
     multiplier = 1.1f;
   }
   IngameDamageWidget* d = _damages[size_t(_lastIndex)];
-  // The lowest lift a row clear of every number running close by: the
-  // numbers of one burst stand one over the other and a later one slots
-  // into a gap the earlier ones left as they rose.
-  std::array<float, MAX_DAMAGE_WIDGETS> near{};
-  size_t count = 0;
+  // The first place (middle, left, right; then the row over them) that no
+  // number running close by holds; all held: the oldest one's.
+  std::array<bool, STACK_SLOTS> held{};
+  int32_t oldestSlot = 0;
+  float oldestStart = 0.0f;
+  bool any = false;
   const Platform::Scene::SceneCamera* camera = BattleCamera();
   const Vec2 here = camera != nullptr ? ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(pos)) : Vec2{};
   for (const IngameDamageWidget* other : _damages) {
-    if (count >= near.size()) break;
     if (other == d || !other->Running() || camera == nullptr) continue;
     const Vec2 there = ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(other->StartPosition()));
     if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;
-    // Its height over this number's start.
-    near[count++] = other->Lift() + (here.y - there.y);
+    const int32_t slot = std::clamp(other->Slot(), 0, STACK_SLOTS - 1);
+    held[size_t(slot)] = true;
+    if (!any || other->StartTime() < oldestStart) {
+      oldestStart = other->StartTime();
+      oldestSlot = slot;
+      any = true;
+    }
   }
-  std::sort(near.begin(), near.begin() + std::ptrdiff_t(count));
-  float lift = 0.0f;
-  for (size_t i = 0; i < count; ++i) {
-    if (near[i] - lift >= STACK_ROW) break;
-    lift = std::max(lift, near[i] + STACK_ROW);
+  int32_t slot = oldestSlot;
+  for (int32_t i = 0; i < STACK_SLOTS; ++i) {
+    if (!held[size_t(i)]) {
+      slot = i;
+      break;
+    }
   }
+  static constexpr float kColumns[3] = {0.0f, -1.0f, 1.0f};
+  // A number of the upper row also stands a row over the risen ones below
+  // it in its column.
+  float lift = float(slot / 3) * STACK_ROW;
+  for (const IngameDamageWidget* other : _damages) {
+    if (slot < 3 || other == d || !other->Running() || camera == nullptr) continue;
+    if (other->Slot() % 3 != slot % 3 || other->Slot() >= slot) continue;
+    const Vec2 there = ToWrapper(*widgetWrapper, camera->WorldToViewportPoint(other->StartPosition()));
+    if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;
+    lift = std::max(lift, other->Lift() + (here.y - there.y) + STACK_ROW);
+  }
+  const float shift = kColumns[slot % 3] * STACK_COLUMN;
   d->OnRetain();
   d->Initialize(arvStringBuilder, pos, widgetWrapper, isCritical, isSelf, multiplier, mRandom);
-  d->SetStack(lift);
+  d->SetStack(lift, shift, slot);
   arvStringBuilder.clear();
   ++_lastIndex;
 }

@@ -64,6 +64,11 @@ class IngameUnitUIWidget : public UI::MicroPoolObject, public IHudUnitWidget, pu
   static constexpr float HIT_SEQUENCE_WAITING_TIME = 0.18f;
   static constexpr float HIT_MAX_ANIMATION_TIME = 2.0f;
   static constexpr float HIT_MIN_ANIMATION_TIME = 0.15f;
+  // The height of a widget with its name over its bar (canvas units): a
+  // widget that would cover another one's stands this much above it.
+  static constexpr float STACK_ROW = 46.0f;
+  // Room beside the bar for a name wider than it, at the screen's edges.
+  static constexpr float NAME_MARGIN = 30.0f;
 
   explicit IngameUnitUIWidget(UI::UIElement& element);
   ~IngameUnitUIWidget() override;
@@ -157,16 +162,18 @@ struct IngameDamageConfig {
   Platform::Engine::Gradient selfColor;
   // Read at seconds, not at the share of the duration.
   Platform::Engine::AnimationCurve scaleCurve = Platform::Engine::AnimationCurve::Constant(1.0f);
-  float xDistanceMin = -20.0f, xDistanceMax = 20.0f;
-  float xOffsetMin = -10.0f, xOffsetMax = 10.0f;
+  // A small sideways drift only: numbers side by side keep their columns.
+  float xDistanceMin = -10.0f, xDistanceMax = 10.0f;
+  float xOffsetMin = -5.0f, xOffsetMax = 5.0f;
   Platform::Engine::AnimationCurve yMoveCurve = Platform::Engine::AnimationCurve::Constant(0.0f);
 };
 
 class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdate {
  public:
   // Canvas units above its unit's anchor a number starts: clear of the
-  // bar and the name over the unit.
-  static constexpr float START_LIFT = 64.0f;
+  // bar and the name over the unit, a critical at its largest too (it may
+  // stand beside the first number, not over it).
+  static constexpr float START_LIFT = 72.0f;
 
   explicit IngameDamageWidget(UI::UIElement& text);
   ~IngameDamageWidget() override;
@@ -179,10 +186,15 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   void OnRelease() override;
   void Initialize(const std::string& builder, Platform::Engine::Vector3 startPosition, UI::UIElement* wrapperRect,
                   bool isCritical, bool isSelf, float scaleMultiplier, std::minstd_rand& random);
-  // Canvas units up it stands over the others begun at the same place;
-  // set right after Initialize.
-  void SetStack(float lift) { mStack = lift; }
+  // Its place among the others begun at the same place: canvas units up
+  // and sideways, and the slot it holds; set right after Initialize.
+  void SetStack(float lift, float shift = 0.0f, int32_t slot = 0) {
+    mStack = lift;
+    mShift = shift;
+    mSlot = slot;
+  }
   float Stack() const { return mStack; }
+  int32_t Slot() const { return mSlot; }
   // Canvas units above its start now: its stack and its rise so far.
   float Lift() const;
   float StartTime() const { return _startTime; }
@@ -207,16 +219,22 @@ class IngameDamageWidget final : public UI::MicroPoolObject, public UI::IUIUpdat
   float _scaleMultiplier = 1.0f;
   bool mRunning = false;
   float mStack = 0.0f;
+  float mShift = 0.0f;
+  int32_t mSlot = 0;
 };
 
 class IngameUnitUI final : public UI::ArvBaseWindow, public IUnitUIWindow {
  public:
   static constexpr int32_t MAX_DAMAGE_WIDGETS = 8;
-  // Numbers running at points this close (canvas units) keep at least a
-  // row apart up the screen (a critical at its largest is a row high);
-  // all rise alike, so the gap holds.
+  // Numbers running at points this close (canvas units) take places of
+  // their own near the unit: three columns side by side, then a second
+  // row over them (a critical at its largest is a row high), the oldest's
+  // place when all are held. All rise alike, so the gaps hold, and a burst
+  // stays within two rows of its unit instead of climbing the screen.
   static constexpr float STACK_DISTANCE = 90.0f;
   static constexpr float STACK_ROW = 66.0f;
+  static constexpr float STACK_COLUMN = 120.0f;
+  static constexpr int32_t STACK_SLOTS = 6;
   enum class Template : int32_t { Unit = 0, Hero = 1, Ally = 2, AllySummon = 3, Enemy = 4, Boss = 5 };
 
   IngameUnitUI();

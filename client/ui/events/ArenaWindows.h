@@ -443,6 +443,8 @@ class AsyncPvpShopScrollItem final : public ArvAbstractScrollItem {
   std::unique_ptr<ArvButton> itemInfoButton;
   std::unique_ptr<ArvButton> buyButton;
   UIElement* priceLabel = nullptr;
+  // The price's currency beside its amount on the buy button.
+  UIElement* priceIconImage = nullptr;
   UIElement* remainingCountGroup = nullptr;
   UIElement* remainingCountLabel = nullptr;
   UIElement* soldOutLabel = nullptr;

@@ -26,7 +26,11 @@ AsyncPvpShopScrollItem::AsyncPvpShopScrollItem(UIElement& content, const std::st
   remainingCountLabel = &UITemplates::Quiet(UITemplates::Label(*remainingCountGroup, "label", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 24));
   soldOutLabel = &UITemplates::Quiet(UITemplates::Label(cell, "soldOut", Vec2{0.5f, 0.5f}, Vec2{300.0f, 50.0f}, 26));
   buyButton = ArenaRowButton(cell, "buy", Vec2{0.85f, 0.5f}, UIColors::buttonGreen);
-  priceLabel = &UITemplates::Quiet(UITemplates::Label(buyButton->element(), "price", Vec2{0.5f, 0.8f}, Vec2{190.0f, 30.0f}, 22));
+  // The price on the button: the currency's icon, then its amount.
+  priceIconImage = &UITemplates::Quiet(UITemplates::Image(buyButton->element(), "priceIcon", Vec2{0.22f, 0.5f}, Vec2{48.0f, 48.0f}, UIColors::white));
+  priceLabel = &UITemplates::Quiet(UITemplates::Label(buyButton->element(), "price", Vec2{0.62f, 0.5f}, Vec2{130.0f, 50.0f}, 28));
+  priceLabel->textColor = UIColors::black;
+  itemInfoButton->SetCaption(ArenaLocalized("button/info"));
   buyButton->onClick = [this] { OnBuyClick(); };
 }
 
@@ -48,6 +52,7 @@ void AsyncPvpShopScrollItem::OnRelease() {
   if (_itemWithCount != nullptr) ArvMeta::ItemWithCountNanoPoolObject::Release(_itemWithCount);
   _itemWithCount = nullptr;
   WindowResourceHelperExtensions::CancelLoading(*itemImage);
+  WindowResourceHelperExtensions::CancelLoading(*priceIconImage);
   HelperExtension::SetVisible(*itemImage, false);
   ArvAbstractScrollItem::OnRelease();
 }
@@ -82,7 +87,19 @@ void AsyncPvpShopScrollItem::Init(const Shop& shop, const Slot& slot) {
     if (!equipment) HelperExtension::SetText(itemsCountLabel, std::to_string(first.Count));
   }
   _price = description != nullptr ? description->Price.get() : nullptr;
-  HelperExtension::SetText(priceLabel, _price != nullptr ? _price->ToString() : std::string());
+  const Yal::ItemWithCount* cost =
+      _price != nullptr && !_price->Items().empty() ? _price->Items().front().get() : nullptr;
+  if (cost != nullptr) {
+    HelperExtension::SetPrice(priceLabel, cost->Count, false, false);
+    const auto* currency = ArvMeta::ItemsExtensions::TryGetDescription(cost->ItemDescId);
+    if (currency != nullptr) {
+      WindowResourceHelperExtensions::LoadSprite(*priceIconImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*currency));
+    }
+    HelperExtension::SetVisible(*priceIconImage, currency != nullptr);
+  } else {
+    HelperExtension::SetText(priceLabel, std::string());
+    HelperExtension::SetVisible(*priceIconImage, false);
+  }
   if (soldOut) {
     HelperExtension::SetVisible(*remainingCountGroup, false);
   } else {

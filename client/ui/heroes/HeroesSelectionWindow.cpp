@@ -259,7 +259,8 @@ void HeroButtonsRow::Refresh(const std::function<bool(const HeroItem&)>& filter,
     const HeroItem* hero = i < mCells.size() ? HswHeroById(mCells[i]) : nullptr;
     buttons[i]->SetVisible(hero != nullptr);
     if (hero == nullptr) continue;
-    buttons[i]->element().color = chosen && chosen(*hero) ? UIColors::yellow : UIColors::darkBlue;
+    // A hero to pick reads as a button (dark text on light blue); a chosen one is yellow.
+    buttons[i]->element().color = chosen && chosen(*hero) ? UIColors::yellow : UIColors::buttonBlue;
     buttons[i]->SetCaption(hero->itemDescription != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
                                                             : std::to_string(hero->ItemId.mId));
   }

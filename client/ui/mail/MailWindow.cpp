@@ -343,6 +343,9 @@ void MailWindow::Init(const TypeDescription* selectedType, bool resetMailMessage
   // Both orders are total (ids break ties): an unstable sort gives the same
   // order without a scratch buffer.
   std::sort(_mailMessageTypes.begin(), _mailMessageTypes.end(), MailMessageTypesComparer{});
+  // One kind of mail is no choice: no tab column (a lone gift tile beside
+  // "No messages" reads as a message of its own).
+  HelperExtension::SetVisible(mailMessageTypeScroll->viewRect(), _mailMessageTypes.size() > 1);
   if (resetMailMessageTypeScroll) {
     mailMessageTypeScroll->RefillCells(0, true);
   } else {

@@ -293,6 +293,10 @@ TEST(ArenaWindows, TheShopBuysRerollsAndClosingClearsTheMark) {
   EXPECT_EQ(dust.remainingCountLabel->text, "2 left");
   EXPECT_EQ(dust.itemsCountLabel->text, "30");
   EXPECT_FALSE(HelperExtension::IsVisible(*dust.soldOutLabel));
+  // The content's dust candidate costs 200 coins (13:200): the amount on
+  // the button beside the coin's icon, never the price record's debug text.
+  EXPECT_EQ(dust.priceLabel->text, "200");
+  EXPECT_TRUE(HelperExtension::IsVisible(*dust.priceIconImage));
   // Sold out: disabled, no remaining count, item and price still shown.
   EXPECT_EQ(blade.lookState, ArenaTags::OnDisalbed);
   EXPECT_FALSE(HelperExtension::IsVisible(*blade.remainingCountGroup));

@@ -115,6 +115,17 @@ TEST_F(CampaignWalk, FromTheMapIntoAStoryBattleAndBack) {
   EXPECT_TRUE(ui->Visible("CampaignMissionWindow/map/mission0/button"));
   EXPECT_FALSE(ui->Visible("CampaignMissionWindow/map/mission1/button"));
   EXPECT_EQ(ui->Text("CampaignMissionWindow/stars/count"), "0/9");
+  // The back button lies wholly on the screen, clear of the title.
+  {
+    const Rect screen = ui->Find("CampaignMissionWindow")->WorldRect();
+    const Rect back = ui->Find("CampaignMissionWindow/close")->WorldRect();
+    const Rect title = ui->Find("CampaignMissionWindow/title")->WorldRect();
+    EXPECT_GE(back.x, screen.x);
+    EXPECT_GE(back.y, screen.y);
+    EXPECT_LE(back.x + back.w, screen.x + screen.w);
+    EXPECT_LE(back.y + back.h, screen.y + screen.h);
+    EXPECT_LE(back.x + back.w, title.x);
+  }
   // Two heroes of 187.5 reach m1's 100: the ready mark is on.
   EXPECT_TRUE(ui->Visible("CampaignMissionWindow/panel/mission/start/ready"));
 
@@ -124,13 +135,15 @@ TEST_F(CampaignWalk, FromTheMapIntoAStoryBattleAndBack) {
   ASSERT_NE(start, nullptr);
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/enemyText"), "Recommended");
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/enemyValue"), "100");
-  // No hero yet: 0 against 100 is worse.
+  // No hero yet: 0 against 100 is worse, and Start looks not ready.
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/playerValue"), "0");
+  EXPECT_EQ(ui->ColorOf("TowerMissionStartWindow/start"), UIColors::gray);
   EXPECT_EQ(ui->TextColorOf("TowerMissionStartWindow/power/playerValue"), TowerMissionStartWindow::worsePowerColor);
   ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/heroes/hero1"));
   ui->Run(0.5f);
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/playerValue"), "187");
   EXPECT_EQ(ui->TextColorOf("TowerMissionStartWindow/power/playerValue"), TowerMissionStartWindow::betterPowerColor);
+  EXPECT_EQ(ui->ColorOf("TowerMissionStartWindow/start"), UIColors::buttonGreen);
   Testing::LogCapture log;
   ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/start"));
   ASSERT_TRUE(meta.PumpUntil([&] {

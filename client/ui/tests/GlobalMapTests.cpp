@@ -14,6 +14,7 @@
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/base/GlobalMap.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
 #include "meta/models/HeroModels.h"
@@ -223,8 +224,11 @@ TEST_F(GlobalMap, ActPointsShowProgressMarksAndTheNextAct) {
     EXPECT_FALSE(ui->Visible("GlobalMapWindow/acts/act1/hard"));
     EXPECT_EQ(m.SelectedId(), c.selected);
     EXPECT_EQ(ui->Visible("GlobalMapWindow/selectedIndicator"), c.selected >= 0);
-    // Points past the campaign's chapters are left alone.
-    EXPECT_FALSE(ui->Visible("GlobalMapWindow/acts/act2/progress"));
+    // Points past the campaign's two chapters are not shown at all (an
+    // empty tile would only puzzle).
+    EXPECT_TRUE(ui->Visible("GlobalMapWindow/acts/act1"));
+    EXPECT_FALSE(ui->Visible("GlobalMapWindow/acts/act2"));
+    EXPECT_FALSE(ui->Visible("GlobalMapWindow/acts/act11"));
     Reset();
   }
 }
@@ -363,6 +367,9 @@ TEST(GlobalMapWalk, FromTheTowerPointIntoAFloorAndBack) {
     EXPECT_FALSE(map->manager().FindProxy(0)->button->Enable());
     EXPECT_EQ(map->manager().SelectedId(), 100);
     EXPECT_TRUE(ui.Visible("GlobalMapWindow/selectedIndicator"));
+    // The owned tower's point names the feature and says what a tap does.
+    EXPECT_EQ(ui.Text("GlobalMapWindow/tower/name"), Client::UI::HelperExtension::Localize("item/tower_name"));
+    EXPECT_EQ(ui.Text("GlobalMapWindow/tower/caption"), Client::UI::HelperExtension::Localize("button/open"));
     // The view jumped to the mark: the tower's x 6 left of 0, held by the
     // map's left bound.
     EXPECT_NEAR(map->manager().cameraNode().position().x, -9.5f + kHalfWidth, 1e-3f);

@@ -366,7 +366,7 @@ TEST(HeroesSelection, TheButtonRowShowsTheFirstEightHeroesTheScreenLetsThrough) 
       EXPECT_EQ(w->row->Cell(i).mId, shown ? c.shown[i] : ItemID::Invalid.mId);
       if (!shown) continue;
       const bool chosen = std::find(c.chosen.begin(), c.chosen.end(), c.shown[i]) != c.chosen.end();
-      EXPECT_EQ(w->row->buttons[i]->element().color, chosen ? UIColors::yellow : UIColors::darkBlue);
+      EXPECT_EQ(w->row->buttons[i]->element().color, chosen ? UIColors::yellow : UIColors::buttonBlue);
     }
   }
   ASSERT_TRUE(f.ui->Tap("HstRowHost/heroes/hero1"));

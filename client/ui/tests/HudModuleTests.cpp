@@ -108,21 +108,22 @@ class HudModuleTest : public ::testing::Test {
   std::unique_ptr<HUDModule> hud;
 };
 
-// The windows of each mission type, in the order they open (the unit UI
-// layer first, the announce window last) and what their set-up gets.
+// The windows of each mission type as they stand (the unit UI layer first;
+// the announce window, opened last, moved just under the HUD so that a
+// hit's vignette never covers the controls) and what their set-up gets.
 TEST_F(HudModuleTest, WindowsPerMissionType) {
   const struct {
     MissionType type;
     std::vector<std::string> stack;
   } rows[] = {
-      {MissionType::BasePVE, {"BattleHud", "W4", "IngameCharacterWindow", "W2"}},
-      {MissionType::AlternativePVE_3, {"BattleHud", "W4", "IngameCharacterWindow", "W2"}},
-      {MissionType::DailyPVE, {"BattleHud", "W33", "W2"}},
-      {MissionType::TowerPVE, {"BattleHud", "W83", "W2"}},
-      {MissionType::AsyncPVP, {"BattleHud", "W90", "W2"}},
-      {MissionType::SyncPVE, {"BattleHud", "W108", "W2"}},
-      {MissionType::SkillModePVE, {"BattleHud", "W4", "W2"}},
-      {MissionType::AgregatorPVE, {"BattleHud", "W4", "W2"}},
+      {MissionType::BasePVE, {"W2", "BattleHud", "W4", "IngameCharacterWindow"}},
+      {MissionType::AlternativePVE_3, {"W2", "BattleHud", "W4", "IngameCharacterWindow"}},
+      {MissionType::DailyPVE, {"W2", "BattleHud", "W33"}},
+      {MissionType::TowerPVE, {"W2", "BattleHud", "W83"}},
+      {MissionType::AsyncPVP, {"W2", "BattleHud", "W90"}},
+      {MissionType::SyncPVE, {"W2", "BattleHud", "W108"}},
+      {MissionType::SkillModePVE, {"W2", "BattleHud", "W4"}},
+      {MissionType::AgregatorPVE, {"W2", "BattleHud", "W4"}},
   };
   for (const auto& r : rows) {
     Make(r.type);

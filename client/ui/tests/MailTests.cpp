@@ -245,6 +245,8 @@ TEST_F(MailWalk, ReadOneAndCollectOneThatOverflows) {
   auto* w = ui.Manager().SearchWindow<MailWindow>(WindowList::MailWindow);
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->MailMessages().size(), 3u);
+  // The sample has one kind of mail: no tab column to choose from.
+  EXPECT_FALSE(ui.Visible("MailWindow/types"));
   EXPECT_EQ(w->MailMessages()[0]->Id.mId, 1) << "newest first";
   // The last message that wants attention is chosen: the uncollected gems.
   EXPECT_EQ(w->SelectedMailMessageId().mId, 3);

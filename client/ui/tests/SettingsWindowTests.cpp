@@ -10,6 +10,7 @@
 #include "client/ui/framework/ArvSound.h"
 #include "client/ui/framework/GraphicsQuality.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/WindowList.h"
@@ -268,16 +269,57 @@ TEST_F(SettingsTest, ThePrivacyChoiceFollowsTheSdkAndIsLogged) {
   Platform::Sdk::HalvoSdk::Reset();
 }
 
-TEST_F(SettingsTest, TheVersionTextNamesBuildAndSession) {
+// Each line only when its value is known: a fresh offline player has no
+// resource hash, no player id and no session yet, and sees the build alone.
+TEST_F(SettingsTest, TheVersionTextNamesOnlyWhatIsKnown) {
   const std::string build = YALGameConfig::Data().buildVersion;
   YALGameConfig::Data().buildVersion = "1.2.3";
-  meta.Data().PlayerDataService().sessionId = 42;
-  auto* w = Open(nullptr);
-  const std::string text = w->versionLabel->text;
-  EXPECT_EQ(text.rfind("hash ", 0), 0u) << text;
-  EXPECT_NE(text.find("\nsession #42\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\nv.1.2.3"), std::string::npos) << text;
+  struct Case {
+    VersionInfo info;
+    int32_t session;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {VersionInfo{"ab12", "r7", 99, ""}, 42, "hash ab12\nr7\nid 99\nsession #42\nv.1.2.3"},
+      {VersionInfo{}, 0, "v.1.2.3"},
+  };
+  for (const Case& c : cases) {
+    LoadingWindow::VersionSource() = [&c] { return c.info; };
+    meta.Data().PlayerDataService().sessionId = c.session;
+    auto* w = Open(nullptr);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->versionLabel->text, c.text);
+    rig.Manager().Close(w, true);
+    rig.Run(4.0f);
+  }
+  LoadingWindow::VersionSource() = nullptr;
   YALGameConfig::Data().buildVersion = build;
+}
+
+// The lobby's gear opens the window with no Init: nothing of a battle
+// shows (no pause note, no leaving), and the account-link mark only once
+// the account is linked.
+TEST_F(SettingsTest, TheLobbysGearShowsNoBattleParts) {
+  for (const bool linked : {false, true}) {
+    SCOPED_TRACE(linked);
+    IngameSettingsWindow::AppServices().playerInfo = [linked](Client::Auth::PlayerInfo& i) {
+      i.FacebookID = linked ? "fb" : "";
+      return true;
+    };
+    auto* w = rig.Manager().Open<IngameSettingsWindow>(WindowList::IngameSettings);
+    ASSERT_NE(w, nullptr);
+    rig.Run(0.2f);
+    EXPECT_FALSE(rig.Visible("IngameSettings/panel/paused"));
+    EXPECT_FALSE(rig.Visible("IngameSettings/panel/exitBattle"));
+    EXPECT_TRUE(rig.Visible("IngameSettings/panel/close"));
+    EXPECT_EQ(w->closeButton->captionLabel->text, Client::UI::HelperExtension::Localize("button/close"));
+    EXPECT_EQ(rig.Visible("IngameSettings/panel/facebookLinked"), linked);
+    if (linked) {
+      EXPECT_EQ(w->facebookCheckbox->captionLabel->text, Client::UI::HelperExtension::Localize("settings/facebook_linked"));
+    }
+    rig.Manager().Close(w, true);
+    rig.Run(4.0f);
+  }
 }
 
 // The sliders set the stored volumes and, through the sound manager, the

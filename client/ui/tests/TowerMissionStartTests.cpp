@@ -103,8 +103,8 @@ TEST_F(SquadScreen, TheArenaSquadAgainstItsEnemy) {
     EXPECT_FALSE(ui->Visible(slot + "/remove"));
   }
   EXPECT_FALSE(ui->Visible("TowerMissionStartWindow/slots/slot3"));
-  // The enemy lists no heroes: its pictures are clear.
-  EXPECT_EQ(w->enemyHeroesImages[0]->color.a, 0);
+  // The enemy lists no heroes: no pictures (no blank squares over the captions).
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(ui->Visible("TowerMissionStartWindow/power/enemy" + std::to_string(i))) << i;
 
   ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/heroes/hero0"));
   ui->Run(0.2f);
@@ -165,6 +165,8 @@ TEST_F(SquadScreen, AWeakStorySquadIsSentToBecomeStronger) {
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/enemyText"), Key("window/power_recommended"));
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/power/enemyValue"), "200");
   EXPECT_EQ(ui->Text("TowerMissionStartWindow/slots/slot0/line"), "");
+  // A story mission has no rival: no hero pictures over the caption.
+  for (int32_t i = 0; i < 3; ++i) EXPECT_FALSE(ui->Visible("TowerMissionStartWindow/power/enemy" + std::to_string(i))) << i;
   ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/heroes/hero0"));
   ui->Run(0.2f);
   ASSERT_TRUE(ui->Tap("TowerMissionStartWindow/start"));

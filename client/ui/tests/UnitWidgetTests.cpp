@@ -94,6 +94,35 @@ TEST_F(UnitWidgetTest, EnemyBarsAppearWhenHurtAtTheirProjection) {
   EXPECT_FALSE(w->IsVisible()) << "off the right edge";
 }
 
+// Units standing together: the widget placed later stands a row over the
+// one it would cover, so that neither name nor bar is drawn over the
+// other; a unit two world units away (216 px, more than the two widgets'
+// half widths) keeps its own place.
+TEST_F(UnitWidgetTest, WidgetsOfUnitsStandingTogetherStackInsteadOfOverlapping) {
+  AimUnit a(1, PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector::Zero);
+  AimUnit b(2, PlayerRole(0, 1), UnitClassType::Hero, Geom2d::Vector::Zero);
+  AimUnit c(3, PlayerRole(0, 2), UnitClassType::Hero, Geom2d::Vector::Zero);
+  IngameUnitUIWidget* wa = layer->Create(a, UnitRole::Ally);
+  IngameUnitUIWidget* wb = layer->Create(b, UnitRole::Ally);
+  IngameUnitUIWidget* wc = layer->Create(c, UnitRole::Ally);
+  ASSERT_NE(wa, nullptr);
+  ASSERT_NE(wb, nullptr);
+  ASSERT_NE(wc, nullptr);
+  for (int32_t frame = 0; frame < 3; ++frame) {
+    wa->UpdatePosition(Vector3(0, 0, 0), &camera);
+    wb->UpdatePosition(Vector3(0.1f, 0, 0), &camera);
+    wc->UpdatePosition(Vector3(2.0f, 0, 0), &camera);
+    rig->Frame();
+    // At the screen's middle (960, 540); b one row up.
+    EXPECT_NEAR(wa->element().anchoredPosition.y, 540.0f, 1e-2f);
+    EXPECT_NEAR(wb->element().anchoredPosition.y, 540.0f - IngameUnitUIWidget::STACK_ROW, 1e-2f);
+    EXPECT_NEAR(wc->element().anchoredPosition.y, 540.0f, 1e-2f);
+    const Client::UI::Rect nameA = wa->element().Find("name")->WorldRect();
+    const Client::UI::Rect barB = wb->element().Find("bar")->WorldRect();
+    EXPECT_LE(barB.y + barB.h, nameA.y + 0.01f) << "b's bar stands clear above a's name";
+  }
+}
+
 // The hit trail of a hero: it waits 0.25 s, then drains at half the
 // maximum a second (a full bar in 2 s), a short one in exactly 0.15 s; a
 // second hit while it runs waits at least 0.18 s; a heal cuts it so that
@@ -234,9 +263,11 @@ TEST_F(UnitWidgetTest, DamageNumbersRing) {
 
 
 // Numbers that run at once at one unit never overlap: checked frame by
-// frame with each text's height at its own scale (the font's size times
-// it), also for numbers begun while the first ones rise; they start above
-// the unit's bar and name, rise and fade; criticals are larger.
+// frame with each text's box at its own scale (the font's size high, its
+// digits 0.64 of the size wide each, the widest digit of the font), also
+// for numbers begun while the first ones rise; they start above the unit's
+// bar and name, stay within two rows and a rise of it, rise and fade;
+// criticals are larger.
 TEST_F(UnitWidgetTest, SimultaneousNumbersStandApartRiseAndFadeAndCriticalsAreLarger) {
   AimUnit hero(3, PlayerRole(1, 0), UnitClassType::Hero, Geom2d::Vector::Zero);
   auto* bar = dynamic_cast<IngameUnitUIWidget*>(layer->Create(hero, UnitRole::Player));
@@ -257,11 +288,18 @@ TEST_F(UnitWidgetTest, SimultaneousNumbersStandApartRiseAndFadeAndCriticalsAreLa
       const IngameDamageWidget* a = running[i];
       // Its text's bottom stays above the name.
       EXPECT_LT(a->Placed().y + fontSize * a->text->localScale.y * 0.5f, nameTop + 1.0f) << when;
+      // A burst stays close: its lowest row's start, two rows and the
+      // whole rise (90) above the name at most.
+      EXPECT_GT(a->Placed().y, nameTop - IngameDamageWidget::START_LIFT - 2.0f * IngameUnitUI::STACK_ROW - 90.0f) << when;
       for (size_t j = i + 1; j < running.size(); ++j) {
         const IngameDamageWidget* b = running[j];
-        const float gap = std::fabs(a->Placed().y - b->Placed().y);
-        const float need = fontSize * 0.5f * (a->text->localScale.y + b->text->localScale.y);
-        EXPECT_GE(gap, need - 0.01f) << when << ": " << a->text->text << " and " << b->text->text;
+        const float gapY = std::fabs(a->Placed().y - b->Placed().y);
+        const float needY = fontSize * 0.5f * (a->text->localScale.y + b->text->localScale.y);
+        const float gapX = std::fabs(a->Placed().x - b->Placed().x);
+        const float needX = 0.5f * 0.64f * fontSize *
+                            (float(a->text->text.size()) * a->text->localScale.x + float(b->text->text.size()) * b->text->localScale.x);
+        EXPECT_TRUE(gapY >= needY - 0.01f || gapX >= needX - 0.01f)
+            << when << ": " << a->text->text << " and " << b->text->text << " " << gapX << "/" << needX << " " << gapY << "/" << needY;
       }
     }
   };
