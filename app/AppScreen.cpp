@@ -151,6 +151,8 @@ class ScreenFrontEnd final : public IAppScreen,
   const Input::InputQueue* Input() const override { return &mQueue; }
   void Start(const AppScreenRun& run) override {
     mRun = run;
+    // The battles' controls write the client's store.
+    if (mBattle != nullptr) mBattle->Session().UseInput(run.Input);
     if (mOptions.Window) mPacer = std::make_unique<Platform::Loop::RealtimeFrameDriver>(*run.Loop, FramesPerSecond());
     mUiClock = run.Loop->RealtimeSinceStartup();
     BeginStep();

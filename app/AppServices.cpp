@@ -288,6 +288,9 @@ struct AppServices::State {
   bool ScreensInstalled = false;
   bool WindowsInstalled = false;
 
+  // The client's one input store: its battles' controls write it, the
+  // human input of their client worlds reads it.
+  BattleInput PlayerInput;
   // The battles.
   std::unique_ptr<Client::CoreLoop::BattleStarter> Starter;
   Client::CoreLoop::ILobbyBattleContexts* PreviousContexts = nullptr;
@@ -306,6 +309,8 @@ AppServices::~AppServices() {
   RemoveBattles();
   RemoveServicesAndPlatform();
 }
+
+BattleInput& AppServices::PlayerInput() { return mState->PlayerInput; }
 
 Platform::Loop::EngineLoop& AppServices::Loop() { return *mState->Loop; }
 AppLoopWindows& AppServices::Windows() { return *mState->Windows; }
@@ -484,11 +489,13 @@ void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine
   s.FrameStats = std::make_unique<Client::Utils::FrameStats>();
   Client::CoreLoop::RelayBattleNests::Services relay;
   relay.FrameStats = s.FrameStats.get();
+  relay.PlayerInput = &s.PlayerInput;
   s.RelayNests = std::make_unique<Client::CoreLoop::RelayBattleNests>(relay);
   Client::CoreLoop::BattleServices services = Client::CoreLoop::InstalledBattleServices();
   services.Session.Views = &views;
   services.Session.Templates = templates;
   services.Nests.FrameStats = s.FrameStats.get();
+  services.Nests.PlayerInput = &s.PlayerInput;
   services.SyncNests = s.RelayNests.get();
   s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
   s.BattlesInstalled = true;
@@ -520,6 +527,7 @@ void AppServices::AfterFrame(Client::CoreLoop::CoreLoopStateMachine& machine) {
   Platform::Loop::EngineLoop* loop = s.Loop.get();
   setup.RealTime = [loop] { return loop->RealtimeSinceStartup(); };
   setup.DevelopersBuild = true;
+  setup.Input = &s.PlayerInput;
   s.ReplayTools = std::make_unique<AppReplayTools>(std::move(setup));
   Client::CoreLoop::BattleServices withReplays = Client::CoreLoop::InstalledBattleServices();
   withReplays.Replays = &s.ReplayTools->Manager();

@@ -21,7 +21,8 @@
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
 #include "client/app/hooks/Texts.h"
-#include "client/battle/world/HumanInput.h"
+#include "client/battle/world/BattleInput.h"
+#include "client/ui/battle/BattleHud.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "platform/image/Png.h"
 #include "testing/LogCapture.h"
@@ -486,12 +487,19 @@ TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
                             "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
                             "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
                             "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
-                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
+                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n"
+                            "shot steered\n",
                             "steer.script", error))
       << error;
   screen.Script = script;
+  // What the client's human input sent, from its store (the open HUD's).
+  int64_t moves = -1;
+  screen.OnShot = [&moves](const std::string&) {
+    const BattleInput* input = Client::Battle::View::BattleHud::OpenInput();
+    if (input != nullptr) moves = input->Sent.Moves;
+  };
   ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
-  EXPECT_GT(Client::Battle::Untrusted::HumanInput::Totals().Moves, 0);
+  EXPECT_GT(moves, 0);
 }
 
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
