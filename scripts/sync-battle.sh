@@ -156,6 +156,10 @@ kill -TERM "$relay_pid" 2>/dev/null || true
 wait "$relay_pid" 2>/dev/null || true
 relay_pid=""
 tail -n 1 "$dir/servers.out" | sed 's/^/servers | /'
+# God's side tells a divergence only in its log: its first one, when any.
+if [[ ${#sync_check[@]} -gt 0 ]]; then
+  grep -a -o 'Sync check: [^"]*' "$dir/servers.err" | head -n 1 | sed 's/^Sync check/servers | sync check/' || true
+fi
 tail -n 1 "$dir/relay.out" | sed 's/^/relay | /'
 
 # Both servers stop cleanly on SIGTERM, each with its closing line.
