@@ -531,7 +531,8 @@ class ScreenFrontEnd final : public IAppScreen,
         NextStep();
         return true;
       }
-      case Kind::WaitShown: {
+      case Kind::WaitShown:
+      case Kind::WaitText: {
         UI::ArvBaseWindow* window = OpenWindow(step.Window);
         UI::UIElement* element = window != nullptr ? window->root().Find(step.Element) : nullptr;
         if (element == nullptr) {
@@ -540,6 +541,10 @@ class ScreenFrontEnd final : public IAppScreen,
         }
         if (!element->ActiveInHierarchy() || !(element->EffectiveAlpha() > 0.0f)) {
           reason = "the element '" + step.Path() + "' is hidden (" + WhyHidden(*element) + ")";
+          return false;
+        }
+        if (step.What == Kind::WaitText && element->text.empty()) {
+          reason = "the element '" + step.Path() + "' holds no text";
           return false;
         }
         NextStep();

@@ -17,6 +17,7 @@
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/OffersExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/ApplicationQuitState.h"
@@ -327,6 +328,8 @@ void AppServices::InstallPlatform() {
   // folder is one player of the offline servers kept beside it.
   s.Credentials = std::make_unique<Platform::Prefs::FileCredentialStore>(s.Folders.Data.string());
   s.PreviousPrefs = Platform::Prefs::SetPreferences(s.Prefs.get());
+  // The offers' viewed marks are those of this run's preferences.
+  ArvMeta::OffersExtensions::Forget();
   s.PreviousCredentials = Platform::Prefs::SetCredentialStore(s.Credentials.get());
   s.PreviousInfo = Platform::Device::Application::Info();
   Platform::Device::ApplicationInfo info = s.PreviousInfo;
@@ -625,6 +628,7 @@ void AppServices::RemoveServicesAndPlatform() {
     Platform::Device::Application::SetInfo(s.PreviousInfo);
     Platform::Prefs::SetCredentialStore(s.PreviousCredentials);
     Platform::Prefs::SetPreferences(s.PreviousPrefs);
+    ArvMeta::OffersExtensions::Forget();
     Platform::Loop::SetLoop(s.PreviousLoop);
     s.Credentials.reset();
     s.Prefs.reset();
