@@ -141,6 +141,7 @@ class AppRun {
       // A window's person plays the found battle; headless, a bot does.
       queue.Bot = mOptions.Screen == nullptr;
       queue.ContentFolder = mOptions.BuildFolder / "content";
+      queue.SyncCheck = mOptions.SyncCheck;
       mSync = std::make_unique<SyncBattles>(std::move(queue), mLines);
     }
     if (mOptions.Screen != nullptr) {

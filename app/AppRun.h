@@ -58,6 +58,8 @@ struct AppOptions {
   // mission: headless a bot plays it, then the run quits (SyncBattles.h).
   enum class QueueFor { Nothing, Pvp, Coop };
   QueueFor Queue = QueueFor::Nothing;
+  // The queued battle's bot checks every replayed unit (SyncBattles.h).
+  bool SyncCheck = false;
   // Tests and benchmarks: called once the offline servers run, before the
   // client starts (a test puts its meta scripts in front of them).
   std::function<void(Servers::OfflineServers&)> AtServers;

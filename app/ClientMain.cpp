@@ -122,6 +122,10 @@ constexpr const char* USAGE =
     "  --queue pvp|coop     with --app: in the lobby, queue for a synchronous\n"
     "                       PvP or co-op battle on the relay; headless a bot\n"
     "                       plays it, prints its result and quits\n"
+    "  --sync-check         with --queue or --serve servers: each peer's frames\n"
+    "                       carry digests of the units it owns; a peer that\n"
+    "                       replays one otherwise names the tick, peer, unit,\n"
+    "                       component and field, and the battle ends\n"
     "  --serve relay|servers run the relay, or the other offline servers, as a\n"
     "                       process of its own until SIGTERM or SIGINT, with\n"
     "                       --data-dir DIR (the relay's control file, the\n"
@@ -232,6 +236,7 @@ struct Arguments {
   std::optional<std::string> relayControl;
   std::optional<int32_t> coopPlayers;
   std::optional<int32_t> battleSeconds;
+  bool syncCheck = false;
   std::optional<std::string> host;
 };
 
@@ -416,6 +421,8 @@ int Parse(int argc, char** argv, Arguments& args) {
       in_addr parsed{};
       if (!value(text) || inet_pton(AF_INET, text.c_str(), &parsed) != 1) return Usage("--host needs an IPv4 address");
       args.host = text;
+    } else if (arg == "--sync-check") {
+      args.syncCheck = true;
     } else if (arg == "--battle-seconds") {
       int64_t seconds = 0;
       if (!value(text) || !ParseInteger(text, 10, 3600, seconds)) return Usage("--battle-seconds needs 10 to 3600");
@@ -440,12 +447,14 @@ int Parse(int argc, char** argv, Arguments& args) {
       return Usage("--relay, --coop-players and --battle-seconds go with --serve servers");
     }
     if (*args.serve == "servers" && (args.port || args.transport)) return Usage("--port and --transport go with --serve relay");
+    if (*args.serve == "relay" && args.syncCheck) return Usage("--sync-check goes with --serve servers or --queue");
     return 0;
   }
   if (args.port || args.transport || args.relayControl || args.coopPlayers || args.battleSeconds || args.host) {
     return Usage("--host, --port, --transport, --relay, --coop-players and --battle-seconds go with --serve");
   }
   if ((args.servers || args.queue) && !args.app) return Usage("--servers and --queue go with --app");
+  if (args.syncCheck && !args.queue) return Usage("--sync-check goes with --serve servers or --queue");
   if (args.servers && args.offline) return Usage("--servers takes the servers of another process; no --offline with it");
   if (args.queue && args.offline) return Usage("--queue needs the meta server's match-maker; no --offline with it");
   if (args.selftest && (args.replay || args.mission || args.view.Active())) return Usage("--selftest runs alone");
@@ -853,6 +862,7 @@ int RunServeCommand(const Arguments& args, const char* argv0) {
   if (args.relayControl) serve.RelayControl = *args.relayControl;
   if (args.coopPlayers) serve.CoopPlayers = *args.coopPlayers;
   if (args.battleSeconds) serve.BattleSeconds = *args.battleSeconds;
+  serve.SyncCheck = args.syncCheck;
   if (args.host) serve.Host = *args.host;
   int exitCode = EXIT_UNFINISHED;
   try {
@@ -898,6 +908,7 @@ int main(int argc, char** argv) {
         options.Queue = *args.queue == "coop" ? ClientApp::AppOptions::QueueFor::Coop : ClientApp::AppOptions::QueueFor::Pvp;
         // A battle in real time, its players found first.
         options.TimeLimitSeconds = 900.0;
+        options.SyncCheck = args.syncCheck;
       }
       if (args.view.Active()) {
         exitCode = RunAppWithScreen(args, options);

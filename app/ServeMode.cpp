@@ -102,6 +102,7 @@ int ServeServers(const ServeOptions& options, StopSignals& signals) {
   set.CoopPlayers = options.CoopPlayers;
   set.Host = options.Host;
   set.SyncBattleSeconds = options.BattleSeconds;
+  set.SyncCheck = options.SyncCheck;
   set.Say = [](const std::string& text) { std::fprintf(stderr, "client: %s\n", text.c_str()); };
   Servers::OfflineServers servers;
   std::string error;

@@ -46,6 +46,8 @@ struct ServeOptions {
   int32_t CoopPlayers = 2;
   // The synchronous battles' time limit.
   int32_t BattleSeconds = 180;
+  // God's peers check that every peer replays the objects they own alike.
+  bool SyncCheck = false;
 };
 
 int RunServe(const ServeOptions& options);

@@ -108,6 +108,7 @@ void SyncBattles::StartBot(const std::string& address, std::string key, int64_t 
   }
   mBot->PlayerId = playerId;
   mBot->Address = address;
+  mBot->Battles.SetSyncCheck(mOptions.SyncCheck);
   if (!mBot->Driver.Start(&mBot->Host.RunLogic(), nullptr)) {
     std::fprintf(stderr, "client: the battle's thread does not run\n");
     mFailed = mDone = true;
@@ -140,6 +141,7 @@ void SyncBattles::Report() {
                            ? int32_t(Shared::Battle::Common::TeamExt::GetTeamId(*desc->Topology(), desc->Role()))
                            : 0;
   const Shared::Meta::BattleResult* result = host.FinalResult();
+  if (host.SyncDivergence()) mLines.Line("sync check: " + *host.SyncDivergence());
   if (host.HowEnded() != Peer::HeadlessPeerHost::Ending::Finished || result == nullptr) {
     std::string why = "the relay failed it";
     if (host.FailReason()) why += std::string(" (") + std::string(BattleRelayServer::Protocol::ToString(*host.FailReason())) + ")";

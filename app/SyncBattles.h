@@ -34,6 +34,9 @@ struct SyncQueueOptions {
   bool Bot = true;
   // The compiled content the bot's battle loads.
   std::filesystem::path ContentFolder;
+  // The bot's frames carry the sync check's digests; a divergence it finds
+  // ends its side with a "sync check:" line.
+  bool SyncCheck = false;
 };
 
 class SyncBattles {

@@ -12,7 +12,7 @@
 # 2 on bad arguments.
 #
 #   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tls|seal|rudp3|tcp]
-#                          [--timeout SECONDS] [--battle-seconds N] [--keep DIR] [--wrap-relay CMD]
+#                          [--timeout SECONDS] [--battle-seconds N] [--sync-check] [--keep DIR] [--wrap-relay CMD]
 #                          [--wrap-servers CMD] [--wrap-client CMD]
 #
 # --transport: the relay's chain (client --serve relay --transport): tls
@@ -21,7 +21,10 @@
 # with --developers).
 # --battle-seconds N: God finishes a battle still playing after N seconds
 # of battle time (default 30): co-op lost on time, PvP won by the team
-# with the most health left. --keep DIR keeps the run's folder (the servers' and clients' output, the
+# with the most health left. --sync-check: every peer's frames carry digests
+# of the units it owns, and a peer that replays one otherwise names the tick,
+# peer, unit, component and field ("sync check: ..."), and the battle ends.
+# --keep DIR keeps the run's folder (the servers' and clients' output, the
 # logs) in DIR. --wrap-* put a command in front of a process (the network
 # namespace script runs each in its namespace: "ip netns exec NAME").
 set -euo pipefail
@@ -33,6 +36,7 @@ transport=tls
 timeout_s=300
 battle_seconds=30
 keep=""
+sync_check=()
 wrap_relay=""
 wrap_servers=""
 wrap_client=""
@@ -61,6 +65,7 @@ while [[ $# -gt 0 ]]; do
       battle_seconds="${2:-}"
       [[ "$battle_seconds" =~ ^[0-9]+$ ]] || usage "--battle-seconds needs whole seconds"
       shift 2 ;;
+    --sync-check) sync_check=(--sync-check); shift ;;
     --keep) keep="${2:-}"; [[ -n "$keep" ]] || usage "--keep needs a folder"; shift 2 ;;
     --wrap-relay) wrap_relay="${2:-}"; shift 2 ;;
     --wrap-servers) wrap_servers="${2:-}"; shift 2 ;;
@@ -117,7 +122,7 @@ relay_pid=$!
 wait_for_file "$dir/relay.json" "$relay_pid" relay
 sed 's/^/relay | /' "$dir/relay.out"
 
-servers_args=(--serve servers --data-dir "$dir" --relay "$dir/relay.json" --battle-seconds "$battle_seconds")
+servers_args=(--serve servers --data-dir "$dir" --relay "$dir/relay.json" --battle-seconds "$battle_seconds" "${sync_check[@]}")
 [[ "$mode" == coop ]] && servers_args+=(--coop-players "$players")
 # shellcheck disable=SC2086
 $wrap_servers "$client" "${servers_args[@]}" >"$dir/servers.out" 2>"$dir/servers.err" &
@@ -129,7 +134,7 @@ client_args=(--app --servers "$dir" --queue "$mode")
 [[ "$transport" == tcp ]] && client_args+=(--developers)
 for i in $(seq 1 "$players"); do
   # shellcheck disable=SC2086
-  timeout "$timeout_s" $wrap_client "$client" "${client_args[@]}" \
+  timeout "$timeout_s" $wrap_client "$client" "${client_args[@]}" "${sync_check[@]}" \
     >"$dir/player-$i.out" 2>"$dir/player-$i.err" &
   pids+=($!)
 done
@@ -157,6 +162,10 @@ kill -TERM "$relay_pid" 2>/dev/null || true
 wait "$relay_pid" 2>/dev/null || true
 relay_pid=""
 tail -n 1 "$dir/servers.out" | sed 's/^/servers | /'
+# God's side tells a divergence only in its log: its first one, when any.
+if [[ ${#sync_check[@]} -gt 0 ]]; then
+  grep -a -o 'Sync check: [^"]*' "$dir/servers.err" | head -n 1 | sed 's/^Sync check/servers | sync check/' || true
+fi
 tail -n 1 "$dir/relay.out" | sed 's/^/relay | /'
 
 # Both servers stop cleanly on SIGTERM, each with its closing line.

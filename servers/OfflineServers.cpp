@@ -132,6 +132,7 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
   std::optional<Shared::DeltaTime> limit;
   if (options.SyncBattleSeconds) limit = Shared::DeltaTime(*options.SyncBattleSeconds * 1000);
   mGods = std::make_unique<Game::GodPeers>(options.ContentFolder, limit);
+  mGods->SetSyncCheck(options.SyncCheck);
   Game::MatchmakingOptions matching;
   matching.CoopPlayers = options.CoopPlayers;
   // The players bring the sample player's heroes, one each in turn.

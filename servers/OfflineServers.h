@@ -76,6 +76,8 @@ struct OfflineServersOptions {
   // The synchronous battles' time: God finishes a battle still playing
   // then (co-op lost on time, PvP to the healthiest team); none: no limit.
   std::optional<int32_t> SyncBattleSeconds = 180;
+  // God's frames in those battles carry the sync check's digests.
+  bool SyncCheck = false;
   // Players of a co-op battle the match-maker forms (2 to 4).
   int32_t CoopPlayers = 2;
   // The build version the remote configuration names.

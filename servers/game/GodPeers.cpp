@@ -42,6 +42,7 @@ GodPeers::~GodPeers() {
 bool GodPeers::Join(const FormedBattle& battle) {
   auto god = std::make_unique<God>(mContent);
   god->Battles.SetGodTimeLimit(mTimeLimit);
+  god->Battles.SetSyncCheck(mSyncCheck);
   try {
     god->Host = std::make_unique<Peer::HeadlessPeerHost>(
         Peer::TransportLogic(battle.RelayAddress), Shared::UtcNowDateTimeProvider::Instance(), battle.GodKey, god->Files, god->Battles,
@@ -78,6 +79,12 @@ size_t GodPeers::Count() {
   // Those of ended battles that no later battle has cleared yet count too.
   std::lock_guard<std::mutex> guard(mLock);
   return mGods.size();
+}
+
+bool GodPeers::Leave() {
+  std::lock_guard<std::mutex> guard(mLock);
+  for (auto& god : mGods) god->Driver->Stop();
+  return !mGods.empty();
 }
 
 bool GodPeers::ForceComplete() {

@@ -38,12 +38,20 @@ class GodPeers {
   // Ends every held battle that still runs at its peer's next tick (every
   // player team wins; an operator's stop); false when no peer is held.
   bool ForceComplete();
+  // God's frames carry the sync check's digests (the battles joined from
+  // now on).
+  void SetSyncCheck(bool on) { mSyncCheck = on; }
+  // Every held peer leaves its battle as a process that quits would (the
+  // relay tells the players, one of whom takes God's part); false when no
+  // peer is held.
+  bool Leave();
 
  private:
   struct God;
   std::filesystem::path mContent;
   std::optional<Shared::DeltaTime> mTimeLimit;
   Shared::DeltaTime mPeriod;
+  bool mSyncCheck = false;
   std::mutex mLock;
   std::vector<std::unique_ptr<God>> mGods;
 };

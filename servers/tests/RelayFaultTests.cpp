@@ -157,8 +157,9 @@ std::string ResultSummary(const Shared::Meta::BattleResult* result) {
 // straight to the relay without one).
 class FaultBattle {
  public:
-  explicit FaultBattle(std::string relayTemplate = "rudp3|127.0.0.1:{port}/30", int32_t godPeriodMs = 5)
-      : mRelay(std::move(relayTemplate)), mGods(CLIENT_CONTENT_DIR, std::nullopt, Shared::DeltaTime(godPeriodMs)) {
+  explicit FaultBattle(std::string relayTemplate = "rudp3|127.0.0.1:{port}/30", int32_t godPeriodMs = 5,
+                       std::optional<Shared::DeltaTime> timeLimit = std::nullopt)
+      : mRelay(std::move(relayTemplate)), mGods(CLIENT_CONTENT_DIR, timeLimit, Shared::DeltaTime(godPeriodMs)) {
     ProtocolTesting::EnsureProtocolModels();
   }
   ~FaultBattle() {
@@ -168,6 +169,7 @@ class FaultBattle {
   }
 
   Servers::Relay::RelayServer& Relay() { return mRelay; }
+  Servers::Game::GodPeers& Gods() { return mGods; }
 
   // Forms the battle; false when the relay or the match-maker does not.
   bool Form() {
@@ -372,6 +374,41 @@ TEST(RelayFaults, APeerThatQuitsLeavesTheBattleToGoOnToItsResult) {
   battle.ExpectOneResult({0});
   battle.ExpectFramesAccountedFor({0});
   EXPECT_EQ(battle.Bots[1]->Host.HowEnded(), Ending::None);
+}
+
+// God's peer quits mid-battle: the relay tells the players, the first
+// player's peer takes God's part (the environment's units, the battle's
+// time limit God told it) and ends the battle at that limit with one
+// result for both players.
+TEST(RelayFaults, GodsPeerThatQuitsPassesItsPartToAPlayerAndTheBattleGoesOnToItsResult) {
+  Testing::Deadline deadline("a battle God's peer quits");
+  FaultLinesOnFailure lines;
+  FaultBattle battle("rudp3|127.0.0.1:{port}/30", 5, Shared::DeltaTime(10000));
+  ASSERT_TRUE(battle.Form());
+  ASSERT_TRUE(battle.StartPlayers({std::nullopt, std::nullopt}));
+  ASSERT_TRUE(battle.WaitFlowing());
+  ASSERT_TRUE(battle.Gods().Leave());
+  ASSERT_TRUE(battle.Relay().WaitFor([&] { return !battle.Figures(kGodRole).Connected; }, kFaultBound));
+  ASSERT_TRUE(battle.Relay().WaitFor(
+      [&] { return battle.Bots[0]->Host.HowEnded() != Ending::None && battle.Bots[1]->Host.HowEnded() != Ending::None; },
+      kFaultBound))
+      << battle.Describe();
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(battle.Bots[i]->Host.HowEnded(), Ending::Finished) << i;
+  const std::string left = ResultSummary(battle.Figures(kLeftRole).Result.get());
+  EXPECT_NE(left, "none");
+  EXPECT_EQ(ResultSummary(battle.Figures(kRightRole).Result.get()), left) << "each player's own result";
+  for (size_t i = 0; i < 2; ++i) EXPECT_EQ(ResultSummary(battle.Bots[i]->Host.FinalResult()), left) << i;
+  const auto logged = [&](const std::string& text) {
+    for (const std::string& line : lines.Log.Texts()) {
+      if (line == text) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(logged("P2PBattleGod: God's peer left; [role(2;0)] takes the environment's and God's part (this peer)"));
+  EXPECT_TRUE(logged("P2PBattleGod: God's peer left; [role(2;0)] takes the environment's and God's part"))
+      << "as the other player heard it";
+  EXPECT_TRUE(logged("P2PBattleGod: the battle's time limit of 10000 ms is reached"));
+  battle.ExpectFramesAccountedFor();
 }
 
 // The relay stops mid-battle and starts again on its port: no peer hangs;

@@ -148,11 +148,16 @@ class ClientDB final : public IClientDB, public Common::IClientDbInfo, public IC
   std::vector<const IClientInfo*> EnumerateConnected() const;
   // Every record in role order.
   const std::vector<std::unique_ptr<ClientInfo>>& Clients() const { return mClients; }
+  // God's peer left the battle for good (the relay said so): its part
+  // passes to a player's peer (PeerOwnership::ActingGod).
+  bool GodLeft() const { return mGodLeft; }
+  void SetGodLeft() { mGodLeft = true; }
 
  private:
   const Battle::IWorldView& mWorld;
   std::vector<std::unique_ptr<ClientInfo>> mClients;
   ActiveHeroChangedEvent mOnActiveHeroChanged;
+  bool mGodLeft = false;
 };
 
 // Moves and casts stay on this peer; every other command is recorded for

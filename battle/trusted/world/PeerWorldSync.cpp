@@ -24,6 +24,8 @@ PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t
   mEvents = std::make_unique<WrapperIEventManager>(root, &world.EventManager());
   mMessages = std::make_unique<WrapperIMessageTransport>(root, static_cast<IMessageTransport*>(&world));
   mFinish = std::make_unique<WrapperIBattleFinish>(world, root, sender);
+  mCheck = std::make_unique<WrapperISyncCheck>(world, root, sender);
+  mTimeLimit = std::make_unique<WrapperIBattleTimeLimit>(world, root, sender);
   mCommandFilter = std::make_unique<CommandQueueWriterFiltered>(*mCommands, world.CommandQueueWriter());
   mSpawnPoints = root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
   mSummonSpawnPoints = root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");
@@ -54,6 +56,9 @@ void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
 
 ISummonSpawnPointBuildInformer* PeerWorldSync::SummonSpawnPointBuildInformer() const { return mSummonInformer.get(); }
 
-void PeerWorldSync::SendFrame() { mP2P.Send(mSync->FlushSyncFrame()); }
+void PeerWorldSync::SendFrame() {
+  mCheck->Record();
+  mP2P.Send(mSync->FlushSyncFrame());
+}
 
 }  // namespace Shared::Battle::Trusted

@@ -3,7 +3,8 @@
 // What a peer world adds to the trusted world: its synchronizer (context
 // ids r + kP), the recording wrappers of the world's services on the root
 // (command queue writer 2, casts queue 3, event manager 4, message
-// transport 5, the battle's finish 6), the root's four collections (SpawnPoints, SummonSpawnPoints,
+// transport 5, the battle's finish 6, the sync check 7,
+// the battle's time limit 8), the root's four collections (SpawnPoints, SummonSpawnPoints,
 // Units, Dispatches, in that order), the dispatch builder on the last and
 // the summon spawn point informer on the second.
 // The abilities step applies the frames the peer synchronizer released,
@@ -19,6 +20,7 @@
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/world/ClientDB.h"
+#include "battle/trusted/world/SyncCheck.h"
 #include "battle/trusted/world/WorldServiceWrappers.h"
 #include "core/ids/ID.h"
 
@@ -47,6 +49,8 @@ class PeerWorldSync {
   IEventManager& Events() { return *mEvents; }
   IMessageTransport& Messages() { return *mMessages; }
   WrapperIBattleFinish& Finish() { return *mFinish; }
+  WrapperISyncCheck& Check() { return *mCheck; }
+  WrapperIBattleTimeLimit& TimeLimit() { return *mTimeLimit; }
   IDispatchBuilder& Dispatches() { return *mDispatchBuilder; }
   IServerWorld::SpawnPointsContext* SpawnPoints() const { return mSpawnPoints; }
   IServerWorld::SummonSpawnPointsContext* SummonSpawnPoints() const { return mSummonSpawnPoints; }
@@ -57,7 +61,7 @@ class PeerWorldSync {
   // Abilities step: the frames released for a tick of `tickLength`, applied
   // in order. A frame that fails is logged and dropped; the tick goes on.
   void ApplyReceived(DeltaTime tickLength);
-  // Send step.
+  // Send step: the sync check's record (when on) ends the frame.
   void SendFrame();
 
  private:
@@ -71,6 +75,8 @@ class PeerWorldSync {
   std::unique_ptr<WrapperIEventManager> mEvents;
   std::unique_ptr<WrapperIMessageTransport> mMessages;
   std::unique_ptr<WrapperIBattleFinish> mFinish;
+  std::unique_ptr<WrapperISyncCheck> mCheck;
+  std::unique_ptr<WrapperIBattleTimeLimit> mTimeLimit;
   std::unique_ptr<CommandQueueWriterFiltered> mCommandFilter;
   IServerWorld::SpawnPointsContext* mSpawnPoints = nullptr;
   IServerWorld::SummonSpawnPointsContext* mSummonSpawnPoints = nullptr;

@@ -299,7 +299,11 @@ bool TrustedLogic::IsAbilityWithCauseFullyQualified(int32_t abilityId) const {
 
 PlayerRole TrustedLogic::GetWorldRole(PlayerRole role) const {
   const BattleTopology& topology = *Topology();
-  return topology.Environment().HasRole(role) ? topology.God().FirstRole() : role;
+  if (!topology.Environment().HasRole(role)) return role;
+  // The environment's objects are replayed behind the buffer of the peer
+  // that speaks for God, a player's once God's peer left.
+  const PlayerRole god = PeerOwnership::ActingGod(topology, *mServerData->mClients);
+  return god.IsValid() ? god : topology.God().FirstRole();
 }
 
 // --- Look-ups -----------------------------------------------------------------

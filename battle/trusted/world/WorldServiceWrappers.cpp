@@ -19,10 +19,37 @@ using LogicSynchronizer::Session;
 using LogicSynchronizer::SerializerHelpers;
 using LogicSynchronizer::StreamId;
 
+PlayerRole PeerOwnership::ActingGod(const Common::BattleTopology& topology, const ClientDB& clients) {
+  if (!clients.GodLeft()) return topology.God().FirstRole();
+  for (int32_t i = 0; i < topology.PlayerTeamCount(); ++i) {
+    Common::RoleEnumerable* roles = topology.GetPlayerTeamAt(i).AllRoles();
+    for (int32_t r = 0; r < roles->Count(); ++r) {
+      const PlayerRole role = (*roles)[r];
+      if (clients.IsConnected(role)) {
+        roles->Release();
+        return role;
+      }
+    }
+    roles->Release();
+  }
+  return PlayerRole::InvalidRole;
+}
+
+namespace {
+
+// Whether `me` speaks for the environment and God now: a God peer until
+// it left, then the first connected player's.
+bool SpeaksForGod(const Common::BattleTopology& topology, const ClientDB& clients, PlayerRole me) {
+  if (!clients.GodLeft()) return topology.God().HasRole(me);
+  return me == PeerOwnership::ActingGod(topology, clients);
+}
+
+}  // namespace
+
 bool PeerOwnership::IsObjectOwner(const Common::BattleTopology& topology, const ClientDB& clients, PlayerRole me,
                                   PlayerRole objectRole) {
-  if (topology.God().HasRole(me)) {
-    return topology.Environment().HasRole(objectRole) || topology.God().HasRole(objectRole) ||
+  if (SpeaksForGod(topology, clients, me)) {
+    return objectRole == me || topology.Environment().HasRole(objectRole) || topology.God().HasRole(objectRole) ||
            !clients.IsConnected(objectRole);
   }
   return objectRole == me;
@@ -33,9 +60,12 @@ bool PeerOwnership::IsModificationAllowed(const Common::BattleTopology& topology
   const auto envOrGod = [&](PlayerRole role) {
     return topology.Environment().HasRole(role) || topology.God().HasRole(role);
   };
-  if (topology.God().HasRole(me)) {
-    if (envOrGod(modifier)) return topology.Environment().HasRole(target) || !clients.IsConnected(target);
-    return !clients.IsConnected(modifier);
+  if (SpeaksForGod(topology, clients, me)) {
+    // A player's peer that took God's part keeps its own role's rules too.
+    if (envOrGod(modifier)) {
+      return target == me || topology.Environment().HasRole(target) || !clients.IsConnected(target);
+    }
+    return modifier == me || !clients.IsConnected(modifier);
   }
   return envOrGod(modifier) ? target == me : modifier == me;
 }
@@ -207,7 +237,8 @@ bool WrapperIBattleFinish::Receive(StreamId streamId, BufferDataReader& reader) 
   const uint8_t state = reader.ReadByte();
   const std::optional<PlayerRole> sender = mSender ? mSender() : std::nullopt;
   const Common::BattleTopology* topology = mWorld.ServerWorld().Topology();
-  if (!sender.has_value() || topology == nullptr || !topology->God().HasRole(*sender)) {
+  if (!sender.has_value() || topology == nullptr ||
+      !(topology->God().HasRole(*sender) || *sender == PeerOwnership::ActingGod(*topology, mWorld.ClientDB()))) {
     Log::e("Battle finish from {0} refused: only a peer of the God team ends the battle for every peer",
            sender.has_value() ? sender->ToString() : std::string("an unknown peer"));
     return true;
@@ -219,6 +250,49 @@ bool WrapperIBattleFinish::Receive(StreamId streamId, BufferDataReader& reader) 
   // A world that has ended already keeps its own end.
   if (mWorld.ServerWorld().IsFinished()) return true;
   mWorld.FinishBattle(std::move(teamResults), Common::BattleFinishState(state));
+  return true;
+}
+
+// --- Battle time limit -----------------------------------------------------
+
+WrapperIBattleTimeLimit::WrapperIBattleTimeLimit(
+    ITrustedWorldController& world, LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
+    SenderRoleProvider sender)
+    : Wrapper(context, {}), mWorld(world), mSender(std::move(sender)) {
+  mLimit_Stream = Context->NewDataStream(this);
+}
+
+void WrapperIBattleTimeLimit::Announce(DeltaTime limit) {
+  {
+    Session session = Context->Send(mLimit_Stream);
+    struct Closer {
+      Session& s;
+      ~Closer() { s.Dispose(); }
+    } closer{session};
+    session.Writer().AddInt32(limit.MilliSeconds());
+  }
+  mLimit = limit;
+}
+
+bool WrapperIBattleTimeLimit::Receive(StreamId streamId, BufferDataReader& reader) {
+  if (streamId != mLimit_Stream) {
+    Log::e("Wrong streamId!");
+    return false;
+  }
+  const int32_t ms = reader.ReadInt32();
+  const std::optional<PlayerRole> sender = mSender ? mSender() : std::nullopt;
+  const Common::BattleTopology* topology = mWorld.ServerWorld().Topology();
+  if (!sender.has_value() || topology == nullptr ||
+      !(topology->God().HasRole(*sender) || *sender == PeerOwnership::ActingGod(*topology, mWorld.ClientDB()))) {
+    Log::e("Battle time limit from {0} refused: only the peer that speaks for God sets it",
+           sender.has_value() ? sender->ToString() : std::string("an unknown peer"));
+    return true;
+  }
+  if (ms <= 0) {
+    Log::e("Battle time limit from {0} refused: {1} ms", sender->ToString(), ms);
+    return true;
+  }
+  mLimit = DeltaTime(ms);
   return true;
 }
 

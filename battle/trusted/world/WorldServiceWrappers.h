@@ -41,6 +41,13 @@ struct PeerOwnership {
   // God.
   static bool IsModificationAllowed(const Common::BattleTopology& topology, const ClientDB& clients, PlayerRole me,
                                     PlayerRole modifier, PlayerRole target);
+  // The peer that speaks for the environment and God: the God team's first
+  // role while God's peer is in the battle; once it left, the first
+  // connected role of the player teams in topology order (the same on
+  // every peer that heard the same departures), which then owns and
+  // changes what God's peer did, beside its own role's objects. Invalid
+  // when every peer left.
+  static PlayerRole ActingGod(const Common::BattleTopology& topology, const ClientDB& clients);
 };
 
 // The role whose frame is being applied, none when it is unknown.
@@ -122,6 +129,29 @@ class WrapperIBattleFinish final : public LogicSynchronizer::Wrapper<LogicSynchr
   ITrustedWorldController& mWorld;
   const SenderRoleProvider mSender;
   LogicSynchronizer::StreamId mFinishBattle_tf_Stream;
+};
+
+// The battle's time limit as God's peer plays it, told to every peer once
+// so that a player's peer that takes God's part ends the battle at the
+// same time. Taken only from the peer that speaks for God.
+class WrapperIBattleTimeLimit final : public LogicSynchronizer::Wrapper<LogicSynchronizer::VoidKey>,
+                                      public LogicSynchronizer::ILogicStream {
+ public:
+  WrapperIBattleTimeLimit(ITrustedWorldController& world,
+                          LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
+                          SenderRoleProvider sender);
+
+  // Records the limit (milliseconds) and keeps it.
+  void Announce(DeltaTime limit);
+  bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override;
+  // The limit announced here or by God's peer; none before.
+  const std::optional<DeltaTime>& Limit() const { return mLimit; }
+
+ private:
+  ITrustedWorldController& mWorld;
+  const SenderRoleProvider mSender;
+  LogicSynchronizer::StreamId mLimit_Stream;
+  std::optional<DeltaTime> mLimit;
 };
 
 // The world's dispatch builder on the "Dispatches" context. A dispatch that

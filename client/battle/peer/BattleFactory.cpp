@@ -56,6 +56,7 @@ std::unique_ptr<IP2PServerBattle> BattleFactory::Construct(const Protocol::Battl
                                                fromBattleTransport, std::move(bot), logger, pool,
                                                mInterpolationLagHandler);
   if (god) battle->SetTimeLimit(mGodTimeLimit);
+  battle->SetSyncCheck(mSyncCheck);
   return battle;
 }
 

@@ -28,6 +28,8 @@ class BattleFactory final : public IP2PServerBattleFactory {
 
   // The time limit the God role's battles play under (none: their own end).
   void SetGodTimeLimit(std::optional<DeltaTime> limit) { mGodTimeLimit = limit; }
+  // The battles' frames carry the sync check's digests.
+  void SetSyncCheck(bool on) { mSyncCheck = on; }
 
   // A copy of the description through its own wire form (null when it does
   // not copy).
@@ -37,6 +39,7 @@ class BattleFactory final : public IP2PServerBattleFactory {
   bool mIsWithAi;
   P2PBattleGod::InterpolationLagHandler mInterpolationLagHandler;
   std::optional<DeltaTime> mGodTimeLimit;
+  bool mSyncCheck = false;
 };
 
 }  // namespace Shared::Battle::Peer

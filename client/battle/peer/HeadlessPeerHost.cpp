@@ -63,6 +63,18 @@ void HeadlessPeerHost::OnTick(DateTime now) {
     mServerBattle->ForceComplete();
   }
   P2PBattlePeerProtocol::OnTick(now);
+  // A player's peer that replays another's objects otherwise leaves with
+  // the divergence as its reason; God's battle ends itself on one.
+  if (!mDivergenceTold && mServerBattle != nullptr && CurrentState() == ProtocolState::InBattle) {
+    if (std::optional<std::string> divergence = mServerBattle->SyncDivergence()) {
+      mDivergenceTold = true;
+      mDivergence = divergence;
+      const Protocol::BattleDescription* desc = BattleDesc();
+      const bool god = desc != nullptr && desc->Topology() != nullptr &&
+                       desc->Topology()->God().HasRole(desc->Role());
+      if (!god) Fail("Sync check: " + *divergence);
+    }
+  }
   if (mLoadPending && CurrentState() == ProtocolState::Preparing) {
     mLoadPending = false;
     FinishPreparingForBattle();

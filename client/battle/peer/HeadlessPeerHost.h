@@ -51,6 +51,9 @@ class HeadlessPeerHost final : public P2PBattlePeerProtocol {
   const Meta::BattleResult* FinalResult() const { return mFinalResult.get(); }
   // The relay's reason after FailBattle.
   std::optional<BattleRelayServer::Protocol::FailBattleReason> FailReason() const { return mFailReason; }
+  // The sync check's first divergence this peer found; none before (on
+  // the protocol's thread, or once it stopped).
+  const std::optional<std::string>& SyncDivergence() const { return mDivergence; }
   // The reason the protocol stopped with; null while it runs.
   const NewProtocol::StopReasonPtr& StoppedWith() const { return mStoppedWith; }
 
@@ -71,6 +74,8 @@ class HeadlessPeerHost final : public P2PBattlePeerProtocol {
   // Owned by the protocol (its Battle()); cleared when it goes.
   IP2PServerBattle* mServerBattle = nullptr;
   bool mLoadPending = false;
+  bool mDivergenceTold = false;
+  std::optional<std::string> mDivergence;
   std::atomic<bool> mForceCompleteRequested{false};
   std::atomic<bool> mBegun{false};
   std::atomic<Ending> mEnding{Ending::None};

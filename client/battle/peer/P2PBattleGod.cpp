@@ -8,6 +8,7 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/common/movement/MovementUtils.h"
 #include "battle/trusted/ai/AiResources.h"
+#include "battle/trusted/world/PeerWorldSync.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "core/time/DateTimeProviders.h"
@@ -90,6 +91,11 @@ bool P2PBattleGod::IsGodPeer() const {
   return mBattleDesc->Role().TeamId() == mBattleDesc->Topology()->God().TeamId();
 }
 
+bool P2PBattleGod::SpeaksForGod() const {
+  if (mTrustedLogic == nullptr) return false;
+  return Trusted::PeerOwnership::ActingGod(*mBattleDesc->Topology(), mTrustedLogic->ClientDB()) == mBattleDesc->Role();
+}
+
 std::vector<Common::TeamResult> P2PBattleGod::ResultsOnTime() {
   const Common::BattleTopology& topology = *mBattleDesc->Topology();
   struct Standing {
@@ -150,12 +156,29 @@ void P2PBattleGod::OnTick(DeltaTime deltaTime) {
       mAiStrategy->ProcessStep(*mTrustedLogic, *commands);
     }
   }
+  Trusted::PeerWorldSync* peer = mTrustedLogic->Peer();
+  // God's limit goes to every peer with its first frame: a player's peer
+  // that takes God's part ends the battle by it.
+  if (mTimeLimit && IsGodPeer() && peer != nullptr && !peer->TimeLimit().Limit()) peer->TimeLimit().Announce(*mTimeLimit);
   mBattleLogic->Tick(deltaTime);
-  if (mTimeLimit && IsGodPeer() && !mTrustedLogic->IsFinished() &&
-      mTrustedLogic->GameTime().MilliSeconds() >= mTimeLimit->MilliSeconds()) {
-    mLogger.i("P2PBattleGod: the battle's time limit of {0} ms is reached", mTimeLimit->MilliSeconds());
+  const std::optional<DeltaTime> limit = mTimeLimit ? mTimeLimit : (peer != nullptr ? peer->TimeLimit().Limit() : std::nullopt);
+  if (limit && SpeaksForGod() && !mTrustedLogic->IsFinished() &&
+      mTrustedLogic->GameTime().MilliSeconds() >= limit->MilliSeconds()) {
+    mLogger.i("P2PBattleGod: the battle's time limit of {0} ms is reached", limit->MilliSeconds());
     mTrustedLogic->FinishBattleSyncP2p(ResultsOnTime(), Common::BattleFinishState::Normal);
     // This world ticks no more: the frame that carries the finish goes now.
+    mTrustedLogic->SendPeerFrame();
+  }
+  if (!mDivergenceEnded && SpeaksForGod() && !mTrustedLogic->IsFinished() && FirstDivergence()) {
+    // Peers that no longer agree play no result: every team loses.
+    mDivergenceEnded = true;
+    mLogger.e("P2PBattleGod: the battle ends on the sync check's divergence: {0}", FirstDivergence()->ToString());
+    std::vector<Common::TeamResult> results = ResultsOnTime();
+    for (Common::TeamResult& result : results) {
+      result.Result = Common::PlayerResultType::DefeatTimeout;
+      for (auto& role : result.resultByRole) role.Result = Common::PlayerResultType::DefeatTimeout;
+    }
+    mTrustedLogic->FinishBattleSyncP2p(std::move(results), Common::BattleFinishState::Normal);
     mTrustedLogic->SendPeerFrame();
   }
   if (mInterpolationLagHandler) {
@@ -164,6 +187,23 @@ void P2PBattleGod::OnTick(DeltaTime deltaTime) {
       if (mP2PSynchronizer->TryGetInterpolationLag(role, lag)) mInterpolationLagHandler(lag);
     }
   }
+}
+
+void P2PBattleGod::SetSyncCheck(bool on) {
+  if (Trusted::PeerWorldSync* peer = mTrustedLogic->Peer()) peer->Check().SetEnabled(on);
+}
+
+const std::optional<Trusted::SyncDivergence>& P2PBattleGod::FirstDivergence() const {
+  static const std::optional<Trusted::SyncDivergence> kNone;
+  Trusted::PeerWorldSync* peer = mTrustedLogic != nullptr ? mTrustedLogic->Peer() : nullptr;
+  return peer != nullptr ? peer->Check().FirstDivergence() : kNone;
+}
+
+std::optional<std::string> P2PBattleGod::SyncDivergence() const {
+  if (mDestroyed) return std::nullopt;
+  const std::optional<Trusted::SyncDivergence>& first = FirstDivergence();
+  if (!first) return std::nullopt;
+  return first->ToString();
 }
 
 void P2PBattleGod::ForceComplete() {
@@ -205,13 +245,26 @@ void P2PBattleGod::Transfer(PlayerRole playerRole, Buffer::IMemoryBufferHolder* 
 
 void P2PBattleGod::Disconnect(PlayerRole playerRole) {
   if (mDestroyed) return;
+  const Common::BattleTopology& topology = *mBattleDesc->Topology();
+  if (topology.God().HasRole(playerRole)) {
+    // God's peer is no player of the transport: its part passes on.
+    if (playerRole == mBattleDesc->Role() || mTrustedLogic->ClientDB().GodLeft()) return;
+    mTrustedLogic->ClientDB().SetGodLeft();
+    const PlayerRole next = Trusted::PeerOwnership::ActingGod(topology, mTrustedLogic->ClientDB());
+    mLogger.w("P2PBattleGod: God's peer left; {0} takes the environment's and God's part{1}", next.ToString(),
+              next == mBattleDesc->Role() ? std::string(" (this peer)") : std::string());
+    return;
+  }
   mTransport->Disconnect(playerRole);
 }
 
 DeltaTime P2PBattleGod::GetInterpolationLag() {
   if (mDestroyed || !IsPlayerPeer()) return DeltaTime(0);
   int32_t lag = 0;
-  mP2PSynchronizer->TryGetInterpolationLag(mBattleDesc->Topology()->God().FirstRole(), lag);
+  // Toward the peer that speaks for God (none when it is this one).
+  const PlayerRole god = Trusted::PeerOwnership::ActingGod(*mBattleDesc->Topology(), mTrustedLogic->ClientDB());
+  if (god == mBattleDesc->Role()) return DeltaTime(0);
+  mP2PSynchronizer->TryGetInterpolationLag(god, lag);
   return DeltaTime(lag * LOGIC_PERIOD.MilliSeconds());
 }
 

@@ -21,6 +21,7 @@
 #include "battle/common/tick/TrustedTransports.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/world/FactoryMap.h"
+#include "battle/trusted/world/SyncCheck.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/battle/peer/IP2pStrategy.h"
 #include "client/battle/peer/P2PBattleInterfaces.h"
@@ -68,12 +69,20 @@ class P2PBattleGod final : public Common::SharedLogic, public IP2PServerBattle {
 
   // The God peer's limit of the battle's time (none: it plays until the
   // battle's own end): once reached, God finishes the battle for every
-  // peer. With one player team (co-op against the mission) the team loses
+  // peer. God tells it the other peers, so that a player's peer that takes
+  // God's part when God's peer leaves ends the battle at the same time. With one player team (co-op against the mission) the team loses
   // on time; with several (PvP) the team whose units keep the most health
   // wins and the others lose on time, every team losing on a tie.
   void SetTimeLimit(std::optional<DeltaTime> limit) { mTimeLimit = limit; }
   // The results a limit reached now gives (God's peer only).
   std::vector<Common::TeamResult> ResultsOnTime();
+
+  // The sync check: this peer's frames carry the digests of the units it
+  // owns, and it checks those of the others either way. A God peer that
+  // finds a divergence ends the battle for every peer with no winner.
+  void SetSyncCheck(bool on);
+  std::optional<std::string> SyncDivergence() const override;
+  const std::optional<Trusted::SyncDivergence>& FirstDivergence() const;
 
   const Protocol::BattleDescription& BattleDesc() const { return *mBattleDesc; }
   Trusted::TrustedLogic& World() { return *mTrustedLogic; }
@@ -85,6 +94,9 @@ class P2PBattleGod final : public Common::SharedLogic, public IP2PServerBattle {
   bool IsPlayerPeer() const;
 
   bool IsGodPeer() const;
+  // This peer ends the battle for every peer: God's, or, once God's peer
+  // left, the player's that took its part.
+  bool SpeaksForGod() const;
 
   ILogger& mLogger;
   std::optional<DeltaTime> mTimeLimit;
@@ -105,6 +117,7 @@ class P2PBattleGod final : public Common::SharedLogic, public IP2PServerBattle {
   Common::UntrustedLogicRemote mClientSide;
   std::unique_ptr<Common::BattleMixed> mBattleLogic;
   bool mDestroyed = false;
+  bool mDivergenceEnded = false;
 };
 
 }  // namespace Shared::Battle::Peer

@@ -6,6 +6,8 @@
 // synchronizer broadcasts back through IP2PFromBattleTransport.
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "core/buffer/MemoryBuffer.h"
@@ -57,6 +59,9 @@ class IP2PServerBattle : public IP2PBattle {
   ~IP2PServerBattle() override;
   // Every player team wins; the finish state says it was forced.
   virtual void ForceComplete() = 0;
+  // The sync check's first divergence, as a line; none while every replay
+  // held or when the battle checks nothing.
+  virtual std::optional<std::string> SyncDivergence() const { return std::nullopt; }
 };
 
 class IP2PServerBattleFactory {

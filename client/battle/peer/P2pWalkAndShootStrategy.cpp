@@ -1,6 +1,7 @@
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
 
 #include "battle/common/commands/Commands.h"
+#include "battle/common/selection/AreaSelection.h"
 #include "battle/common/slots/ITargetSelectorData.h"
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/common/units/AbilitySetComponents.h"
@@ -143,6 +144,14 @@ UniversalTarget P2pWalkAndShootStrategy::BuildTarget(const Battle::IUnit& target
   Common::TargetSelectorParams params;
   if (processor.AllowTargetAsPosition()) {
     return processor.AimTo(world, mControlledUnit, targetUnit.Position() - mControlledUnit->Position(), params, false);
+  }
+  // A unit out of the ability's reach is not aimed at: the aim would fail
+  // with an error line, every tick the bot stands there.
+  const float range = selector->GeomData() != nullptr ? selector->GeomData()->AttackRange() : 0.0f;
+  if (range > 0.001f &&
+      Common::UnitBodyDistance(world.GeometryManager(), Common::TargetSelectorLogic::CastPosition(*selector, mControlledUnit),
+                               &targetUnit) > range) {
+    return UniversalTarget::None;
   }
   return processor.AimTo(world, mControlledUnit, &targetUnit, params, false);
 }

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -52,8 +56,10 @@ const PlayerRole kSecond(2, 1);
 struct CoopContent {
   // `spawnPoints`: the map keeps its points; otherwise it has none and the
   // test places every unit itself.
-  explicit CoopContent(bool spawnPoints = true, bool quiet = false) {
+  explicit CoopContent(bool spawnPoints = true, bool quiet = false,
+                       const std::function<void(ContentFolder&)>& change = nullptr) {
     ContentFolder folder;
+    if (change) change(folder);
     if (!spawnPoints) folder.Map.mSpawnPoints->clear();
     for (auto& point : *folder.Map.mSpawnPoints) {
       if (point->SpawnPointType == SpawnPointType::Hero) {
@@ -154,7 +160,9 @@ class Peers {
 
   // `pausable`: the player roles' peers are built directly with a bot that
   // can be held still, instead of through the factory.
-  Peers(const CoopContent& content, const std::vector<PlayerRole>& roles, bool withAi = true, bool pausable = false) {
+  // `own`: a peer of that role plays from other content than the rest.
+  Peers(const CoopContent& content, const std::vector<PlayerRole>& roles, bool withAi = true, bool pausable = false,
+        std::vector<std::pair<PlayerRole, const CoopContent*>> own = {}) {
     for (const PlayerRole role : roles) {
       auto peer = std::make_unique<Peer>();
       peer->Role = role;
@@ -174,7 +182,11 @@ class Peers {
         continue;
       }
       BattleFactory factory(withAi, lags);
-      peer->Battle = factory.Construct(content.Description(peer->Role), content.Data(), *content.Content->Mission,
+      const CoopContent* from = &content;
+      for (const auto& [role, other] : own) {
+        if (role == peer->Role) from = other;
+      }
+      peer->Battle = factory.Construct(from->Description(peer->Role), from->Data(), *from->Content->Mission,
                                        *peer->Out, mLogger, *Testing::SyncTestPool());
     }
   }
@@ -608,6 +620,183 @@ TEST(P2PBattleGodTests, AForcedFinishEndsEveryPeerFromTheGodPeerOnly) {
   // The first bot's world kept its own end.
   EXPECT_EQ(peers.God(kFirst).Data()->StatSummary().FinishState(), BattleFinishState::Cheat);
   EXPECT_EQ(peers.God(kSecond).GetResult()->FinishState(), BattleFinishState::Cheat);
+}
+
+// The sync check over a battle of bots: every unit's state as its owner
+// recorded it, tick by tick, is the state each other peer replayed behind
+// its interpolation buffer, in the same order, none missed or repeated.
+TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplayed) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  const std::vector<PlayerRole> roles = {kGod, kFirst, kSecond};
+  Peers peers(content, roles);
+  // (owner, unit) -> the owner's states; (replaying peer, owner, unit) -> the replayed ones.
+  using Key = std::tuple<int32_t, int32_t, int32_t>;
+  std::map<Key, std::vector<std::pair<int32_t, std::vector<uint8_t>>>> recorded;
+  std::map<Key, std::vector<std::pair<int32_t, std::vector<uint8_t>>>> replayed;
+  for (const PlayerRole role : roles) {
+    P2PBattleGod& battle = peers.God(role);
+    battle.SetSyncCheck(true);
+    battle.World().Peer()->Check().SetStateObserver(
+        [&, role](bool own, PlayerRole owner, int32_t tick, EntityId unit,
+                  const Shared::Battle::Trusted::SyncObjectState& state) {
+          if (own) {
+            recorded[Key(owner.GetHashCode(), unit.mId, 0)].emplace_back(tick, state.Bytes);
+          } else {
+            replayed[Key(owner.GetHashCode(), unit.mId, role.GetHashCode())].emplace_back(tick, state.Bytes);
+          }
+        });
+  }
+  PlaceCoop(peers);
+  for (int i = 0; i < 300; ++i) peers.Tick();
+  ASSERT_EQ(recorded.size(), 4u) << "two heroes of their players, two creeps of God";
+  size_t compared = 0;
+  for (const auto& [key, states] : recorded) {
+    const int32_t owner = std::get<0>(key);
+    const int32_t unit = std::get<1>(key);
+    ASSERT_GE(states.size(), 290u) << "one state a tick";
+    bool moved = false;
+    for (size_t i = 1; i < states.size(); ++i) moved = moved || states[i].second != states[0].second;
+    if (unit == kFirstHero.mId || unit == kSecondHero.mId) {
+      EXPECT_TRUE(moved) << unit << ": the bot walked it";
+    }
+    for (const PlayerRole peer : roles) {
+      if (peer.GetHashCode() == owner) continue;
+      const auto found = replayed.find(Key(owner, unit, peer.GetHashCode()));
+      ASSERT_NE(found, replayed.end()) << unit << " on " << peer.ToString();
+      const auto& seen = found->second;
+      // Behind the buffer by a few frames at most; in order, each once.
+      EXPECT_GE(seen.size(), states.size() - 30) << unit << " on " << peer.ToString();
+      ASSERT_LE(seen.size(), states.size());
+      for (size_t i = 0; i < seen.size(); ++i) {
+        ASSERT_EQ(seen[i].first, states[i].first) << unit << " on " << peer.ToString() << ", state " << i;
+        ASSERT_EQ(seen[i].second, states[i].second)
+            << unit << " on " << peer.ToString() << " at the owner's tick " << states[i].first;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 2000u);
+  for (const PlayerRole role : roles) {
+    EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << role.ToString();
+  }
+}
+
+// One bot peer plays from content whose archer has other health: the first
+// state it sends of its archer is not what the others replay, and they name
+// the tick, the peer, the unit, the component and the field. God ends the
+// battle for every peer with no winner; the other bot's peer reports it
+// (its host leaves with it as its reason).
+TEST(P2PBattleGodTests, APeerWithOtherContentIsFoundByTheSyncCheckAndTheBattleEnds) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  CoopContent other(false, false, [](ContentFolder& folder) {
+    folder.Unit(ContentFolder::kArcher)->Health = std::make_unique<IntGrowParameter>(4321, 0, 0);
+  });
+  ASSERT_TRUE(other.Content->Loaded()) << ::testing::PrintToString(other.Content->Errors);
+  Peers peers(content, {kGod, kFirst, kSecond}, true, false, {{kSecond, &other}});
+  for (const PlayerRole role : {kGod, kFirst, kSecond}) peers.God(role).SetSyncCheck(true);
+  PlaceCoop(peers);
+  for (int i = 0; i < 20 && !peers.God(kGod).IsFinished(); ++i) peers.Tick();
+  for (const PlayerRole role : {kGod, kFirst}) {
+    const auto& first = peers.God(role).FirstDivergence();
+    ASSERT_TRUE(first.has_value()) << role.ToString();
+    EXPECT_EQ(first->Owner, kSecond) << role.ToString();
+    EXPECT_EQ(first->Object.rfind("unit " + std::to_string(kSecondHero.mId), 0), 0u) << first->ToString();
+    EXPECT_FALSE(first->Component.empty()) << first->ToString();
+    EXPECT_FALSE(first->Field.empty()) << first->ToString();
+    EXPECT_GE(first->OwnerTick, 0) << first->ToString();
+    EXPECT_LE(first->OwnerTick, 2) << "the first state it sent: " << first->ToString();
+    EXPECT_EQ(first->Component, "UnitHealthComponent");
+    EXPECT_EQ(first->Field, "MaxHp");
+    EXPECT_GE(first->ReplayTick, first->OwnerTick);
+    const std::string line = "tick " + std::to_string(first->OwnerTick) + " of peer " + kSecond.ToString() + ", " +
+                             first->Object + ", " + first->Component + ", field " + first->Field + ": ";
+    EXPECT_EQ(peers.God(role).SyncDivergence()->rfind(line, 0), 0u) << *peers.God(role).SyncDivergence();
+    EXPECT_TRUE(Logged(log, "Sync check: " + line)) << role.ToString();
+  }
+  ASSERT_TRUE(peers.God(kGod).IsFinished()) << "God ended the battle";
+  for (int i = 0; i < 5 && !peers.God(kFirst).IsFinished(); ++i) peers.Tick();
+  EXPECT_TRUE(peers.God(kFirst).IsFinished()) << "with its frame";
+  const StatisticsSummary& summary = peers.God(kFirst).Data()->StatSummary();
+  ASSERT_TRUE(summary.TeamResults().has_value());
+  for (const TeamResult& team : *summary.TeamResults()) EXPECT_EQ(team.Result, PlayerResultType::DefeatTimeout);
+}
+
+// Only a peer with the check on records it, and the other peer checks what
+// comes either way: with it off no check record is made or replayed.
+TEST(P2PBattleGodTests, OnlyAPeerWithTheSyncCheckOnSendsItsRecords) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  for (const bool on : {false, true}) {
+    Peers peers(content, {kGod, kFirst});
+    int32_t recorded = 0;
+    int32_t replayed = 0;
+    for (const PlayerRole role : {kGod, kFirst}) {
+      peers.God(role).World().Peer()->Check().SetStateObserver(
+          [&](bool own, PlayerRole, int32_t, EntityId, const Shared::Battle::Trusted::SyncObjectState&) {
+            ++(own ? recorded : replayed);
+          });
+    }
+    peers.God(kGod).SetSyncCheck(on);
+    PlaceCoop(peers);
+    for (int i = 0; i < 10; ++i) peers.Tick();
+    EXPECT_EQ(recorded, on ? 20 : 0) << "God's two creeps a tick";
+    if (on) {
+      EXPECT_GE(replayed, 14) << "the bot replays them a few frames behind";
+    } else {
+      EXPECT_EQ(replayed, 0);
+    }
+  }
+}
+
+// God's peer leaves: the first player's peer speaks for God from then on
+// (it owns the creeps, changes them, and ends the battle at the time limit
+// God told every peer with its first frame); the second player's peer
+// takes the end from its frame and replays the creeps as the first one
+// has them (the sync check finds nothing).
+TEST(P2PBattleGodTests, WhenGodsPeerLeavesTheFirstPlayerTakesItsPartAndEndsTheBattleOnTime) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  Peers peers(content, {kGod, kFirst, kSecond});
+  peers.God(kGod).SetTimeLimit(DeltaTime(4000));
+  int32_t creepStates = 0;
+  for (const PlayerRole role : {kGod, kFirst, kSecond}) peers.God(role).SetSyncCheck(true);
+  peers.God(kFirst).World().Peer()->Check().SetStateObserver(
+      [&creepStates](bool own, PlayerRole, int32_t, EntityId unit, const Shared::Battle::Trusted::SyncObjectState&) {
+        if (own && (unit == kCreep || unit == kRanged)) ++creepStates;
+      });
+  PlaceCoop(peers);
+  for (int i = 0; i < 20; ++i) peers.Tick();
+  for (const PlayerRole role : {kFirst, kSecond}) {
+    ASSERT_EQ(peers.God(role).World().Peer()->TimeLimit().Limit(), DeltaTime(4000)) << role.ToString();
+    EXPECT_FALSE(peers.God(role).World().IsObjectOwner(PlayerRole(0, 0))) << role.ToString();
+  }
+  peers.Leave(kGod);
+  EXPECT_TRUE(Logged(log, "P2PBattleGod: God's peer left; [role(2;0)] takes the environment's and God's part (this peer)"));
+  EXPECT_TRUE(peers.God(kFirst).World().IsObjectOwner(PlayerRole(0, 0))) << "the creeps are the first player's now";
+  EXPECT_TRUE(peers.God(kFirst).World().IsObjectOwner(kFirst)) << "and its own hero still";
+  EXPECT_FALSE(peers.God(kFirst).World().IsObjectOwner(kSecond));
+  EXPECT_FALSE(peers.God(kSecond).World().IsObjectOwner(PlayerRole(0, 0)));
+  for (int i = 0; i < 100 && !peers.God(kSecond).IsFinished(); ++i) peers.Tick();
+  ASSERT_TRUE(peers.God(kFirst).IsFinished());
+  ASSERT_TRUE(peers.God(kSecond).IsFinished()) << "the first player's finish came with its frame";
+  EXPECT_TRUE(Logged(log, "P2PBattleGod: the battle's time limit of 4000 ms is reached"));
+  // Toward the first player's peer now: the silent God's would be 3 s.
+  EXPECT_LT(peers.God(kSecond).GetInterpolationLag(), DeltaTime(1000));
+  EXPECT_FALSE(Logged(log, "Battle finish from")) << "nobody refused it";
+  const StatisticsSummary& first = peers.God(kFirst).Data()->StatSummary();
+  const StatisticsSummary& second = peers.God(kSecond).Data()->StatSummary();
+  ASSERT_TRUE(second.TeamResults().has_value());
+  EXPECT_EQ(*second.TeamResults(), *first.TeamResults());
+  EXPECT_EQ((*second.TeamResults())[0].Result, PlayerResultType::DefeatTimeout) << "a co-op not won in time";
+  // The creeps' states as the first player recorded them from then on are
+  // what the second replayed.
+  EXPECT_GT(creepStates, 40);
+  for (const PlayerRole role : {kFirst, kSecond}) {
+    EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << role.ToString();
+  }
 }
 
 }  // namespace p2p_battle_god
