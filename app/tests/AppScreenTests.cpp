@@ -104,6 +104,25 @@ uint32_t MainMenuColour(int32_t slot) {
 class AppScreenTour : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(ClientApp::RegisterModels()); }
+
+  // A run on the screen of the script `text` (named `name`), its frames in
+  // `folder`.
+  struct ScriptedRun {
+    ScriptedRun(const Testing::TempFolder& folder, const std::string& text, const std::string& name) {
+      options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+      screen.FramesDir = folder.Root().string();
+      screen.ContentDir = CLIENT_CONTENT_DIR;
+      auto script = std::make_shared<ClientApp::ScreenScript>();
+      parsed = script->Parse(text, name, error);
+      screen.Script = script;
+    }
+    int Run() { return ClientApp::RunAppOnScreen(options, screen); }
+
+    ClientApp::AppOptions options;
+    ClientApp::AppScreenOptions screen;
+    bool parsed = false;
+    std::string error;
+  };
 };
 
 TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
@@ -472,42 +491,27 @@ TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
 // until the battle has gone).
 TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
   Testing::TempFolder folder("app-screen-steer");
-  ClientApp::AppOptions options;
-  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
-  ClientApp::AppScreenOptions screen;
-  screen.FramesDir = folder.Root().string();
-  screen.ContentDir = CLIENT_CONTENT_DIR;
-  auto script = std::make_shared<ClientApp::ScreenScript>();
-  std::string error;
-  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\n"
-                            "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
-                            "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
-                            "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
-                            "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
-                            "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
-                            "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
-                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
-                            "steer.script", error))
-      << error;
-  screen.Script = script;
-  ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
+  ScriptedRun run(folder,
+                  "wait state ArvLobby within 60\n"
+                  "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
+                  "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
+                  "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
+                  "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
+                  "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
+                  "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
+                  "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
+                  "steer.script");
+  ASSERT_TRUE(run.parsed) << run.error;
+  ASSERT_EQ(run.Run(), 0);
   EXPECT_GT(Client::Battle::Untrusted::HumanInput::Totals().Moves, 0);
 }
 
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
   Testing::TempFolder folder("app-screen-fail");
-  ClientApp::AppOptions options;
-  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
-  ClientApp::AppScreenOptions screen;
-  screen.FramesDir = folder.Root().string();
-  screen.ContentDir = CLIENT_CONTENT_DIR;
-  auto script = std::make_shared<ClientApp::ScreenScript>();
-  std::string error;
-  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\ntap MainMenuWindow/bar/nowhere within 0.5\n", "f.script",
-                            error));
-  screen.Script = script;
+  ScriptedRun run(folder, "wait state ArvLobby within 60\ntap MainMenuWindow/bar/nowhere within 0.5\n", "f.script");
+  ASSERT_TRUE(run.parsed) << run.error;
   testing::internal::CaptureStderr();
-  const int code = ClientApp::RunAppOnScreen(options, screen);
+  const int code = run.Run();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.find("client: f.script:2: tap MainMenuWindow/bar/nowhere: no element 'MainMenuWindow/bar/nowhere' "
