@@ -12,6 +12,8 @@
 #include "client/app/loop/LoopWindows.h"
 #include "platform/loop/EngineLoop.h"
 
+class BattleInput;
+
 namespace Client::CoreLoop {
 class CoreLoopStateMachine;
 }
@@ -70,6 +72,8 @@ struct AppScreenRun {
   AppLoopWindows* Windows = nullptr;
   const AppLines* Lines = nullptr;
   Platform::Loop::EngineLoop* Loop = nullptr;
+  // The client's input store, which its battles' controls write.
+  BattleInput* Input = nullptr;
 };
 
 // A front end with a screen (frames, a window): made before the run, it

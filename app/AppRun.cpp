@@ -144,7 +144,7 @@ class AppRun {
       mSync = std::make_unique<SyncBattles>(std::move(queue), mLines);
     }
     if (mOptions.Screen != nullptr) {
-      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mLines, &mServices->Loop()});
+      mOptions.Screen->Start(AppScreenRun{mMachine, &mServices->Windows(), &mLines, &mServices->Loop(), &mServices->PlayerInput()});
       mFrames = &mOptions.Screen->Frames();
       mInput = &mOptions.Screen->Player();
       return true;

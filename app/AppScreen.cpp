@@ -151,6 +151,8 @@ class ScreenFrontEnd final : public IAppScreen,
   const Input::InputQueue* Input() const override { return &mQueue; }
   void Start(const AppScreenRun& run) override {
     mRun = run;
+    // The battles' controls write the client's store.
+    if (mBattle != nullptr) mBattle->Session().UseInput(run.Input);
     if (mOptions.Window) mPacer = std::make_unique<Platform::Loop::RealtimeFrameDriver>(*run.Loop, FramesPerSecond());
     mUiClock = run.Loop->RealtimeSinceStartup();
     BeginStep();
@@ -529,7 +531,8 @@ class ScreenFrontEnd final : public IAppScreen,
         NextStep();
         return true;
       }
-      case Kind::WaitShown: {
+      case Kind::WaitShown:
+      case Kind::WaitText: {
         UI::ArvBaseWindow* window = OpenWindow(step.Window);
         UI::UIElement* element = window != nullptr ? window->root().Find(step.Element) : nullptr;
         if (element == nullptr) {
@@ -538,6 +541,10 @@ class ScreenFrontEnd final : public IAppScreen,
         }
         if (!element->ActiveInHierarchy() || !(element->EffectiveAlpha() > 0.0f)) {
           reason = "the element '" + step.Path() + "' is hidden (" + WhyHidden(*element) + ")";
+          return false;
+        }
+        if (step.What == Kind::WaitText && element->text.empty()) {
+          reason = "the element '" + step.Path() + "' holds no text";
           return false;
         }
         NextStep();

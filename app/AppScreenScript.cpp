@@ -148,6 +148,7 @@ std::string ScreenStep::Describe() const {
     case Kind::WaitClosed: return "wait closed " + Window;
     case Kind::WaitState: return "wait state " + Name;
     case Kind::WaitShown: return "wait shown " + Path();
+    case Kind::WaitText: return "wait text " + Path();
     case Kind::Tap: return "tap " + Path();
     case Kind::Drag: return "drag " + Path();
     case Kind::Type: return "type " + Path();
@@ -229,7 +230,7 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
       return true;
     };
     if (verb == "wait") {
-      if (!wantWords(3, "'window NAME', 'closed NAME', 'state STATE' or 'shown PATH'")) return fail(reason);
+      if (!wantWords(3, "'window NAME', 'closed NAME', 'state STATE', 'shown PATH' or 'text PATH'")) return fail(reason);
       const std::string& what = words[1];
       if (what == "window" || what == "closed") {
         step.What = what == "window" ? ScreenStep::Kind::WaitWindow : ScreenStep::Kind::WaitClosed;
@@ -239,12 +240,13 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
         step.What = ScreenStep::Kind::WaitState;
         if (!KnownState(words[2])) return fail("'" + words[2] + "' is no core loop state");
         step.Name = words[2];
-      } else if (what == "shown") {
-        step.What = ScreenStep::Kind::WaitShown;
+      } else if (what == "shown" || what == "text") {
+        step.What = what == "shown" ? ScreenStep::Kind::WaitShown : ScreenStep::Kind::WaitText;
         if (!ParsePath(words[2], step, reason)) return fail(reason);
-        if (step.Element.empty()) return fail("wait shown needs an element's path below its window");
+        if (step.Element.empty()) return fail("wait " + what + " needs an element's path below its window");
       } else {
-        return fail("wait needs 'window NAME', 'closed NAME', 'state STATE' or 'shown PATH', not '" + what + "'");
+        return fail("wait needs 'window NAME', 'closed NAME', 'state STATE', 'shown PATH' or 'text PATH', not '" + what +
+                    "'");
       }
       used = 3;
       if (!takeWithin(used)) return fail(reason);

@@ -11,6 +11,8 @@
 //   wait state STATE [within S]     the core loop is in that state ("ArvLobby")
 //   wait shown PATH [within S]      the element is there and shown (a list's
 //                                   row once the server's answer filled it)
+//   wait text PATH [within S]       ... shown and its label holds a text (the
+//                                   battle timer once the view's clock runs)
 //   tap PATH [within S]             a touch on the element's centre, once it
 //                                   shows and a touch there reaches it
 //   drag PATH DX DY [within S]      a finger from the element's centre moved
@@ -44,7 +46,7 @@
 namespace ClientApp {
 
 struct ScreenStep {
-  enum class Kind : uint8_t { WaitWindow, WaitClosed, WaitState, WaitShown, Tap, Drag, Type, Touch, Expect, Key, Pause, Shot, Dump };
+  enum class Kind : uint8_t { WaitWindow, WaitClosed, WaitState, WaitShown, WaitText, Tap, Drag, Type, Touch, Expect, Key, Pause, Shot, Dump };
   Kind What = Kind::Pause;
   int32_t Line = 0;
   // The window (waits, and the first part of a path) and the element's

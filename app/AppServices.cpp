@@ -17,6 +17,7 @@
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/PlatformServices.h"
 #include "client/app/hooks/Texts.h"
+#include "client/app/inventory/OffersExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/app/loop/ApplicationQuitState.h"
@@ -288,6 +289,9 @@ struct AppServices::State {
   bool ScreensInstalled = false;
   bool WindowsInstalled = false;
 
+  // The client's one input store: its battles' controls write it, the
+  // human input of their client worlds reads it.
+  BattleInput PlayerInput;
   // The battles.
   std::unique_ptr<Client::CoreLoop::BattleStarter> Starter;
   Client::CoreLoop::ILobbyBattleContexts* PreviousContexts = nullptr;
@@ -307,6 +311,8 @@ AppServices::~AppServices() {
   RemoveServicesAndPlatform();
 }
 
+BattleInput& AppServices::PlayerInput() { return mState->PlayerInput; }
+
 Platform::Loop::EngineLoop& AppServices::Loop() { return *mState->Loop; }
 AppLoopWindows& AppServices::Windows() { return *mState->Windows; }
 
@@ -322,6 +328,8 @@ void AppServices::InstallPlatform() {
   // folder is one player of the offline servers kept beside it.
   s.Credentials = std::make_unique<Platform::Prefs::FileCredentialStore>(s.Folders.Data.string());
   s.PreviousPrefs = Platform::Prefs::SetPreferences(s.Prefs.get());
+  // The offers' viewed marks are those of this run's preferences.
+  ArvMeta::OffersExtensions::Forget();
   s.PreviousCredentials = Platform::Prefs::SetCredentialStore(s.Credentials.get());
   s.PreviousInfo = Platform::Device::Application::Info();
   Platform::Device::ApplicationInfo info = s.PreviousInfo;
@@ -484,11 +492,13 @@ void AppServices::InstallBattles(Client::CoreLoop::CoreLoopStateMachine& machine
   s.FrameStats = std::make_unique<Client::Utils::FrameStats>();
   Client::CoreLoop::RelayBattleNests::Services relay;
   relay.FrameStats = s.FrameStats.get();
+  relay.PlayerInput = &s.PlayerInput;
   s.RelayNests = std::make_unique<Client::CoreLoop::RelayBattleNests>(relay);
   Client::CoreLoop::BattleServices services = Client::CoreLoop::InstalledBattleServices();
   services.Session.Views = &views;
   services.Session.Templates = templates;
   services.Nests.FrameStats = s.FrameStats.get();
+  services.Nests.PlayerInput = &s.PlayerInput;
   services.SyncNests = s.RelayNests.get();
   s.PreviousBattleServices = Client::CoreLoop::SetBattleServices(services);
   s.BattlesInstalled = true;
@@ -520,6 +530,7 @@ void AppServices::AfterFrame(Client::CoreLoop::CoreLoopStateMachine& machine) {
   Platform::Loop::EngineLoop* loop = s.Loop.get();
   setup.RealTime = [loop] { return loop->RealtimeSinceStartup(); };
   setup.DevelopersBuild = true;
+  setup.Input = &s.PlayerInput;
   s.ReplayTools = std::make_unique<AppReplayTools>(std::move(setup));
   Client::CoreLoop::BattleServices withReplays = Client::CoreLoop::InstalledBattleServices();
   withReplays.Replays = &s.ReplayTools->Manager();
@@ -617,6 +628,7 @@ void AppServices::RemoveServicesAndPlatform() {
     Platform::Device::Application::SetInfo(s.PreviousInfo);
     Platform::Prefs::SetCredentialStore(s.PreviousCredentials);
     Platform::Prefs::SetPreferences(s.PreviousPrefs);
+    ArvMeta::OffersExtensions::Forget();
     Platform::Loop::SetLoop(s.PreviousLoop);
     s.Credentials.reset();
     s.Prefs.reset();

@@ -28,6 +28,8 @@
 #include "client/battle/session/BattleSessionServices.h"
 #include "platform/loop/EngineLoop.h"
 
+class BattleInput;
+
 namespace Client::CoreLoop {
 class CoreLoopStateMachine;
 }
@@ -143,6 +145,8 @@ class AppServices {
   void RemoveServicesAndPlatform();
 
   Platform::Loop::EngineLoop& Loop();
+  // The client's input store (its battles' controls and human input).
+  BattleInput& PlayerInput();
   AppLoopWindows& Windows();
 
  private:

@@ -881,8 +881,11 @@ int main(int argc, char** argv) {
       options.DataDir = args.dataDir;
       options.Reset = args.reset;
       options.BuildFolder = BuildFolder(argv[0]);
-      // The tutorial's assets beside the build folder (<checkout>/build/<preset>).
-      options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";
+      // The tutorial's assets beside the build folder (<checkout>/build/<preset>),
+      // for a player at a screen; the headless scripted player has none.
+      if (args.view.Active()) {
+        options.TutorialFolder = options.BuildFolder.parent_path().parent_path() / "content" / "tutorial";
+      }
       options.DevelopersBuild = args.developers;
       if (args.servers) options.ServersFolder = *args.servers;
       if (args.queue) {

@@ -103,11 +103,13 @@ AppReplayTools::AppReplayTools(ReplayToolsSetup setup)
   mRunner = std::make_unique<CB::PerformanceTestRunner>(*mManager, *mScheduler,
                                                         Client::YALGameConfig::Data().telemetryBattleEnabled, *mReport,
                                                         setup.DevelopersBuild, setup.RunPerformanceTest);
-  ::BattleInput::Replay = mManager.get();
+  mInput = setup.Input;
+  if (mInput != nullptr) mInput->Replay = mManager.get();
   PerformanceMonitoringCheats::SetReplayTools(mManager.get(), mRunner.get());
 }
 
 AppReplayTools::~AppReplayTools() {
+  if (mInput != nullptr && mInput->Replay == mManager.get()) mInput->Replay = nullptr;
   if (PerformanceMonitoringCheats::Replays() == mManager.get()) PerformanceMonitoringCheats::SetReplayTools(nullptr, nullptr);
   mRunner.reset();
   mManager.reset();

@@ -28,6 +28,9 @@ struct ReplayToolsSetup {
   std::function<double()> RealTime;
   bool DevelopersBuild = false;
   bool RunPerformanceTest = false;
+  // The client's input store, whose human input the manager records and
+  // plays back while the tools live; not owned, outlives them.
+  BattleInput* Input = nullptr;
 };
 
 // The "*.bytes" files under `folder`/BattleReplays, named by their path
@@ -51,6 +54,7 @@ class AppReplayTools {
   std::unique_ptr<ReportLink> mReport;
   std::unique_ptr<Client::Battle::BattleReplayManager> mManager;
   std::unique_ptr<Client::Battle::PerformanceTestRunner> mRunner;
+  BattleInput* mInput = nullptr;
 };
 
 }  // namespace ClientApp

@@ -21,6 +21,7 @@
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/battle/world/BattleInput.h"
 #include "client/battle/world/ClientEntities.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/MovementPrediction.h"
@@ -209,6 +210,15 @@ class SessionPlay {
         mPrediction(options.LocalServer && options.Playback == nullptr),
         mViews(mStars, true),
         mFrame(float(options.FrameMs) / 1000.0f) {}
+  ~SessionPlay() {
+    // The battle and its view's windows go before the store they write; the
+    // view, which outlives the session, keeps no pointer to it.
+    mMachine.reset();
+    mContext.reset();
+    if (mView != nullptr) mView->UseInput(nullptr);
+  }
+  SessionPlay(const SessionPlay&) = delete;
+  SessionPlay& operator=(const SessionPlay&) = delete;
 
   // BattleLoading: what the nest builds the battle with; with the local
   // server, the trusted world goes to its logic thread, where its ticks
@@ -224,6 +234,12 @@ class SessionPlay {
     mNestServices.Flags.writeReplays = mOptions.Playback == nullptr && !mOptions.ReplayFolder.empty();
     mNestServices.ReplayFolder = mOptions.ReplayFolder;
     mNestServices.CommitSHA = mOptions.BuildText;
+    // The session's input store: its view's controls write it, the human
+    // input of its client world reads it.
+    if (mView != nullptr) {
+      mView->UseInput(&mInput);
+      mNestServices.PlayerInput = &mInput;
+    }
     if (!OnLocalServer()) return;
     mNestServices.Flags.multiThreadAsync = true;
     mNestServices.Flags.writeReplays = false;
@@ -426,6 +442,7 @@ class SessionPlay {
   HeadlessBattleViews mViews;
   BattleWatch mWatch{*mStart.Descriptions, mOptions.OnProgress};
   const float mFrame;
+  BattleInput mInput;
   Mixed::AsyncNestServices mNestServices;
   std::unique_ptr<Mixed::LocalBattleServerFactory> mServers;
   std::unique_ptr<MissionContext> mContext;

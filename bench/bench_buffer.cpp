@@ -140,8 +140,8 @@ size_t EncodeOurs(const Message& m, std::vector<uint8_t>& payload, std::vector<u
 // The same message written once into the output (ByteFormWriter.h): the
 // headers first, the nested record in place with its length filled when it
 // ends. Its bytes are EncodeOurs' bytes.
-size_t EncodeDirect(const Message& m, std::vector<uint8_t>& out) {
-  ByteFormWriter w(out);
+template <class TWriter>
+void WriteMessage(TWriter& w, const Message& m) {
   w.PushInt32(m.declarationId);
   w.PushInt32(m.requestId);
   w.PushInt32(m.unitId);
@@ -151,12 +151,33 @@ size_t EncodeDirect(const Message& m, std::vector<uint8_t>& out) {
   w.PushSingle(m.y);
   w.PushSingle(m.rotation);
   w.PushArray(m.payload, sizeof(m.payload));
-  const ByteFormWriter::Nested event = w.BeginBuffer();
+  const auto event = w.BeginBuffer();
   w.PushInt32(m.eventKind);
   w.PushInt32(m.eventValue);
   w.PushSingle(m.eventTime);
   w.EndBuffer(event);
+}
+
+size_t EncodeDirect(const Message& m, std::vector<uint8_t>& out) {
+  ByteFormWriter w(out);
+  WriteMessage(w, m);
   return w.Finish() ? out.size() : 0;
+}
+
+// The transports' path: a buffer of the pool written directly
+// (MemoryBuffer::AppendDirect, as the protocol's envelope is), handed on
+// as a buffer and copied into the output as a socket's frame is. Its bytes
+// are EncodeOurs' bytes.
+size_t EncodePooledDirect(const Message& m, std::vector<uint8_t>& out) {
+  MemoryBufferAsHolder* holder = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  MemoryBuffer& buffer = *holder;
+  const bool written = buffer.AppendDirect([&](auto& w) { WriteMessage(w, m); });
+  const int32_t size = buffer.Size();
+  out.resize(static_cast<size_t>(size));
+  ByteArraySink sink(out, 0);
+  const bool ok = written && buffer.TryWriteToSink(sink);
+  holder->Release();
+  return ok ? static_cast<size_t>(size) : 0;
 }
 
 template <class S>
@@ -272,6 +293,24 @@ void BM_ByteFormWriter_Encode(benchmark::State& state) {
   CountAllocations(state, before, bytes);
 }
 
+void BM_PooledDirect_Encode(benchmark::State& state) {
+  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> pushed;
+  EncodeOurs(kMessage, payload, pushed);
+  std::vector<uint8_t> out;
+  size_t bytes = EncodePooledDirect(kMessage, out);  // warms the pool and the output
+  if (!BenchSupport::Check(state, out == pushed, "the bytes of the buffer's pushes")) return;
+  Values back;
+  DecodeOurs(out, back);
+  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
+  const uint64_t before = BenchSupport::Allocations();
+  for (auto _ : state) {
+    bytes = EncodePooledDirect(kMessage, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  CountAllocations(state, before, bytes);
+}
+
 void BM_Msgpack_Encode(benchmark::State& state) {
   msgpack::sbuffer out;
   msgpack::packer<msgpack::sbuffer> pk(out);
@@ -326,6 +365,7 @@ void BM_Msgpack_Decode(benchmark::State& state) {
 
 BENCHMARK(BM_ElementBuffer_Encode);
 BENCHMARK(BM_ByteFormWriter_Encode);
+BENCHMARK(BM_PooledDirect_Encode);
 BENCHMARK(BM_Msgpack_Encode);
 BENCHMARK(BM_ElementBuffer_Decode);
 BENCHMARK(BM_Msgpack_Decode);
@@ -337,6 +377,7 @@ int main(int argc, char** argv) {
                                      {
                                          {"BM_ElementBuffer_Encode", "BM_Msgpack_Encode", 1.2},
                                          {"BM_ByteFormWriter_Encode", "BM_Msgpack_Encode", 1.2},
+                                         {"BM_PooledDirect_Encode", "BM_Msgpack_Encode", 1.2},
                                          {"BM_ElementBuffer_Decode", "BM_Msgpack_Decode", 0.55},
                                      });
 }

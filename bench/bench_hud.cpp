@@ -97,7 +97,6 @@ struct Bench {
     hud.reset();
     for (auto& j : extra) j.reset();
     rig.reset();
-    BattleInput::Reset();
   }
   // One update 1/15 s on: every slot's cooldown, clip and reload move.
   void Step() {

@@ -71,7 +71,8 @@ struct SearchWorld {
   RecordingTargetListener listener;
   AimUnit* hero = nullptr;
   FakeSlot* attack = nullptr;
-  HumanInput input{world};
+  BattleInput store;
+  HumanInput input{world, store};
 };
 
 using Point = bg::model::point<float, 2, bg::cs::cartesian>;

@@ -104,7 +104,7 @@ struct InputPath {
   FakeParams params;
   RecordingTargetListener listener;
   Testing::Aiming::AimUnit* hero = nullptr;
-  HumanInput input{world};
+  HumanInput input{world, screen.input()};
   CommandQueue<Cmd::ICommandDataCtl*> commands;
 };
 

@@ -49,10 +49,10 @@ class PlayedBattle {
   explicit PlayedBattle(int32_t creeps = 0) : mRig(SampleBattleOptions{true, creeps}) {
     Untrusted::HumanInput::InstallAsHumanInput();
     Untrusted::PredictionComponentYal::InstallAsPrediction(Untrusted::PredictionKind::Trusted);
-    BattleInput::Reset();
     if (!mRig.Loaded()) return;
     mClientData = std::make_unique<Untrusted::SyncClientConstructionDataYal>();
     mClientData->Setup(&mListener);
+    mClientData->PlayerInput = &mInput;
     mBattle = AsyncServerBattle::Construct(
         nullptr,
         ClientBattleTests::Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mRig.Topology, mRig.Channel),
@@ -64,7 +64,6 @@ class PlayedBattle {
     mBattle.reset();
     Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     Untrusted::UnitImplYal::SetPredictionFactory(nullptr);
-    BattleInput::Reset();
   }
 
   bool Started() const { return mBattle != nullptr && mBattle->Failure() == Mixed::LogicFailure::None; }
@@ -76,8 +75,8 @@ class PlayedBattle {
   // One frame of `ms` with the stick right for 20 ticks, then left for 20.
   void Frame(int32_t ms) {
     const int64_t tick = mElapsedMs / 50;
-    BattleInput::Reset();
-    BattleInput::Axis[BattleInput::MOVE] = Geom2d::Vector((tick / 20) % 2 == 0 ? 1.0f : -1.0f, 0.0f);
+    mInput.Reset();
+    mInput.Axis[BattleInput::MOVE] = Geom2d::Vector((tick / 20) % 2 == 0 ? 1.0f : -1.0f, 0.0f);
     mClock.Advance(double(ms));
     mBattle->VisualTick(DeltaTime(ms));
     mElapsedMs += ms;
@@ -106,6 +105,8 @@ class PlayedBattle {
   SampleBattleRig mRig;
   Client::Battle::VoidBattleEventListener mListener;
   Testing::Battle::ManualLocalClock mClock;
+  // The session's store the script's stick writes.
+  BattleInput mInput;
   std::unique_ptr<Untrusted::SyncClientConstructionDataYal> mClientData;
   std::unique_ptr<AsyncServerBattle> mBattle;
   int64_t mElapsedMs = 0;

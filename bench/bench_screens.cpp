@@ -21,6 +21,9 @@
 // primitives (its card, marks and its two lines' glyphs, laid out once
 // before timing) moved to the row's place under the view's clip.
 //
+// HeroesFrames: the heroes screen's windows updated and drawn a frame at a
+// time (no peer); its allocations per warm frame, aim none.
+//
 // Both frames must be the same pixels before either is timed (for the
 // scroll list at several positions). Aims: within 1.2x of the peer; no
 // allocation per frame once warm.
@@ -391,9 +394,42 @@ void MailBare(benchmark::State& state) {
 BENCHMARK(MailOurs)->Name("MailScroll200 1280x720/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(MailBare)->Name("MailScroll200 1280x720/sdl")->Unit(benchmark::kMillisecond);
 
+// ---- The heroes screen
+
+// The heroes screen over the lobby, a frame of its windows' update and its
+// drawing as the client's loop makes them; allocations per warm frame
+// (aim: none).
+void HeroesFrames(benchmark::State& state) {
+  ScreenRig rig;
+  rig.OpenLobby();
+  rig.Run(0.5f);
+  rig.Manager().Close(UI::WindowList::GenericOffer, true);
+  rig.Ui().Tap("MainMenuWindow/bar/heroes");
+  rig.Run(1.0f);
+  if (!BenchSupport::Check(state, rig.Manager().SearchWindow(UI::WindowList::CharacterSelectWindow) != nullptr,
+                           "the heroes screen does not open") ||
+      !BenchSupport::Check(state, rig.Render(), "no renderer")) {
+    return;
+  }
+  // Warm: a few seconds of the screen.
+  for (int32_t i = 0; i < 240; ++i) {
+    rig.Run(Testing::Ui::UiRig::FRAME);
+    rig.Render();
+  }
+  BenchSupport::AllocationCount count(state);
+  for (auto _ : state) {
+    rig.Run(Testing::Ui::UiRig::FRAME);
+    rig.Render();
+    benchmark::DoNotOptimize(rig.Renderer()->Pixels()[0]);
+  }
+}
+
+BENCHMARK(HeroesFrames)->Name("HeroesFrames 1280x720")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "The lobby's screens against bare SDL2",
-                                     {{"/ours", "/sdl", 1.2}});
+                                     {{"/ours", "/sdl", 1.2}},
+                                     {{"HeroesFrames 1280x720", "allocs/op", 0}});
 }

@@ -21,8 +21,10 @@
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
 #include "client/app/hooks/Texts.h"
-#include "client/battle/world/HumanInput.h"
+#include "client/battle/world/BattleInput.h"
+#include "client/ui/battle/BattleHud.h"
 #include "client/ui/framework/UIAtlas.h"
+#include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "platform/image/Png.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
@@ -131,6 +133,14 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   std::filesystem::create_directories(shots);
   ClientApp::AppOptions options;
   options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  // A new player's data folder, kept for the second start below, and the
+  // tutorial's steps.
+  options.DataDir = (folder.Root() / "data").string();
+  options.TutorialFolder = std::filesystem::path(CLIENT_SOURCE_DIR) / "content" / "tutorial";
+  int32_t tutorialSteps = 0;
+  const auto counting = Client::UI::ConfigurableTutorial::TutorStateWasChanged().Add([&](bool started) {
+    tutorialSteps += started ? 1 : 0;
+  });
   ClientApp::AppScreenOptions screen;
   screen.FramesDir = shots.string();
   screen.Width = W;
@@ -155,6 +165,23 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
   EXPECT_TRUE(untranslated.empty()) << untranslated.front();
   EXPECT_LE(emptyTerms, 1);
+  // The welcome, the heroes, the word on them and the mission (skipped).
+  EXPECT_EQ(tutorialSteps, 4);
+
+  // A second start on the same data folder goes straight to the lobby: no
+  // tutorial step starts.
+  {
+    tutorialSteps = 0;
+    ClientApp::AppScreenOptions again = screen;
+    again.FramesDir = (folder.Root() / "again").string();
+    std::filesystem::create_directories(*again.FramesDir);
+    auto lobby = std::make_shared<ClientApp::ScreenScript>();
+    ASSERT_TRUE(lobby->Parse("wait state ArvLobby within 60\npause 1\n", "again.script", error)) << error;
+    again.Script = lobby;
+    EXPECT_EQ(ClientApp::RunAppOnScreen(options, again), 0);
+    EXPECT_EQ(tutorialSteps, 0);
+  }
+  Client::UI::ConfigurableTutorial::TutorStateWasChanged().Remove(counting);
 
   // Every shot of the script was written, at the screen's size.
   for (const ClientApp::ScreenStep& step : script->Steps()) {
@@ -285,6 +312,45 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     return n;
   };
 
+  // The tutorial's heroes step (content/ui/screens/Tutorial.xml over the
+  // main menu): the hole is the heroes button, which shows undarkened in
+  // its colour; beside it the mail button lies under the shade (#050A14 at
+  // 0xB0); the frame, a square of the hole's width (180 units) about its
+  // centre, draws its 6-unit #FFD54A band at the hole's left and 90 units
+  // above the centre; the pointer (96 units, UI/pointer_down) hangs with
+  // its bottom 12 units above the frame, centred on the hole; the hint
+  // (900 x 84 units, its bottom 120 above the frame, moved in to start at
+  // the screen's left) holds the text's white glyphs.
+  {
+    const Picture tutorial = Load(shots / "tutorialHeroes.png");
+    const Box hole = MainMenuButton(1);
+    const float cx = hole.X + hole.W * 0.5f, cy = hole.Y + hole.H * 0.5f;
+    for (float fx : {0.12f, 0.88f}) {
+      const int32_t x = int32_t(hole.X + hole.W * fx);
+      EXPECT_LE(Distance(tutorial.At(x, int32_t(cy)), MainMenuColour(1)), 24) << "the hole at " << x;
+    }
+    const float a = float(0xB0) / 255.0f;
+    uint32_t shaded = 0xFF;
+    for (int32_t i = 0; i < 3; ++i) {
+      const float v = float(Channel(MainMenuColour(0), i)) * (1.0f - a) + float(Channel(0x050A14FFu, i)) * a;
+      shaded |= uint32_t(std::lround(v)) << (24 - 8 * i);
+    }
+    const Box mail = MainMenuButton(0);
+    EXPECT_LE(Distance(tutorial.At(int32_t(mail.X + mail.W * 0.88f), int32_t(cy)), shaded), 12) << "the shade";
+    EXPECT_LE(Distance(tutorial.At(int32_t(hole.X + 3.0f * K), int32_t(cy)), 0xFFD54AFFu), 40) << "the frame's side";
+    EXPECT_LE(Distance(tutorial.At(int32_t(cx), int32_t(cy - 87.0f * K)), 0xFFD54AFFu), 40) << "the frame's top";
+    const float pointerBottom = cy - (90.0f + 12.0f) * K;
+    const Client::UI::UIAtlas::Entry* arrow = atlas->Find("UI/pointer_down");
+    ASSERT_NE(arrow, nullptr);
+    for (float fy : {0.3f, 0.7f}) {
+      const uint32_t art = atlas->PixelAt("UI/pointer_down", arrow->w / 2, int32_t(float(arrow->h) * fy));
+      const int32_t y = int32_t(pointerBottom - 96.0f * K * (1.0f - fy));
+      EXPECT_LE(Distance(tutorial.At(int32_t(cx), y), Tinted(0xFFFFFFFFu, art)), 24) << "the pointer at " << y;
+    }
+    const float hintBottom = cy / K - 90.0f - 120.0f;
+    EXPECT_GT(bright(tutorial, 30.0f, hintBottom - 78.0f, 870.0f, hintBottom - 6.0f, 200), 40) << "the hint's text";
+  }
+
   // The rename (content/ui/screens/Popups.xml): a 1040 x 640 panel in the
   // screen's middle, its field 800 x 110 units at 280 below the panel's top
   // (x 560..1360, y 500..610), the text 24 units in, left-aligned, white:
@@ -396,7 +462,8 @@ TEST(AppScreenScript, ABadLineIsRefusedNamingTheFileAndLine) {
       {"wait state Lobby\n", "t.script:1: 'Lobby' is no core loop state"},
       {"wait shown Main\n", "t.script:1: wait shown needs an element's path below its window"},
       {"wait shown Main/../x\n", "t.script:1: the path 'Main/../x' has a part"},
-      {"wait soon Main\n", "t.script:1: wait needs 'window NAME', 'closed NAME', 'state STATE' or 'shown PATH'"},
+      {"wait text Main\n", "t.script:1: wait text needs an element's path below its window"},
+      {"wait soon Main\n", "t.script:1: wait needs 'window NAME', 'closed NAME', 'state STATE', 'shown PATH' or 'text PATH'"},
       {"pause soon\n", "t.script:1: 'soon' is no time"},
       {"key Esc\n", "t.script:1: 'Esc' is no key name"},
       {"type Main/name hello\n", "t.script:1: type needs its text in double quotes"},
@@ -430,11 +497,12 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
                            "key Escape\n"
                            "pause 0.25\n"
                            "shot lobby\n"
-                           "wait shown List/content/row0/data within 30\n",
+                           "wait shown List/content/row0/data within 30\n"
+                           "wait text BattleHud/timer/label within 60\n",
                            "t.script", error))
       << error;
   const auto& s = script.Steps();
-  ASSERT_EQ(s.size(), 10u);
+  ASSERT_EQ(s.size(), 11u);
   using Kind = ClientApp::ScreenStep::Kind;
   EXPECT_EQ(s[0].What, Kind::WaitState);
   EXPECT_EQ(s[0].Name, "ArvLobby");
@@ -461,6 +529,9 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
   EXPECT_EQ(s[9].Element, "content/row0/data");
   EXPECT_EQ(s[9].WithinMs, 30000);
   EXPECT_EQ(s[9].Describe(), "wait shown List/content/row0/data");
+  EXPECT_EQ(s[10].What, Kind::WaitText);
+  EXPECT_EQ(s[10].Element, "timer/label");
+  EXPECT_EQ(s[10].Describe(), "wait text BattleHud/timer/label");
 }
 
 // The front end hears of each term a lookup lacks once per language, as
@@ -491,19 +562,33 @@ TEST(UntranslatedListener, HearsEachMissingTermOncePerLanguage) {
 // until the battle has gone).
 TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
   Testing::TempFolder folder("app-screen-steer");
-  ScriptedRun run(folder,
-                  "wait state ArvLobby within 60\n"
-                  "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
-                  "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
-                  "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
-                  "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
-                  "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
-                  "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
-                  "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n",
-                  "steer.script");
-  ASSERT_TRUE(run.parsed) << run.error;
-  ASSERT_EQ(run.Run(), 0);
-  EXPECT_GT(Client::Battle::Untrusted::HumanInput::Totals().Moves, 0);
+  ClientApp::AppOptions options;
+  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+  ClientApp::AppScreenOptions screen;
+  screen.FramesDir = folder.Root().string();
+  screen.ContentDir = CLIENT_CONTENT_DIR;
+  auto script = std::make_shared<ClientApp::ScreenScript>();
+  std::string error;
+  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\n"
+                            "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
+                            "tap MainMenuWindow/bar/missionMap\nwait window GlobalMapWindow\npause 0.5\n"
+                            "tap GlobalMapWindow/acts/act0\nwait window CampaignMissionWindow\npause 0.5\n"
+                            "tap CampaignMissionWindow/panel/mission/start\nwait window TowerMissionStart\npause 0.5\n"
+                            "tap TowerMissionStart/heroes/hero0\ntap TowerMissionStart/heroes/hero1\ntap TowerMissionStart/heroes/hero2\n"
+                            "tap TowerMissionStart/start\nwait state Battle within 60\npause 2\n"
+                            "drag BattleHud/wrapper/move 200 0\npause 0.5\ndrag BattleHud/wrapper/move 200 0\npause 1\n"
+                            "shot steered\n",
+                            "steer.script", error))
+      << error;
+  screen.Script = script;
+  // What the client's human input sent, from its store (the open HUD's).
+  int64_t moves = -1;
+  screen.OnShot = [&moves](const std::string&) {
+    const BattleInput* input = Client::Battle::View::BattleHud::OpenInput();
+    if (input != nullptr) moves = input->Sent.Moves;
+  };
+  ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
+  EXPECT_GT(moves, 0);
 }
 
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {

@@ -44,6 +44,7 @@ class HudOverlay::Owner final : public BV::IBattleHudOwner {
  public:
   const Shared::Battle::IWorldView* WorldView() const override { return mWorld; }
   void ResetCameraShake() override {}
+  BattleInput* PlayerInput() const override { return nullptr; }
   const Shared::Battle::IWorldView* mWorld = nullptr;
 };
 

@@ -43,6 +43,8 @@ namespace Platform::Scene {
 class SceneCamera;
 }
 
+class BattleInput;
+
 namespace App::View {
 
 class BattleAudio;
@@ -101,6 +103,10 @@ class ISessionView {
   virtual void WatchFrames(FrameWatch watch) = 0;
   // The battle's sounds; null for a view without them.
   virtual BattleAudio* Audio() { return nullptr; }
+  // The battle session's input store, which the view's controls write and
+  // whose totals its timeline tells; not owned, outlives the view's use of
+  // it (none: the controls write nowhere). Before the battle's view is made.
+  virtual void UseInput(BattleInput* input) { (void)input; }
 };
 
 // The battle view inside the whole client (--app on a screen): the same

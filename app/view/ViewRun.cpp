@@ -134,13 +134,10 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     // nothing).
     mSteerable = options.Window || mScriptSource != nullptr || mInApp;
     if (mSteerable && !mInApp) CB::Untrusted::HumanInput::InstallAsHumanInput();
-    BattleInput::Reset();
-    CB::Untrusted::HumanInput::ResetTotals();
   }
   ~SessionViewBase() override {
     BV::IngameCharacterWindow::Icons() = nullptr;
     if (mSteerable && !mInApp) CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
-    BattleInput::Reset();
     BV::IngameUnitUI::BattleCamera() = nullptr;
     if (!mInApp) Client::UI::UICanvas::SetFontSizes({});
     mScreen.reset();
@@ -174,8 +171,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
   void Exited() override { mViewer = nullptr; }
   std::vector<Trusted::PveTimelineEntry> TakeTimeline() override {
-    if (mHandedOver) {
-      const CB::Untrusted::HumanInput::Sent& sent = CB::Untrusted::HumanInput::Totals();
+    if (mHandedOver && mInput != nullptr) {
+      const BattleInputSent& sent = mInput->Sent;
       mTimeline.push_back(Trusted::PveTimelineEntry{
           mLastTickMs, "player",
           "the player's input sent " + std::to_string(sent.Moves) + " moves (" + std::to_string(sent.Jumps) +
@@ -186,6 +183,13 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   const std::string& Failure() const override { return mFailure; }
   void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
   BattleAudio* Audio() override { return &mAudio; }
+  void UseInput(BattleInput* input) override {
+    mInput = input;
+    if (mInput == nullptr) return;
+    mInput->Reset();
+    mInput->Sent = {};
+    mReads = mInput->Reads;
+  }
 
   // --- IBattleViewFactory ---
   std::unique_ptr<CB::IBattleView> CreateView(Common::PlayerRole clientRole, const Common::PlayerDataSet& players,
@@ -195,6 +199,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     if (mHudOn) {
       BV::ViewerHud::Options hud;
       hud.pool = &mStage.pool;
+      hud.input = mInput;
       env.modules.CreateHud = BV::ViewerHud::Factory(hud);
     }
     if (mStars != nullptr) {
@@ -273,13 +278,13 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // and the hand-over when the player (or the script) first acts.
   void AfterInput(bool ticked, int64_t ticks, Trusted::TrustedLogic* world, Shared::Battle::IClientBattle* battle) {
     if (ticked) WatchHand(world, ticks * TICK_MS);
-    if (ticked) {
-      const bool read = BattleInput::Reads != mReads;
-      mReads = BattleInput::Reads;
+    if (ticked && mInput != nullptr) {
+      const bool read = mInput->Reads != mReads;
+      mReads = mInput->Reads;
       if (mHandOverWait > 0 && !read) {
         --mHandOverWait;
       } else if (!read) {
-        BattleInput::ClearLatches();
+        mInput->ClearLatches();
       }
       if (read) mHandOverWait = 0;
     }
@@ -299,7 +304,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // the player pressed meanwhile waits for the human input's first tick.
   void HandOverOnInput(Trusted::TrustedLogic* world, Shared::Battle::IClientBattle* battle) {
     if (mHandedOver || world == nullptr || battle == nullptr || mViewer == nullptr ||
-        mViewer->BattleFinished() || mViewer->PlayerUnit() == nullptr || !BattleInput::AnyInput()) {
+        mViewer->BattleFinished() || mViewer->PlayerUnit() == nullptr || mInput == nullptr || !mInput->AnyInput()) {
       return;
     }
     Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
@@ -469,6 +474,8 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   bool mHandedOver = false;
   int32_t mHandOverWait = 0;
   uint32_t mReads = 0;
+  // The session's input store (UseInput); not owned.
+  BattleInput* mInput = nullptr;
   std::vector<Trusted::PveTimelineEntry> mTimeline;
   int64_t mLastTickMs = 0;
   int32_t mHandHero = -1;

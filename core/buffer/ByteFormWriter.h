@@ -23,15 +23,19 @@
 
 namespace Shared::Buffer {
 
-class ByteFormWriter {
+// The counting form (kCounts) also counts the elements written outside any
+// nested buffer, for a buffer that keeps its element count
+// (MemoryBuffer::AppendDirect); the plain form spends nothing on it.
+template <bool kCounts>
+class BasicByteFormWriter {
  public:
   // Writes into `out` from `from` on; bytes before it are kept, the rest is
   // replaced. `out` holds the written bytes once Finish has run.
-  explicit ByteFormWriter(std::vector<uint8_t>& out, size_t from = 0) : mOut(out), mPos(from) {
+  explicit BasicByteFormWriter(std::vector<uint8_t>& out, size_t from = 0) : mOut(out), mPos(from) {
     if (mOut.size() < mPos) mOut.resize(mPos);
   }
-  ByteFormWriter(const ByteFormWriter&) = delete;
-  ByteFormWriter& operator=(const ByteFormWriter&) = delete;
+  BasicByteFormWriter(const BasicByteFormWriter&) = delete;
+  BasicByteFormWriter& operator=(const BasicByteFormWriter&) = delete;
 
   void PushBoolean(bool value) { Scalar(BufferElement(value)); }
   void PushByte(uint8_t value) { Scalar(BufferElement(value)); }
@@ -42,22 +46,18 @@ class ByteFormWriter {
   void PushDouble(double value) { Scalar(BufferElement(value)); }
 
   // An Array element of `count` bytes, copied in.
-  void PushArray(const uint8_t* bytes, uint32_t count) {
-    if (count > static_cast<uint32_t>(BufferElement::MaxEncodedLength)) {
-      mOk = false;
-      return;
-    }
-    const uint32_t header = count < 14 ? 1 : 4;
-    uint8_t* p = Claim(header + count);
-    p[0] = BufferElement::BuildTypeData(BufferElementType::Array, count < 14 ? static_cast<int32_t>(count) + 1 : 15);
-    if (header == 4) StoreLength(p + 1, count);
-    if (count > 0) std::memcpy(p + header, bytes, count);
+  void PushArray(const uint8_t* bytes, uint32_t count) { Block(BufferElementType::Array, bytes, count); }
+  // The AbstractArray element (a counted array's) of `count` bytes, copied
+  // in: the bytes a buffer writes for a counted array of them.
+  void PushAbstractArray(const uint8_t* bytes, uint32_t count) {
+    Block(BufferElementType::AbstractArray, bytes, count);
   }
   // The same for a segment; one without an array is the array-less element
   // (its type byte alone), as a buffer writes it.
   void PushArray(const ByteArraySegment& bytes) {
     if (!bytes.IsValid()) {
       *Claim(1) = BufferElement::BuildTypeData(BufferElementType::Array, 0);
+      Counted();
       return;
     }
     PushArray(bytes.Count() > 0 ? bytes.Array()->data() + bytes.Offset() : nullptr,
@@ -67,13 +67,17 @@ class ByteFormWriter {
   // A nested buffer: what is pushed until its End belongs to it.
   struct Nested {
     size_t mAt;
+    int32_t mCount;  // the count with the nested buffer itself
   };
   Nested BeginBuffer() {
     const size_t at = mPos;
     Claim(4)[0] = BufferElement::BuildTypeData(BufferElementType::Buffer, 0);
-    return Nested{at};
+    Counted();
+    return Nested{at, mCount};
   }
   void EndBuffer(Nested nested) {
+    // What went into the nested buffer is not counted at this level.
+    if constexpr (kCounts) mCount = nested.mCount;
     const size_t length = mPos - nested.mAt - 4;
     if (length > static_cast<size_t>(BufferElement::MaxEncodedLength)) {
       mOk = false;
@@ -91,6 +95,7 @@ class ByteFormWriter {
   Slot ReserveInt32(uint32_t bytes) {
     const size_t at = mPos;
     Claim(bytes);
+    Counted();
     return Slot{at, bytes};
   }
   // False, leaving the writer failed, when the value's encoding is not of
@@ -109,8 +114,13 @@ class ByteFormWriter {
     return 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[BufferElement(value).TypeData()]);
   }
 
-  // Bytes written from `from`.
+  // Where the next value goes (`from` plus the bytes written).
   size_t Position() const { return mPos; }
+  // The counting form: elements written outside any nested buffer (one
+  // for each nested buffer).
+  int32_t Count() const { return mCount; }
+  // False once something could not be encoded.
+  bool Ok() const { return mOk; }
   // Trims `out` to what was written; false when something could not be
   // encoded (a length past the byte form's limit, a slot's size).
   bool Finish() {
@@ -127,6 +137,22 @@ class ByteFormWriter {
     const uint8_t type = element.TypeData();
     const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
     StoreScalar(Claim(length), type, element.IntValue(), length);
+    Counted();
+  }
+  void Counted() {
+    if constexpr (kCounts) ++mCount;
+  }
+  void Block(BufferElementType kind, const uint8_t* bytes, uint32_t count) {
+    if (count > static_cast<uint32_t>(BufferElement::MaxEncodedLength)) {
+      mOk = false;
+      return;
+    }
+    const uint32_t header = count < 14 ? 1 : 4;
+    uint8_t* p = Claim(header + count);
+    p[0] = BufferElement::BuildTypeData(kind, count < 14 ? static_cast<int32_t>(count) + 1 : 15);
+    if (header == 4) StoreLength(p + 1, count);
+    if (count > 0) std::memcpy(p + header, bytes, count);
+    Counted();
   }
   // `length` bytes at the end, with the slack after them.
   [[gnu::always_inline]] uint8_t* Claim(size_t length) {
@@ -160,7 +186,11 @@ class ByteFormWriter {
 
   std::vector<uint8_t>& mOut;
   size_t mPos;
+  int32_t mCount = 0;
   bool mOk = true;
 };
+
+using ByteFormWriter = BasicByteFormWriter<false>;
+using CountingByteFormWriter = BasicByteFormWriter<true>;
 
 }  // namespace Shared::Buffer

@@ -8,6 +8,7 @@
 #include "core/ScopeExit.h"
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/buffer/MemoryBufferPools.h"
+#include "core/bytes/PooledByteSegments.h"
 #include "core/Exceptions.h"
 #include "core/text/StringBuilderInstance.h"
 
@@ -698,6 +699,29 @@ void MemoryBuffer::GrowStream(size_t size) {
   mStream.resize(size);
 }
 
+void MemoryBuffer::ReserveStream() {
+  mStream.resize(256);
+  ResetStream();
+}
+
+bool MemoryBuffer::AppendDirectAsElements(void (*write)(void*, CountingByteFormWriter&), void* context) {
+  MemoryBufferAsHolder* scratch = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  ScopeExit release([scratch] { scratch->Release(); });
+  if (!scratch->AppendDirect([&](CountingByteFormWriter& w) { write(context, w); })) return false;
+  while (scratch->Count() > 0) {
+    BufferElement element = scratch->PopFirst();
+    // A plain array points into the scratch buffer's bytes, which go.
+    if (element.Type() == BufferElementType::Array && element.ObjectPlainArray() != nullptr) {
+      ByteArraySegment bytes;
+      element.AsArray(bytes);
+      PushArrayCopy(bytes.Count() > 0 ? bytes.Array()->data() + bytes.Offset() : nullptr, bytes.Count(), false);
+    } else {
+      Push(element, false);
+    }
+  }
+  return true;
+}
+
 void MemoryBuffer::PushScalarElement(uint8_t type, uint64_t value, bool before) {
   PushScalar(BufferElement(type, value), before);
 }
@@ -909,6 +933,13 @@ static uint32_t StreamedSpan(const uint8_t* data, uint32_t pos, const THole* hol
   return header + (header == 1 ? param - 1 : ReadLength(p + 1));
 }
 
+void MemoryBuffer::EndDirect(size_t end, int32_t count) {
+  mStreamTail = static_cast<uint32_t>(end);
+  mStreamCount += count;
+  // Past the limit a byte form turns into elements, as pushes do it.
+  if (mStreamTail - mStreamHead > StreamLimit) Materialize();
+}
+
 void MemoryBuffer::Materialize() {
   if (!mStreaming) return;
   mStreaming = false;
@@ -970,6 +1001,20 @@ void MemoryBuffer::Materialize() {
       const uint32_t header = param < static_cast<uint32_t>(BufferElement::MaxParam) ? 1 : 4;
       if (param == 0) {
         mElements.Put(BufferElement(type, uint64_t(0)));
+      } else if ((type >> 4) == static_cast<uint8_t>(BufferElementType::AbstractArray)) {
+        // Written in place by a direct writer: popped, a counted array may
+        // outlive the buffer, so it gets a copy of its own.
+        const uint32_t count = size - header;
+        IMultiRefByteArray* array =
+            count == 0 ? static_cast<IMultiRefByteArray*>(EmptyByteArray::Instance())
+                       : CollectableByteArraySegmentWrapper::CopyOf(
+                             ByteArraySegment(&store, static_cast<int32_t>(pos + header), static_cast<int32_t>(count)));
+        const BufferElement element(type, uint64_t(count), array);
+        if (element.OwnsObject()) {
+          ++mOwnedCount;
+          mOwned.Add(element.OwnedObject());
+        }
+        mElements.Put(element);
       } else if (hole > firstHole) {  // the caller's array, as pushed
         const Hole& array = holes[firstHole];
         mElements.Put(BufferElement(type, (uint64_t(array.mOffset) << 32) | array.mCount, array.mArray));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/buffer/BufferElement.h"
+#include "core/buffer/ByteFormWriter.h"
 #include "core/buffer/ElementRing.h"
 #include "core/bytes/ByteArraySegment.h"
 #include "core/bytes/ByteSinks.h"
@@ -299,6 +300,28 @@ class MemoryBuffer : public IMemoryBuffer {
     }
   }
 
+  // Values written by `write(CountingByteFormWriter&)` straight into the
+  // byte form at the tail: the bytes and elements the same pushes (before = false)
+  // give, for a message built whole in one place (each value written once,
+  // a nested record in place instead of a pooled buffer of its own, an
+  // array copied in). Headers pushed in front afterwards still have their
+  // room. An AbstractArray written so pops as a counted copy of its bytes.
+  // False, the buffer as it was, when the writer failed.
+  template <class TWrite>
+  bool AppendDirect(TWrite&& write) {
+    using Write = std::remove_reference_t<TWrite>;
+    if (!mStreaming) [[unlikely]] {
+      return AppendDirectAsElements([](void* f, CountingByteFormWriter& w) { (*static_cast<Write*>(f))(w); },
+                                    const_cast<void*>(static_cast<const void*>(&write)));
+    }
+    if (mStream.empty()) [[unlikely]] ReserveStream();
+    CountingByteFormWriter writer(mStream, mStreamTail);
+    write(writer);
+    if (!writer.Ok()) [[unlikely]] return false;
+    EndDirect(writer.Position(), writer.Count());
+    return true;
+  }
+
   // The counted array this buffer was decoded from, or null.
   IMultiRefLowLevelByteArray* Source() const { return mSource; }
   // Where the source's bytes start in its backing array (only meaningful
@@ -371,6 +394,13 @@ class MemoryBuffer : public IMemoryBuffer {
   }
   // Empty, with the headroom in front when there is storage.
   void ResetStream() { mStreamHead = mStreamTail = mStream.empty() ? 0 : StreamHeadroom; }
+  // Storage for an empty byte form, its headroom kept.
+  void ReserveStream();
+  // Takes the bytes a direct writer put up to `end` (`count` elements).
+  void EndDirect(size_t end, int32_t count);
+  // AppendDirect on a buffer of elements: written into a byte form of its
+  // own, then pushed element by element (arrays copied).
+  bool AppendDirectAsElements(void (*write)(void*, CountingByteFormWriter&), void* context);
   void StreamScalarSlow(uint8_t type, uint64_t value, bool before);
   void StreamArray(const ByteArraySegment& bytes, bool before);
   // An Array element over `count` bytes; false, with nothing written, when

@@ -4,14 +4,18 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/buffer/ByteFormWriter.h"
 #include "core/buffer/MemoryBuffer.h"
 #include "core/buffer/MemoryBufferHolders.h"
 #include "core/buffer/MemoryBufferPools.h"
+#include "core/bytes/ByteArray.h"
+#include "core/bytes/PooledByteSegments.h"
 
 using Shared::ByteArraySegment;
+using Shared::Buffer::BufferElement;
 using Shared::Buffer::ByteFormWriter;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::Ext_IMemoryBuffer;
@@ -68,9 +72,9 @@ Bytes ThroughBuffer(const std::vector<Op>& ops, bool elements) {
   return bytes.value_or(Bytes{0xEE});
 }
 
-Bytes ThroughWriter(const std::vector<Op>& ops, Bytes out = {}, size_t from = 0) {
-  ByteFormWriter w(out, from);
-  std::vector<ByteFormWriter::Nested> open;
+template <class TWriter>
+void Play(TWriter& w, const std::vector<Op>& ops) {
+  std::vector<typename TWriter::Nested> open;
   for (const Op& op : ops) {
     switch (op.kind) {
       case Op::Bool: w.PushBoolean(op.i != 0); break;
@@ -89,6 +93,11 @@ Bytes ThroughWriter(const std::vector<Op>& ops, Bytes out = {}, size_t from = 0)
         break;
     }
   }
+}
+
+Bytes ThroughWriter(const std::vector<Op>& ops, Bytes out = {}, size_t from = 0) {
+  ByteFormWriter w(out, from);
+  Play(w, ops);
   EXPECT_TRUE(w.Finish());
   return out;
 }
@@ -197,4 +206,91 @@ TEST(ByteFormWriterTests, AHeaderOfAnotherSizeThanItsSlotFailsTheMessage) {
   w.PushInt32(9);
   EXPECT_FALSE(w.FillInt32(slot, 70001));
   EXPECT_FALSE(w.Finish());
+}
+
+// A pooled buffer written directly holds what the same pushes give it: its
+// bytes, its element count, headers pushed in front afterwards, and the
+// elements it pops, on its byte form and its element path alike.
+TEST(ByteFormWriterTests, ABufferWrittenDirectlyHoldsWhatThePushesGiveIt) {
+  for (const Case& c : Cases()) {
+    for (const bool elements : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (elements ? ", element path" : ", byte form"));
+      const std::vector<Op> withHeaders = Join({{{Op::Byte, 3}, {Op::I32, 70001}}, c.ops});
+      // The reference: the pushes' bytes read back.
+      Bytes reference = ThroughBuffer(c.ops, false);
+      MemoryBufferAsHolder* pushed = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+      ASSERT_TRUE(pushed->ReadFrom(ByteArraySegment(&reference, 0, int32_t(reference.size()))));
+      MemoryBufferAsHolder* direct = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+      if (elements) {
+        direct->PushByte(1, false);
+        direct->PopFirst();
+      }
+      ASSERT_TRUE(direct->AppendDirect([&](auto& w) { Play(w, c.ops); }));
+      EXPECT_EQ(direct->Streaming(), !elements);
+      EXPECT_EQ(direct->Count(), pushed->Count());
+      direct->PushInt32(70001, true);
+      direct->PushByte(3, true);
+      EXPECT_EQ(Ext_IMemoryBuffer::ToArray(*direct), ThroughBuffer(withHeaders, false));
+
+      uint8_t header = 0;
+      int32_t request = 0;
+      EXPECT_TRUE(direct->PopFirst().AsByte(header));
+      EXPECT_TRUE(direct->PopFirst().AsInt32(request));
+      EXPECT_EQ(header, 3);
+      EXPECT_EQ(request, 70001);
+      EXPECT_EQ(direct->Count(), pushed->Count());
+      EXPECT_EQ(Ext_IMemoryBuffer::ToArray(*direct), ThroughBuffer(c.ops, false));
+      direct->Release();
+      pushed->Release();
+    }
+  }
+}
+
+// A counted array written in place has the bytes of a pushed counted array
+// of the same bytes, and pops as a counted array of its own that outlives
+// the buffer.
+TEST(ByteFormWriterTests, ACountedArrayWrittenDirectlyPopsAsACountedCopy) {
+  for (const Bytes* bytes : {&kOne, &kThirteen, &kFourteen, &kLong}) {
+    for (const uint32_t count : {uint32_t(0), uint32_t(bytes->size())}) {
+      SCOPED_TRACE(count);
+      MemoryBufferAsHolder* pushed = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+      pushed->PushUInt16(9, false);
+      pushed->PushAbstractArray(
+          Shared::CollectableByteArraySegmentWrapper::CopyOf(ByteArraySegment::OfConst(*bytes, 0, int32_t(count))), false);
+      MemoryBufferAsHolder* direct = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+      ASSERT_TRUE(direct->AppendDirect([&](auto& w) {
+        w.PushUInt16(9);
+        w.PushAbstractArray(bytes->data(), count);
+      }));
+      EXPECT_EQ(Ext_IMemoryBuffer::ToArray(*direct), Ext_IMemoryBuffer::ToArray(*pushed));
+      pushed->Release();
+
+      uint16_t id = 0;
+      EXPECT_TRUE(direct->PopFirst().AsUInt16(id));
+      Shared::IMultiRefByteArray* array = nullptr;
+      ASSERT_TRUE(direct->PopFirst().AsAbstractArray(array));
+      direct->Release();  // the array is the popper's now
+      EXPECT_EQ(*Shared::Ext_IByteArray::ToRawArray(*array), Bytes(bytes->begin(), bytes->begin() + count));
+      array->Release();
+    }
+  }
+}
+
+// What the byte form cannot hold fails the write and leaves the buffer as
+// it was, on both paths.
+TEST(ByteFormWriterTests, AFailedDirectWriteLeavesTheBufferAsItWas) {
+  for (const bool elements : {false, true}) {
+    MemoryBufferAsHolder* direct = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    direct->PushInt32(5, false);
+    if (elements) direct->At(0);  // inspection turns it into elements
+    const Bytes before = Ext_IMemoryBuffer::ToArray(*direct).value();
+    // Only the length is looked at: past the form's limit nothing is read.
+    EXPECT_FALSE(direct->AppendDirect([&](auto& w) {
+      w.PushInt32(6);
+      w.PushArray(kOne.data(), uint32_t(BufferElement::MaxEncodedLength) + 1);
+    }));
+    EXPECT_EQ(direct->Count(), 1);
+    EXPECT_EQ(Ext_IMemoryBuffer::ToArray(*direct), before);
+    direct->Release();
+  }
 }

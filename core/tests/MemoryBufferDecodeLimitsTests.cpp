@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -49,8 +50,14 @@ Bytes Repeat(const Bytes& unit, int32_t times) {
 
 // A nested buffer element around `inner`.
 Bytes Nested(const Bytes& inner) {
-  Bytes out = {0x80, uint8_t(inner.size()), uint8_t(inner.size() >> 8), uint8_t(inner.size() >> 16)};
-  out.insert(out.end(), inner.begin(), inner.end());
+  // Sized at once: g++ 12 at -O3 sees the insert after a four-byte list as
+  // a write past it (a false -Warray-bounds).
+  Bytes out(4 + inner.size());
+  out[0] = 0x80;
+  out[1] = uint8_t(inner.size());
+  out[2] = uint8_t(inner.size() >> 8);
+  out[3] = uint8_t(inner.size() >> 16);
+  std::copy(inner.begin(), inner.end(), out.begin() + 4);
   return out;
 }
 

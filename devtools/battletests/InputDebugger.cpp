@@ -1,5 +1,6 @@
 #include "devtools/battletests/InputDebugger.h"
 
+#include "client/ui/battle/BattleHud.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UIColors.h"
 #include "core/NumberText.h"
@@ -63,7 +64,9 @@ UIElement* InputDebugger::Object() const { return mObjectLife.expired() ? nullpt
 
 void InputDebugger::UIUpdate() {
   if (Object() == nullptr) return;
-  mLabel->text = Describe(BattleInput::Axis, BattleInput::Buttons);
+  // The store the open battle HUD writes: its session's.
+  const BattleInput* input = Client::Battle::View::BattleHud::OpenInput();
+  mLabel->text = input != nullptr ? Describe(input->Axis, input->Buttons) : Describe({}, {});
 }
 
 std::string InputDebugger::Describe(const std::array<Geom2d::Vector, 2>& axis,

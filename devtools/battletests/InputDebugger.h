@@ -2,8 +2,9 @@
 
 // The input debugger of the "Debug Input" row: an object "InputDebugger"
 // drawn above every window that shows, each UI frame, the battle's raw
-// control input as the HUD or a playing recording left it (both sticks and
-// the held buttons). It takes no pointer hits, so the input it shows goes
+// control input as the HUD or a playing recording left it in the store of
+// the open battle HUD's session (both sticks and the held buttons; the
+// sticks centred and nothing held while no battle HUD is open). It takes no pointer hits, so the input it shows goes
 // on to the windows below. Main thread only.
 
 #include <array>

@@ -17,6 +17,7 @@
 #include "devtools/battletests/PerformanceMonitoring.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "testing/LogCapture.h"
+#include "testing/ui/HudOnScreen.h"
 #include "testing/ui/UiRig.h"
 
 namespace {
@@ -42,10 +43,7 @@ size_t DebuggerObjects() {
 }
 
 struct DebugInput : ::testing::Test {
-  ~DebugInput() override {
-    InputDebugger::Destroy();
-    BattleInput::Reset();
-  }
+  ~DebugInput() override { InputDebugger::Destroy(); }
   void Click() {
     const Devtools::Cheats::CheatList page = PerformanceMonitoringCheats::GetElements(window);
     for (const auto& e : *page) {
@@ -77,8 +75,11 @@ TEST(InputDebuggerText, SticksWithTwoDecimalsThenTheHeldButtons) {
 }
 
 TEST_F(DebugInput, TheRowMakesTheObjectThenTakesItAway) {
-  Testing::Ui::UiRig ui;
-  BattleInput::Reset();
+  // The battle HUD open over its session's store.
+  HudTest::HudOnScreen screen;
+  ASSERT_NE(screen.hud, nullptr);
+  Testing::Ui::UiRig& ui = *screen.rig;
+  BattleInput& input = screen.owner.input;
   EXPECT_EQ(InputDebugger::Current(), nullptr);
   Click();
   ASSERT_NE(InputDebugger::Current(), nullptr);
@@ -90,13 +91,17 @@ TEST_F(DebugInput, TheRowMakesTheObjectThenTakesItAway) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->text, "Move (0.00, 0.00) Aim (0.00, 0.00) Buttons: none");
   // Each frame shows the input as it stands.
-  BattleInput::Axis[BattleInput::MOVE] = Geom2d::Vector(1.0f, 0.0f);
-  BattleInput::SetButtonState(2, true);
+  input.Axis[BattleInput::MOVE] = Geom2d::Vector(1.0f, 0.0f);
+  input.SetButtonState(2, true);
   ui.Frame();
   EXPECT_EQ(label->text, "Move (1.00, 0.00) Aim (0.00, 0.00) Buttons: 2");
-  BattleInput::SetButtonState(2, false);
+  input.SetButtonState(2, false);
   ui.Frame();
   EXPECT_EQ(label->text, "Move (1.00, 0.00) Aim (0.00, 0.00) Buttons: none");
+  // Without the battle HUD there is no session's input to show.
+  screen.rig->Manager().Close(Client::UI::WindowList::BattleHud, true);
+  ui.Frame();
+  EXPECT_EQ(label->text, "Move (0.00, 0.00) Aim (0.00, 0.00) Buttons: none");
 
   Click();
   EXPECT_EQ(InputDebugger::Current(), nullptr);

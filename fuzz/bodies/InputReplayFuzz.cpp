@@ -24,12 +24,12 @@ bool RunInputReplay(const uint8_t* data, size_t size) {
   if (again == nullptr || again->ToBytes() != written) return false;
   // Playing it through moves only forward and ends.
   int32_t index = 0;
+  BattleInput input;
   for (const auto& sample : replay->Inputs()) {
     const int32_t before = index;
-    replay->PlayInput(Shared::Time(sample.TimeMs), index, nullptr);
+    replay->PlayInput(Shared::Time(sample.TimeMs), index, nullptr, input);
     if (index < before) return false;
   }
-  BattleInput::Reset();
   return true;
 }
 

@@ -317,7 +317,7 @@ void AnySideProtocolBase::Dispatch(IMemoryBufferHolder* holder) {
 }
 
 SendResult AnySideProtocolBase::SendModel(uint16_t declId, Serializer::IDataStruct& data) {
-  Shared::IMultiRefByteArray* bytes = nullptr;
+  Shared::Buffer::MemoryBufferAsHolder* buffer = nullptr;
   try {
     if (!mFactory) return SendResult::NotConnected;
     EngineCodecs::WriterLease lease = EngineCodecs::Instance().Writer(*mFactory);
@@ -326,15 +326,26 @@ SendResult AnySideProtocolBase::SendModel(uint16_t declId, Serializer::IDataStru
     }
     int32_t size = 0;
     const std::vector<uint8_t>& written = lease.Writer->Writer.ShowByteDataUnsafe(size);
-    bytes = Detail::ModelBytes::CopyOf(written.data(), size);
+    buffer = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    // The envelope written once into the buffer's byte form: the id, the
+    // typed flag, then the model's bytes as the counted array a receiver
+    // takes. A model too large for that form goes as an element, which
+    // fails when the transport writes it.
+    const bool direct = buffer->AppendDirect([&](Shared::Buffer::CountingByteFormWriter& w) {
+      w.PushUInt16(declId);
+      w.PushBoolean(true);
+      w.PushAbstractArray(written.data(), static_cast<uint32_t>(size));
+    });
+    if (!direct) {
+      buffer->PushAbstractArray(Detail::ModelBytes::CopyOf(written.data(), size), true);
+      buffer->PushBoolean(true, true);
+      buffer->PushUInt16(declId, true);
+    }
   } catch (const std::exception& e) {
+    if (buffer != nullptr) buffer->Release();
     FailOnException(e);
     return SendResult::InvalidMessage;
   }
-  auto* buffer = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-  buffer->PushAbstractArray(bytes, true);
-  buffer->PushBoolean(true, true);
-  buffer->PushUInt16(declId, true);
   const SendResult result = DoSend(buffer);
   if (result != SendResult::Ok) {
     Stop(TextFail::Make("protocol", "Failed to send request#{0} with result: {1}", declId,

@@ -249,6 +249,34 @@ TEST(ProtocolEngine, TypedAndRawMessagesReachTheirDeclarations) {
   EXPECT_EQ(server.CurrentReasonToStop(), Transport::StopReason::Void());
 }
 
+// A typed envelope written straight into its buffer goes out with the
+// bytes of the same envelope pushed element by element (the id, the flag,
+// the model's bytes as a counted array, in the short and the long length
+// form), and a layer below still puts its header in front of it.
+TEST(ProtocolEngine, ATypedEnvelopeHasTheBytesOfTheSameEnvelopePushed) {
+  ManualServerEnd<ChatTestProtocol> server(TheTables().chat.get(), ServeRequests);
+  ASSERT_TRUE(server.Begin());
+  for (const std::string& text : {std::string("ok"), std::string(300, 'x')}) {
+    SCOPED_TRACE(text.size());
+    TestText told(text, 3);
+    server.Declarations()->Told.Send(told);
+    server.Declarations()->Told.Send(told);
+    auto sent = server.Endpoint.Take();
+    ASSERT_EQ(sent.size(), 2u);
+    const Envelope first = Open(sent[0]);
+    if (text.size() < 10) EXPECT_EQ(first.Model, Join({Text(text), Le(3, 4)}));
+    IMemoryBufferHolder* pushed = Typed(kTold, first.Model);
+    for (IMemoryBufferHolder* b : {sent[1], pushed}) b->ShowBufferUnsafe()->PushBoolean(false, true);
+    const auto bytes = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sent[1]->ShowBufferUnsafe());
+    const auto want = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*pushed->ShowBufferUnsafe());
+    ASSERT_TRUE(want.has_value());
+    EXPECT_EQ(bytes, want);
+    sent[1]->Release();
+    pushed->Release();
+  }
+  EXPECT_EQ(server.CurrentReasonToStop(), Transport::StopReason::Void());
+}
+
 TEST(ProtocolEngine, RemoteDisconnectStopsTheServerWithTheClientsReason) {
   ManualServerEnd<ChatTestProtocol> server(TheTables().chat.get(), ServeRequests);
   ASSERT_TRUE(server.Begin());

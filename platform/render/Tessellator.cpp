@@ -158,6 +158,18 @@ void Tessellator::Begin(TextureId texture, bool opaque, const DrawList& list, co
     const int32_t bottom = RoundToPixel(std::clamp(clip.Bottom(), -MAX_COORDINATE, MAX_COORDINATE));
     pixels = IntRect{left, top, std::max(0, right - left), std::max(0, bottom - top)};
   }
+  // What lies wholly outside the clip leaves no pixel: a backend's rounding
+  // moves an edge by less than a pixel, and the margin covers it.
+  mCullLeft = 0.0f;
+  mCullTop = 0.0f;
+  mCullRight = mViewportWidth;
+  mCullBottom = mViewportHeight;
+  if (clipped) {
+    mCullLeft = std::max(mCullLeft, float(pixels.x - CLIP_MARGIN));
+    mCullTop = std::max(mCullTop, float(pixels.y - CLIP_MARGIN));
+    mCullRight = std::min(mCullRight, float(pixels.x + pixels.w + CLIP_MARGIN));
+    mCullBottom = std::min(mCullBottom, float(pixels.y + pixels.h + CLIP_MARGIN));
+  }
   if (!mBatches.empty()) {
     DrawBatch& last = mBatches.back();
     if (last.Texture == texture && last.Opaque == opaque && last.Clipped == clipped &&
@@ -221,7 +233,7 @@ void Tessellator::TexturedQuad(Rect dest, Rect uv, Color color) {
 }
 
 bool Tessellator::Visible(float left, float top, float right, float bottom) const {
-  return right >= 0.0f && bottom >= 0.0f && left <= mViewportWidth && top <= mViewportHeight;
+  return right >= mCullLeft && bottom >= mCullTop && left <= mCullRight && top <= mCullBottom;
 }
 
 void Tessellator::FillCircle(const DrawCommand& c) {
@@ -431,7 +443,7 @@ bool Tessellator::Text(const DrawList& list, const DrawCommand& c, IFontSource* 
     size_t lineEnd = text.find('\n', lineStart);
     if (lineEnd == std::string_view::npos) lineEnd = text.size();
     const std::string_view line = text.substr(lineStart, lineEnd - lineStart);
-    const bool lineVisible = lineTop + float(lineHeight) >= 0.0f && lineTop <= mViewportHeight;
+    const bool lineVisible = lineTop + float(lineHeight) >= mCullTop && lineTop <= mCullBottom;
     if (lineVisible && !line.empty()) {
       int32_t width = 0;
       if (c.Align != TextAlign::Left) width = atlas->Measure(line);
@@ -464,8 +476,13 @@ bool Tessellator::Text(const DrawList& list, const DrawCommand& c, IFontSource* 
 bool Tessellator::Mesh(const DrawList& list, const DrawCommand& c) {
   const std::span<const Vertex> vertices = list.VerticesOf(c);
   const std::span<const uint32_t> indices = list.IndicesOf(c);
+  float left = MAX_COORDINATE, top = MAX_COORDINATE, right = -MAX_COORDINATE, bottom = -MAX_COORDINATE;
   for (const Vertex& v : vertices) {
     if (!Usable(v.position) || !std::isfinite(v.uv.x) || !std::isfinite(v.uv.y)) return false;
+    left = std::min(left, v.position.x);
+    right = std::max(right, v.position.x);
+    top = std::min(top, v.position.y);
+    bottom = std::max(bottom, v.position.y);
   }
   for (uint32_t i : indices) {
     if (i >= vertices.size()) return false;
@@ -474,6 +491,7 @@ bool Tessellator::Mesh(const DrawList& list, const DrawCommand& c) {
   const bool opaque = c.Handle == NO_TEXTURE &&
                       std::all_of(vertices.begin(), vertices.end(), [](const Vertex& v) { return v.color.a == 255; });
   Begin(c.Handle, opaque, list, c);
+  if (!Visible(left, top, right, bottom)) return true;
   const uint32_t first = mBatches.back().VertexCount;
   for (const Vertex& v : vertices) AddVertex(v.position, v.color, v.uv);
   for (size_t i = 0; i + 2 < indices.size(); i += 3) {

@@ -11,7 +11,8 @@
 //
 // A command that cannot be drawn is left out and counted: coordinates that
 // are not finite or lie beyond +-2^20 pixels, a font or texture the backend
-// does not know. Commands wholly outside the viewport are left out too.
+// does not know. Commands wholly outside the viewport or their clip
+// rectangle (by more than CLIP_MARGIN pixels) are left out too.
 // The buffers keep their capacity between frames.
 
 #include <cstdint>
@@ -49,6 +50,7 @@ class Tessellator {
  public:
   static constexpr float MAX_COORDINATE = 1048576.0f;
   static constexpr int32_t MAX_SEGMENTS = 96;
+  static constexpr int32_t CLIP_MARGIN = 2;
 
   // Segments of a circle of `radius` pixels.
   static int32_t CircleSegments(float radius);
@@ -93,6 +95,11 @@ class Tessellator {
   std::vector<std::vector<Vec2>> mCircles;
   float mViewportWidth = 0.0f;
   float mViewportHeight = 0.0f;
+  // The viewport, cut to the current command's clip and its margin.
+  float mCullLeft = 0.0f;
+  float mCullTop = 0.0f;
+  float mCullRight = 0.0f;
+  float mCullBottom = 0.0f;
   uint32_t mDropped = 0;
 };
 

@@ -385,7 +385,7 @@ bool SdlRenderer::BlitGlyphs(const Render::DrawBatch& batch) {
 }
 
 bool SdlRenderer::BlendRects(const Render::DrawBatch& batch) {
-  if (mSurface == nullptr || batch.Texture != Render::NO_TEXTURE || batch.Opaque || batch.IndexCount % 6 != 0) return false;
+  if (mSurface == nullptr || batch.Texture != Render::NO_TEXTURE || batch.IndexCount % 6 != 0) return false;
   const Render::Vertex* v = mTessellator.Vertices().data() + batch.FirstVertex;
   const uint32_t* idx = mTessellator.Indices().data() + batch.FirstIndex;
   // Only upright rectangles of one colour each, two triangles (a b c,
@@ -426,6 +426,17 @@ bool SdlRenderer::BlendRects(const Render::DrawBatch& batch) {
     const int32_t fromX = std::max(x0, left), toX = std::min(x0 + w, right);
     const int32_t fromY = std::max(y0, top), toY = std::min(y0 + h, bottom);
     if (fromX >= toX || fromY >= toY) continue;
+    if (batch.Opaque) {
+      // Unblended: the colour itself, as the frame's format holds it.
+      uint32_t packed = 0;
+      const uint8_t bytes[4] = {a.color.r, a.color.g, a.color.b, 255};
+      std::memcpy(&packed, bytes, 4);
+      for (int32_t y = fromY; y < toY; ++y) {
+        uint8_t* dst = frame + size_t(y) * pitch + size_t(fromX) * 4;
+        for (int32_t x = fromX; x < toX; ++x, dst += 4) std::memcpy(dst, &packed, 4);
+      }
+      continue;
+    }
     // Its blend: the colour taken by its alpha, over the frame kept by the
     // rest, each product rounded down.
     const uint8_t alpha = a.color.a;
@@ -453,6 +464,54 @@ bool SdlRenderer::BlendRects(const Render::DrawBatch& batch) {
       }
     }
   }
+  return true;
+}
+
+bool SdlRenderer::CopySprites(const Render::DrawBatch& batch, SDL_Texture* texture) {
+  if (mSurface == nullptr || texture == nullptr || batch.IndexCount % 6 != 0) return false;
+  const Render::Vertex* v = mTessellator.Vertices().data() + batch.FirstVertex;
+  const uint32_t* idx = mTessellator.Indices().data() + batch.FirstIndex;
+  // Only upright parts of the texture on upright rectangles of one colour
+  // each, two triangles (a b c, a c d) apiece: those the software renderer
+  // turns into copies of the part itself.
+  for (uint32_t i = 0; i < batch.IndexCount; i += 6) {
+    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
+    const Render::Vertex& a = v[idx[i]];
+    const Render::Vertex& b = v[idx[i + 1]];
+    const Render::Vertex& c = v[idx[i + 2]];
+    const Render::Vertex& d = v[idx[i + 5]];
+    if (a.position.y != b.position.y || b.position.x != c.position.x || c.position.y != d.position.y ||
+        d.position.x != a.position.x || !(a.position.x < b.position.x) || !(a.position.y < d.position.y) ||
+        a.uv.y != b.uv.y || b.uv.x != c.uv.x || c.uv.y != d.uv.y || d.uv.x != a.uv.x || !(a.uv.x < b.uv.x) ||
+        !(a.uv.y < d.uv.y) || !(a.color == b.color) || !(a.color == c.color) || !(a.color == d.color)) {
+      return false;
+    }
+  }
+  int texw = 0, texh = 0;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &texw, &texh) != 0) return false;
+  // The copy the software renderer makes of such a quad: the part cut to
+  // whole texels, the rectangle as it stands; the tint set only when it
+  // changes.
+  Color tint = Render::WHITE;
+  for (uint32_t i = 0; i < batch.IndexCount; i += 6) {
+    const Render::Vertex& a = v[idx[i]];
+    const Render::Vertex& c = v[idx[i + 2]];
+    SDL_Rect from;
+    from.x = int(a.uv.x * float(texw));
+    from.y = int(a.uv.y * float(texh));
+    from.w = int(c.uv.x * float(texw) - float(from.x));
+    from.h = int(c.uv.y * float(texh) - float(from.y));
+    if (from.w <= 0 || from.h <= 0) continue;
+    if (!(a.color == tint)) {
+      SDL_SetTextureColorMod(texture, a.color.r, a.color.g, a.color.b);
+      SDL_SetTextureAlphaMod(texture, a.color.a);
+      tint = a.color;
+    }
+    const SDL_FRect to{a.position.x, a.position.y, c.position.x - a.position.x, c.position.y - a.position.y};
+    SDL_RenderCopyF(mRenderer, texture, &from, &to);
+  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
   return true;
 }
 
@@ -504,6 +563,12 @@ void SdlRenderer::Render(const Render::DrawList& list, Color background) {
       }
       clipped = batch.Clipped;
       clip = batch.Clip;
+    }
+    if (texture != nullptr && CopySprites(batch, texture)) {
+      ++mStats.Batches;
+      mStats.Vertices += batch.VertexCount;
+      mStats.Indices += batch.IndexCount;
+      continue;
     }
     const Render::Vertex* first = vertices.data() + batch.FirstVertex;
     constexpr int stride = int(sizeof(Render::Vertex));

@@ -89,11 +89,16 @@ class SdlRenderer final : public Render::IRenderer, public Render::IFontSource {
   // Offscreen, a batch of a font's glyph quads blended straight into the
   // frame; false (nothing drawn) when the batch is anything else.
   bool BlitGlyphs(const Render::DrawBatch& batch);
-  // Offscreen, a batch of translucent filled rectangles blended straight
-  // into the frame as the software renderer blends them (which it does a
-  // pixel at a time through the frame's format); false (nothing drawn)
-  // when the batch holds anything else.
+  // Offscreen, a batch of filled rectangles (translucent ones blended)
+  // written straight into the frame as the software renderer fills them
+  // (which it does a pixel at a time through the frame's format); false
+  // (nothing drawn) when the batch holds anything else.
   bool BlendRects(const Render::DrawBatch& batch);
+  // Offscreen, a batch of upright sprite parts of one tint each queued as
+  // the software renderer's copies of the parts, the tint set only when it
+  // changes (the general triangle path sets and restores it for every
+  // part); false (nothing drawn) when the batch holds anything else.
+  bool CopySprites(const Render::DrawBatch& batch, SDL_Texture* texture);
 
   std::unique_ptr<SdlSystem> mSystem;
   SDL_Surface* mSurface = nullptr;

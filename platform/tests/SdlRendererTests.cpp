@@ -287,6 +287,69 @@ TEST(SdlRenderer, TheSameListGivesTheSameBytesAndBadValuesDoNoHarm) {
   EXPECT_NEAR(int(inside >> 16 & 0xff), 160, 2);
 }
 
+TEST(SdlRenderer, AClippedFrameIsTheWholeFrameCutToTheClipWhereverItsItemsLie) {
+  // Items swept across the clip's edges a quarter pixel at a time, from
+  // wholly outside to inside: with the clip, the frame must be the frame
+  // drawn without it with every pixel outside the clip's rectangle left as
+  // the background. Those the tessellator leaves out must not have drawn
+  // anything inside.
+  auto clipped = Offscreen(64, 64);
+  auto whole = Offscreen(64, 64);
+  ASSERT_NE(clipped, nullptr);
+  ASSERT_NE(whole, nullptr);
+  std::string error;
+  const FontId font = clipped->LoadFont(Platform::Sdl::DEFAULT_FONT_PATH, 12, error);
+  ASSERT_EQ(whole->LoadFont(Platform::Sdl::DEFAULT_FONT_PATH, 12, error), font) << error;
+  const uint8_t texels[] = {255, 255, 255, 255, 90, 200, 30, 255, 10, 20, 250, 180, 255, 0, 0, 255};
+  const TextureId texture = clipped->CreateTexture(2, 2, texels, error);
+  ASSERT_EQ(whole->CreateTexture(2, 2, texels, error), texture) << error;
+  const IntRect clip{20, 24, 24, 16};
+  const auto add = [&](DrawList& list, float x, float y) {
+    list.FillRect(Rect{x, y, 6.5f, 3.25f}, RED);
+    list.FillRect(Rect{x + 1, y + 1, 4, 2}, Color::Rgba(0, 200, 0, 120));
+    list.FillCircle(Vec2{x + 3, y + 3}, 2.5f, BLUE);
+    // A mesh of two sprite parts at the texture's own scale.
+    const Vertex parts[] = {{{x, y}, WHITE, {0, 0}},         {{x + 2, y}, WHITE, {1, 0}},
+                            {{x + 2, y + 2}, WHITE, {1, 1}}, {{x, y + 2}, WHITE, {0, 1}},
+                            {{x + 2, y}, Color::Rgb(200, 100, 50), {0, 0}}, {{x + 4, y}, Color::Rgb(200, 100, 50), {1, 0}},
+                            {{x + 4, y + 2}, Color::Rgb(200, 100, 50), {1, 1}}, {{x + 2, y + 2}, Color::Rgb(200, 100, 50), {0, 1}}};
+    const uint32_t indices[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    list.Mesh(texture, parts, indices);
+    list.Text(font, Vec2{x, y - 4}, "Ag", WHITE);
+  };
+  int32_t sweeps = 0, kept = 0;
+  for (float along = -14.0f; along <= 4.0f; along += 0.25f) {
+    // Past each of the four edges, and across the middle of the edge.
+    const Vec2 places[] = {{float(clip.x) + along, 30.0f},
+                           {float(clip.x + clip.w) - 6.5f - along, 30.0f},
+                           {30.0f, float(clip.y) + along},
+                           {30.0f, float(clip.y + clip.h) - 3.25f - along}};
+    for (Vec2 at : places) {
+      DrawList list;
+      list.PushClip(Rect{float(clip.x), float(clip.y), float(clip.w), float(clip.h)});
+      add(list, at.x, at.y);
+      list.PopClip();
+      clipped->Render(list, BG);
+      list.Clear();
+      add(list, at.x, at.y);
+      whole->Render(list, BG);
+      int32_t differing = 0;
+      for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+          const bool in = x >= clip.x && x < clip.x + clip.w && y >= clip.y && y < clip.y + clip.h;
+          if (At(*clipped, x, y) != (in ? At(*whole, x, y) : BG.Packed())) ++differing;
+        }
+      }
+      EXPECT_EQ(differing, 0) << "items at " << at.x << ", " << at.y;
+      kept += clipped->LastFrame().Vertices > 0 ? 1 : 0;
+      ++sweeps;
+    }
+  }
+  // Some places lay wholly outside, some across an edge.
+  EXPECT_GT(kept, 0);
+  EXPECT_LT(kept, sweeps);
+}
+
 TEST(SdlRenderer, RefusesSizesItCannotDraw) {
   std::string error;
   EXPECT_EQ(SdlRenderer::CreateOffscreen(0, 10, error), nullptr);

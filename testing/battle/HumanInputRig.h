@@ -1,7 +1,7 @@
 #pragma once
 
 // Playing a hero by hand in tests and benchmarks: a scripted player that
-// writes BattleInput before each tick, a recording target listener that
+// writes a BattleInput before each tick, a recording target listener that
 // hands human input the units to search, and a small hero kit (slots with
 // target selector data, an ability set, unit parameters) for the aiming
 // world of AimWorld.h. No test framework here.
@@ -36,7 +36,7 @@ struct InputFrame {
   std::vector<JoystickButtonType> Held;
 };
 
-// Writes frame i of its script into BattleInput before tick i; past the
+// Writes frame i of its script into a BattleInput before tick i; past the
 // end the sticks are centred and nothing is held.
 class ScriptedPlayer {
  public:
@@ -44,13 +44,13 @@ class ScriptedPlayer {
   explicit ScriptedPlayer(std::vector<InputFrame> script) : mScript(std::move(script)) {}
 
   void Add(InputFrame frame) { mScript.push_back(std::move(frame)); }
-  void Apply(size_t tick) const {
-    BattleInput::Reset();
+  void Apply(size_t tick, BattleInput& input) const {
+    input.Reset();
     if (tick >= mScript.size()) return;
     const InputFrame& frame = mScript[tick];
-    BattleInput::Axis[BattleInput::MOVE] = frame.Move;
-    BattleInput::Axis[BattleInput::AIM] = frame.Aim;
-    for (JoystickButtonType b : frame.Held) BattleInput::SetButtonState(int32_t(b), true);
+    input.Axis[BattleInput::MOVE] = frame.Move;
+    input.Axis[BattleInput::AIM] = frame.Aim;
+    for (JoystickButtonType b : frame.Held) input.SetButtonState(int32_t(b), true);
   }
   size_t Length() const { return mScript.size(); }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/common/entities/IWorld.h"
+#include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleHud.h"
 
 namespace HudTest {
@@ -49,7 +50,9 @@ class FakeOwner final : public Client::Battle::View::IBattleHudOwner {
  public:
   const IWorldView* WorldView() const override { return world; }
   void ResetCameraShake() override { ++shakeResets; }
+  BattleInput* PlayerInput() const override { return &input; }
   const IWorldView* world = nullptr;
+  mutable BattleInput input;
   int shakeResets = 0;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The battle HUD open on a UI rig's screen with every control shown, over a
-// stand-in world and owner: what the HUD's input tests and benchmarks press
+// stand-in world and owner (which holds the input store the controls
+// write): what the HUD's input tests and benchmarks press
 // through. No test framework here.
 
 #include <memory>
@@ -20,7 +21,6 @@ namespace HudTest {
 
 struct HudOnScreen {
   explicit HudOnScreen(int32_t width = 1920, int32_t height = 1080) {
-    BattleInput::Reset();
     Client::YALGameConfig::Data().useBattleJoystick = false;
     Testing::Ui::UiRig::Options o;
     o.width = width;
@@ -34,10 +34,9 @@ struct HudOnScreen {
     for (int32_t id : {1, 2, 3, 4, 5, 6, 7}) visibility.ShowElement(id);
     rig->Frame();
   }
-  ~HudOnScreen() {
-    rig.reset();
-    BattleInput::Reset();
-  }
+  ~HudOnScreen() { rig.reset(); }
+  // The store the HUD's controls write (the owner's, as a session's).
+  BattleInput& input() { return owner.input; }
 
   Client::Battle::View::ElementsVisibilityController visibility{[](const std::string&) {}};
   FakeWorldView world;

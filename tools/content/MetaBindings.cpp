@@ -444,6 +444,93 @@ void ValueReader<std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::
   c.Fail(node, "no leaderboard range kind '" + kind + "'");
 }
 
+namespace {
+
+template <class R>
+std::unique_ptr<R> ReadKind(const SourceNode& node, const Fields<R>& fields, Context& c) {
+  auto record = std::make_unique<R>();
+  fields.Read(node, *record, c);
+  return record;
+}
+
+template <class R>
+Fields<R>& Operation(Fields<R>& f) {
+  return f.F("Operation", &R::Operation);
+}
+
+std::unique_ptr<Yal::PlayerRequirement> ReadPlayerRequirement(const SourceNode& node, Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "ItemExists") {
+    using R = Yal::ItemExistsPlayerRequirement;
+    static const Fields<R> f = Fields<R>().F("ItemDescId", &R::ItemDescId);
+    return ReadKind(node, f, c);
+  }
+  if (kind == "ItemLevel") {
+    using R = Yal::ItemLevelPlayerRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("ItemDescId", &R::ItemDescId).F("Level", &R::Level);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
+  if (kind == "ItemsCount") {
+    using R = Yal::ItemsCountPlayerRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("ItemDescId", &R::ItemDescId).F("Count", &R::Count);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
+  if (kind == "MaxHeroLevel") {
+    using R = Yal::MaxHeroLevelRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("MaxLevel", &R::MaxLevel);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
+  if (kind == "HeroMaxReachedLevel") {
+    using R = Yal::HeroMaxReachedLevelRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("HeroDescId", &R::HeroDescId).F("Level", &R::Level);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
+  if (kind == "StoryMissionCompleted") {
+    using R = Yal::StoryMissionCompletedPlayerRequirement;
+    static const Fields<R> f = Fields<R>().F("MissionUid", &R::MissionUid).F("Stars", &R::Stars);
+    return ReadKind(node, f, c);
+  }
+  if (kind == "And" || kind == "Or" || kind == "Not") {
+    std::unique_ptr<Yal::ContainerPlayerRequirement> record;
+    if (kind == "And") record = std::make_unique<Yal::AndPlayerRequirement>();
+    if (kind == "Or") record = std::make_unique<Yal::OrPlayerRequirement>();
+    if (kind == "Not") record = std::make_unique<Yal::NotPlayerRequirement>();
+    using R = Yal::ContainerPlayerRequirement;
+    static const Fields<R> f = Fields<R>().F("Requirements", &R::Requirements);
+    f.Read(node, *record, c);
+    return record;
+  }
+  c.Fail(node, "no requirement kind '" + kind + "'");
+}
+
+}  // namespace
+
+void ValueReader<std::unique_ptr<Yal::Requirement>>::Read(const SourceNode& node, std::unique_ptr<Yal::Requirement>& v,
+                                                          Context& c) {
+  v = ReadPlayerRequirement(node, c);
+}
+
+void ValueReader<std::unique_ptr<Yal::PlayerRequirement>>::Read(const SourceNode& node,
+                                                                std::unique_ptr<Yal::PlayerRequirement>& v, Context& c) {
+  v = ReadPlayerRequirement(node, c);
+}
+
 const Fields<Yal::Price>& Binding<Yal::Price>::Get() {
   using R = Yal::Price;
   static const Fields<R> fields = Fields<R>().Custom("Items", [](const SourceNode& n, R& r, Context& c) {
@@ -660,7 +747,13 @@ META_FIELDS(Yal::ItemsDataContainer, f.F("HeroRarities", &R::HeroRarities)
                                          .F("RunePerkDescriptions", &R::RunePerkDescriptions)
                                          .F("RuneLevelDescriptions", &R::RuneLevelDescriptions)
                                          .F("RuneSlotsSetDescriptions", &R::RuneSlotsSetDescriptions)
-                                         .F("AggregatorMissionsBuildingDatas", &R::AggregatorMissionsBuildingDatas))
+                                         .F("AggregatorMissionsBuildingDatas", &R::AggregatorMissionsBuildingDatas)
+                                         .F("TutorialConfigDescription", &R::TutorialConfigDescription))
+META_FIELDS(Yal::TutorialConfigDescription, BaseFields(f)
+                                                .F("order", &R::order)
+                                                .F("configAsset", &R::configAsset)
+                                                .F("startRequirements", &R::startRequirements)
+                                                .F("finishRequirements", &R::finishRequirements))
 META_FIELDS(Yal::PriceDescription, BaseFields(f).F("Price", &R::Price))
 META_FIELDS(Yal::PriceDataContainer, f.F("Prices", &R::Prices))
 META_FIELDS(Yal::StoreItemDescription,

@@ -16,9 +16,11 @@
 #include "meta/buildings/ShelfDescriptions.h"
 #include "meta/buildings/ShopDescriptions.h"
 #include "meta/database/Drops.h"
+#include "meta/database/Requirements.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/Prices.h"
 #include "meta/events/BattlePassDescriptions.h"
+#include "meta/items/ConfigDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
@@ -64,6 +66,22 @@ struct ValueReader<std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription
   static void Read(const SourceNode& node, std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>& v,
                    Context& c);
 };
+
+// A requirement, by its "Kind" (ItemExists, ItemLevel, ItemsCount,
+// MaxHeroLevel, HeroMaxReachedLevel, StoryMissionCompleted, And, Or, Not).
+template <>
+struct ValueReader<std::unique_ptr<Yal::Requirement>> {
+  static void Read(const SourceNode& node, std::unique_ptr<Yal::Requirement>& v, Context& c);
+};
+// A requirement over the player's state (the combinators' entries).
+template <>
+struct ValueReader<std::unique_ptr<Yal::PlayerRequirement>> {
+  static void Read(const SourceNode& node, std::unique_ptr<Yal::PlayerRequirement>& v, Context& c);
+};
+
+CONTENT_NAMES(Yal::RequirementOperation, "requirement operation", {"Equal", Yal::RequirementOperation::Equal},
+              {"GreaterThanOrEqual", Yal::RequirementOperation::GreaterThanOrEqual},
+              {"LessThanOrEqual", Yal::RequirementOperation::LessThanOrEqual})
 
 template <>
 struct Binding<Yal::Price> {
@@ -137,6 +155,7 @@ CONTENT_BIND(Yal::AggregatorMissionsBuildingDataDescription)
 CONTENT_BIND(Yal::SteppedContainerItemDescription::StepDescription)
 CONTENT_BIND(Yal::ShopBuildingStageDescription::SlotDescription::SlotItemDescription)
 CONTENT_BIND(Yal::ShopBuildingStageDescription::SlotDescription)
+CONTENT_BIND(Yal::TutorialConfigDescription)
 CONTENT_BIND(Yal::ItemsDataContainer)
 CONTENT_BIND(Yal::PriceDescription)
 CONTENT_BIND(Yal::PriceDataContainer)

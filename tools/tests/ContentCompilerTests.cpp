@@ -324,6 +324,33 @@ TEST(ContentCompiler, TheMetaDatabasesLoadThroughTheirLoaders) {
   EXPECT_EQ(items.HeroesSkins.Count(), 3);
   for (int id : {13, 51, 57, 636, 48, 106, 261}) EXPECT_TRUE(items.Currencies.ContainsKey(int16_t(id))) << id;
   for (int id : {49, 281, 129, 147, 422}) EXPECT_TRUE(items.Items.ContainsKey(int16_t(id))) << id;
+  // The tutorial's stages, each started while the first mission
+  // is not won; the mission's stage done once it is.
+  {
+    namespace Yal = Shared::CommonData::Yal;
+    ASSERT_EQ(items.TutorialConfig.Count(), 4);
+    const char* assets[] = {"IntroDialog", "OpenHeroes", "FirstBattle", "HeroesDialog"};
+    const int32_t orders[] = {10, 20, 30, 25};
+    for (int16_t id = 1; id <= 4; ++id) {
+      const Yal::TutorialConfigDescription* stage = items.TutorialConfig.At(id);
+      ASSERT_NE(stage, nullptr) << id;
+      EXPECT_EQ(stage->order, orders[id - 1]);
+      EXPECT_NE(stage->configAsset.find(assets[id - 1]), std::string::npos) << stage->configAsset;
+      ASSERT_FALSE(stage->startRequirements.empty());
+      const auto* fresh = dynamic_cast<const Yal::NotPlayerRequirement*>(stage->startRequirements[0].get());
+      ASSERT_NE(fresh, nullptr) << id;
+      ASSERT_EQ(fresh->Requirements.size(), 1u);
+      const auto* won = dynamic_cast<const Yal::StoryMissionCompletedPlayerRequirement*>(fresh->Requirements[0].get());
+      ASSERT_NE(won, nullptr);
+      EXPECT_EQ(won->MissionUid, "mission.mossbank_ford");
+      EXPECT_EQ(won->Stars, 1);
+    }
+    EXPECT_TRUE(items.TutorialConfig.At(1)->finishRequirements.empty());
+    const auto* ranger = dynamic_cast<const Yal::ItemExistsPlayerRequirement*>(items.TutorialConfig.At(2)->startRequirements.at(1).get());
+    ASSERT_NE(ranger, nullptr);
+    EXPECT_EQ(ranger->ItemDescId, 2);
+    ASSERT_EQ(items.TutorialConfig.At(3)->finishRequirements.size(), 1u);
+  }
   Shared::CommonData::Yal::PriceDescriptions prices;
   ASSERT_TRUE(prices.Load(temp.Root().string())) << prices.LoadError();
   Shared::CommonData::Yal::StoreDescriptions store;
@@ -442,6 +469,11 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
        "<str name=\"Kind\" value=\"Stall\"/>", "StoreDb", "no shelf item kind 'Stall'"},
       {"a leaderboard range kind that does not exist", "ItemsDb.xml", "<str name=\"Kind\" value=\"Percent\"/>",
        "<str name=\"Kind\" value=\"Share\"/>", "ItemsDb", "no leaderboard range kind 'Share'"},
+      {"a requirement kind that does not exist", "ItemsDb.xml", "<str name=\"Kind\" value=\"ItemExists\"/>",
+       "<str name=\"Kind\" value=\"ItemThere\"/>", "ItemsDb", "no requirement kind 'ItemThere'"},
+      {"a requirement operation that does not exist", "ItemsDb.xml", "<str name=\"Kind\" value=\"ItemExists\"/>",
+       "<str name=\"Kind\" value=\"ItemLevel\"/><str name=\"Operation\" value=\"Above\"/>", "ItemsDb",
+       "'Above' is no requirement operation"},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.name);

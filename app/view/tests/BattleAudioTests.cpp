@@ -69,6 +69,7 @@ class Listening final : public App::View::ISessionView {
   const std::string& Failure() const override { return mInner->Failure(); }
   void WatchFrames(FrameWatch watch) override { mInner->WatchFrames(std::move(watch)); }
   BattleAudio* Audio() override { return mInner->Audio(); }
+  void UseInput(BattleInput* input) override { mInner->UseInput(input); }
 
   bool AfterFrame(float seconds, bool ticked, int64_t ticks, Trusted::TrustedLogic* world,
                   Shared::Battle::IClientBattle* battle) override {

@@ -65,7 +65,6 @@ class KeyboardSession : public ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(mContent.Loaded());
-    BattleInput::Reset();
     Client::Battle::Untrusted::HumanInput::InstallAsHumanInput();
     mUsedBattleJoystick = Client::YALGameConfig::Data().useBattleJoystick;
   }
@@ -73,7 +72,6 @@ class KeyboardSession : public ::testing::Test {
     Client::Battle::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     BV::BattleHud::Gamepad() = nullptr;
     Client::YALGameConfig::Data().useBattleJoystick = mUsedBattleJoystick;
-    BattleInput::Reset();
   }
 
   // A session run: where the hero went, what the battle gave, its replay.
@@ -90,7 +88,6 @@ class KeyboardSession : public ::testing::Test {
   // The same run writing its replay into `replayFolder` (unless empty), or
   // playing `playback` back instead.
   Run Session(const Held& held, const std::string& replayFolder, Shared::Battle::Common::ReplayLog* playback) {
-    BattleInput::Reset();
     const Trusted::PveBattleStart scene = mContent.Start();
     auto view = App::View::ViewRun::Headless(
         App::View::ViewScene{scene.Map, scene.Descriptions, "sample", CLIENT_CONTENT_DIR});

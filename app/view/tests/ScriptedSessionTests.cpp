@@ -142,7 +142,6 @@ TEST_F(ScriptedSession, TheSameScriptPlaysTheSameBattleAtEveryFrameRate) {
   const Played back = Play("", 50, replay.get());
   EXPECT_TRUE(back.outcome.Verified) << back.outcome.Failure;
   EXPECT_EQ(back.outcome.Digest, at50.outcome.Digest);
-  BattleInput::Reset();
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "app/view/SessionView.h"
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "client/battle/world/BattleInput.h"
-#include "client/battle/world/HumanInput.h"
+#include "client/ui/battle/BattleHud.h"
 #include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/UnitsModule.h"
 #include "client/ui/battle/Viewer.h"
@@ -35,7 +35,6 @@ namespace {
 
 namespace Trusted = Shared::Battle::Trusted;
 namespace BV = Client::Battle::View;
-using Client::Battle::Untrusted::HumanInput;
 
 bool HasDisplay() {
   const char* display = std::getenv("DISPLAY");
@@ -46,6 +45,13 @@ using Testing::View::PushKey;
 using Testing::View::PushMouse;
 using Testing::View::PushQuit;
 using Testing::View::PushWheel;
+
+// The jumps the session's human input sent so far (its store's totals,
+// reached through the open battle HUD that writes it).
+int64_t Jumps() {
+  const BattleInput* input = BV::BattleHud::OpenInput();
+  return input != nullptr ? input->Sent.Jumps : -1;
+}
 
 // One step of the player's hands, at a battle time, and what it checks
 // when the next step comes.
@@ -73,7 +79,6 @@ struct Played {
 Played Play(Testing::Trusted::SampleContent& content) {
   const bool camera = true;
   Shared::Battle::Trusted::Content::FolderResourcesProvider provider{CLIENT_CONTENT_DIR};
-  BattleInput::Reset();
   const Trusted::PveBattleStart scene = content.Start();
   App::View::ViewOptions options;
   options.Window = true;
@@ -96,14 +101,14 @@ Played Play(Testing::Trusted::SampleContent& content) {
       {3000, "stop and tap the jump inside one frame", [&] {
          PushKey(SDLK_d, false);
          played.walked = heroX - x0;
-         played.jumpsTapBefore = HumanInput::Totals().Jumps;
+         played.jumpsTapBefore = Jumps();
          y0 = heroY;
          highest = heroY;
          PushKey(SDLK_k, true);
          PushKey(SDLK_k, false);
        }},
       {3600, "hold the attack", [&] {
-         played.jumpsAfterTap = HumanInput::Totals().Jumps;
+         played.jumpsAfterTap = Jumps();
          played.rose = highest - y0;
          PushKey(SDLK_j, true);
        }},
@@ -133,14 +138,14 @@ Played Play(Testing::Trusted::SampleContent& content) {
          if (index >= 0) pad = SDL_JoystickOpen(index);
        }},
       {6000, "press A on it", [&] {
-         played.jumpsBefore = HumanInput::Totals().Jumps;
+         played.jumpsBefore = Jumps();
          if (pad != nullptr) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
        }},
       {6200, "let A go", [&] {
          if (pad != nullptr) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
        }},
       {6600, "cast the shield bash now and then", [&] {
-         played.jumpsAfterPad = HumanInput::Totals().Jumps;
+         played.jumpsAfterPad = Jumps();
          played.padSeen = pad != nullptr;
        }},
   };
@@ -175,7 +180,6 @@ Played Play(Testing::Trusted::SampleContent& content) {
   played.outcome = ClientApp::PlaySession(start, session, provider, replay);
   view.reset();
   if (pad != nullptr) SDL_JoystickClose(pad);
-  BattleInput::Reset();
   return played;
 }
 

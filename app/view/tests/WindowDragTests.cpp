@@ -44,13 +44,18 @@ void PushMouse(Uint32 type, float x, float y) {
 
 using Testing::View::PushQuit;
 
+// The move stick's value in the session's store (the open HUD's).
+float MoveX() {
+  const BattleInput* input = BV::BattleHud::OpenInput();
+  return input != nullptr ? input->Axis[BattleInput::MOVE].x : 0.0f;
+}
+
 TEST(WindowDrag, ADragOnTheMoveStickMovesTheHeroRightAndBackLeft) {
   if (!HasDisplay()) GTEST_SKIP() << "no display (app.WindowDragUnderXvfb runs this under xvfb-run)";
   Testing::LogCapture log;
   Testing::Trusted::SampleContent content{CLIENT_CONTENT_DIR};
   ASSERT_TRUE(content.Loaded());
   Shared::Battle::Trusted::Content::FolderResourcesProvider provider{CLIENT_CONTENT_DIR};
-  BattleInput::Reset();
 
   const Trusted::PveBattleStart scene = content.Start();
   App::View::ViewOptions options;
@@ -110,7 +115,7 @@ TEST(WindowDrag, ADragOnTheMoveStickMovesTheHeroRightAndBackLeft) {
         break;
       }
       case RIGHT:
-        stickRight = BattleInput::Axis[BattleInput::MOVE].x;
+        stickRight = MoveX();
         if (now - since < HOLD_MS) return;
         xRight = x;
         PushMouse(SDL_MOUSEMOTION, centreX, centreY);
@@ -119,7 +124,7 @@ TEST(WindowDrag, ADragOnTheMoveStickMovesTheHeroRightAndBackLeft) {
         step = LEFT;
         break;
       case LEFT:
-        stickLeft = BattleInput::Axis[BattleInput::MOVE].x;
+        stickLeft = MoveX();
         if (now - since < BACK_MS) return;
         xLeft = x;
         PushMouse(SDL_MOUSEBUTTONUP, centreX - reach, centreY);
@@ -142,7 +147,6 @@ TEST(WindowDrag, ADragOnTheMoveStickMovesTheHeroRightAndBackLeft) {
   const Trusted::PveBattleOutcome outcome = ClientApp::PlaySession(start, session, provider, replay);
   EXPECT_TRUE(outcome.Failure.empty()) << outcome.Failure;
   view.reset();
-  BattleInput::Reset();
 
   ASSERT_NE(step, WAITING) << "the move stick never showed";
   ASSERT_EQ(step, DONE);

@@ -108,6 +108,7 @@ std::unique_ptr<Shared::Battle::IBattleNest> RelayBattleNests::CreateSyncBattleN
   services.FrameStatsProvider = mServices.FrameStats;
   services.Pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   services.Seed = mServices.Seed;
+  services.PlayerInput = mServices.PlayerInput;
   auto factory = std::make_unique<Peer::P2PClientBattleFactory>(services,
                                                                 Client::YALGameConfig::Data().multiThreadAsync);
   std::unique_ptr<Peer::P2PBattlePeerOnClientProtocol> nest;

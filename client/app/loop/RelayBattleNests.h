@@ -16,6 +16,8 @@
 #include "client/battle/session/FrameStatsProvider.h"
 #include "core/time/DateTimeProviders.h"
 
+class BattleInput;
+
 namespace Client::CoreLoop {
 
 class RelayBattleNests final : public ISyncBattleNestFactory {
@@ -29,6 +31,8 @@ class RelayBattleNests final : public ISyncBattleNestFactory {
     const Shared::IDateTimeProvider* Clock = nullptr;
     // The battles' generators; the system's millisecond tick count without one.
     std::optional<int32_t> Seed;
+    // The client's input store for the player's human input; not owned.
+    BattleInput* PlayerInput = nullptr;
   };
 
   explicit RelayBattleNests(Services services) : mServices(services) {}

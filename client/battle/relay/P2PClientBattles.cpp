@@ -91,6 +91,7 @@ P2PBattleAsync::P2PBattleAsync(std::unique_ptr<Protocol::BattleDescription> batt
   std::unique_ptr<Trusted::BattleScript> script =
       Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(topology, *mPveTransportVoid);
   mClientData = services.SyncClientDataBuilder->Build();
+  if (mClientData != nullptr) mClientData->PlayerInput = services.PlayerInput;
   mP2PSynchronizer = std::make_shared<Trusted::P2PSynchronizerInterpolated>(
       role, PoolOf(services), DeltaTime(Trusted::P2PSynchronizerInterpolated::PlayerMaxBufferMs));
   IP2PFromBattleTransport* out = &fromBattleTransport;
@@ -248,6 +249,7 @@ P2PBattleAsyncServer::P2PBattleAsyncServer(std::unique_ptr<Protocol::BattleDescr
   std::unique_ptr<Trusted::BattleScript> script =
       Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(topology, *mPveMemoryTransport);
   mClientData = services.SyncClientDataBuilder->Build();
+  if (mClientData != nullptr) mClientData->PlayerInput = services.PlayerInput;
   mP2PSynchronizer = std::make_shared<Trusted::P2PSynchronizerInterpolated>(
       role, PoolOf(services), DeltaTime(Trusted::P2PSynchronizerInterpolated::PlayerMaxBufferMs));
   // Raised on the logic thread: the frame waits for the protocol's tick.

@@ -65,6 +65,8 @@ struct P2PClientBattleServices {
   const Mixed::ILocalClock* LocalClock = nullptr;
   // The battle's generators; the system's millisecond tick count without one.
   std::optional<int32_t> Seed;
+  // The session's input store for the player's human input; not owned.
+  BattleInput* PlayerInput = nullptr;
 };
 
 namespace RelayDetail {

@@ -108,6 +108,12 @@ AsyncBattleNest::~AsyncBattleNest() {
   }
 }
 
+std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> AsyncBattleNest::BuildClientData() {
+  std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> data = mSyncClientDataBuilder->Build();
+  if (data != nullptr) data->PlayerInput = mServices.PlayerInput;
+  return data;
+}
+
 bool AsyncBattleNest::UsesLocalServer() const {
   if (!mServices.Flags.multiThreadAsync) return false;
   if (mServices.LocalServer != nullptr) return true;
@@ -341,7 +347,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
     auto extension = std::make_unique<PVEExtensionReplayRead>(*mServices.Replay, mPveBattleEventListener, *mPveTransport);
     PVEExtensionReplayRead& read = *extension;
     mExtension = std::move(extension);
-    mClientData = mSyncClientDataBuilder->Build();
+    mClientData = BuildClientData();
     auto battle = AsyncBattleReplay::BuldReaderPVE(
         *mServices.Replay, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveTransport),
         mRole, *mClientData, mLIP_Proxy, battleData, read, &statisticsTracker, mServices.Clock);
@@ -355,7 +361,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
     mExtension = std::make_unique<PVEExtension>(mPveBattleEventListener, *mPveMemoryTransport);
     std::unique_ptr<Trusted::BattleScript> script =
         Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveMemoryTransport);
-    mClientData = mSyncClientDataBuilder->Build();
+    mClientData = BuildClientData();
     std::unique_ptr<Shared::Battle::IClientBattle> battle = mServices.LocalServer->Construct(
         std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
         mTelemetry.get(), SeedForBattle(), mFrameStatsProvider, mServices.Clock);
@@ -368,7 +374,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
     PVEExtensionReplayWrite& write = *extension;
     mExtension = std::move(extension);
     const int32_t seed = SeedForBattle();
-    mClientData = mSyncClientDataBuilder->Build();
+    mClientData = BuildClientData();
     auto battle = AsyncBattleReplay::BuildWriterPVE(
         *mReplayWriter, seed, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveTransport),
         mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker, write, mServices.Clock);
@@ -382,7 +388,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPveBattleNest::ConstructBatt
   mExtension = std::make_unique<PVEExtension>(mPveBattleEventListener, *mPveTransport);
   std::unique_ptr<Trusted::BattleScript> script =
       Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*mTopology, *mPveTransport);
-  mClientData = mSyncClientDataBuilder->Build();
+  mClientData = BuildClientData();
   std::unique_ptr<AsyncBattle> battle = AsyncBattle::Build(
       nullptr, std::move(script), mRole, battleData, *mClientData, &playerHeroesSet, mLIP_Proxy, &statisticsTracker,
       mTelemetry.get(), mFrameStatsProvider, SeedForBattle(), mServices.Clock, nullptr, true);
@@ -407,7 +413,7 @@ std::unique_ptr<Shared::Battle::IClientBattle> AsyncPvpBattleNest::ConstructBatt
     const Common::BattleData& battleData, const Common::PlayerDataSet& playerHeroesSet,
     Trusted::BattleStatisticsTracker& statisticsTracker, bool writeReplays) {
   std::unique_ptr<Trusted::BattleScript> script = Trusted::ConstructBattleScriptHeper::ConstructBasicBattleScript(*mTopology);
-  mClientData = mSyncClientDataBuilder->Build();
+  mClientData = BuildClientData();
   if (mServices.Replay != nullptr) {
     // The arena's log plays back through its client records, the trusted
     // world fed the recorded commands.

@@ -87,6 +87,9 @@ struct AsyncNestServices {
   // A logic replay to play back instead of a live battle; not owned, its
   // records are consumed.
   Common::ReplayLog* Replay = nullptr;
+  // The session's input store, which its HUD writes and the human input
+  // of the battle's client world reads; none: no hero is steered by hand.
+  BattleInput* PlayerInput = nullptr;
 };
 
 class AsyncBattleNest : public Shared::Battle::BattleNest {
@@ -145,6 +148,8 @@ class AsyncBattleNest : public Shared::Battle::BattleNest {
   int32_t SeedForBattle() const;
   // multiThreadAsync with a local server installed.
   bool UsesLocalServer() const;
+  // The client side's construction data, over the session's input store.
+  std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> BuildClientData();
 
   bool mClientIsReady = false;
   // Why ConstructBattle failed; empty while it has not.

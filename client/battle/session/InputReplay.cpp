@@ -67,17 +67,17 @@ void BattleReplay::RecordInput(const Geom2d::Vector* axis, size_t axisCount, con
   record.JumpWithJoystick = jumpWithJoystick;
 }
 
-void BattleReplay::PlayInput(Shared::Time playTime, int32_t& index, bool* jumpByJoystick) const {
+void BattleReplay::PlayInput(Shared::Time playTime, int32_t& index, bool* jumpByJoystick, BattleInput& input) const {
   const int32_t ms = playTime.MilliSeconds();
   while (index >= 0 && size_t(index) < mInputs.size()) {
     const BattleInputRecord& s = mInputs[size_t(index)];
     if (ms < s.TimeMs) return;
     if (ms == s.TimeMs) {
       if (jumpByJoystick != nullptr && *jumpByJoystick != s.JumpWithJoystick) *jumpByJoystick = s.JumpWithJoystick;
-      const size_t axes = std::min(s.Axis.size(), BattleInput::Axis.size());
-      std::copy_n(s.Axis.begin(), axes, BattleInput::Axis.begin());
-      const size_t buttons = std::min(s.Buttons.size(), BattleInput::Buttons.size());
-      std::copy_n(s.Buttons.begin(), buttons, BattleInput::Buttons.begin());
+      const size_t axes = std::min(s.Axis.size(), input.Axis.size());
+      std::copy_n(s.Axis.begin(), axes, input.Axis.begin());
+      const size_t buttons = std::min(s.Buttons.size(), input.Buttons.size());
+      std::copy_n(s.Buttons.begin(), buttons, input.Buttons.begin());
       return;
     }
     ++index;
@@ -328,7 +328,6 @@ BattleReplayManager::BattleReplayManager(BattleReplayServices services) : mServi
 
 BattleReplayManager::~BattleReplayManager() {
   CancelForceExit();
-  if (BattleInput::Replay == this) BattleInput::Replay = nullptr;
 }
 
 void BattleReplayManager::RecordHumanInput(const std::array<Geom2d::Vector, 2>& axis,
@@ -343,9 +342,9 @@ void BattleReplayManager::RecordDialogClose(Shared::Time time) {
   sRecordingReplay->RecordCloseDialog(time);
 }
 
-void BattleReplayManager::PlayHumanInput(Shared::Time tickStart) {
+void BattleReplayManager::PlayHumanInput(Shared::Time tickStart, BattleInput& input) {
   if (sPlayingReplay == nullptr) return;
-  sPlayingReplay->PlayInput(tickStart, sCurrentInputIndex, mServices.JumpByJoystick);
+  sPlayingReplay->PlayInput(tickStart, sCurrentInputIndex, mServices.JumpByJoystick, input);
   if (!sPlayingReplay->IsFinished(sCurrentInputIndex)) return;
   if (mServices.Scheduler != nullptr && !mForceExitTask) {
     IScheduler& scheduler = *mServices.Scheduler;

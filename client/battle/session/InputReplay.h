@@ -5,7 +5,7 @@
 // times at which PvE dialogs were closed, kept in one BattleReplay record
 // and saved as a small "*.bytes" file under "BattleReplays" in the data
 // folder when the battle ends; playback copies the recorded input into
-// BattleInput at the recorded times and closes the dialogs again. The
+// the session's BattleInput at the recorded times and closes the dialogs again. The
 // storages index the device's files and the built-in recordings by the
 // mission's difficulty and localized chapter name; the performance run
 // plays every built-in recording with battle telemetry on.
@@ -70,10 +70,10 @@ class BattleReplay {
                    bool jumpWithJoystick, Shared::Time time);
   void RecordCloseDialog(Shared::Time time) { mDialogClosingTimes.push_back(time.MilliSeconds()); }
 
-  // The sample recorded at exactly `playTime` goes into BattleInput (and
+  // The sample recorded at exactly `playTime` goes into `input` (and
   // its jump flag into `jumpByJoystick` when given); samples whose time was
   // passed are skipped. `index` is not moved past an applied sample.
-  void PlayInput(Shared::Time playTime, int32_t& index, bool* jumpByJoystick) const;
+  void PlayInput(Shared::Time playTime, int32_t& index, bool* jumpByJoystick, BattleInput& input) const;
   // True when a recorded close falls at exactly `playTime` (the caller
   // closes the dialog); closes whose time was passed are skipped.
   bool PlayCloseDialog(Shared::Time playTime, int32_t& index) const;
@@ -261,7 +261,7 @@ class BattleReplayManager final : public IHumanInputReplay {
   void RecordHumanInput(const std::array<Geom2d::Vector, 2>& axis, const std::array<bool, 16>& buttons,
                         bool jumpByJoystick, Shared::Time tickStart) override;
   void RecordDialogClose(Shared::Time time);
-  void PlayHumanInput(Shared::Time tickStart) override;
+  void PlayHumanInput(Shared::Time tickStart, BattleInput& input) override;
   void PlayCloseDialog(Shared::Time playTime);
   void Clear() { sRecordingReplay = std::make_unique<BattleReplay>(); }
   void ClearLocalStorage() { sLocalStorage->Delete(); }

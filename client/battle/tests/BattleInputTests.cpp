@@ -11,21 +11,21 @@ namespace {
 using Geom2d::Vector;
 
 TEST(BattleInputStore, ButtonsOutsideTheSixteenAreIgnoredAndResetClearsAll) {
-  BattleInput::Reset();
+  BattleInput input;
   struct Case {
     int32_t Button;
     bool Kept;
   };
   for (const Case& c : {Case{0, true}, Case{15, true}, Case{16, false}, Case{-1, false}}) {
-    BattleInput::SetButtonState(c.Button, true);
-    EXPECT_EQ(BattleInput::GetButtonState(c.Button), c.Kept) << c.Button;
+    input.SetButtonState(c.Button, true);
+    EXPECT_EQ(input.GetButtonState(c.Button), c.Kept) << c.Button;
   }
-  BattleInput::Axis[BattleInput::MOVE] = Geom2d::Vector(0.5f, 0.0f);
-  EXPECT_TRUE(BattleInput::GetButtonsState()[15]);
-  BattleInput::Reset();
-  EXPECT_FALSE(BattleInput::GetButtonState(0));
-  EXPECT_EQ(BattleInput::Axis[BattleInput::MOVE], Geom2d::Vector::Zero);
-  EXPECT_FALSE(BattleInput::AnyInput()) << "nothing latched either";
+  input.Axis[BattleInput::MOVE] = Geom2d::Vector(0.5f, 0.0f);
+  EXPECT_TRUE(input.GetButtonsState()[15]);
+  input.Reset();
+  EXPECT_FALSE(input.GetButtonState(0));
+  EXPECT_EQ(input.Axis[BattleInput::MOVE], Geom2d::Vector::Zero);
+  EXPECT_FALSE(input.AnyInput()) << "nothing latched either";
 }
 
 // What each logic tick reads of button 3 and the move stick, when the
@@ -34,7 +34,7 @@ TEST(BattleInputStore, ButtonsOutsideTheSixteenAreIgnoredAndResetClearsAll) {
 // let go is released at the next; a stick pushed and let go between two
 // ticks moves for one tick with its last push, one held and let go stops.
 TEST(BattleInputStore, ATickReadsWhatWasPressedSinceTheLastOne) {
-  BattleInput::Reset();
+  BattleInput input;
   struct Write {
     bool isButton;
     bool down;
@@ -70,28 +70,27 @@ TEST(BattleInputStore, ATickReadsWhatWasPressedSinceTheLastOne) {
   for (const Tick& t : ticks) {
     for (const Write& w : t.writes) {
       if (w.isButton) {
-        BattleInput::SetButtonState(3, w.down);
+        input.SetButtonState(3, w.down);
       } else {
-        BattleInput::SetAxis(BattleInput::MOVE, w.stick);
+        input.SetAxis(BattleInput::MOVE, w.stick);
       }
     }
     std::array<Vector, 2> axis{};
     std::array<bool, BattleInput::BUTTONS_COUNT> buttons{};
-    const uint32_t reads = BattleInput::Reads;
-    BattleInput::TakeTick(axis, buttons);
-    EXPECT_EQ(BattleInput::Reads, reads + 1);
+    const uint32_t reads = input.Reads;
+    input.TakeTick(axis, buttons);
+    EXPECT_EQ(input.Reads, reads + 1);
     EXPECT_EQ(buttons[3], t.pressed) << "tick " << row;
     EXPECT_EQ(axis[BattleInput::MOVE], t.move) << "tick " << row;
     EXPECT_FALSE(buttons[4]) << "tick " << row;
     ++row;
   }
-  BattleInput::Reset();
 }
 
 // A stick value that is no number is the centre, one longer than 1 is cut
 // to length 1, and only the two sticks are taken.
 TEST(BattleInputStore, StickValuesAreCheckedAsTheyArrive) {
-  BattleInput::Reset();
+  BattleInput input;
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float inf = std::numeric_limits<float>::infinity();
   const struct {
@@ -102,14 +101,13 @@ TEST(BattleInputStore, StickValuesAreCheckedAsTheyArrive) {
       {{3.0f, 4.0f}, {0.6f, 0.8f}},   {{1e30f, 1e30f}, Vector::Zero}, {{-2.0f, 0.0f}, {-1.0f, 0.0f}},
   };
   for (const auto& c : cases) {
-    BattleInput::SetAxis(BattleInput::AIM, c.in);
-    EXPECT_NEAR(BattleInput::Axis[BattleInput::AIM].x, c.out.x, 1e-6f) << c.in.x << " " << c.in.y;
-    EXPECT_NEAR(BattleInput::Axis[BattleInput::AIM].y, c.out.y, 1e-6f) << c.in.x << " " << c.in.y;
+    input.SetAxis(BattleInput::AIM, c.in);
+    EXPECT_NEAR(input.Axis[BattleInput::AIM].x, c.out.x, 1e-6f) << c.in.x << " " << c.in.y;
+    EXPECT_NEAR(input.Axis[BattleInput::AIM].y, c.out.y, 1e-6f) << c.in.x << " " << c.in.y;
   }
-  BattleInput::SetAxis(2, Vector(1.0f, 0.0f));
-  BattleInput::SetAxis(-1, Vector(1.0f, 0.0f));
-  EXPECT_EQ(BattleInput::Axis[BattleInput::MOVE], Vector::Zero);
-  BattleInput::Reset();
+  input.SetAxis(2, Vector(1.0f, 0.0f));
+  input.SetAxis(-1, Vector(1.0f, 0.0f));
+  EXPECT_EQ(input.Axis[BattleInput::MOVE], Vector::Zero);
 }
 
 }  // namespace

@@ -74,9 +74,11 @@ class ClientWorldRig {
   static constexpr int16_t kHero = 1;
   static constexpr int16_t kCreep = 2;
 
-  // `local`: the local player's client number, 1 to `players`.
+  // `local`: the local player's client number, 1 to `players`; `input`
+  // the session's store the world's human input reads (none: no human input).
   explicit ClientWorldRig(int32_t players = 2, int32_t local = 1,
-                          Client::Battle::Untrusted::ServerPerfAnalyzer* analyzer = nullptr)
+                          Client::Battle::Untrusted::ServerPerfAnalyzer* analyzer = nullptr,
+                          BattleInput* input = nullptr)
       : Inner(analyzer), Transport(Inner), Trusted(Common::WorldType::Trusted) {
     EnsureClientModels();
     std::vector<std::vector<Common::ClientId>> teams;
@@ -94,6 +96,7 @@ class ClientWorldRig {
     data->Setup(&Listener);
     data->Setup(Common::BattleScriptType::BattleScene_PVE_1, Topology.get(), Role, &Map, Descriptions.get(), nullptr,
                 &Transport, Shared::DeltaTime(0), 0.0f, analyzer, nullptr, &Random, nullptr, nullptr, nullptr);
+    data->PlayerInput = input;
     Client = data->Construct();
     auto dashboard = std::make_unique<RecordingDashboard>();
     Dashboard = dashboard.get();

@@ -10,12 +10,15 @@
 #include "battle/common/events/EventUnion.h"
 #include "battle/common/units/VisualObjects.h"
 #include "client/battle/tests/ClientWorldRig.h"
+#include "client/battle/world/BattleInput.h"
+#include "client/battle/world/HumanInput.h"
 #include "client/battle/world/UserStrategy.h"
 #include "testing/LogCapture.h"
 
 using namespace ClientBattleTests;
 using Client::Battle::Untrusted::IUnitImpl;
 using Client::Battle::Untrusted::IUnitImplYal;
+using Client::Battle::JoystickButtonType;
 using Shared::DeltaTime;
 using Shared::Time;
 namespace Untrusted = Client::Battle::Untrusted;
@@ -229,6 +232,46 @@ TEST(ClientWorld, ASteeredUnitThatLeavesTakesItsInputHandlerBackFirst) {
     const auto removed = std::find(lines.begin(), lines.end(), "RemoveUnit 5");
     EXPECT_NE(dropped, lines.end()) << "world ends " << worldEnds;
     EXPECT_LT(dropped, removed) << "world ends " << worldEnds;
+  }
+  Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
+}
+
+// Two battle sessions at once, each with its own input store: each world's
+// human input reads its own session's store alone (a tap waits in the
+// other's until that world ticks), and a world without a store gets none.
+TEST(ClientWorld, TwoSessionsAtOnceKeepTheirInputsApart) {
+  Untrusted::HumanInput::InstallAsHumanInput();
+  {
+    BattleInput left, right;
+    ClientWorldRig a(2, 1, nullptr, &left), b(2, 1, nullptr, &right), none;
+    for (ClientWorldRig* rig : {&a, &b, &none}) {
+      rig->PushTick(0, 0, {rig->MakeCreate(5, rig->Role, ClientWorldRig::kHero)});
+      rig->Client->VisualTick(DeltaTime(0));
+      auto* unit = dynamic_cast<IUnitImplYal*>(rig->World().FindUnitImpl(EntityId(5)));
+      ASSERT_NE(unit, nullptr);
+      unit->BaseUnit()->ControlComponent()->SetControlledBy(Common::WorldType::Untrusted);
+      dynamic_cast<Untrusted::EntityDomainImpl::UserStrategyComponent*>(unit->Strategies())
+          ->RefreshComponent(unit->BaseUnit()->ControlComponent());
+    }
+    EXPECT_NE(dynamic_cast<Untrusted::HumanInput*>(a.Listener.InputHandler), nullptr);
+    EXPECT_NE(dynamic_cast<Untrusted::HumanInput*>(b.Listener.InputHandler), nullptr);
+    EXPECT_EQ(none.Listener.InputHandler, nullptr) << "no store, no human input";
+
+    // A tap into each store; only the first world ticks.
+    left.SetButtonState(int32_t(JoystickButtonType::JUMP), true);
+    left.SetButtonState(int32_t(JoystickButtonType::JUMP), false);
+    right.SetButtonState(int32_t(JoystickButtonType::BUTTON_1), true);
+    right.SetButtonState(int32_t(JoystickButtonType::BUTTON_1), false);
+    a.Client->Tick(DeltaTime(50));
+    EXPECT_EQ(left.Reads, 1u);
+    EXPECT_FALSE(left.AnyInput()) << "the tick took the tap";
+    EXPECT_EQ(right.Reads, 0u);
+    EXPECT_TRUE(right.AnyInput()) << "the other session's tap waits for its own world";
+    b.Client->Tick(DeltaTime(50));
+    b.Client->Tick(DeltaTime(50));
+    EXPECT_EQ(right.Reads, 2u);
+    EXPECT_FALSE(right.AnyInput());
+    EXPECT_EQ(left.Reads, 1u);
   }
   Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
 }

@@ -64,7 +64,7 @@ struct HumanInputTest : ::testing::Test {
   HumanInputTest() {
     TargetSelectorConstructor::RegisterAdditionalTargetSelectors();
     previousPrefs = Platform::Prefs::SetPreferences(&prefs);
-    BattleInput::Reset();
+    store.Reset();
     world.Constants = &constants;
     world.CastIds = &castIds;
     hero = world.Add(1, Blue, UnitClassType::Hero, Vector(0, 0));
@@ -82,7 +82,7 @@ struct HumanInputTest : ::testing::Test {
   }
   ~HumanInputTest() override {
     input.AttachTo(nullptr);
-    BattleInput::Reset();
+    store.Reset();
     Platform::Prefs::SetPreferences(previousPrefs);
   }
 
@@ -97,7 +97,7 @@ struct HumanInputTest : ::testing::Test {
     input.AttachTo(hero);
   }
   TickCommands Tick(const InputFrame& frame) {
-    ScriptedPlayer({frame}).Apply(0);
+    ScriptedPlayer({frame}).Apply(0, store);
     Common::CommandQueue<Cmd::ICommandDataCtl*> queue;
     input.ProcessStep(world, queue);
     TickCommands out;
@@ -117,7 +117,9 @@ struct HumanInputTest : ::testing::Test {
   FakeSlot* attack = nullptr;
   FakeSlot* circle = nullptr;
   FakeSlot* single = nullptr;
-  HumanInput input{world};
+  // The session's store the test's hands write.
+  BattleInput store;
+  HumanInput input{world, store};
 };
 
 TEST(HumanInputSlots, ButtonsMapToSlotsAndBack) {
@@ -394,10 +396,10 @@ TEST_F(HumanInputTest, AutomaticTargetTakesTheBestScoreAndTheSmallerIdOnTies) {
     for (auto& [id, at] : row.enemies) w.Add(id, Red, UnitClassType::Minion, at);
     RecordingTargetListener l;
     l.SetUnits(w.AllUnits());
-    HumanInput hi(w);
+    HumanInput hi(w, store);
     hi.SetTargetListener(&l);
     hi.AttachTo(h);
-    BattleInput::Reset();
+    store.Reset();
     Common::CommandQueue<Cmd::ICommandDataCtl*> queue;
     hi.ProcessStep(w, queue);
     for (int32_t i = 0; i < queue.Count(); ++i) dynamic_cast<Cmd::CommandData*>(queue[i])->Release();
@@ -440,12 +442,12 @@ TEST_F(HumanInputTest, DirectionSearchGroupsCosinesWithinAHundredth) {
     w.Add(6, Red, UnitClassType::Minion, at(row.secondCos, row.secondDistance), 0.1f);
     RecordingTargetListener l;
     l.SetUnits(w.AllUnits());
-    HumanInput hi(w);
+    HumanInput hi(w, store);
     hi.SetTargetListener(&l);
     hi.AttachTo(h);
-    BattleInput::Reset();
-    BattleInput::Axis[BattleInput::AIM] = Vector(1.0f, 0.0f);
-    BattleInput::SetButtonState(int32_t(JoystickButtonType::BUTTON_3), true);
+    store.Reset();
+    store.Axis[BattleInput::AIM] = Vector(1.0f, 0.0f);
+    store.SetButtonState(int32_t(JoystickButtonType::BUTTON_3), true);
     Common::CommandQueue<Cmd::ICommandDataCtl*> queue;
     hi.ProcessStep(w, queue);
     for (int32_t i = 0; i < queue.Count(); ++i) dynamic_cast<Cmd::CommandData*>(queue[i])->Release();
@@ -593,9 +595,9 @@ TEST_F(HumanInputTest, PressesShorterThanATickCount) {
     for (int32_t i = 0; i < queue.Count(); ++i) out.All.push_back(dynamic_cast<Cmd::CommandData*>(queue[i]));
     return out;
   };
-  BattleInput::Reset();
-  BattleInput::SetButtonState(int32_t(JoystickButtonType::BUTTON_3), true);
-  BattleInput::SetButtonState(int32_t(JoystickButtonType::BUTTON_3), false);
+  store.Reset();
+  store.SetButtonState(int32_t(JoystickButtonType::BUTTON_3), true);
+  store.SetButtonState(int32_t(JoystickButtonType::BUTTON_3), false);
   EXPECT_EQ(tick().Cast(), nullptr);
   ASSERT_EQ(listener.Aims.size(), 1u);
   TickCommands shot = tick();
@@ -603,13 +605,13 @@ TEST_F(HumanInputTest, PressesShorterThanATickCount) {
   EXPECT_EQ(shot.Cast()->AbilityId(), 13);
   EXPECT_EQ(shot.Cast()->AbilityTarget(), UniversalTarget::CreateEntity(enemy->Id()));
 
-  BattleInput::SetButtonState(int32_t(JoystickButtonType::ATTACK), true);
-  BattleInput::SetButtonState(int32_t(JoystickButtonType::ATTACK), false);
+  store.SetButtonState(int32_t(JoystickButtonType::ATTACK), true);
+  store.SetButtonState(int32_t(JoystickButtonType::ATTACK), false);
   ASSERT_NE(tick().Cast(), nullptr);
   EXPECT_EQ(tick().Cast(), nullptr) << "one tap, one attack";
 
-  BattleInput::SetAxis(BattleInput::MOVE, Vector(1.0f, 0.0f));
-  BattleInput::SetAxis(BattleInput::MOVE, Vector::Zero);
+  store.SetAxis(BattleInput::MOVE, Vector(1.0f, 0.0f));
+  store.SetAxis(BattleInput::MOVE, Vector::Zero);
   TickCommands moved = tick();
   ASSERT_NE(moved.Move(), nullptr);
   // A full push for one 50 ms tick at 4 units a second.

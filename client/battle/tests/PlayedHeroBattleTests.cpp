@@ -46,13 +46,11 @@ struct PlayerSteering {
   explicit PlayerSteering(Untrusted::PredictionKind kind) {
     Untrusted::HumanInput::InstallAsHumanInput();
     Untrusted::PredictionComponentYal::InstallAsPrediction(kind);
-    BattleInput::Reset();
   }
   ~PlayerSteering() {
     Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     Untrusted::UnitImplYal::SetPredictionFactory(nullptr);
     Untrusted::PredictionComponentYal::SetKind(Untrusted::PredictionKind::Trusted);
-    BattleInput::Reset();
   }
 };
 
@@ -63,6 +61,7 @@ class PlayedHeroTest : public ::testing::TestWithParam<bool> {
   std::unique_ptr<AsyncServerBattle> Build() {
     mClientData = std::make_unique<Untrusted::SyncClientConstructionDataYal>();
     mClientData->Setup(&Listener);
+    mClientData->PlayerInput = &Input;
     return AsyncServerBattle::Construct(
         nullptr, Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*Rig.Topology, Rig.Channel), Rig.Role,
         *Rig.Data, *mClientData, Rig.Players.get(), nullptr, Rig.Tracker.get(), nullptr, 11, nullptr, nullptr,
@@ -74,6 +73,8 @@ class PlayedHeroTest : public ::testing::TestWithParam<bool> {
   SampleBattleRig Rig{SampleBattleOptions{GetParam()}};
   Testing::Battle::RecordingBattleListener Listener;
   Testing::Battle::ManualLocalClock Clock;
+  // The session's store the scripted player writes.
+  BattleInput Input;
 
  private:
   std::unique_ptr<Untrusted::SyncClientConstructionDataYal> mClientData;
@@ -136,7 +137,7 @@ TEST_P(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
   for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(-0.7f, 0.0f), {}, {}});
   size_t frame = 0;
   while (battle->Client().Time().MilliSeconds() < 6000 && !battle->IsFinished()) {
-    player.Apply(frame++);
+    player.Apply(frame++, Input);
     // The logic catches up before the clock moves: a logic thread that fell
     // behind under load shortens the visual step while the clock still runs,
     // and then outruns its deadline into a tick whose move is not sent yet.
@@ -241,7 +242,7 @@ TEST_P(PlayedHeroTest, WithItsCorrectionThePredictedHeroEndsWhereTheTrustedOneSt
   for (int32_t i = 0; i < 200; ++i) player.Add({Geom2d::Vector(), {}, {}});
   size_t frame = 0;
   while (battle->Client().Time().MilliSeconds() < 7000 && !battle->IsFinished()) {
-    player.Apply(frame++);
+    player.Apply(frame++, Input);
     WaitFor([&] { return battle->Controller().LogicTime() >= battle->Controller().LogicTimeAim() || battle->IsFinished(); });
     const Time before = battle->Client().World().VisualTime();
     Clock.Advance(16.0);

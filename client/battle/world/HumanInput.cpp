@@ -29,13 +29,17 @@ const Common::ITargetSelectorUnitData* UnitDataOf(const Common::ITargetSelectorD
 
 }  // namespace
 
-HumanInput::HumanInput(Shared::Battle::IWorld& world) : _world(world) {}
+HumanInput::HumanInput(Shared::Battle::IWorld& world, BattleInput& input) : _world(world), mInput(input) {}
 
 HumanInput::~HumanInput() = default;
 
 void HumanInput::InstallAsHumanInput() {
   EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(
-      [](IUntrustedWorld& world) -> std::unique_ptr<Strategy> { return std::make_unique<HumanInput>(world); });
+      [](IUntrustedWorld& world) -> std::unique_ptr<Strategy> {
+        BattleInput* input = world.PlayerInput();
+        if (input == nullptr) return nullptr;
+        return std::make_unique<HumanInput>(world, *input);
+      });
 }
 
 // --- Slots and buttons -------------------------------------------------------------------------
@@ -133,15 +137,14 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
 
   // The tick's input, taps since the last tick included; a playing input
   // replay writes its sample over it.
-  BattleInput::TakeTick(mAxis, mButtons);
-  if (BattleInput::Replay != nullptr) {
-    if (BattleInput::Replay->IsRecording()) {
-      BattleInput::Replay->RecordHumanInput(mAxis, mButtons, JumpByJoystick(),
-                                            tickStart);
+  mInput.TakeTick(mAxis, mButtons);
+  if (mInput.Replay != nullptr) {
+    if (mInput.Replay->IsRecording()) {
+      mInput.Replay->RecordHumanInput(mAxis, mButtons, JumpByJoystick(), tickStart);
     } else {
-      BattleInput::Replay->PlayHumanInput(tickStart);
-      mAxis = BattleInput::Axis;
-      mButtons = BattleInput::Buttons;
+      mInput.Replay->PlayHumanInput(tickStart, mInput);
+      mAxis = mInput.Axis;
+      mButtons = mInput.Buttons;
     }
   }
 
@@ -178,14 +181,14 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
   for (JoystickButtonType next : CAST_ORDER) {
     if (isCasting) {
       // Not looked at: a tap waits for the next tick.
-      if (mButtons[size_t(Index(next))]) BattleInput::KeepTap(Index(next));
+      if (mButtons[size_t(Index(next))]) mInput.KeepTap(Index(next));
       continue;
     }
     cast = ManageAbilityButton(next, isCasting);
   }
   if (cast != nullptr) {
     ++mSent.Casts;
-    ++sTotals.Casts;
+    ++mInput.Sent.Casts;
   }
 
   Shared::Battle::IUnitParams* params = Params();
@@ -227,10 +230,10 @@ void HumanInput::ProcessStep(Shared::Battle::IWorld&, ICommandWriter& commandSet
         if (!unit->IsInArc(direction.Direction())) direction = Rotation::Identity;
       }
       ++mSent.Moves;
-      ++sTotals.Moves;
+      ++mInput.Sent.Moves;
       if (move.isTryJump) {
         ++mSent.Jumps;
-        ++sTotals.Jumps;
+        ++mInput.Sent.Jumps;
       }
       commandSet.Push(Common::Commands::MoveToCommandData::Construct(unit->Id(), span.IsEmpty() ? Shared::DeltaTime::Zero()
                                                                                        : span.Length(),

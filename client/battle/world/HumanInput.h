@@ -1,7 +1,7 @@
 #pragma once
 
 // The player's own hero: once per client logic tick the sticks and buttons
-// of BattleInput (with what was pressed and let go since the last tick)
+// of its session's BattleInput (with what was pressed and let go since the last tick)
 // become at most one move, one weapon change and one cast command, in that
 // order. Keeps the current target (automatic choice by
 // priority score, aim assist along the aim stick), one target selector per
@@ -37,13 +37,15 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   // Buttons 0..8 carry ability slots.
   static constexpr int32_t SLOT_BUTTONS = 9;
 
-  // `world` is the client world (also read as IWorld); borrowed.
-  explicit HumanInput(Shared::Battle::IWorld& world);
+  // `world` is the client world (also read as IWorld) and `input` the
+  // store its session's controls write; both borrowed.
+  HumanInput(Shared::Battle::IWorld& world, BattleInput& input);
   ~HumanInput() override;
   HumanInput(const HumanInput&) = delete;
   HumanInput& operator=(const HumanInput&) = delete;
 
-  // The factory the user strategy component makes human input with.
+  // The factory the user strategy component makes human input with: over
+  // the client world's input store (none: no human input).
   static void InstallAsHumanInput();
 
   // Whether pushing the move stick up also jumps: the player's setting,
@@ -68,16 +70,9 @@ class HumanInput final : public Strategy, public IUserInputHandler {
 
   // What this input sent since it was made: move commands (those that
   // tried a jump among them) and cast commands.
-  struct Sent {
-    int64_t Moves = 0;
-    int64_t Jumps = 0;
-    int64_t Casts = 0;
-  };
+  // (The same summed over every human input of a store: its `Sent`.)
+  using Sent = BattleInputSent;
   const Sent& SentCommands() const { return mSent; }
-  // The same summed over every human input of the run (one battle's
-  // input at a time, as BattleInput); ResetTotals starts anew.
-  static const Sent& Totals() { return sTotals; }
-  static void ResetTotals() { sTotals = Sent{}; }
   static JoystickButtonType GetButtonType(Common::AbilitySlotType slotType, Common::AbilitySlotId slotId);
 
   std::string ToString() const;
@@ -187,14 +182,12 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   JoystickButtonType _activeActionType = JoystickButtonType::ATTACK;
   bool mPrevCrouchState = false;
   std::array<SlotSubscription, SLOT_BUTTONS> mSlotSubscriptions{};
-  // The tick's input (BattleInput::TakeTick).
+  // The tick's input (BattleInput::TakeTick of mInput).
   std::array<Geom2d::Vector, 2> mAxis{};
   std::array<bool, BUTTONS> mButtons{};
   Sent mSent;
-  static Sent sTotals;
+  BattleInput& mInput;
   static inline bool (*sJumpByJoystick)() = nullptr;
 };
-
-inline HumanInput::Sent HumanInput::sTotals{};
 
 }  // namespace Client::Battle::Untrusted

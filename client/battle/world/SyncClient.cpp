@@ -55,6 +55,7 @@ std::unique_ptr<SyncClient> SyncClientConstructionDataYal::Construct() { return 
 std::unique_ptr<UntrustedLogicConstructionData> SyncClientConstructionDataYal::BuildUntrustedLogicConstructionData() {
   auto data = std::make_unique<UntrustedLogicConstructionDataYal>();
   data->Setup(BattleEvetnListenerYal, UnitDataConstructorYal.get());
+  data->PlayerInput = PlayerInput;
   return data;
 }
 
@@ -92,6 +93,7 @@ void SyncClient::Construct(SyncClientConstructionData& data, UntrustedLogicConst
                            data.BattleTelemetry, data.Descriptions, data.ItemsDescriptions,
                            &data.MapData->MissionConstants(), &data.MapData->AbilitySlotUpgradeSettings(),
                            data.DateTimeProvider, std::move(data.Interpolator));
+  untrustedLogicData.PlayerInput = data.PlayerInput;
   mTrustedLogic = std::make_unique<Common::TrustedLogicRemote>();
   mUntrustedLogic = untrustedLogicData.Construct();
   mUntrustedWorld = mUntrustedLogic.get();

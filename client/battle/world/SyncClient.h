@@ -70,6 +70,8 @@ class SyncClientConstructionData : public IUntrustedLogicConstructionDataBuilder
   const Shared::IDateTimeProvider* DateTimeProvider = nullptr;
   IFrameStatsProvider* FrameStatsProvider = nullptr;
   std::unique_ptr<Interpolators::IInterpolator> Interpolator;
+  // The session's input store for the player's human input; not owned.
+  BattleInput* PlayerInput = nullptr;
 };
 
 class SyncClientConstructionDataYal final : public SyncClientConstructionData {

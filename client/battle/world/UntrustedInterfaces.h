@@ -29,6 +29,8 @@
 #include "serializer/binary/IDataStruct.h"
 #include "serializer/binary/ModelRef.h"
 
+class BattleInput;
+
 namespace Shared::Protocol {
 class TrustedLogicTickData;
 }
@@ -196,6 +198,9 @@ class IUntrustedWorld : public virtual Shared::Battle::IWorld {
   virtual float MaxPredictionError() const = 0;
   virtual IInterpolatorProvider& InterpolatorProvider() const = 0;
   virtual Time VisualTime() const = 0;
+  // The store its session's controls write for the player's human input;
+  // none: no hero of this world is steered by hand.
+  virtual BattleInput* PlayerInput() const { return nullptr; }
 };
 
 // The view's handle on the world.

@@ -118,6 +118,7 @@ UntrustedLogic::UntrustedLogic(UntrustedLogicConstructionData& data)
       mBattleMode(data.BattleMode) {
   if (mSharedData == nullptr) throw Shared::ArgumentNullException("SharedData");
   mUnitsInfoManager = data.UnitInformers != nullptr ? data.UnitInformers : &mOwnUnitInformers;
+  mPlayerInput = data.PlayerInput;
   mUnitInformerManager = std::make_unique<WorldUnitInformers>(*this);
   // No prediction on the trusted world's own state.
   if (!mIsSharedWorld) {

@@ -80,6 +80,8 @@ class UntrustedLogicConstructionData {
   std::unique_ptr<Interpolators::IInterpolator> Interpolator;
   // Where trusted unit information goes; none drops it.
   IUnitInformerUpdates* UnitInformers = nullptr;
+  // The session's input store for the player's human input; not owned.
+  BattleInput* PlayerInput = nullptr;
 };
 
 class UntrustedLogicConstructionDataYal final : public UntrustedLogicConstructionData {
@@ -140,6 +142,7 @@ class UntrustedLogic : public Common::IUntrustedLogic,
   float MaxPredictionError() const override { return mMaxPredictionError; }
   IInterpolatorProvider& InterpolatorProvider() const override { return *mChunkInterpolator; }
   Time VisualTime() const override { return mVisualTime; }
+  BattleInput* PlayerInput() const override { return mPlayerInput; }
 
   // IWorld
   Common::IRandomShared* Random() const override { return mSharedData->Random(); }
@@ -289,6 +292,7 @@ class UntrustedLogic : public Common::IUntrustedLogic,
   std::shared_ptr<RemoteProfiler::Monitor> mMonitor1;
   std::shared_ptr<RemoteProfiler::Monitor> mMonitor2;
   IUnitInformerUpdates* mUnitsInfoManager = nullptr;
+  BattleInput* mPlayerInput = nullptr;
   UnitInformerManager mOwnUnitInformers;
   std::unique_ptr<Client::Battle::IUnitInformerManager> mUnitInformerManager;
   Common::IUnitDataConstructor* mUnitDataConstructor = nullptr;

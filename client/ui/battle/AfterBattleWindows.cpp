@@ -40,7 +40,10 @@ QuestItem::QuestItem(UIElement& element) : mElement(&element) {
 
 void QuestItem::Initialize(const QuestInfo& quest, bool done) {
   std::string text = HelperExtension::Localize(quest.ProgressInfo);
-  text = WindowTexts::Format(WindowTexts::Format(std::move(text), 0, quest.CurrValue), 1, quest.MaxValue);
+  // A quest shown failed never reads complete: its counter may have run on
+  // after the fail (a win counted for "win with every hero standing").
+  const int32_t current = done ? quest.CurrValue : std::min(quest.CurrValue, std::max(0, quest.MaxValue - 1));
+  text = WindowTexts::Format(WindowTexts::Format(std::move(text), 0, current), 1, quest.MaxValue);
   HelperExtension::SetText(progressLabel, text);
   if (progressLabel != nullptr) progressLabel->textColor = done ? doneColor : failColor;
   if (icon != nullptr) HelperExtension::SetColorWithTest(*icon, done ? doneColor : failColor);

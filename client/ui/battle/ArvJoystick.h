@@ -4,7 +4,7 @@
 // ability buttons that may be dragged to aim, and their state (icon,
 // cooldown, reload, lock, highlight). A control turns the pointer events
 // of its element into button down, button up and stick moves for its
-// receiver (the battle HUD), which writes them into BattleInput.
+// receiver (the battle HUD), which writes them into its session's BattleInput.
 
 #include <cstdint>
 #include <functional>

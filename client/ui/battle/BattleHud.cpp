@@ -227,7 +227,7 @@ void BattleHud::OnRelease() {
 
 void BattleHud::OnButtonMove(ArvJoystick& joystick, Vector direction) {
   const int32_t axis = joystick.buttonType() == JoystickButtonType::MOVE ? BattleInput::MOVE : BattleInput::AIM;
-  BattleInput::SetAxis(axis, direction);
+  SetStick(axis, direction);
 }
 
 void BattleHud::SendLocks(ArvJoystick& joystick, bool lock) {
@@ -248,12 +248,12 @@ void BattleHud::SendLocks(ArvJoystick& joystick, bool lock) {
 }
 
 void BattleHud::OnButtonDown(ArvJoystick& joystick) {
-  BattleInput::SetButtonState(joystick.buttonTypeInt, true);
+  SetButton(joystick.buttonTypeInt, true);
   SendLocks(joystick, true);
 }
 
 void BattleHud::OnButtonUp(ArvJoystick& joystick) {
-  BattleInput::SetButtonState(joystick.buttonTypeInt, false);
+  SetButton(joystick.buttonTypeInt, false);
   SendLocks(joystick, false);
 }
 
@@ -329,7 +329,7 @@ void BattleHud::ReadStick(const char* h, const char* v, int32_t axis) {
   } else if (!_inputFromJoystick) {
     return;
   }
-  BattleInput::SetAxis(axis, value);
+  SetStick(axis, value);
 }
 
 void BattleHud::ReadButton(const char* name, JoystickButtonType button) {
@@ -338,12 +338,12 @@ void BattleHud::ReadButton(const char* name, JoystickButtonType button) {
   bool state;
   if (pad->GetButtonUp(name)) {
     state = false;
-  } else if (BattleInput::GetButtonState(index)) {
+  } else if (ButtonHeld(index)) {
     state = true;
   } else {
     state = pad->GetButton(name);
   }
-  BattleInput::SetButtonState(index, state);
+  SetButton(index, state);
 }
 
 void BattleHud::ReadAxisButton(const char* name, JoystickButtonType button) {
@@ -351,20 +351,41 @@ void BattleHud::ReadAxisButton(const char* name, JoystickButtonType button) {
   const int32_t index = static_cast<int32_t>(button);
   auto it = _axisLikeButtonState.find(std::string_view(name));
   if (value > 0.0f) {
-    BattleInput::SetButtonState(index, true);
+    SetButton(index, true);
     if (it == _axisLikeButtonState.end()) {
       _axisLikeButtonState.emplace(name, true);
     } else {
       it->second = true;
     }
   } else if (it != _axisLikeButtonState.end() && it->second) {
-    BattleInput::SetButtonState(index, false);
+    SetButton(index, false);
     it->second = false;
   }
 }
 
+BattleInput* BattleHud::OpenInput() {
+  const UI::ArvWindowManager* manager = UI::ArvWindowManager::Instance();
+  const BattleHud* hud = manager != nullptr ? manager->SearchWindow<BattleHud>(UI::WindowList::BattleHud) : nullptr;
+  return hud != nullptr ? hud->Input() : nullptr;
+}
+
+BattleInput* BattleHud::Input() const { return _hudModule != nullptr ? _hudModule->PlayerInput() : nullptr; }
+
+void BattleHud::SetStick(int32_t axis, Vector value) {
+  if (BattleInput* input = Input()) input->SetAxis(axis, value);
+}
+
+void BattleHud::SetButton(int32_t button, bool down) {
+  if (BattleInput* input = Input()) input->SetButtonState(button, down);
+}
+
+bool BattleHud::ButtonHeld(int32_t button) const {
+  const BattleInput* input = Input();
+  return input != nullptr && input->GetButtonState(button);
+}
+
 void BattleHud::PressButton(JoystickButtonType button, bool down) {
-  BattleInput::SetButtonState(static_cast<int32_t>(button), down);
+  SetButton(static_cast<int32_t>(button), down);
 }
 
 void BattleHud::UIUpdate() {

@@ -2,7 +2,8 @@
 
 // The battle HUD window (id 1): the on-screen controls, the settings button
 // and the battle timer. It writes the controls' reports and, with
-// `useBattleJoystick`, the gamepad into BattleInput, passes lock groups
+// `useBattleJoystick`, the gamepad into its owner's BattleInput (the
+// session's store; none: the reports go nowhere), passes lock groups
 // between the controls and shows what the HUD module tells it (cooldowns,
 // reloads, clips, ability changes).
 
@@ -18,6 +19,8 @@
 #include "client/ui/framework/ArvButton.h"
 #include "client/ui/framework/UITime.h"
 
+class BattleInput;
+
 namespace Shared::Battle {
 class IWorldView;
 }
@@ -31,6 +34,8 @@ class IBattleHudOwner {
   // The connected world, or none.
   virtual const Shared::Battle::IWorldView* WorldView() const = 0;
   virtual void ResetCameraShake() = 0;
+  // The store the controls write (the battle session's); none: nowhere.
+  virtual BattleInput* PlayerInput() const = 0;
 };
 
 // The named gamepad inputs of the engine's input settings (InputConstants).
@@ -114,6 +119,8 @@ class BattleHud final : public UI::ArvBaseWindow, public IJoystickReceiver, publ
   // A button pressed or let go with no on-screen control of its own (a key
   // or the gamepad): the flag alone.
   void PressButton(JoystickButtonType button, bool down);
+  // A stick's value (BattleInput::MOVE or AIM) with no control of its own.
+  void SetStick(int32_t axis, Geom2d::Vector value);
   bool UpdateEnabled() const { return mUpdateEnabled; }
   bool inputFromJoystick() const { return _inputFromJoystick; }
   // Template value: the move axes come from the keyboard, not the pad.
@@ -125,6 +132,9 @@ class BattleHud final : public UI::ArvBaseWindow, public IJoystickReceiver, publ
   // the window opens without it.
   static std::function<void(UI::ArvBaseWindow&, IBattleHudOwner*)>& SettingsInit();
   IBattleHudOwner* HudModule() const { return _hudModule; }
+  // The store the open battle HUD's controls write (its session's); none
+  // while no battle HUD is open or its owner has none.
+  static BattleInput* OpenInput();
 
  private:
   void SendLocks(ArvJoystick& joystick, bool lock);
@@ -132,6 +142,9 @@ class BattleHud final : public UI::ArvBaseWindow, public IJoystickReceiver, publ
   void ReadButton(const char* name, JoystickButtonType button);
   void ReadAxisButton(const char* name, JoystickButtonType button);
   void SetUpdate(bool enable);
+  BattleInput* Input() const;
+  void SetButton(int32_t button, bool down);
+  bool ButtonHeld(int32_t button) const;
 
   std::vector<std::unique_ptr<ArvJoystick>> mJoysticks;
   std::vector<std::unique_ptr<AmmoWidget>> mAmmo;

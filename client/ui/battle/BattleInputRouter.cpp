@@ -235,7 +235,7 @@ void BattleInputRouter::Aim(Vector value) {
     return;
   }
   // No ability held: the aim stick itself, as a controller's right stick.
-  BattleInput::SetAxis(BattleInput::AIM, value);
+  hud->SetStick(BattleInput::AIM, value);
 }
 
 void BattleInputRouter::ReleaseAll() {

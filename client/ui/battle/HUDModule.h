@@ -72,6 +72,9 @@ class HUDModule final : public ITargetListener, public IBattleHudOwner {
     // The input replays (dialog closes are recorded, a playing replay
     // closes the after-battle window by itself).
     BattleReplayManager* replays = nullptr;
+    // The battle session's input store the HUD's controls write; none:
+    // they write nowhere.
+    BattleInput* input = nullptr;
   };
 
   HUDModule(Shared::Battle::Common::PlayerRole clientRole, Shared::Battle::Common::BattleMode battleMode,
@@ -124,6 +127,7 @@ class HUDModule final : public ITargetListener, public IBattleHudOwner {
   void ManageWindow(const Shared::Battle::Trusted::ManageWindowEvent& eventData);
   void FinishBattle(Shared::Battle::Common::PlayerResultType result, std::function<void()> onContinueAfterBattleResults);
   void ResetCameraShake() override;
+  BattleInput* PlayerInput() const override { return mServices.input; }
   void EndBattleMessage();
   void Destroy();
 

@@ -180,6 +180,7 @@ ViewerHud::ViewerHud(const HudModuleArgs& args, Options options) {
   HUDModule::Services services;
   services.scheduler = options.scheduler;
   services.replays = options.replays;
+  services.input = options.input;
   if (args.units != nullptr && options.pool != nullptr) {
     services.targetSelector = std::make_unique<HudTargetSelector>(*args.units, *options.pool);
   }

@@ -89,6 +89,8 @@ class ViewerHud final : public IViewerHudModule {
     // The per-state scheduler; none: the director's.
     Core::Scheduler* scheduler = nullptr;
     BattleReplayManager* replays = nullptr;
+    // The battle session's input store (HUDModule::Services::input).
+    BattleInput* input = nullptr;
   };
 
   ViewerHud(const HudModuleArgs& args, Options options);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/app/resources/ResourceSystem.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "log/Log.h"
 
 namespace Client::UI {
@@ -268,6 +269,14 @@ void ArvWindowResourceHelper::Load(UIElement& target, const std::string& path, b
     return;
   }
   if (PreprocessLoadOperations(target, path)) return;
+  // A shape the layouts rasterise themselves ("UI/dot") is in no bundle:
+  // the image draws it by its name.
+  if (!isMesh && WindowLayouts::Sprite(path) != nullptr) {
+    TryToUnload(target, false);
+    target.sprite.assign(path);
+    target.enabledGraphic = true;
+    return;
+  }
   // A path cached as the other kind is loaded again as this one. A cached
   // one is shown straight from the caller's path: no payload, no copy.
   const AssetPathHelper::Cached* cached = _assetPathHelper.FindCached(path);

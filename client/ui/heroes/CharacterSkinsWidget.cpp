@@ -111,9 +111,12 @@ CharacterSkinScrollItem::CharacterSkinScrollItem(UIElement& content, const std::
   mShardsBarWidth = shardsBar->sizeDelta.x;
   shardsLabel = &layout.Element("shards/label");
   marker = &layout.Element("marker");
+  // As many parameter rows as the card's layout holds (at most
+  // PARAMETER_WIDGETS); a skin's further changes are not shown.
   for (int32_t i = 0; i < PARAMETER_WIDGETS; ++i) {
     RpgParameterWidget w;
     const std::string param = "param" + std::to_string(i);
+    if (cell.Find(param) == nullptr) break;
     w.group = &layout.Element(param);
     w.icon = &layout.Element(param + "/icon");
     w.valueLabel = &layout.Element(param + "/value");

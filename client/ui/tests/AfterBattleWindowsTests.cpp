@@ -86,6 +86,25 @@ TEST(AfterBattleWindow, EachResultShowsItsPartCauseAndAnimation) {
   }
 }
 
+// A failed quest whose counter ran on to its end (the win counted after a
+// hero fell) reads one short of it; shown done it reads as counted.
+TEST(AfterBattleWindow, AFailedQuestNeverReadsComplete) {
+  const std::vector<QuestInfo> quests = {Quest(1, PVEQuestState::Fail, 1, 1), Quest(2, PVEQuestState::Fail, 7, 5),
+                                         Quest(3, PVEQuestState::Done, 1, 1)};
+  UiRig rig(BattleWindowsTest::RigOptions(TERMS));
+  auto* w = rig.Manager().Open<AfterBattleWindow>(WindowList::AfterBattleWindow);
+  w->Initialize(&quests, MissionType::BasePVE, PlayerResultType::Win, {});
+  ASSERT_EQ(w->QuestLines(), 3u);
+  EXPECT_EQ(w->QuestLine(0)->progressLabel->text, "Kill 0 of 1");
+  EXPECT_EQ(w->QuestLine(1)->progressLabel->text, "Kill 4 of 5");
+  EXPECT_EQ(w->QuestLine(2)->progressLabel->text, "Kill 1 of 1");
+  rig.Manager().Close(w, true);
+  w = rig.Manager().Open<AfterBattleWindow>(WindowList::AfterBattleWindow);
+  w->Initialize(&quests, MissionType::DailyPVE, PlayerResultType::Win, {});
+  ASSERT_EQ(w->QuestLines(), 3u);
+  EXPECT_EQ(w->QuestLine(0)->progressLabel->text, "Kill 1 of 1");
+}
+
 // Quest lines only on a win, in order, done by state or on a daily mission.
 TEST(AfterBattleWindow, QuestLinesOnAWinOnlyAndAllDoneOnADailyMission) {
   const std::vector<QuestInfo> quests = {Quest(1, PVEQuestState::Done, 5, 5), Quest(2, PVEQuestState::Fail, 1, 3),

@@ -29,15 +29,11 @@ UiRig::Options HudOptions() {
   return o;
 }
 
-bool Pressed(JoystickButtonType b) { return BattleInput::GetButtonState(static_cast<int32_t>(b)); }
-Vector Axis(int32_t i) { return BattleInput::Axis[size_t(i)]; }
-
 // The HUD on a 1920x1080 screen (one canvas unit a pixel), every control
 // shown, the gamepad off unless a test installs one.
 class BattleHudTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    BattleInput::Reset();
     Client::YALGameConfig::Data().useBattleJoystick = false;
     rig = std::make_unique<UiRig>(HudOptions());
     hud = rig->Manager().Open<BattleHud>(WindowList::BattleHud);
@@ -51,11 +47,13 @@ class BattleHudTest : public ::testing::Test {
   void TearDown() override {
     BattleHud::Gamepad() = nullptr;
     rig.reset();
-    BattleInput::Reset();
     Client::YALGameConfig::Data().useBattleJoystick = false;
   }
   Vec2 Centre(const std::string& path) { return rig->ScreenCentre(*rig->Find(path)); }
   ArvJoystick& J(JoystickButtonType t) { return *hud->FindJoystick(t); }
+  // What the controls wrote into the owner's (the session's) store.
+  bool Pressed(JoystickButtonType b) const { return owner.input.GetButtonState(static_cast<int32_t>(b)); }
+  Vector Axis(int32_t i) const { return owner.input.Axis[size_t(i)]; }
 
   ElementsVisibilityController visibility{[](const std::string&) {}};
   HudTest::FakeWorldView world;
@@ -72,7 +70,7 @@ TEST_F(BattleHudTest, MoveStickFollowsTheFingerOutsideItsDeadZone) {
   ArvJoystick& move = J(JoystickButtonType::MOVE);
   EXPECT_EQ(move.Kind(), ArvJoystick::ButtonType::Joystick);
   EXPECT_FLOAT_EQ(move.MaxMoveRadius(), 150.0f);
-  BattleInput::Axis[0] = Vector(0.25f, 0.25f);
+  owner.input.Axis[0] = Vector(0.25f, 0.25f);
   ASSERT_TRUE(rig->PointerDown(c + Vec2{10.0f, 0.0f}, 3));
   EXPECT_EQ(Axis(BattleInput::MOVE), Vector(0.25f, 0.25f)) << "a press in the dead zone reports nothing";
   struct Step {
@@ -129,7 +127,7 @@ TEST_F(BattleHudTest, ButtonStickPressesAtOnceAndAimsPastItsThreshold) {
   ArvJoystick& attack = J(JoystickButtonType::ATTACK);
   EXPECT_EQ(attack.Kind(), ArvJoystick::ButtonType::JoystickButton);
   EXPECT_FLOAT_EQ(attack.MaxMoveRadius(), (300.0f - 90.0f) / 2.0f);
-  BattleInput::Axis[1] = Vector(0.5f, 0.5f);
+  owner.input.Axis[1] = Vector(0.5f, 0.5f);
   rig->PointerDown(c, 2);
   EXPECT_TRUE(Pressed(JoystickButtonType::ATTACK));
   rig->PointerMove(c + Vec2{8.0f, 0.0f}, 2);
@@ -362,7 +360,7 @@ TEST_F(BattleHudTest, GamepadStepsWriteBattleInput) {
   hud->Init(visibility, &owner);
   HudTest::FakePad pad;
   BattleHud::Gamepad() = &pad;
-  BattleInput::Axis[0] = Vector(0.3f, 0.0f);
+  owner.input.Axis[0] = Vector(0.3f, 0.0f);
   rig->Frame();
   EXPECT_EQ(Axis(BattleInput::MOVE), Vector(0.3f, 0.0f)) << "no stick touched yet";
   pad.axes["allJaH"] = 3.0f;
@@ -371,7 +369,7 @@ TEST_F(BattleHudTest, GamepadStepsWriteBattleInput) {
   EXPECT_NEAR(Axis(BattleInput::MOVE).x, 0.6f, 1e-6f);
   EXPECT_NEAR(Axis(BattleInput::MOVE).y, -0.8f, 1e-6f);
   pad.axes.clear();
-  BattleInput::Axis[0] = Vector(0.3f, 0.0f);
+  owner.input.Axis[0] = Vector(0.3f, 0.0f);
   rig->Frame();
   EXPECT_EQ(Axis(BattleInput::MOVE), Vector::Zero) << "a centred stick writes zero once used";
   pad.axes["allJaH"] = std::numeric_limits<float>::quiet_NaN();
@@ -387,21 +385,21 @@ TEST_F(BattleHudTest, GamepadStepsWriteBattleInput) {
   rig->Frame();
   EXPECT_FALSE(Pressed(JoystickButtonType::JUMP));
   pad.released.clear();
-  BattleInput::SetButtonState(int32_t(JoystickButtonType::BUTTON_4), true);
+  owner.input.SetButtonState(int32_t(JoystickButtonType::BUTTON_4), true);
   rig->Frame();
   EXPECT_TRUE(Pressed(JoystickButtonType::BUTTON_4)) << "a touch press stays";
   // The trigger as a button.
-  BattleInput::SetButtonState(0, true);
+  owner.input.SetButtonState(0, true);
   rig->Frame();
   EXPECT_TRUE(Pressed(JoystickButtonType::ATTACK)) << "a trigger never pulled leaves touch alone";
-  BattleInput::SetButtonState(0, false);
+  owner.input.SetButtonState(0, false);
   pad.axes["allJa12"] = 0.5f;
   rig->Frame();
   EXPECT_TRUE(Pressed(JoystickButtonType::ATTACK));
   pad.axes["allJa12"] = 0.0f;
   rig->Frame();
   EXPECT_FALSE(Pressed(JoystickButtonType::ATTACK));
-  BattleInput::SetButtonState(0, true);
+  owner.input.SetButtonState(0, true);
   rig->Frame();
   EXPECT_TRUE(Pressed(JoystickButtonType::ATTACK)) << "released once only";
   pad.axes["allJa12"] = std::numeric_limits<float>::quiet_NaN();

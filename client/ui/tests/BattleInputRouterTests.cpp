@@ -85,9 +85,9 @@ class RouterTest : public ::testing::Test {
     std::array<bool, BattleInput::BUTTONS_COUNT> buttons{};
     bool Pressed(JoystickButtonType b) const { return buttons[size_t(b)]; }
   };
-  static Read Tick() {
+  Read Tick() {
     Read r;
-    BattleInput::TakeTick(r.axis, r.buttons);
+    screen->input().TakeTick(r.axis, r.buttons);
     return r;
   }
   CameraModule2& Camera() {
@@ -147,7 +147,7 @@ TEST_F(RouterTest, AControllerPluggedInWorksAtOnceAndTapsCount) {
     Poll({PadButton(r.button, true), PadButton(r.button, false)});
     const Read read = Tick();
     EXPECT_TRUE(read.Pressed(r.pressed)) << int(r.button);
-    EXPECT_FALSE(BattleInput::GetButtonState(int32_t(r.pressed))) << "let go " << int(r.button);
+    EXPECT_FALSE(screen->input().GetButtonState(int32_t(r.pressed))) << "let go " << int(r.button);
   }
   Poll({PadAxis(ControllerAxis::TriggerRight, 0.7f)});
   EXPECT_TRUE(Tick().Pressed(JoystickButtonType::ATTACK));
@@ -183,7 +183,7 @@ TEST_F(RouterTest, InputsOfNoUseAreNamedOnce) {
   EXPECT_EQ(keys, 1);
   EXPECT_EQ(buttons, 1);
   EXPECT_EQ(log.Texts().size(), 2u);
-  EXPECT_TRUE(BattleInput::GetButtonState(int32_t(JoystickButtonType::ATTACK))) << "the rest goes on";
+  EXPECT_TRUE(screen->input().GetButtonState(int32_t(JoystickButtonType::ATTACK))) << "the rest goes on";
 }
 
 // Where no window takes the pointer, the camera's: the wheel zooms, a drag
@@ -221,16 +221,16 @@ TEST_F(RouterTest, TheCameraTakesWhatNoWindowTakes) {
   EXPECT_NEAR(cam.ZoomFactor(), zoom, 1e-5f);
   Poll({KeyEvent(Key::F, true), KeyEvent(Key::F, false)});
   EXPECT_EQ(CameraModule2::State(), CameraModule2::CameraState::PositionToPlayerAnimation);
-  EXPECT_FALSE(BattleInput::AnyInput()) << "the camera is no battle input";
+  EXPECT_FALSE(screen->input().AnyInput()) << "the camera is no battle input";
 
   // A press on the attack button is the button's, not the camera's.
   const Client::UI::Vec2 attack = rig->ScreenCentre(*hud->FindJoystick(JoystickButtonType::ATTACK)->settings().canvasGroup);
   Poll({Pointer(InputEventType::PointerDown, attack.x, attack.y),
         Pointer(InputEventType::PointerMove, attack.x - 100, attack.y)});
-  EXPECT_TRUE(BattleInput::GetButtonState(int32_t(JoystickButtonType::ATTACK)));
+  EXPECT_TRUE(screen->input().GetButtonState(int32_t(JoystickButtonType::ATTACK)));
   EXPECT_EQ(CameraModule2::State(), CameraModule2::CameraState::PositionToPlayerAnimation) << "no pan";
   Poll({Pointer(InputEventType::PointerUp, attack.x - 100, attack.y)});
-  EXPECT_FALSE(BattleInput::GetButtonState(int32_t(JoystickButtonType::ATTACK)));
+  EXPECT_FALSE(screen->input().GetButtonState(int32_t(JoystickButtonType::ATTACK)));
 }
 
 // The script's hand: controls pressed as keys would, the move stick
@@ -240,18 +240,18 @@ TEST_F(RouterTest, ScriptedControlsGoThroughTheirControls) {
   EXPECT_TRUE(hud->FindJoystick(JoystickButtonType::BUTTON_1)->IsPressed());
   EXPECT_TRUE(hud->FindJoystick(JoystickButtonType::BUTTON_2)->IsLocked()) << "its lock group";
   router->Aim(Vector(0.0f, 1.0f));
-  EXPECT_EQ(BattleInput::Axis[BattleInput::AIM], Vector(0.0f, 1.0f));
+  EXPECT_EQ(screen->input().Axis[BattleInput::AIM], Vector(0.0f, 1.0f));
   router->SteerMove(Vector(-0.5f, 0.0f));
-  EXPECT_EQ(BattleInput::Axis[BattleInput::MOVE], Vector(-0.5f, 0.0f));
+  EXPECT_EQ(screen->input().Axis[BattleInput::MOVE], Vector(-0.5f, 0.0f));
   const Read held = Tick();
   EXPECT_TRUE(held.Pressed(JoystickButtonType::BUTTON_1));
   router->Control(JoystickButtonType::BUTTON_1, false);
-  EXPECT_FALSE(BattleInput::GetButtonState(int32_t(JoystickButtonType::BUTTON_1)));
-  EXPECT_EQ(BattleInput::Axis[BattleInput::AIM], Vector::Zero) << "let go, the aim goes too";
+  EXPECT_FALSE(screen->input().GetButtonState(int32_t(JoystickButtonType::BUTTON_1)));
+  EXPECT_EQ(screen->input().Axis[BattleInput::AIM], Vector::Zero) << "let go, the aim goes too";
   router->Control(JoystickButtonType::SUMMON_PW, true);
-  EXPECT_TRUE(BattleInput::GetButtonState(int32_t(JoystickButtonType::SUMMON_PW))) << "no control: the flag";
+  EXPECT_TRUE(screen->input().GetButtonState(int32_t(JoystickButtonType::SUMMON_PW))) << "no control: the flag";
   router->ReleaseAll();
-  EXPECT_FALSE(BattleInput::GetButtonState(int32_t(JoystickButtonType::SUMMON_PW)));
+  EXPECT_FALSE(screen->input().GetButtonState(int32_t(JoystickButtonType::SUMMON_PW)));
 }
 
 }  // namespace

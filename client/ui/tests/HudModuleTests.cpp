@@ -5,7 +5,6 @@
 
 #include "battle/common/messages/BattleMessages.h"
 #include "client/app/director/Scheduler.h"
-#include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleCamera.h"
 #include "client/ui/battle/HUDModule.h"
 #include "client/ui/battle/HudWindows.h"
@@ -40,7 +39,6 @@ std::unique_ptr<Shared::Battle::Common::PlayerHero> Hero(int16_t id, int16_t ski
 // each stand-in's set-up got.
 class HudModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override { BattleInput::Reset(); }
   void Make(MissionType type) {
     UiRig::Options o;
     o.windows = [](Client::UI::ArvWindowSettings& s) {
@@ -84,7 +82,6 @@ class HudModuleTest : public ::testing::Test {
     hud.reset();
     HudWindowRegistry::Clear();
     rig.reset();
-    BattleInput::Reset();
   }
   // One scheduler frame `seconds` later.
   void Step(double seconds) {

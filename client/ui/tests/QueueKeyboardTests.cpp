@@ -25,9 +25,6 @@ using Platform::Input::InputQueue;
 using Platform::Input::Key;
 using Testing::Ui::UiRig;
 
-bool Pressed(JoystickButtonType b) { return BattleInput::GetButtonState(static_cast<int32_t>(b)); }
-Vector Move() { return BattleInput::Axis[size_t(BattleInput::MOVE)]; }
-
 // The HUD on a 1920x1080 screen, every control shown; keys go through the
 // platform's queue as a backend pushes them, and the keyboard takes the
 // queue's accepted events.
@@ -40,6 +37,9 @@ class KeyboardTest : public ::testing::Test {
     ASSERT_NE(hud, nullptr);
   }
   void TearDown() override { screen.reset(); }
+  // What the keys wrote into the session's store.
+  bool Pressed(JoystickButtonType b) const { return screen->input().GetButtonState(static_cast<int32_t>(b)); }
+  Vector Move() const { return screen->input().Axis[size_t(BattleInput::MOVE)]; }
   // One frame of key events: down for a key, up for its negation.
   struct K {
     Key key;

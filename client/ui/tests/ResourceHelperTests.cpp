@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/ui/framework/ArvWindowResourceHelper.h"
+#include "client/ui/framework/WindowLayouts.h"
 
 using namespace Client::UI;
 
@@ -339,4 +340,23 @@ TEST(ResourceHelper, ExtensionsGoThroughTheInstanceAndBundlesUnloadWhole) {
   preview.bundle = "heroes/preview";
   preview.Unload();
   EXPECT_EQ(f.source.bundles, std::vector<std::string>{"heroes/preview"});
+}
+
+// A shape the layouts rasterise ("UI/dot" of content/ui/Layouts.xml) is no
+// bundle's asset: the image names it at once, no load starts, and a load
+// of another sprite still waiting for that image is dropped.
+TEST(ResourceHelper, ALayoutShapeSpriteIsShownByNameWithoutALoad) {
+  Client::UI::WindowLayouts::LoadBuiltin();
+  ASSERT_NE(Client::UI::WindowLayouts::Sprite("UI/dot"), nullptr);
+  Fixture f;
+  UIElement& a = f.Image("a");
+  f.helper.LoadSprite(a, "Icons/late");
+  f.helper.LoadSprite(a, "UI/dot");
+  f.Frame();
+  f.source.FinishAll();
+  f.Frame();
+  EXPECT_TRUE(f.source.started.empty());
+  EXPECT_EQ(a.sprite, "UI/dot");
+  EXPECT_TRUE(a.enabledGraphic);
+  EXPECT_EQ(f.helper.QueueSize(), 0u);
 }

@@ -13,6 +13,7 @@
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
@@ -254,6 +255,64 @@ TEST(TutorialRoutine, WaitsAdvanceOncePerFrameAndBreakLeavesItsBlock) {
   EXPECT_FALSE(r.Run());
   EXPECT_EQ(trace.back(), "late");
   UITime::Reset();
+}
+
+// The look of the built-in layout: the four shade parts cover the screen
+// but the hole; the pointer and the hint hang above the frame of a hole in
+// the screen's lower half and below that of one in the upper half, the
+// pointer by its layout's offset; the hint shows the misclick text, kept
+// whole on the screen, and goes with it.
+TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
+  WindowLayouts::LoadBuiltin();
+  ASSERT_TRUE(WindowLayouts::Has("BlockingTutorialWindow"));
+  UiRig ui(TutWindows());
+  auto* target = ui.Manager().Open<TutTargetWindow>(WindowList::MainMenuWindow);
+  ASSERT_NE(target, nullptr);
+  target->button->anchoredPosition.y = 300.0f;
+  ui.Frame();
+  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  ASSERT_NE(blocking, nullptr);
+  blocking->Init(target->button, "Tap here");
+  ui.Frame();
+  UIElement& root = blocking->root();
+  const Rect screen = root.WorldRect();
+  const Rect hole = target->button->WorldRect();
+  const float right = hole.x + hole.w, bottom = hole.y + hole.h;
+  EXPECT_EQ(root.Find("shade/top")->WorldRect(), (Rect{screen.x, screen.y, screen.w, hole.y - screen.y}));
+  EXPECT_EQ(root.Find("shade/bottom")->WorldRect(), (Rect{screen.x, bottom, screen.w, screen.y + screen.h - bottom}));
+  EXPECT_EQ(root.Find("shade/left")->WorldRect(), (Rect{screen.x, hole.y, hole.x - screen.x, hole.h}));
+  EXPECT_EQ(root.Find("shade/right")->WorldRect(), (Rect{right, hole.y, screen.x + screen.w - right, hole.h}));
+  // Lower half (y 840 of 1080): the pointer's bottom 12 units above the
+  // frame, a 200-unit square about the hole's centre.
+  const float cx = hole.x + hole.w * 0.5f, cy = hole.y + hole.h * 0.5f;
+  UIElement* pointer = root.Find("pointer");
+  UIElement* up = root.Find("pointerUp");
+  ASSERT_TRUE(pointer->ActiveInHierarchy());
+  EXPECT_FALSE(up->ActiveInHierarchy());
+  const Rect p = pointer->WorldRect();
+  EXPECT_FLOAT_EQ(p.x + p.w * 0.5f, cx);
+  EXPECT_FLOAT_EQ(p.y + p.h, cy - 100.0f - 12.0f);
+  UIElement* hint = root.Find("hint");
+  ASSERT_TRUE(hint->ActiveInHierarchy());
+  EXPECT_EQ(ui.Text("BlockingTutorialWindow/hint/label"), "Tap here");
+  EXPECT_FLOAT_EQ(hint->WorldRect().y + hint->WorldRect().h, cy - 100.0f - 120.0f);
+  EXPECT_GE(hint->WorldRect().x, screen.x);
+  // Upper half, at the screen's left edge: below the frame, the hint
+  // moved in to show whole.
+  target->button->anchoredPosition = Vec2{-380.0f, -400.0f};
+  ui.Frame();
+  ui.Frame();
+  const Rect high = target->button->WorldRect();
+  ASSERT_LT(high.y + high.h * 0.5f, screen.h * 0.5f);
+  EXPECT_FALSE(pointer->ActiveInHierarchy());
+  ASSERT_TRUE(up->ActiveInHierarchy());
+  EXPECT_FLOAT_EQ(up->WorldRect().y, high.y + high.h * 0.5f + 100.0f + 12.0f);
+  EXPECT_FLOAT_EQ(hint->WorldRect().y, high.y + high.h * 0.5f + 100.0f + 120.0f);
+  EXPECT_FLOAT_EQ(hint->WorldRect().x, screen.x);
+  // No text: no hint.
+  blocking->Init(target->button, "");
+  ui.Frame();
+  EXPECT_FALSE(hint->ActiveInHierarchy());
 }
 
 // The hole follows its target; a world point gets the given size for both

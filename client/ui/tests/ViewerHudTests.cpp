@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "client/app/director/Scheduler.h"
-#include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/battle/BattleWindowCatalogue.h"
 #include "client/ui/battle/HudWindows.h"
@@ -38,11 +37,9 @@ std::unique_ptr<PlayerHero> Hero(int16_t id, int16_t skin) {
 // reach the windows.
 class ViewerHudTest : public ::testing::Test {
  protected:
-  void SetUp() override { BattleInput::Reset(); }
   void TearDown() override {
     hud.reset();
     rig.reset();
-    BattleInput::Reset();
   }
   void Make(MissionType type) {
     hud.reset();

@@ -101,7 +101,10 @@ void ConfigurableTutorial::TryToDestroyTutorial() {
 ConfigurableTutorial::ConfigurableTutorial() {
   TutorialAssets::RegisterSteps();
   const AssetSource& source = Source();
-  std::optional<std::string> config = source ? source(TUTORIAL_CONFIG_BUNDLE) : std::nullopt;
+  // Without a source of assets (a run with no tutorial) the runner has no
+  // steps and says nothing.
+  if (!source) return;
+  std::optional<std::string> config = source(TUTORIAL_CONFIG_BUNDLE);
   if (!config) {
     Shared::Log::e("ConfigurableTutorial: no asset '{0}'", TUTORIAL_CONFIG_BUNDLE);
   } else {
@@ -112,7 +115,7 @@ ConfigurableTutorial::ConfigurableTutorial() {
   if (db != nullptr) {
     for (const auto& [id, desc] : db->TutorialConfig) {
       if (desc == nullptr) continue;
-      std::optional<std::string> text = source ? source(desc->configAsset) : std::nullopt;
+      std::optional<std::string> text = source(desc->configAsset);
       if (!text) {
         Shared::Log::e("ConfigurableTutorial: step {0}: no asset '{1}'", id, desc->configAsset);
         continue;

@@ -1,5 +1,6 @@
 #include "client/ui/tutorial/TutorialWindows.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowCatalogue.h"
+#include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 
@@ -27,15 +29,37 @@ BlockingTutorialWindow::BlockingTutorialWindow() : ArvBaseWindow("BlockingTutori
   root().SetStretch();
   root().raycastTarget = true;
   root().AddHandler(this);
-  UIElement& hole = root().AddChild("hole");
-  hole.anchorMin = hole.anchorMax = Vec2{0.0f, 0.0f};
-  UIElement& fx = root().AddChild("highlight");
-  fx.anchorMin = fx.anchorMax = Vec2{0.0f, 0.0f};
-  fx.hasImage = true;
-  fx.color = UIColors::blue;
-  fx.raycastTarget = false;
-  blockingClickRectTransform = &hole;
-  visualFxRectTransform = &fx;
+  // The look of content/ui/screens/Tutorial.xml; without it a bare hole and
+  // highlight.
+  if (WindowLayouts::Has("BlockingTutorialWindow") && WindowLayouts::Build("BlockingTutorialWindow", *this)) {
+    root().raycastTarget = true;
+    blockingClickRectTransform = root().Find("hole");
+    visualFxRectTransform = root().Find("highlight");
+    for (const char* part : {"shade/top", "shade/bottom", "shade/left", "shade/right"}) {
+      if (UIElement* e = root().Find(part)) mShade.push_back(e);
+    }
+    mPointer = root().Find("pointer");
+    mPointerUp = root().Find("pointerUp");
+    mHint = root().Find("hint");
+    mHintLabel = root().Find("hint/label");
+    if (mPointer != nullptr) mPointerOffset = mPointer->anchoredPosition;
+    if (mPointerUp != nullptr) mPointerUpOffset = mPointerUp->anchoredPosition;
+    if (mHint != nullptr) mHintOffset = mHint->anchoredPosition;
+  }
+  if (blockingClickRectTransform == nullptr) {
+    UIElement& hole = root().AddChild("hole");
+    hole.anchorMin = hole.anchorMax = Vec2{0.0f, 0.0f};
+    blockingClickRectTransform = &hole;
+  }
+  if (visualFxRectTransform == nullptr) {
+    UIElement& fx = root().AddChild("highlight");
+    fx.anchorMin = fx.anchorMax = Vec2{0.0f, 0.0f};
+    fx.borderWidth = 6.0f;
+    fx.borderColor = UIColors::blue;
+    fx.raycastTarget = false;
+    visualFxRectTransform = &fx;
+  }
+  ShowHint();
 }
 
 BlockingTutorialWindow::~BlockingTutorialWindow() {
@@ -97,6 +121,7 @@ void BlockingTutorialWindow::Init(const UIElement* target, const std::string& mi
     ProcessRect(*target);
   }
   _misclickText = misclickText;
+  ShowHint();
 }
 
 void BlockingTutorialWindow::Init(float x, float y, float z, TutorialCamera camera, Vec2 size,
@@ -109,6 +134,7 @@ void BlockingTutorialWindow::Init(float x, float y, float z, TutorialCamera came
   _targetSize = size;
   if (_camera) ProcessRect(x, y, z, _camera, size);
   _misclickText = misclickText;
+  ShowHint();
 }
 
 void BlockingTutorialWindow::Clear() {
@@ -116,6 +142,7 @@ void BlockingTutorialWindow::Clear() {
   _targetLife.reset();
   _camera = nullptr;
   _misclickText.clear();
+  ShowHint();
 }
 
 void BlockingTutorialWindow::ProcessRect(const UIElement& target) {
@@ -139,6 +166,42 @@ void BlockingTutorialWindow::PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highli
     e->anchoredPosition = at;
     e->sizeDelta = e == blockingClickRectTransform ? size : highlight;
   }
+  // The shade in four parts round the hole: above, below, then beside it.
+  const float left = at.x - size.x * 0.5f, top = at.y - size.y * 0.5f;
+  const float right = at.x + size.x * 0.5f, bottom = at.y + size.y * 0.5f;
+  const Rect parts[4] = {{0.0f, 0.0f, origin.w, top},
+                         {0.0f, bottom, origin.w, origin.h - bottom},
+                         {0.0f, top, left, size.y},
+                         {right, top, origin.w - right, size.y}};
+  for (size_t i = 0; i < mShade.size() && i < 4; ++i) {
+    mShade[i]->pivot = Vec2{0.0f, 0.0f};
+    mShade[i]->anchoredPosition = Vec2{parts[i].x, parts[i].y};
+    mShade[i]->sizeDelta = Vec2{std::max(0.0f, parts[i].w), std::max(0.0f, parts[i].h)};
+  }
+  // The pointer and the hint above the frame; below it, mirrored, over a
+  // hole in the screen's upper half.
+  const bool below = at.y < origin.h * 0.5f;
+  const Vec2 edge{at.x, below ? at.y + highlight.y * 0.5f : at.y - highlight.y * 0.5f};
+  if (mPointer != nullptr) {
+    mPointer->activeSelf = !below;
+    mPointer->anchoredPosition = Vec2{edge.x + mPointerOffset.x, edge.y + mPointerOffset.y};
+  }
+  if (mPointerUp != nullptr) {
+    mPointerUp->activeSelf = below;
+    mPointerUp->anchoredPosition = Vec2{edge.x + mPointerUpOffset.x, edge.y + mPointerUpOffset.y};
+  }
+  if (mHint != nullptr) {
+    // Kept whole on the screen.
+    const float half = mHint->sizeDelta.x * 0.5f;
+    const float x = origin.w > 2.0f * half ? std::clamp(edge.x + mHintOffset.x, half, origin.w - half) : origin.w * 0.5f;
+    mHint->pivot = Vec2{0.5f, below ? 0.0f : 1.0f};
+    mHint->anchoredPosition = Vec2{x, edge.y + (below ? -mHintOffset.y : mHintOffset.y)};
+  }
+}
+
+void BlockingTutorialWindow::ShowHint() {
+  if (mHintLabel != nullptr) HelperExtension::SetText(mHintLabel, _misclickText);
+  if (mHint != nullptr) mHint->activeSelf = !_misclickText.empty() && (_targetRect != nullptr || _camera);
 }
 
 // ---- BlockingTutorialSkipWindow
@@ -180,6 +243,10 @@ void BlockingTutorialSkipWindow::OnRelease() {
 
 void BlockingTutorialSkipWindow::OnShow() {
   ArvBaseWindow::OnShow();
+  if (skipButton != nullptr && skipButton->captionLabel != nullptr) {
+    skipButton->captionLabel->textColor = UIColors::white;
+    HelperExtension::SetText(skipButton->captionLabel, HelperExtension::Localize("button/skip_tutorial"));
+  }
   if (windowManager != nullptr) windowManager->RegisterReciever(this);
 }
 

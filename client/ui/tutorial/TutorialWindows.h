@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvButton.h"
@@ -61,6 +62,8 @@ class BlockingTutorialWindow final : public ArvBaseWindow,
   void ProcessRect(const UIElement& target);
   void ProcessRect(float x, float y, float z, const TutorialCamera& camera, Vec2 size);
   void PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highlight);
+  // The hint shows the misclick text while there is a target.
+  void ShowHint();
 
   std::string _misclickText;
   const UIElement* _targetRect = nullptr;
@@ -68,6 +71,16 @@ class BlockingTutorialWindow final : public ArvBaseWindow,
   TutorialCamera _camera;
   float _targetPos[3] = {0.0f, 0.0f, 0.0f};
   Vec2 _targetSize;
+  // The layout's shade parts (above, below, left, right of the hole), the
+  // pointers and the hint with their offsets from the frame's edge.
+  std::vector<UIElement*> mShade;
+  UIElement* mPointer = nullptr;
+  UIElement* mPointerUp = nullptr;
+  UIElement* mHint = nullptr;
+  UIElement* mHintLabel = nullptr;
+  Vec2 mPointerOffset;
+  Vec2 mPointerUpOffset;
+  Vec2 mHintOffset;
 };
 
 class BlockingTutorialSkipWindow final : public ArvBaseWindow, public ArvWindowManager::IEventReciever, public IUIUpdate {

@@ -241,8 +241,14 @@ bool BaseAckCSP<TSerializer>::SendData(TSerializer* data) {
   Abstractions::IAckRawServerEndpoint* endpoint = mEndpoint.load(std::memory_order_seq_cst);
   if (endpoint == nullptr || !endpoint->IsConnected()) return false;
   auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-  buffer->PushAbstractArray(Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment::OfConst(bytes)),
-                            false);
+  // The bytes written once into the buffer's byte form, as the counted
+  // array a receiver takes; too many for that form, they go as an element.
+  if (!buffer->AppendDirect([&](Shared::Buffer::CountingByteFormWriter& w) {
+        w.PushAbstractArray(bytes.data(), static_cast<uint32_t>(bytes.size()));
+      })) {
+    buffer->PushAbstractArray(Shared::CollectableByteArraySegmentWrapper::CopyOf(Shared::ByteArraySegment::OfConst(bytes)),
+                              false);
+  }
   return endpoint->Send(buffer) == SendResult::Ok;
 }
 

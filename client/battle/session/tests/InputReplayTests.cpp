@@ -222,7 +222,7 @@ TEST(InputReplayPlayback, AppliesOnlyExactTimesAndKeepsTheInputBetween) {
     const bool buttons[16] = {t == 50};
     replay.RecordInput(axis, 2, buttons, 16, t == 100, Shared::Time(t));
   }
-  BattleInput::Reset();
+  BattleInput input;
   bool jump = false;
   int32_t index = 0;
   const PlayStep steps[] = {
@@ -233,14 +233,13 @@ TEST(InputReplayPlayback, AppliesOnlyExactTimesAndKeepsTheInputBetween) {
       {150, 51.0f, 3}, // past every sample: skipped, the record is done
   };
   for (const PlayStep& step : steps) {
-    replay.PlayInput(Shared::Time(step.TimeMs), index, &jump);
-    EXPECT_EQ(BattleInput::Axis[0].x, step.MoveX) << "at " << step.TimeMs;
+    replay.PlayInput(Shared::Time(step.TimeMs), index, &jump, input);
+    EXPECT_EQ(input.Axis[0].x, step.MoveX) << "at " << step.TimeMs;
     EXPECT_EQ(index, step.Index) << "at " << step.TimeMs;
   }
-  EXPECT_TRUE(BattleInput::Buttons[0]);
+  EXPECT_TRUE(input.Buttons[0]);
   EXPECT_FALSE(jump);
   EXPECT_TRUE(replay.IsFinished(index));
-  BattleInput::Reset();
 }
 
 TEST(InputReplayPlayback, ClosesAtEachStepWhileTheTimeStandsAtACloseAndSkipsPassedOnes) {
@@ -441,9 +440,10 @@ TEST(InputReplayManager, AnEmptyRecordForcesTheExitThirtySecondsLaterUnlessTheBa
     rig.manager->PlayReplay(std::make_unique<CB::BattleReplay>(), "empty");
     EXPECT_EQ(rig.manager->Mode(), CB::BattleReplayManager::ModeType::Playing);
     rig.manager->StartBattle("m-one", 1, nullptr, nullptr, [&] { ++exits; });
-    rig.manager->PlayHumanInput(Shared::Time(0));
+    BattleInput input;
+    rig.manager->PlayHumanInput(Shared::Time(0), input);
     EXPECT_EQ(rig.manager->PlayingReplay(), nullptr);
-    rig.manager->PlayHumanInput(Shared::Time(50));
+    rig.manager->PlayHumanInput(Shared::Time(50), input);
     rig.scheduler.Advance(29.9f);
     EXPECT_EQ(exits, 0);
     if (finishFirst) rig.manager->FinishBattle();
