@@ -137,7 +137,7 @@ std::vector<RegistrationSlot> RegistrationSlots() {
        developers ? "" : "a player build has no performance runs (the developers' replay tools)"},
       {"quit: statistics gate", CL::ApplicationQuitState::HasStatisticsGateClear(), {}},
       {"windows: meta screens", Filled(&Hooks::SetMetaScreens), {}},
-      {"windows: meta windows", Filled(&Hooks::SetMetaWindows), {}},
+      {"windows: meta windows", Hooks::MetaWindowsInstalled(), {}},
       {"windows: loop windows", Filled(&CL::SetLoopWindows), {}},
       {"windows: battle state windows", Filled(&CL::SetBattleStateWindows), {}},
       {"windows: camera sound listener", Client::CameraControl2::HasSoundListener(),
@@ -555,7 +555,7 @@ void AppServices::RemoveWindows() {
   s.ScreensInstalled = false;
   Client::UI::IronSourceHelper::SetService(nullptr);
   Client::UI::IronSourceHelper::Instance().Reset();
-  Client::UI::UIMetaWindows::Instance().tutorialRunning = nullptr;
+  Client::UI::UIWindowStack::Instance().tutorialRunning = nullptr;
   Client::UI::ConfigurableTutorial::SetAssetSource({});
   Client::UI::ArvWindowManager::SetCatalogueLoader({});
   Client::Hooks::SetGdprBackVisibleHandler(nullptr);

@@ -106,6 +106,25 @@ uint32_t MainMenuColour(int32_t slot) {
 class AppScreenTour : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(ClientApp::RegisterModels()); }
+
+  // A run on the screen of the script `text` (named `name`), its frames in
+  // `folder`.
+  struct ScriptedRun {
+    ScriptedRun(const Testing::TempFolder& folder, const std::string& text, const std::string& name) {
+      options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+      screen.FramesDir = folder.Root().string();
+      screen.ContentDir = CLIENT_CONTENT_DIR;
+      auto script = std::make_shared<ClientApp::ScreenScript>();
+      parsed = script->Parse(text, name, error);
+      screen.Script = script;
+    }
+    int Run() { return ClientApp::RunAppOnScreen(options, screen); }
+
+    ClientApp::AppOptions options;
+    ClientApp::AppScreenOptions screen;
+    bool parsed = false;
+    std::string error;
+  };
 };
 
 TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
@@ -574,18 +593,10 @@ TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
 
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
   Testing::TempFolder folder("app-screen-fail");
-  ClientApp::AppOptions options;
-  options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
-  ClientApp::AppScreenOptions screen;
-  screen.FramesDir = folder.Root().string();
-  screen.ContentDir = CLIENT_CONTENT_DIR;
-  auto script = std::make_shared<ClientApp::ScreenScript>();
-  std::string error;
-  ASSERT_TRUE(script->Parse("wait state ArvLobby within 60\ntap MainMenuWindow/bar/nowhere within 0.5\n", "f.script",
-                            error));
-  screen.Script = script;
+  ScriptedRun run(folder, "wait state ArvLobby within 60\ntap MainMenuWindow/bar/nowhere within 0.5\n", "f.script");
+  ASSERT_TRUE(run.parsed) << run.error;
   testing::internal::CaptureStderr();
-  const int code = ClientApp::RunAppOnScreen(options, screen);
+  const int code = run.Run();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 1);
   EXPECT_NE(err.find("client: f.script:2: tap MainMenuWindow/bar/nowhere: no element 'MainMenuWindow/bar/nowhere' "

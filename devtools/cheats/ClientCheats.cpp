@@ -351,13 +351,13 @@ bool ClientCheats::ShowMailWindow() { return Open(WindowList::MailWindow); }
 
 bool ClientCheats::AggregatorNewSeason() {
   if (Ready(WindowList::AggregatorNewSeason) == nullptr) return false;
-  Client::Hooks::MetaWindows().OpenAggregatorNewSeason(123);
+  Client::Hooks::EventWindows().OpenAggregatorNewSeason(123);
   return Shown(WindowList::AggregatorNewSeason);
 }
 
 bool ClientCheats::ShowAggregatorScoreWindow() {
   if (Ready(WindowList::AggregatorScoreWindow) == nullptr) return false;
-  Client::Hooks::MetaWindows().OpenAggregatorScore("Test title", "test label", 1488, 2);
+  Client::Hooks::EventWindows().OpenAggregatorScore("Test title", "test label", 1488, 2);
   return Shown(WindowList::AggregatorScoreWindow);
 }
 

@@ -1,5 +1,7 @@
 #include "testing/app/MetaRig.h"
 
+#include <memory>
+
 #include "testing/TreePaths.h"
 
 #include <thread>
@@ -121,6 +123,18 @@ bool MetaRig::ConnectTo(MetaServerDouble& server) {
     return false;
   }
   return PumpUntil([] { return MetaProtocol::IsConnected(); }) && server.WaitConnected(0) && server.EnterPlayer(0);
+}
+
+bool MetaRig::Connect(MetaServerDouble& server) {
+  using Client::Network::MetaProtocol;
+  auto connected = std::make_shared<bool>(false);
+  if (!MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this, connected](MetaProtocol::State s) {
+        Data().OnMetaStateChanged(int32_t(s));
+        if (int32_t(s) == 1) *connected = true;
+      })) {
+    return false;
+  }
+  return PumpUntil([connected] { return *connected; }) && server.WaitConnected(0);
 }
 
 void MetaRig::ForgetRuleCaches() {

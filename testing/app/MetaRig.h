@@ -63,6 +63,9 @@ class MetaRig {
   // the data root, waits until both ends see the connection and enters the
   // player; false at the first step that fails.
   bool ConnectTo(MetaServerDouble& server);
+  // The same up to the player: connected once the connected state has
+  // reached the data root and the server sees the connection.
+  bool Connect(MetaServerDouble& server);
 
   // The rules' stored marks and caches dropped from memory.
   static void ForgetRuleCaches();

@@ -17,7 +17,8 @@
 namespace Testing::App {
 
 MetaScreensRecorder::MetaScreensRecorder()
-    : mPrevious(Client::Hooks::SetMetaScreens(this)), mPreviousWindows(Client::Hooks::SetMetaWindows(this)) {}
+    : mPrevious(Client::Hooks::SetMetaScreens(this)),
+      mPreviousWindows(Client::Hooks::SetMetaWindows({this, this, this, this, this, this, this, this})) {}
 
 MetaScreensRecorder::~MetaScreensRecorder() {
   Client::Hooks::SetMetaWindows(mPreviousWindows);

@@ -28,7 +28,17 @@
 
 namespace Testing::App {
 
-class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Client::Hooks::IMetaWindows {
+// It stands for every window family at once, so that one list of lines shows
+// the order of all the calls.
+class MetaScreensRecorder final : public Client::Hooks::IMetaScreens,
+                                  public Client::Hooks::IWindowStack,
+                                  public Client::Hooks::IDialogWindows,
+                                  public Client::Hooks::IItemInfoWindows,
+                                  public Client::Hooks::IStoreWindows,
+                                  public Client::Hooks::IRewardWindows,
+                                  public Client::Hooks::IHeroWindows,
+                                  public Client::Hooks::IItemWindows,
+                                  public Client::Hooks::IEventWindows {
  public:
   MetaScreensRecorder();
   ~MetaScreensRecorder() override;
@@ -140,7 +150,7 @@ class MetaScreensRecorder final : public Client::Hooks::IMetaScreens, public Cli
 
  private:
   Client::Hooks::IMetaScreens* mPrevious;
-  Client::Hooks::IMetaWindows* mPreviousWindows;
+  Client::Hooks::MetaWindowsSet mPreviousWindows;
 };
 
 // Installs a localizer that gives "<term>" for every term while it lives.

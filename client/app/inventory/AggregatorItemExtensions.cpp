@@ -225,7 +225,7 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
       data->RequestMissionPvE(start);
       data->EnqueueLobbyStart([mapPointIndex] {
         ReturnMapPoint() = mapPointIndex;
-        Client::Hooks::MetaWindows().OpenExclusive(AggregatorWindowIds::AggregatorMissions);
+        Client::Hooks::WindowStack().OpenExclusive(AggregatorWindowIds::AggregatorMissions);
         // A screen layer that did not take it leaves no stale point behind.
         ReturnMapPoint().reset();
       });
@@ -252,14 +252,15 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
   // Nothing would ever close the spinner: close it and say why.
   Client::Hooks::MetaScreens().CloseSpinner();
   Shared::Log::e("AggregatorItemExtensions.TryStartMission() no meta connection");
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
-  if (windows.HasWindowManager()) {
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+  Client::Hooks::IDialogWindows& dialogs = Client::Hooks::DialogWindows();
+  if (stack.HasWindowManager()) {
     Client::Hooks::DialogRequest alert;
     alert.WindowId = Client::Hooks::WindowIds::AlertWindow;
     alert.Title = Client::Hooks::Localize("errors/server_connection_failed_title");
     alert.Text = Client::Hooks::Localize("errors/server_connection_failed_text");
     alert.ConfirmCaption = Client::Hooks::Localize("button/ok");
-    windows.OpenAlert(alert);
+    dialogs.OpenAlert(alert);
   }
 }
 

@@ -21,7 +21,9 @@ namespace {
 
 using Client::CoreLoop::CoreLoopData;
 using Client::Hooks::MetaScreens;
-using Client::Hooks::MetaWindows;
+using Client::Hooks::EventWindows;
+using Client::Hooks::RewardWindows;
+using Client::Hooks::WindowStack;
 using Client::Hooks::MoreWindowIds;
 using Shared::ArvMeta::ItemsDropData;
 using Shared::ArvMeta::Items::ItemID;
@@ -103,7 +105,7 @@ void OpenIncreaseOffer(const GeneratedDropItems& additional, int32_t placement, 
   context.PlacementIndex = placement;
   context.BuildingItemId = buildingItemId;
   context.HeroTaskId = heroTaskId;
-  MetaWindows().OpenRewardedVideoRewardsPopup(Client::Hooks::Localize(kIncreaseHeader),
+  RewardWindows().OpenRewardedVideoRewardsPopup(Client::Hooks::Localize(kIncreaseHeader),
                                               Client::Hooks::Localize(kIncreaseText),
                                               additional.DropItems ? *additional.DropItems : kNone, context);
 }
@@ -123,14 +125,14 @@ LobbyAction TowerOffer(std::shared_ptr<const GeneratedDropItems> additional) {
 LobbyAction ArenaResult(std::shared_ptr<const GeneratedDropItems> additional, int16_t newRating) {
   return [additional = std::move(additional), newRating] {
     const PlayerInventory* inventory = Inventory();
-    MetaWindows().OpenNewLeaderBoardPlace(inventory != nullptr ? inventory->AsyncPvpLeaderBoard.get() : nullptr,
+    EventWindows().OpenNewLeaderBoardPlace(inventory != nullptr ? inventory->AsyncPvpLeaderBoard.get() : nullptr,
                                           newRating);
     if (!additional) return;
     const ItemID arena = inventory != nullptr && inventory->AsyncPvpBuildingItem != nullptr
                              ? inventory->AsyncPvpBuildingItem->ItemId
                              : ItemID::Invalid;
     OpenIncreaseOffer(*additional, 4, arena, ItemID(0));
-    MetaWindows().FinishLeaderBoardPlaceAnimation();
+    EventWindows().FinishLeaderBoardPlaceAnimation();
   };
 }
 
@@ -186,7 +188,7 @@ void BattleResults::ProcessResult(int64_t battleId, const FinishInfo& finishInfo
       // A tower battle without stars or hero data sends the player back to the tower.
       if (type == MissionType::Tower && (info->Stars < 1 || !info->HeroDescIds || !info->HeroHps)) {
         EnqueueLobbyStart([] {
-          if (!MetaWindows().IsTutorialRunning()) MetaScreens().OpenWindow(MoreWindowIds::Tower);
+          if (!WindowStack().IsTutorialRunning()) MetaScreens().OpenWindow(MoreWindowIds::Tower);
         });
       }
       if (lobbyAction) EnqueueLobbyStart(std::move(lobbyAction));
@@ -232,7 +234,7 @@ void BattleResults::ProcessDelayedResults() {
 void BattleResults::SendNextDelayed() {
   for (;;) {
     Shared::Log::d("PROCESS DELAYED RESULTS {0}", mResults.size());
-    if (MetaWindows().IsTutorialRunning()) mResults.clear();
+    if (WindowStack().IsTutorialRunning()) mResults.clear();
     if (!Client::Network::MetaProtocol::IsConnected() || mResults.empty()) {
       mSendingDelayed = false;
       return;
@@ -374,7 +376,7 @@ void BattleResults::CollectSyncPVEMission(const Info& finishInfo, int32_t durati
         if (kept->AdditionalDropItems && kept->AdditionalDropItems->DropItems) {
           view.AlliesDrop = &*kept->AdditionalDropItems->DropItems;
         }
-        MetaWindows().OpenSyncPveBattleResult(view, [kept, onSuccess] {
+        EventWindows().OpenSyncPveBattleResult(view, [kept, onSuccess] {
           ItemWithCountExtensions::ShowRewards(kept.get(), [onSuccess] { onSuccess(nullptr); });
         });
       },
@@ -398,7 +400,7 @@ void BattleResults::CollectAggregatorMission(const Info& finishInfo, int32_t dur
             Shared::Log::e("Data error: no mission '{0}' for the aggregator score", finishInfo->MissionUid);
             return;
           }
-          MetaWindows().OpenAggregatorScore(Client::Hooks::Localize(mission->DisplayName),
+          EventWindows().OpenAggregatorScore(Client::Hooks::Localize(mission->DisplayName),
                                             Client::Hooks::Localize(mission->DisplayDescription), points, stars);
         };
         ItemsExtensions::OnSuccessResponse();

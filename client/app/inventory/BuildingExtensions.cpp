@@ -126,7 +126,7 @@ void OnArenaFightStartReply(const std::shared_ptr<ArenaFightStart>& fight, Share
       start.MissionId = fight->MissionId;
       start.MissionPower = fight->MissionPower;
       data->RequestMissionPvE(start);
-      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(Ids::GlobalMapWindow); });
+      data->EnqueueLobbyStart([] { Client::Hooks::WindowStack().OpenExclusive(Ids::GlobalMapWindow); });
       break;
     }
     case Status::CantBattleWhenReArrangeInProgress:
@@ -236,7 +236,7 @@ Shared::SystemTimeSpan BuildingExtensions::GetRewardedVideoCraftSpeedUpTime(
 }
 
 void BuildingExtensions::OpenBuildingWindow(const Inventory::BuildingItem& buildingItem, bool closeThenOpen) {
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IWindowStack& windows = Client::Hooks::WindowStack();
   auto close = [&](std::initializer_list<int32_t> ids) {
     if (!closeThenOpen) return;
     for (int32_t id : ids) windows.CloseWindow(id, false);
@@ -476,7 +476,7 @@ void DailyMissionBuildingExtensions::MarkDailyMissionsAsViewed(
 }
 
 bool DailyMissionBuildingExtensions::IsDailyMissionReady(const Inventory::DailyMissionBuildingClient& dailyMissionBuilding) {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return false;
+  if (Client::Hooks::WindowStack().IsTutorialRunning()) return false;
   if (!dailyMissionBuilding.MissionsChains()) return false;
   for (const auto& chain : *dailyMissionBuilding.MissionsChains()) {
     if (chain != nullptr && DailyMissionsChainClientExtensions::IsReady(*chain)) return true;
@@ -664,14 +664,15 @@ void AsyncPvpArenaBuildingExtensions::HideIndicator(const Inventory::AsyncPvpAre
 }
 
 bool AsyncPvpArenaBuildingExtensions::CloseAllWindows() {
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+  Client::Hooks::IEventWindows& events = Client::Hooks::EventWindows();
   bool closed = false;
-  if (windows.IsWindowOpen(Ids::MainAsyncPvp)) {
-    windows.CloseArenaTicketDialog();
-    closed = windows.CloseWindow(Ids::MainAsyncPvp, true) || closed;
+  if (stack.IsWindowOpen(Ids::MainAsyncPvp)) {
+    events.CloseArenaTicketDialog();
+    closed = stack.CloseWindow(Ids::MainAsyncPvp, true) || closed;
   }
   for (int32_t id : {Ids::AsyncPvpEnemies, Ids::TowerMissionStart}) {
-    if (windows.IsWindowOpen(id)) closed = windows.CloseWindow(id, true) || closed;
+    if (stack.IsWindowOpen(id)) closed = stack.CloseWindow(id, true) || closed;
   }
   return closed;
 }

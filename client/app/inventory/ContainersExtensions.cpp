@@ -161,7 +161,7 @@ bool ContainersExtensions::TryToShowContent(const Yal::ConditionContainerItemDes
     ItemsExtensions::ShowWhereToFindOrTooltip(*items[0]);
     return true;
   }
-  Client::Hooks::MetaWindows().OpenRewardsPopup(ItemsExtensions::GetLocalizedName(description),
+  Client::Hooks::RewardWindows().OpenRewardsPopup(ItemsExtensions::GetLocalizedName(description),
                                                 ItemsExtensions::GetLocalizedDescription(description),
                                                 *condition->DropItems);
   return true;

@@ -30,21 +30,22 @@ PlayerInventory* DailyInventory() {
 // One action for every start: the window comes back after the battle.
 const std::function<void()>& OpenDailyMissionsAction() {
   static const std::function<void()> action = [] {
-    Client::Hooks::MetaWindows().OpenExclusive(DailyMissionsChainClientExtensions::DailyMissionsWindow);
+    Client::Hooks::WindowStack().OpenExclusive(DailyMissionsChainClientExtensions::DailyMissionsWindow);
   };
   return action;
 }
 
 void OnStarted(const Response& answer, ItemID heroItemId, const std::string& missionUid, int32_t recommendedPower) {
   if (answer.Result == Response::ResultCode::ChainIsOld) {
-    Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
-    windows.CloseWindow(DailyMissionsChainClientExtensions::CharacterSelectWindow, false);
+    Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+    Client::Hooks::IDialogWindows& dialogs = Client::Hooks::DialogWindows();
+    stack.CloseWindow(DailyMissionsChainClientExtensions::CharacterSelectWindow, false);
     Client::Hooks::DialogRequest alert;
     alert.WindowId = Client::Hooks::WindowIds::AlertWindow;
     alert.Title = Client::Hooks::Localize("window/daily_mission_expired_title");
     alert.Text = Client::Hooks::Localize("window/daily_mission_expired_text");
     alert.ConfirmCaption = Client::Hooks::Localize("button/ok");
-    windows.OpenAlert(alert);
+    dialogs.OpenAlert(alert);
   } else if (answer.Result == Response::ResultCode::Ok) {
     Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
     if (data != nullptr && data->TryStartMissionPvE) {

@@ -368,7 +368,7 @@ void RunesSubService::FuseRunes(const RuneClientItem& oldRuneItem1, const RuneCl
       Protocol()->Runes.FuseRunes, request,
       WithReply<Response>([old1 = Snapshot(oldRuneItem1), old2 = Snapshot(oldRuneItem2)](const Response& reply) {
         if (!reply.Success) {
-          Client::Hooks::MetaWindows().OpenRunesMergeFail(*old1, *old2, OwnedRune(old1->ItemId),
+          Client::Hooks::ItemWindows().OpenRunesMergeFail(*old1, *old2, OwnedRune(old1->ItemId),
                                                           OwnedRune(old2->ItemId));
           return;
         }
@@ -381,7 +381,7 @@ void RunesSubService::FuseRunes(const RuneClientItem& oldRuneItem1, const RuneCl
           Shared::Log::e("RuneMergerWidget.OnApplyClick() newRuneId={0} not found", reply.NewRuneId->ToString());
           return;
         }
-        Client::Hooks::MetaWindows().OpenRunesMergeSuccess(*old1, *old2, *newRune);
+        Client::Hooks::ItemWindows().OpenRunesMergeSuccess(*old1, *old2, *newRune);
       }));
 }
 

@@ -297,7 +297,7 @@ void ItemWithCountExtensions::ShowRewards(const Inventory::ItemsDropData* dropDa
 
 void ItemWithCountExtensions::ShowRewards(const std::vector<ItemIdWithCount>& rewards, std::function<void()> onFinish) {
   if (!IsEmpty(&rewards)) {
-    Client::Hooks::MetaWindows().OpenRewardsWindow(rewards, std::move(onFinish));
+    Client::Hooks::RewardWindows().OpenRewardsWindow(rewards, std::move(onFinish));
     return;
   }
   if (onFinish) onFinish();
@@ -314,7 +314,7 @@ void ItemWithCountExtensions::ShowRewards(const std::vector<ItemIdWithCount>& re
                                           const Inventory::ContainersBuildingItem& building,
                                           const Yal::ContainersPackDescription& pack, std::function<void()> onFinish) {
   if (!IsEmpty(&rewards)) {
-    Client::Hooks::MetaWindows().OpenBoxRewardsWindow(building, pack, rewards, std::move(onFinish));
+    Client::Hooks::StoreWindows().OpenBoxRewardsWindow(building, pack, rewards, std::move(onFinish));
     return;
   }
   if (onFinish) onFinish();
@@ -325,7 +325,7 @@ void ItemWithCountExtensions::ShowReplacedRewards(const std::vector<Shared::ArvM
   const std::string title = Client::Hooks::Localize("window/replaced_window_title");
   const std::string text = Client::Hooks::Localize("window/replaced_window_text");
   for (auto it = itemReplacements->rbegin(); it != itemReplacements->rend(); ++it) {
-    Client::Hooks::MetaWindows().OpenReplacedReward(title, text, it->Item, it->Replacement);
+    Client::Hooks::RewardWindows().OpenReplacedReward(title, text, it->Item, it->Replacement);
   }
 }
 

@@ -194,7 +194,7 @@ void ItemsExtensions::OpenNotEnoughWindow(const ItemBaseDescription& itemDescrip
   dialog.ConfirmCaption = Localize("button/shop");
   dialog.CancelCaption = Localize("button/cancel");
   const int32_t tab = id == Yal::ItemsConstants::ItemDescriptionId::Currency::Soft ? 1 : 0;
-  dialog.OnConfirm = [tab] { Client::Hooks::MetaWindows().OpenBank(tab); };
+  dialog.OnConfirm = [tab] { Client::Hooks::StoreWindows().OpenBank(tab); };
   Client::Hooks::MetaScreens().ShowDialog(dialog);
 }
 
@@ -217,7 +217,7 @@ int32_t ItemsExtensions::GetItemsCount(const ItemBaseDescription& itemDescriptio
 }
 
 bool ItemsExtensions::IsNeedToShowNotification(const Inventory::BuildingItem& item) {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return false;
+  if (Client::Hooks::WindowStack().IsTutorialRunning()) return false;
   switch (item.ItemDescType()) {
     case ItemKind::HeroBuildingId: {
       const auto* building = dynamic_cast<const Inventory::HeroBuildingItem*>(&item);
@@ -283,7 +283,7 @@ bool ItemsExtensions::TryShowWhereToFind(const ItemBaseDescription& itemDescript
     if (entry->Type() == Yal::WhereToFindItem::WhereToFindItemTypes::ComingSoon) {
       Client::Hooks::MetaScreens().ShowInfoMessage(Localize("window/feature_coming_soon"));
     } else {
-      Client::Hooks::MetaWindows().OpenWhereToFind(itemDescription);
+      Client::Hooks::ItemInfoWindows().OpenWhereToFind(itemDescription);
     }
     return true;
   }
@@ -291,13 +291,13 @@ bool ItemsExtensions::TryShowWhereToFind(const ItemBaseDescription& itemDescript
 }
 
 void ItemsExtensions::ShowWhereToFindOrTooltip(const ItemBaseDescription& itemDescription) {
-  if (!TryShowWhereToFind(itemDescription)) Client::Hooks::MetaWindows().ShowTooltip(itemDescription);
+  if (!TryShowWhereToFind(itemDescription)) Client::Hooks::ItemInfoWindows().ShowTooltip(itemDescription);
 }
 
 void ItemsExtensions::ShowWhereToFindOrTooltip(const Yal::DropItem& dropItem) {
   const ItemBaseDescription* description = ItemWithCountExtensions::GetItemDescription(dropItem);
   if (description != nullptr && TryShowWhereToFind(*description)) return;
-  Client::Hooks::MetaWindows().ShowTooltip(dropItem);
+  Client::Hooks::ItemInfoWindows().ShowTooltip(dropItem);
 }
 
 // ---------------------------------------------------------------- handlers

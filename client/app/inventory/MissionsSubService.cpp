@@ -486,7 +486,7 @@ void MissionsSubService::HalloweenStartMission(const Shared::ArvMeta::Items::Her
               const Client::CoreLoop::CoreLoopData* now = Client::CoreLoop::CoreLoopData::Current();
               const ArvMeta::PlayerInventory* inventory = now != nullptr ? now->PlayerInventory() : nullptr;
               if (inventory == nullptr || !ArvMeta::GameEventsExtensions::HasEvent(inventory->GameEvents, eventId)) return;
-              Client::Hooks::MetaWindows().SelectMetaEventByItemId(eventId);
+              Client::Hooks::EventWindows().SelectMetaEventByItemId(eventId);
             });
             // The event object may have been replaced meanwhile: mark the one held now.
             const ArvMeta::PlayerInventory* inventory = data->PlayerInventory();
@@ -494,7 +494,7 @@ void MissionsSubService::HalloweenStartMission(const Shared::ArvMeta::Items::Her
                 inventory != nullptr ? inventory->GameEvents.TryGet(eventId) : nullptr;
             if (held != nullptr && *held != nullptr) ArvMeta::GameEventsExtensions::MarkAsPlayed(**held, playedTime);
           }),
-      [] { Client::Hooks::MetaWindows().CloseWindow(Client::Hooks::MoreWindowIds::CharacterSelectWindow, false); });
+      [] { Client::Hooks::WindowStack().CloseWindow(Client::Hooks::MoreWindowIds::CharacterSelectWindow, false); });
 }
 
 // ---------------------------------------------------------------- buildings

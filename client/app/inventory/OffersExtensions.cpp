@@ -77,7 +77,7 @@ Shared::SystemTimeSpan OffersExtensions::GetRemainingTime(const OfferClientItem&
 }
 
 void OffersExtensions::AutoShow() {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return;
+  if (Client::Hooks::WindowStack().IsTutorialRunning()) return;
   const PlayerInventory* inventory = RulesInventory();
   if (inventory == nullptr) return;
   for (const auto& [id, offer] : inventory->Offers) {
@@ -96,7 +96,7 @@ bool OffersExtensions::IsNeedToAutoShow(const OfferClientItem& offer) {
   return int64_t(offer.RepeatShowTimeOut) < int64_t(passed);
 }
 
-void OffersExtensions::Show(const OfferClientItem& offer) { Client::Hooks::MetaWindows().ShowOffer(offer); }
+void OffersExtensions::Show(const OfferClientItem& offer) { Client::Hooks::StoreWindows().ShowOffer(offer); }
 
 const OfferClientItem* OffersExtensions::TryGetFirstOfferByTag(const Offers& offers, const std::string& tag) {
   if (tag.empty()) return nullptr;

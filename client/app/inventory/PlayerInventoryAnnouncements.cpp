@@ -48,7 +48,7 @@ std::function<void()> SelectEventOnClose(int16_t eventDescriptionId) {
   return [eventDescriptionId] {
     const PlayerInventory* inventory = AnnouncingInventory();
     if (inventory == nullptr || !GameEventsExtensions::HasEvent(inventory->GameEvents, eventDescriptionId)) return;
-    Client::Hooks::MetaWindows().SelectMetaEventByDescriptionId(eventDescriptionId);
+    Client::Hooks::EventWindows().SelectMetaEventByDescriptionId(eventDescriptionId);
   };
 }
 
@@ -79,17 +79,18 @@ void PlayerInventory::AnnounceInLobbyOrBattle(std::function<void()> action) {
 }
 
 void PlayerInventory::AnnounceStored(const Item& item, uint8_t kind, bool isNew, const Item* previous) {
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IHeroWindows& heroes = Client::Hooks::HeroWindows();
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
   switch (kind) {
     case AnnouncedKind::HeroId: {
       const auto* hero = dynamic_cast<const Inventory::HeroItem*>(&item);
       if (hero == nullptr) return;
       const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-      if (isNew && data != nullptr && data->isLobbyLoadedOnce) windows.OpenNewHero(*hero);
+      if (isNew && data != nullptr && data->isLobbyLoadedOnce) heroes.OpenNewHero(*hero);
       const auto* before = dynamic_cast<const Inventory::HeroItem*>(previous);
       if (before == nullptr) return;
-      if (before->Grade() < hero->Grade()) windows.ShowNewHeroGrade(*hero);
-      if (before->Level() < hero->Level()) windows.ShowCompleteLevelUp(*hero);
+      if (before->Grade() < hero->Grade()) heroes.ShowNewHeroGrade(*hero);
+      if (before->Level() < hero->Level()) heroes.ShowCompleteLevelUp(*hero);
       return;
     }
     case AnnouncedKind::WeaponId: {
@@ -97,8 +98,8 @@ void PlayerInventory::AnnounceStored(const Item& item, uint8_t kind, bool isNew,
       if (weapon == nullptr || UseOfflineMode()) return;
       const auto* before = dynamic_cast<const Inventory::WeaponItem*>(previous);
       if (before != nullptr && !isNew) {
-        if (before->Grade() < weapon->Grade()) windows.ShowCompleteGradeUp(*weapon);
-        if (before->Level() < weapon->Level()) windows.ShowCompleteLevelUp(*weapon);
+        if (before->Grade() < weapon->Grade()) heroes.ShowCompleteGradeUp(*weapon);
+        if (before->Level() < weapon->Level()) heroes.ShowCompleteLevelUp(*weapon);
         return;
       }
       if (!isNew || !WeaponItemsExtensions::IsNeedToShowNewItem(*weapon)) return;
@@ -106,7 +107,7 @@ void PlayerInventory::AnnounceStored(const Item& item, uint8_t kind, bool isNew,
       AnnounceInLobbyOrBattle([id] {
         const PlayerInventory* inventory = AnnouncingInventory();
         Inventory::WeaponItem* const* held = inventory != nullptr ? inventory->Weapons.TryGet(id) : nullptr;
-        if (held != nullptr && *held != nullptr) Client::Hooks::MetaWindows().OpenNewWeapon(**held);
+        if (held != nullptr && *held != nullptr) Client::Hooks::ItemWindows().OpenNewWeapon(**held);
       });
       return;
     }
@@ -116,7 +117,7 @@ void PlayerInventory::AnnounceStored(const Item& item, uint8_t kind, bool isNew,
       const int16_t descId = ship->shipItemDescription->Id;
       AnnounceInLobbyOrBattle([descId] {
         const auto* description = dynamic_cast<const Shared::CommonData::Yal::ShipItemDescription*>(AnnouncedDescription(descId));
-        if (description != nullptr) Client::Hooks::MetaWindows().OpenNewShip(*description);
+        if (description != nullptr) Client::Hooks::ItemWindows().OpenNewShip(*description);
       });
       return;
     }
@@ -125,7 +126,7 @@ void PlayerInventory::AnnounceStored(const Item& item, uint8_t kind, bool isNew,
       const auto* skin = dynamic_cast<const Inventory::HeroSkinClientItem*>(&item);
       if (skin == nullptr || !isNew) return;
       const int16_t descId = skin->DescId;
-      Announce([descId] { Client::Hooks::MetaWindows().OpenNewHeroSkin(descId); });
+      Announce([descId] { Client::Hooks::HeroWindows().OpenNewHeroSkin(descId); });
       return;
     }
     case AnnouncedKind::RedDiamondId: {
@@ -143,7 +144,7 @@ void PlayerInventory::AnnounceStored(const Item& item, uint8_t kind, bool isNew,
     }
     case AnnouncedKind::AsyncPvpArenaBuildingId: {
       const auto* arena = dynamic_cast<const Inventory::AsyncPvpArenaBuildingClient*>(&item);
-      if (arena == nullptr || silent || !arena->Reshuffling || windows.IsTutorialRunning()) return;
+      if (arena == nullptr || silent || !arena->Reshuffling || stack.IsTutorialRunning()) return;
       AsyncPvpArenaBuildingExtensions::CloseAllAndShowNotAvailableDueToRearrange();
       return;
     }
@@ -169,7 +170,7 @@ void PlayerInventory::ShowRedDiamond(int16_t itemDescriptionId) {
     view.Text4 = visual->ShowTextLine4 ? Client::Hooks::Localize(visual->TextLine4) : std::string();
     view.OnClose = SelectEventOnClose(visual->TargetEvent);
   }
-  Client::Hooks::MetaWindows().OpenNewItem(view);
+  Client::Hooks::ItemWindows().OpenNewItem(view);
 }
 
 void PlayerInventory::TryShowNewBattlePass(int16_t dummyItemDescriptionId) {
@@ -186,18 +187,19 @@ void PlayerInventory::TryShowNewBattlePass(int16_t dummyItemDescriptionId) {
   view.Text2 = LocalizedOrEmpty(description->Name().value_or(""));
   view.Text3 = lines.size() > 1 ? LocalizedOrEmpty(lines[1]) : std::string();
   view.Text4 = lines.size() > 2 ? LocalizedOrEmpty(lines[2]) : std::string();
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IItemWindows& items = Client::Hooks::ItemWindows();
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
   if (const auto* event = DummyItemsExtensions::TryGetBattlePassGameEventItem(*description)) {
     if (event->battlePassGameEventDescription != nullptr) {
       view.OnClose = SelectEventOnClose(event->battlePassGameEventDescription->Id);
     }
-    windows.OpenNewItem(view);
+    items.OpenNewItem(view);
   } else if (DummyItemsExtensions::TryGetBattlePassDescription(*description) != nullptr) {
-    windows.OpenNewItem(view);
+    items.OpenNewItem(view);
   } else {
     return;
   }
-  windows.CloseWindow(Client::Hooks::MoreWindowIds::BuyBattlePass, false);
+  stack.CloseWindow(Client::Hooks::MoreWindowIds::BuyBattlePass, false);
 }
 
 }  // namespace ArvMeta

@@ -73,7 +73,7 @@ void ShowFoundersPackNameDialog(const std::string& preset) {
     }
     offers->FoundersPackSetName(name);
   };
-  Client::Hooks::MetaWindows().ShowInputDialog(dialog);
+  Client::Hooks::DialogWindows().ShowInputDialog(dialog);
 }
 
 }  // namespace
@@ -114,7 +114,7 @@ void PlayerInventory::OnAutoLevelUp(ItemID itemId, const ItemsDropData* dropData
   std::shared_ptr<const ItemsDropData> drop = KeptDrop(dropData);
   auto present = [drop] {
     static const std::vector<Shared::ArvMeta::ItemIdWithCount> none;
-    Client::Hooks::MetaWindows().OpenAccountLevelUp(drop != nullptr ? drop->Items : none);
+    Client::Hooks::RewardWindows().OpenAccountLevelUp(drop != nullptr ? drop->Items : none);
     if (drop != nullptr) ItemWithCountExtensions::ShowReplacedRewards(&drop->ReplacedItems);
   };
   Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -145,7 +145,7 @@ void PlayerInventory::MarkSoftLaunchRewardInfoPopupAsSeen() {
 
 void PlayerInventory::OnSoftLaunchReward(const ItemsDropData* dropData) {
   static const std::vector<Shared::ArvMeta::ItemIdWithCount> none;
-  Client::Hooks::MetaWindows().OpenRewardsPopupWithButton(
+  Client::Hooks::RewardWindows().OpenRewardsPopupWithButton(
       Client::Hooks::Localize("window/soft_launch_reward_header"), Client::Hooks::Localize("window/soft_launch_reward_text"),
       dropData != nullptr ? dropData->Items : none, {});
   if (dropData != nullptr) ItemWithCountExtensions::ShowReplacedRewards(&dropData->ReplacedItems);
@@ -165,29 +165,31 @@ void PlayerInventory::TryShowOfferWallReward() {
 
 void PlayerInventory::ShowOfferWallReward() {
   _isOfferWallRewardShowing = false;
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
-  if (windows.IsTutorialRunning()) return;
-  if (!windows.HasWindowManager() || _offerWallReward.empty()) return;
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+  Client::Hooks::IDialogWindows& dialogs = Client::Hooks::DialogWindows();
+  if (stack.IsTutorialRunning()) return;
+  if (!stack.HasWindowManager() || _offerWallReward.empty()) return;
   std::vector<Shared::ArvMeta::ItemIdWithCount> rewards = std::move(_offerWallReward.front());
   _offerWallReward.pop_front();
   _isOfferWallRewardShowing = true;
   ItemWithCountExtensions::ShowRewards(rewards, [this] { ShowOfferWallReward(); });
   if (_offerWallWarningAlert != 0) {
-    windows.CloseAlert(_offerWallWarningAlert);
+    dialogs.CloseAlert(_offerWallWarningAlert);
     _offerWallWarningAlert = 0;
   }
 }
 
 void PlayerInventory::ShowOfferWallWarning() {
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
-  if (_isOfferWallRewardShowing || !windows.HasWindowManager()) return;
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+  Client::Hooks::IDialogWindows& dialogs = Client::Hooks::DialogWindows();
+  if (_isOfferWallRewardShowing || !stack.HasWindowManager()) return;
   Client::Hooks::DialogRequest alert;
   alert.WindowId = Client::Hooks::WindowIds::AlertWindow;
   alert.Title = Client::Hooks::Localize("window/offerwall_reward_warning_title");
   alert.Text = Client::Hooks::Localize("window/offerwall_reward_warning_text");
   alert.ConfirmCaption = Client::Hooks::Localize("button/ok");
   alert.OnConfirm = mOfferWallWarningClosed;
-  _offerWallWarningAlert = windows.OpenAlert(alert);
+  _offerWallWarningAlert = dialogs.OpenAlert(alert);
 }
 
 // ---------------------------------------------------------------- aggregator
@@ -203,7 +205,7 @@ void PlayerInventory::OnAggregatorMissionsChestsCollected(const ItemsDropData* d
 void PlayerInventory::ShowChestsCollectedIfNeeded() {
   if (!_data) return;
   std::unique_ptr<ItemsDropData> drop = std::move(_data);
-  Client::Hooks::MetaWindows().OpenRewardsPopupWithButton(Client::Hooks::Localize("aggregator/chests_missed_header"),
+  Client::Hooks::RewardWindows().OpenRewardsPopupWithButton(Client::Hooks::Localize("aggregator/chests_missed_header"),
                                                           Client::Hooks::Localize("aggregator/chests_missed_desc"),
                                                           drop->Items, {});
   ItemWithCountExtensions::ShowReplacedRewards(&drop->ReplacedItems);
@@ -219,7 +221,7 @@ void PlayerInventory::ShowAggregatorNewSeasonIfNeed() {
   if (_seasonNumber <= 0) return;
   const int32_t seasonNumber = _seasonNumber;
   _seasonNumber = 0;
-  Client::Hooks::MetaWindows().OpenAggregatorNewSeason(seasonNumber);
+  Client::Hooks::EventWindows().OpenAggregatorNewSeason(seasonNumber);
 }
 
 // ---------------------------------------------------------------- game events
@@ -259,7 +261,7 @@ void PlayerInventory::OnCompletedGameEventsUpdated(const Inventory::CompletedGam
 }
 
 void PlayerInventory::TryToShowCompleteEvent() {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning() || _isShowingCompleteEventPopup) return;
+  if (Client::Hooks::WindowStack().IsTutorialRunning() || _isShowingCompleteEventPopup) return;
   _isShowingCompleteEventPopup = ShowCompleteEventPopup();
 }
 
@@ -275,7 +277,7 @@ bool PlayerInventory::ShowCompleteEventPopup() {
   const std::string title = visual != nullptr ? Client::Hooks::Localize(visual->CompletePopupTitle) : std::string();
   const std::string text = visual != nullptr ? Client::Hooks::Localize(visual->CompletePopupText) : std::string();
   const std::vector<const Shared::CommonData::Yal::DropItem*> drops = DropList(event->DropItems.get());
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IRewardWindows& windows = Client::Hooks::RewardWindows();
   if (drops.empty() || ItemWithCountExtensions::IsEmpty(&drops, false)) {
     Client::Hooks::DialogRequest alert;
     alert.WindowId = Client::Hooks::WindowIds::AlertWindow;

@@ -151,7 +151,7 @@ void PriceExtensions::IsEnoughAsync(const Price& price, std::function<void()> ca
 void PriceExtensions::IsEnoughAsync(const ValuePrice& price, std::function<void()> callback) {
   bool isEnough = true;
   if (NeedToShowBuyWindow(price, isEnough)) {
-    Client::Hooks::MetaWindows().OpenCurrencyExchange(price, std::move(callback));
+    Client::Hooks::StoreWindows().OpenCurrencyExchange(price, std::move(callback));
     return;
   }
   if (!isEnough) {
@@ -171,7 +171,7 @@ void PriceExtensions::IsEnoughAsync(const ValuePrice& price, std::function<void(
       dialog.ConfirmCaption = Client::Hooks::Localize("button/buy");
       dialog.CancelCaption = Client::Hooks::Localize("button/cancel");
       dialog.OnConfirm = std::move(callback);
-      Client::Hooks::MetaWindows().ShowDialogWithPrice(dialog, price);
+      Client::Hooks::DialogWindows().ShowDialogWithPrice(dialog, price);
       return;
     }
   }

@@ -43,7 +43,7 @@ void BankDialog(const std::string& title, const std::string& text, int16_t curre
   dialog.ConfirmCaption = Localize("button/shop");
   dialog.CancelCaption = Localize("button/cancel");
   const int32_t tab = currency == Yal::ItemsConstants::ItemDescriptionId::Currency::Soft ? 1 : 0;
-  dialog.OnConfirm = [tab] { Client::Hooks::MetaWindows().OpenBank(tab); };
+  dialog.OnConfirm = [tab] { Client::Hooks::StoreWindows().OpenBank(tab); };
   Client::Hooks::MetaScreens().ShowDialog(dialog);
 }
 
@@ -142,7 +142,7 @@ std::string GradeText(const std::string& key, const std::string& name, int32_t r
     const Shared::CommonData::ItemBaseDescription* const* found = db != nullptr ? db->Items.TryGet(itemDescId) : nullptr;
     if (found != nullptr) description = *found;
   }
-  if (!Client::Hooks::MetaWindows().IsTutorialRunning() && description != nullptr &&
+  if (!Client::Hooks::WindowStack().IsTutorialRunning() && description != nullptr &&
       description->ItemDescType() == Shared::CommonData::ItemType::CoreBuildingId) {
     Client::Hooks::DialogRequest dialog;
     dialog.Title = title;
@@ -150,7 +150,7 @@ std::string GradeText(const std::string& key, const std::string& name, int32_t r
     dialog.ConfirmCaption = Localize("button/go_to");
     dialog.CancelCaption = Localize("button/ok");
     const int16_t buildingId = description->Id;
-    dialog.OnConfirm = [buildingId] { Client::Hooks::MetaWindows().GoToBaseBuilding(buildingId); };
+    dialog.OnConfirm = [buildingId] { Client::Hooks::WindowStack().GoToBaseBuilding(buildingId); };
     Client::Hooks::MetaScreens().ShowDialog(dialog);
     return;
   }

@@ -284,7 +284,7 @@ bool StoryMissionsBuildingExtensions::IsNewMissionReady(const Building& building
 }
 
 bool StoryMissionsBuildingExtensions::IsNewMissionReady(const Building& building) {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return false;
+  if (Client::Hooks::WindowStack().IsTutorialRunning()) return false;
   const StoryMapData* map = StoryMap();
   if (map == nullptr) return false;
   for (DifficultyLevel level : map->DifficultyLevels()) {
@@ -352,7 +352,7 @@ bool StoryMissionsBuildingExtensions::TryStart(const Building& building, const s
 }
 
 void StoryMissionsBuildingExtensions::OnLobbyReturn(const std::string& actUid) {
-  Client::Hooks::MetaWindows().OpenExclusive(GlobalMapWindowId);
+  Client::Hooks::WindowStack().OpenExclusive(GlobalMapWindowId);
   bool finished = false;
   if (StoryConnected()) {
     const ChapterInfo* chapter = SearchChapterInfo(actUid);
@@ -360,7 +360,7 @@ void StoryMissionsBuildingExtensions::OnLobbyReturn(const std::string& actUid) {
     finished = chapter != nullptr && chapter->MissionsInfoCount() > 0 && inventory != nullptr &&
                inventory->StoryMissions != nullptr && IsChapterCompleted(*inventory->StoryMissions, *chapter);
   }
-  if (!finished) Client::Hooks::MetaWindows().OpenExclusive(CampaignMissionWindowId);
+  if (!finished) Client::Hooks::WindowStack().OpenExclusive(CampaignMissionWindowId);
 }
 
 }  // namespace ArvMeta

@@ -89,7 +89,7 @@ bool TowerMissionsBuildingExtensions::TryStart(const Building& building,
     Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
     if (data != nullptr && data->TryStartMissionPvE) {
       data->TryStartMissionPvE(&ids, nullptr, {}, std::string(), missionUid, power, nullptr);
-      data->EnqueueLobbyStart([] { Client::Hooks::MetaWindows().OpenExclusive(TowerReturnWindowId); });
+      data->EnqueueLobbyStart([] { Client::Hooks::WindowStack().OpenExclusive(TowerReturnWindowId); });
     } else {
       Shared::Log::e("TowerMissionsBuildingExtensions.TryStart: no battle start for '{0}'", missionUid);
     }
@@ -101,8 +101,8 @@ bool TowerMissionsBuildingExtensions::TryStart(const Building& building,
 bool TowerMissionsBuildingExtensions::TryContinue(const Building& building,
                                                   const Client::Battle::PlayerFinishBattleInfo& summary) {
   if (!building.MissionInProgress) return false;
-  Client::Hooks::MetaWindows().CloseAllFullScreenWindows();
-  Client::Hooks::MetaWindows().OpenExclusive(LoadingWindowId);
+  Client::Hooks::WindowStack().CloseAllFullScreenWindows();
+  Client::Hooks::WindowStack().OpenExclusive(LoadingWindowId);
   const Shared::CommonData::Yal::TowerMissionDescription* floor = building.currentMission;
   if (floor == nullptr) {
     Shared::Log::e("TowerMissionsBuildingExtensions.TryContinue: floor {0} has no description", building.MissionId);

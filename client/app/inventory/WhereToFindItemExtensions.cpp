@@ -78,14 +78,14 @@ std::string Fill(std::string text, std::initializer_list<std::string> values) {
 // The topmost open window, passing over the info panel and the cheat
 // window (the topmost itself when only those are open); 0 for none.
 int32_t TopWindowId() {
-  const std::vector<int32_t> ids = Client::Hooks::MetaWindows().OpenWindowIds();
+  const std::vector<int32_t> ids = Client::Hooks::WindowStack().OpenWindowIds();
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     if (*it != Windows::InfoPanel && *it != Windows::LobbyCheats) return *it;
   }
   return ids.empty() ? 0 : ids.back();
 }
 
-void CloseWhereToFind() { Client::Hooks::MetaWindows().CloseWindow(Windows::WhereToFind, false); }
+void CloseWhereToFind() { Client::Hooks::WindowStack().CloseWindow(Windows::WhereToFind, false); }
 
 }  // namespace
 
@@ -152,7 +152,7 @@ bool WhereToFindItemExtensions::IsCompleteCommon(const WhereToFindItem& entry) {
 
 bool WhereToFindItemExtensions::IsAlreadyOpened(const WhereToFindItem& entry) {
   if (entry.Window == Windows::MetaEvents) return false;
-  return Client::Hooks::MetaWindows().IsWindowOpen(entry.Window);
+  return Client::Hooks::WindowStack().IsWindowOpen(entry.Window);
 }
 
 std::string WindowDescriptionExtensions::GetLocalizedTitle(int32_t windowId) {
@@ -182,7 +182,8 @@ void WhereToFindItemExtensions::SetLocalizedHeaderToLabel(const WhereToFindItem&
 }
 
 void WhereToFindItemExtensions::TryToOpen(const WhereToFindItem& entry) {
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+  Client::Hooks::IStoreWindows& store = Client::Hooks::StoreWindows();
   const uint8_t kind = entry.Type();
   if (kind == WhereTypes::ComingSoon) {
     Client::Hooks::MetaScreens().ShowInfoMessage(Client::Hooks::Localize("window/feature_coming_soon"));
@@ -200,10 +201,10 @@ void WhereToFindItemExtensions::TryToOpen(const WhereToFindItem& entry) {
   }
   if (kind == WhereTypes::Offer) {
     CloseWhereToFind();
-    windows.CloseAllFullScreenWindows();
+    stack.CloseAllFullScreenWindows();
     const auto* inOffer = dynamic_cast<const Yal::WhereToFindItemInOffer*>(&entry);
     if (const Inventory::OfferClientItem* offer = inOffer != nullptr ? FirstOfferTagged(inOffer->OfferTag) : nullptr)
-      windows.ShowOffer(*offer);
+      store.ShowOffer(*offer);
     return;
   }
   if (IsAlreadyOpened(entry)) {
@@ -211,11 +212,11 @@ void WhereToFindItemExtensions::TryToOpen(const WhereToFindItem& entry) {
     switch (entry.Window) {
       case Windows::Bank:
       case Windows::Equipment:
-        windows.SelectTab(entry.Window, entry.TabId);
+        stack.SelectTab(entry.Window, entry.TabId);
         break;
       case Windows::BankPopup:
         if (kind == WhereTypes::Shelf) {
-          windows.ShowWhereToFindEntry(Windows::BankPopup, entry, false);
+          stack.ShowWhereToFindEntry(Windows::BankPopup, entry, false);
         } else {
           Shared::Log::e("WhereToFindItemExtensions.TryToOpen() Unexpected whereToFindItem.Type={0}", int32_t(kind));
         }
@@ -229,14 +230,14 @@ void WhereToFindItemExtensions::TryToOpen(const WhereToFindItem& entry) {
     return;
   }
   if (entry.Window == Windows::BuyBattlePass) {
-    windows.CloseWindow(Windows::BuyBattlePass, false);
+    stack.CloseWindow(Windows::BuyBattlePass, false);
     OpenWithDefaultInitialization(entry);
     return;
   }
   if (const Inventory::BuildingItem* building = TryGetBuilding(entry)) {
     BuildingExtensions::OpenBuildingWindow(*building, true);
   } else if (entry.MissionUid.empty()) {
-    windows.CloseWindow(entry.Window, false);
+    stack.CloseWindow(entry.Window, false);
     OpenWithDefaultInitialization(entry);
   } else {
     const Client::CoreLoop::CoreLoopData* data = RulesData();
@@ -254,42 +255,44 @@ void WhereToFindItemExtensions::TryToOpen(const WhereToFindItem& entry) {
     if (act == nullptr) {
       Shared::Log::e("WhereToFindItemExtensions.TryToOpen() no story act for mission '{0}'", entry.MissionUid);
     } else if (RequirementsExtensions::CheckWithAlert(&act->Requirements(), nullptr)) {
-      windows.ShowWhereToFindEntry(Windows::CampaignMission, entry, true);
+      stack.ShowWhereToFindEntry(Windows::CampaignMission, entry, true);
     }
   }
   CloseWhereToFind();
 }
 
 void WhereToFindItemExtensions::OpenWithDefaultInitialization(const WhereToFindItem& entry) {
-  Client::Hooks::IMetaWindows& windows = Client::Hooks::MetaWindows();
+  Client::Hooks::IWindowStack& stack = Client::Hooks::WindowStack();
+  Client::Hooks::IStoreWindows& store = Client::Hooks::StoreWindows();
+  Client::Hooks::IEventWindows& events = Client::Hooks::EventWindows();
   const uint8_t kind = entry.Type();
   switch (entry.Window) {
     case Windows::CharacterSelect:
     case Windows::Tasks:
     case Windows::CampaignMission:
     case Windows::DailyMissions:
-      windows.OpenExclusive(entry.Window);
+      stack.OpenExclusive(entry.Window);
       break;
     case Windows::Bank:
-      windows.OpenBank(entry.TabId);
+      store.OpenBank(entry.TabId);
       break;
     case Windows::Equipment:
-      windows.OpenExclusive(Windows::Equipment);
-      windows.SelectTab(Windows::Equipment, entry.TabId);
+      stack.OpenExclusive(Windows::Equipment);
+      stack.SelectTab(Windows::Equipment, entry.TabId);
       break;
     case Windows::MainAsyncPvp:
-      windows.ShowWhereToFindEntry(Windows::MainAsyncPvp, entry, true);
+      stack.ShowWhereToFindEntry(Windows::MainAsyncPvp, entry, true);
       break;
     case Windows::MetaEvents:
       if (const auto* atEvent = dynamic_cast<const Yal::WhereToFindItemAtEvent*>(&entry)) {
-        windows.SelectMetaEventByDescriptionId(atEvent->Event);
+        events.SelectMetaEventByDescriptionId(atEvent->Event);
       } else {
-        windows.OpenExclusive(Windows::MetaEvents);
+        stack.OpenExclusive(Windows::MetaEvents);
       }
       break;
     case Windows::BankPopup:
       if (kind == WhereTypes::Shelf) {
-        windows.ShowWhereToFindEntry(Windows::BankPopup, entry, true);
+        stack.ShowWhereToFindEntry(Windows::BankPopup, entry, true);
       } else {
         Shared::Log::e("WhereToFindItemExtensions.OpenWithDefaultInitialization() Unexpected whereToFindItem.Type={0}",
                        int32_t(kind));
@@ -301,11 +304,11 @@ void WhereToFindItemExtensions::OpenWithDefaultInitialization(const WhereToFindI
       if (kind == WhereTypes::Common) {
         const auto* aggregator = inventory->AggregatorMissionsBuildingItem;
         if (aggregator != nullptr && entry.BuildingDescriptionId && *entry.BuildingDescriptionId == aggregator->DescId)
-          windows.ShowWhereToFindEntry(Windows::BuyBattlePass, entry, true);
+          stack.ShowWhereToFindEntry(Windows::BuyBattlePass, entry, true);
       } else if (kind == WhereTypes::Event) {
         const Inventory::GameEventClientItem* event = EventOf(entry);
         if (event != nullptr && event->Active && event->ItemDescType() == BattlePassGameEventKind)
-          windows.ShowWhereToFindEntry(Windows::BuyBattlePass, entry, true);
+          stack.ShowWhereToFindEntry(Windows::BuyBattlePass, entry, true);
       }
       break;
     }

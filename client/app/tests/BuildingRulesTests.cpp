@@ -360,12 +360,7 @@ class ArenaStart : public BuildingRules {
  protected:
   void Connect() {
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(Client::Network::MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this](auto state) {
-      rig.Data().OnMetaStateChanged(int32_t(state));
-      if (int32_t(state) == 1) connected = true;
-    }));
-    ASSERT_TRUE(rig.PumpUntil([&] { return connected; }));
-    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(rig.Connect(server));
   }
   void RecordStarts() {
     rig.Data().StartMissionPvE = [this](const Client::CoreLoop::MissionStartRequest& start) {
@@ -381,7 +376,6 @@ class ArenaStart : public BuildingRules {
   }
 
   Testing::App::MetaServerDouble server;
-  bool connected = false;
   std::vector<std::string> starts;
 };
 

@@ -64,12 +64,7 @@ class FeatureRequests : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rig.UseDatabase(MetaTesting::KindsContainer()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this](auto state) {
-      rig.Data().OnMetaStateChanged(int32_t(state));
-      if (int32_t(state) == 1) connected = true;
-    }));
-    ASSERT_TRUE(rig.PumpUntil([&] { return connected; }));
-    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(rig.Connect(server));
     // An owned coin stack, so that a reward of it shows.
     Put(std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(100), int16_t(6), 5, int16_t(1)));
   }
@@ -108,7 +103,6 @@ class FeatureRequests : public ::testing::Test {
 
   MetaRig rig;
   MetaServerDouble server;
-  bool connected = false;
 };
 
 TEST_F(FeatureRequests, EachOperationSendsItsModelBehindTheSpinner) {

@@ -43,12 +43,7 @@ class InventoryActions : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rig.UseDatabase(MetaTesting::KindsContainer()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this](auto state) {
-      rig.Data().OnMetaStateChanged(int32_t(state));
-      if (int32_t(state) == 1) connected = true;
-    }));
-    ASSERT_TRUE(rig.PumpUntil([&] { return connected; }));
-    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(rig.Connect(server));
   }
   void TearDown() override { MetaProtocol::Shutdown(); }
 
@@ -60,7 +55,6 @@ class InventoryActions : public ::testing::Test {
 
   MetaRig rig;
   MetaServerDouble server;
-  bool connected = false;
 };
 
 TEST_F(InventoryActions, ForwardersPickTheRequestByKindOrLogTheKindTheyDoNotTake) {

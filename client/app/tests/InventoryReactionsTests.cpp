@@ -58,12 +58,7 @@ class InventoryReactions : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rig.UseDatabase(ReactionsContainer()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(Client::Network::MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this](auto state) {
-      rig.Data().OnMetaStateChanged(int32_t(state));
-      if (int32_t(state) == 1) connected = true;
-    }));
-    ASSERT_TRUE(rig.PumpUntil([&] { return connected; }));
-    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(rig.Connect(server));
     Put(std::make_unique<CurrencyItem>(ItemID(61), int16_t(6), 10, int16_t(50)));
     Inv().NotificationService().StoreItemAutoPurchase.Add([this](const ItemsDropData*) { ++markers; });
     Inv().OfferWallRewardWasUpdated.Add([this] { ++updates; });
@@ -113,7 +108,6 @@ class InventoryReactions : public ::testing::Test {
 
   MetaRig rig;
   Testing::App::MetaServerDouble server;
-  bool connected = false;
   ItemsDropData marker;
   size_t markers = 0;
   size_t updates = 0;

@@ -52,12 +52,7 @@ class MissionRequests : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(rig.UseDatabase(MetaTesting::KindsContainer()));
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), [this](auto state) {
-      rig.Data().OnMetaStateChanged(int32_t(state));
-      if (int32_t(state) == 1) connected = true;
-    }));
-    ASSERT_TRUE(rig.PumpUntil([&] { return connected; }));
-    ASSERT_TRUE(server.WaitConnected(0));
+    ASSERT_TRUE(rig.Connect(server));
     missions = rig.Inventory().ItemsService().Missions();
     ASSERT_NE(missions, nullptr);
   }
@@ -82,7 +77,6 @@ class MissionRequests : public ::testing::Test {
 
   MetaRig rig;
   MetaServerDouble server;
-  bool connected = false;
   MissionsSubService* missions = nullptr;
 };
 

@@ -158,20 +158,6 @@ bool PbUpgradeTimes(const Item& item, bool grade, Shared::SystemTimeSpan& durati
   return true;
 }
 
-class DoneCellLoad final : public Client::Resources::ObjectLoadOperation {
- public:
-  explicit DoneCellLoad(std::shared_ptr<PlayerBaseCellAsset> asset) : mAsset(std::move(asset)) {}
-  bool isDone() override { return true; }
-  float progress() const override { return 1.0f; }
-  std::shared_ptr<void> Object() const override { return mAsset; }
-
- protected:
-  std::type_index RequestedType() const override { return typeid(PlayerBaseCellAsset); }
-
- private:
-  std::shared_ptr<PlayerBaseCellAsset> mAsset;
-};
-
 // Our own building views: a shape whose colour comes from the path.
 class ShapeAssets final : public IPlayerBaseAssets {
  public:
@@ -864,7 +850,7 @@ void PlayerBaseManager::SelectCell(const Shared::CommonData::Yal::BuildingItemDe
       }
     }
   }
-  if (doubleTap && !Client::Hooks::MetaWindows().IsTutorialRunning() && m != nullptr) {
+  if (doubleTap && !Client::Hooks::WindowStack().IsTutorialRunning() && m != nullptr) {
     auto* window = m->OpenExclusive<PlayerBaseWindow>(WindowList::PlayerBaseWindow);
     if (window != nullptr && window->IsActButtonVisible() && window->actButton.button->Enable()) window->OnActClick();
   }

@@ -47,6 +47,22 @@ struct PlayerBaseCellAsset {
   Vec2 size{3.0f, 2.0f};
 };
 
+// A building view's load that is over at once (the view made in place, or
+// none).
+class DoneCellLoad final : public Client::Resources::ObjectLoadOperation {
+ public:
+  explicit DoneCellLoad(std::shared_ptr<PlayerBaseCellAsset> asset) : mAsset(std::move(asset)) {}
+  bool isDone() override { return true; }
+  float progress() const override { return 1.0f; }
+  std::shared_ptr<void> Object() const override { return mAsset; }
+
+ protected:
+  std::type_index RequestedType() const override { return typeid(PlayerBaseCellAsset); }
+
+ private:
+  std::shared_ptr<PlayerBaseCellAsset> mAsset;
+};
+
 // Where the base loads building views from; the default makes a shape for
 // any path under "Base/Buildings/".
 class IPlayerBaseAssets {

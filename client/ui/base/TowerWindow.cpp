@@ -150,7 +150,7 @@ void TowerMissionScrollItem::OnPointerClick() {
   if (building == nullptr || _missionDescription == nullptr || _stageIndex < building->MissionId) return;
   const auto* drop = _missionDescription->DropItems();
   if (drop == nullptr) return;
-  Client::Hooks::MetaWindows().OpenRewardsPopup(Localized("window/tower_mission_reward_title", _stageIndex + 1),
+  Client::Hooks::RewardWindows().OpenRewardsPopup(Localized("window/tower_mission_reward_title", _stageIndex + 1),
                                                 HelperExtension::Localize("window/tower_mission_reward_text"), *drop);
 }
 
@@ -174,7 +174,7 @@ void TowerMissionScrollItem::OnBoxDisabledClick() {
   }
   const auto* drop = _missionDescription->OneTimeDropItems();
   if (drop == nullptr) return;
-  Client::Hooks::MetaWindows().OpenRewardsPopup(Localized("window/tower_one_time_reward_title", _stageIndex + 1),
+  Client::Hooks::RewardWindows().OpenRewardsPopup(Localized("window/tower_one_time_reward_title", _stageIndex + 1),
                                                 HelperExtension::Localize("window/tower_one_time_reward_text"), *drop);
 }
 

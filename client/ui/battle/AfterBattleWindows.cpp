@@ -75,9 +75,9 @@ WhereToBecomeStrongerWidget::WhereToBecomeStrongerWidget(ArvBaseWindow& window, 
 void WhereToBecomeStrongerWidget::Bind(ArvButton* button, int32_t screen) {
   if (button == nullptr) return;
   button->onClick = [this, screen] {
-    if (!UIMetaWindows::Instance().IsTutorialRunning()) {
+    if (!UIWindowStack::Instance().IsTutorialRunning()) {
       if (auto* data = Client::CoreLoop::CoreLoopData::Current()) {
-        data->EnqueueLobbyStart([screen] { UIMetaWindows::Instance().OpenExclusive(screen); });
+        data->EnqueueLobbyStart([screen] { UIWindowStack::Instance().OpenExclusive(screen); });
       }
     }
     // Copied: an action may close the window and clear the list.

@@ -498,7 +498,7 @@ class AsyncPvpShopWindow final : public ArvBaseWindow, public IUIUpdate {
 // The event and arena screens in the catalogue and in the rules' window
 // interface: the place window gets the leaderboard it shows, the shop its
 // building, and the arena's buy dialog closes through the arena window.
-class EventScreens final : public ForwardingMetaWindows {
+class EventScreens final : public WindowsOver<Client::Hooks::IEventWindows> {
  public:
   // Registers the windows' templates (before the built-in catalogue loads).
   static void RegisterTemplates();
@@ -508,8 +508,7 @@ class EventScreens final : public ForwardingMetaWindows {
 
   void OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard,
                                int16_t points) override;
-  void OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) override;
-  void OpenExclusive(int32_t windowId) override;
+  void FinishLeaderBoardPlaceAnimation() override { Next().FinishLeaderBoardPlaceAnimation(); }
   void CloseArenaTicketDialog() override;
   void SelectMetaEventByDescriptionId(int16_t descriptionId) override;
   void SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId) override;
@@ -517,6 +516,15 @@ class EventScreens final : public ForwardingMetaWindows {
   void OpenAggregatorScore(const std::string& name, const std::string& description, int32_t points,
                            int32_t stars) override;
   void OpenAggregatorNewSeason(int32_t seasonNumber) override;
+
+  // The arena's main window, its shop and the aggregator's map open in
+  // their own way; other windows by id as before.
+  class Stack final : public ForwardingWindowStack {
+   public:
+    void OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) override;
+    void OpenExclusive(int32_t windowId) override;
+  };
+  Stack stack;
 };
 
 }  // namespace Client::UI

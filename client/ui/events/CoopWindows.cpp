@@ -132,7 +132,7 @@ void SyncPveMatchmakingSearchWindow::OnRelease() {
     if (auto* data = Client::CoreLoop::CoreLoopData::Current()) {
       data->EnqueueLobbyStart([eventId] {
         if (!HoldsEvent(eventId)) return;
-        Client::Hooks::MetaWindows().SelectMetaEventByItemId(eventId);
+        Client::Hooks::EventWindows().SelectMetaEventByItemId(eventId);
       });
     }
     ArvMeta::PlayerInventory* inventory = CoopInventory();

@@ -35,7 +35,7 @@ const T* HeldEvent(ArvMeta::ItemID eventId) {
   return held != nullptr ? dynamic_cast<const T*>(*held) : nullptr;
 }
 
-void CloseHeroes() { Client::Hooks::MetaWindows().CloseWindow(WindowList::CharacterSelectWindow, false); }
+void CloseHeroes() { Client::Hooks::WindowStack().CloseWindow(WindowList::CharacterSelectWindow, false); }
 
 std::string ModeMissionName(const std::string& missionUid) {
   const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -91,7 +91,7 @@ void EventPrecombatModes::RegisterCoop(ArvMeta::ItemID eventId) {
             if (search != nullptr) {
               search->Init(eventId);
             } else {
-              Client::Hooks::MetaWindows().OpenExclusive(WindowList::SyncPveMatchmakingSearchWindow);
+              Client::Hooks::WindowStack().OpenExclusive(WindowList::SyncPveMatchmakingSearchWindow);
             }
           } else {
             Shared::Log::e("MissionsSubService.FindCoopBattle() r.Response.ResultCode={0}",

@@ -88,8 +88,15 @@ void EventScreens::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId
   w->TrySelectEventByItemId(itemId);
 }
 
-void EventScreens::Install() { Instance().ForwardingMetaWindows::Install(); }
-void EventScreens::Uninstall() { Instance().ForwardingMetaWindows::Uninstall(); }
+void EventScreens::Install() {
+  Instance().WindowsOver::Install();
+  Instance().stack.Install();
+}
+
+void EventScreens::Uninstall() {
+  Instance().stack.Uninstall();
+  Instance().WindowsOver::Uninstall();
+}
 
 void EventScreens::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse* leaderBoard,
                                            int16_t points) {
@@ -103,7 +110,7 @@ void EventScreens::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::G
   m->ProcessOpen(w);
 }
 
-void EventScreens::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) {
+void EventScreens::Stack::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem& building) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   const auto* shop = dynamic_cast<const AsyncPvpShopWindow::Shop*>(&building);
   if (windowId == WindowList::AsyncPvpShop && shop != nullptr && m != nullptr) {
@@ -116,7 +123,7 @@ void EventScreens::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Ite
   Next().OpenWithBuilding(windowId, building);
 }
 
-void EventScreens::OpenExclusive(int32_t windowId) {
+void EventScreens::Stack::OpenExclusive(int32_t windowId) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (windowId == WindowList::MainAsyncPvp && m != nullptr && !m->IsOpened(windowId)) {
     MainAsyncPvpWindow::TryOpenWindow();

@@ -138,7 +138,7 @@ MainAsyncPvpWindow::~MainAsyncPvpWindow() { UIUpdater::Remove(this); }
 
 void MainAsyncPvpWindow::TryOpenWindow() {
   const ArenaRules::Building* arena = ArenaBuilding();
-  if (arena != nullptr && arena->Reshuffling && !Client::Hooks::MetaWindows().IsTutorialRunning()) {
+  if (arena != nullptr && arena->Reshuffling && !Client::Hooks::WindowStack().IsTutorialRunning()) {
     ArvMeta::AsyncPvpArenaBuildingExtensions::ShowNotAvailableDueToRearrange();
     return;
   }
@@ -202,7 +202,7 @@ void MainAsyncPvpWindow::ReportUnfinishedBattle(const Building& building) {
           Client::Hooks::RewardedVideoContext context;
           context.PlacementIndex = 4;
           context.BuildingItemId = arenaId;
-          Client::Hooks::MetaWindows().OpenRewardedVideoRewardsPopup(
+          Client::Hooks::RewardWindows().OpenRewardedVideoRewardsPopup(
               "window/tower_rewarded_video_increase_reward_header", "window/tower_rewarded_video_increase_reward_text",
               *extra->DropItems, context);
         }
@@ -399,7 +399,7 @@ void MainAsyncPvpWindow::OnBuyClick() {
       if (service != nullptr) service->BuyTicket();
     });
   };
-  Client::Hooks::MetaWindows().ShowDialogWithPrice(dialog, price);
+  Client::Hooks::DialogWindows().ShowDialogWithPrice(dialog, price);
   ArvWindowManager* m = ArvWindowManager::Instance();
   _buyTicketDialog = m != nullptr ? m->SearchWindow(WindowList::DialogWithPriceWindow) : nullptr;
 }

@@ -117,7 +117,7 @@ void RewardProgressBarScrollItem::OnItemClick(PointerEventData& e) {
               if (RewardProgressBarPopup::OpenBox()) {
                 RewardProgressBarPopup::OpenBox()(boxImage, *reply->GivenItems);
               } else {
-                Client::Hooks::MetaWindows().OpenRewardsWindow(reply->GivenItems->Items, {});
+                Client::Hooks::RewardWindows().OpenRewardsWindow(reply->GivenItems->Items, {});
               }
             }));
     return;

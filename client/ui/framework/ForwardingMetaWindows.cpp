@@ -2,22 +2,6 @@
 
 namespace Client::UI {
 
-void ForwardingMetaWindows::Install() {
-  if (mNext != nullptr) return;
-  mNext = &Client::Hooks::MetaWindows();
-  Client::Hooks::SetMetaWindows(this);
-}
-
-void ForwardingMetaWindows::Uninstall() {
-  if (mNext == nullptr) return;
-  if (&Client::Hooks::MetaWindows() == this) Client::Hooks::SetMetaWindows(mNext);
-  mNext = nullptr;
-}
-
-Client::Hooks::IMetaWindows& ForwardingMetaWindows::Next() {
-  return mNext != nullptr ? *mNext : Client::Hooks::MetaWindows();
-}
-
 void ForwardingMetaScreens::Install() {
   if (mNext != nullptr) return;
   mNext = &Client::Hooks::MetaScreens();

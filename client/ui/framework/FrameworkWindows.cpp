@@ -70,15 +70,23 @@ void UIScreens::ShowRewards(const Shared::ArvMeta::ItemsDropData&) { OpenWindow(
 void UIScreens::Install() {
   static UIScreens screens;
   Client::Hooks::SetMetaScreens(&screens);
-  Client::Hooks::SetMetaWindows(&UIMetaWindows::Instance());
+  static UIDialogWindows dialogs;
+  static UIItemInfoWindows itemInfo;
+  static UIStoreWindows store;
+  static UIRewardWindows rewards;
+  static UIHeroWindows heroes;
+  static UIItemWindows items;
+  static UIEventWindows events;
+  Client::Hooks::SetMetaWindows(
+      {&UIWindowStack::Instance(), &dialogs, &itemInfo, &store, &rewards, &heroes, &items, &events});
 }
 
 void UIScreens::Uninstall() {
   Client::Hooks::SetMetaScreens(nullptr);
-  Client::Hooks::SetMetaWindows(nullptr);
+  Client::Hooks::SetMetaWindows({});
 }
 
-// ---- UIMetaWindows
+// ---- the framework's windows of every family
 
 namespace {
 ArvBaseWindow* OpenById(int32_t id, bool exclusive = false) {
@@ -91,14 +99,9 @@ ArvBaseWindow* OpenById(int32_t id, bool exclusive = false) {
   if (w == nullptr) Shared::Log::e("Window {0} ({1}) cannot be opened", id, std::string(WindowList::NameOf(id)));
   return w;
 }
-}  // namespace
 
-UIMetaWindows& UIMetaWindows::Instance() {
-  static UIMetaWindows windows;
-  return windows;
-}
-
-void UIMetaWindows::WhenClosed(ArvBaseWindow* window, std::function<void()> done) {
+// Runs `done` once when `window` leaves the stack; at once when it is null.
+void WhenClosed(ArvBaseWindow* window, std::function<void()> done) {
   if (!done) return;
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (window == nullptr || m == nullptr) {
@@ -116,17 +119,24 @@ void UIMetaWindows::WhenClosed(ArvBaseWindow* window, std::function<void()> done
   });
 }
 
-bool UIMetaWindows::IsTutorialRunning() { return tutorialRunning && tutorialRunning(); }
+}  // namespace
 
-void UIMetaWindows::OpenBank(int32_t) { OpenById(WindowList::BankWindow, true); }
+UIWindowStack& UIWindowStack::Instance() {
+  static UIWindowStack windows;
+  return windows;
+}
+
+bool UIWindowStack::IsTutorialRunning() { return tutorialRunning && tutorialRunning(); }
+
+void UIStoreWindows::OpenBank(int32_t) { OpenById(WindowList::BankWindow, true); }
 
 // The exchange's callback follows its purchase, which only that window
 // makes: a window that cannot open buys nothing and calls nothing.
-void UIMetaWindows::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice&, std::function<void()>) {
+void UIStoreWindows::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice&, std::function<void()>) {
   OpenById(WindowList::CurrencyExchange);
 }
 
-void UIMetaWindows::ShowDialogWithPrice(const Client::Hooks::DialogRequest& dialog,
+void UIDialogWindows::ShowDialogWithPrice(const Client::Hooks::DialogRequest& dialog,
                                         const Shared::CommonData::Yal::ValuePrice& price) {
   Arv::StringBuilder* label = Arv::StringBuildersPool::Retain();
   label->Append(dialog.Text);
@@ -135,92 +145,92 @@ void UIMetaWindows::ShowDialogWithPrice(const Client::Hooks::DialogRequest& dial
   Arv::StringBuildersPool::Release(label);
 }
 
-void UIMetaWindows::GoToBaseBuilding(int16_t) {
+void UIWindowStack::GoToBaseBuilding(int16_t) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (m == nullptr) return;
   m->Close(WindowList::DialogWindow, false);
   m->CloseAllFullScreenWindows();
 }
 
-void UIMetaWindows::OpenWhereToFind(const Shared::CommonData::ItemBaseDescription&) {
+void UIItemInfoWindows::OpenWhereToFind(const Shared::CommonData::ItemBaseDescription&) {
   OpenById(WindowList::WhereToFindItem);
 }
 
-void UIMetaWindows::ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) {
+void UIItemInfoWindows::ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) {
   BaseTooltipWindow::Show(description);
 }
 
-void UIMetaWindows::ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) {
+void UIItemInfoWindows::ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) {
   BaseTooltipWindow::ShowDropItem(dropItem);
 }
 
-void UIMetaWindows::OpenRewardsPopup(const std::string&, const std::string&, const Shared::CommonData::Yal::DropItems&) {
+void UIRewardWindows::OpenRewardsPopup(const std::string&, const std::string&, const Shared::CommonData::Yal::DropItems&) {
   OpenById(WindowList::RewardsPopup);
 }
 
-void UIMetaWindows::OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>&, std::function<void()> onFinish) {
+void UIRewardWindows::OpenRewardsWindow(const std::vector<Shared::ArvMeta::ItemIdWithCount>&, std::function<void()> onFinish) {
   WhenClosed(OpenById(WindowList::RewardsWindow), std::move(onFinish));
 }
 
-void UIMetaWindows::OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem&,
+void UIStoreWindows::OpenBoxRewardsWindow(const Shared::ArvMeta::Items::ContainersBuildingItem&,
                                          const Shared::CommonData::Yal::ContainersPackDescription&,
                                          const std::vector<Shared::ArvMeta::ItemIdWithCount>&,
                                          std::function<void()> onFinish) {
   WhenClosed(OpenById(WindowList::BoxRewards), std::move(onFinish));
 }
 
-void UIMetaWindows::OpenReplacedReward(const std::string&, const std::string&, const Shared::ArvMeta::ItemIdWithCount&,
+void UIRewardWindows::OpenReplacedReward(const std::string&, const std::string&, const Shared::ArvMeta::ItemIdWithCount&,
                                        const std::vector<Shared::ArvMeta::ItemIdWithCount>&) {
   OpenById(WindowList::ReplacedRewardsWindow);
 }
 
-void UIMetaWindows::OpenRewardedVideoRewardsPopup(const std::string&, const std::string&,
+void UIRewardWindows::OpenRewardedVideoRewardsPopup(const std::string&, const std::string&,
                                                   const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>&,
                                                   const Client::Hooks::RewardedVideoContext&) {
   OpenById(WindowList::RewardsPopup);
 }
 
-void UIMetaWindows::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse*, int16_t) {
+void UIEventWindows::OpenNewLeaderBoardPlace(const Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse*, int16_t) {
   OpenById(WindowList::NewLeaderBoardPlace);
 }
 
-void UIMetaWindows::FinishLeaderBoardPlaceAnimation() {
+void UIEventWindows::FinishLeaderBoardPlaceAnimation() {
   ArvWindowManager* m = ArvWindowManager::Instance();
   ArvBaseWindow* w = m != nullptr ? m->SearchWindow(WindowList::NewLeaderBoardPlace) : nullptr;
   if (w == nullptr || !w->animationMachine || w->animationMachine->CurrentState() == nullptr) return;
   w->animationMachine->SampleState(1.0f, true);
 }
 
-void UIMetaWindows::OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView&, std::function<void()> onSubmit) {
+void UIEventWindows::OpenSyncPveBattleResult(const Client::Hooks::SyncPveBattleResultView&, std::function<void()> onSubmit) {
   // Its button is the only way on: closing the window counts as pressing it.
   WhenClosed(OpenById(WindowList::SyncPveBattleResult, true), std::move(onSubmit));
 }
 
-void UIMetaWindows::OpenAggregatorScore(const std::string&, const std::string&, int32_t, int32_t) {
+void UIEventWindows::OpenAggregatorScore(const std::string&, const std::string&, int32_t, int32_t) {
   OpenById(WindowList::AggregatorScoreWindow, true);
 }
 
-void UIMetaWindows::OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem&,
+void UIItemWindows::OpenRunesMergeSuccess(const Meta::Common::Yal::Rune::RuneClientItem&,
                                           const Meta::Common::Yal::Rune::RuneClientItem&,
                                           const Meta::Common::Yal::Rune::RuneClientItem&) {
   OpenById(WindowList::RunesMergeWindow);
 }
 
-void UIMetaWindows::OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem&,
+void UIItemWindows::OpenRunesMergeFail(const Meta::Common::Yal::Rune::RuneClientItem&,
                                        const Meta::Common::Yal::Rune::RuneClientItem&,
                                        const Meta::Common::Yal::Rune::RuneClientItem*,
                                        const Meta::Common::Yal::Rune::RuneClientItem*) {
   OpenById(WindowList::RunesMergeWindow);
 }
 
-void UIMetaWindows::OpenExclusive(int32_t windowId) { OpenById(windowId, true); }
+void UIWindowStack::OpenExclusive(int32_t windowId) { OpenById(windowId, true); }
 
-bool UIMetaWindows::IsWindowOpen(int32_t windowId) {
+bool UIWindowStack::IsWindowOpen(int32_t windowId) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   return m != nullptr && m->IsOpened(windowId);
 }
 
-bool UIMetaWindows::CloseWindow(int32_t windowId, bool forced) {
+bool UIWindowStack::CloseWindow(int32_t windowId, bool forced) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (m == nullptr || !m->IsOpened(windowId)) return false;
   m->Close(windowId, forced);
@@ -228,79 +238,79 @@ bool UIMetaWindows::CloseWindow(int32_t windowId, bool forced) {
 }
 
 // The building's own windows read it from the inventory when they show.
-void UIMetaWindows::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem&) {
+void UIWindowStack::OpenWithBuilding(int32_t windowId, const Shared::ArvMeta::Items::BuildingItem&) {
   OpenById(windowId);
 }
 
-void UIMetaWindows::CloseArenaTicketDialog() { CloseWindow(WindowList::DialogWindow, true); }
+void UIEventWindows::CloseArenaTicketDialog() { UIWindowStack::Instance().CloseWindow(WindowList::DialogWindow, true); }
 
-void UIMetaWindows::OpenNewHero(const Shared::ArvMeta::Items::HeroItem&) {
+void UIHeroWindows::OpenNewHero(const Shared::ArvMeta::Items::HeroItem&) {
   OpenById(Client::Hooks::MoreWindowIds::NewHeroWindow, true);
 }
 
-void UIMetaWindows::OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem&) {
+void UIItemWindows::OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem&) {
   OpenById(Client::Hooks::MoreWindowIds::NewWeaponWindow, true);
 }
 
-void UIMetaWindows::OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription&) {
+void UIItemWindows::OpenNewShip(const Shared::CommonData::Yal::ShipItemDescription&) {
   OpenById(Client::Hooks::MoreWindowIds::NewShip, true);
 }
 
-void UIMetaWindows::OpenNewHeroSkin(int16_t) { OpenById(Client::Hooks::MoreWindowIds::NewHeroSkin, true); }
+void UIHeroWindows::OpenNewHeroSkin(int16_t) { OpenById(Client::Hooks::MoreWindowIds::NewHeroSkin, true); }
 
-void UIMetaWindows::OpenNewItem(const Client::Hooks::NewItemView& view) {
+void UIItemWindows::OpenNewItem(const Client::Hooks::NewItemView& view) {
   WhenClosed(OpenById(Client::Hooks::MoreWindowIds::NewItem), view.OnClose);
 }
 
-void UIMetaWindows::ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) {
+void UIHeroWindows::ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) {
   if (hero.itemDescription != nullptr) BasePopupWindow::ShowCompleteGradeUp(*hero.itemDescription, hero.Grade());
 }
 
-void UIMetaWindows::ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) {
+void UIHeroWindows::ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) {
   const auto* graded = dynamic_cast<const Shared::CommonData::Yal::IWithGrade*>(&item);
   if (graded != nullptr && item.itemDescription != nullptr) {
     BasePopupWindow::ShowCompleteGradeUp(*item.itemDescription, graded->Grade());
   }
 }
 
-void UIMetaWindows::ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) {
+void UIHeroWindows::ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) {
   if (item.itemDescription != nullptr) BasePopupWindow::ShowNewItem(*item.itemDescription);
 }
 
-void UIMetaWindows::SelectMetaEventByDescriptionId(int16_t) {
+void UIEventWindows::SelectMetaEventByDescriptionId(int16_t) {
   OpenById(Client::Hooks::MoreWindowIds::MetaEvents, true);
 }
 
-void UIMetaWindows::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID) {
+void UIEventWindows::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID) {
   OpenById(Client::Hooks::MoreWindowIds::MetaEvents, true);
 }
 
-void UIMetaWindows::OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>&) {
+void UIRewardWindows::OpenAccountLevelUp(const std::vector<Shared::ArvMeta::ItemIdWithCount>&) {
   OpenById(Client::Hooks::MoreWindowIds::AccountLevelUpWindow);
 }
 
-void UIMetaWindows::OpenRewardsPopupWithButton(const std::string&, const std::string&,
+void UIRewardWindows::OpenRewardsPopupWithButton(const std::string&, const std::string&,
                                                const std::vector<Shared::ArvMeta::ItemIdWithCount>&,
                                                std::function<void()> callback) {
   WhenClosed(OpenById(WindowList::RewardsPopup), std::move(callback));
 }
 
-void UIMetaWindows::OpenRewardsPopupWithButton(
+void UIRewardWindows::OpenRewardsPopupWithButton(
     const std::string&, const std::string&, const std::vector<std::unique_ptr<Shared::CommonData::Yal::DropItem>>&,
     std::function<void()> callback) {
   WhenClosed(OpenById(WindowList::RewardsPopup), std::move(callback));
 }
 
-void UIMetaWindows::ShowInputDialog(const Client::Hooks::InputDialogRequest& dialog) {
+void UIDialogWindows::ShowInputDialog(const Client::Hooks::InputDialogRequest& dialog) {
   BasePopupWindow::ShowInputDialog(dialog.Title, dialog.Text, dialog.SubmitLabel, dialog.InputtedText, dialog.OnSubmit,
                                    dialog.CharacterLimit);
 }
 
-void UIMetaWindows::OpenAggregatorNewSeason(int32_t) {
+void UIEventWindows::OpenAggregatorNewSeason(int32_t) {
   OpenById(Client::Hooks::MoreWindowIds::AggregatorNewSeason, true);
 }
 
-int32_t UIMetaWindows::OpenAlert(const Client::Hooks::DialogRequest& alert) {
+int32_t UIDialogWindows::OpenAlert(const Client::Hooks::DialogRequest& alert) {
   ArvBaseWindow* window = BasePopupWindow::ShowAlert(alert.Title, alert.Text, alert.ConfirmCaption, alert.OnConfirm);
   if (window == nullptr) return 0;
   const int32_t handle = ++mLastAlertHandle;
@@ -316,7 +326,7 @@ int32_t UIMetaWindows::OpenAlert(const Client::Hooks::DialogRequest& alert) {
   return handle;
 }
 
-void UIMetaWindows::CloseAlert(int32_t handle) {
+void UIDialogWindows::CloseAlert(int32_t handle) {
   for (const auto& [h, window] : mAlerts) {
     if (h != handle) continue;
     if (ArvWindowManager* m = ArvWindowManager::Instance()) m->Close(window, true);
@@ -324,9 +334,9 @@ void UIMetaWindows::CloseAlert(int32_t handle) {
   }
 }
 
-bool UIMetaWindows::HasWindowManager() { return ArvWindowManager::Instance() != nullptr; }
+bool UIWindowStack::HasWindowManager() { return ArvWindowManager::Instance() != nullptr; }
 
-std::vector<int32_t> UIMetaWindows::OpenWindowIds() {
+std::vector<int32_t> UIWindowStack::OpenWindowIds() {
   std::vector<int32_t> ids;
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (m == nullptr) return ids;
@@ -335,17 +345,17 @@ std::vector<int32_t> UIMetaWindows::OpenWindowIds() {
   return ids;
 }
 
-void UIMetaWindows::CloseAllFullScreenWindows() {
+void UIWindowStack::CloseAllFullScreenWindows() {
   if (ArvWindowManager* m = ArvWindowManager::Instance()) m->CloseAllFullScreenWindows();
 }
 
-void UIMetaWindows::SelectTab(int32_t windowId, int32_t tab) {
+void UIWindowStack::SelectTab(int32_t windowId, int32_t tab) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (m == nullptr) return;
   if (auto* tabbed = dynamic_cast<ITabbedWindow*>(m->SearchWindow(windowId))) tabbed->ForceSelectTab(tab);
 }
 
-void UIMetaWindows::ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
+void UIWindowStack::ShowWhereToFindEntry(int32_t windowId, const Shared::CommonData::Yal::WhereToFindItem& entry,
                                          bool open) {
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (m == nullptr) return;
@@ -358,11 +368,7 @@ void UIMetaWindows::ShowWhereToFindEntry(int32_t windowId, const Shared::CommonD
   }
 }
 
-void UIMetaWindows::ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) {
-  if (showOffer) {
-    showOffer(offer);
-    return;
-  }
+void UIStoreWindows::ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) {
   Shared::Log::e("Offer {0} cannot be shown", offer.ItemId.ToString());
 }
 

@@ -97,12 +97,12 @@ void MainMenuWindow::Awake() {
   ArvBaseWindow::Awake();
   heroesButton->onClick = [] { OpenWindowById(WindowList::CharacterSelectWindow); };
   weaponsButton->onClick = [] { OpenWindowById(WindowList::EquipmentWindow); };
-  storeButton->onClick = [] { Client::Hooks::MetaWindows().OpenBank(1); };
+  storeButton->onClick = [] { Client::Hooks::StoreWindows().OpenBank(1); };
   missionMapButton->onClick = [] { OpenWindowById(WindowList::GlobalMapWindow); };
   eventsButton->onClick = [] {
     const auto& canOpen = Installed().canOpenMetaEvents;
     if (canOpen && canOpen()) {
-      Client::Hooks::MetaWindows().OpenExclusive(WindowList::MetaEvents);
+      Client::Hooks::WindowStack().OpenExclusive(WindowList::MetaEvents);
       return;
     }
     if (ArvMeta::PlayerInventory* inventory = LobbyInventory()) inventory->TryToShowCompleteEvent();
@@ -111,7 +111,7 @@ void MainMenuWindow::Awake() {
   blackMarketButton->onClick = [] {
     ArvMeta::PlayerInventory* inventory = LobbyInventory();
     if (inventory != nullptr && inventory->BlackMarketShopBuildingItem != nullptr) {
-      Client::Hooks::MetaWindows().OpenWithBuilding(WindowList::AsyncPvpShop, *inventory->BlackMarketShopBuildingItem);
+      Client::Hooks::WindowStack().OpenWithBuilding(WindowList::AsyncPvpShop, *inventory->BlackMarketShopBuildingItem);
     }
   };
   blackMarketButton->onClickDisabled = [] {
@@ -179,7 +179,7 @@ void MainMenuWindow::RefreshWeapons() {
 void MainMenuWindow::RefreshStore() {
   ++refreshes.store;
   const auto& s = Installed().storeIndicator;
-  const bool show = !Client::Hooks::MetaWindows().IsTutorialRunning() && s && s();
+  const bool show = !Client::Hooks::WindowStack().IsTutorialRunning() && s && s();
   HelperExtension::SetVisible(*storeIndicatorCanvasGroup, show);
 }
 

@@ -220,10 +220,7 @@ void DialogWindow::Initialize(const std::string& titleText, const std::string& l
 }
 
 void DialogWindow::OnRelease() {
-  std::function<void()> action = mIsSubmit ? std::move(mOnSubmit) : std::move(mOnCancel);
-  mOnSubmit = nullptr;
-  mOnCancel = nullptr;
-  mIsSubmit = false;
+  std::function<void()> action = TakeDialogAction(mIsSubmit, mOnSubmit, mOnCancel);
   BasePopupWindow::OnRelease();
   if (action) action();
 }

@@ -109,6 +109,17 @@ class AlertWindow : public BasePopupWindow {
   std::function<void()> mOnSubmit;
 };
 
+// What a two-button dialog runs as it goes: the submit's action when it was
+// submitted, else the cancel's; both are forgotten and the flag reset.
+inline std::function<void()> TakeDialogAction(bool& isSubmit, std::function<void()>& onSubmit,
+                                              std::function<void()>& onCancel) {
+  std::function<void()> action = isSubmit ? std::move(onSubmit) : std::move(onCancel);
+  onSubmit = nullptr;
+  onCancel = nullptr;
+  isSubmit = false;
+  return action;
+}
+
 class DialogWindow : public BasePopupWindow {
  public:
   explicit DialogWindow(std::string rootName = "DialogWindow");

@@ -159,10 +159,7 @@ void DialogWithPriceWindow::Initialize(const std::string& titleText, const Arv::
 }
 
 void DialogWithPriceWindow::OnRelease() {
-  std::function<void()> action = mIsSubmit ? std::move(mOnSubmit) : std::move(mOnCancel);
-  mOnSubmit = nullptr;
-  mOnCancel = nullptr;
-  mIsSubmit = false;
+  std::function<void()> action = TakeDialogAction(mIsSubmit, mOnSubmit, mOnCancel);
   ArvBaseWindow::OnRelease();
   if (action) action();
 }

@@ -28,7 +28,7 @@ ArvWindowSettings::WindowTemplate EsTemplate() {
   return [] { return std::unique_ptr<ArvBaseWindow>(new W()); };
 }
 
-class EsEquipmentWindows final : public ForwardingMetaWindows {
+class EsEquipmentWindows final : public WindowsOver<Client::Hooks::IItemWindows> {
  public:
   void OpenNewWeapon(const Shared::ArvMeta::Items::WeaponItem& weapon) override {
     ArvWindowManager* m = ArvWindowManager::Instance();
@@ -121,7 +121,7 @@ void EquipmentScreens::RegisterTemplates() {
 }
 
 void EquipmentScreens::Install() {
-  EsWindows().ForwardingMetaWindows::Install();
+  EsWindows().Install();
   EsWindows().screens.Install();
   auto& details = BaseTooltipWindow::Details();
   // Equipment some owned hero can wear compares with what the hero wears;
@@ -154,7 +154,7 @@ void EquipmentScreens::Uninstall() {
   details.equipmentInfo = nullptr;
   details.runeItem = nullptr;
   EsWindows().screens.Uninstall();
-  EsWindows().ForwardingMetaWindows::Uninstall();
+  EsWindows().Uninstall();
 }
 
 }  // namespace Client::UI

@@ -312,13 +312,13 @@ HeroAnnouncements& HeroAnnouncements::Instance() {
 }
 
 void HeroAnnouncements::Install() {
-  Instance().ForwardingMetaWindows::Install();
+  Instance().WindowsOver::Install();
   Instance().screens.Install();
 }
 
 void HeroAnnouncements::Uninstall() {
   Instance().screens.Uninstall();
-  Instance().ForwardingMetaWindows::Uninstall();
+  Instance().WindowsOver::Uninstall();
 }
 
 void HeroAnnouncements::OpenNewHero(const HeroItem& hero) {

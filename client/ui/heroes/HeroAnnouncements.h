@@ -139,7 +139,7 @@ class NewHeroSkinWindow final : public NewHeroAnnouncementWindow {
 };
 
 // The hero windows in the catalogue and in the rules' window interfaces.
-class HeroAnnouncements final : public ForwardingMetaWindows {
+class HeroAnnouncements final : public WindowsOver<Client::Hooks::IHeroWindows> {
  public:
   static void RegisterTemplates();
   static void Install();
@@ -150,6 +150,8 @@ class HeroAnnouncements final : public ForwardingMetaWindows {
   void OpenNewHeroSkin(int16_t skinDescriptionId) override;
   void ShowNewHeroGrade(const Shared::ArvMeta::Items::HeroItem& hero) override;
   void ShowCompleteLevelUp(const Shared::ArvMeta::Items::Item& item) override;
+  // The framework's popup.
+  void ShowCompleteGradeUp(const Shared::ArvMeta::Items::Item& item) override { Next().ShowCompleteGradeUp(item); }
 
   class Screens final : public ForwardingMetaScreens {
    public:

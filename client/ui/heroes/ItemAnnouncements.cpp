@@ -339,7 +339,7 @@ void NewWeaponWindow::OnRpgParameterInfoClick() {
 }
 
 void NewWeaponWindow::OnHeroClick(int32_t heroIndex) {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return;
+  if (Client::Hooks::WindowStack().IsTutorialRunning()) return;
   const auto* equipment = ItemIdExtensions::TryGetEquipmentItem(_weaponItemId);
   if (equipment == nullptr) {
     InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/equipment_already_deconstructed"));

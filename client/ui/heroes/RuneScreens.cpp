@@ -25,19 +25,13 @@
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/RuneWidgets.h"
+#include "client/ui/heroes/RuneWidgetsSupport.h"
 #include "core/NumberText.h"
 #include "log/Log.h"
 
 namespace Client::UI {
 
-using ArvMeta::EquipmentExtensions;
-using ArvMeta::HeroItemsExtensions;
-using ArvMeta::RunesExtensions;
-using ArvMeta::Inventory::BaseEquipmentItemClient;
-using ArvMeta::Inventory::HeroItem;
-using ArvMeta::Inventory::ItemID;
-using ArvMeta::Inventory::RuneClientItem;
-using Shared::CommonData::Yal::RpgParam;
+using RuneWidgetsSupport::RwRunes;
 
 namespace {
 
@@ -73,11 +67,6 @@ int32_t RsMaxLevelOf(const Shared::CommonData::Yal::RuneDescription* d, int32_t 
 int32_t RsPriceOfNext(const Shared::CommonData::Yal::RuneDescription* d, int32_t grade, int32_t level) {
   const auto* next = d != nullptr ? RunesExtensions::TryGetLevelDescription(*d, grade, level + 1) : nullptr;
   return next != nullptr ? next->LevelUpExperiencePrice : 0;
-}
-
-ArvMeta::Items::RunesSubService* RsRunes() {
-  ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
-  return inventory != nullptr ? inventory->ItemsService().Runes() : nullptr;
 }
 
 }  // namespace
@@ -510,7 +499,7 @@ void RuneItemPopup::ForceExtractRune() {
   if (item == nullptr) return;
   const int32_t slot = EquipmentExtensions::TryGetSlotIndexByInsertedRuneId(*item, rune->ItemId);
   if (slot < 0) return;
-  if (auto* runes = RsRunes()) {
+  if (auto* runes = RwRunes()) {
     std::function<void()> done;
     if (_onExtractedCallback) {
       done = [callback = _onExtractedCallback, id = rune->ItemId] { callback(id); };

@@ -118,11 +118,14 @@ class WhereToBecomeStrongerWindow final : public ArvBaseWindow {
 };
 
 // The where-to-find window in the rules' window interface.
-class WhereToFindScreens final : public ForwardingMetaWindows {
+class WhereToFindScreens final : public WindowsOver<Client::Hooks::IItemInfoWindows> {
  public:
   static WhereToFindScreens& Instance();
   static void RegisterTemplates();
   void OpenWhereToFind(const Shared::CommonData::ItemBaseDescription& description) override;
+  // The framework's tooltips.
+  void ShowTooltip(const Shared::CommonData::ItemBaseDescription& description) override { Next().ShowTooltip(description); }
+  void ShowTooltip(const Shared::CommonData::Yal::DropItem& dropItem) override { Next().ShowTooltip(dropItem); }
 };
 
 }  // namespace Client::UI

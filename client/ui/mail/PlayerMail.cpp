@@ -213,7 +213,7 @@ void MailMessageExtensions::OnCollectResponse(const Shared::ArvMeta::ItemsDropDa
     for (const auto& d : *drop.AdditionalDropItems->DropItems) extra.push_back(d.get());
     if (!ArvMeta::ItemWithCountExtensions::IsEmpty(&extra, true)) {
       const Shared::ArvMeta::ItemsDropData* shown = &drop;
-      Client::Hooks::MetaWindows().OpenRewardsPopupWithButton(std::string(), std::string(),
+      Client::Hooks::RewardWindows().OpenRewardsPopupWithButton(std::string(), std::string(),
                                                               *drop.AdditionalDropItems->DropItems, {});
       ArvMeta::ItemWithCountExtensions::ShowRewards(shown, {});
       return;

@@ -121,7 +121,7 @@ void DailyPrecombatMode::InitWithDailyMissionsChain(CharacterSelectWindow& windo
     if (chain == nullptr || building == nullptr) {
       // The list moved on while the frame was open: nothing to start.
       Shared::Log::e("DailyPrecombatMode: the chain {0} is gone", TheDailyMode().chainId.ToString());
-      Client::Hooks::MetaWindows().CloseWindow(WindowList::CharacterSelectWindow, false);
+      Client::Hooks::WindowStack().CloseWindow(WindowList::CharacterSelectWindow, false);
       return;
     }
     ArvMeta::DailyMissionsChainClientExtensions::TryStart(*chain, hero.ItemId, building->ItemId, TheDailyMode().missionUid);

@@ -357,7 +357,7 @@ void RewardElement::OnItemClick(PointerEventData& e) {
     if (current != nullptr && current->stateTag != 0) return;
   }
   ArvAbstractScrollItem::OnItemClick(e);
-  if (!Client::Hooks::MetaWindows().IsTutorialRunning() && _item != nullptr && _item->isEquipment) {
+  if (!Client::Hooks::WindowStack().IsTutorialRunning() && _item != nullptr && _item->isEquipment) {
     ArvMeta::PlayerInventory* inventory = RewardsInventory();
     ArvMeta::Inventory::BaseEquipmentItemClient* equipment = nullptr;
     if (inventory == nullptr || !inventory->Equipment.TryGetValue(_item->ItemId, equipment) || equipment == nullptr) {

@@ -139,34 +139,35 @@ void RewardsPopup::Awake() {
   };
 }
 
-bool RewardsPopup::OpenWithFakeDrop(const std::string& title, const std::string& text,
-                                    const std::vector<const Yal::FakeDrop*>* fakeDrops) {
-  if (fakeDrops == nullptr || fakeDrops->empty()) return false;
-  if (fakeDrops->size() == 1) {
-    if (fakeDrops->front() != nullptr) BaseTooltipWindow::ShowFakeDrop(*fakeDrops->front());
+namespace {
+
+// One drop shows as its tooltip, more as the popup; false when there is none.
+template <class Drop, class ShowOne>
+bool OpenWithDrops(const std::string& title, const std::string& text, const std::vector<const Drop*>* drops,
+                   ShowOne showOne) {
+  if (drops == nullptr || drops->empty()) return false;
+  if (drops->size() == 1) {
+    if (drops->front() != nullptr) showOne(*drops->front());
     return true;
   }
   ArvWindowManager* m = ArvWindowManager::Instance();
   auto* w = m != nullptr ? m->Get<RewardsPopup>(WindowList::RewardsPopup) : nullptr;
   if (w == nullptr) return true;
-  w->Init(title, text, *fakeDrops);
+  w->Init(title, text, *drops);
   m->ProcessOpen(w);
   return true;
 }
 
+}  // namespace
+
+bool RewardsPopup::OpenWithFakeDrop(const std::string& title, const std::string& text,
+                                    const std::vector<const Yal::FakeDrop*>* fakeDrops) {
+  return OpenWithDrops(title, text, fakeDrops, [](const Yal::FakeDrop& d) { BaseTooltipWindow::ShowFakeDrop(d); });
+}
+
 bool RewardsPopup::OpenWithDropItems(const std::string& title, const std::string& text,
                                      const std::vector<const Yal::DropItem*>* dropItems) {
-  if (dropItems == nullptr || dropItems->empty()) return false;
-  if (dropItems->size() == 1) {
-    if (dropItems->front() != nullptr) BaseTooltipWindow::ShowDropItem(*dropItems->front());
-    return true;
-  }
-  ArvWindowManager* m = ArvWindowManager::Instance();
-  auto* w = m != nullptr ? m->Get<RewardsPopup>(WindowList::RewardsPopup) : nullptr;
-  if (w == nullptr) return true;
-  w->Init(title, text, *dropItems);
-  m->ProcessOpen(w);
-  return true;
+  return OpenWithDrops(title, text, dropItems, [](const Yal::DropItem& d) { BaseTooltipWindow::ShowDropItem(d); });
 }
 
 void RewardsPopup::SetButtons(bool close, bool video, bool simple) {
@@ -682,8 +683,8 @@ RewardScreens& RewardScreens::Instance() {
   return screens;
 }
 
-void RewardScreens::Install() { Instance().ForwardingMetaWindows::Install(); }
-void RewardScreens::Uninstall() { Instance().ForwardingMetaWindows::Uninstall(); }
+void RewardScreens::Install() { Instance().WindowsOver::Install(); }
+void RewardScreens::Uninstall() { Instance().WindowsOver::Uninstall(); }
 
 void RewardScreens::OpenRewardsPopup(const std::string& title, const std::string& text, const Yal::DropItems& drop) {
   std::vector<const Yal::DropItem*> list;

@@ -232,7 +232,7 @@ class DialogWithRewardAndPriceWindow final : public DialogWithPriceWindow {
 };
 
 // The reward windows in the catalogue and in the rules' window interface.
-class RewardScreens final : public ForwardingMetaWindows {
+class RewardScreens final : public WindowsOver<Client::Hooks::IRewardWindows> {
  public:
   // Registers the windows' templates (before the built-in catalogue loads).
   static void RegisterTemplates();

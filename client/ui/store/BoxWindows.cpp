@@ -17,7 +17,7 @@ bool BoxWindows::ShowAdditionalDrops(const Shared::ArvMeta::ItemsDropData& drop)
   context.PlacementIndex = 5;
   context.BuildingItemId = ArvMeta::Inventory::ItemID(0);
   context.HeroTaskId = ArvMeta::Inventory::ItemID(0);
-  Client::Hooks::MetaWindows().OpenRewardedVideoRewardsPopup(
+  Client::Hooks::RewardWindows().OpenRewardedVideoRewardsPopup(
       HelperExtension::Localize("window/tower_rewarded_video_increase_reward_header"),
       HelperExtension::Localize("window/tower_rewarded_video_increase_reward_text"), extra, context);
   return true;

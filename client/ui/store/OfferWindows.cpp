@@ -37,7 +37,7 @@ ArvMeta::PlayerInventory* OfferInventory() {
   return data != nullptr ? data->PlayerInventory() : nullptr;
 }
 
-bool OfferTutorialRunning() { return Client::Hooks::MetaWindows().IsTutorialRunning(); }
+bool OfferTutorialRunning() { return Client::Hooks::WindowStack().IsTutorialRunning(); }
 
 Color OfferColor(uint32_t rgba) { return Color{uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba)}; }
 

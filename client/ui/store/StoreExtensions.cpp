@@ -209,7 +209,7 @@ bool StoreExtensions::IsAvailable(const ShelfItem& item) {
 }
 
 bool StoreExtensions::IsNeedToShowStoreIndicator() {
-  if (Client::Hooks::MetaWindows().IsTutorialRunning()) return false;
+  if (Client::Hooks::WindowStack().IsTutorialRunning()) return false;
   const Client::CoreLoop::CoreLoopData* data = StoreData();
   const Yal::StoreDescriptions* store = data != nullptr ? data->StoreDescriptions() : nullptr;
   if (store == nullptr) return false;

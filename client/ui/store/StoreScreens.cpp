@@ -59,10 +59,7 @@ VideoBinding& TheVideoBinding() {
 }  // namespace
 
 void StoreScreens::Install() {
-  Instance().ForwardingMetaWindows::Install();
-  UIMetaWindows::Instance().showOffer = [](const Shared::Meta::Common::Offers::OfferClientItem& offer) {
-    ShowOfferPopup(offer);
-  };
+  Instance().WindowsOver::Install();
   MainMenuWindow::Hooks& menu = MainMenuWindow::Installed();
   menu.storeIndicator = [] { return StoreExtensions::IsNeedToShowStoreIndicator(); };
   menu.isOfferwallAvailable = [] { return IronSourceHelper::Instance().IsAvailableOfferwall(); };
@@ -99,9 +96,10 @@ void StoreScreens::Uninstall() {
   menu.storeIndicator = nullptr;
   menu.isOfferwallAvailable = nullptr;
   menu.showOfferwall = nullptr;
-  UIMetaWindows::Instance().showOffer = nullptr;
-  Instance().ForwardingMetaWindows::Uninstall();
+  Instance().WindowsOver::Uninstall();
 }
+
+void StoreScreens::ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) { ShowOfferPopup(offer); }
 
 void StoreScreens::OpenCurrencyExchange(const Shared::CommonData::Yal::ValuePrice& price,
                                         std::function<void()> callback) {

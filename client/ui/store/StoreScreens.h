@@ -10,7 +10,7 @@
 
 namespace Client::UI {
 
-class StoreScreens final : public ForwardingMetaWindows {
+class StoreScreens final : public WindowsOver<Client::Hooks::IStoreWindows> {
  public:
   // Registers the windows' templates (before the built-in catalogue loads).
   static void RegisterTemplates();
@@ -25,6 +25,7 @@ class StoreScreens final : public ForwardingMetaWindows {
                             const Shared::CommonData::Yal::ContainersPackDescription& pack,
                             const std::vector<Shared::ArvMeta::ItemIdWithCount>& rewards,
                             std::function<void()> onFinish) override;
+  void ShowOffer(const Shared::Meta::Common::Offers::OfferClientItem& offer) override;
 };
 
 }  // namespace Client::UI

@@ -467,7 +467,7 @@ TEST(AggregatorScore, TheStarsPickTheStateAndZeroPlaysNone) {
   ASSERT_TRUE(f.Start());
   const int32_t expected[] = {0, AggregatorTags::Default, AggregatorTags::Custom2, AggregatorTags::Custom3};
   for (int32_t stars = 0; stars <= 3; ++stars) {
-    Client::Hooks::MetaWindows().OpenAggregatorScore("Name", "Desc", 1234, stars);
+    Client::Hooks::EventWindows().OpenAggregatorScore("Name", "Desc", 1234, stars);
     f.ui->Run(0.1f);
     auto* w = f.ui->Manager().SearchWindow<AggregatorScoreWindow>(WindowList::AggregatorScoreWindow);
     ASSERT_TRUE(f.Opened(WindowList::AggregatorScoreWindow)) << stars;

@@ -471,7 +471,7 @@ TEST(ArenaWindows, ThePlaceWindowShowsTheNeighboursAndClosingOpensTheArena) {
     return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr;
   }));
   // 975 points for the fifth (960) pass the fourth (970), not the third (980).
-  Client::Hooks::MetaWindows().OpenNewLeaderBoardPlace(f.meta.Inventory().AsyncPvpLeaderBoard.get(), 975);
+  Client::Hooks::EventWindows().OpenNewLeaderBoardPlace(f.meta.Inventory().AsyncPvpLeaderBoard.get(), 975);
   f.ui->Run(0.2f);
   auto* w = f.ui->Manager().SearchWindow<NewLeaderBoardPlaceWindow>(WindowList::NewLeaderBoardPlace);
   ASSERT_NE(w, nullptr);

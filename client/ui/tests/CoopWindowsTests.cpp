@@ -149,7 +149,7 @@ TEST(CoopResult, TheLargerShareComesFirstAndContinueRunsTheContinuation) {
     view.UnitSkinIds = &skins;
     view.PlayerNames = &names;
     view.DamagePercent = c.share;
-    Client::Hooks::MetaWindows().OpenSyncPveBattleResult(view, [&] { ++continued; });
+    Client::Hooks::EventWindows().OpenSyncPveBattleResult(view, [&] { ++continued; });
     f.ui->Run(0.2f);
     auto* w = f.ui->Manager().SearchWindow<SyncPveBattleResultWindow>(WindowList::SyncPveBattleResult);
     ASSERT_NE(w, nullptr) << c.share;

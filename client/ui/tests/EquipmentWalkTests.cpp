@@ -628,7 +628,7 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   for (int32_t id : {810, 811, 812}) {
     const auto* weapon = dynamic_cast<const ArvMeta::Inventory::WeaponItem*>(ItemIdExtensions::TryGetEquipmentItem(ItemID(id)));
     ASSERT_NE(weapon, nullptr);
-    Client::Hooks::MetaWindows().OpenNewWeapon(*weapon);
+    Client::Hooks::ItemWindows().OpenNewWeapon(*weapon);
   }
   ui->Run(0.3f);
   auto* w = Window<NewWeaponWindow>(WindowList::NewWeaponWindow);
@@ -663,7 +663,7 @@ TEST_F(EquipmentWalk, AnnouncementsQueueAndSkipWhatIsGone) {
   view.IconPath = "icon.png";
   view.Text1 = "a";
   view.OnClose = [&] { ++closed; };
-  Client::Hooks::MetaWindows().OpenNewItem(view);
+  Client::Hooks::ItemWindows().OpenNewItem(view);
   ui->Run(0.3f);
   EXPECT_EQ(ui->Text("NewItemWindow/panel/continue/caption"), "Continue");
   EXPECT_EQ(ui->Text("NewItemWindow/panel/small1"), "a");

@@ -205,9 +205,9 @@ TEST(HeroAnnouncements, NewHeroesAreShownOneAfterTheOther) {
   ASSERT_TRUE(f.ready);
   UiRig& rig = *f.rig;
   auto& inv = f.meta.Inventory();
-  Client::Hooks::MetaWindows().OpenNewHero(*inv.Heroes[ItemID(500)]);
-  Client::Hooks::MetaWindows().OpenNewHero(*inv.Heroes[ItemID(502)]);
-  Client::Hooks::MetaWindows().OpenNewHero(*inv.Heroes[ItemID(501)]);
+  Client::Hooks::HeroWindows().OpenNewHero(*inv.Heroes[ItemID(500)]);
+  Client::Hooks::HeroWindows().OpenNewHero(*inv.Heroes[ItemID(502)]);
+  Client::Hooks::HeroWindows().OpenNewHero(*inv.Heroes[ItemID(501)]);
   rig.Run(0.3f);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroWindow"}));
   EXPECT_EQ(StarsShown(rig, "NewHeroWindow/panel/stars"), 2);
@@ -240,8 +240,8 @@ TEST(HeroAnnouncements, GradesAndSkinsWaitTheirTurn) {
     for (int32_t i = 0; i < 5; ++i) n += rig.ColorOf(path + "/star" + std::to_string(i)) == UIColors::starFillColor ? 1 : 0;
     return n;
   };
-  Client::Hooks::MetaWindows().ShowNewHeroGrade(*inv.Heroes[ItemID(500)]);
-  Client::Hooks::MetaWindows().ShowNewHeroGrade(*inv.Heroes[ItemID(501)]);
+  Client::Hooks::HeroWindows().ShowNewHeroGrade(*inv.Heroes[ItemID(500)]);
+  Client::Hooks::HeroWindows().ShowNewHeroGrade(*inv.Heroes[ItemID(501)]);
   rig.Run(0.3f);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroGradeWindow"}));
   EXPECT_EQ(filled("NewHeroGradeWindow/panel/stars"), 2);
@@ -253,8 +253,8 @@ TEST(HeroAnnouncements, GradesAndSkinsWaitTheirTurn) {
   rig.Run(0.5f);
   EXPECT_TRUE(rig.Stack().empty());
 
-  Client::Hooks::MetaWindows().OpenNewHeroSkin(HeroTables::kSkin);
-  Client::Hooks::MetaWindows().OpenNewHeroSkin(HeroTables::kSkin);
+  Client::Hooks::HeroWindows().OpenNewHeroSkin(HeroTables::kSkin);
+  Client::Hooks::HeroWindows().OpenNewHeroSkin(HeroTables::kSkin);
   rig.Run(0.3f);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroSkinWindow"}));
   ASSERT_TRUE(rig.Tap("NewHeroSkinWindow/panel/continue"));

@@ -102,14 +102,14 @@ TEST_F(Lobby, UpdatesRefreshOnlyWhatTheyConcern) {
   EXPECT_EQ(menu->refreshes.mail, 1);
 
   bool tutorial = true;
-  UIMetaWindows::Instance().tutorialRunning = [&] { return tutorial; };
+  UIWindowStack::Instance().tutorialRunning = [&] { return tutorial; };
   MainMenuWindow::Installed().storeIndicator = [] { return true; };
   menu->RefreshStore();
   EXPECT_FALSE(ui.Visible("MainMenuWindow/bar/store/indicator"));
   tutorial = false;
   menu->RefreshStore();
   EXPECT_TRUE(ui.Visible("MainMenuWindow/bar/store/indicator"));
-  UIMetaWindows::Instance().tutorialRunning = nullptr;
+  UIWindowStack::Instance().tutorialRunning = nullptr;
 }
 
 // The mail mark follows the mailbox's pushes while the menu is shown.

@@ -314,7 +314,7 @@ TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
   w->TrySelectEventByItemId(ItemID(kPassItem));
   EXPECT_EQ(w->SelectedEventDescriptionId(), 40);
   // Through the rules' window interface: the open window selects.
-  Client::Hooks::MetaWindows().SelectMetaEventByDescriptionId(39);
+  Client::Hooks::EventWindows().SelectMetaEventByDescriptionId(39);
   EXPECT_EQ(w->SelectedEventDescriptionId(), 39);
   EXPECT_EQ(f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents), w);
 }

@@ -42,9 +42,9 @@ TEST(MetaWindows, ThePricedDialogIsTheFrameworksOwn) {
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.UseDatabase(MetaTesting::KindsContainer()));
   UiRig rig;
-  // The screen folders stand over the framework's and pass the rest on;
-  // the store's went in last.
-  EXPECT_EQ(&Client::Hooks::MetaWindows(), &StoreScreens::Instance());
+  // The screen folders stand over the framework's windows of their family:
+  // the store's is the store folder's, the dialogs are the framework's.
+  EXPECT_EQ(&Client::Hooks::StoreWindows(), &StoreScreens::Instance());
   int confirmed = 0;
   int cancelled = 0;
   Client::Hooks::DialogRequest d;
@@ -54,7 +54,7 @@ TEST(MetaWindows, ThePricedDialogIsTheFrameworksOwn) {
   d.CancelCaption = "No";
   d.OnConfirm = [&] { ++confirmed; };
   d.OnCancel = [&] { ++cancelled; };
-  Client::Hooks::MetaWindows().ShowDialogWithPrice(d, ValuePrice(ValueItemWithCount(6, 250)));
+  Client::Hooks::DialogWindows().ShowDialogWithPrice(d, ValuePrice(ValueItemWithCount(6, 250)));
   rig.Run(0.3f);
   EXPECT_EQ(rig.Text("DialogWithPriceWindow/panel/title"), "Shop");
   EXPECT_EQ(rig.Text("DialogWithPriceWindow/panel/label"), "Buy it?");
@@ -83,12 +83,11 @@ TEST(MetaWindows, ContinuationsRunWhenTheirWindowLeavesTheStack) {
   const Shared::ArvMeta::Items::ContainersBuildingItem building;
   const Shared::CommonData::Yal::ContainersPackDescription pack;
   const Client::Hooks::SyncPveBattleResultView result;
-  auto& w = Client::Hooks::MetaWindows;
   const std::vector<Case> cases = {
       {"BoxRewards", WindowList::BoxRewards,
-       [&](auto done) { w().OpenBoxRewardsWindow(building, pack, rewards, done); }, true},
+       [&](auto done) { Client::Hooks::StoreWindows().OpenBoxRewardsWindow(building, pack, rewards, done); }, true},
       {"SyncPveBattleResult", WindowList::SyncPveBattleResult,
-       [&](auto done) { w().OpenSyncPveBattleResult(result, done); }, true},
+       [&](auto done) { Client::Hooks::EventWindows().OpenSyncPveBattleResult(result, done); }, true},
   };
   for (const Case& c : cases) {
     {
@@ -130,15 +129,15 @@ TEST(MetaWindows, ExclusiveWindowsOpenOnceAndOthersEachTime) {
     UiTest::AddPlain(s, WindowList::RunesMergeWindow, "Merge", false);
   };
   UiRig rig(o);
-  auto& w = Client::Hooks::MetaWindows();
-  w.OpenBank(1);
-  w.OpenBank(2);
-  w.OpenAggregatorScore("A", "B", 10, 3);
-  w.OpenAggregatorScore("A", "B", 11, 3);
+  auto& w = Client::Hooks::WindowStack();
+  Client::Hooks::StoreWindows().OpenBank(1);
+  Client::Hooks::StoreWindows().OpenBank(2);
+  Client::Hooks::EventWindows().OpenAggregatorScore("A", "B", 10, 3);
+  Client::Hooks::EventWindows().OpenAggregatorScore("A", "B", 11, 3);
   const Shared::ArvMeta::ItemIdWithCount replaced{};
-  w.OpenReplacedReward("T", "X", replaced, {});
-  w.OpenReplacedReward("T", "X", replaced, {});
-  w.OpenReplacedReward("T", "X", replaced, {});
+  Client::Hooks::RewardWindows().OpenReplacedReward("T", "X", replaced, {});
+  Client::Hooks::RewardWindows().OpenReplacedReward("T", "X", replaced, {});
+  Client::Hooks::RewardWindows().OpenReplacedReward("T", "X", replaced, {});
   rig.Run(0.1f);
   EXPECT_EQ(CountOf(rig, "Bank"), 1u);
   EXPECT_EQ(CountOf(rig, "Score"), 1u);
@@ -146,11 +145,11 @@ TEST(MetaWindows, ExclusiveWindowsOpenOnceAndOthersEachTime) {
 
   EXPECT_FALSE(w.IsTutorialRunning());
   bool running = true;
-  UIMetaWindows::Instance().tutorialRunning = [&] { return running; };
+  UIWindowStack::Instance().tutorialRunning = [&] { return running; };
   EXPECT_TRUE(w.IsTutorialRunning());
   running = false;
   EXPECT_FALSE(w.IsTutorialRunning());
-  UIMetaWindows::Instance().tutorialRunning = nullptr;
+  UIWindowStack::Instance().tutorialRunning = nullptr;
 }
 
 // Going to a base building closes the dialog and every full-screen window
@@ -163,13 +162,13 @@ TEST(MetaWindows, GoingToABuildingClosesTheDialogAndFullScreenWindows) {
   };
   UiRig rig(o);
   rig.Manager().Open(WindowList::RewardsPopup);
-  Client::Hooks::MetaWindows().OpenBank(0);
+  Client::Hooks::StoreWindows().OpenBank(0);
   Client::Hooks::DialogRequest d;
   d.Title = "Go?";
   Client::Hooks::MetaScreens().ShowDialog(d);
   rig.Run(0.3f);
   ASSERT_EQ(rig.Stack(), (std::vector<std::string>{"Popup", "Bank", "DialogWindow"}));
-  Client::Hooks::MetaWindows().GoToBaseBuilding(4);
+  Client::Hooks::WindowStack().GoToBaseBuilding(4);
   rig.Run(0.3f);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"Popup"}));
 }
@@ -182,13 +181,13 @@ TEST(MetaWindows, TheLeaderboardPlaceAnimationJumpsToItsEnd) {
     UiTest::AddPlain(s, WindowList::NewLeaderBoardPlace, "Place", false, UiTest::PlainTimes{5.0f, 0.0f, false});
   };
   UiRig rig(o);
-  Client::Hooks::MetaWindows().FinishLeaderBoardPlaceAnimation();
-  Client::Hooks::MetaWindows().OpenNewLeaderBoardPlace(nullptr, 120);
+  Client::Hooks::EventWindows().FinishLeaderBoardPlaceAnimation();
+  Client::Hooks::EventWindows().OpenNewLeaderBoardPlace(nullptr, 120);
   rig.Run(0.5f);
   ArvBaseWindow* w = rig.Manager().SearchWindow(WindowList::NewLeaderBoardPlace);
   ASSERT_NE(w, nullptr);
   ASSERT_NE(w->animationMachine->CurrentState(), nullptr);
-  Client::Hooks::MetaWindows().FinishLeaderBoardPlaceAnimation();
+  Client::Hooks::EventWindows().FinishLeaderBoardPlaceAnimation();
   EXPECT_EQ(w->animationMachine->CurrentNormalizedTime(), 1.0f);
   rig.Frame();
   EXPECT_EQ(w->animationMachine->CurrentState(), nullptr);

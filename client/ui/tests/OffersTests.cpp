@@ -324,10 +324,10 @@ class OfferScreens : public ::testing::Test {
   void SetUp() override {
     OffersExtensions::Forget();
     ASSERT_TRUE(meta.LoadSample());
-    UIMetaWindows::Instance().tutorialRunning = [this] { return tutorial; };
+    UIWindowStack::Instance().tutorialRunning = [this] { return tutorial; };
   }
   void TearDown() override {
-    UIMetaWindows::Instance().tutorialRunning = nullptr;
+    UIWindowStack::Instance().tutorialRunning = nullptr;
     OffersExtensions::Forget();
   }
   bool Open(int32_t id) { return ui.Manager().IsOpened(id); }

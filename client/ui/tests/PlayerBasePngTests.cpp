@@ -43,20 +43,6 @@ namespace {
 constexpr Color MINE_COLOR = Color::Rgb(30, 140, 200);
 constexpr Color CORE_COLOR = Color::Rgb(170, 60, 160);
 
-class DoneLoad final : public Client::Resources::ObjectLoadOperation {
- public:
-  explicit DoneLoad(std::shared_ptr<PlayerBaseCellAsset> asset) : mAsset(std::move(asset)) {}
-  bool isDone() override { return true; }
-  float progress() const override { return 1.0f; }
-  std::shared_ptr<void> Object() const override { return mAsset; }
-
- protected:
-  std::type_index RequestedType() const override { return typeid(PlayerBaseCellAsset); }
-
- private:
-  std::shared_ptr<PlayerBaseCellAsset> mAsset;
-};
-
 // Views of 3 x 2 world units in colours of the test's own.
 class TwoColours final : public IPlayerBaseAssets {
  public:
@@ -64,7 +50,7 @@ class TwoColours final : public IPlayerBaseAssets {
     auto asset = std::make_shared<PlayerBaseCellAsset>();
     asset->color = path.find("core") != std::string::npos ? CORE_COLOR : MINE_COLOR;
     asset->size = Vec2{3.0f, 2.0f};
-    return std::make_shared<DoneLoad>(std::move(asset));
+    return std::make_shared<DoneCellLoad>(std::move(asset));
   }
 };
 

@@ -129,7 +129,7 @@ TEST(RewardDisplay, RewardsWindowCellsAppearOneAfterTheOther) {
   UiRig& rig = *f.rig;
   int finished = 0;
   const std::vector<ItemIdWithCount> rewards{{ItemID(100), 40}, {ItemID(404), 3}, {ItemID(101), 7}};
-  Client::Hooks::MetaWindows().OpenRewardsWindow(rewards, [&] { ++finished; });
+  Client::Hooks::RewardWindows().OpenRewardsWindow(rewards, [&] { ++finished; });
   ASSERT_EQ(rig.Stack(), (std::vector<std::string>{"RewardsWindow"}));
   // The unknown item 404 is left out.
   EXPECT_EQ(rig.Text("RewardsWindow/panel/rewards/content/reward0/count"), "40");
@@ -167,7 +167,7 @@ TEST(RewardDisplay, AnnouncementsBelowTheRewardsMoveAboveThem) {
   UiRig& rig = *f.rig;
   rig.Manager().Open(WindowList::BankWindow);
   rig.Manager().Open(WindowList::NewHeroWindow);
-  Client::Hooks::MetaWindows().OpenRewardsWindow({{ItemID(100), 1}}, nullptr);
+  Client::Hooks::RewardWindows().OpenRewardsWindow({{ItemID(100), 1}}, nullptr);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"Bank", "RewardsWindow", "NewHero"}));
 }
 

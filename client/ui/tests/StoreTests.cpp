@@ -386,7 +386,7 @@ TEST_F(StoreWalk, CountMultipliesThePriceAndFailuresCloseTheSpinner) {
 TEST_F(StoreWalk, TheBankShowsAndActsOnItsEntries) {
   Building();
   Put(meta, std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 1, 2000000000, false));
-  Client::Hooks::MetaWindows().OpenBank(1);
+  Client::Hooks::StoreWindows().OpenBank(1);
   ui.Run(0.5f);
   ASSERT_TRUE(Open(WindowList::BankWindow));
   auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
@@ -727,7 +727,7 @@ TEST_F(StoreWalk, TheWhereToFindPopupListsItsShelf) {
   Yal::WhereToFindItemOnShelf entry;
   entry.Title = "store/warden";
   entry.Shelf = 3;
-  Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
+  Client::Hooks::WindowStack().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
   ui.Run(0.5f);
   auto* popup = ui.Manager().SearchWindow<BankPopup>(WindowList::BankPopup);
   ASSERT_NE(popup, nullptr);
@@ -739,7 +739,7 @@ TEST_F(StoreWalk, TheWhereToFindPopupListsItsShelf) {
   ui.Run(0.5f);
 
   entry.Shelf = 42;
-  Client::Hooks::MetaWindows().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
+  Client::Hooks::WindowStack().ShowWhereToFindEntry(WindowList::BankPopup, entry, true);
   ui.Run(0.5f);
   EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BankPopup));
 }
@@ -1031,7 +1031,7 @@ TEST_F(StoreWalk, TheBankReadsItsTextsAgainEachTimeItOpens) {
     }
     return "no entry";
   };
-  Client::Hooks::MetaWindows().OpenBank(1);
+  Client::Hooks::StoreWindows().OpenBank(1);
   ui.Run(0.5f);
   EXPECT_EQ(titleOf("store/warden"), "Warden");
   auto* bank = ui.Manager().SearchWindow<BankWindow>(WindowList::BankWindow);
@@ -1048,7 +1048,7 @@ TEST_F(StoreWalk, TheBankReadsItsTextsAgainEachTimeItOpens) {
     if (term == "store/empty") return "Nichts";
     return std::string(term);
   });
-  Client::Hooks::MetaWindows().OpenBank(1);
+  Client::Hooks::StoreWindows().OpenBank(1);
   ui.Run(0.5f);
   EXPECT_EQ(titleOf("store/warden"), "Hüter");
   EXPECT_EQ(titleOf("store/empty"), "Nichts");

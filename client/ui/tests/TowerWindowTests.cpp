@@ -28,23 +28,34 @@ using Client::Network::MetaProtocol;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 
+namespace {
+
+// The player's tower (description 105, grade 1) with its last passed and
+// best floors and no daily floor, pushed by the server; true once it came.
+bool PushTower(Testing::App::MetaRig& meta, Testing::App::MetaServerDouble& server, int16_t missionId,
+               int16_t maxMissionId) {
+  auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
+  tower->ItemId = ItemID(900);
+  tower->DescId = 105;
+  tower->SetGrade(1);
+  tower->MissionId = missionId;
+  tower->MaxMissionId = maxMissionId;
+  tower->DailyRewardMissionId = -1;
+  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
+  first.push_back(ItemUpdateContainer::Add(std::move(tower)));
+  return server.PushItems(0, std::move(first), 1) &&
+         meta.PumpUntil([&] { return meta.Inventory().TowerBuildingItem != nullptr; });
+}
+
+}  // namespace
+
 TEST(TowerWindow, TheLadderOfTheSampleTower) {
   Testing::App::MetaRig meta;
   ASSERT_TRUE(meta.LoadSample());
   Testing::App::MetaServerDouble server;
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(meta.ConnectTo(server));
-  auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
-  tower->ItemId = ItemID(900);
-  tower->DescId = 105;
-  tower->SetGrade(1);
-  tower->MissionId = 1;
-  tower->MaxMissionId = 0;
-  tower->DailyRewardMissionId = -1;
-  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-  first.push_back(ItemUpdateContainer::Add(std::move(tower)));
-  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
-  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().TowerBuildingItem != nullptr; }));
+  ASSERT_TRUE(PushTower(meta, server, 1, 0));
   Testing::Ui::UiRig ui;
   auto* window = ui.Manager().Open<TowerWindow>(WindowList::Tower);
   ASSERT_NE(window, nullptr);
@@ -89,17 +100,7 @@ TEST(TowerWindow, TheDailyRewardsPopupListsEveryRewardedFloorWithItsCells) {
   Testing::App::MetaServerDouble server;
   ASSERT_TRUE(server.Start());
   ASSERT_TRUE(meta.ConnectTo(server));
-  auto tower = std::make_unique<Shared::Meta::Common::TowerMissionsBuildingClientItem>();
-  tower->ItemId = ItemID(900);
-  tower->DescId = 105;
-  tower->SetGrade(1);
-  tower->MissionId = 3;
-  tower->MaxMissionId = 2;
-  tower->DailyRewardMissionId = -1;
-  std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-  first.push_back(ItemUpdateContainer::Add(std::move(tower)));
-  ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
-  ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().TowerBuildingItem != nullptr; }));
+  ASSERT_TRUE(PushTower(meta, server, 3, 2));
 
   namespace Yal = Shared::CommonData::Yal;
   using Cell = TowerDailyRewardsScrollItem;

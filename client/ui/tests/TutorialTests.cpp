@@ -528,6 +528,6 @@ TEST(ConfigurableTutorial, LoopHooks) {
   EXPECT_NE(ConfigurableTutorial::Instance(), nullptr);
   loop.DestroyTutorial();
   EXPECT_EQ(ConfigurableTutorial::Instance(), nullptr);
-  EXPECT_FALSE(UIMetaWindows::Instance().IsTutorialRunning());
-  UIMetaWindows::Instance().tutorialRunning = nullptr;
+  EXPECT_FALSE(UIWindowStack::Instance().IsTutorialRunning());
+  UIWindowStack::Instance().tutorialRunning = nullptr;
 }

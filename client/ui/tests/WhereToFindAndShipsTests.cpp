@@ -257,7 +257,7 @@ TEST(WhereToFindWindowTest, ListsTheSourcesAndGoesToOne) {
   EXPECT_FALSE(f.rig->Manager().IsOpened(WindowList::WhereToFindItem));
 
   // The rules open it through the window interface.
-  Client::Hooks::MetaWindows().OpenWhereToFind(*item);
+  Client::Hooks::ItemInfoWindows().OpenWhereToFind(*item);
   f.rig->Run(0.3f);
   EXPECT_TRUE(f.rig->Manager().IsOpened(WindowList::WhereToFindItem));
 }

@@ -193,8 +193,8 @@ TutorialRoutine::Status BaseTutorialStep::StartMission(const std::string& missio
         if (now != nullptr && now->TryStartMissionPvE) {
           now->TryStartMissionPvE(&heroes, nullptr, {}, std::string(), missionUid, power, nullptr);
           now->EnqueueLobbyStart([] {
-            Client::Hooks::MetaWindows().OpenExclusive(WindowList::GlobalMapWindow);
-            Client::Hooks::MetaWindows().OpenExclusive(WindowList::CampaignMissionWindow);
+            Client::Hooks::WindowStack().OpenExclusive(WindowList::GlobalMapWindow);
+            Client::Hooks::WindowStack().OpenExclusive(WindowList::CampaignMissionWindow);
           });
         } else {
           Shared::Log::e("Tutorial: no battle start for mission '{0}'", missionUid);

@@ -75,7 +75,7 @@ void ConfigurableTutorial::InstallHooks(UILoopWindows& loopWindows) {
     TryCreate();
     if (ConfigurableTutorial* t = Instance()) t->TrySyncWithServer();
   };
-  UIMetaWindows::Instance().tutorialRunning = [] { return IsRunning(); };
+  UIWindowStack::Instance().tutorialRunning = [] { return IsRunning(); };
 }
 
 bool ConfigurableTutorial::IsRunning() { return Holder() != nullptr && Holder()->_isExecutingStep; }
