@@ -15,7 +15,7 @@ namespace ClientApp {
 namespace {
 
 // The backups kept beside the current file.
-constexpr int32_t kBackups = 5;
+constexpr int32_t BACKUPS = 5;
 
 // The runner of the file's flusher; it outlives every consumer it starts.
 Shared::IPeriodicLogicRunner& FlusherRunner() {
@@ -37,10 +37,10 @@ std::string BattleLogTally::ClosingLine() const {
 }
 
 std::string BattleLog::FailedFormulaOf(const std::string& text) {
-  static const std::string kHead = "Fail to calculate expression '";
-  const size_t at = text.find(kHead);
+  static const std::string HEAD = "Fail to calculate expression '";
+  const size_t at = text.find(HEAD);
   if (at == std::string::npos) return {};
-  const size_t from = at + kHead.size();
+  const size_t from = at + HEAD.size();
   const size_t end = text.rfind("'.");
   if (end == std::string::npos || end < from) return {};
   return text.substr(from, end - from);
@@ -91,7 +91,7 @@ BattleLog::BattleLog() : mCounter(std::make_unique<Counter>()) {
     // Runs of the client at once share the folder: a rotation that loses
     // the race to another run leaves the files as that run left them.
     try {
-      LogFilesManagement::UpdateLogFiles(kBackups);
+      LogFilesManagement::UpdateLogFiles(BACKUPS);
     } catch (const std::exception&) {
     }
     mPath = LogFilesManagement::GetCurrentFullLogName();

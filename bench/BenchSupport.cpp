@@ -38,8 +38,8 @@ struct alignas(64) CounterSlot {
   std::atomic<uint64_t> frees{0};
   std::atomic<int64_t> bytes{0};
 };
-constexpr size_t kSlots = 64;
-CounterSlot gSlots[kSlots];
+constexpr size_t SLOTS = 64;
+CounterSlot gSlots[SLOTS];
 
 CounterSlot& Slot() {
   // Thread stacks lie megabytes apart; the bits above 2 MiB tell them apart

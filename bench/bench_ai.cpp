@@ -37,12 +37,12 @@ using namespace Shared::Battle::Trusted;
 namespace AiBattle = Testing::Trusted::AiBattle;
 using Geom2d::Vector;
 
-constexpr int32_t kUnits = 60;
-constexpr int32_t kEvents = 40;
-constexpr int32_t kTemplate = 7;
-constexpr float kAgroRange = 12.0f;
-constexpr float kMoveRange = 20.0f;
-constexpr float kSosRange = 6.0f;
+constexpr int32_t UNITS = 60;
+constexpr int32_t EVENTS = 40;
+constexpr int32_t TEMPLATE = 7;
+constexpr float AGRO_RANGE = 12.0f;
+constexpr float MOVE_RANGE = 20.0f;
+constexpr float SOS_RANGE = 6.0f;
 constexpr int32_t kTickMs = 50;
 
 // Unit i: the left team at x < 0, the right one at x > 0, four apart at the
@@ -85,11 +85,11 @@ struct OursAi {
     ResourceFactory::Instance();
     StaticDataFactory::SetDataProvider(std::make_shared<const BlobDataProvider>(files.algorithms));
     StaticDataFactory::Instance();
-    aiTemplate = AiBattle::Template(kTemplate, "bench", AiTemplateDescData::MovementType::MoveByWaypoints, 200);
-    aiTemplate->agroRange = kAgroRange;
-    aiTemplate->agroRangeBase = kAgroRange;
-    aiTemplate->moveRange = kMoveRange;
-    aiTemplate->receiveSOSRange = kSosRange;
+    aiTemplate = AiBattle::Template(TEMPLATE, "bench", AiTemplateDescData::MovementType::MoveByWaypoints, 200);
+    aiTemplate->agroRange = AGRO_RANGE;
+    aiTemplate->agroRangeBase = AGRO_RANGE;
+    aiTemplate->moveRange = MOVE_RANGE;
+    aiTemplate->receiveSOSRange = SOS_RANGE;
     Testing::Trusted::RigOptions options;
     options.realUnits = true;
     options.aiTemplates = {aiTemplate.get()};
@@ -103,14 +103,14 @@ struct OursAi {
           slot->SlotType = AbilitySlotType::Active;
           slot->SlotTypeId = s;
           slot->SlotItems.push_back(
-              std::make_unique<AbilitySlotItemData>(s == 1 ? AiBattle::kShot : AiBattle::kMelee, "", Shared::DeltaTime(), ""));
+              std::make_unique<AbilitySlotItemData>(s == 1 ? AiBattle::SHOT : AiBattle::MELEE, "", Shared::DeltaTime(), ""));
           unit->Abilities->Slots.push_back(std::move(slot));
         }
       }
     };
     rig = std::make_unique<Testing::Trusted::TrustedWorldRig>(std::move(options));
     rig->Tick();
-    for (int32_t i = 0; i < kUnits; ++i) {
+    for (int32_t i = 0; i < UNITS; ++i) {
       const PlayerRole role = i % 2 == 0 ? AiBattle::kLeft : AiBattle::kRight;
       IUnitImpl* unit = rig->SpawnUnit(EntityId(1000 + i), role, Slots(i) == 4 ? 9 : 8, Place(i));
       units.push_back(unit);
@@ -121,16 +121,16 @@ struct OursAi {
     for (int32_t tick = 0; tick < 5; ++tick) rig->Tick();
     for (IUnitImpl* unit : units) {
       std::unique_ptr<Shared::Battle::Trusted::Strategy> strategy =
-          ai->BuildStrategy(StrategyType::TemplateStrategy, unit, *rig->World, nullptr, kTemplate);
+          ai->BuildStrategy(StrategyType::TemplateStrategy, unit, *rig->World, nullptr, TEMPLATE);
       bots.push_back(dynamic_cast<Ai::StrategyTemplateBot*>(strategy.get()));
       rig->World->SetStrategy(unit, std::move(strategy));
     }
     // Health changes inside each team: they are copied and read, and start
     // no fight.
     EventManager& bus = rig->World->EventManager();
-    for (int32_t e = 0; e < kEvents; ++e) {
-      const EntityId target(1000 + (2 * e) % kUnits);
-      const EntityId affector(1000 + (2 * e + 2) % kUnits);
+    for (int32_t e = 0; e < EVENTS; ++e) {
+      const EntityId target(1000 + (2 * e) % UNITS);
+      const EntityId affector(1000 + (2 * e + 2) % UNITS);
       bus.Rise(Events::ChangeHPEvent::Construct(target, affector, AbilitySlotType::Active, AbilitySlotId(0), 1, nullptr,
                                                 -1, ChangeHPType::Direct, ChangeHPMode::Physical, true, false, false));
     }
@@ -218,12 +218,12 @@ struct PlainAi {
   };
 
   explicit PlainAi(OursAi& world) : mWorld(world) {
-    units.reserve(kUnits);
+    units.reserve(UNITS);
     slots.reserve(256);
     events.reserve(64);
     hostile.reserve(64);
     Copy();
-    for (int32_t i = 0; i < kUnits; ++i) bots.push_back(Bot{i, units[size_t(i)].position});
+    for (int32_t i = 0; i < UNITS; ++i) bots.push_back(Bot{i, units[size_t(i)].position});
   }
 
   void Copy() {
@@ -295,7 +295,7 @@ struct PlainAi {
   }
 
   bool InMoveRange(const Bot& bot, const Unit& target) const {
-    const float reach = kMoveRange + AiBattle::kMeleeRange + target.radius;
+    const float reach = MOVE_RANGE + AiBattle::MELEE_RANGE + target.radius;
     return Vector::Distance2(target.position, bot.returnPoint) <= reach * reach;
   }
   bool Fit(const Bot& bot, int32_t index) const {
@@ -307,9 +307,9 @@ struct PlainAi {
 
   void Run(Sink& sink) {
     Copy();
-    const float agro2 = kAgroRange * kAgroRange;
-    const float sos2 = kSosRange * kSosRange;
-    const float melee2 = AiBattle::kMeleeRange * AiBattle::kMeleeRange;
+    const float agro2 = AGRO_RANGE * AGRO_RANGE;
+    const float sos2 = SOS_RANGE * SOS_RANGE;
+    const float melee2 = AiBattle::MELEE_RANGE * AiBattle::MELEE_RANGE;
     IServerWorld& world = *mWorld.rig->World;
     for (Bot& bot : bots) {
       const Unit& self = units[size_t(bot.self)];
@@ -329,7 +329,7 @@ struct PlainAi {
           if (!Fit(bot, int32_t(i))) continue;
           const float d2 = Vector::Distance2(unit.position, self.position);
           if (!(d2 <= agro2 || Vector::Distance2(unit.position, bot.returnPoint) <= agro2)) continue;
-          const float reach = AiBattle::kMeleeRange + unit.radius;
+          const float reach = AiBattle::MELEE_RANGE + unit.radius;
           const float score = 50.0f / (d2 / (reach * reach) + 1.0f);
           if (score > bestScore) {
             best = int32_t(i);
@@ -400,7 +400,7 @@ bool SameDecisions(OursAi& ours) {
     }
   }
   if (!same) return false;
-  if (sink.Moves.size() != plainSink.Moves.size() || plainSink.Moves.size() != size_t(kUnits)) {
+  if (sink.Moves.size() != plainSink.Moves.size() || plainSink.Moves.size() != size_t(UNITS)) {
     std::fprintf(stderr, "%zu moves, the baseline's %zu\n", sink.Moves.size(), plainSink.Moves.size());
     return false;
   }
@@ -430,7 +430,7 @@ void AiTickOurs(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["s/bot"] =
-      benchmark::Counter(kUnits, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(UNITS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void AiTickPlain(benchmark::State& state) {
@@ -444,7 +444,7 @@ void AiTickPlain(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["s/bot"] =
-      benchmark::Counter(kUnits, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+      benchmark::Counter(UNITS, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // One tick's arrays: the snapshot's units, slots and events and a bot's
@@ -454,20 +454,20 @@ struct Cell {
   float b = 0;
   Vector c;
 };
-constexpr size_t kSizeCount = 6;
-constexpr int32_t kSizes[kSizeCount] = {60, 200, 40, 60, 8, 3};
+constexpr size_t SIZE_COUNT = 6;
+constexpr int32_t SIZES[SIZE_COUNT] = {60, 200, 40, 60, 8, 3};
 
 void PoolOurs(benchmark::State& state) {
   Shared::Battle::Trusted::Ai::ArrayPool<Cell> pool(4, 256);
-  std::vector<Cell>* taken[kSizeCount] = {};
+  std::vector<Cell>* taken[SIZE_COUNT] = {};
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
-    for (size_t i = 0; i < kSizeCount; ++i) {
-      taken[i] = pool.AllocateArray(kSizes[i]);
+    for (size_t i = 0; i < SIZE_COUNT; ++i) {
+      taken[i] = pool.AllocateArray(SIZES[i]);
       (*taken[i])[0].a = int32_t(i);
     }
     benchmark::DoNotOptimize(taken);
-    for (size_t i = 0; i < kSizeCount; ++i) pool.Free(taken[i]);
+    for (size_t i = 0; i < SIZE_COUNT; ++i) pool.Free(taken[i]);
   }
 }
 
@@ -475,12 +475,12 @@ void PoolPmr(benchmark::State& state) {
   std::pmr::unsynchronized_pool_resource resource;
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
-    std::pmr::vector<Cell> a(static_cast<size_t>(kSizes[0]), &resource);
-    std::pmr::vector<Cell> b(static_cast<size_t>(kSizes[1]), &resource);
-    std::pmr::vector<Cell> c(static_cast<size_t>(kSizes[2]), &resource);
-    std::pmr::vector<Cell> d(static_cast<size_t>(kSizes[3]), &resource);
-    std::pmr::vector<Cell> e(static_cast<size_t>(kSizes[4]), &resource);
-    std::pmr::vector<Cell> f(static_cast<size_t>(kSizes[5]), &resource);
+    std::pmr::vector<Cell> a(static_cast<size_t>(SIZES[0]), &resource);
+    std::pmr::vector<Cell> b(static_cast<size_t>(SIZES[1]), &resource);
+    std::pmr::vector<Cell> c(static_cast<size_t>(SIZES[2]), &resource);
+    std::pmr::vector<Cell> d(static_cast<size_t>(SIZES[3]), &resource);
+    std::pmr::vector<Cell> e(static_cast<size_t>(SIZES[4]), &resource);
+    std::pmr::vector<Cell> f(static_cast<size_t>(SIZES[5]), &resource);
     a[0].a = 0;
     b[0].a = 1;
     c[0].a = 2;
@@ -497,7 +497,7 @@ bool PoolsAgree() {
   Shared::Battle::Trusted::Ai::ArrayPool<Cell> pool(4, 256);
   std::pmr::unsynchronized_pool_resource resource;
   for (int32_t round = 0; round < 3; ++round) {
-    for (const int32_t size : kSizes) {
+    for (const int32_t size : SIZES) {
       std::vector<Cell>* ours = pool.AllocateArray(size);
       std::pmr::vector<Cell> peer(size_t(size), &resource);
       if (int32_t(ours->size()) < size) return false;

@@ -34,9 +34,9 @@ using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
 using Testing::AbilityData::Rune;
 
-constexpr const char* kFormula = "hits * k + p0 * 2";
-constexpr const char* kMuFormula = "hits * k + p0 * 2";
-constexpr int32_t kAbility = 61;
+constexpr const char* FORMULA = "hits * k + p0 * 2";
+constexpr const char* MU_FORMULA = "hits * k + p0 * 2";
+constexpr int32_t ABILITY = 61;
 
 std::unique_ptr<Quill::Core::IExpression> Compile(const char* text) {
   auto compiler = Quill::Compiler::Compiler::Construct();
@@ -82,13 +82,13 @@ void WriteData(Testing::Trusted::AlgorithmData& data) {
   p0->Name = "p0";
   ability.FunctionParams->push_back(std::move(p0));
   ability.Functions.emplace();
-  auto built = Compile(kFormula);
+  auto built = Compile(FORMULA);
   ability.Functions->push_back(std::make_unique<CompiledFunctionData>(
       std::string("f"), Quill::Serialization::BaseFactory::Instance().ExprSerialize(built.get())));
   ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
   ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
   ability.CoolDownFuncId = CompiledFunctionId::Invalid;
-  data.File().AddAbility(kAbility, 0, "ticker", data.Add(1, ability), contextId);
+  data.File().AddAbility(ABILITY, 0, "ticker", data.Add(1, ability), contextId);
 }
 
 struct World {
@@ -107,7 +107,7 @@ struct World {
         Heroes.push_back(Rig.Spawn(EntityId(100 + i / 100), PlayerRole(0, 0), UnitClassType::Hero,
                                    Geom2d::Vector(float(i / 100), 0)));
       }
-      CastAction cast(Shared::ID<ICastAttempt>(i + 1), Heroes.back()->Id(), kAbility,
+      CastAction cast(Shared::ID<ICastAttempt>(i + 1), Heroes.back()->Id(), ABILITY,
                       UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active,
                       AbilitySlotId(int8_t(i % 100)), 0);
       (void)Rig.World->ApplyCast(cast, true, nullptr);
@@ -202,14 +202,14 @@ struct CalculatorWorld : World {
 
 bool Agree() {
   CalculatorWorld world;
-  auto bare = Compile(kFormula);
+  auto bare = Compile(FORMULA);
   HeldNames names;
   double hits = 0, k = 0.5, p0 = 0;
   mu::Parser parser;
   parser.DefineVar("hits", &hits);
   parser.DefineVar("k", &k);
   parser.DefineVar("p0", &p0);
-  parser.SetExpr(kMuFormula);
+  parser.SetExpr(MU_FORMULA);
   for (int64_t i = 0; i < 16; ++i) {
     world.Set(i);
     names.Set(Inputs::Hits(i), double(Inputs::P0(i)));
@@ -244,7 +244,7 @@ void Calculator(benchmark::State& state) {
 
 void Bare(benchmark::State& state) {
   if (!BenchSupport::Check(state, Agree(), "values differ")) return;
-  auto expression = Compile(kFormula);
+  auto expression = Compile(FORMULA);
   HeldNames names;
   double sum = 0;
   for (int64_t i = 0; i < 64; ++i) sum += Plain(expression->Evaluate(&names));
@@ -267,7 +267,7 @@ void MuParser(benchmark::State& state) {
   parser.DefineVar("hits", &hits);
   parser.DefineVar("k", &k);
   parser.DefineVar("p0", &p0);
-  parser.SetExpr(kMuFormula);
+  parser.SetExpr(MU_FORMULA);
   double sum = 0;
   for (int i = 0; i < 64; ++i) sum += parser.Eval();
   int64_t i = 0;

@@ -60,8 +60,8 @@ using Shared::SystemTimeSpan;
 
 // --- HUD line ------------------------------------------------------------------------------
 
-const std::string kTemplate = "{0}/{1} \xE2\x99\xA5  {2:1} dps  next wave {3}";
-const char* const kFmtLine = "{}/{} \xE2\x99\xA5  {:.1f} dps  next wave {}";
+const std::string TEMPLATE = "{0}/{1} \xE2\x99\xA5  {2:1} dps  next wave {3}";
+const char* const FMT_LINE = "{}/{} \xE2\x99\xA5  {:.1f} dps  next wave {}";
 
 struct HudValues {
   int32_t hp;
@@ -81,7 +81,7 @@ HudValues Values(int64_t i) {
 void SetSuffixes() { Client::Localization::LocalizationController::SetSuffixes(u"d", u"h", u"m", u"s"); }
 
 StringBuilder& OurLine(StringBuilder& b, const HudValues& v) {
-  b.Reset().Append(std::string_view(kTemplate));
+  b.Reset().Append(std::string_view(TEMPLATE));
   b.ReplaceArgument(v.hp, 0).ReplaceArgument(v.maxHp, 1).ReplaceArgument(v.dps, 2);
   StringBuilderExtensions::ReplaceArgument(b, v.wave, false, 3);
   return b;
@@ -112,7 +112,7 @@ void FmtDuration(fmt::memory_buffer& out, SystemTimeSpan span) {
 void FmtLine(fmt::memory_buffer& out, fmt::memory_buffer& duration, const HudValues& v) {
   FmtDuration(duration, v.wave);
   out.clear();
-  fmt::format_to(std::back_inserter(out), fmt::runtime(kFmtLine), v.hp, v.maxHp, v.dps,
+  fmt::format_to(std::back_inserter(out), fmt::runtime(FMT_LINE), v.hp, v.maxHp, v.dps,
                  fmt::string_view(duration.data(), duration.size()));
 }
 
@@ -170,9 +170,9 @@ BENCHMARK(BM_HudLine_fmt);
 
 // --- Archive cache -------------------------------------------------------------------------
 
-constexpr int kFiles = 2000;
-constexpr int kFolders = 50;
-constexpr size_t kFileBytes = 13800;
+constexpr int FILES = 2000;
+constexpr int FOLDERS = 50;
+constexpr size_t FILE_BYTES = 13800;
 
 struct Archive {
   std::vector<uint8_t> bytes;
@@ -185,8 +185,8 @@ const Archive& TheArchive() {
   static const Archive* archive = [] {
     Platform::Archive::ZipArchiveWriter writer;
     uint64_t state = 0x9E3779B97F4A7C15ull;
-    for (int f = 0; f < kFiles; ++f) {
-      std::vector<uint8_t> content(kFileBytes);
+    for (int f = 0; f < FILES; ++f) {
+      std::vector<uint8_t> content(FILE_BYTES);
       for (size_t i = 0; i < content.size(); ++i) {
         state ^= state << 13;
         state ^= state >> 7;
@@ -194,7 +194,7 @@ const Archive& TheArchive() {
         content[i] = static_cast<uint8_t>('0' + (state & 63));
       }
       char name[96];
-      std::snprintf(name, sizeof name, "Assets/LogicResources/Runtime/Data/part%02d/file%04d.bytes", f % kFolders, f);
+      std::snprintf(name, sizeof name, "Assets/LogicResources/Runtime/Data/part%02d/file%04d.bytes", f % FOLDERS, f);
       writer.AddEntry(name, std::move(content));
     }
     auto* a = new Archive();
@@ -335,7 +335,7 @@ bool TreesAgree(benchmark::State& state) {
   std::vector<uint8_t> scratch;
   const bool peerAdded = PeerAdd(peer, "Data", a.hash, a.bytes, scratch);
   const auto oursTree = Tree(ours);
-  const bool same = added && peerAdded && oursTree.size() == kFiles + 1 && oursTree == Tree(peer);
+  const bool same = added && peerAdded && oursTree.size() == FILES + 1 && oursTree == Tree(peer);
   fs::remove_all(ours);
   fs::remove_all(peer);
   return BenchSupport::Check(state, same, "the unpacked trees differ");
@@ -353,7 +353,7 @@ void EmptyFolder(benchmark::State& state, const fs::path& root) {
 void SetArchiveCounters(benchmark::State& state) {
   const Archive& a = TheArchive();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(a.bytes.size()));
-  state.SetLabel(std::to_string(a.bytes.size() / 1000) + " kB, " + std::to_string(kFiles) + " files");
+  state.SetLabel(std::to_string(a.bytes.size() / 1000) + " kB, " + std::to_string(FILES) + " files");
 }
 
 void BM_ArchiveAdd_ours(benchmark::State& state) {

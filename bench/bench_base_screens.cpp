@@ -53,21 +53,21 @@ using Shared::ArvMeta::Items::BuildingItemState;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 
-constexpr int32_t kBuildings = 30;
-constexpr int32_t kBatch = 2000;
-constexpr int32_t kTouched = 5;
-constexpr int16_t kFirstBuilding = 1000;
-constexpr int16_t kSoft = 13;
-constexpr int16_t kGems = 14;
+constexpr int32_t BUILDINGS = 30;
+constexpr int32_t BATCH = 2000;
+constexpr int32_t TOUCHED = 5;
+constexpr int16_t FIRST_BUILDING = 1000;
+constexpr int16_t SOFT = 13;
+constexpr int16_t GEMS = 14;
 
 std::unique_ptr<Yal::ItemsDataContainer> ThirtyBuildings() {
   auto c = std::make_unique<Yal::ItemsDataContainer>();
-  for (int16_t id : {kSoft, kGems}) {
+  for (int16_t id : {SOFT, GEMS}) {
     auto currency = std::make_unique<Yal::CurrencyItemDescription>();
     currency->Id = id;
     c->Items.push_back(std::move(currency));
   }
-  for (int32_t i = 0; i < kBuildings; ++i) {
+  for (int32_t i = 0; i < BUILDINGS; ++i) {
     Yal::RecordList<Yal::BuildingItemLevel> grades;
     for (int32_t g = 0; g < 2; ++g) {
       grades.push_back(std::make_unique<Yal::BuildingItemLevel>(
@@ -75,8 +75,8 @@ std::unique_ptr<Yal::ItemsDataContainer> ThirtyBuildings() {
           Yal::RecordList<Yal::ItemLevelUnlock>{}, "Base/Buildings/b" + std::to_string(i) + "_g" + std::to_string(g), 0));
     }
     auto building = std::make_unique<Yal::WeaponBuildingItemDescription>(
-        "b" + std::to_string(i), "building/b_text", int16_t(kFirstBuilding + i), std::move(grades), int16_t(1), "");
-    building->Id = int16_t(kFirstBuilding + i);
+        "b" + std::to_string(i), "building/b_text", int16_t(FIRST_BUILDING + i), std::move(grades), int16_t(1), "");
+    building->Id = int16_t(FIRST_BUILDING + i);
     c->Items.push_back(std::move(building));
   }
   return c;
@@ -85,7 +85,7 @@ std::unique_ptr<Yal::ItemsDataContainer> ThirtyBuildings() {
 std::unique_ptr<Shared::ArvMeta::Items::WeaponBuildingItem> Building(int32_t i, int32_t state) {
   // Grading up, due far ahead of any clock the run sees.
   return std::make_unique<Shared::ArvMeta::Items::WeaponBuildingItem>(
-      ItemID(5000 + i), int16_t(kFirstBuilding + i), int16_t(1), state, std::optional<int32_t>(2000000000), false,
+      ItemID(5000 + i), int16_t(FIRST_BUILDING + i), int16_t(1), state, std::optional<int32_t>(2000000000), false,
       std::nullopt);
 }
 
@@ -106,30 +106,30 @@ struct Base30 {
   Base30() {
     if (!meta.UseDatabase(ThirtyBuildings())) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
-    for (int32_t i = 0; i < kBuildings; ++i) first.push_back(ItemUpdateContainer::Add(Building(i, BuildingItemState::GradingUp)));
+    for (int32_t i = 0; i < BUILDINGS; ++i) first.push_back(ItemUpdateContainer::Add(Building(i, BuildingItemState::GradingUp)));
     meta.Inventory().OnItemsUpdated(first);
     ui = std::make_unique<Testing::Ui::UiRig>();
-    for (int32_t i = 0; i < kBuildings; ++i) {
+    for (int32_t i = 0; i < BUILDINGS; ++i) {
       auto slot = std::make_unique<Yal::ShipSlotDescription>();
-      slot->buildingDescriptionId = int16_t(kFirstBuilding + i);
+      slot->buildingDescriptionId = int16_t(FIRST_BUILDING + i);
       ship.slots.push_back(std::move(slot));
     }
     camera.orthographic = false;
     camera.fieldOfView = 60.0f;
-    base = std::make_unique<PlayerBaseManager>(PlayerBaseManager::Layout::Grid(kBuildings));
+    base = std::make_unique<PlayerBaseManager>(PlayerBaseManager::Layout::Grid(BUILDINGS));
     base->Init(ship, camera, holder, nullptr);
     base->Update(0.1f);
-    for (int32_t i = 0; i < kTouched; ++i) {
+    for (int32_t i = 0; i < TOUCHED; ++i) {
       Shared::ArvMeta::Items::BuildingItem* b = nullptr;
       // Spread over the base: cells 0, 6, 12, 18 and 24.
       if (meta.Inventory().Buildings.TryGetValue(ItemID(5000 + i * 6), b) && b != nullptr) touched.push_back(b);
     }
-    for (int32_t i = 0; i < kBatch - kTouched; ++i) {
-      fillers.push_back(std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(90000 + i), kGems, i, int16_t(1)));
+    for (int32_t i = 0; i < BATCH - TOUCHED; ++i) {
+      fillers.push_back(std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(90000 + i), GEMS, i, int16_t(1)));
     }
     size_t loaded = 0;
     for (const auto& entry : base->Entries()) loaded += entry.isLoaded ? 1u : 0u;
-    ready = touched.size() == size_t(kTouched) && loaded == size_t(kBuildings);
+    ready = touched.size() == size_t(TOUCHED) && loaded == size_t(BUILDINGS);
   }
   ~Base30() {
     base.reset();
@@ -219,14 +219,14 @@ void TimerRefresh(benchmark::State& state) {
 
 namespace Common = Shared::Battle::Common;
 
-constexpr int32_t kMissions = 30;
+constexpr int32_t MISSIONS = 30;
 
 std::unique_ptr<Common::ChapterInfo> Chapter(const std::string& uid, const std::string& prefix) {
   auto c = std::make_unique<Common::ChapterInfo>();
   c->Uid = uid;
   c->Name = uid + ".name";
   c->PathToBackSprite = "Maps/" + uid;
-  for (int32_t i = 0; i < kMissions; ++i) {
+  for (int32_t i = 0; i < MISSIONS; ++i) {
     auto m = std::make_unique<Common::MissionInfo>();
     m->Uid = prefix + std::to_string(i + 1);
     m->Name = m->Uid;
@@ -270,7 +270,7 @@ struct Campaign30 {
       acts.push_back(std::move(a));
     }
     for (const char* prefix : {"easy_mission_", "hard_mission_"}) {
-      for (int32_t i = 0; i < kMissions; ++i) {
+      for (int32_t i = 0; i < MISSIONS; ++i) {
         auto m = std::make_unique<Yal::StoryMission>();
         m->_missionUid = prefix + std::to_string(i + 1);
         m->_requiredPower = 100 * (i + 1);

@@ -61,7 +61,7 @@ struct Field {
       velocity[size_t(i)] = Vector(v(rng), v(rng));
     }
     std::uniform_real_distribution<float> qx(0, 400), qy(0, 40);
-    for (int32_t q = 0; q < kQueries; ++q) queries.emplace_back(qx(rng), qy(rng), 6.0f);
+    for (int32_t q = 0; q < QUERIES; ++q) queries.emplace_back(qx(rng), qy(rng), 6.0f);
   }
   void Move() {
     for (size_t i = 0; i < bodies.size(); ++i) {
@@ -71,7 +71,7 @@ struct Field {
       if (p.y < 0 || p.y > 40) velocity[i].y = -velocity[i].y;
     }
   }
-  static constexpr int32_t kQueries = 32;
+  static constexpr int32_t QUERIES = 32;
   std::vector<Body> bodies;
   std::vector<Vector> velocity;
   std::vector<Circle> queries;
@@ -144,23 +144,23 @@ struct RtreeSelector {
 // A uniform grid of 8 m cells over the field, filled again after every move
 // by a counting sort (the usual form for units that all move).
 struct GridSelector {
-  static constexpr float kCell = 8.0f;
-  static constexpr int32_t kColumns = 52, kRows = 7;  // the field and a margin
+  static constexpr float CELL = 8.0f;
+  static constexpr int32_t COLUMNS = 52, ROWS = 7;  // the field and a margin
   const Field& field;
   std::vector<uint32_t> cellStart;
   std::vector<uint32_t> cellOf;
   std::vector<uint32_t> items;
-  static int32_t Column(float x) { return std::clamp(int32_t(std::floor(x / kCell)) + 1, 0, kColumns - 1); }
-  static int32_t Row(float y) { return std::clamp(int32_t(std::floor(y / kCell)) + 1, 0, kRows - 1); }
+  static int32_t Column(float x) { return std::clamp(int32_t(std::floor(x / CELL)) + 1, 0, COLUMNS - 1); }
+  static int32_t Row(float y) { return std::clamp(int32_t(std::floor(y / CELL)) + 1, 0, ROWS - 1); }
   explicit GridSelector(const Field& f)
-      : field(f), cellStart(size_t(kColumns * kRows + 1)), cellOf(f.bodies.size()), items(f.bodies.size()) {
+      : field(f), cellStart(size_t(COLUMNS * ROWS + 1)), cellOf(f.bodies.size()), items(f.bodies.size()) {
     Update(f);
   }
   void Update(const Field&) {
     std::fill(cellStart.begin(), cellStart.end(), 0u);
     for (size_t i = 0; i < field.bodies.size(); ++i) {
       const Vector p = field.bodies[i].mPosition;
-      cellOf[i] = uint32_t(Row(p.y) * kColumns + Column(p.x));
+      cellOf[i] = uint32_t(Row(p.y) * COLUMNS + Column(p.x));
       ++cellStart[cellOf[i] + 1];
     }
     for (size_t c = 1; c < cellStart.size(); ++c) cellStart[c] += cellStart[c - 1];
@@ -174,7 +174,7 @@ struct GridSelector {
     const int32_t r0 = Row(q.y - reach), r1 = Row(q.y + reach);
     for (int32_t r = r0; r <= r1; ++r) {
       for (int32_t c = c0; c <= c1; ++c) {
-        const size_t cell = size_t(r * kColumns + c);
+        const size_t cell = size_t(r * COLUMNS + c);
         for (uint32_t k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
           const Body& b = field.bodies[items[k]];
           if (b.mShape.Intersect(b.mPosition, q)) ids.push_back(uint32_t(b.mId.mId));
@@ -242,7 +242,7 @@ void Selection(benchmark::State& state) {
 // sort (NaN last); the R-tree side in its plainest fast form, a partial
 // sort of (priority, distance, id). Both must hand out the same units in
 // the same order.
-constexpr int32_t kAreaCap = 8;
+constexpr int32_t AREA_CAP = 8;
 
 using Trusted::TDispatches::MultiTargetTDispatch;
 
@@ -265,7 +265,7 @@ struct OursArea {
     }
     result->Release();
     MultiTargetTDispatch::NewTargetInfo::StableSort(candidates, scratch);
-    const size_t n = std::min(candidates.size(), size_t(kAreaCap));
+    const size_t n = std::min(candidates.size(), size_t(AREA_CAP));
     for (size_t i = 0; i < n; ++i) {
       ids.push_back(uint32_t(reinterpret_cast<Body*>(candidates[i].Unit())->mId.mId));
     }
@@ -300,7 +300,7 @@ struct RtreeArea {
       // The same distance rank as the engine's (its scale included).
       candidates.push_back({Priority(b), (b.mPosition - origin).Magnitude() * 0.00001f, uint32_t(b.mId.mId)});
     }
-    const size_t n = std::min(candidates.size(), size_t(kAreaCap));
+    const size_t n = std::min(candidates.size(), size_t(AREA_CAP));
     std::partial_sort(candidates.begin(), candidates.begin() + std::ptrdiff_t(n), candidates.end());
     for (size_t i = 0; i < n; ++i) ids.push_back(candidates[i].id);
     candidates.clear();
@@ -338,7 +338,7 @@ void AreaUpdate(benchmark::State& state) {
   Field field(count);
   Area area(field);
   std::vector<uint32_t> ids;
-  ids.reserve(size_t(kAreaCap));
+  ids.reserve(size_t(AREA_CAP));
   int64_t handed = 0;
   // Warm: the pools and scratch lists reach their size.
   for (int warm = 0; warm < 4; ++warm) {

@@ -57,7 +57,7 @@ struct Message {
   float eventTime = 0.5f;
 };
 
-const Message kMessage;
+const Message MESSAGE;
 
 // What decoding reads, folded so that nothing is optimized away.
 struct Sum {
@@ -261,51 +261,51 @@ void DecodeMsgpack(const msgpack::sbuffer& bytes, msgpack::zone& zone, S& sum) {
 // --- Cases -------------------------------------------------------------------
 
 void BM_ElementBuffer_Encode(benchmark::State& state) {
-  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> payload(std::begin(MESSAGE.payload), std::end(MESSAGE.payload));
   std::vector<uint8_t> out;
-  size_t bytes = EncodeOurs(kMessage, payload, out);  // warms the pools and the output
+  size_t bytes = EncodeOurs(MESSAGE, payload, out);  // warms the pools and the output
   Values back;
   DecodeOurs(out, back);
-  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, back == Expected<Values>(MESSAGE), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    bytes = EncodeOurs(kMessage, payload, out);
+    bytes = EncodeOurs(MESSAGE, payload, out);
     benchmark::DoNotOptimize(out.data());
   }
   CountAllocations(state, before, bytes);
 }
 
 void BM_ByteFormWriter_Encode(benchmark::State& state) {
-  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> payload(std::begin(MESSAGE.payload), std::end(MESSAGE.payload));
   std::vector<uint8_t> pushed;
-  EncodeOurs(kMessage, payload, pushed);
+  EncodeOurs(MESSAGE, payload, pushed);
   std::vector<uint8_t> out;
-  size_t bytes = EncodeDirect(kMessage, out);  // warms the output
+  size_t bytes = EncodeDirect(MESSAGE, out);  // warms the output
   if (!BenchSupport::Check(state, out == pushed, "the bytes of the buffer's pushes")) return;
   Values back;
   DecodeOurs(out, back);
-  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, back == Expected<Values>(MESSAGE), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    bytes = EncodeDirect(kMessage, out);
+    bytes = EncodeDirect(MESSAGE, out);
     benchmark::DoNotOptimize(out.data());
   }
   CountAllocations(state, before, bytes);
 }
 
 void BM_PooledDirect_Encode(benchmark::State& state) {
-  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> payload(std::begin(MESSAGE.payload), std::end(MESSAGE.payload));
   std::vector<uint8_t> pushed;
-  EncodeOurs(kMessage, payload, pushed);
+  EncodeOurs(MESSAGE, payload, pushed);
   std::vector<uint8_t> out;
-  size_t bytes = EncodePooledDirect(kMessage, out);  // warms the pool and the output
+  size_t bytes = EncodePooledDirect(MESSAGE, out);  // warms the pool and the output
   if (!BenchSupport::Check(state, out == pushed, "the bytes of the buffer's pushes")) return;
   Values back;
   DecodeOurs(out, back);
-  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, back == Expected<Values>(MESSAGE), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
-    bytes = EncodePooledDirect(kMessage, out);
+    bytes = EncodePooledDirect(MESSAGE, out);
     benchmark::DoNotOptimize(out.data());
   }
   CountAllocations(state, before, bytes);
@@ -314,16 +314,16 @@ void BM_PooledDirect_Encode(benchmark::State& state) {
 void BM_Msgpack_Encode(benchmark::State& state) {
   msgpack::sbuffer out;
   msgpack::packer<msgpack::sbuffer> pk(out);
-  PackMsgpack(pk, kMessage);
+  PackMsgpack(pk, MESSAGE);
   msgpack::zone zone;
   Values back;
   DecodeMsgpack(out, zone, back);
-  if (!BenchSupport::Check(state, back == Expected<Values>(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, back == Expected<Values>(MESSAGE), "values read back")) return;
   const uint64_t before = BenchSupport::Allocations();
   size_t bytes = out.size();
   for (auto _ : state) {
     out.clear();
-    PackMsgpack(pk, kMessage);
+    PackMsgpack(pk, MESSAGE);
     bytes = out.size();
     benchmark::DoNotOptimize(out.data());
   }
@@ -331,12 +331,12 @@ void BM_Msgpack_Encode(benchmark::State& state) {
 }
 
 void BM_ElementBuffer_Decode(benchmark::State& state) {
-  std::vector<uint8_t> payload(std::begin(kMessage.payload), std::end(kMessage.payload));
+  std::vector<uint8_t> payload(std::begin(MESSAGE.payload), std::end(MESSAGE.payload));
   std::vector<uint8_t> bytes;
-  const size_t size = EncodeOurs(kMessage, payload, bytes);
+  const size_t size = EncodeOurs(MESSAGE, payload, bytes);
   Values values;
   DecodeOurs(bytes, values);
-  if (!BenchSupport::Check(state, values == Expected<Values>(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, values == Expected<Values>(MESSAGE), "values read back")) return;
   Sum sum;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
@@ -349,11 +349,11 @@ void BM_ElementBuffer_Decode(benchmark::State& state) {
 void BM_Msgpack_Decode(benchmark::State& state) {
   msgpack::sbuffer bytes;
   msgpack::packer<msgpack::sbuffer> pk(bytes);
-  PackMsgpack(pk, kMessage);
+  PackMsgpack(pk, MESSAGE);
   msgpack::zone zone;
   Values values;
   DecodeMsgpack(bytes, zone, values);
-  if (!BenchSupport::Check(state, values == Expected<Values>(kMessage), "values read back")) return;
+  if (!BenchSupport::Check(state, values == Expected<Values>(MESSAGE), "values read back")) return;
   Sum sum;
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {

@@ -50,8 +50,8 @@ using Untrusted::MessageArray;
 using Block = Shared::Battle::UntrustedLogicTickData;
 using Tick = Shared::Protocol::TrustedLogicTickData;
 
-constexpr int32_t kMessagesPerTick = 4;
-constexpr int64_t kWarmRounds = 2000;
+constexpr int32_t MESSAGES_PER_TICK = 4;
+constexpr int64_t WARM_ROUNDS = 2000;
 
 void EnsureModels() {
   static const bool done = [] {
@@ -81,7 +81,7 @@ Counts Expected(int64_t rounds) {
   counts.Blocks = rounds;
   counts.Ticks = rounds;
   // Every array but the last round's rides back with the next block.
-  counts.Released = (rounds - 1) * kMessagesPerTick;
+  counts.Released = (rounds - 1) * MESSAGES_PER_TICK;
   counts.TickIds = rounds * (rounds - 1) / 2;
   return counts;
 }
@@ -143,14 +143,14 @@ Counts RunOurs(benchmark::State* state, int64_t rounds) {
       Block* block = nullptr;
       Time stamp;
       if (!pipes.ToTrusted.TryExtractTillTime(Time::Infinity(), block, stamp, spare)) continue;
-      if (answered > 0) released += kMessagesPerTick;
+      if (answered > 0) released += MESSAGES_PER_TICK;
       Tick* tick = ticks[answered & 1];
       MessageArray array;
       if (!spare.empty()) {
         array = std::move(spare.back());
         spare.pop_back();
       }
-      for (int32_t i = 0; i < kMessagesPerTick; ++i) array.push_back(Message());
+      for (int32_t i = 0; i < MESSAGES_PER_TICK; ++i) array.push_back(Message());
       *tick = Tick(Shared::ID<Common::LogicTick>(int32_t(answered)), stamp, stamp, std::move(array));
       pipes.ToClient.SendData(tick, stamp);
       ++answered;
@@ -245,7 +245,7 @@ Counts RunPeer(benchmark::State* state, int64_t rounds) {
         array = std::move(spare.back());
         spare.pop_back();
       }
-      for (int32_t i = 0; i < kMessagesPerTick; ++i) array.push_back(Message());
+      for (int32_t i = 0; i < MESSAGES_PER_TICK; ++i) array.push_back(Message());
       *tick = Tick(Shared::ID<Common::LogicTick>(int32_t(answered)), chunk.Stamp, chunk.Stamp, std::move(array));
       toClient.enqueue(PeerTick{tick, chunk.Stamp});
       ++answered;
@@ -264,14 +264,14 @@ Counts RunPeer(benchmark::State* state, int64_t rounds) {
 
 void PipesOurs(benchmark::State& state) {
   EnsureModels();
-  const bool same = BenchSupport::Check(state, RunOurs(nullptr, kWarmRounds) == Expected(kWarmRounds),
+  const bool same = BenchSupport::Check(state, RunOurs(nullptr, WARM_ROUNDS) == Expected(WARM_ROUNDS),
                                         "the pipes lost or repeated a block, a tick or a message");
   if (same) RunOurs(&state, 0);
 }
 
 void PipesPeer(benchmark::State& state) {
   EnsureModels();
-  const bool same = BenchSupport::Check(state, RunPeer(nullptr, kWarmRounds) == Expected(kWarmRounds),
+  const bool same = BenchSupport::Check(state, RunPeer(nullptr, WARM_ROUNDS) == Expected(WARM_ROUNDS),
                                         "the queues lost or repeated a block, a tick or a message");
   if (same) RunPeer(&state, 0);
 }

@@ -27,7 +27,7 @@ namespace {
 
 using namespace Shared::Battle::Common;
 
-constexpr int kCalls = 1024;
+constexpr int CALLS = 1024;
 
 bool RangesAgree();
 
@@ -37,11 +37,11 @@ void NextOurs(benchmark::State& state) {
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int32_t sum = 0;
-    for (int i = 0; i < kCalls; ++i) sum ^= random.Next();
+    for (int i = 0; i < CALLS; ++i) sum ^= random.Next();
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * kCalls);
+  state.SetItemsProcessed(int64_t(state.iterations()) * CALLS);
+  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * CALLS);
 }
 
 void NextPeer(benchmark::State& state) {
@@ -51,11 +51,11 @@ void NextPeer(benchmark::State& state) {
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int32_t sum = 0;
-    for (int i = 0; i < kCalls; ++i) sum ^= all(engine);
+    for (int i = 0; i < CALLS; ++i) sum ^= all(engine);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * kCalls);
+  state.SetItemsProcessed(int64_t(state.iterations()) * CALLS);
+  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * CALLS);
 }
 
 // A range of the size the battle draws from (spawn presets, damage spreads).
@@ -65,11 +65,11 @@ void RangeOurs(benchmark::State& state) {
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     int32_t sum = 0;
-    for (int i = 0; i < kCalls; ++i) sum += random.Next(-50, 950);
+    for (int i = 0; i < CALLS; ++i) sum += random.Next(-50, 950);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * kCalls);
+  state.SetItemsProcessed(int64_t(state.iterations()) * CALLS);
+  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * CALLS);
 }
 
 void RangePeer(benchmark::State& state) {
@@ -80,11 +80,11 @@ void RangePeer(benchmark::State& state) {
     int32_t sum = 0;
     // Exclusive upper bound as Next(min, max) has.
     boost::random::uniform_int_distribution<int32_t> range(-50, 949);
-    for (int i = 0; i < kCalls; ++i) sum += range(engine);
+    for (int i = 0; i < CALLS; ++i) sum += range(engine);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kCalls);
-  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * kCalls);
+  state.SetItemsProcessed(int64_t(state.iterations()) * CALLS);
+  state.counters["allocs/call"] = double(BenchSupport::Allocations() - before) / double(state.iterations() * CALLS);
 }
 
 // 500 descriptions with spread ids, as a descriptions file gives them.

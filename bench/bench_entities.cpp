@@ -46,7 +46,7 @@ using namespace Shared::Battle::Common::ComponentEvents;
 using Geom2d::Rotation;
 using Geom2d::Vector;
 
-constexpr int32_t kUnits = 100;
+constexpr int32_t UNITS = 100;
 
 // ---- the same payloads for cereal --------------------------------------
 
@@ -145,11 +145,11 @@ using BenchSupport::VectorOutBuf;
 
 // ---- the mix of one tick: six events per unit ---------------------------
 
-constexpr int32_t kKinds = 6;
+constexpr int32_t KINDS = 6;
 
 EventUnion* OurEvent(int32_t i, int32_t tick) {
   const float f = float(i + tick) * 0.25f;
-  switch (i % kKinds) {
+  switch (i % KINDS) {
     case 0:
       return EventUnion::ConstructUnitPosition(
           {Vector(f, -f), Rotation(0.5f), 0.25f, false, MoveCollisionType::WithCollisions});
@@ -175,7 +175,7 @@ EventUnion* OurEvent(int32_t i, int32_t tick) {
 
 CEvent CerealEvent(int32_t i, int32_t tick) {
   const float f = float(i + tick) * 0.25f;
-  switch (i % kKinds) {
+  switch (i % KINDS) {
     case 0:
       return CPosition{f, -f, 0.5f, 0.25f, false, 0};
     case 1:
@@ -191,13 +191,13 @@ CEvent CerealEvent(int32_t i, int32_t tick) {
   }
 }
 
-constexpr int32_t kEvents = kUnits * kKinds;
+constexpr int32_t EVENTS = UNITS * KINDS;
 
 // Our events, read back from their bytes and written again, give the same
 // bytes.
 bool OursReadBack() {
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
-  for (int32_t i = 0; i < kEvents; ++i) {
+  for (int32_t i = 0; i < EVENTS; ++i) {
     EventUnionHolder evt(OurEvent(i, 0));
     evt->WriteTo(writer);
   }
@@ -205,7 +205,7 @@ bool OursReadBack() {
   Serializer::DataReader reader;
   reader.Reader.Reset(bytes, 0, -1);
   Serializer::DataWriter again(Serializer::TrivialFactory::Instance());
-  for (int32_t i = 0; i < kEvents; ++i) {
+  for (int32_t i = 0; i < EVENTS; ++i) {
     EventUnion* evt = EventUnion::ReadFrom(reader);
     if (evt == nullptr) return false;
     evt->WriteTo(again);
@@ -220,7 +220,7 @@ bool CerealReadsBack() {
   {
     std::ostream out(&buf);
     cereal::BinaryOutputArchive archive(out);
-    for (int32_t i = 0; i < kEvents; ++i) {
+    for (int32_t i = 0; i < EVENTS; ++i) {
       CEvent evt = CerealEvent(i, 0);
       archive(evt);
     }
@@ -229,7 +229,7 @@ bool CerealReadsBack() {
   in.Reset(buf.data);
   std::istream stream(&in);
   cereal::BinaryInputArchive archive(stream);
-  for (int32_t i = 0; i < kEvents; ++i) {
+  for (int32_t i = 0; i < EVENTS; ++i) {
     CEvent evt;
     archive(evt);
     if (!(evt == CerealEvent(i, 0))) return false;
@@ -245,7 +245,7 @@ bool CheckEvents(benchmark::State& state) {
 void EventsWriteOurs(benchmark::State& state) {
   if (!CheckEvents(state)) return;
   std::vector<EventUnion*> events;
-  for (int32_t i = 0; i < kEvents; ++i) events.push_back(OurEvent(i, 0));
+  for (int32_t i = 0; i < EVENTS; ++i) events.push_back(OurEvent(i, 0));
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
   for (EventUnion* evt : events) evt->WriteTo(writer);
   const uint64_t before = BenchSupport::Allocations();
@@ -254,17 +254,17 @@ void EventsWriteOurs(benchmark::State& state) {
     for (EventUnion* evt : events) evt->WriteTo(writer);
     benchmark::DoNotOptimize(writer.Writer.BufferUnsafe().data());
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEvents);
+  state.SetItemsProcessed(int64_t(state.iterations()) * EVENTS);
   state.counters["allocs/event"] =
-      double(BenchSupport::Allocations() - before) / double(state.iterations() * kEvents);
-  state.counters["bytes/event"] = double(writer.ByteSize()) / kEvents;
+      double(BenchSupport::Allocations() - before) / double(state.iterations() * EVENTS);
+  state.counters["bytes/event"] = double(writer.ByteSize()) / EVENTS;
   for (EventUnion* evt : events) evt->Release();
 }
 
 void EventsReadOurs(benchmark::State& state) {
   if (!CheckEvents(state)) return;
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
-  for (int32_t i = 0; i < kEvents; ++i) {
+  for (int32_t i = 0; i < EVENTS; ++i) {
     EventUnionHolder evt(OurEvent(i, 0));
     evt->WriteTo(writer);
   }
@@ -272,25 +272,25 @@ void EventsReadOurs(benchmark::State& state) {
   Serializer::DataReader reader;
   // Warm the pools of every tag in the mix.
   reader.Reader.Reset(bytes, 0, -1);
-  for (int32_t i = 0; i < kEvents; ++i) EventUnion::ReadFrom(reader)->Release();
+  for (int32_t i = 0; i < EVENTS; ++i) EventUnion::ReadFrom(reader)->Release();
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     reader.Reader.Reset(bytes, 0, -1);
-    for (int32_t i = 0; i < kEvents; ++i) {
+    for (int32_t i = 0; i < EVENTS; ++i) {
       EventUnion* evt = EventUnion::ReadFrom(reader);
       benchmark::DoNotOptimize(evt);
       evt->Release();
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEvents);
+  state.SetItemsProcessed(int64_t(state.iterations()) * EVENTS);
   state.counters["allocs/event"] =
-      double(BenchSupport::Allocations() - before) / double(state.iterations() * kEvents);
+      double(BenchSupport::Allocations() - before) / double(state.iterations() * EVENTS);
 }
 
 void EventsWriteCereal(benchmark::State& state) {
   if (!CheckEvents(state)) return;
   std::vector<CEvent> events;
-  for (int32_t i = 0; i < kEvents; ++i) events.push_back(CerealEvent(i, 0));
+  for (int32_t i = 0; i < EVENTS; ++i) events.push_back(CerealEvent(i, 0));
   VectorOutBuf buf;
   std::ostream out(&buf);
   {
@@ -305,10 +305,10 @@ void EventsWriteCereal(benchmark::State& state) {
     for (CEvent& evt : events) archive(evt);
     benchmark::DoNotOptimize(buf.data.data());
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEvents);
+  state.SetItemsProcessed(int64_t(state.iterations()) * EVENTS);
   state.counters["allocs/event"] =
-      double(BenchSupport::Allocations() - before) / double(state.iterations() * kEvents);
-  state.counters["bytes/event"] = double(size) / kEvents;
+      double(BenchSupport::Allocations() - before) / double(state.iterations() * EVENTS);
+  state.counters["bytes/event"] = double(size) / EVENTS;
 }
 
 void EventsReadCereal(benchmark::State& state) {
@@ -317,7 +317,7 @@ void EventsReadCereal(benchmark::State& state) {
   {
     std::ostream out(&buf);
     cereal::BinaryOutputArchive archive(out);
-    for (int32_t i = 0; i < kEvents; ++i) {
+    for (int32_t i = 0; i < EVENTS; ++i) {
       CEvent evt = CerealEvent(i, 0);
       archive(evt);
     }
@@ -330,14 +330,14 @@ void EventsReadCereal(benchmark::State& state) {
     in.Reset(buf.data);
     stream.clear();
     cereal::BinaryInputArchive archive(stream);
-    for (int32_t i = 0; i < kEvents; ++i) {
+    for (int32_t i = 0; i < EVENTS; ++i) {
       archive(target);
       benchmark::DoNotOptimize(target);
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEvents);
+  state.SetItemsProcessed(int64_t(state.iterations()) * EVENTS);
   state.counters["allocs/event"] =
-      double(BenchSupport::Allocations() - before) / double(state.iterations() * kEvents);
+      double(BenchSupport::Allocations() - before) / double(state.iterations() * EVENTS);
 }
 
 // ---- one tick of 100 units through an update message --------------------
@@ -358,7 +358,7 @@ class Battle final {
       side->World.mTopology = &mTopology;
       side->World.mMissionConstants = &mConstants;
     }
-    for (int32_t i = 0; i < kUnits; ++i) {
+    for (int32_t i = 0; i < UNITS; ++i) {
       const EntityId id(i + 1);
       UnitDataStatic* record = UnitDataStatic::Construct(PlayerRole(1, 0), UnitClassType::Minion, 8, 0);
       record->ExtraInit(std::vector<uint8_t>{0}, std::nullopt, std::make_shared<PlayerItems>());
@@ -412,10 +412,10 @@ class Battle final {
   int32_t EventsTick(int32_t tick, int32_t& bytes) {
     // The unit's slots of position, health, speed, animation state, aggro
     // and parameter set.
-    static constexpr int32_t kComponentOf[kKinds] = {1, 6, 7, 15, 9, 5};
+    static constexpr int32_t COMPONENT_OF[KINDS] = {1, 6, 7, 15, 9, 5};
     EntitiesUpdateMessage* message = EntitiesUpdateMessage::Construct();
-    for (int32_t i = 0; i < kEvents; ++i) {
-      message->AddChangeEvent(EntityId(i / kKinds + 1), ComponentId(kComponentOf[i % kKinds]), OurEvent(i, tick));
+    for (int32_t i = 0; i < EVENTS; ++i) {
+      message->AddChangeEvent(EntityId(i / KINDS + 1), ComponentId(COMPONENT_OF[i % KINDS]), OurEvent(i, tick));
     }
     return Send(message, bytes);
   }
@@ -423,11 +423,11 @@ class Battle final {
  // Whether every client unit holds the health, shield and speed that the
   // events of EventsTick(tick) carried.
   bool ClientHolds(int32_t tick) {
-    for (int32_t unit = 0; unit < kUnits; ++unit) {
+    for (int32_t unit = 0; unit < UNITS; ++unit) {
       TestUnit* client = mClient.Units.Find(EntityId(unit + 1));
       if (client == nullptr) return false;
-      const CHealth health = std::get<CHealth>(CerealEvent(unit * kKinds + 1, tick));
-      const CSpeed speed = std::get<CSpeed>(CerealEvent(unit * kKinds + 2, tick));
+      const CHealth health = std::get<CHealth>(CerealEvent(unit * KINDS + 1, tick));
+      const CSpeed speed = std::get<CSpeed>(CerealEvent(unit * KINDS + 2, tick));
       UnitData& d = *client->Data();
       if (d.HealthComponent()->Health() != health.health || d.HealthComponent()->MaxHealth() != health.maxHealth ||
           d.HealthComponent()->Shield() != health.shield || d.SpeedComponent()->Speed() != speed.value) {
@@ -491,7 +491,7 @@ void TickOurs(benchmark::State& state) {
 }
 
 void TickCereal(benchmark::State& state) {
-  std::vector<CUnitState> units(kUnits);
+  std::vector<CUnitState> units(UNITS);
   std::vector<CRecord> records;
   std::vector<CRecord> received;
   VectorOutBuf buf;
@@ -502,7 +502,7 @@ void TickCereal(benchmark::State& state) {
   int64_t events = 0;
   const auto one = [&] {
     records.clear();
-    for (int32_t i = 0; i < kEvents; ++i) records.push_back(CRecord{i / kKinds + 1, i % kKinds + 1, CerealEvent(i, tick)});
+    for (int32_t i = 0; i < EVENTS; ++i) records.push_back(CRecord{i / KINDS + 1, i % KINDS + 1, CerealEvent(i, tick)});
     buf.Reset();
     {
       cereal::BinaryOutputArchive archive(out);
@@ -520,9 +520,9 @@ void TickCereal(benchmark::State& state) {
   };
   for (int32_t warm = 0; warm < 8; ++warm) one();
   bool holds = true;
-  for (int32_t unit = 0; unit < kUnits; ++unit) {
-    holds = holds && units[size_t(unit)].health == std::get<CHealth>(CerealEvent(unit * kKinds + 1, tick - 1)) &&
-            units[size_t(unit)].speed == std::get<CSpeed>(CerealEvent(unit * kKinds + 2, tick - 1));
+  for (int32_t unit = 0; unit < UNITS; ++unit) {
+    holds = holds && units[size_t(unit)].health == std::get<CHealth>(CerealEvent(unit * KINDS + 1, tick - 1)) &&
+            units[size_t(unit)].speed == std::get<CSpeed>(CerealEvent(unit * KINDS + 2, tick - 1));
   }
   if (!BenchSupport::Check(state, holds, "client units differ from what was sent")) return;
   const uint64_t before = BenchSupport::Allocations();

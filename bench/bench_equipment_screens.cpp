@@ -47,9 +47,9 @@ using Client::UI::RuneItemComparer;
 using Testing::App::HeroTables;
 namespace Yal = Shared::CommonData::Yal;
 
-constexpr int32_t kPieces = 1000;
-constexpr int32_t kRunes = 500;
-constexpr int16_t kPerks = 5;
+constexpr int32_t PIECES = 1000;
+constexpr int32_t RUNES = 500;
+constexpr int16_t PERKS = 5;
 
 struct World {
   Testing::App::MetaRig rig;
@@ -58,12 +58,12 @@ struct World {
   World() {
     auto container = HeroTables::Container();
     // Five rune descriptions, one per perk, on the rune's tables.
-    for (int16_t perk = 2; perk <= kPerks; ++perk) {
+    for (int16_t perk = 2; perk <= PERKS; ++perk) {
       auto rune = std::make_unique<Yal::RuneDescription>();
-      rune->Id = int16_t(HeroTables::kRune + perk - 1);
+      rune->Id = int16_t(HeroTables::RUNE + perk - 1);
       rune->perkId = perk;
       rune->Order = float(perk % 3);
-      for (int16_t set : {HeroTables::kRuneSet, int16_t(61)}) {
+      for (int16_t set : {HeroTables::RUNE_SET, int16_t(61)}) {
         auto grade = std::make_unique<Yal::RuneGradeDescription>();
         grade->RarityRpgParamTableDescId = set;
         rune->grades.push_back(std::move(grade));
@@ -71,20 +71,20 @@ struct World {
       container->Items.push_back(std::move(rune));
     }
     for (auto& item : container->Items) {
-      if (auto* rune = dynamic_cast<Yal::RuneDescription*>(item.get()); rune != nullptr && rune->Id == HeroTables::kRune) {
+      if (auto* rune = dynamic_cast<Yal::RuneDescription*>(item.get()); rune != nullptr && rune->Id == HeroTables::RUNE) {
         rune->perkId = 1;
       }
     }
     if (!rig.UseDatabase(std::move(container))) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     std::mt19937 random(7);
-    for (int32_t i = 0; i < kPieces; ++i) {
+    for (int32_t i = 0; i < PIECES; ++i) {
       const ItemID id(10000 + i);
       const int16_t type = int16_t(1 + i % 6);
       const int16_t level = int16_t(random() % 11);
       std::unique_ptr<BaseEquipmentItemClient> piece;
       if (type == 1) {
-        piece = std::make_unique<WeaponItem>(id, HeroTables::kWeapon, level, int16_t(random() % 2), ItemID::Invalid,
+        piece = std::make_unique<WeaponItem>(id, HeroTables::WEAPON, level, int16_t(random() % 2), ItemID::Invalid,
                                              std::nullopt, 0);
       } else {
         piece = std::make_unique<DefaultEquipmentItemClient>(id, int16_t(300 + type), level, int16_t(random() % 2),
@@ -93,15 +93,15 @@ struct World {
       piece->LevelRpgParamInfoIndexes = {int32_t(random() % 2), int32_t(random() % 2), 0};
       batch.push_back(ItemUpdateContainer::Update(std::move(piece)));
     }
-    for (int32_t i = 0; i < kRunes; ++i) {
+    for (int32_t i = 0; i < RUNES; ++i) {
       batch.push_back(ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(
-          ItemID(20000 + i), int16_t(HeroTables::kRune + i % kPerks), int16_t(random() % 3), int16_t(random() % 2), 0,
+          ItemID(20000 + i), int16_t(HeroTables::RUNE + i % PERKS), int16_t(random() % 3), int16_t(random() % 2), 0,
           std::vector<int32_t>{int32_t(random() % 2)}, std::nullopt)));
     }
     rig.Inventory().OnItemsUpdated(batch);
     for (const auto& entry : rig.Inventory().Equipment) pieces.push_back(entry.second);
     std::shuffle(pieces.begin(), pieces.end(), random);
-    ok = pieces.size() == size_t(kPieces) && rig.Inventory().Runes.Count() == kRunes;
+    ok = pieces.size() == size_t(PIECES) && rig.Inventory().Runes.Count() == RUNES;
   }
 };
 
@@ -211,7 +211,7 @@ void RuneRefilterOurs(benchmark::State& state) {
   World& world = TheWorld();
   if (!BenchSupport::Check(state, world.ok, "the tables did not load")) return;
   std::vector<const RuneClientItem*> runes;
-  runes.reserve(kRunes);
+  runes.reserve(RUNES);
   std::vector<RuneItemComparer::Key> keys;
   RuneGridWidget::CollectRunes(2, runes);
   RuneItemComparer::Sort(runes, keys);

@@ -150,15 +150,15 @@ void ArenaPeer(benchmark::State& state) {
 using Response = AggregatorItemExtensions::Response;
 using Desc = AggregatorItemExtensions::LeaderBoardDescription;
 using Row = ArvMeta::AggregatorLeaderBoardScrollItemData;
-constexpr int64_t kMe = 424242;
-constexpr int32_t kMyPoints = 9000;
+constexpr int64_t ME = 424242;
+constexpr int32_t MY_POINTS = 9000;
 
 struct Aggregator {
   Testing::App::MetaRig rig;
   Desc settings;
   Response response;
   Aggregator() {
-    rig.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    rig.Data().PlayerData->PlayerInfo.PlayerID = ME;
     int32_t place = 1;
     int32_t points = 100000;
     for (int32_t r = 0; r < 10; ++r) {
@@ -170,7 +170,7 @@ struct Aggregator {
       auto range = std::make_unique<Shared::Meta::Common::AggregatorMissionsLeaderBoardClientRange>();
       for (int32_t e = 0; e < 50; ++e) {
         auto entry = std::make_unique<Shared::Meta::Common::AggregatorMissionsLeaderBoardClientEntry>();
-        entry->PlayerId = (r == 5 && e == 25) ? kMe : 1 + r * 100 + e;
+        entry->PlayerId = (r == 5 && e == 25) ? ME : 1 + r * 100 + e;
         entry->Place = place;
         entry->Points = points;
         place += (e % 7 == 0) ? 3 : 1;
@@ -199,9 +199,9 @@ void PeerFill(const Response& response, const Desc& settings, std::vector<PeerRo
   for (const auto& range : response.Ranges) {
     counts.push_back(range->Entries.size());
     for (const auto& entry : range->Entries) {
-      const int32_t points = entry->PlayerId == kMe ? kMyPoints : entry->Points;
-      if (entry->PlayerId == kMe) myRow = int32_t(flat.size());
-      if (firstLower == -1 && points < kMyPoints) firstLower = int32_t(flat.size());
+      const int32_t points = entry->PlayerId == ME ? MY_POINTS : entry->Points;
+      if (entry->PlayerId == ME) myRow = int32_t(flat.size());
+      if (firstLower == -1 && points < MY_POINTS) firstLower = int32_t(flat.size());
       flat.push_back({nullptr, entry.get(), entry->Place});
     }
   }
@@ -224,7 +224,7 @@ void PeerFill(const Response& response, const Desc& settings, std::vector<PeerRo
     const size_t first = rows.size();
     for (size_t k = 0; k < c; ++k) {
       const PeerRow& row = flat[start + k];
-      if (percent && k != 0 && k != c - 1 && row.entry->PlayerId != kMe) continue;
+      if (percent && k != 0 && k != c - 1 && row.entry->PlayerId != ME) continue;
       rows.push_back({s, row.entry, row.place});
     }
     // Gaps after the range's first and second rows.
@@ -246,9 +246,9 @@ void FillOurs(benchmark::State& state) {
   PeerFill(world.response, world.settings, peer);
   // The second fill re-binds the rows the first one left: that is what the
   // timed loop does, so that is what is compared.
-  Row* first = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, kMyPoints, world.settings);
+  Row* first = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, MY_POINTS, world.settings);
   if (first != nullptr) first->Release();
-  Row* own = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, kMyPoints, world.settings);
+  Row* own = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, MY_POINTS, world.settings);
   bool same = own != nullptr && rows.size() == peer.size();
   for (size_t i = 0; same && i < rows.size(); ++i) {
     same = rows[i]->rangeSettings == peer[i].range && rows[i]->leaderBoardEntry == peer[i].entry &&
@@ -258,7 +258,7 @@ void FillOurs(benchmark::State& state) {
   if (!BenchSupport::Check(state, same, "both sides build the same rows")) return;
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
-    Row* mine = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, kMyPoints, world.settings);
+    Row* mine = AggregatorItemExtensions::FillPlayersTop(&world.response, rows, MY_POINTS, world.settings);
     mine->Release();
     benchmark::DoNotOptimize(rows.data());
   }

@@ -77,14 +77,14 @@ struct Case {
   const char* muparser;
 };
 
-const Case kArithmetic{"a * 2.5 + b / 4 - c", "a * 2.5 + b / 4 - c"};
-const Case kCalls{"max(a, b) * sin(c)", "max(a, b) * sin(c)"};
-const Case kCondition{"if(a > b, a - b, 0.0)", "a > b ? a - b : 0"};
-const Case kLogic{"a > b && b < c || a == c", "a > b && b < c || a == c"};
+const Case ARITHMETIC{"a * 2.5 + b / 4 - c", "a * 2.5 + b / 4 - c"};
+const Case CALLS{"max(a, b) * sin(c)", "max(a, b) * sin(c)"};
+const Case CONDITION{"if(a > b, a - b, 0.0)", "a > b ? a - b : 0"};
+const Case LOGIC{"a > b && b < c || a == c", "a > b && b < c || a == c"};
 // What an evaluation costs besides its work: the arithmetic without outside
 // names (muparser folds it to one number), and one outside name alone.
-const Case kConst{"3.5 * 2.5 + 1.5 / 4 - 2.0", "3.5 * 2.5 + 1.5 / 4 - 2.0"};
-const Case kOne{"a", "a"};
+const Case CONST{"3.5 * 2.5 + 1.5 / 4 - 2.0", "3.5 * 2.5 + 1.5 / 4 - 2.0"};
+const Case ONE{"a", "a"};
 
 std::unique_ptr<IExpression> Compile(const char* text) {
   auto compiler = Quill::Compiler::Compiler::Construct();
@@ -199,29 +199,29 @@ void MuParser(benchmark::State& state, const Case* c) {
   benchmark::DoNotOptimize(sum);
 }
 
-BENCHMARK_CAPTURE(Quill, Arithmetic, &kArithmetic)->Name("Arithmetic/quill");
-BENCHMARK_CAPTURE(Lane, Arithmetic, &kArithmetic)->Name("Arithmetic/lane");
-BENCHMARK_CAPTURE(Stored, Arithmetic, &kArithmetic)->Name("Arithmetic/stored");
-BENCHMARK_CAPTURE(MuParser, Arithmetic, &kArithmetic)->Name("Arithmetic/muparser");
-BENCHMARK_CAPTURE(Quill, Calls, &kCalls)->Name("Calls/quill");
-BENCHMARK_CAPTURE(Lane, Calls, &kCalls)->Name("Calls/lane");
-BENCHMARK_CAPTURE(Stored, Calls, &kCalls)->Name("Calls/stored");
-BENCHMARK_CAPTURE(MuParser, Calls, &kCalls)->Name("Calls/muparser");
-BENCHMARK_CAPTURE(Quill, Condition, &kCondition)->Name("Condition/quill");
-BENCHMARK_CAPTURE(Lane, Condition, &kCondition)->Name("Condition/lane");
-BENCHMARK_CAPTURE(Stored, Condition, &kCondition)->Name("Condition/stored");
-BENCHMARK_CAPTURE(MuParser, Condition, &kCondition)->Name("Condition/muparser");
-BENCHMARK_CAPTURE(Quill, Logic, &kLogic)->Name("Logic/quill");
-BENCHMARK_CAPTURE(Lane, Logic, &kLogic)->Name("Logic/lane");
-BENCHMARK_CAPTURE(Stored, Logic, &kLogic)->Name("Logic/stored");
-BENCHMARK_CAPTURE(MuParser, Logic, &kLogic)->Name("Logic/muparser");
-BENCHMARK_CAPTURE(Quill, Const, &kConst)->Name("Const/quill");
-BENCHMARK_CAPTURE(MuParser, Const, &kConst)->Name("Const/muparser");
-BENCHMARK_CAPTURE(Quill, One, &kOne)->Name("One/quill");
-BENCHMARK_CAPTURE(Lane, One, &kOne)->Name("One/lane");
-BENCHMARK_CAPTURE(MuParser, One, &kOne)->Name("One/muparser");
-BENCHMARK_CAPTURE(Stored, Const, &kConst)->Name("Const/stored");
-BENCHMARK_CAPTURE(Stored, One, &kOne)->Name("One/stored");
+BENCHMARK_CAPTURE(Quill, Arithmetic, &ARITHMETIC)->Name("Arithmetic/quill");
+BENCHMARK_CAPTURE(Lane, Arithmetic, &ARITHMETIC)->Name("Arithmetic/lane");
+BENCHMARK_CAPTURE(Stored, Arithmetic, &ARITHMETIC)->Name("Arithmetic/stored");
+BENCHMARK_CAPTURE(MuParser, Arithmetic, &ARITHMETIC)->Name("Arithmetic/muparser");
+BENCHMARK_CAPTURE(Quill, Calls, &CALLS)->Name("Calls/quill");
+BENCHMARK_CAPTURE(Lane, Calls, &CALLS)->Name("Calls/lane");
+BENCHMARK_CAPTURE(Stored, Calls, &CALLS)->Name("Calls/stored");
+BENCHMARK_CAPTURE(MuParser, Calls, &CALLS)->Name("Calls/muparser");
+BENCHMARK_CAPTURE(Quill, Condition, &CONDITION)->Name("Condition/quill");
+BENCHMARK_CAPTURE(Lane, Condition, &CONDITION)->Name("Condition/lane");
+BENCHMARK_CAPTURE(Stored, Condition, &CONDITION)->Name("Condition/stored");
+BENCHMARK_CAPTURE(MuParser, Condition, &CONDITION)->Name("Condition/muparser");
+BENCHMARK_CAPTURE(Quill, Logic, &LOGIC)->Name("Logic/quill");
+BENCHMARK_CAPTURE(Lane, Logic, &LOGIC)->Name("Logic/lane");
+BENCHMARK_CAPTURE(Stored, Logic, &LOGIC)->Name("Logic/stored");
+BENCHMARK_CAPTURE(MuParser, Logic, &LOGIC)->Name("Logic/muparser");
+BENCHMARK_CAPTURE(Quill, Const, &CONST)->Name("Const/quill");
+BENCHMARK_CAPTURE(MuParser, Const, &CONST)->Name("Const/muparser");
+BENCHMARK_CAPTURE(Quill, One, &ONE)->Name("One/quill");
+BENCHMARK_CAPTURE(Lane, One, &ONE)->Name("One/lane");
+BENCHMARK_CAPTURE(MuParser, One, &ONE)->Name("One/muparser");
+BENCHMARK_CAPTURE(Stored, Const, &CONST)->Name("Const/stored");
+BENCHMARK_CAPTURE(Stored, One, &ONE)->Name("One/stored");
 
 }  // namespace
 

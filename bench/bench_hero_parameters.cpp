@@ -52,20 +52,20 @@ using Testing::App::HeroTables;
 namespace Yal = Shared::CommonData::Yal;
 
 constexpr int32_t kHeroes = 100;
-constexpr int16_t kFirstExtra = 500;
-constexpr int32_t kExtras = 198;
+constexpr int16_t FIRST_EXTRA = 500;
+constexpr int32_t EXTRAS = 198;
 
-int16_t DescOfHero(int32_t h) { return h == 0 ? HeroTables::kHero : int16_t(kFirstExtra + h - 1); }
-constexpr int16_t kPieceLevel = 3;
-constexpr int16_t kRuneLevel = 2;
+int16_t DescOfHero(int32_t h) { return h == 0 ? HeroTables::HERO : int16_t(FIRST_EXTRA + h - 1); }
+constexpr int16_t PIECE_LEVEL = 3;
+constexpr int16_t RUNE_LEVEL = 2;
 
 struct World {
   Testing::App::MetaRig rig;
   bool ok = false;
   World() {
     auto container = HeroTables::Container();
-    for (int32_t i = 0; i < kExtras; ++i) {
-      container->Items.push_back(HeroTables::Hero(int16_t(kFirstExtra + i), int16_t(1 + i % 3), float((i * 37) % 11)));
+    for (int32_t i = 0; i < EXTRAS; ++i) {
+      container->Items.push_back(HeroTables::Hero(int16_t(FIRST_EXTRA + i), int16_t(1 + i % 3), float((i * 37) % 11)));
     }
     if (!rig.UseDatabase(std::move(container))) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
@@ -77,10 +77,10 @@ struct World {
         const ItemID pieceId(next++);
         std::unique_ptr<BaseEquipmentItemClient> piece;
         if (type == 1) {
-          piece = std::make_unique<WeaponItem>(pieceId, HeroTables::kWeapon, kPieceLevel, int16_t(1), heroId,
+          piece = std::make_unique<WeaponItem>(pieceId, HeroTables::WEAPON, PIECE_LEVEL, int16_t(1), heroId,
                                                std::nullopt, 0);
         } else {
-          piece = std::make_unique<DefaultEquipmentItemClient>(pieceId, int16_t(300 + type), kPieceLevel, int16_t(1),
+          piece = std::make_unique<DefaultEquipmentItemClient>(pieceId, int16_t(300 + type), PIECE_LEVEL, int16_t(1),
                                                                heroId, std::nullopt, 0);
         }
         piece->LevelRpgParamInfoIndexes = {0, 1, 0};
@@ -88,7 +88,7 @@ struct World {
           const ItemID runeId(next++);
           piece->InsertedRunes.push_back(runeId);
           batch.push_back(ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(
-              runeId, HeroTables::kRune, kRuneLevel, int16_t(0), 0, std::vector<int32_t>{0}, pieceId)));
+              runeId, HeroTables::RUNE, RUNE_LEVEL, int16_t(0), 0, std::vector<int32_t>{0}, pieceId)));
         }
         batch.push_back(ItemUpdateContainer::Update(std::move(piece)));
         worn.push_back(pieceId);
@@ -144,16 +144,16 @@ struct Peer {
         sets[size_t(id)].push_back(std::move(alternatives));
       }
     }
-    hero.gradesSet = HeroTables::kHeroGradesSet;
-    hero.levelsSet = HeroTables::kHeroLevelsSet;
+    hero.gradesSet = HeroTables::HERO_GRADES_SET;
+    hero.levelsSet = HeroTables::HERO_LEVELS_SET;
     hero.grade = 2;
     hero.level = 1;
     for (PeerPiece& piece : hero.pieces) {
-      piece.set = HeroTables::kEquipmentSet;
-      piece.level = kPieceLevel;
+      piece.set = HeroTables::EQUIPMENT_SET;
+      piece.level = PIECE_LEVEL;
       piece.rows[1] = 1;
-      piece.runeSet[0] = piece.runeSet[1] = HeroTables::kRuneSet;
-      piece.runeLevel[0] = piece.runeLevel[1] = kRuneLevel;
+      piece.runeSet[0] = piece.runeSet[1] = HeroTables::RUNE_SET;
+      piece.runeLevel[0] = piece.runeLevel[1] = RUNE_LEVEL;
     }
   }
 

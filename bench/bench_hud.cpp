@@ -28,7 +28,7 @@ using Testing::Ui::UiRig;
 
 // The buttons beyond the HUD's own that carry slots, as controls like the
 // template's ability buttons.
-constexpr JoystickButtonType kExtra[] = {JoystickButtonType::BUTTON_4, JoystickButtonType::BUTTON_5,
+constexpr JoystickButtonType EXTRA[] = {JoystickButtonType::BUTTON_4, JoystickButtonType::BUTTON_5,
                                          JoystickButtonType::BUTTON_6, JoystickButtonType::SUMMON_PW,
                                          JoystickButtonType::BUTTON_7, JoystickButtonType::BUTTON_8,
                                          JoystickButtonType::BUTTON_9};
@@ -45,7 +45,7 @@ struct Bench {
                                       std::move(services));
     BattleHud* window = hud->Hud();
     UIElement& wrapper = *window->wrapper;
-    for (JoystickButtonType t : kExtra) {
+    for (JoystickButtonType t : EXTRA) {
       UIElement& control = wrapper.AddChild("extra" + std::to_string(int(t)));
       control.SetFixed({0.5f, 0.5f}, {120.0f, 120.0f});
       UIElement& ring = control.AddChild("cooldown");

@@ -35,9 +35,9 @@ using Testing::Aiming::AimUnit;
 using Testing::Aiming::AimWorld;
 using namespace Testing::PlayerInput;
 
-constexpr int32_t kCandidates = 500;
-constexpr float kRange = 8.0f;
-constexpr float kRadius = 0.5f;
+constexpr int32_t CANDIDATES = 500;
+constexpr float RANGE = 8.0f;
+constexpr float RADIUS = 0.5f;
 
 // A hero among 500 enemies scattered over 40 x 40 around it.
 struct SearchWorld {
@@ -48,15 +48,15 @@ struct SearchWorld {
     hero->Abilities = &abilities;
     hero->Params = &params;
     attack = abilities.Add(AbilitySlotType::Active, 0, 10,
-                           SelectorRecord(AreaOfEffectType::SingleTarget, kRange, kRange));
+                           SelectorRecord(AreaOfEffectType::SingleTarget, RANGE, RANGE));
     uint32_t seed = 12345;
     auto next = [&seed] {
       seed = seed * 1664525u + 1013904223u;
       return float(seed >> 8) / float(1u << 24);
     };
-    for (int32_t i = 0; i < kCandidates; ++i) {
+    for (int32_t i = 0; i < CANDIDATES; ++i) {
       world.Add(100 + i, PlayerRole(2, 0), UnitClassType::Minion, Vector(next() * 40.0f - 20.0f, next() * 40.0f - 20.0f),
-                kRadius);
+                RADIUS);
     }
     listener.SetUnits(world.AllUnits());
     input.SetTargetListener(&listener);
@@ -91,11 +91,11 @@ void RtreeCandidates(const SearchWorld& w, std::vector<Entry>& entries, std::vec
   bgi::rtree<Entry, bgi::quadratic<16>> tree(entries.begin(), entries.end());
   const Vector p = w.hero->Position();
   out.clear();
-  tree.query(bgi::intersects(Box(Point(p.x - kRange, p.y - kRange), Point(p.x + kRange, p.y + kRange))),
+  tree.query(bgi::intersects(Box(Point(p.x - RANGE, p.y - RANGE), Point(p.x + RANGE, p.y + RANGE))),
              boost::make_function_output_iterator([&](const Entry& e) {
                IUnit* unit = e.second;
                if (unit == w.hero) return;
-               if (w.world.GeometryManager()->DistanceToUnitBody(p, unit) <= kRange) out.push_back(unit);
+               if (w.world.GeometryManager()->DistanceToUnitBody(p, unit) <= RANGE) out.push_back(unit);
              }));
 }
 
@@ -137,9 +137,9 @@ void TargetSearchOurs(benchmark::State& state) {
 void TargetSearchPeer(benchmark::State& state) {
   SearchWorld w;
   std::vector<Entry> entries;
-  entries.reserve(kCandidates + 1);
+  entries.reserve(CANDIDATES + 1);
   std::vector<IUnit*> peer;
-  peer.reserve(kCandidates);
+  peer.reserve(CANDIDATES);
   RtreeCandidates(w, entries, peer);
   std::vector<IUnit*> ours;
   w.input.CollectTargets(JoystickButtonType::ATTACK, ours);

@@ -62,10 +62,10 @@ constexpr int32_t UNITS = 200;
 constexpr int32_t STATUSES_PER_UNIT = 5;
 constexpr int32_t PERIOD_MS = 500;
 constexpr float ARMOR_BONUS = 5.0f;
-constexpr int32_t kAbility = 71;
+constexpr int32_t ABILITY = 71;
 // The cast context's providers before the bench's own (as the ability
 // registers them).
-constexpr int32_t kFirstTargetProvider = 3;
+constexpr int32_t FIRST_TARGET_PROVIDER = 3;
 
 std::unique_ptr<CompiledFunctionData> CompileFunction(const char* name, const char* text) {
   auto compiler = Quill::Compiler::Compiler::Construct();
@@ -171,7 +171,7 @@ class StatusWorld {
     const AlgorithmID abilityId = Data.Add(1, ability);
     FatAlgorithmContextSData abilityContext;
     const AlgorithmID abilityContextId = Data.Add(43, abilityContext);
-    Data.File().AddAbility(kAbility, 0, "statuses", abilityId, abilityContextId);
+    Data.File().AddAbility(ABILITY, 0, "statuses", abilityId, abilityContextId);
 
     FatAlgorithmContextSData statusContext;
     mStatusContext = Data.Add(43, statusContext);
@@ -198,7 +198,7 @@ class StatusWorld {
     // One record per target: its provider in the cast's context.
     for (int32_t i = 0; i < UNITS; ++i) {
       BaseStatusSData status;
-      status.TargetDData = kFirstTargetProvider + i;
+      status.TargetDData = FIRST_TARGET_PROVIDER + i;
       status.AffectorDData = -1;
       status.NameId = 3;
       status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
@@ -209,13 +209,13 @@ class StatusWorld {
   }
 
   bool StartStatuses() {
-    CastAction cast(Shared::ID<ICastAttempt>(1), Caster.Unit->Id(), kAbility,
+    CastAction cast(Shared::ID<ICastAttempt>(1), Caster.Unit->Id(), ABILITY,
                     UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(2), 0);
     if (!Rig.World->ApplyCast(cast, true, nullptr)) return false;
     auto* ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
     if (ability == nullptr) return false;
     FatAlgorithmContext& context = *ability->Context();
-    if (context.DDataCount() != kFirstTargetProvider) return false;
+    if (context.DDataCount() != FIRST_TARGET_PROVIDER) return false;
     for (const Fighter& f : Targets) {
       UnitProviderWrapper* provider = UnitProviderWrapper::Create(f.Unit);
       Providers.push_back(provider);
@@ -278,7 +278,7 @@ class Timers {
       const int32_t delta = f.Defense->ApplyDamage(nullptr, caster, false, false, ChangeHPType::Dot,
                                                    ChangeHPMode::Pure, 1.0f, catched, absorbed, taken);
       events.RiseEvent(Events::ChangeHPEvent::Construct(f.Unit->Id(), caster->Id(), AbilitySlotType::Active,
-                                                        AbilitySlotId(2), kAbility, nullptr, delta,
+                                                        AbilitySlotId(2), ABILITY, nullptr, delta,
                                                         ChangeHPType::Dot, ChangeHPMode::Pure, true, false, false));
     }
   }
@@ -292,14 +292,14 @@ class Timers {
   std::vector<Timer> mTimers;
 };
 
-constexpr int32_t kWarmTicks = 40;
+constexpr int32_t WARM_TICKS = 40;
 
 bool StatusesAgree() {
   StatusWorld ours(true);
   StatusWorld peer(false);
   if (!ours.Ok) return false;
   Timers timers(peer);
-  for (int32_t i = 0; i < kWarmTicks; ++i) {
+  for (int32_t i = 0; i < WARM_TICKS; ++i) {
     ours.Rig.Tick();
     peer.Rig.Tick();
   }
@@ -312,7 +312,7 @@ void StatusesOurs(benchmark::State& state) {
   Shared::Log::PushContext(nullptr);
   if (BenchSupport::Check(state, StatusesAgree(), "the statuses and the timers made different changes")) {
     StatusWorld world(true);
-    for (int32_t i = 0; i < kWarmTicks; ++i) world.Rig.Tick();
+    for (int32_t i = 0; i < WARM_TICKS; ++i) world.Rig.Tick();
     {
       BenchSupport::AllocationCount allocations(state, 1);
       for (auto _ : state) {
@@ -331,7 +331,7 @@ void StatusesTimers(benchmark::State& state) {
   {
     StatusWorld world(false);
     Timers timers(world);
-    for (int32_t i = 0; i < kWarmTicks; ++i) world.Rig.Tick();
+    for (int32_t i = 0; i < WARM_TICKS; ++i) world.Rig.Tick();
     BenchSupport::AllocationCount allocations(state, 1);
     for (auto _ : state) {
       world.Rig.Tick();
@@ -343,7 +343,7 @@ void StatusesTimers(benchmark::State& state) {
 
 // --- a stun among logic impacts ---------------------------------------------------------------
 
-const ImpactType kPresentTypes[] = {ImpactType::Silence, ImpactType::Disarm, ImpactType::Root};
+const ImpactType PRESENT_TYPES[] = {ImpactType::Silence, ImpactType::Disarm, ImpactType::Root};
 const DeltaTime kStunTime(2000);
 
 // One of the world's own units and an enemy; `present` logic impacts on
@@ -363,7 +363,7 @@ struct StunWorld {
     const Time now = Rig.World->TickStart();
     for (int32_t i = 0; i < present; ++i) {
       LogicImpact* impact = nullptr;
-      switch (kPresentTypes[size_t(i) % std::size(kPresentTypes)]) {
+      switch (PRESENT_TYPES[size_t(i) % std::size(PRESENT_TYPES)]) {
         case ImpactType::Silence:
           impact = SilenceImpact::Construct(Caster->Id(), Target, now, DeltaTime::Infinity(), nullptr);
           break;
@@ -430,7 +430,7 @@ class GridUnit {
     mPresent.reserve(size_t(present) + 1);
     const Time now = world.Rig.World->TickStart();
     for (int32_t i = 0; i < present; ++i) {
-      const ImpactType type = kPresentTypes[size_t(i) % std::size(kPresentTypes)];
+      const ImpactType type = PRESENT_TYPES[size_t(i) % std::size(PRESENT_TYPES)];
       const int32_t id = mNextId++;
       mPresent.push_back(Present{id, type});
       // What the present kinds set, as the logic impacts do.
@@ -530,7 +530,7 @@ class GridUnit {
   int32_t mNextId = 1;
 };
 
-constexpr int32_t kStunsPerOp = 100;
+constexpr int32_t STUNS_PER_OP = 100;
 
 bool StunsAgree(int32_t present) {
   StunWorld ours(present, true);
@@ -546,12 +546,12 @@ void StunOurs(benchmark::State& state) {
   const int32_t present = int32_t(state.range(0));
   if (BenchSupport::Check(state, StunsAgree(present), "the logic set and the grid walk disagree")) {
     StunWorld world(present, true);
-    for (int32_t i = 0; i < kStunsPerOp; ++i) world.Run();
+    for (int32_t i = 0; i < STUNS_PER_OP; ++i) world.Run();
     world.Flush();
-    BenchSupport::AllocationCount allocations(state, kStunsPerOp);
+    BenchSupport::AllocationCount allocations(state, STUNS_PER_OP);
     for (auto _ : state) {
       bool all = true;
-      for (int32_t i = 0; i < kStunsPerOp; ++i) all = world.Run() && all;
+      for (int32_t i = 0; i < STUNS_PER_OP; ++i) all = world.Run() && all;
       world.Flush();
       benchmark::DoNotOptimize(all);
     }
@@ -565,12 +565,12 @@ void StunGrid(benchmark::State& state) {
     const int32_t present = int32_t(state.range(0));
     StunWorld world(present, false);
     GridUnit grid(present, world);
-    for (int32_t i = 0; i < kStunsPerOp; ++i) grid.Run();
+    for (int32_t i = 0; i < STUNS_PER_OP; ++i) grid.Run();
     world.Flush();
-    BenchSupport::AllocationCount allocations(state, kStunsPerOp);
+    BenchSupport::AllocationCount allocations(state, STUNS_PER_OP);
     for (auto _ : state) {
       bool all = true;
-      for (int32_t i = 0; i < kStunsPerOp; ++i) all = grid.Run() && all;
+      for (int32_t i = 0; i < STUNS_PER_OP; ++i) all = grid.Run() && all;
       world.Flush();
       benchmark::DoNotOptimize(all);
     }

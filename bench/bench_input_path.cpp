@@ -37,7 +37,7 @@ using Geom2d::Vector;
 namespace BV = Client::Battle::View;
 namespace Cmd = Shared::Battle::Common::Commands;
 
-constexpr int kEventsPerTick = 3;
+constexpr int EVENTS_PER_TICK = 3;
 
 struct InputPath {
   InputPath() {
@@ -118,12 +118,12 @@ void SdlEventToCommand(benchmark::State& state) {
   if (!BenchSupport::Check(state, cast, "a tapped J sent no attack")) return;
   int32_t k = 0;
   {
-    BenchSupport::AllocationCount allocations(state, kEventsPerTick);
+    BenchSupport::AllocationCount allocations(state, EVENTS_PER_TICK);
     for (auto _ : state) benchmark::DoNotOptimize(path.Tick(k++));
   }
   // The time shown is a tick's three events; items are events (the aim:
   // 500k a second or more, 2 us an event).
-  state.SetItemsProcessed(int64_t(state.iterations()) * kEventsPerTick);
+  state.SetItemsProcessed(int64_t(state.iterations()) * EVENTS_PER_TICK);
   state.counters["aim_us_per_event"] = 2.0;
 }
 

@@ -23,7 +23,7 @@ namespace {
 
 namespace CB = Client::Battle;
 
-constexpr int32_t kSamples = 12000;
+constexpr int32_t SAMPLES = 12000;
 
 struct PeerSample {
   std::vector<float> Axis;  // x, y pairs
@@ -59,7 +59,7 @@ CB::BattleReplay& Ours() {
   static const std::unique_ptr<CB::BattleReplay> replay = [] {
     auto r = std::make_unique<CB::BattleReplay>();
     r->SetMissionInfo("mission_01", 77, nullptr, nullptr);
-    for (int32_t i = 0; i < kSamples; ++i) {
+    for (int32_t i = 0; i < SAMPLES; ++i) {
       Geom2d::Vector axis[2];
       bool buttons[16];
       Sample(i, axis, buttons);
@@ -76,7 +76,7 @@ const PeerReplay& Peer() {
     PeerReplay r;
     r.PlayerID = 77;
     r.MissionID = "mission_01";
-    for (int32_t i = 0; i < kSamples; ++i) {
+    for (int32_t i = 0; i < SAMPLES; ++i) {
       Geom2d::Vector axis[2];
       bool buttons[16];
       Sample(i, axis, buttons);

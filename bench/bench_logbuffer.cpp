@@ -147,7 +147,7 @@ void StopAllocations(benchmark::State& state) {
 bool CheckLines(benchmark::State& state);
 
 // Calls of each thread before the timed loop.
-constexpr int64_t kWarmCalls = 64;
+constexpr int64_t WARM_CALLS = 64;
 
 // The bytes of one line of the message with a value of `digits` digits.
 int64_t LineBytes(int64_t digits) {
@@ -159,7 +159,7 @@ int64_t LineBytes(int64_t digits) {
 // when the value stays).
 int64_t LoggedBytes(const benchmark::State& state, bool counting) {
   const int64_t n = int64_t(state.iterations());
-  int64_t perThread = kWarmCalls * LineBytes(1);
+  int64_t perThread = WARM_CALLS * LineBytes(1);
   if (!counting) return (perThread + n * LineBytes(1)) * state.threads();
   // Values 7 .. 7 + n - 1, by their digit counts.
   for (int64_t low = 7, digits = 1; low < 7 + n; low = low < 10 ? 10 : low * 10, ++digits) {
@@ -189,7 +189,7 @@ void BM_LogBuffer_FormatQueue(benchmark::State& state) {
   JsonFactory::IJsonObject* message = Shared::LogMessageBuilder::Build(
       Shared::Log::Severity::INFO, Shared::Log::Severity::ERROR, "value {0} host {1}", args.Span());
   const Shared::Log::MessageData data(message);
-  for (int i = 0; i < kWarmCalls; ++i) gPipeline->consumer.Message(data);  // warm the pools
+  for (int i = 0; i < WARM_CALLS; ++i) gPipeline->consumer.Message(data);  // warm the pools
   StartAllocations(state);
   for (auto _ : state) gPipeline->consumer.Message(data);
   StopAllocations(state);
@@ -207,7 +207,7 @@ void BM_LogBuffer_LogCall(benchmark::State& state) {
   if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < kWarmCalls; ++i) Shared::Log::i("value {0} host {1}", value, host);
+  for (int i = 0; i < WARM_CALLS; ++i) Shared::Log::i("value {0} host {1}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     Shared::Log::i("value {0} host {1}", value, host);
@@ -266,7 +266,7 @@ void BM_Spdlog_LogCall(benchmark::State& state) {
   if (!CheckLines(state)) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < kWarmCalls; ++i) gSpdlog->info("value {} host {}", value, host);
+  for (int i = 0; i < WARM_CALLS; ++i) gSpdlog->info("value {} host {}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     gSpdlog->info("value {} host {}", value, host);

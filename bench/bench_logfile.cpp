@@ -147,7 +147,7 @@ class CallerPipeline final : public Shared::Log::ILogConsumer {
 };
 
 // Calls of each thread before the timed loop.
-constexpr int64_t kWarmCalls = 64;
+constexpr int64_t WARM_CALLS = 64;
 
 std::unique_ptr<FilePipeline> gPipeline;
 std::unique_ptr<CallerPipeline> gCallerPipeline;
@@ -196,7 +196,7 @@ void StopAllocations(benchmark::State& state) {
 // After the timed loop (every thread is past it): the file holds every
 // message the threads logged, warm-up included.
 void CheckFile(benchmark::State& state, const std::string& path) {
-  const int64_t logged = (kWarmCalls + int64_t(state.iterations())) * state.threads();
+  const int64_t logged = (WARM_CALLS + int64_t(state.iterations())) * state.threads();
   BenchSupport::Check(state, BenchSupport::MessageLinesOf(path, logged) == logged, "messages missing from the file");
 }
 
@@ -204,7 +204,7 @@ void BM_LogFile_LogCall(benchmark::State& state) {
   if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < kWarmCalls; ++i) Shared::Log::i("value {0} host {1}", value, host);
+  for (int i = 0; i < WARM_CALLS; ++i) Shared::Log::i("value {0} host {1}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     Shared::Log::i("value {0} host {1}", value, host);
@@ -259,7 +259,7 @@ void BM_SpdlogFile_LogCall(benchmark::State& state) {
   if (!BenchSupport::Check(state, BenchSupport::SameFileLines(), "formatted lines differ")) return;
   const std::string host = "battle-server-01";
   int value = 7;
-  for (int i = 0; i < kWarmCalls; ++i) gSpdlog->info("value {} host {}", value, host);
+  for (int i = 0; i < WARM_CALLS; ++i) gSpdlog->info("value {} host {}", value, host);
   StartAllocations(state);
   for (auto _ : state) {
     gSpdlog->info("value {} host {}", value, host);

@@ -25,7 +25,7 @@ namespace {
 using ClientBattleTests::SampleBattleRig;
 namespace Common = Shared::Battle::Common;
 
-constexpr int32_t kTicks = 400;
+constexpr int32_t TICKS = 400;
 
 
 // The blocks of the sample mission's first 20 s, recorded.
@@ -39,7 +39,7 @@ const std::vector<std::vector<uint8_t>>& RecordedBlocks() {
     auto battle = Mixed::AsyncBattleReplay::BuildWriter(
         capture, 11, Shared::Battle::Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(*rig.Topology, rig.Channel),
         rig.Role, *rig.Data, *clientData, rig.Players.get(), nullptr, rig.Tracker.get(), &rig.Clock);
-    for (int32_t t = 0; t < kTicks && !battle->IsFinished(); ++t) {
+    for (int32_t t = 0; t < TICKS && !battle->IsFinished(); ++t) {
       battle->Tick(Shared::DeltaTime(SampleBattleRig::TICK_MS));
       battle->VisualTick(Shared::DeltaTime(SampleBattleRig::TICK_MS));
     }
@@ -97,8 +97,8 @@ void RecordTicks(benchmark::State& state) {
     }
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-  state.counters["bytes/tick"] = double(bytes) / double(kTicks);
-  state.counters["us/tick"] = benchmark::Counter(double(kTicks), benchmark::Counter::kIsIterationInvariantRate |
+  state.counters["bytes/tick"] = double(bytes) / double(TICKS);
+  state.counters["us/tick"] = benchmark::Counter(double(TICKS), benchmark::Counter::kIsIterationInvariantRate |
                                                                     benchmark::Counter::kInvert);
 }
 

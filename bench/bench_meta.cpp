@@ -40,8 +40,8 @@ using namespace Shared::CommonData;
 using namespace Shared::CommonData::Yal;
 
 constexpr int kItems = 5000;
-constexpr int kLevels = 10;
-constexpr int kGrades = 4;
+constexpr int LEVELS = 10;
+constexpr int GRADES = 4;
 
 // ---------------------------------------------------------------------------
 // Our records.
@@ -84,8 +84,8 @@ std::unique_ptr<ItemsDataContainer> MakeContainer() {
         auto hero = std::make_unique<HeroItemDescription>();
         hero->HeroDescId = int16_t(i);
         hero->HeroClassDescIds = {1, 2};
-        for (int k = 0; k < kLevels; ++k) hero->mLevels.push_back(MakeLevel(i, k, false));
-        for (int k = 0; k < kGrades; ++k) hero->mGrades.push_back(MakeLevel(i, k, false));
+        for (int k = 0; k < LEVELS; ++k) hero->mLevels.push_back(MakeLevel(i, k, false));
+        for (int k = 0; k < GRADES; ++k) hero->mGrades.push_back(MakeLevel(i, k, false));
         hero->HeroesSkinsDescIds = {int16_t(i), int16_t(i + 1)};
         item = std::move(hero);
         break;
@@ -94,7 +94,7 @@ std::unique_ptr<ItemsDataContainer> MakeContainer() {
         auto equipment = std::make_unique<EquipmentItemDescription>();
         equipment->HeroClassDescId = 1;
         equipment->EquipmentTypeDescId = 2;
-        for (int k = 0; k < kLevels; ++k) {
+        for (int k = 0; k < LEVELS; ++k) {
           equipment->mLevels.push_back(std::unique_ptr<EquipmentItemLevel>(
               static_cast<EquipmentItemLevel*>(MakeLevel(i, k, true).release())));
         }
@@ -124,7 +124,7 @@ int64_t CountRecords() {
   const int64_t priceItems = 2;
   const int64_t perStep = step + priceItems;
   const int64_t heroes = (kItems + 2) / 3, equipment = (kItems + 1) / 3, currencies = kItems / 3;
-  return 1 + heroes * (1 + (kLevels + kGrades) * perStep) + equipment * (1 + kLevels * (perStep + 2)) + currencies;
+  return 1 + heroes * (1 + (LEVELS + GRADES) * perStep) + equipment * (1 + LEVELS * (perStep + 2)) + currencies;
 }
 
 const std::vector<uint8_t>& OurBytes() {
@@ -315,8 +315,8 @@ const std::string& CerealBytes() {
         auto hero = std::make_unique<PHero>();
         hero->heroDescId = int16_t(i);
         hero->classIds = {1, 2};
-        for (int k = 0; k < kLevels; ++k) hero->levels.push_back(PlainLevel(i, k, false));
-        for (int k = 0; k < kGrades; ++k) hero->grades.push_back(PlainLevel(i, k, false));
+        for (int k = 0; k < LEVELS; ++k) hero->levels.push_back(PlainLevel(i, k, false));
+        for (int k = 0; k < GRADES; ++k) hero->grades.push_back(PlainLevel(i, k, false));
         hero->skinIds = {int16_t(i), int16_t(i + 1)};
         item = std::move(hero);
       } else if (i % 3 == 1) {
@@ -324,7 +324,7 @@ const std::string& CerealBytes() {
         equipment->classId = 1;
         equipment->typeId = 2;
         equipment->runeSlots = 3;
-        for (int k = 0; k < kLevels; ++k) equipment->levels.push_back(PlainLevel(i, k, true));
+        for (int k = 0; k < LEVELS; ++k) equipment->levels.push_back(PlainLevel(i, k, true));
         item = std::move(equipment);
       } else {
         auto currency = std::make_unique<PCurrency>();

@@ -22,7 +22,7 @@ using Shared::SystemTimeSpan;
 
 RewardedVideoBuildingSpeedupDescription Speedup() {
   RewardedVideoBuildingSpeedupDescription d;
-  d._speedupPercent = 25;
+  d.mSpeedupPercent = 25;
   d.SpeedupStepMinutes = 5;
   d.MinSpeedupMinutes = 10;
   d.MaxSpeedupMinutes = 240;

@@ -57,9 +57,9 @@ using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 constexpr int32_t kItems = 5000;
 constexpr int32_t kHeroes = 12;
 constexpr int32_t kWeapons = 1400;
-constexpr int32_t kGear = 1400;
-constexpr int32_t kBatch = 256;
-constexpr int32_t kCurrencyId = 9000;
+constexpr int32_t GEAR = 1400;
+constexpr int32_t BATCH = 256;
+constexpr int32_t CURRENCY_ID = 9000;
 
 template <class T>
 std::unique_ptr<T> Piece(int32_t id, int16_t desc, int16_t level, int32_t hero, std::vector<int32_t> slots,
@@ -89,7 +89,7 @@ std::vector<std::unique_ptr<Item>> SyncItems() {
     items.push_back(Piece<WeaponItem>(weapon0 + w, int16_t(201 + w % 5), int16_t(w % 10), w < kHeroes ? 1 + w : 0, {}, {}));
   }
   int32_t inserted = 0;
-  for (int32_t g = 0; g < kGear; ++g) {
+  for (int32_t g = 0; g < GEAR; ++g) {
     const bool worn = g < 2 * kHeroes;
     const int16_t desc = int16_t(301 + (worn ? (g % 2 == 0 ? 0 : 3) : g % 5));
     std::vector<std::optional<int32_t>> runes;
@@ -108,7 +108,7 @@ std::vector<std::unique_ptr<Item>> SyncItems() {
     items.push_back(std::make_unique<RuneClientItem>(ItemID(rune0 + r), desc, int16_t(r % 10), int16_t(r % 6), 0,
                                                      std::vector<int32_t>{0, r % 2}, in));
   }
-  int32_t id = kCurrencyId;
+  int32_t id = CURRENCY_ID;
   for (int currency : {13, 51, 57, 636, 48, 106}) {
     items.push_back(std::make_unique<CurrencyItem>(ItemID(id++), int16_t(currency), 1000, int16_t(1)));
   }
@@ -152,7 +152,7 @@ std::vector<ItemsUpdate> SyncParts() {
 
 ItemsUpdate CurrencyPart(int32_t count) {
   ItemsUpdate part;
-  part.Items.push_back(ItemUpdateContainer::Update(std::make_unique<CurrencyItem>(ItemID(kCurrencyId), 13, count, int16_t(1))));
+  part.Items.push_back(ItemUpdateContainer::Update(std::make_unique<CurrencyItem>(ItemID(CURRENCY_ID), 13, count, int16_t(1))));
   return part;
 }
 
@@ -361,8 +361,8 @@ void OneCurrencyOurs(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<ItemsUpdate> parts;
-    parts.reserve(kBatch);
-    for (int32_t i = 0; i < kBatch; ++i) parts.push_back(CurrencyPart(++count));
+    parts.reserve(BATCH);
+    for (int32_t i = 0; i < BATCH; ++i) parts.push_back(CurrencyPart(++count));
     state.ResumeTiming();
     const uint64_t before = BenchSupport::Allocations();
     for (auto& part : parts) ours.Apply(part);
@@ -372,10 +372,10 @@ void OneCurrencyOurs(benchmark::State& state) {
   for (const auto& [id, power] : ours.Inventory().HeroItemIdToPower) untouched = untouched && power == -1.0f;
   BenchSupport::Check(state, untouched, "a currency update recomputed the heroes' power");
   BenchSupport::Check(state, ours.Inventory().GetItemsCount(13, -1) == count, "the currency was not applied");
-  const double ops = std::max(1.0, double(state.iterations()) * kBatch);
+  const double ops = std::max(1.0, double(state.iterations()) * BATCH);
   state.counters["allocs/op"] = benchmark::Counter(double(applyAllocations) / ops);
   BenchSupport::Check(state, applyAllocations == 0, "a warm currency update allocated beyond the read of the push");
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 void OneCurrencyAbsl(benchmark::State& state) {
@@ -394,16 +394,16 @@ void OneCurrencyAbsl(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<ItemsUpdate> parts;
-    parts.reserve(kBatch);
-    for (int32_t i = 0; i < kBatch; ++i) parts.push_back(CurrencyPart(++count));
+    parts.reserve(BATCH);
+    for (int32_t i = 0; i < BATCH; ++i) parts.push_back(CurrencyPart(++count));
     state.ResumeTiming();
     const uint64_t before = BenchSupport::Allocations();
     for (auto& part : parts) peer.Apply(part);
     applyAllocations += BenchSupport::Allocations() - before;
   }
-  const double ops = std::max(1.0, double(state.iterations()) * kBatch);
+  const double ops = std::max(1.0, double(state.iterations()) * BATCH);
   state.counters["allocs/op"] = benchmark::Counter(double(applyAllocations) / ops);
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ namespace Items = Shared::ArvMeta::Items;
 using Items::ItemID;
 
 constexpr int kItems = 5000;
-constexpr int kKinds = 8;
+constexpr int KINDS = 8;
 
 // ---------------------------------------------------------------------------
 // Ours.
@@ -87,7 +87,7 @@ Serializer::IDataStructFactory& MetaFactory() {
 
 std::unique_ptr<Items::Item> MakeItem(int i) {
   const ItemID id(i + 1);
-  switch (i % kKinds) {
+  switch (i % KINDS) {
     case 0:
       return std::make_unique<Items::HeroItem>(id, 1, int16_t(i % 50), 3, 1, std::vector<ItemID>{ItemID(i), ItemID(i + 7)},
                                                i % 3 == 0 ? std::optional<int32_t>(i) : std::nullopt, 6,
@@ -208,8 +208,8 @@ std::unique_ptr<Items::ItemsUpdate> ReadOurs(const std::vector<uint8_t>& bytes) 
 
 namespace {
 
-constexpr int kEnemies = 20;
-constexpr int kQuests = 50;
+constexpr int ENEMIES = 20;
+constexpr int QUESTS = 50;
 
 std::unique_ptr<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero> EnemyHero(int i) {
   namespace Arena = Shared::ArvMeta::AsyncPvpArena;
@@ -244,7 +244,7 @@ std::unique_ptr<Items::Item> ArenaItem() {
   arena->DescId = 24;
   arena->LeagueId = 2;
   arena->Enemies.emplace();
-  for (int i = 0; i < kEnemies; ++i) {
+  for (int i = 0; i < ENEMIES; ++i) {
     Arena::AsyncPvpArenaBuildingClient::Enemy enemy;
     // Places out of order, some shared, so that the sort has work and ties.
     enemy.PlayerId = 1000 - i;
@@ -269,7 +269,7 @@ std::unique_ptr<Items::Item> QuestListItem() {
   auto list = std::make_unique<Quests::QuestsListItemClient>();
   list->ItemId = ItemID(9002);
   list->DescId = 33;
-  for (int i = 0; i < kQuests; ++i) {
+  for (int i = 0; i < QUESTS; ++i) {
     Quests::QuestsListItemClient::QuestClient quest;
     quest.Guid = "quest-" + std::to_string(i);
     quest.DescId = int16_t(1 + i % 10);
@@ -304,7 +304,7 @@ std::vector<std::unique_ptr<Items::Item> (*)()> MakersOf(Pushed pushed) {
 
 // Enemies and quests in a case: its items per iteration.
 int PushedCount(Pushed pushed) {
-  return pushed == Pushed::Arena ? kEnemies : pushed == Pushed::Quests ? kQuests : kEnemies + kQuests;
+  return pushed == Pushed::Arena ? ENEMIES : pushed == Pushed::Quests ? QUESTS : ENEMIES + QUESTS;
 }
 
 const std::vector<uint8_t>& ArenaQuestBytes(Pushed pushed = Pushed::Both) {
@@ -941,7 +941,7 @@ void OursOnUpdateOnly(benchmark::State& state) {
   const ItemsDescriptions& db = Database();
   auto& quests = *update->Items[1]->Item;
   {
-    BenchSupport::AllocationCount count(state, kQuests);
+    BenchSupport::AllocationCount count(state, QUESTS);
     for (auto _ : state) {
       quests.OnUpdate(db);
       update->Items[0]->Item->OnUpdate(db);
@@ -1176,16 +1176,16 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PEvent, BenchMetaMode
 
 namespace {
 
-constexpr int kThemeCopies = 500;
+constexpr int THEME_COPIES = 500;
 // The kinds of these themes, by item kind id.
-constexpr std::array<uint8_t, 10> kThemeKinds = {21, 23, 26, 16, 18, 28, 10, 27, 34, 39};
+constexpr std::array<uint8_t, 10> THEME_KINDS = {21, 23, 26, 16, 18, 28, 10, 27, 34, 39};
 
-bool IsThemeKind(uint8_t kind) { return std::find(kThemeKinds.begin(), kThemeKinds.end(), kind) != kThemeKinds.end(); }
+bool IsThemeKind(uint8_t kind) { return std::find(THEME_KINDS.begin(), THEME_KINDS.end(), kind) != THEME_KINDS.end(); }
 
-// The theme kinds of the rig's items, kThemeCopies times, with ids of their own.
+// The theme kinds of the rig's items, THEME_COPIES times, with ids of their own.
 std::vector<std::unique_ptr<Items::Item>> ThemeItems() {
   std::vector<std::unique_ptr<Items::Item>> items;
-  for (int copy = 0; copy < kThemeCopies; ++copy) {
+  for (int copy = 0; copy < THEME_COPIES; ++copy) {
     for (auto& item : MetaTesting::OneOfEachKind(1 + copy * 100)) {
       if (IsThemeKind(item->ItemDescType())) items.push_back(std::move(item));
     }
@@ -1193,7 +1193,7 @@ std::vector<std::unique_ptr<Items::Item>> ThemeItems() {
   return items;
 }
 
-constexpr int ThemeItemCount() { return kThemeCopies * int(kThemeKinds.size()); }
+constexpr int ThemeItemCount() { return THEME_COPIES * int(THEME_KINDS.size()); }
 
 const std::vector<uint8_t>& ThemeBytes() {
   static const std::vector<uint8_t> bytes = [] {
@@ -1383,7 +1383,7 @@ bool ThemeReadsAgree() {
     std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(ThemeBytes());
     PUpdate theirs;
     BenchSupport::CerealRead(CerealThemeBytes(), theirs);
-    if (n != size_t(kThemeCopies) * kThemeKinds.size() || !ours || ours->Items.size() != n || theirs.items.size() != n) {
+    if (n != size_t(THEME_COPIES) * THEME_KINDS.size() || !ours || ours->Items.size() != n || theirs.items.size() != n) {
       return false;
     }
     for (size_t i = 0; i < n; ++i) {
@@ -1419,7 +1419,7 @@ BENCHMARK(CerealTheme)->Name("ReadOnUpdate/BuildingStateAndEventKinds5000/cereal
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// All 36 item kinds in one push: the rig's one item of each, kAllCopies
+// All 36 item kinds in one push: the rig's one item of each, ALL_COPIES
 // times over, read and resolved against the rig's database. The kinds of
 // the pushes above keep their shapes; the other 16 (weapon shards, hero,
 // weapon and rune buildings, account, offer, red diamond, hero skin, dummy,
@@ -1743,8 +1743,8 @@ CEREAL_REGISTER_POLYMORPHIC_RELATION(BenchMetaModelsPlain::PBuilding, BenchMetaM
 
 namespace {
 
-constexpr int kAllCopies = 139;
-constexpr int AllItemCount() { return kAllCopies * 36; }
+constexpr int ALL_COPIES = 139;
+constexpr int AllItemCount() { return ALL_COPIES * 36; }
 
 std::unique_ptr<PDropItems> PlainDropItems(const DropItems* drop) {
   if (!drop) return nullptr;
@@ -1947,7 +1947,7 @@ std::unique_ptr<PItem> PlainAll(const Items::Item& item) {
 
 std::vector<std::unique_ptr<Items::Item>> AllItems() {
   std::vector<std::unique_ptr<Items::Item>> items;
-  for (int copy = 0; copy < kAllCopies; ++copy) {
+  for (int copy = 0; copy < ALL_COPIES; ++copy) {
     for (auto& item : MetaTesting::OneOfEachKind(1 + copy * 100)) items.push_back(std::move(item));
   }
   return items;

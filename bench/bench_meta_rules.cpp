@@ -47,9 +47,9 @@ namespace {
 using namespace ArvMeta::Inventory;
 namespace Yal = Shared::CommonData::Yal;
 
-constexpr int32_t kPieces = 1000;
-constexpr int32_t kHero = 1;
-constexpr int32_t kBest = 2000 + 500;
+constexpr int32_t PIECES = 1000;
+constexpr int32_t HERO = 1;
+constexpr int32_t BEST = 2000 + 500;
 
 struct World {
   Testing::App::MetaRig rig;
@@ -58,12 +58,12 @@ struct World {
     if (!rig.LoadSample()) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     batch.push_back(ItemUpdateContainer::Update(std::make_unique<HeroItem>(
-        ItemID(kHero), int16_t(1), int16_t(0), int16_t(3), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+        ItemID(HERO), int16_t(1), int16_t(0), int16_t(3), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
         std::nullopt)));
-    for (int32_t i = 0; i < kPieces; ++i) {
+    for (int32_t i = 0; i < PIECES; ++i) {
       const int32_t id = 2000 + i;
       const int16_t desc = i % 2 == 0 ? int16_t(301) : int16_t(304);
-      const int16_t level = id == kBest ? int16_t(9) : int16_t(i % 9);
+      const int16_t level = id == BEST ? int16_t(9) : int16_t(i % 9);
       auto piece = std::make_unique<DefaultEquipmentItemClient>(ItemID(id), desc, level, int16_t(1), ItemID::Invalid,
                                                                 std::nullopt, 0);
       piece->LevelRpgParamInfoIndexes = {0, 0};
@@ -74,7 +74,7 @@ struct World {
       batch.push_back(ItemUpdateContainer::Update(std::make_unique<CurrencyItem>(ItemID(id++), currency, 1000, int16_t(1))));
     }
     rig.Inventory().OnItemsUpdated(batch);
-    ok = rig.Inventory().Equipment.Count() == kPieces;
+    ok = rig.Inventory().Equipment.Count() == PIECES;
   }
 };
 
@@ -108,12 +108,12 @@ struct Peer {
   absl::flat_hash_map<int32_t, int16_t> heroGrade;
   float heroPower = 0;
   Peer() {
-    for (int32_t i = 0; i < kPieces; ++i) {
+    for (int32_t i = 0; i < PIECES; ++i) {
       const int32_t id = 2000 + i;
       const bool boots = i % 2 == 0;
       // One rarity: ties keep the first.
       pieces[id] = PeerPiece{boots ? int16_t(301) : int16_t(304), boots ? int16_t(2) : int16_t(5), 1, 1,
-                             id == kBest ? int16_t(9) : int16_t(i % 9), {0, 0}, true};
+                             id == BEST ? int16_t(9) : int16_t(i % 9), {0, 0}, true};
     }
     // The gear's power table of the sample: 30, then 3 per level, for the
     // rolls every piece has.
@@ -151,12 +151,12 @@ struct Peer {
   }
 };
 
-const int16_t kPriceIds[4] = {51, 57, 636, 13};
-const int32_t kPriceCounts[4] = {10, 20, 30, 40};
+const int16_t PRICE_IDS[4] = {51, 57, 636, 13};
+const int32_t PRICE_COUNTS[4] = {10, 20, 30, 40};
 
 Yal::ValuePrice FourPrice() {
   Yal::ValuePrice price;
-  for (int32_t i = 0; i < 4; ++i) ArvMeta::PriceExtensions::AppendElement(price, Yal::ValueItemWithCount(kPriceIds[i], kPriceCounts[i]));
+  for (int32_t i = 0; i < 4; ++i) ArvMeta::PriceExtensions::AppendElement(price, Yal::ValueItemWithCount(PRICE_IDS[i], PRICE_COUNTS[i]));
   return price;
 }
 
@@ -165,8 +165,8 @@ Yal::RecordList<Yal::Requirement> FiveRequirements() {
   for (int32_t i = 0; i < 4; ++i) {
     auto r = std::make_unique<Yal::ItemsCountPlayerRequirement>();
     r->Operation = Yal::RequirementOperation::GreaterThanOrEqual;
-    r->ItemDescId = kPriceIds[i];
-    r->Count = kPriceCounts[i];
+    r->ItemDescId = PRICE_IDS[i];
+    r->Count = PRICE_COUNTS[i];
     list.push_back(std::move(r));
   }
   auto grade = std::make_unique<Yal::ItemGradePlayerRequirement>();
@@ -177,13 +177,13 @@ Yal::RecordList<Yal::Requirement> FiveRequirements() {
   return list;
 }
 
-const HeroItem& Warden() { return **TheWorld().rig.Inventory().Heroes.TryGet(ItemID(kHero)); }
+const HeroItem& Warden() { return **TheWorld().rig.Inventory().Heroes.TryGet(ItemID(HERO)); }
 
 void TryFindBetterOurs(benchmark::State& state) {
   World& world = TheWorld();
   if (!BenchSupport::Check(state, world.ok, "the sample world did not load")) return;
   const BaseEquipmentItemClient* found = ArvMeta::HeroItemsExtensions::TryFindBetter(Warden(), 2);
-  if (!BenchSupport::Check(state, found != nullptr && found->ItemId == ItemID(kBest) && Peer().FindBetter(2) == kBest,
+  if (!BenchSupport::Check(state, found != nullptr && found->ItemId == ItemID(BEST) && Peer().FindBetter(2) == BEST,
                            "both sides name the level-9 boots")) {
     return;
   }
@@ -204,7 +204,7 @@ void IsEnoughSyncOurs(benchmark::State& state) {
   const Peer peer;
   if (!BenchSupport::Check(state,
                            ArvMeta::PriceExtensions::IsEnoughSync(price, false) &&
-                               peer.IsEnough(kPriceIds, kPriceCounts, 4),
+                               peer.IsEnough(PRICE_IDS, PRICE_COUNTS, 4),
                            "both sides find the price affordable")) {
     return;
   }
@@ -215,7 +215,7 @@ void IsEnoughSyncOurs(benchmark::State& state) {
 void IsEnoughSyncAbsl(benchmark::State& state) {
   const Peer peer;
   BenchSupport::AllocationCount allocations(state);
-  for (auto _ : state) benchmark::DoNotOptimize(peer.IsEnough(kPriceIds, kPriceCounts, 4));
+  for (auto _ : state) benchmark::DoNotOptimize(peer.IsEnough(PRICE_IDS, PRICE_COUNTS, 4));
 }
 
 void CheckWithAlertOurs(benchmark::State& state) {
@@ -233,7 +233,7 @@ void CheckWithAlertOurs(benchmark::State& state) {
 void CheckWithAlertAbsl(benchmark::State& state) {
   const Peer peer;
   auto check = [&] {
-    if (!peer.IsEnough(kPriceIds, kPriceCounts, 4)) return false;
+    if (!peer.IsEnough(PRICE_IDS, PRICE_COUNTS, 4)) return false;
     const auto it = peer.heroGrade.find(1);
     return it != peer.heroGrade.end() && it->second >= 2;
   };

@@ -50,7 +50,7 @@ using Bytes = std::vector<uint8_t>;
 
 // ---------------------------------------------------------------- the frames
 
-constexpr int32_t kFrames = 64;
+constexpr int32_t FRAMES = 64;
 
 // A peer frame of a busy tick: a dependency vector, some recorded calls (ids
 // and values) and one argument blob.
@@ -144,7 +144,7 @@ class BenchBattle final : public IP2PBattle {
   void Tick(DeltaTime) override {
     if (!Sends) return;
     auto* frame = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-    FillFrame(*frame, NextTick++ % kFrames);
+    FillFrame(*frame, NextTick++ % FRAMES);
     mTransport->Transfer(frame);
   }
   bool IsFinished() const override { return false; }
@@ -293,10 +293,10 @@ void StreamOurs(benchmark::State& state) {
   // Warm, and every frame must arrive as it was sent.
   std::vector<Bytes> got;
   in.Keep = &got;
-  for (int32_t i = 0; i < 2 * kFrames; ++i) tick();
+  for (int32_t i = 0; i < 2 * FRAMES; ++i) tick();
   in.Keep = nullptr;
-  bool same = got.size() == size_t(2 * kFrames);
-  for (size_t i = 0; same && i < got.size(); ++i) same = got[i] == FrameBytes(int32_t(i % kFrames));
+  bool same = got.size() == size_t(2 * FRAMES);
+  for (size_t i = 0; same && i < got.size(); ++i) same = got[i] == FrameBytes(int32_t(i % FRAMES));
   if (!BenchSupport::Check(state, same, "frames arrived as sent")) return;
   {
     BenchSupport::AllocationCount count(state);
@@ -308,7 +308,7 @@ void StreamOurs(benchmark::State& state) {
 
 void StreamBareZlib(benchmark::State& state) {
   std::vector<Bytes> inputs;
-  for (int32_t i = 0; i < kFrames; ++i) inputs.push_back(FrameBytes(i));
+  for (int32_t i = 0; i < FRAMES; ++i) inputs.push_back(FrameBytes(i));
   z_stream deflater{};
   z_stream inflater{};
   deflateInit2(&deflater, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
@@ -317,7 +317,7 @@ void StreamBareZlib(benchmark::State& state) {
   Bytes unpacked(inputs[0].size() * 2 + 64);
   int32_t next = 0;
   auto once = [&] {
-    const Bytes& input = inputs[size_t(next++ % kFrames)];
+    const Bytes& input = inputs[size_t(next++ % FRAMES)];
     deflater.next_in = const_cast<Bytef*>(input.data());
     deflater.avail_in = uInt(input.size());
     deflater.next_out = packed.data();
@@ -331,9 +331,9 @@ void StreamBareZlib(benchmark::State& state) {
     return size_t(unpacked.size() - inflater.avail_out);
   };
   bool same = true;
-  for (int32_t i = 0; i < 2 * kFrames; ++i) {
+  for (int32_t i = 0; i < 2 * FRAMES; ++i) {
     const size_t n = once();
-    same = same && Bytes(unpacked.begin(), unpacked.begin() + ptrdiff_t(n)) == inputs[size_t(i % kFrames)];
+    same = same && Bytes(unpacked.begin(), unpacked.begin() + ptrdiff_t(n)) == inputs[size_t(i % FRAMES)];
   }
   if (BenchSupport::Check(state, same, "frames inflated back")) {
     BenchSupport::AllocationCount count(state);
@@ -353,14 +353,14 @@ void FrameOnly(benchmark::State& state) {
   int64_t elements = 0;
   auto once = [&] {
     auto* frame = pool->AllocateSelfHolding();
-    FillFrame(*frame, next++ % kFrames);
+    FillFrame(*frame, next++ % FRAMES);
     while (frame->Count() > 0) {
       (void)frame->PopFirst();
       ++elements;
     }
     frame->Release();
   };
-  for (int32_t i = 0; i < kFrames; ++i) once();
+  for (int32_t i = 0; i < FRAMES; ++i) once();
   {
     BenchSupport::AllocationCount count(state);
     for (auto _ : state) once();

@@ -36,11 +36,11 @@ namespace Untrusted = Client::Battle::Untrusted;
 using ClientBattleTests::SampleBattleOptions;
 using ClientBattleTests::SampleBattleRig;
 
-constexpr int32_t kWarmTicks = 200;
-constexpr int32_t kCrowd = 200;
+constexpr int32_t WARM_TICKS = 200;
+constexpr int32_t CROWD = 200;
 // The ticks a run may time: the sample mission lasts longer than
 // warm-up and timed ticks together at a tick a 50 ms step.
-constexpr int64_t kTimedTicks = 300;
+constexpr int64_t TIMED_TICKS = 300;
 
 // The played battle: human input and trusted prediction installed for its
 // lifetime, the stick held by the script.
@@ -123,7 +123,7 @@ void HeroTickAndFrames(benchmark::State& state) {
   if (!BenchSupport::Check(state, battle.Running(), "the played battle has no controlled hero")) return;
   const Geom2d::Vector start = battle.HeroPosition();
   float farthest = 0.0f;
-  for (int32_t i = 0; i < kWarmTicks && battle.Running(); ++i) {
+  for (int32_t i = 0; i < WARM_TICKS && battle.Running(); ++i) {
     battle.CatchUp();
     battle.Tick();
     if (battle.Running()) farthest = std::max(farthest, Geom2d::Vector::Distance(start, battle.HeroPosition()));
@@ -135,7 +135,7 @@ void HeroTickAndFrames(benchmark::State& state) {
   // Each tick's count: the median is the steady tick, the mean also holds
   // the ticks on which something new first happens (a wave, a death).
   std::vector<uint64_t> perTick;
-  perTick.reserve(size_t(kTimedTicks));
+  perTick.reserve(size_t(TIMED_TICKS));
   const int32_t blocksBefore = battle.BlocksMade();
   for (auto _ : state) {
     state.PauseTiming();
@@ -160,20 +160,20 @@ void HeroTickAndFrames(benchmark::State& state) {
 }
 
 void FrameP99(benchmark::State& state) {
-  PlayedBattle battle(kCrowd);
+  PlayedBattle battle(CROWD);
   if (!BenchSupport::Check(state, battle.Started(), "the played battle did not start")) return;
   // The crowd comes with the first wave.
-  for (int32_t i = 0; i < kWarmTicks && battle.ClientUnits() < kCrowd; ++i) {
+  for (int32_t i = 0; i < WARM_TICKS && battle.ClientUnits() < CROWD; ++i) {
     battle.CatchUp();
     battle.Tick();
   }
-  if (!BenchSupport::Check(state, battle.ClientUnits() >= kCrowd && !battle.Finished(),
+  if (!BenchSupport::Check(state, battle.ClientUnits() >= CROWD && !battle.Finished(),
                            "the client world never held the crowd")) {
     return;
   }
   BenchSupport::Floor(state);
   std::vector<double> frames;
-  frames.reserve(size_t(kTimedTicks) * 3);
+  frames.reserve(size_t(TIMED_TICKS) * 3);
   int32_t fewest = battle.ClientUnits();
   for (auto _ : state) {
     state.PauseTiming();
@@ -194,7 +194,7 @@ void FrameP99(benchmark::State& state) {
   state.counters["fewest units"] = fewest;
 }
 
-BENCHMARK(HeroTickAndFrames)->Name("PlayedHero/tick+3frames")->Iterations(kTimedTicks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(HeroTickAndFrames)->Name("PlayedHero/tick+3frames")->Iterations(TIMED_TICKS)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameP99)->Name("LocalServer/frame200")->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -38,12 +38,12 @@ void CountAllocations(benchmark::State& state, uint64_t before, int64_t opsPerIt
                                                    benchmark::Counter::kAvgIterations);
 }
 
-constexpr int32_t kListLength = 32;
+constexpr int32_t LIST_LENGTH = 32;
 
 // One step of the scratch-list work: fill the list.
 template <class V>
 int32_t* FillList(V& list) {
-  for (int32_t i = 0; i < kListLength; ++i) list.push_back(i * 3 + 1);
+  for (int32_t i = 0; i < LIST_LENGTH; ++i) list.push_back(i * 3 + 1);
   return list.data();
 }
 
@@ -73,7 +73,7 @@ class Message final : public Collectable {
   }
 };
 
-constexpr int kBatch = 16;  // objects alive at once in one step
+constexpr int BATCH = 16;  // objects alive at once in one step
 
 // A message from the pool, once freed and handed out again, starts as a new
 // one does in the fields Collect resets.
@@ -96,8 +96,8 @@ bool CheckObjects(benchmark::State& state) {
 
 void BM_ObjectPool_AllocateFree(benchmark::State& state) {
   if (!CheckObjects(state)) return;
-  ObjectPool<Message>::Precache(kBatch);
-  Message* items[kBatch];
+  ObjectPool<Message>::Precache(BATCH);
+  Message* items[BATCH];
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     for (auto& item : items) {
@@ -107,14 +107,14 @@ void BM_ObjectPool_AllocateFree(benchmark::State& state) {
     benchmark::DoNotOptimize(items);
     for (auto& item : items) ObjectPool<Message>::Free(item);
   }
-  CountAllocations(state, before, kBatch);
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  CountAllocations(state, before, BATCH);
+  state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 void BM_ObjectPool_AllocateRelease(benchmark::State& state) {
   if (!CheckObjects(state)) return;
-  ObjectPool<Message>::Precache(kBatch);
-  Message* items[kBatch];
+  ObjectPool<Message>::Precache(BATCH);
+  Message* items[BATCH];
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     for (auto& item : items) {
@@ -124,13 +124,13 @@ void BM_ObjectPool_AllocateRelease(benchmark::State& state) {
     benchmark::DoNotOptimize(items);
     for (auto* item : items) item->Release();
   }
-  CountAllocations(state, before, kBatch);
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  CountAllocations(state, before, BATCH);
+  state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 void BM_NewDelete_AllocateFree(benchmark::State& state) {
   if (!CheckObjects(state)) return;
-  Message* items[kBatch];
+  Message* items[BATCH];
   const uint64_t before = BenchSupport::Allocations();
   for (auto _ : state) {
     for (auto& item : items) {
@@ -140,8 +140,8 @@ void BM_NewDelete_AllocateFree(benchmark::State& state) {
     benchmark::DoNotOptimize(items);
     for (auto* item : items) delete item;
   }
-  CountAllocations(state, before, kBatch);
-  state.SetItemsProcessed(state.iterations() * kBatch);
+  CountAllocations(state, before, BATCH);
+  state.SetItemsProcessed(state.iterations() * BATCH);
 }
 
 void BM_ObjectPool_Lists(benchmark::State& state) {

@@ -29,13 +29,13 @@ using namespace Shared::Battle::Trusted;
 using namespace Shared::Battle::Common;
 using Geom2d::Vector;
 
-constexpr int32_t kShots = 1000;
-constexpr float kSpeed = 20.0f;
-constexpr int32_t kLifeMs = 1500;
-constexpr float kTickSeconds = 0.05f;
-constexpr int32_t kLifeTicks = kLifeMs / 50;
+constexpr int32_t SHOTS = 1000;
+constexpr float SPEED = 20.0f;
+constexpr int32_t LIFE_MS = 1500;
+constexpr float TICK_SECONDS = 0.05f;
+constexpr int32_t LIFE_TICKS = LIFE_MS / 50;
 // How far beside a shot the graze check casts its rays.
-constexpr float kGrazeOffset = 0.01f;
+constexpr float GRAZE_OFFSET = 0.01f;
 
 struct Wall {
   Vector center, size;
@@ -61,7 +61,7 @@ struct Scene {
     for (int32_t i = 0; i < 120; ++i) walls.push_back({Vector(pos(rng), pos(rng)), Vector(size(rng), size(rng)), angle(rng)});
     Testing::Battle::Level level = Level();
     auto movement = level.Build();
-    while (shots.size() < size_t(kShots)) {
+    while (shots.size() < size_t(SHOTS)) {
       const Vector from(pos(rng), pos(rng));
       // Well clear of every wall, so that both sides start free.
       bool clear = true;
@@ -78,7 +78,7 @@ struct Scene {
   Testing::Battle::Level Level() const {
     Testing::Battle::Level level;
     int32_t id = 1;
-    for (const Wall& w : walls) level.Box(id++, w.center, w.size, Testing::Battle::kSolid, w.degrees);
+    for (const Wall& w : walls) level.Box(id++, w.center, w.size, Testing::Battle::SOLID, w.degrees);
     return level;
   }
 };
@@ -112,8 +112,8 @@ struct Ours {
     dispatchId = world.Data.Add(149, record);
     world.Install();
     world.Rig.Tick();
-    flying.reserve(size_t(kShots));
-    outcomes.resize(size_t(kShots));
+    flying.reserve(size_t(SHOTS));
+    outcomes.resize(size_t(SHOTS));
   }
   ~Ours() { Land(); }
   void Launch(const Scene& scene) {
@@ -121,9 +121,9 @@ struct Ours {
     AlgoFactory& factory = w.Factory().GetAlgoFactory();
     for (const Shot& shot : scene.shots) {
       LineTrajectory* line = LineTrajectory::Construct();
-      const float length = kSpeed * float(kLifeMs) / 1000.0f;
+      const float length = SPEED * float(LIFE_MS) / 1000.0f;
       line->InitConstruct(w, UniversalTarget::CreatePosition(shot.from),
-                          UniversalTarget::CreatePosition(shot.from + shot.direction * length), Shared::DeltaTime(kLifeMs),
+                          UniversalTarget::CreatePosition(shot.from + shot.direction * length), Shared::DeltaTime(LIFE_MS),
                           Shared::DeltaTime(0), EaseCurve::Linear);
       FatAlgorithmContext* context = FatAlgorithmContext::CreateRootContext(nullptr, false, contextId, w);
       auto* provider = TrajectoryProviderWrapper::Create(line);
@@ -194,14 +194,14 @@ struct Peer {
       box.SetAsBox(w.size.x / 2.0f, w.size.y / 2.0f);
       world.CreateBody(&bd)->CreateFixture(&box, 0.0f);
     }
-    outcomes.resize(size_t(kShots));
-    flights.reserve(size_t(kShots));
+    outcomes.resize(size_t(SHOTS));
+    flights.reserve(size_t(SHOTS));
   }
   void Launch(const Scene& scene) {
     for (const Shot& shot : scene.shots) {
       Flight f;
       f.at.Set(shot.from.x, shot.from.y);
-      f.step.Set(shot.direction.x * kSpeed * kTickSeconds, shot.direction.y * kSpeed * kTickSeconds);
+      f.step.Set(shot.direction.x * SPEED * TICK_SECONDS, shot.direction.y * SPEED * TICK_SECONDS);
       f.live = true;
       flights.push_back(f);
     }
@@ -223,7 +223,7 @@ struct Peer {
         continue;
       }
       f.at = to;
-      if (now + 1 >= kLifeTicks) {
+      if (now + 1 >= LIFE_TICKS) {
         f.live = false;
         --live;
       }
@@ -238,7 +238,7 @@ int32_t Fly(Side& side, const Scene& scene, benchmark::State* state, uint64_t* a
   side.Launch(scene);
   int32_t tick = 0;
   bool flying = true;
-  while (flying && tick <= kLifeTicks + 2) {
+  while (flying && tick <= LIFE_TICKS + 2) {
     if (state != nullptr) state->PauseTiming();
     side.Advance();
     if (state != nullptr) state->ResumeTiming();
@@ -258,7 +258,7 @@ bool Agree() {
   Fly(ours, scene, nullptr, nullptr);
   Fly(peer, scene, nullptr, nullptr);
   int32_t hits = 0, differ = 0, grazing = 0;
-  for (size_t i = 0; i < size_t(kShots); ++i) {
+  for (size_t i = 0; i < size_t(SHOTS); ++i) {
     const Outcome& a = ours.outcomes[i];
     const Outcome& b = peer.outcomes[i];
     hits += a.tick >= 0 ? 1 : 0;
@@ -270,14 +270,14 @@ bool Agree() {
     // passed, a ray a hair to either side meets a wall in the tick Box2D's
     // did: a graze, not a disagreement.
     const Shot& shot = scene.shots[i];
-    const Vector side(-shot.direction.y * (kGrazeOffset + 0.005f), shot.direction.x * (kGrazeOffset + 0.005f));
-    const Vector end = shot.from + shot.direction * (kSpeed * float(kLifeMs) / 1000.0f);
+    const Vector side(-shot.direction.y * (GRAZE_OFFSET + 0.005f), shot.direction.x * (GRAZE_OFFSET + 0.005f));
+    const Vector end = shot.from + shot.direction * (SPEED * float(LIFE_MS) / 1000.0f);
     bool grazes = false;
     for (const float sign : {1.0f, -1.0f}) {
       Vector at, normal;
       if (b.tick >= 0 &&
           ours.movement->RaycastNoSlide(CollisionMask::Projectiles, shot.from + side * sign, end + side * sign, at, normal)) {
-        const int32_t tick = int32_t((at - (shot.from + side * sign)).Magnitude() / (kSpeed * kTickSeconds));
+        const int32_t tick = int32_t((at - (shot.from + side * sign)).Magnitude() / (SPEED * TICK_SECONDS));
         grazes = grazes || std::abs(tick - b.tick) <= 1;
       }
     }
@@ -292,9 +292,9 @@ bool Agree() {
   }
   ours.Land();
   peer.Land();
-  std::printf("%d of %d projectiles hit a wall; %d grazes; %d disagreements with Box2D\n", hits, kShots, grazing,
+  std::printf("%d of %d projectiles hit a wall; %d grazes; %d disagreements with Box2D\n", hits, SHOTS, grazing,
               differ);
-  return differ == 0 && grazing <= kShots / 100 && hits > 0;
+  return differ == 0 && grazing <= SHOTS / 100 && hits > 0;
 }
 
 template <class Side>

@@ -38,9 +38,9 @@ using ProtocolTesting::ChatTestProtocol;
 using ProtocolTesting::TestBlob;
 using ProtocolTesting::TestText;
 
-constexpr size_t kRequestBytes = 64;
-constexpr size_t kReplyBytes = 1024;
-constexpr int kWarmUp = 2000;
+constexpr size_t REQUEST_BYTES = 64;
+constexpr size_t REPLY_BYTES = 1024;
+constexpr int WARM_UP = 2000;
 
 const NewProtocol::ModelsHashDB& Table() {
   static const auto table = ProtocolTesting::HashTableOf<ChatTestProtocol>();
@@ -89,7 +89,7 @@ class BenchClient final : public NewProtocol::AckRawClientProtocol {
 // (replies come in order on one connection) and sends the next request.
 struct Loop {
   BenchClient* Client = nullptr;
-  TestBlob Request{std::vector<uint8_t>(kRequestBytes, 0x5A)};
+  TestBlob Request{std::vector<uint8_t>(REQUEST_BYTES, 0x5A)};
   std::array<Clock::time_point, 64> Sent{};
   int64_t Issued = 0;
   int64_t Done = 0;
@@ -117,7 +117,7 @@ struct Loop {
 
 void RoundTrip_Ours(benchmark::State& state) {
   const int64_t inFlight = state.range(0);
-  TestBlob reply(std::vector<uint8_t>(kReplyBytes, 0xA5));
+  TestBlob reply(std::vector<uint8_t>(REPLY_BYTES, 0xA5));
   // The server on an event loop of its own, as in another process (and as
   // the ZeroMQ server has its own context and I/O thread).
   ProtocolTesting::ProtocolTestServer host("tcp|127.0.0.1:{port}", true);
@@ -145,8 +145,8 @@ void RoundTrip_Ours(benchmark::State& state) {
     for (int64_t i = 0; i < inFlight && loop.Issued < target; ++i) loop.Issue();
     while (loop.Done < target && !loop.Failed) client.Tick();
   };
-  run(kWarmUp);
-  if (!BenchSupport::Check(state, !loop.Failed && loop.ReplySize == kReplyBytes, "replies differ")) return;
+  run(WARM_UP);
+  if (!BenchSupport::Check(state, !loop.Failed && loop.ReplySize == REPLY_BYTES, "replies differ")) return;
   std::vector<double> rtts;
   rtts.reserve(1 << 20);
   loop.Rtts = &rtts;
@@ -190,7 +190,7 @@ struct ZmqServer {
     zmq_ctx_term(context);
   }
   void Serve() {
-    std::vector<uint8_t> reply(kReplyBytes, 0xA5);
+    std::vector<uint8_t> reply(REPLY_BYTES, 0xA5);
     std::array<uint8_t, 256> identity{};
     std::array<uint8_t, 256> request{};
     zmq_pollitem_t item{socket, 0, ZMQ_POLLIN, 0};
@@ -217,8 +217,8 @@ void RoundTripZmq(benchmark::State& state, int serverType, int clientType) {
   void* context = zmq_ctx_new();
   void* socket = zmq_socket(context, clientType);
   zmq_connect(socket, server.address.c_str());
-  std::vector<uint8_t> request(kRequestBytes, 0x5A);
-  std::vector<uint8_t> reply(kReplyBytes + 16);
+  std::vector<uint8_t> request(REQUEST_BYTES, 0x5A);
+  std::vector<uint8_t> reply(REPLY_BYTES + 16);
   std::array<Clock::time_point, 64> sent{};
   int64_t issued = 0, done = 0;
   bool failed = false;
@@ -230,13 +230,13 @@ void RoundTripZmq(benchmark::State& state, int serverType, int clientType) {
   std::vector<double>* rtts = nullptr;
   auto receive = [&] {
     const int n = zmq_recv(socket, reply.data(), reply.size(), 0);
-    if (n != int(kReplyBytes)) failed = true;
+    if (n != int(REPLY_BYTES)) failed = true;
     if (rtts != nullptr && rtts->size() < rtts->capacity()) {
       rtts->push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent[size_t(done % 64)]).count());
     }
     ++done;
   };
-  for (int i = 0; i < kWarmUp; ++i) {
+  for (int i = 0; i < WARM_UP; ++i) {
     issue();
     receive();
   }
@@ -314,8 +314,8 @@ class EnvelopeEnd final : public NewProtocol::AckRawServerProtocol {
   Shared::PeriodicLogicManualDriver mDriver;
 };
 
-const std::string kText = "a text of some thirty-two chars!";
-constexpr int32_t kNumber = 123456;
+const std::string TEXT = "a text of some thirty-two chars!";
+constexpr int32_t NUMBER = 123456;
 
 void Envelope_Ours(benchmark::State& state) {
   std::string seen;
@@ -327,7 +327,7 @@ void Envelope_Ours(benchmark::State& state) {
       seenNumber = m.Number;
     });
   });
-  TestText message(kText, kNumber);
+  TestText message(TEXT, NUMBER);
   std::vector<uint8_t> bytes(256);
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   auto once = [&] {
@@ -343,8 +343,8 @@ void Envelope_Ours(benchmark::State& state) {
     Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(pool, Shared::ByteArraySegment(&bytes, 0, size), received);
     receiver.OnReceived(received);
   };
-  for (int i = 0; i < kWarmUp; ++i) once();
-  if (!BenchSupport::Check(state, seen == kText && seenNumber == kNumber, "the message differs")) return;
+  for (int i = 0; i < WARM_UP; ++i) once();
+  if (!BenchSupport::Check(state, seen == TEXT && seenNumber == NUMBER, "the message differs")) return;
   {
     BenchSupport::AllocationCount count(state);
     for (auto _ : state) once();
@@ -378,9 +378,9 @@ void Envelope_Msgpack(benchmark::State& state) {
     packer.pack_uint16(9);
     packer.pack_true();
     packer.pack_array(2);
-    packer.pack_str(uint32_t(kText.size()));
-    packer.pack_str_body(kText.data(), uint32_t(kText.size()));
-    packer.pack_int32(kNumber);
+    packer.pack_str(uint32_t(TEXT.size()));
+    packer.pack_str_body(TEXT.data(), uint32_t(TEXT.size()));
+    packer.pack_int32(NUMBER);
     zone.clear();
     std::size_t offset = 0;
     const msgpack::object envelope = msgpack::unpack(zone, buffer.data(), buffer.size(), offset);
@@ -389,8 +389,8 @@ void Envelope_Msgpack(benchmark::State& state) {
       handlers[id](envelope.via.array.ptr[2], seen);
     }
   };
-  for (int i = 0; i < kWarmUp; ++i) once();
-  if (!BenchSupport::Check(state, seen.Text == kText && seen.Number == kNumber, "the message differs")) return;
+  for (int i = 0; i < WARM_UP; ++i) once();
+  if (!BenchSupport::Check(state, seen.Text == TEXT && seen.Number == NUMBER, "the message differs")) return;
   {
     BenchSupport::AllocationCount count(state);
     for (auto _ : state) once();

@@ -41,7 +41,7 @@ namespace {
 using namespace Shared::Battle::Trusted;
 
 // Ticks of the battle before the allocations are counted (10 s).
-constexpr int32_t kWarmTicks = 200;
+constexpr int32_t WARM_TICKS = 200;
 
 Testing::Trusted::SampleContent& Content() {
   static Testing::Trusted::SampleContent content(CLIENT_CONTENT_DIR);
@@ -101,7 +101,7 @@ void WarmTicks(benchmark::State& state) {
       return;
     }
     bool more = true;
-    for (int32_t i = 0; i < kWarmTicks && more; ++i) more = host->Tick();
+    for (int32_t i = 0; i < WARM_TICKS && more; ++i) more = host->Tick();
     state.ResumeTiming();
     const uint64_t start = BenchSupport::Allocations();
     int64_t counted = 0;
@@ -146,7 +146,7 @@ void RecordedTicks(benchmark::State& state) {
       return;
     }
     bool more = true;
-    for (int32_t i = 0; i < kWarmTicks && more; ++i) more = host->Tick();
+    for (int32_t i = 0; i < WARM_TICKS && more; ++i) more = host->Tick();
     state.ResumeTiming();
     const uint64_t start = BenchSupport::Allocations();
     int64_t counted = 0;
@@ -174,7 +174,7 @@ void RecordedTicks(benchmark::State& state) {
 }
 
 // The 20 battles of one balance job, one after another.
-constexpr int32_t kJobSeeds = 20;
+constexpr int32_t JOB_SEEDS = 20;
 
 // The ticks of a battle past its warm-up; its own function, so that a
 // profiler can be told to look at these alone.
@@ -200,7 +200,7 @@ void JobOfSeeds(benchmark::State& state) {
   double seconds = 0;
   for (auto _ : state) {
     const double start = ThreadSeconds();
-    for (int32_t seed = 1; seed <= kJobSeeds; ++seed) {
+    for (int32_t seed = 1; seed <= JOB_SEEDS; ++seed) {
       PveHostOptions options = Options();
       options.Seed = seed;
       options.BattleId = seed;
@@ -211,7 +211,7 @@ void JobOfSeeds(benchmark::State& state) {
         return;
       }
       bool more = true;
-      for (int32_t tick = 0; tick < kWarmTicks && more; ++tick) more = host.Tick();
+      for (int32_t tick = 0; tick < WARM_TICKS && more; ++tick) more = host.Tick();
       if (more) {
         const uint64_t allocations = BenchSupport::Allocations();
         warmTicks += PlayWarm(host);
@@ -229,24 +229,24 @@ void JobOfSeeds(benchmark::State& state) {
   // shared machine does not count against the job.
   const double times = seconds > 0 ? battleSeconds / seconds : 0.0;
   state.counters["x real time"] = times;
-  state.counters["ticks/battle"] = double(ticks) / double(std::max<int64_t>(1, int64_t(state.iterations()) * kJobSeeds));
+  state.counters["ticks/battle"] = double(ticks) / double(std::max<int64_t>(1, int64_t(state.iterations()) * JOB_SEEDS));
   state.counters["allocs/tick"] = warmTicks > 0 ? double(warmAllocations) / double(warmTicks) : 0.0;
   state.SetLabel("floor, " + std::to_string(int64_t(times)) + "x real time");
 }
 
 // --- The script and spawner steps of a large mission -----------------------
 
-constexpr int32_t kSpawnPoints = 40;
-constexpr int32_t kTriggersPerKind = 50;
-constexpr int32_t kMissionWarmTicks = 100;
-constexpr double kTickNs = 50.0 * 1e6;
+constexpr int32_t SPAWN_POINTS = 40;
+constexpr int32_t TRIGGERS_PER_KIND = 50;
+constexpr int32_t MISSION_WARM_TICKS = 100;
+constexpr double TICK_NS = 50.0 * 1e6;
 
 // 40 creep points of 8 and 7 units in turn (300 units), all in their first
 // wave at once; 150 triggers: 50 repeating timers, 50 unit deaths and 50
 // waiting for the completion of a spawn point each.
 Testing::Trusted::PveMission::Points MissionPoints() {
   Testing::Trusted::PveMission::Points points;
-  for (int32_t i = 0; i < kSpawnPoints; ++i) {
+  for (int32_t i = 0; i < SPAWN_POINTS; ++i) {
     const std::vector<int16_t> descriptions(size_t(i % 2 == 0 ? 8 : 7), int16_t(8 + i % 2));
     points.push_back(Testing::Trusted::CreepPoint(i + 1, "p" + std::to_string(i), descriptions,
                                                   "creep" + std::to_string(i % 5)));
@@ -259,21 +259,21 @@ std::vector<Testing::Trusted::Folder> MissionTriggers() {
   using Testing::Trusted::Folder;
   std::vector<Folder> triggers;
   int32_t id = 1;
-  for (int32_t i = 0; i < kTriggersPerKind; ++i) {
+  for (int32_t i = 0; i < TRIGGERS_PER_KIND; ++i) {
     triggers.push_back(Folder()
                            .Int("ID", id++)
                            .Int("Type", PVETriggerType::Timer)
                            .Bool("RunOnce", false)
                            .Float("ACTIVATION_TIME", 0.5f + float(i) * 0.05f));
   }
-  for (int32_t i = 0; i < kTriggersPerKind; ++i) {
+  for (int32_t i = 0; i < TRIGGERS_PER_KIND; ++i) {
     triggers.push_back(Folder().Int("ID", id++).Int("Type", PVETriggerType::UnitDeath).Bool("RunOnce", false));
   }
-  for (int32_t i = 0; i < kTriggersPerKind; ++i) {
+  for (int32_t i = 0; i < TRIGGERS_PER_KIND; ++i) {
     triggers.push_back(Folder()
                            .Int("ID", id++)
                            .Int("Type", PVETriggerType::SpawnerComplete)
-                           .Sub("Spawners", Folder().Int("0", 1 + i % kSpawnPoints)));
+                           .Sub("Spawners", Folder().Int("0", 1 + i % SPAWN_POINTS)));
   }
   return triggers;
 }
@@ -316,7 +316,7 @@ void MissionSteps(benchmark::State& state) {
   TimedLogic logic(*mission.Rig.World);
   logic.Construct(mission.Rig.Shared.get());
   const Shared::DeltaTime tick(Testing::Trusted::TrustedWorldRig::TICK_MS);
-  for (int32_t i = 0; i < kMissionWarmTicks; ++i) logic.Tick(tick);
+  for (int32_t i = 0; i < MISSION_WARM_TICKS; ++i) logic.Tick(tick);
   const size_t units = mission.Rig.World->UnitRepository().All().size();
   if (!BenchSupport::Check(state, units == 300 && mission.Script->Triggers().size() == 150,
                            "the mission has " + std::to_string(units) + " units and " +
@@ -333,7 +333,7 @@ void MissionSteps(benchmark::State& state) {
     ++ticks;
   }
   const double perTick = ticks > 0 ? logic.Steps.Ns / double(ticks) : 0.0;
-  state.counters["% of tick"] = perTick / kTickNs * 100.0;
+  state.counters["% of tick"] = perTick / TICK_NS * 100.0;
   state.counters["allocs/tick"] = ticks > 0 ? double(logic.Steps.Allocations) / double(ticks) : 0.0;
   state.counters["units"] = double(units);
 }

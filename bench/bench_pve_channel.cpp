@@ -22,8 +22,8 @@ namespace {
 using namespace Shared::Battle::Trusted;
 using Shared::Time;
 
-constexpr int32_t kEventsPerTick = 4;
-constexpr int64_t kInFlight = 64;
+constexpr int32_t EVENTS_PER_TICK = 4;
+constexpr int64_t IN_FLIGHT = 64;
 
 std::unique_ptr<PVEBattleScriptEvent> MakeEvent(int32_t tick, int32_t index) {
   auto info = std::make_unique<QuestInfo>();
@@ -40,7 +40,7 @@ struct Order {
   void See(const PVEBattleScriptEvent* evt) {
     const auto* info = static_cast<const QuestInfo*>(evt);
     inOrder &= info->ID == tick && info->CurrValue == index;
-    if (++index == kEventsPerTick) {
+    if (++index == EVENTS_PER_TICK) {
       index = 0;
       ++tick;
     }
@@ -57,12 +57,12 @@ void Stream(benchmark::State& state, SendTick sendTick, DrainUpTo drainUpTo) {
   std::thread battle([&] {
     int32_t tick = 0;
     while (!stop.load(std::memory_order_acquire)) {
-      if (sent.load(std::memory_order_relaxed) - received.load(std::memory_order_acquire) >= kInFlight) {
+      if (sent.load(std::memory_order_relaxed) - received.load(std::memory_order_acquire) >= IN_FLIGHT) {
         std::this_thread::yield();
         continue;
       }
       PVEEventList events;
-      for (int32_t i = 0; i < kEventsPerTick; ++i) events.push_back(MakeEvent(tick, i));
+      for (int32_t i = 0; i < EVENTS_PER_TICK; ++i) events.push_back(MakeEvent(tick, i));
       sendTick(events, tick);
       ++tick;
       sent.fetch_add(1, std::memory_order_release);

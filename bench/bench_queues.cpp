@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr uint64_t kValuesPerIteration = 1 << 18;
-constexpr int32_t kRingCapacity = 2000;  // what the transports use
+constexpr uint64_t VALUES_PER_ITERATION = 1 << 18;
+constexpr int32_t RING_CAPACITY = 2000;  // what the transports use
 // Both single-reader queues start with room for this many values (ours grows
 // past it, boost's refuses).
-constexpr int32_t kSpscCapacity = 1 << 16;
+constexpr int32_t SPSC_CAPACITY = 1 << 16;
 
 // Uniform access to every queue under test: each producer and consumer
 // thread holds a handle of its own, which is where moodycamel keeps its
@@ -65,11 +65,11 @@ struct Adapter<Tiny> : PlainAdapter<Tiny> {
 };
 template <>
 struct Adapter<Limited> : PlainAdapter<Limited> {
-  static std::unique_ptr<Limited> Make() { return std::make_unique<Limited>(kRingCapacity); }
+  static std::unique_ptr<Limited> Make() { return std::make_unique<Limited>(RING_CAPACITY); }
 };
 template <>
 struct Adapter<Srsw> : PlainAdapter<Srsw> {
-  static std::unique_ptr<Srsw> Make() { return std::make_unique<Srsw>(kSpscCapacity); }
+  static std::unique_ptr<Srsw> Make() { return std::make_unique<Srsw>(SPSC_CAPACITY); }
 };
 
 // moodycamel's unbounded queue with a producer token per producer and a
@@ -94,7 +94,7 @@ struct Adapter<Moody> {
 
 // The bounded multi-producer peer of the limited queue: boost's lock-free
 // queue over a fixed array of the same capacity, refusing when full.
-using BoostBounded = boost::lockfree::queue<uint64_t, boost::lockfree::capacity<kRingCapacity>>;
+using BoostBounded = boost::lockfree::queue<uint64_t, boost::lockfree::capacity<RING_CAPACITY>>;
 template <>
 struct Adapter<BoostBounded> {
   static std::unique_ptr<BoostBounded> Make() { return std::make_unique<BoostBounded>(); }
@@ -110,7 +110,7 @@ struct Adapter<BoostBounded> {
   };
 };
 
-using Spsc = boost::lockfree::spsc_queue<uint64_t, boost::lockfree::capacity<kSpscCapacity>>;
+using Spsc = boost::lockfree::spsc_queue<uint64_t, boost::lockfree::capacity<SPSC_CAPACITY>>;
 template <>
 struct Adapter<Spsc> {
   static std::unique_ptr<Spsc> Make() { return std::make_unique<Spsc>(); }
@@ -126,7 +126,7 @@ struct Adapter<Spsc> {
   };
 };
 
-// Moves kValuesPerIteration values from `producers` threads to `consumers`
+// Moves VALUES_PER_ITERATION values from `producers` threads to `consumers`
 // threads. The threads and their handles (moodycamel's tokens) are made once,
 // before the timed loop, as a program with long-lived workers would; every
 // iteration is one round that the main thread starts and waits out.
@@ -142,7 +142,7 @@ template <class Q>
 void Transfer(benchmark::State& state, int producers, int consumers) {
   using A = Adapter<Q>;
   auto q = A::Make();
-  const uint64_t perProducer = kValuesPerIteration / uint64_t(producers);
+  const uint64_t perProducer = VALUES_PER_ITERATION / uint64_t(producers);
   const uint64_t total = perProducer * uint64_t(producers);
   // Every value 1..total goes through exactly once.
   const uint64_t expected = total * (total + 1) / 2;

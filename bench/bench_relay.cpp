@@ -66,10 +66,10 @@ using BattleRelayServer::Protocol::BattleYalProtocol;
 using BattleRelayServer::Protocol::RelaySyncCodec;
 using Shared::Battle::Common::PlayerRole;
 
-constexpr int32_t kBattles = 100;
-constexpr int32_t kPeers = 4;
-constexpr int32_t kValues = 30;
-constexpr auto kTick = std::chrono::milliseconds(50);
+constexpr int32_t BATTLES = 100;
+constexpr int32_t PEERS = 4;
+constexpr int32_t VALUES = 30;
+constexpr auto TICK = std::chrono::milliseconds(50);
 
 std::string KeyOf(int32_t battle, int32_t peer) {
   return "bench-battle-" + std::to_string(battle) + "-peer-" + std::to_string(peer);
@@ -77,13 +77,13 @@ std::string KeyOf(int32_t battle, int32_t peer) {
 PlayerRole RoleOf(int32_t peer) { return PlayerRole(1, int8_t(peer)); }
 
 // The frame peer `peer` of `battle` sends at `tick`.
-std::array<int32_t, kValues> FrameOf(int64_t tick, int32_t battle, int32_t peer) {
-  std::array<int32_t, kValues> v{};
+std::array<int32_t, VALUES> FrameOf(int64_t tick, int32_t battle, int32_t peer) {
+  std::array<int32_t, VALUES> v{};
   v[0] = int32_t(tick);
   v[1] = battle;
   v[2] = peer;
   uint32_t x = uint32_t(tick * 2654435761u) ^ uint32_t(battle * 40503 + peer * 977);
-  for (int32_t i = 3; i < kValues; ++i) {
+  for (int32_t i = 3; i < VALUES; ++i) {
     x = x * 1664525u + 1013904223u;
     // Positions and health change little from tick to tick.
     v[size_t(i)] = int32_t((x >> 20) & 0x3FF) + (i % 3 == 0 ? 1000 * int32_t(tick % 7) : 0);
@@ -129,9 +129,9 @@ int ServeRelay(const std::string& transport) {
                                                                                error);
   if (!identity) return 1;
   Servers::Relay::RelayServer relay(*chain, identity);
-  for (int32_t b = 0; b < kBattles; ++b) {
+  for (int32_t b = 0; b < BATTLES; ++b) {
     std::vector<Servers::Relay::RelayParticipant> participants;
-    for (int32_t p = 0; p < kPeers; ++p) participants.push_back({KeyOf(b, p), DescriptionFor(RoleOf(p), b)});
+    for (int32_t p = 0; p < PEERS; ++p) participants.push_back({KeyOf(b, p), DescriptionFor(RoleOf(p), b)});
     if (!relay.AddBattle(std::move(participants))) return 1;
   }
   if (!relay.Start()) return 1;
@@ -143,7 +143,7 @@ int ServeRelay(const std::string& transport) {
 }
 
 // The forwarder's datagram: u16 battle, u8 peer, then the frame's bytes.
-constexpr size_t kHeader = 3;
+constexpr size_t HEADER = 3;
 
 int ServeForwarder() {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -171,18 +171,18 @@ int ServeForwarder() {
     ::sendto(self, &stop, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     ::close(self);
   });
-  std::vector<sockaddr_in> peers(size_t(kBattles * kPeers));
+  std::vector<sockaddr_in> peers(size_t(BATTLES * PEERS));
   std::vector<bool> known(peers.size(), false);
-  constexpr int kBatch = 64;
-  std::array<std::array<uint8_t, 2048>, kBatch> in{};
-  std::array<mmsghdr, kBatch> received{};
-  std::array<iovec, kBatch> inVectors{};
-  std::array<sockaddr_in, kBatch> from{};
-  std::array<mmsghdr, kBatch * (kPeers - 1)> sent{};
-  std::array<iovec, kBatch * (kPeers - 1)> outVectors{};
+  constexpr int BATCH = 64;
+  std::array<std::array<uint8_t, 2048>, BATCH> in{};
+  std::array<mmsghdr, BATCH> received{};
+  std::array<iovec, BATCH> inVectors{};
+  std::array<sockaddr_in, BATCH> from{};
+  std::array<mmsghdr, BATCH * (PEERS - 1)> sent{};
+  std::array<iovec, BATCH * (PEERS - 1)> outVectors{};
   bool running = true;
   while (running) {
-    for (int i = 0; i < kBatch; ++i) {
+    for (int i = 0; i < BATCH; ++i) {
       inVectors[size_t(i)] = {in[size_t(i)].data(), in[size_t(i)].size()};
       received[size_t(i)].msg_hdr = {};
       received[size_t(i)].msg_hdr.msg_iov = &inVectors[size_t(i)];
@@ -190,7 +190,7 @@ int ServeForwarder() {
       received[size_t(i)].msg_hdr.msg_name = &from[size_t(i)];
       received[size_t(i)].msg_hdr.msg_namelen = sizeof(sockaddr_in);
     }
-    const int n = ::recvmmsg(fd, received.data(), kBatch, MSG_WAITFORONE, nullptr);
+    const int n = ::recvmmsg(fd, received.data(), BATCH, MSG_WAITFORONE, nullptr);
     if (n <= 0) continue;
     size_t out = 0;
     for (int i = 0; i < n; ++i) {
@@ -200,16 +200,16 @@ int ServeForwarder() {
         running = false;
         break;
       }
-      if (size < kHeader) continue;
+      if (size < HEADER) continue;
       const int32_t battle = bytes[0] | (bytes[1] << 8);
       const int32_t peer = bytes[2];
-      if (battle >= kBattles || peer >= kPeers) continue;
-      const size_t at = size_t(battle * kPeers + peer);
+      if (battle >= BATTLES || peer >= PEERS) continue;
+      const size_t at = size_t(battle * PEERS + peer);
       peers[at] = from[size_t(i)];
       known[at] = true;
-      if (size == kHeader) continue;  // a hello: where the peer is
-      for (int32_t q = 0; q < kPeers; ++q) {
-        const size_t to = size_t(battle * kPeers + q);
+      if (size == HEADER) continue;  // a hello: where the peer is
+      for (int32_t q = 0; q < PEERS; ++q) {
+        const size_t to = size_t(battle * PEERS + q);
         if (q == peer || !known[to]) continue;
         outVectors[out] = {const_cast<uint8_t*>(bytes), size};
         sent[out].msg_hdr = {};
@@ -315,12 +315,12 @@ class Child {
 
 // ---------------------------------------------------------------- the peers
 
-using Received = std::vector<std::array<int32_t, kValues>>;
+using Received = std::vector<std::array<int32_t, VALUES>>;
 
 // What peer `peer` of `battle` must get at `tick`: its three others' frames.
 Received Expected(int64_t tick, int32_t battle, int32_t peer) {
   Received frames;
-  for (int32_t q = 0; q < kPeers; ++q) {
+  for (int32_t q = 0; q < PEERS; ++q) {
     if (q != peer) frames.push_back(FrameOf(tick, battle, q));
   }
   std::sort(frames.begin(), frames.end());
@@ -344,7 +344,7 @@ class RelayPeer final : public NewProtocol::AckRawClientProtocol {
   BattleYalProtocol* Declarations() const { return static_cast<BattleYalProtocol*>(GetProtocol()); }
   Transport::AckBytes GetAckData() override { return std::vector<uint8_t>(mKey.begin(), mKey.end()); }
 
-  void Send(const std::array<int32_t, kValues>& values) {
+  void Send(const std::array<int32_t, VALUES>& values) {
     auto* frame = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
     for (int32_t v : values) frame->ShowBufferUnsafe()->PushInt32(v, false);
     if (!mCodec.PackOutgoing(*frame->ShowBufferUnsafe())) {
@@ -370,7 +370,7 @@ class RelayPeer final : public NewProtocol::AckRawClientProtocol {
       Shared::Buffer::IMemoryBuffer& buffer = *payload->ShowBufferUnsafe();
       try {
         (void)mCodec.UnpackIncoming(buffer);
-        std::array<int32_t, kValues> values{};
+        std::array<int32_t, VALUES> values{};
         for (size_t i = 0; i < values.size() && buffer.Count() > 0; ++i) buffer.PopFirst().AsInt32(values[i]);
         Got.push_back(values);
         LastArrival = Clock::now();
@@ -407,8 +407,8 @@ class RelaySide final : public Side {
     ProtocolTesting::EnsureProtocolModels();
     std::string address = *Servers::Relay::RelayChainTemplate(transport, "127.0.0.1");
     address.replace(address.find("{port}"), 6, std::to_string(port));
-    for (int32_t b = 0; b < kBattles; ++b) {
-      for (int32_t p = 0; p < kPeers; ++p) {
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
         mPeers.push_back(std::make_unique<RelayPeer>(address, mProbe.HashTable(), b, p));
         if (!mPeers.back()->Begin()) return false;
       }
@@ -431,12 +431,12 @@ class RelaySide final : public Side {
   }
   bool PlayTick(int64_t tick, Clock::time_point& last) override {
     for (auto& peer : mPeers) peer->Got.clear();
-    for (int32_t b = 0; b < kBattles; ++b) {
-      for (int32_t p = 0; p < kPeers; ++p) mPeers[size_t(b * kPeers + p)]->Send(FrameOf(tick, b, p));
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) mPeers[size_t(b * PEERS + p)]->Send(FrameOf(tick, b, p));
     }
     const bool done = TickUntil([&] {
       for (auto& peer : mPeers) {
-        if (peer->Got.size() < size_t(kPeers - 1) || peer->Failed) return false;
+        if (peer->Got.size() < size_t(PEERS - 1) || peer->Failed) return false;
       }
       return true;
     });
@@ -445,9 +445,9 @@ class RelaySide final : public Side {
     return done;
   }
   bool Delivered(int64_t tick) override {
-    for (int32_t b = 0; b < kBattles; ++b) {
-      for (int32_t p = 0; p < kPeers; ++p) {
-        Received got = mPeers[size_t(b * kPeers + p)]->Got;
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
+        Received got = mPeers[size_t(b * PEERS + p)]->Got;
         std::sort(got.begin(), got.end());
         if (got != Expected(tick, b, p)) return false;
       }
@@ -481,12 +481,12 @@ class ForwarderSide final : public Side {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     to.sin_port = htons(uint16_t(port));
-    for (int32_t b = 0; b < kBattles; ++b) {
-      for (int32_t p = 0; p < kPeers; ++p) {
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
         if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return false;
         mSockets.push_back(fd);
-        const uint8_t hello[kHeader] = {uint8_t(b & 0xFF), uint8_t(b >> 8), uint8_t(p)};
+        const uint8_t hello[HEADER] = {uint8_t(b & 0xFF), uint8_t(b >> 8), uint8_t(p)};
         if (::send(fd, hello, sizeof(hello), 0) != ssize_t(sizeof(hello))) return false;
       }
     }
@@ -501,15 +501,15 @@ class ForwarderSide final : public Side {
   }
   bool PlayTick(int64_t tick, Clock::time_point& last) override {
     for (auto& got : mGot) got.clear();
-    std::array<uint8_t, kHeader + kValues * 4> datagram{};
-    for (int32_t b = 0; b < kBattles; ++b) {
-      for (int32_t p = 0; p < kPeers; ++p) {
+    std::array<uint8_t, HEADER + VALUES * 4> datagram{};
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
         datagram[0] = uint8_t(b & 0xFF);
         datagram[1] = uint8_t(b >> 8);
         datagram[2] = uint8_t(p);
         const auto values = FrameOf(tick, b, p);
-        std::memcpy(datagram.data() + kHeader, values.data(), sizeof(values));
-        ::send(mSockets[size_t(b * kPeers + p)], datagram.data(), datagram.size(), 0);
+        std::memcpy(datagram.data() + HEADER, values.data(), sizeof(values));
+        ::send(mSockets[size_t(b * PEERS + p)], datagram.data(), datagram.size(), 0);
       }
     }
     size_t complete = 0;
@@ -524,22 +524,22 @@ class ForwarderSide final : public Side {
         for (;;) {
           const ssize_t n = ::recv(mSockets[i], in.data(), in.size(), 0);
           if (n < 0) break;
-          if (size_t(n) != kHeader + kValues * 4) continue;
-          std::array<int32_t, kValues> values{};
-          std::memcpy(values.data(), in.data() + kHeader, sizeof(values));
+          if (size_t(n) != HEADER + VALUES * 4) continue;
+          std::array<int32_t, VALUES> values{};
+          std::memcpy(values.data(), in.data() + HEADER, sizeof(values));
           if (values[0] != int32_t(tick)) continue;  // a late one of a warm-up tick
           mGot[i].push_back(values);
           last = Clock::now();
-          if (mGot[i].size() == size_t(kPeers - 1)) ++complete;
+          if (mGot[i].size() == size_t(PEERS - 1)) ++complete;
         }
       }
     }
     return complete == mSockets.size();
   }
   bool Delivered(int64_t tick) override {
-    for (int32_t b = 0; b < kBattles; ++b) {
-      for (int32_t p = 0; p < kPeers; ++p) {
-        Received got = mGot[size_t(b * kPeers + p)];
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
+        Received got = mGot[size_t(b * PEERS + p)];
         std::sort(got.begin(), got.end());
         if (got != Expected(tick, b, p)) return false;
       }
@@ -570,7 +570,7 @@ void Run(benchmark::State& state, Child& child, Side& side) {
   auto next = Clock::now();
   for (auto _ : state) {
     std::this_thread::sleep_until(next);
-    next += kTick;
+    next += TICK;
     const int64_t before = child.CpuNs();
     const auto start = Clock::now();
     if (!side.PlayTick(tick, last)) {
@@ -589,7 +589,7 @@ void Run(benchmark::State& state, Child& child, Side& side) {
   if (ticks == 0) return;
   state.counters["latency_ms"] = latencySum / double(ticks);
   state.counters["latency_max_ms"] = latencyMax;
-  state.SetItemsProcessed(ticks * kBattles * kPeers);
+  state.SetItemsProcessed(ticks * BATTLES * PEERS);
 }
 
 void RelayBattles(benchmark::State& state, const std::string& transport) {

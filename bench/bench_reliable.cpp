@@ -160,27 +160,27 @@ int32_t PerTick(int32_t size) { return size <= 100 ? 4 : 1; }
 // Payloads of one iteration: offered at one fixed rate on both sides (our
 // sender keeps a confirmed delivery in its resend queue of 5000 until the
 // resend would be due, 100 ms, so it gives up past 50000 datagrams a second),
-// a few per tick while fewer than kMaxInFlight wait for their arrival; then
+// a few per tick while fewer than MAX_IN_FLIGHT wait for their arrival; then
 // ticks until every one has arrived (lost datagrams come again after their
 // resend time).
-constexpr int64_t kWindow = 256;
-constexpr int64_t kMaxInFlight = 256;
+constexpr int64_t WINDOW = 256;
+constexpr int64_t MAX_IN_FLIGHT = 256;
 // 25000 datagrams a second: 40 us a payload of one chunk, more for longer ones.
 std::chrono::microseconds SendInterval(int32_t size) { return std::chrono::microseconds(40 * ((size + 1299) / 1300)); }
-constexpr auto kDeadline = std::chrono::seconds(20);
+constexpr auto DEADLINE = std::chrono::seconds(20);
 
 template <class Pair, class SendOne>
 bool RunWindow(Pair& pair, int32_t size, SendOne&& send) {
   const int32_t perTick = PerTick(size);
   const auto interval = SendInterval(size);
   const int64_t start = pair.received;
-  const int64_t target = start + kWindow;
+  const int64_t target = start + WINDOW;
   auto next = std::chrono::steady_clock::now();
-  const auto deadline = next + kDeadline;
+  const auto deadline = next + DEADLINE;
   int64_t sent = 0;
   while (pair.received < target) {
     const auto now = std::chrono::steady_clock::now();
-    for (int32_t k = 0; k < perTick && sent < kWindow && start + sent - pair.received < kMaxInFlight && now >= next;
+    for (int32_t k = 0; k < perTick && sent < WINDOW && start + sent - pair.received < MAX_IN_FLIGHT && now >= next;
          ++k, ++sent) {
       send();
       next += interval;
@@ -214,9 +214,9 @@ void Delivery_Ours(benchmark::State& state) {
     }
   }
   BenchSupport::Check(state, !pair.broken && !pair.changed, "payloads lost or changed");
-  state.SetItemsProcessed(int64_t(state.iterations()) * kWindow);
+  state.SetItemsProcessed(int64_t(state.iterations()) * WINDOW);
   state.counters["allocs/payload"] =
-      double(BenchSupport::Allocations() - allocations) / double(std::max<int64_t>(1, int64_t(state.iterations()) * kWindow));
+      double(BenchSupport::Allocations() - allocations) / double(std::max<int64_t>(1, int64_t(state.iterations()) * WINDOW));
 }
 
 // ---------------------------------------------------------------- ENet
@@ -302,9 +302,9 @@ void Delivery_ENet(benchmark::State& state) {
     }
   }
   BenchSupport::Check(state, !pair.changed, "payloads changed");
-  state.SetItemsProcessed(int64_t(state.iterations()) * kWindow);
+  state.SetItemsProcessed(int64_t(state.iterations()) * WINDOW);
   state.counters["allocs/payload"] =
-      double(BenchSupport::Allocations() - allocations) / double(std::max<int64_t>(1, int64_t(state.iterations()) * kWindow));
+      double(BenchSupport::Allocations() - allocations) / double(std::max<int64_t>(1, int64_t(state.iterations()) * WINDOW));
 }
 
 // ---------------------------------------------------------------- memory

@@ -36,7 +36,7 @@ using namespace Transport;
 using namespace Transport::Abstractions;
 using Clock = std::chrono::steady_clock;
 
-constexpr int32_t kBurst = 64;
+constexpr int32_t BURST = 64;
 
 double Micros(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::micro>(to - from).count();
@@ -111,7 +111,7 @@ class EchoCheck {
   bool mGood = true;
 };
 
-constexpr const char* kEchoMismatch = "echoes lost, reordered or changed";
+constexpr const char* ECHO_MISMATCH = "echoes lost, reordered or changed";
 
 // ---------------------------------------------------------------- ours
 
@@ -170,8 +170,8 @@ void Echo_Ours(benchmark::State& state) {
   auto* pool = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance();
   uint32_t next = 0;
   auto burst = [&] {
-    const int64_t target = trips.echoed.load() + kBurst;
-    for (int32_t i = 0; i < kBurst; ++i) {
+    const int64_t target = trips.echoed.load() + BURST;
+    for (int32_t i = 0; i < BURST; ++i) {
       auto* buffer = pool->AllocateSelfHolding();
       buffer->PushInt32(static_cast<int32_t>(next), false);
       buffer->PushArrayCopy(payload.data(), static_cast<int32_t>(payload.size()), false);
@@ -190,9 +190,9 @@ void Echo_Ours(benchmark::State& state) {
     stalled = !burst();
   }
   trips.Forget();
-  if (!stalled && BenchSupport::Check(state, check.Good(), kEchoMismatch)) {
+  if (!stalled && BenchSupport::Check(state, check.Good(), ECHO_MISMATCH)) {
     {
-      BenchSupport::AllocationCount allocations(state, kBurst);
+      BenchSupport::AllocationCount allocations(state, BURST);
       for (auto _ : state) {
         if (!burst()) {
           stalled = true;
@@ -200,10 +200,10 @@ void Echo_Ours(benchmark::State& state) {
         }
       }
     }
-    BenchSupport::Check(state, check.Good(), kEchoMismatch);
+    BenchSupport::Check(state, check.Good(), ECHO_MISMATCH);
   }
   if (stalled) state.SkipWithError("echoes stopped coming");
-  trips.Report(state, int64_t(state.iterations()) * kBurst);
+  trips.Report(state, int64_t(state.iterations()) * BURST);
   client->Stop(nullptr);
   server->Stop(nullptr);
 }
@@ -251,8 +251,8 @@ void Echo_ENet(benchmark::State& state) {
   std::vector<uint8_t> payload(std::max<size_t>(size, 4), 0x5A);
   uint32_t next = 0;
   auto burst = [&] {
-    const int64_t target = trips.echoed.load() + kBurst;
-    for (int32_t i = 0; i < kBurst; ++i) {
+    const int64_t target = trips.echoed.load() + BURST;
+    for (int32_t i = 0; i < BURST; ++i) {
       std::memcpy(payload.data(), &next, 4);
       trips.sent[next % trips.sent.size()] = Clock::now();
       ++next;
@@ -280,9 +280,9 @@ void Echo_ENet(benchmark::State& state) {
   };
   bool stalled = !burst();  // warm: its round trips are left out
   trips.Forget();
-  if (!stalled && BenchSupport::Check(state, check.Good(), kEchoMismatch)) {
+  if (!stalled && BenchSupport::Check(state, check.Good(), ECHO_MISMATCH)) {
     {
-      BenchSupport::AllocationCount allocations(state, kBurst);
+      BenchSupport::AllocationCount allocations(state, BURST);
       for (auto _ : state) {
         if (!burst()) {
           stalled = true;
@@ -290,10 +290,10 @@ void Echo_ENet(benchmark::State& state) {
         }
       }
     }
-    BenchSupport::Check(state, check.Good(), kEchoMismatch);
+    BenchSupport::Check(state, check.Good(), ECHO_MISMATCH);
   }
   if (stalled) state.SkipWithError("echoes stopped coming");
-  trips.Report(state, int64_t(state.iterations()) * kBurst);
+  trips.Report(state, int64_t(state.iterations()) * BURST);
   running = false;
   serverThread.join();
   enet_host_destroy(host);

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int32_t kInFlight = 64;
+constexpr int32_t IN_FLIGHT = 64;
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -90,7 +90,7 @@ class Payload {
   bool mGood = true;
 };
 
-constexpr const char* kEchoMismatch = "echoes lost, reordered or changed";
+constexpr const char* ECHO_MISMATCH = "echoes lost, reordered or changed";
 
 // ---------------------------------------------------------------- our library
 
@@ -149,7 +149,7 @@ void LibraryOurs(benchmark::State& state) {
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (clientEvents.Received < target) {
-      while (sent - clientEvents.Received < kInFlight) {
+      while (sent - clientEvents.Received < IN_FLIGHT) {
         const std::vector<uint8_t>& bytes = data.Next();
         peer->Send(bytes.data(), bytes.size(), Platform::RUdp::DeliveryMethod::ReliableOrdered);
         trips.Sent();
@@ -161,14 +161,14 @@ void LibraryOurs(benchmark::State& state) {
   runUntil(2000);  // warm
   // Round trips count from a drained pipe: nothing of the warm-up in flight.
   for (int i = 0; i < 1000000 && clientEvents.Received < sent; ++i) service();
-  if (!BenchSupport::Check(state, data.Good() && clientEvents.Received == sent, kEchoMismatch)) return;
+  if (!BenchSupport::Check(state, data.Good() && clientEvents.Received == sent, ECHO_MISMATCH)) return;
   trips.Samples.clear();
   int64_t target = clientEvents.Received;
   {
     BenchSupport::AllocationCount allocations(state);
     for (auto _ : state) runUntil(++target);
   }
-  BenchSupport::Check(state, data.Good(), kEchoMismatch);
+  BenchSupport::Check(state, data.Good(), ECHO_MISMATCH);
   trips.Report(state, payload);
 }
 
@@ -224,7 +224,7 @@ void LibraryENet(benchmark::State& state) {
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (received < target) {
-      while (sent - received < kInFlight) {
+      while (sent - received < IN_FLIGHT) {
         const std::vector<uint8_t>& bytes = data.Next();
         enet_peer_send(peer, 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
         if (measuring) trips.Sent();
@@ -239,13 +239,13 @@ void LibraryENet(benchmark::State& state) {
   // send time of the timed loop.
   for (int i = 0; i < 1000000 && received < sent; ++i) service();
   measuring = true;
-  if (BenchSupport::Check(state, data.Good() && received == sent, kEchoMismatch)) {
+  if (BenchSupport::Check(state, data.Good() && received == sent, ECHO_MISMATCH)) {
     int64_t target = received;
     {
       BenchSupport::AllocationCount allocations(state);
       for (auto _ : state) runUntil(++target);
     }
-    BenchSupport::Check(state, data.Good(), kEchoMismatch);
+    BenchSupport::Check(state, data.Good(), ECHO_MISMATCH);
     trips.Report(state, payload);
   }
   enet_peer_reset(peer);
@@ -320,7 +320,7 @@ void TransportRUdp3(benchmark::State& state) {
   int64_t sent = 0;
   auto runUntil = [&](int64_t target) {
     while (handler.mReceived < target) {
-      while (sent - handler.mReceived < kInFlight) {
+      while (sent - handler.mReceived < IN_FLIGHT) {
         auto* buffer = pool->AllocateSelfHolding();
         const std::vector<uint8_t>& bytes = data.Next();
         buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
@@ -335,13 +335,13 @@ void TransportRUdp3(benchmark::State& state) {
   // Round trips count from a drained pipe, as for ENet.
   for (int i = 0; i < 1000000 && handler.mReceived < sent; ++i) service();
   handler.mTrips = &trips;
-  if (BenchSupport::Check(state, data.Good() && handler.mReceived == sent, kEchoMismatch)) {
+  if (BenchSupport::Check(state, data.Good() && handler.mReceived == sent, ECHO_MISMATCH)) {
     int64_t target = handler.mReceived;
     {
       BenchSupport::AllocationCount allocations(state);
       for (auto _ : state) runUntil(++target);
     }
-    BenchSupport::Check(state, data.Good(), kEchoMismatch);
+    BenchSupport::Check(state, data.Good(), ECHO_MISMATCH);
     trips.Report(state, payload);
   }
   client.Stop(nullptr);
@@ -352,19 +352,19 @@ void TransportRUdp3(benchmark::State& state) {
 
 // ---------------------------------------------------------------- 200 peers
 
-constexpr int32_t kPeers = 200;
-constexpr size_t kPeerPayload = 100;
+constexpr int32_t PEERS = 200;
+constexpr size_t PEER_PAYLOAD = 100;
 
 // Every client's one payload in flight, and the round trips of all.
 struct PeerCrowd {
-  std::vector<Payload> Payloads = std::vector<Payload>(kPeers, Payload(kPeerPayload));
-  std::vector<int64_t> SentAt = std::vector<int64_t>(kPeers, 0);
+  std::vector<Payload> Payloads = std::vector<Payload>(PEERS, Payload(PEER_PAYLOAD));
+  std::vector<int64_t> SentAt = std::vector<int64_t>(PEERS, 0);
   std::vector<int32_t> Ready;  // clients whose payload came back
   std::vector<int64_t> Samples;
   int64_t Received = 0;
   bool Measuring = false;
   PeerCrowd() {
-    Ready.reserve(kPeers);
+    Ready.reserve(PEERS);
     Samples.reserve(1 << 20);
   }
   void Echoed(int32_t client, const uint8_t* data, size_t size) {
@@ -434,7 +434,7 @@ void Peers200Ours(benchmark::State& state) {
   const auto localhost = Platform::Net::IpAddress::IPv4(127, 0, 0, 1);
   PeerCrowd crowd;
   std::vector<std::unique_ptr<CrowdHandler>> handlers;
-  for (int32_t i = 0; i < kPeers; ++i) handlers.push_back(std::make_unique<CrowdHandler>(crowd, i));
+  for (int32_t i = 0; i < PEERS; ++i) handlers.push_back(std::make_unique<CrowdHandler>(crowd, i));
   ManualRunner serverRunner;
   ManualRunner clientRunner;
   EchoAcceptor ack;
@@ -445,7 +445,7 @@ void Peers200Ours(benchmark::State& state) {
     return;
   }
   std::vector<std::unique_ptr<AckRUdp3Client>> clients;
-  for (int32_t i = 0; i < kPeers; ++i) {
+  for (int32_t i = 0; i < PEERS; ++i) {
     clients.push_back(std::make_unique<AckRUdp3Client>(localhost, server.LocalPort(), timeout, 0, &clientRunner));
     clients.back()->Init(handlers[size_t(i)].get());
     clients.back()->Start(nullptr, nullptr);
@@ -478,22 +478,22 @@ void Peers200Ours(benchmark::State& state) {
     buffer->PushArrayCopy(bytes.data(), int32_t(bytes.size()), false);
     handlers[size_t(client)]->mEndPoint->Send(buffer);
   };
-  for (int32_t i = 0; i < kPeers; ++i) crowd.Ready.push_back(i);
+  for (int32_t i = 0; i < PEERS; ++i) crowd.Ready.push_back(i);
   auto runUntil = [&](int64_t target) {
     while (crowd.Received < target) {
       crowd.SendReady(send);
       service();
     }
   };
-  runUntil(int64_t(kPeers) * 10);  // warm: ten round trips a client
+  runUntil(int64_t(PEERS) * 10);  // warm: ten round trips a client
   crowd.Measuring = true;
-  if (BenchSupport::Check(state, crowd.Good(), kEchoMismatch)) {
+  if (BenchSupport::Check(state, crowd.Good(), ECHO_MISMATCH)) {
     int64_t target = crowd.Received;
     {
       BenchSupport::AllocationCount allocations(state);
       for (auto _ : state) runUntil(++target);
     }
-    BenchSupport::Check(state, crowd.Good(), kEchoMismatch);
+    BenchSupport::Check(state, crowd.Good(), ECHO_MISMATCH);
     crowd.Report(state);
   }
   stop();
@@ -507,9 +507,9 @@ void Peers200ENet(benchmark::State& state) {
   ENetAddress address{};
   enet_address_set_host(&address, "127.0.0.1");
   address.port = 0;
-  ENetHost* server = enet_host_create(&address, kPeers + 8, 1, 0, 0);
+  ENetHost* server = enet_host_create(&address, PEERS + 8, 1, 0, 0);
   std::vector<ENetHost*> hosts;
-  for (int32_t i = 0; i < kPeers && server != nullptr; ++i) {
+  for (int32_t i = 0; i < PEERS && server != nullptr; ++i) {
     ENetHost* host = enet_host_create(nullptr, 1, 1, 0, 0);
     if (host == nullptr) break;
     hosts.push_back(host);
@@ -519,7 +519,7 @@ void Peers200ENet(benchmark::State& state) {
     if (server != nullptr) enet_host_destroy(server);
     enet_deinitialize();
   };
-  if (server == nullptr || hosts.size() != size_t(kPeers)) {
+  if (server == nullptr || hosts.size() != size_t(PEERS)) {
     state.SkipWithError("enet_host_create");
     destroy();
     return;
@@ -542,7 +542,7 @@ void Peers200ENet(benchmark::State& state) {
       }
     }
     enet_host_flush(server);
-    for (int32_t i = 0; i < kPeers; ++i) {
+    for (int32_t i = 0; i < PEERS; ++i) {
       while (enet_host_service(hosts[size_t(i)], &event, 0) > 0) {
         if (event.type == ENET_EVENT_TYPE_CONNECT) ++connected;
         if (event.type == ENET_EVENT_TYPE_RECEIVE) {
@@ -552,8 +552,8 @@ void Peers200ENet(benchmark::State& state) {
       }
     }
   };
-  for (int i = 0; i < 200000 && connected < kPeers; ++i) service();
-  if (connected < kPeers) {
+  for (int i = 0; i < 200000 && connected < PEERS; ++i) service();
+  if (connected < PEERS) {
     state.SkipWithError("not every client connected");
     destroy();
     return;
@@ -562,22 +562,22 @@ void Peers200ENet(benchmark::State& state) {
     enet_peer_send(peers[size_t(client)], 0, enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
     enet_host_flush(hosts[size_t(client)]);
   };
-  for (int32_t i = 0; i < kPeers; ++i) crowd.Ready.push_back(i);
+  for (int32_t i = 0; i < PEERS; ++i) crowd.Ready.push_back(i);
   auto runUntil = [&](int64_t target) {
     while (crowd.Received < target) {
       crowd.SendReady(send);
       service();
     }
   };
-  runUntil(int64_t(kPeers) * 10);
+  runUntil(int64_t(PEERS) * 10);
   crowd.Measuring = true;
-  if (BenchSupport::Check(state, crowd.Good(), kEchoMismatch)) {
+  if (BenchSupport::Check(state, crowd.Good(), ECHO_MISMATCH)) {
     int64_t target = crowd.Received;
     {
       BenchSupport::AllocationCount allocations(state);
       for (auto _ : state) runUntil(++target);
     }
-    BenchSupport::Check(state, crowd.Good(), kEchoMismatch);
+    BenchSupport::Check(state, crowd.Good(), ECHO_MISMATCH);
     crowd.Report(state);
   }
   for (ENetPeer* peer : peers) enet_peer_reset(peer);

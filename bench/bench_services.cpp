@@ -165,12 +165,12 @@ void BM_AnalyticsJson_RapidJson(benchmark::State& state) {
 
 // --- the action queue ---
 
-constexpr uint64_t kValues = 1 << 17;
+constexpr uint64_t VALUES = 1 << 17;
 
 template <class Push, class Pop>
 bool RunQueue(int producers, Push push, Pop pop) {
   std::vector<std::thread> threads;
-  const uint64_t per = kValues / uint64_t(producers);
+  const uint64_t per = VALUES / uint64_t(producers);
   for (int p = 0; p < producers; ++p) {
     threads.emplace_back([&, p] {
       for (uint64_t i = 0; i < per; ++i) push(p, (uint64_t(p) << 40) | i);
@@ -202,12 +202,12 @@ void BM_ActionQueue_Ours(benchmark::State& state) {
          ok;
   }
   BenchSupport::Check(state, ok, "a value was lost or came out of order");
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kValues));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(VALUES));
 }
 
 void BM_ActionQueue_Boost(benchmark::State& state) {
   const int producers = int(state.range(0));
-  boost::lockfree::queue<uint64_t> q(kValues);
+  boost::lockfree::queue<uint64_t> q(VALUES);
   bool ok = true;
   for (auto _ : state) {
     ok = RunQueue(
@@ -215,7 +215,7 @@ void BM_ActionQueue_Boost(benchmark::State& state) {
          ok;
   }
   BenchSupport::Check(state, ok, "a value was lost or came out of order");
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kValues));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(VALUES));
 }
 
 void BM_ActionQueue_Moodycamel(benchmark::State& state) {
@@ -232,7 +232,7 @@ void BM_ActionQueue_Moodycamel(benchmark::State& state) {
          ok;
   }
   BenchSupport::Check(state, ok, "a value was lost or came out of order");
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kValues));
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(VALUES));
 }
 
 // --- telemetry ---

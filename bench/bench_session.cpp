@@ -48,7 +48,7 @@ namespace CB = Client::Battle;
 namespace Common = Shared::Battle::Common;
 namespace Trusted = Shared::Battle::Trusted;
 
-constexpr int32_t kFrames = 400;
+constexpr int32_t FRAMES = 400;
 
 struct Sample {
   Sample() : content(CLIENT_CONTENT_DIR), provider(CLIENT_CONTENT_DIR), resources(provider) {
@@ -240,7 +240,7 @@ class BareRun {
 // timed frames.
 template <class Run>
 void TimedFrames(benchmark::State& state) {
-  BenchSupport::AllocationCount count(state, kFrames);
+  BenchSupport::AllocationCount count(state, FRAMES);
   uint64_t frameAllocations = 0;
   uint64_t frames = 0;
   for (auto _ : state) {
@@ -248,9 +248,9 @@ void TimedFrames(benchmark::State& state) {
     auto run = std::make_unique<Run>();
     state.ResumeTiming();
     const uint64_t before = BenchSupport::Allocations();
-    run->Frames(kFrames);
+    run->Frames(FRAMES);
     frameAllocations += BenchSupport::Allocations() - before;
-    frames += kFrames;
+    frames += FRAMES;
     state.PauseTiming();
     benchmark::DoNotOptimize(run->Now());
     run.reset();
@@ -269,23 +269,23 @@ void SessionFrames(benchmark::State& state) {
   uint64_t peerAllocations = 0;
   {
     SessionRun first;
-    first.Frames(kFrames);
+    first.Frames(FRAMES);
   }
   {
     SessionRun session;
     const uint64_t before = BenchSupport::Allocations();
-    session.Frames(kFrames);
+    session.Frames(FRAMES);
     oursAllocations = BenchSupport::Allocations() - before;
     ours = session.Now();
   }
   {
     BareRun bare;
     const uint64_t before = BenchSupport::Allocations();
-    bare.Frames(kFrames);
+    bare.Frames(FRAMES);
     peerAllocations = BenchSupport::Allocations() - before;
     peer = bare.Now();
   }
-  if (!BenchSupport::Check(state, ours == peer && ours.TimeMs == kFrames * 50,
+  if (!BenchSupport::Check(state, ours == peer && ours.TimeMs == FRAMES * 50,
                            "the session and the bare battle reach other states")) {
     return;
   }

@@ -50,7 +50,7 @@ using namespace Shared::Battle::Common::ComponentEvents;
 using Geom2d::Vector;
 
 constexpr int32_t kHeroes = 200;
-constexpr int32_t kSlots = 6;
+constexpr int32_t SLOTS = 6;
 
 // ---- 200 heroes with six busy slots ---------------------------------------------
 
@@ -66,7 +66,7 @@ struct SlotPlan {
   int32_t cooldownMs;
 };
 
-constexpr SlotPlan kPlan[kSlots] = {
+constexpr SlotPlan PLAN[SLOTS] = {
     {AbilitySlotType::Active, 0, 0, 0, 0, 0, 0, 0, 300},       // endless, a short cooldown
     {AbilitySlotType::Active, 1, 0, 3, 400, 0, 0, 0, 100},     // a clip of three and its reload
     {AbilitySlotType::Active, 2, 3, 0, 0, 0, 10, 5, 200},      // three charges
@@ -107,7 +107,7 @@ class Heroes final {
       });
       AbilitySetComponent& set = *unit.AbilitiesComponent();
       set.SetCooldownReductionParams(1.25f, 0.1f);
-      for (const SlotPlan& p : kPlan) {
+      for (const SlotPlan& p : PLAN) {
         set.SetSlotAbility(20 + p.id, p.type, AbilitySlotId(p.id), false, p.castCountLimit, p.castsInRound,
                            DeltaTime(p.clipReloadMs), DeltaTime(p.backgroundOffsetMs), p.castsInRound != 0, false,
                            true, p.rechargePoints, p.rechargePerSec, false);
@@ -128,7 +128,7 @@ class Heroes final {
     mSide.World.NextTick(33);
     const Time now = mSide.World.TickStart();
     for (AbilitySetComponent* set : mSets) {
-      for (const SlotPlan& p : kPlan) {
+      for (const SlotPlan& p : PLAN) {
         AbilitySlot* slot = set->GetAbilitySlot(p.type, AbilitySlotId(p.id), false);
         if (slot != nullptr && slot->CanCast(now)) set->StartSlotCast(p.type, AbilitySlotId(p.id), now, DeltaTime(p.cooldownMs));
       }
@@ -250,7 +250,7 @@ CState ToCereal(const AbilitySlotStateEvent& e) {
 using BenchSupport::MemoryInBuf;
 using BenchSupport::VectorOutBuf;
 
-constexpr int32_t kRecordedTicks = 16;
+constexpr int32_t RECORDED_TICKS = 16;
 
 // The slot state events of 16 ticks of the heroes, with the hero of each,
 // and the client sets that took the heroes' full states before them.
@@ -281,7 +281,7 @@ struct RecordedTicks {
           }
         },
         this);
-    for (int32_t t = 0; t < kRecordedTicks; ++t) {
+    for (int32_t t = 0; t < RECORDED_TICKS; ++t) {
       ticks.emplace_back();
       heroes.Tick();
     }
@@ -401,7 +401,7 @@ void StateEventsOurs(benchmark::State& state) {
   int64_t bytes = 0;
   size_t t = 0;
   {
-    BenchSupport::AllocationCount allocations(state, double(r.Events()) / kRecordedTicks);
+    BenchSupport::AllocationCount allocations(state, double(r.Events()) / RECORDED_TICKS);
     for (auto _ : state) {
       const auto& tick = r.ticks[t];
       bytes += ours.Run(r, tick);
@@ -432,7 +432,7 @@ void StateEventsCereal(benchmark::State& state) {
   int64_t bytes = 0;
   size_t t = 0;
   {
-    BenchSupport::AllocationCount allocations(state, double(r.Events()) / kRecordedTicks);
+    BenchSupport::AllocationCount allocations(state, double(r.Events()) / RECORDED_TICKS);
     for (auto _ : state) {
       const auto& tick = ticks[t];
       bytes += cereal.Run(tick);
@@ -452,9 +452,9 @@ namespace bgi = boost::geometry::index;
 using BPoint = bg::model::point<float, 2, bg::cs::cartesian>;
 using BValue = std::pair<BPoint, int32_t>;
 
-constexpr int32_t kCasters = 16;
-constexpr float kRange = 8.0f;
-constexpr float kRadius = 0.5f;
+constexpr int32_t CASTERS = 16;
+constexpr float RANGE = 8.0f;
+constexpr float RADIUS = 0.5f;
 
 const PlayerRole kBlue(1, 0);
 const PlayerRole kRed(2, 0);
@@ -470,7 +470,7 @@ struct AimField {
     record->GeomData = std::make_unique<TargetSelectorGeomResData>();
     record->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
     record->GeomData->AttackRange = std::make_unique<FloatRuneResourceData>();
-    record->GeomData->AttackRange->SetBaseValue(std::vector<float>{kRange});
+    record->GeomData->AttackRange->SetBaseValue(std::vector<float>{RANGE});
     record->UnitData = std::make_unique<TargetSelectorUnitResData>();
     record->UnitData->Side = UnitSide::Enemy;
     record->UnitData->ClassMask = UnitClassType::Minion;
@@ -482,8 +482,8 @@ struct AimField {
       seed = seed * 1664525u + 1013904223u;
       return float(seed >> 8) / float(1u << 24) * side;
     };
-    for (int32_t i = 0; i < kCasters; ++i) {
-      casters.push_back(world.Add(i + 1, kBlue, UnitClassType::Hero, Vector(next(), next()), kRadius));
+    for (int32_t i = 0; i < CASTERS; ++i) {
+      casters.push_back(world.Add(i + 1, kBlue, UnitClassType::Hero, Vector(next(), next()), RADIUS));
     }
     for (int32_t i = 0; i < n; ++i) {
       Vector at;
@@ -497,8 +497,8 @@ struct AimField {
       }());
       const bool red = i % 4 != 1;
       const UnitClassType type = i % 4 == 3 ? UnitClassType::Tower : UnitClassType::Minion;
-      const int32_t id = kCasters + 1 + i;
-      world.Add(id, red ? kRed : kBlue, type, at, kRadius);
+      const int32_t id = CASTERS + 1 + i;
+      world.Add(id, red ? kRed : kBlue, type, at, RADIUS);
       Index(at, id, red && type == UnitClassType::Minion);
     }
     for (const Testing::Aiming::AimUnit* c : casters) Index(c->Position(), c->Id().mId, false);
@@ -518,11 +518,11 @@ struct AimField {
     const auto filter = [this](const BValue& v) { return enemyMinion[size_t(v.second)]; };
     const size_t count = tree->query(bgi::nearest(at, 1) && bgi::satisfies(filter), found);
     if (count == 0) return 0;
-    const float body = float(bg::distance(at, found[0].first)) - kRadius;
-    return body <= kRange ? ids[size_t(found[0].second)] : 0;
+    const float body = float(bg::distance(at, found[0].first)) - RADIUS;
+    return body <= RANGE ? ids[size_t(found[0].second)] : 0;
   }
   int32_t Ours(const Testing::Aiming::AimUnit* caster) const {
-    const IUnit* best = SingleTargetSelectorLogic::FindBestTarget(world, caster, *data, kRange);
+    const IUnit* best = SingleTargetSelectorLogic::FindBestTarget(world, caster, *data, RANGE);
     return best != nullptr ? best->Id().mId : 0;
   }
 
@@ -546,7 +546,7 @@ bool AimsAgree(benchmark::State& state, const AimField& field) {
     found += ours != 0;
   }
   if (!BenchSupport::Check(state, same, "aiming and the rtree chose other targets")) return false;
-  state.counters["found/aim"] = double(found) / kCasters;
+  state.counters["found/aim"] = double(found) / CASTERS;
   return true;
 }
 
@@ -556,7 +556,7 @@ void AimOurs(benchmark::State& state) {
   const TargetSelectorProcessor processor = TargetSelectorLogic::Construct(field.data.get());
   TargetSelectorParams params;
   {
-    BenchSupport::AllocationCount allocations(state, kCasters);
+    BenchSupport::AllocationCount allocations(state, CASTERS);
     for (auto _ : state) {
       for (const Testing::Aiming::AimUnit* caster : field.casters) {
         UniversalTarget target = processor.AimTo(field.world, caster, Vector(1, 0), params, true);
@@ -564,14 +564,14 @@ void AimOurs(benchmark::State& state) {
       }
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kCasters);
+  state.SetItemsProcessed(int64_t(state.iterations()) * CASTERS);
 }
 
 void AimRtree(benchmark::State& state) {
   AimField field(int32_t(state.range(0)));
   if (!AimsAgree(state, field)) return;
   {
-    BenchSupport::AllocationCount allocations(state, kCasters);
+    BenchSupport::AllocationCount allocations(state, CASTERS);
     for (auto _ : state) {
       for (const Testing::Aiming::AimUnit* caster : field.casters) {
         int32_t target = field.Peer(caster);
@@ -579,7 +579,7 @@ void AimRtree(benchmark::State& state) {
       }
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kCasters);
+  state.SetItemsProcessed(int64_t(state.iterations()) * CASTERS);
 }
 
 BENCHMARK(SetTick200)->Name("SetTick200/ours")->Unit(benchmark::kMicrosecond);

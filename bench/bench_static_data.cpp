@@ -42,7 +42,7 @@ using Testing::AbilityData::AlgorithmsFile;
 using Testing::AbilityData::FakeRunes;
 using Testing::AbilityData::Rune;
 
-constexpr int kRecords = 5000;
+constexpr int RECORDS = 5000;
 
 // --- The peer's shapes ------------------------------------------------------------
 
@@ -98,8 +98,8 @@ const Data& Records() {
     std::ostringstream stream;
     {
       cereal::BinaryOutputArchive archive(stream);
-      archive(int32_t(kRecords));
-      for (int i = 0; i < kRecords; ++i) {
+      archive(int32_t(RECORDS));
+      for (int i = 0; i < RECORDS; ++i) {
         const float f = float(i % 97) * 0.25f;
         const int32_t kind = i % 3;
         archive(kind);
@@ -197,7 +197,7 @@ bool SidesAgree() {
   const FakeRunes runes{1, 3};
   const double ours = OursSum(factory, runes);
   const double peer = PeerSum(ReadPeer(Records().cereal), {1, 3});
-  return factory.CachedCount() == size_t(kRecords) && ours == peer;
+  return factory.CachedCount() == size_t(RECORDS) && ours == peer;
 }
 
 void LoadOurs(benchmark::State& state) {
@@ -205,14 +205,14 @@ void LoadOurs(benchmark::State& state) {
   if (!BenchSupport::Check(state, SidesAgree(), "the two sides read other values")) return;
   StaticDataFactory& factory = StaticDataFactory::Instance();
   {
-    BenchSupport::AllocationCount count(state, kRecords);
+    BenchSupport::AllocationCount count(state, RECORDS);
     for (auto _ : state) {
       factory.ClearDataCache();
       factory.LoadAllStaticData();
       benchmark::DoNotOptimize(factory.CachedCount());
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+  state.SetItemsProcessed(int64_t(state.iterations()) * RECORDS);
   StaticDataFactory::SetDataProvider(nullptr);
   StaticDataFactory::Instance();
 }
@@ -225,14 +225,14 @@ void LoadPeer(benchmark::State& state) {
   const std::string& bytes = Records().cereal;
   std::vector<std::unique_ptr<PeerRecord>> records;
   {
-    BenchSupport::AllocationCount count(state, kRecords);
+    BenchSupport::AllocationCount count(state, RECORDS);
     for (auto _ : state) {
       records.clear();
       records = ReadPeer(bytes);
       benchmark::DoNotOptimize(records.data());
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kRecords);
+  state.SetItemsProcessed(int64_t(state.iterations()) * RECORDS);
 }
 
 BENCHMARK(LoadOurs)->Name("LoadAllStaticData5000/factory")->Unit(benchmark::kMicrosecond);
@@ -273,8 +273,8 @@ float Fold(const PlainRune& rune, const Shared::Battle::IActiveRunes& runes, int
   return any ? sum + base : base;
 }
 
-constexpr int kValues = 64;
-constexpr int kLevels = 4;
+constexpr int VALUES = 64;
+constexpr int LEVELS = 4;
 
 struct ValueSet {
   std::vector<std::unique_ptr<FloatRuneStaticData>> Ours;
@@ -285,7 +285,7 @@ struct ValueSet {
 
 ValueSet MakeValues(int influences) {
   ValueSet set;
-  for (int v = 0; v < kValues; ++v) {
+  for (int v = 0; v < VALUES; ++v) {
     PlainRune plain;
     for (int level = 0; level < 3; ++level) plain.BaseValues.push_back(float(v) * 0.5f + float(level));
     std::vector<std::pair<uint8_t, float>> pairs;
@@ -306,7 +306,7 @@ double OursValues(const ValueSet& set) {
   double sum = 0;
   for (const MaskRunes& runes : set.Runes) {
     for (const auto& value : set.Ours) {
-      for (int32_t level = 0; level < kLevels; ++level) sum += double(value->GetValue(&runes, level));
+      for (int32_t level = 0; level < LEVELS; ++level) sum += double(value->GetValue(&runes, level));
     }
   }
   return sum;
@@ -316,44 +316,44 @@ double PlainValues(const ValueSet& set) {
   double sum = 0;
   for (const MaskRunes& runes : set.Runes) {
     for (const PlainRune& value : set.Plain) {
-      for (int32_t level = 0; level < kLevels; ++level) sum += double(Fold(value, runes, level));
+      for (int32_t level = 0; level < LEVELS; ++level) sum += double(Fold(value, runes, level));
     }
   }
   return sum;
 }
 
-constexpr int kReadsPerIteration = 3 * kValues * kLevels;
+constexpr int READS_PER_ITERATION = 3 * VALUES * LEVELS;
 
 void GetValueOurs(benchmark::State& state, int influences) {
   const ValueSet set = MakeValues(influences);
   if (!BenchSupport::Check(state, OursValues(set) == PlainValues(set), "GetValue and the fold disagree")) return;
   {
-    BenchSupport::AllocationCount count(state, kReadsPerIteration);
+    BenchSupport::AllocationCount count(state, READS_PER_ITERATION);
     for (auto _ : state) {
       for (const MaskRunes& runes : set.Runes) {
         for (const auto& value : set.Ours) {
-          for (int32_t level = 0; level < kLevels; ++level) benchmark::DoNotOptimize(value->GetValue(&runes, level));
+          for (int32_t level = 0; level < LEVELS; ++level) benchmark::DoNotOptimize(value->GetValue(&runes, level));
         }
       }
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kReadsPerIteration);
+  state.SetItemsProcessed(int64_t(state.iterations()) * READS_PER_ITERATION);
 }
 
 void GetValueFold(benchmark::State& state, int influences) {
   const ValueSet set = MakeValues(influences);
   if (!BenchSupport::Check(state, OursValues(set) == PlainValues(set), "GetValue and the fold disagree")) return;
   {
-    BenchSupport::AllocationCount count(state, kReadsPerIteration);
+    BenchSupport::AllocationCount count(state, READS_PER_ITERATION);
     for (auto _ : state) {
       for (const MaskRunes& runes : set.Runes) {
         for (const PlainRune& value : set.Plain) {
-          for (int32_t level = 0; level < kLevels; ++level) benchmark::DoNotOptimize(Fold(value, runes, level));
+          for (int32_t level = 0; level < LEVELS; ++level) benchmark::DoNotOptimize(Fold(value, runes, level));
         }
       }
     }
   }
-  state.SetItemsProcessed(int64_t(state.iterations()) * kReadsPerIteration);
+  state.SetItemsProcessed(int64_t(state.iterations()) * READS_PER_ITERATION);
 }
 
 BENCHMARK_CAPTURE(GetValueOurs, 0, 0)->Name("GetValue/influences:0/runes");

@@ -39,9 +39,9 @@ using namespace Client::UI;
 namespace MM = Meta::Common::Yal::MailMessages;
 using UpdateType = Meta::Common::Yal::Updates::UpdateType;
 
-constexpr int32_t kMessages = 1000;
+constexpr int32_t MESSAGES = 1000;
 
-MM::MailMessagesUpdates Push(UpdateType type, int32_t round) { return Testing::Ui::MailPush(type, round, kMessages); }
+MM::MailMessagesUpdates Push(UpdateType type, int32_t round) { return Testing::Ui::MailPush(type, round, MESSAGES); }
 
 // ---- the peer
 
@@ -49,8 +49,8 @@ struct PeerMail {
   std::unordered_map<int32_t, std::unique_ptr<MailMessageClient>> byId;
   std::vector<const MailMessageClient*> rows;
   PeerMail() {
-    byId.reserve(2 * kMessages);
-    rows.reserve(kMessages);
+    byId.reserve(2 * MESSAGES);
+    rows.reserve(MESSAGES);
   }
   void Apply(MM::MailMessagesUpdates& push) {
     for (auto& entry : push.List) {
@@ -88,7 +88,7 @@ struct OurMail {
   }
   ~OurMail() {
     MM::MailMessagesUpdates gone;
-    for (int32_t i = 1; i <= kMessages; ++i) gone.List.emplace_back(UpdateType::Delete, Testing::Ui::MailMessage(i, 0));
+    for (int32_t i = 1; i <= MESSAGES; ++i) gone.List.emplace_back(UpdateType::Delete, Testing::Ui::MailMessage(i, 0));
     MailScreens::Mail().OnMailMessagesUpdate(gone);
   }
 };

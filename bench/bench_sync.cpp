@@ -21,7 +21,7 @@ namespace {
 using namespace Shared::Battle::Common;
 using Testing::Battle::SyncPeerWorld;
 
-constexpr int32_t kCalls = 1000;
+constexpr int32_t CALLS = 1000;
 const PlayerRole kA(1, 0), kB(1, 1);
 
 struct Battle {
@@ -73,7 +73,7 @@ void Frames_Ours(benchmark::State& state) {
   auto* pool = Testing::SyncTestPool();
   std::vector<uint8_t> bytes;
   auto once = [&] {
-    for (int32_t i = 0; i < kCalls; ++i) Call(*pair.UnitA, i);
+    for (int32_t i = 0; i < CALLS; ++i) Call(*pair.UnitA, i);
     Shared::Buffer::IMemoryBufferHolder* frame = pair.A.Sync.FlushSyncFrame();
     Shared::Buffer::IMemoryBuffer* buffer = frame->ShowBufferUnsafe();
     bytes.resize(size_t(buffer->Size()));
@@ -91,10 +91,10 @@ void Frames_Ours(benchmark::State& state) {
     return;
   }
   {
-    BenchSupport::AllocationCount count(state, kCalls);
+    BenchSupport::AllocationCount count(state, CALLS);
     for (auto _ : state) once();
   }
-  state.SetItemsProcessed(state.iterations() * kCalls);
+  state.SetItemsProcessed(state.iterations() * CALLS);
 }
 
 // The same calls as msgpack arrays [member, args...] dispatched by member
@@ -130,8 +130,8 @@ void Frames_Msgpack(benchmark::State& state) {
   auto once = [&] {
     buffer.clear();
     msgpack::packer<msgpack::sbuffer> packer(buffer);
-    packer.pack_array(uint32_t(kCalls));
-    for (int32_t i = 0; i < kCalls; ++i) {
+    packer.pack_array(uint32_t(CALLS));
+    for (int32_t i = 0; i < CALLS; ++i) {
       Call(*unitA, i);  // the same calls on the calling side
       const float f = float(i);
       switch (i % 4) {
@@ -174,9 +174,9 @@ void Frames_Msgpack(benchmark::State& state) {
   for (int i = 0; i < 3; ++i) once();
   if (BenchSupport::Check(state, Testing::Battle::FullState(*unitA) == Testing::Battle::FullState(*unitB),
                           "the dispatched unit differs")) {
-    BenchSupport::AllocationCount count(state, kCalls);
+    BenchSupport::AllocationCount count(state, CALLS);
     for (auto _ : state) once();
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    state.SetItemsProcessed(state.iterations() * CALLS);
   }
   unitA->Release();
   unitB->Release();

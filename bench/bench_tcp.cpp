@@ -261,8 +261,8 @@ void Echo_Asio(benchmark::State& state) {
 
 // ---------------------------------------------------------------- 200 clients
 
-constexpr int32_t kActive = 200;
-constexpr int32_t kActiveFrame = 64;
+constexpr int32_t ACTIVE = 200;
+constexpr int32_t ACTIVE_FRAME = 64;
 
 // Round trips of every client, kept within reserved room.
 struct RttLog {
@@ -312,20 +312,20 @@ class LoopingClient final : public IAckRawClientHandler {
 
 void ReportActive(benchmark::State& state, std::vector<double>& rtts, uint64_t allocations) {
   Report(state, rtts, allocations);
-  state.counters["allocs/frame"] = state.iterations() > 0 ? double(allocations) / double(state.iterations() * kActive) : 0;
-  state.SetItemsProcessed(state.iterations() * kActive);
+  state.counters["allocs/frame"] = state.iterations() > 0 ? double(allocations) / double(state.iterations() * ACTIVE) : 0;
+  state.SetItemsProcessed(state.iterations() * ACTIVE);
 }
 
 // 200 clients, each with one frame in flight; an iteration is 200 echoes
 // (one per client on average); items per second are requests per second.
 void Active200_Ours(benchmark::State& state) {
   OursEcho echo;
-  const int32_t payload = PayloadFor(kActiveFrame);
+  const int32_t payload = PayloadFor(ACTIVE_FRAME);
   std::atomic<int64_t> total{0};
   std::atomic<bool> bad{false};
   std::vector<std::unique_ptr<LoopingClient>> handlers;
   std::vector<std::unique_ptr<AckRawTcpClient>> clients;
-  for (int32_t i = 0; i < kActive; ++i) {
+  for (int32_t i = 0; i < ACTIVE; ++i) {
     handlers.push_back(std::make_unique<LoopingClient>(payload, total, bad));
     clients.push_back(echo.Connect(*handlers.back()));
   }
@@ -336,13 +336,13 @@ void Active200_Ours(benchmark::State& state) {
     }
   }
   for (auto& h : handlers) h->SendNext();
-  WaitUntil([&] { return total.load() >= 20 * kActive; });  // warm
+  WaitUntil([&] { return total.load() >= 20 * ACTIVE; });  // warm
   if (!BenchSupport::Check(state, !bad.load(), "echoed bytes differ")) return;
   for (auto& h : handlers) h->mLog.rtts.clear();
   const uint64_t allocationsBefore = BenchSupport::Allocations();
   int64_t target = total.load();
   for (auto _ : state) {
-    target += kActive;
+    target += ACTIVE;
     while (total.load(std::memory_order_acquire) < target) std::this_thread::yield();
   }
   const uint64_t allocations = BenchSupport::Allocations() - allocationsBefore;
@@ -358,8 +358,8 @@ void Active200_Ours(benchmark::State& state) {
 // I/O thread, each writing its frame and reading the echo back in a loop.
 struct AsioLoopingClient {
   AsioLoopingClient(asio::io_context& context, std::atomic<int64_t>& t, std::atomic<bool>& b, std::atomic<bool>& r)
-      : socket(context), out(size_t(kActiveFrame), 0x5A), in(size_t(kActiveFrame)), total(t), bad(b), running(r) {
-    const uint32_t length = uint32_t(kActiveFrame - 4);
+      : socket(context), out(size_t(ACTIVE_FRAME), 0x5A), in(size_t(ACTIVE_FRAME)), total(t), bad(b), running(r) {
+    const uint32_t length = uint32_t(ACTIVE_FRAME - 4);
     std::memcpy(out.data(), &length, 4);
     out[4] = 3;
   }
@@ -391,14 +391,14 @@ void Active200_Asio(benchmark::State& state) {
   std::atomic<int64_t> total{0};
   std::atomic<bool> bad{false}, running{true};
   std::vector<std::unique_ptr<AsioLoopingClient>> clients;
-  for (int32_t i = 0; i < kActive; ++i) {
+  for (int32_t i = 0; i < ACTIVE; ++i) {
     clients.push_back(std::make_unique<AsioLoopingClient>(context, total, bad, running));
     clients.back()->socket.connect(echo.acceptor.local_endpoint());
     clients.back()->socket.set_option(asio::ip::tcp::no_delay(true));
   }
   for (auto& c : clients) c->Next();
   std::thread io([&] { context.run(); });
-  WaitUntil([&] { return total.load() >= 20 * kActive; });
+  WaitUntil([&] { return total.load() >= 20 * ACTIVE; });
   if (!BenchSupport::Check(state, !bad.load(), "echoed bytes differ")) {
     running.store(false);
     context.stop();
@@ -408,7 +408,7 @@ void Active200_Asio(benchmark::State& state) {
   const uint64_t allocationsBefore = BenchSupport::Allocations();
   int64_t target = total.load();
   for (auto _ : state) {
-    target += kActive;
+    target += ACTIVE;
     while (total.load(std::memory_order_acquire) < target) std::this_thread::yield();
   }
   const uint64_t allocations = BenchSupport::Allocations() - allocationsBefore;
@@ -475,9 +475,9 @@ void IdleConnection_Asio(benchmark::State& state) {
 
 // --- Stalled peers ---------------------------------------------------------------
 
-constexpr int32_t kStalled = 1000;
-constexpr int32_t kStalledFrames = 32;
-constexpr int32_t kStalledPayload = 4096;
+constexpr int32_t STALLED = 1000;
+constexpr int32_t STALLED_FRAMES = 32;
+constexpr int32_t STALLED_PAYLOAD = 4096;
 
 // A plain non-blocking socket of a peer that stalls; what it sends is made
 // before it connects, so that the server's heap is measured apart from it.
@@ -518,13 +518,13 @@ struct StalledPeer {
 // requests (after the handshake that `hello` holds, if any), never reading.
 void PlanPeers(std::vector<std::unique_ptr<StalledPeer>>& peers, uint16_t port, const std::vector<uint8_t>& hello,
                const std::vector<uint8_t>& request) {
-  for (int32_t i = 0; i < kStalled; ++i) {
+  for (int32_t i = 0; i < STALLED; ++i) {
     auto peer = std::make_unique<StalledPeer>(port);
     if (i % 2 == 0) {
       peer->bytes = {0x00, 0x00};
     } else {
       peer->bytes = hello;
-      for (int32_t k = 0; k < kStalledFrames; ++k) peer->bytes.insert(peer->bytes.end(), request.begin(), request.end());
+      for (int32_t k = 0; k < STALLED_FRAMES; ++k) peer->bytes.insert(peer->bytes.end(), request.begin(), request.end());
     }
     peers.push_back(std::move(peer));
   }
@@ -597,7 +597,7 @@ void StalledConnections_Ours(benchmark::State& state) {
     OursEcho echo;
     const std::string ack = std::string(TcpInfo::AckRequest) + "stalled";
     const std::vector<uint8_t> hello = OurFrame(PacketType::AckRequest, std::vector<uint8_t>(ack.begin(), ack.end()));
-    const std::vector<uint8_t> request = OurFrame(PacketType::Regular, std::vector<uint8_t>(kStalledPayload, 0x5A));
+    const std::vector<uint8_t> request = OurFrame(PacketType::Regular, std::vector<uint8_t>(STALLED_PAYLOAD, 0x5A));
     // Warm what every connection shares (pools, the first accept).
     {
       std::vector<std::unique_ptr<StalledPeer>> warm;
@@ -611,7 +611,7 @@ void StalledConnections_Ours(benchmark::State& state) {
     std::vector<std::unique_ptr<StalledPeer>> peers;
     PlanPeers(peers, uint16_t(echo.server.LocalEndPoint().Port()), hello, request);
     const double planned = HeapInUse();
-    PushAndSettle(peers, [&] { return echo.server.ActiveConnections() >= kStalled; });
+    PushAndSettle(peers, [&] { return echo.server.ActiveConnections() >= STALLED; });
     const double held = HeapInUse() - planned;
     const int32_t connections = echo.server.ActiveConnections();
     peers.clear();
@@ -621,13 +621,13 @@ void StalledConnections_Ours(benchmark::State& state) {
     if (!BenchSupport::Check(state, closed, "the server kept connections after their peers closed")) return;
     // Connections the server dropped on its own (none expected) hold nothing.
     state.counters["connections"] = connections;
-    state.counters["bytes/conn"] = held / kStalled;
+    state.counters["bytes/conn"] = held / STALLED;
     state.counters["start_MB"] = start / 1e6;
     state.counters["held_MB"] = held / 1e6;
     state.counters["after_MB"] = after / 1e6;
     state.counters["heap_back_%"] = 100.0 * (after - start) / start;
     state.counters["back_after_s"] = backSeconds;
-    gStalledBytes[0] = held / kStalled;
+    gStalledBytes[0] = held / STALLED;
   }
 }
 
@@ -635,16 +635,16 @@ void StalledConnections_Ours(benchmark::State& state) {
 void StalledConnections_Asio(benchmark::State& state) {
   for (auto _ : state) {
     AsioEcho echo;
-    std::vector<uint8_t> request(4 + kStalledPayload, 0x5A);
-    const uint32_t length = kStalledPayload;
+    std::vector<uint8_t> request(4 + STALLED_PAYLOAD, 0x5A);
+    const uint32_t length = STALLED_PAYLOAD;
     std::memcpy(request.data(), &length, 4);
     std::vector<std::unique_ptr<StalledPeer>> peers;
     PlanPeers(peers, echo.acceptor.local_endpoint().port(), {}, request);
     const double start = HeapInUse();
     PushAndSettle(peers);
     const double held = HeapInUse() - start;
-    state.counters["bytes/conn"] = held / kStalled;
-    gStalledBytes[1] = held / kStalled;
+    state.counters["bytes/conn"] = held / STALLED;
+    gStalledBytes[1] = held / STALLED;
   }
 }
 
@@ -655,8 +655,8 @@ using Transport::Transports::Reliable::AckRawReliableClientProducerNew;
 using Transport::Transports::Reliable::AckRawReliableServerNew;
 using Transport::Transports::Reliable::AckRawReliableServerProducerNew;
 
-constexpr int32_t kSessions = 2000;
-constexpr const char* kClientsRole = "BENCH_RELIABLE_CLIENTS";
+constexpr int32_t SESSIONS = 2000;
+constexpr const char* CLIENTS_ROLE = "BENCH_RELIABLE_CLIENTS";
 
 // A free UDP port of the loopback (bound and let go).
 uint16_t FreeUdpPort() {
@@ -721,7 +721,7 @@ struct ClientProcess {
   ClientProcess(uint16_t port, int32_t count) {
     int toChild[2], fromChild[2];
     if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) return;
-    const std::string role = std::string(kClientsRole) + "=" + std::to_string(port) + " " + std::to_string(count);
+    const std::string role = std::string(CLIENTS_ROLE) + "=" + std::to_string(port) + " " + std::to_string(count);
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
     env.push_back(role);
@@ -789,9 +789,9 @@ void ReliableSessions_Ours(benchmark::State& state) {
     double held = 0;
     int32_t open = 0;
     {
-      ClientProcess clients(port, kSessions);
+      ClientProcess clients(port, SESSIONS);
       const std::string ready = clients.ReadLine();
-      WaitUntil([&] { return server->CCU() >= kSessions; }, std::chrono::seconds(10));
+      WaitUntil([&] { return server->CCU() >= SESSIONS; }, std::chrono::seconds(10));
       open = server->CCU();
       held = HeapInUse() - start;
       clients.Say();
@@ -801,13 +801,13 @@ void ReliableSessions_Ours(benchmark::State& state) {
     double backSeconds = 0;
     const double after = HeapBackAfterClose(start, std::chrono::seconds(30), backSeconds);
     server->Stop(nullptr);
-    if (!BenchSupport::Check(state, open == kSessions && closed, "the sessions did not all open and close")) return;
-    state.counters["bytes/session"] = held / kSessions;
+    if (!BenchSupport::Check(state, open == SESSIONS && closed, "the sessions did not all open and close")) return;
+    state.counters["bytes/session"] = held / SESSIONS;
     state.counters["start_MB"] = start / 1e6;
     state.counters["after_MB"] = after / 1e6;
     state.counters["heap_back_%"] = 100.0 * (after - start) / start;
     state.counters["back_after_s"] = backSeconds;
-    gSessionBytes = held / kSessions;
+    gSessionBytes = held / SESSIONS;
   }
 }
 
@@ -824,7 +824,7 @@ BENCHMARK(ReliableSessions_Ours)->Iterations(1)->UseRealTime()->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* spec = std::getenv(kClientsRole)) return RunReliableClients(spec);
+  if (const char* spec = std::getenv(CLIENTS_ROLE)) return RunReliableClients(spec);
   const int result = BenchSupport::RunWithRatios(argc, argv, "TCP echo", {{"Echo_Ours", "Echo_Asio"}, {"Active200_Ours", "Active200_Asio"}});
   if (gIdleBytes[0] > 0 && gIdleBytes[1] > 0) {
     std::printf("\nHeap per idle connection, both ends (ours / Asio): %.0f / %.0f bytes = %.2f\n", gIdleBytes[0],

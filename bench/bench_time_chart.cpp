@@ -18,8 +18,8 @@ namespace {
 using Devtools::BattleTests::TimeChart;
 using Texel = TimeChart::Texel;
 
-constexpr float kWindow = 2.0f;
-constexpr float kStep = 0.05f;
+constexpr float WINDOW = 2.0f;
+constexpr float STEP = 0.05f;
 
 // The peer: the chart's rules over boost's ring.
 class BoostRing {
@@ -65,7 +65,7 @@ class BoostRing {
 template <class Ring>
 void Steps(Ring& ring, float& now, int32_t n) {
   for (int32_t i = 0; i < n; ++i) {
-    now += kStep;
+    now += STEP;
     ring.RefreshTime(now);
     ring.Append(now);
   }
@@ -74,9 +74,9 @@ void Steps(Ring& ring, float& now, int32_t n) {
 bool SameDurations() {
   TimeChart::RenderTexture texture(TimeChart::N_MAX_ELEMENTS, 2);
   TimeChart::Queue2Texture ours(texture);
-  ours.SetTimeWindow(kWindow);
+  ours.SetTimeWindow(WINDOW);
   BoostRing peer;
-  peer.SetWindow(kWindow);
+  peer.SetWindow(WINDOW);
   float a = 0, b = 0;
   std::vector<float> x, y;
   for (int32_t round = 0; round < 50; ++round) {
@@ -93,7 +93,7 @@ void BM_TimeChartRing(benchmark::State& state) {
   if (!BenchSupport::Check(state, SameDurations(), "the rings hold other durations")) return;
   TimeChart::RenderTexture texture(TimeChart::N_MAX_ELEMENTS, 2);
   TimeChart::Queue2Texture ring(texture);
-  ring.SetTimeWindow(kWindow);
+  ring.SetTimeWindow(WINDOW);
   float now = 0;
   Steps(ring, now, 200);
   BenchSupport::AllocationCount allocations(state, 64);
@@ -106,7 +106,7 @@ void BM_TimeChartRing(benchmark::State& state) {
 void BM_BoostCircularBuffer(benchmark::State& state) {
   if (!BenchSupport::Check(state, SameDurations(), "the rings hold other durations")) return;
   BoostRing ring;
-  ring.SetWindow(kWindow);
+  ring.SetWindow(WINDOW);
   float now = 0;
   Steps(ring, now, 200);
   BenchSupport::AllocationCount allocations(state, 64);

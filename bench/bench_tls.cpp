@@ -29,8 +29,8 @@ using Clock = std::chrono::steady_clock;
 using ProtocolTesting::ChatTestProtocol;
 using ProtocolTesting::TestBlob;
 
-constexpr size_t kRequestBytes = 64;
-constexpr int64_t kRound = 1000;
+constexpr size_t REQUEST_BYTES = 64;
+constexpr int64_t ROUND = 1000;
 
 const NewProtocol::ModelsHashDB& Table() {
   static const auto table = ProtocolTesting::HashTableOf<ChatTestProtocol>();
@@ -65,7 +65,7 @@ class BenchClient final : public NewProtocol::AckRawClientProtocol {
 // answers, whose first bytes carry the request's number.
 struct Loop {
   BenchClient* Client = nullptr;
-  TestBlob Request{std::vector<uint8_t>(kRequestBytes, 0x5A)};
+  TestBlob Request{std::vector<uint8_t>(REQUEST_BYTES, 0x5A)};
   int64_t Issued = 0;
   int64_t Done = 0;
   bool Failed = false;
@@ -114,15 +114,15 @@ void MetaRoundTrips(benchmark::State& state, const std::string& chain) {
   loop.Client = &client;
   // Warm: pools and buffers at their working size; every reply equal to
   // its request.
-  const bool warm = loop.Round(2 * kRound);
-  if (!BenchSupport::Check(state, warm && !loop.Differs && loop.Done == 2 * kRound, "replies differ from the requests")) {
+  const bool warm = loop.Round(2 * ROUND);
+  if (!BenchSupport::Check(state, warm && !loop.Differs && loop.Done == 2 * ROUND, "replies differ from the requests")) {
     return;
   }
   const uint64_t clientBefore = BenchSupport::ThreadAllocations();
   const uint64_t processBefore = BenchSupport::Allocations();
   const int64_t before = loop.Done;
   for (auto _ : state) {
-    if (!loop.Round(kRound)) break;
+    if (!loop.Round(ROUND)) break;
   }
   const double messages = double(loop.Done - before) > 0 ? double(loop.Done - before) : 1.0;
   // A message is a request and its reply.

@@ -56,13 +56,13 @@ void FillMix(MemoryBufferAsHolder* buffer, const std::vector<uint8_t>& block, in
 }
 
 // Both sides deflate the same sequence of messages.
-constexpr int32_t kMessages = 64;
+constexpr int32_t MESSAGES = 64;
 
 // The byte form of each message, as both sides deflate it.
 std::vector<std::vector<uint8_t>> Inputs(const std::vector<uint8_t>& block) {
   auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
   std::vector<std::vector<uint8_t>> inputs;
-  for (int32_t i = 0; i < kMessages; ++i) {
+  for (int32_t i = 0; i < MESSAGES; ++i) {
     MemoryBufferAsHolder* sample = pool->AllocateSelfHolding();
     FillMix(sample, block, i);
     inputs.push_back(*Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sample));
@@ -88,7 +88,7 @@ void ZipOurs(benchmark::State& state) {
   // Warm, and every message must come back as it went in.
   const std::vector<std::vector<uint8_t>> inputs = Inputs(block);
   bool same = true;
-  for (int32_t i = 0; i < kMessages; ++i) {
+  for (int32_t i = 0; i < MESSAGES; ++i) {
     std::vector<uint8_t> back;
     once(i, &back);
     same = same && back == inputs[size_t(i)];
@@ -100,7 +100,7 @@ void ZipOurs(benchmark::State& state) {
   }
   const uint64_t before = BenchSupport::Allocations();
   int32_t i = 0;
-  for (auto _ : state) once(i++ % kMessages, nullptr);
+  for (auto _ : state) once(i++ % MESSAGES, nullptr);
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size() + 12));
   ZLibCompressor::Release(compressor);
@@ -134,7 +134,7 @@ void ZipBareZlib(benchmark::State& state) {
     return size_t(unpacked.size() - inflater.avail_out);
   };
   bool same = true;
-  for (int32_t i = 0; i < kMessages; ++i) {
+  for (int32_t i = 0; i < MESSAGES; ++i) {
     const size_t n = once(i);
     same = same && std::vector<uint8_t>(unpacked.begin(), unpacked.begin() + ptrdiff_t(n)) == inputs[size_t(i)];
   }
@@ -145,7 +145,7 @@ void ZipBareZlib(benchmark::State& state) {
   }
   const uint64_t before = BenchSupport::Allocations();
   int32_t i = 0;
-  for (auto _ : state) once(i++ % kMessages);
+  for (auto _ : state) once(i++ % MESSAGES);
   state.counters["allocs/msg"] = double(BenchSupport::Allocations() - before) / double(state.iterations());
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(block.size() + 12));
   deflateEnd(&deflater);
@@ -154,7 +154,7 @@ void ZipBareZlib(benchmark::State& state) {
 
 // ---------------------------------------------------------------- echo
 
-constexpr int64_t kInFlight = 256;
+constexpr int64_t IN_FLIGHT = 256;
 
 using Testing::Net::EchoAcceptor;
 
@@ -202,7 +202,7 @@ void EchoOurs(benchmark::State& state) {
   std::thread producer([&] {
     int32_t i = 0;
     while (!stop.load(std::memory_order_acquire)) {
-      if (sent.load(std::memory_order_relaxed) - counter.mReceived.load(std::memory_order_acquire) >= kInFlight) {
+      if (sent.load(std::memory_order_relaxed) - counter.mReceived.load(std::memory_order_acquire) >= IN_FLIGHT) {
         std::this_thread::yield();
         continue;
       }
@@ -251,7 +251,7 @@ void EchoReaderWriterQueue(benchmark::State& state) {
   std::thread producer([&] {
     int32_t i = 0;
     while (!stop.load(std::memory_order_acquire)) {
-      if (sent.load(std::memory_order_relaxed) - received.load(std::memory_order_acquire) >= kInFlight) {
+      if (sent.load(std::memory_order_relaxed) - received.load(std::memory_order_acquire) >= IN_FLIGHT) {
         std::this_thread::yield();
         continue;
       }

@@ -37,7 +37,7 @@ using Testing::Trusted::RigOptions;
 using Testing::Trusted::TrustedTestUnit;
 using Testing::Trusted::TrustedWorldRig;
 
-constexpr int32_t kUnits = 200;
+constexpr int32_t UNITS = 200;
 const PlayerRole kFirst(2, 0);
 const PlayerRole kSecond(3, 0);
 
@@ -111,7 +111,7 @@ struct OursBattle {
       return transport;
     };
     Rig = std::make_unique<TrustedWorldRig>(std::move(options));
-    for (int32_t i = 0; i < kUnits; ++i) {
+    for (int32_t i = 0; i < UNITS; ++i) {
       const PlayerRole owner = i % 2 == 0 ? kFirst : kSecond;
       Units.push_back(Rig->Spawn(EntityId(1000 + i), owner, UnitClassType::Minion,
                                  Geom2d::Vector(float(i % 40) * 2.0f, float(i / 40))));
@@ -138,12 +138,12 @@ struct OursBattle {
 // record (id, position, rotation, health) on its first send.
 struct PlainBattle {
   PlainBattle() {
-    for (int32_t i = 0; i < kUnits; ++i) {
+    for (int32_t i = 0; i < UNITS; ++i) {
       Ids.push_back(1000 + i);
       Positions.push_back(Geom2d::Vector(float(i % 40) * 2.0f, float(i / 40)));
       Health.push_back(100);
     }
-    for (auto& sent : Sent) sent.assign(size_t(kUnits), false);
+    for (auto& sent : Sent) sent.assign(size_t(UNITS), false);
     Out.reserve(1 << 14);
   }
   template <class T>
@@ -202,10 +202,10 @@ bool SameMovesAndWrites() {
     ++updates;
     if (role != kFirst && role != kSecond) return false;
     if (update->ShowData() != nullptr) return false;
-    std::vector<bool> named(size_t(kUnits), false);
+    std::vector<bool> named(size_t(UNITS), false);
     for (int32_t e = 0; e < update->EventsCount(); ++e) {
       const int32_t id = update->GetEvent(e).EntityId.mId - 1000;
-      if (id < 0 || id >= kUnits) return false;
+      if (id < 0 || id >= UNITS) return false;
       named[size_t(id)] = true;
     }
     for (const bool n : named) {

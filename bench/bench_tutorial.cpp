@@ -30,12 +30,12 @@ namespace Yal = Shared::CommonData::Yal;
 using Shared::ArvMeta::Items::ItemID;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 
-constexpr int32_t kEntries = 40;
+constexpr int32_t ENTRIES = 40;
 
 std::unique_ptr<Yal::ItemsCountPlayerRequirement> Count(int32_t count) {
   auto r = std::make_unique<Yal::ItemsCountPlayerRequirement>();
   r->Operation = Yal::RequirementOperation::GreaterThanOrEqual;
-  r->ItemDescId = Testing::App::HeroTables::kSoft;
+  r->ItemDescId = Testing::App::HeroTables::SOFT;
   r->Count = count;
   return r;
 }
@@ -46,7 +46,7 @@ struct World {
   bool ok = false;
   World() {
     auto content = Testing::App::HeroTables::Container();
-    for (int32_t i = 0; i < kEntries; ++i) {
+    for (int32_t i = 0; i < ENTRIES; ++i) {
       auto d = std::make_unique<Yal::TutorialConfigDescription>();
       d->Id = static_cast<int16_t>(100 + i);
       d->order = i;
@@ -62,7 +62,7 @@ struct World {
     if (!rig.UseDatabase(std::move(content))) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     batch.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(
-        ItemID(600), Testing::App::HeroTables::kSoft, 500, int16_t(1))));
+        ItemID(600), Testing::App::HeroTables::SOFT, 500, int16_t(1))));
     rig.Inventory().OnItemsUpdated(batch);
     Client::UI::ConfigurableTutorial::SetAssetSource([](const std::string&) -> std::optional<std::string> {
       return std::string(
@@ -70,7 +70,7 @@ struct World {
     });
     Client::UI::ConfigurableTutorial::TryCreate();
     auto* runner = Client::UI::ConfigurableTutorial::Instance();
-    if (runner == nullptr || runner->Steps().size() != size_t(kEntries)) return;
+    if (runner == nullptr || runner->Steps().size() != size_t(ENTRIES)) return;
     for (const auto& e : runner->Steps()) descriptions.push_back(e->desc);
     ok = true;
   }

@@ -38,8 +38,8 @@ extern char** environ;
 namespace {
 
 // The sample battle's digest and its length in battle seconds.
-constexpr const char* kDigest = "digest: 370ab24ef4d155abfb16620cbe32871a";
-constexpr double kBattleSeconds = 84.15;
+constexpr const char* DIGEST = "digest: 370ab24ef4d155abfb16620cbe32871a";
+constexpr double BATTLE_SECONDS = 84.15;
 
 struct Outcome {
   int exitCode = -1;
@@ -119,7 +119,7 @@ void Whole(benchmark::State& state, bool oneTick) {
   const Outcome first = RunClient(args);
   ClearReplays();
   if (!BenchSupport::Check(state, first.exitCode == wantedExit, "the client's exit code")) return;
-  if (!oneTick && !BenchSupport::Check(state, first.out.find(kDigest) != std::string::npos, "the sample digest")) {
+  if (!oneTick && !BenchSupport::Check(state, first.out.find(DIGEST) != std::string::npos, "the sample digest")) {
     return;
   }
   double seconds = 0;
@@ -138,7 +138,7 @@ void Whole(benchmark::State& state, bool oneTick) {
   const double runs = double(std::max<int64_t>(1, int64_t(state.iterations())));
   state.counters["wall ms"] = seconds / runs * 1000.0;
   state.counters["cpu ms"] = cpu / runs * 1000.0;
-  if (!oneTick) state.counters["x real time"] = seconds > 0 ? kBattleSeconds * runs / seconds : 0.0;
+  if (!oneTick) state.counters["x real time"] = seconds > 0 ? BATTLE_SECONDS * runs / seconds : 0.0;
 }
 
 void WholeRun(benchmark::State& state) { Whole(state, false); }

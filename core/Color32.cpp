@@ -6,10 +6,10 @@
 namespace Shared {
 
 std::string Color32::ToHex() const {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  static constexpr char DIGITS[] = "0123456789ABCDEF";
   const uint32_t v = AsUInt32();
   std::string out(8, '0');
-  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = kDigits[(v >> (28 - 4 * i)) & 0xFu];
+  for (int i = 0; i < 8; ++i) out[static_cast<size_t>(i)] = DIGITS[(v >> (28 - 4 * i)) & 0xFu];
   return out;
 }
 

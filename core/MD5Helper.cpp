@@ -44,10 +44,10 @@ void Md5Digest::Update(std::span<const uint8_t> data) {
 void Md5Digest::FinishHex(char (&out)[32]) {
   unsigned char digest[MD5_DIGEST_LENGTH];
   MD5_Final(digest, reinterpret_cast<MD5_CTX*>(mState));
-  static constexpr char kHex[] = "0123456789abcdef";
+  static constexpr char HEX[] = "0123456789abcdef";
   for (int i = 0; i < MD5_DIGEST_LENGTH; ++i) {
-    out[2 * i] = kHex[digest[i] >> 4];
-    out[2 * i + 1] = kHex[digest[i] & 0xF];
+    out[2 * i] = HEX[digest[i] >> 4];
+    out[2 * i + 1] = HEX[digest[i] & 0xF];
   }
   Reset();
 }

@@ -15,19 +15,19 @@ namespace {
 // trailing zeros; zero has no digits. The formatters below work on it.
 
 // A double's exact expansion has at most 767 significant digits.
-constexpr int kMaxDigits = 800;
+constexpr int MAX_DIGITS = 800;
 // Precision digits accepted in a standard format ("F999"); more is rejected
 // rather than producing unbounded text.
-constexpr int kMaxPrecision = 999;
+constexpr int MAX_PRECISION = 999;
 // Significant digits a custom format sees (the platform rounds there first).
-constexpr int kDoubleCustomDigits = 15;
-constexpr int kFloatCustomDigits = 7;
+constexpr int DOUBLE_CUSTOM_DIGITS = 15;
+constexpr int FLOAT_CUSTOM_DIGITS = 7;
 // Digits below which the general form stays in fixed notation.
-constexpr int kDoubleGeneralDigits = 15;
-constexpr int kFloatGeneralDigits = 7;
+constexpr int DOUBLE_GENERAL_DIGITS = 15;
+constexpr int FLOAT_GENERAL_DIGITS = 7;
 
 struct Number {
-  char digits[kMaxDigits + 1];
+  char digits[MAX_DIGITS + 1];
   int count = 0;
   int scale = 0;
   bool negative = false;
@@ -86,7 +86,7 @@ void ParseChars(const char* p, const char* end, Number& n) {
     }
     if (leading) leading = false;
     if (!seenPoint) ++intDigits;
-    if (n.count < kMaxDigits) n.digits[n.count++] = c;
+    if (n.count < MAX_DIGITS) n.digits[n.count++] = c;
   }
   int exp10 = 0;
   if (p < end) {  // exponent
@@ -197,8 +197,8 @@ void IntegerDigits(uint64_t magnitude, bool negative, Number& n) {
 // ---------------------------------------------------------------------------
 // Standard formats
 
-constexpr const char* kCurrencySymbol = "\xC2\xA4";  // U+00A4, the invariant culture's
-constexpr const char* kPerMille = "\xE2\x80\xB0";    // U+2030
+constexpr const char* CURRENCY_SYMBOL = "\xC2\xA4";  // U+00A4, the invariant culture's
+constexpr const char* PER_MILLE = "\xE2\x80\xB0";    // U+2030
 
 void FormatExponent(std::string& out, int value, char expChar, int minDigits, bool positiveSign) {
   out.push_back(expChar);
@@ -276,7 +276,7 @@ void FormatStandard(std::string& out, const Number& n, char fmt, int precision) 
     case 'C':
     case 'c':
       if (n.negative) out.push_back('(');
-      out += kCurrencySymbol;
+      out += CURRENCY_SYMBOL;
       FormatFixed(out, n, precision, true);
       if (n.negative) out.push_back(')');
       break;
@@ -308,7 +308,7 @@ void FormatStandard(std::string& out, const Number& n, char fmt, int precision) 
 
 enum class FormatKind { Standard, Custom, Invalid };
 
-// A letter with up to kMaxPrecision as digits is a standard format; anything
+// A letter with up to MAX_PRECISION as digits is a standard format; anything
 // else is custom. precision is -1 when no digits follow the letter.
 FormatKind ParseFormat(std::string_view f, char& fmt, int& precision) {
   precision = -1;
@@ -323,9 +323,9 @@ FormatKind ParseFormat(std::string_view f, char& fmt, int& precision) {
   bool tooLarge = false;
   while (i < f.size() && f[i] >= '0' && f[i] <= '9') {
     value = value * 10 + (f[i] - '0');
-    if (value > kMaxPrecision) {
+    if (value > MAX_PRECISION) {
       tooLarge = true;
-      value = kMaxPrecision;
+      value = MAX_PRECISION;
     }
     ++i;
   }
@@ -378,7 +378,7 @@ size_t FindSection(std::string_view f, int section) {
   }
 }
 
-bool IsPerMille(std::string_view f, size_t i) { return f.compare(i, 3, kPerMille) == 0; }
+bool IsPerMille(std::string_view f, size_t i) { return f.compare(i, 3, PER_MILLE) == 0; }
 
 void FormatCustom(std::string& out, Number& n, std::string_view f) {
   int digitCount = 0, decimalPos = -1, firstDigit = 0x7FFFFFFF, lastDigit = 0;
@@ -583,7 +583,7 @@ void FormatCustom(std::string& out, Number& n, std::string_view f) {
       }
       default:
         if (IsPerMille(f, src - 1)) {
-          out += kPerMille;
+          out += PER_MILLE;
           src += 2;
         } else {
           out.push_back(ch);
@@ -679,7 +679,7 @@ void AppendGeneralImpl(std::string& out, T v) {
   if (n.negative) out.push_back('-');
   // Short digit strings stay fixed up to the type's precision, longer ones
   // up to their own length.
-  const int generalDigits = std::is_same_v<T, float> ? kFloatGeneralDigits : kDoubleGeneralDigits;
+  const int generalDigits = std::is_same_v<T, float> ? FLOAT_GENERAL_DIGITS : DOUBLE_GENERAL_DIGITS;
   FormatGeneral(out, n, n.count > generalDigits ? n.count : generalDigits, 'E');
 }
 
@@ -696,7 +696,7 @@ bool FormatFloating(std::string& out, T value, std::string_view format) {
   n.negative = std::signbit(value);
   n.isFloat = true;
   if (kind == FormatKind::Custom) {
-    SignificantDigits(a, isFloat ? kFloatCustomDigits : kDoubleCustomDigits, n);
+    SignificantDigits(a, isFloat ? FLOAT_CUSTOM_DIGITS : DOUBLE_CUSTOM_DIGITS, n);
     FormatCustom(out, n, format);
     return true;
   }
@@ -708,7 +708,7 @@ bool FormatFloating(std::string& out, T value, std::string_view format) {
       const char expChar = (fmt == 'R' || fmt == 'G') ? 'E' : 'e';
       if (fmt == 'R' || fmt == 'r' || precision <= 0) {
         ShortestDigits(std::fabs(value), n);
-        const int generalDigits = isFloat ? kFloatGeneralDigits : kDoubleGeneralDigits;
+        const int generalDigits = isFloat ? FLOAT_GENERAL_DIGITS : DOUBLE_GENERAL_DIGITS;
         if (n.negative) out.push_back('-');
         FormatGeneral(out, n, n.count > generalDigits ? n.count : generalDigits, expChar);
         return true;

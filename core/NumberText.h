@@ -23,7 +23,7 @@ std::string ToGeneral(float v);
 
 // Decimal digit output that the text forms share.
 namespace Detail {
-inline constexpr char kDigitPairs[] =
+inline constexpr char DIGIT_PAIRS[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
@@ -46,13 +46,13 @@ inline char* WriteDigits(char* end, uint64_t u) {
     const size_t pair = static_cast<size_t>(u % 100) * 2;
     u /= 100;
     end -= 2;
-    end[0] = Detail::kDigitPairs[pair];
-    end[1] = Detail::kDigitPairs[pair + 1];
+    end[0] = Detail::DIGIT_PAIRS[pair];
+    end[1] = Detail::DIGIT_PAIRS[pair + 1];
   }
   if (u >= 10) {
     end -= 2;
-    end[0] = Detail::kDigitPairs[u * 2];
-    end[1] = Detail::kDigitPairs[u * 2 + 1];
+    end[0] = Detail::DIGIT_PAIRS[u * 2];
+    end[1] = Detail::DIGIT_PAIRS[u * 2 + 1];
   } else {
     *--end = static_cast<char>('0' + u);
   }

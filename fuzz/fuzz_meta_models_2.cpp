@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/MetaModelsFuzz.h"
 
-static_assert(2 < Meta::Common::Fuzz::kMetaModelSlices);
+static_assert(2 < Meta::Common::Fuzz::META_MODEL_SLICES);
 
 CLIENT_FUZZ_TARGET(meta_models_2) {
   if (!Meta::Common::Fuzz::RunMetaModelsSlice(data, size, 2)) std::abort();

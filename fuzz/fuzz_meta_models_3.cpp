@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/MetaModelsFuzz.h"
 
-static_assert(3 < Meta::Common::Fuzz::kMetaModelSlices);
+static_assert(3 < Meta::Common::Fuzz::META_MODEL_SLICES);
 
 CLIENT_FUZZ_TARGET(meta_models_3) {
   if (!Meta::Common::Fuzz::RunMetaModelsSlice(data, size, 3)) std::abort();

@@ -7,7 +7,7 @@
 #include "fuzz/FuzzTarget.h"
 #include "fuzz/bodies/MetaModelsFuzz.h"
 
-static_assert(6 < Meta::Common::Fuzz::kMetaModelSlices);
+static_assert(6 < Meta::Common::Fuzz::META_MODEL_SLICES);
 
 CLIENT_FUZZ_TARGET(meta_models_6) {
   if (!Meta::Common::Fuzz::RunMetaModelsSlice(data, size, 6)) std::abort();

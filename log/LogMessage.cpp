@@ -231,10 +231,10 @@ namespace {
 // the facade, loggers and wrappers. The first frame kept is the caller of the
 // level operation, whether or not the compiler inlined it.
 bool IsLoggingFrame(const StackFrame& frame) {
-  static constexpr std::string_view kClasses[] = {
+  static constexpr std::string_view CLASSES[] = {
       "LogMessageBuilder", "Log", "ILogger", "Logger", "StaticLogger", "VoidLogger",
       "LoggerWrapper", "PrefixLoggerWrapper", "DynamicPrefixLoggerWrapper", "LogInternals", "Diagnostics"};
-  for (std::string_view c : kClasses) {
+  for (std::string_view c : CLASSES) {
     if (frame.Class == c) return true;
   }
   return false;

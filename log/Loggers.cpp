@@ -7,8 +7,8 @@ namespace Shared {
 
 namespace {
 
-constexpr std::string_view kWtfWithText = "Exception ({text}): {exception}";
-constexpr std::string_view kWtf = "Exception : {exception}";
+constexpr std::string_view WTF_WITH_TEXT = "Exception ({text}): {exception}";
+constexpr std::string_view WTF = "Exception : {exception}";
 
 }  // namespace
 
@@ -36,12 +36,12 @@ void Logger::Emit(Log::Severity severity, std::string_view format, LogArgs args)
 
 void Logger::wtf(std::string_view message, const std::exception& exception) {
   const LogArg args[] = {LogArg(message), LogArg(exception)};
-  Emit(Log::Severity::ERROR, kWtfWithText, LogArgs(args));
+  Emit(Log::Severity::ERROR, WTF_WITH_TEXT, LogArgs(args));
 }
 
 void Logger::wtf(const std::exception& exception) {
   const LogArg args[] = {LogArg(exception)};
-  Emit(Log::Severity::ERROR, kWtf, LogArgs(args));
+  Emit(Log::Severity::ERROR, WTF, LogArgs(args));
 }
 
 void Logger::json(JsonFactory::IJsonObject* message) {
@@ -88,12 +88,12 @@ void LoggerWrapper::Emit(Log::Severity severity, std::string_view format, LogArg
 
 void LoggerWrapper::wtf(std::string_view message, const std::exception& exception) {
   const LogArg args[] = {LogArg(message), LogArg(exception)};
-  Emit(Log::Severity::ERROR, kWtfWithText, LogArgs(args));
+  Emit(Log::Severity::ERROR, WTF_WITH_TEXT, LogArgs(args));
 }
 
 void LoggerWrapper::wtf(const std::exception& exception) {
   const LogArg args[] = {LogArg(exception)};
-  Emit(Log::Severity::ERROR, kWtf, LogArgs(args));
+  Emit(Log::Severity::ERROR, WTF, LogArgs(args));
 }
 
 void LoggerWrapper::json(JsonFactory::IJsonObject* message) {

@@ -16,11 +16,11 @@
 namespace Testing {
 
 // Long enough for a loaded sanitizer run, far below the runner's time-out.
-inline constexpr std::chrono::seconds kTestDeadline{60};
+inline constexpr std::chrono::seconds TEST_DEADLINE{60};
 
 class Deadline {
  public:
-  explicit Deadline(std::string what, std::chrono::milliseconds limit = kTestDeadline)
+  explicit Deadline(std::string what, std::chrono::milliseconds limit = TEST_DEADLINE)
       : mWhat(std::move(what)), mWatch([this, limit] { Watch(limit); }) {}
   ~Deadline() {
     {

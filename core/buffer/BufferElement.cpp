@@ -245,7 +245,7 @@ bool BufferElement::WriteFast(ByteArraySink& sink) const {
     StoreLittleEndian(p + 1, mIntValue, payload);
     return true;
   }
-  if (payload == kInvalid) {
+  if (payload == INVALID) {
     sink.Push(TypeByte());
     return false;
   }
@@ -313,7 +313,7 @@ bool BufferElement::DecodeSlow(std::vector<uint8_t>& data, int64_t& pos, int64_t
   SetTypeByte(bytes[pos++]);
   mIntValue = 0;
   DropObject();
-  if (ScalarPayload(TypeByte()) == kInvalid) return false;
+  if (ScalarPayload(TypeByte()) == INVALID) return false;
   const int32_t param = InternalParam();
   auto readLength = [&](int64_t& length) {
     if (pos + 3 > end) {

@@ -45,8 +45,8 @@ class IMemoryBufferHolder;
 class MemoryBuffer;
 
 namespace ElementDetail {
-constexpr int32_t kVariable = -1;  // Buffer, Array, AbstractArray
-constexpr int32_t kInvalid = -2;   // not an element
+constexpr int32_t VARIABLE = -1;  // Buffer, Array, AbstractArray
+constexpr int32_t INVALID = -2;   // not an element
 
 // Payload bytes after the type byte of the fixed-size kinds.
 constexpr int32_t ComputePayload(uint8_t type) {
@@ -62,8 +62,8 @@ constexpr int32_t ComputePayload(uint8_t type) {
     case 6: return 4;
     case 8:
     case 9:
-    case 10: return kVariable;
-    default: return kInvalid;
+    case 10: return VARIABLE;
+    default: return INVALID;
   }
 }
 struct PayloadTable {
@@ -72,7 +72,7 @@ struct PayloadTable {
     for (int t = 0; t < 256; ++t) mBytes[t] = static_cast<int8_t>(ComputePayload(static_cast<uint8_t>(t)));
   }
 };
-inline constexpr PayloadTable kPayloads{};
+inline constexpr PayloadTable PAYLOADS{};
 }  // namespace ElementDetail
 
 class BufferElement {
@@ -287,7 +287,7 @@ class BufferElement {
   int32_t Size() const {
     const int32_t payload = ScalarPayload(TypeByte());
     if (payload >= 0) return 1 + payload;
-    if (payload == kInvalid) return 0;
+    if (payload == INVALID) return 0;
     if (Type() == BufferElementType::Buffer) return NestedSize();
     const int32_t param = InternalParam();
     if (param < 15) return param == 0 ? 1 : param;
@@ -316,10 +316,10 @@ class BufferElement {
   ObjectKind Kind() const { return static_cast<ObjectKind>(mTag >> 8); }
   void SetTypeByte(uint8_t type) { mTag = static_cast<uint16_t>((mTag & 0xFF00u) | type); }
   void SetKind(ObjectKind kind) { mTag = Tag(TypeByte(), kind); }
-  static constexpr int32_t kVariable = ElementDetail::kVariable;
-  static constexpr int32_t kInvalid = ElementDetail::kInvalid;
+  static constexpr int32_t VARIABLE = ElementDetail::VARIABLE;
+  static constexpr int32_t INVALID = ElementDetail::INVALID;
 
-  static int32_t ScalarPayload(uint8_t type) { return ElementDetail::kPayloads.mBytes[type]; }
+  static int32_t ScalarPayload(uint8_t type) { return ElementDetail::PAYLOADS.mBytes[type]; }
 
   static uint64_t LoadLittleEndian(const uint8_t* p, int32_t bytes) {
     uint64_t v = 0;
@@ -415,7 +415,7 @@ bool BufferElement::TryWriteToSink(TSink& sink) const {
     if (!sink.Push(TypeByte())) return false;
     const int32_t payload = ScalarPayload(TypeByte());
     if (payload >= 0) return PushValue(sink, payload);
-    if (payload == kInvalid) return false;
+    if (payload == INVALID) return false;
     const int32_t param = InternalParam();
     if (Type() == BufferElementType::Buffer) return WriteNested(ObjectHolder(), sink);
     if (param == 0) return true;

@@ -102,7 +102,7 @@ class BasicByteFormWriter {
   // the slot's size.
   bool FillInt32(Slot slot, int32_t value) {
     const BufferElement element(value);
-    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[element.TypeData()]);
+    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::PAYLOADS.mBytes[element.TypeData()]);
     if (length != slot.mBytes) return mOk = false;
     // Exactly its bytes: the values after the slot are written already.
     uint8_t* p = mOut.data() + slot.mAt;
@@ -111,7 +111,7 @@ class BasicByteFormWriter {
     return true;
   }
   static uint32_t EncodedInt32Size(int32_t value) {
-    return 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[BufferElement(value).TypeData()]);
+    return 1 + static_cast<uint32_t>(ElementDetail::PAYLOADS.mBytes[BufferElement(value).TypeData()]);
   }
 
   // Where the next value goes (`from` plus the bytes written).
@@ -135,7 +135,7 @@ class BasicByteFormWriter {
 
   [[gnu::always_inline]] void Scalar(const BufferElement& element) {
     const uint8_t type = element.TypeData();
-    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
+    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::PAYLOADS.mBytes[type]);
     StoreScalar(Claim(length), type, element.IntValue(), length);
     Counted();
   }

@@ -321,7 +321,7 @@ struct ElementRuns {
   const BufferElement* mNextStop;
 };
 
-constexpr int32_t kInlineNesting = 16;
+constexpr int32_t INLINE_NESTING = 16;
 
 // Short payloads are copied with two overlapping moves instead of a library
 // call; every byte stored lies inside [dst, dst + count).
@@ -350,7 +350,7 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
   runs.mStop = runs.mAt + length;
   runs.mNext = mElements.SecondRun(length);
   runs.mNextStop = runs.mNext + length;
-  ElementRuns parents[kInlineNesting];
+  ElementRuns parents[INLINE_NESTING];
   int32_t depth = 0;
 
   uint8_t* pos = c.mPos;
@@ -364,7 +364,7 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
     while (at != stop) {
       const BufferElement* const element = at++;
       const uint8_t type = element->TypeData();
-      const intptr_t payload = ElementDetail::kPayloads.mBytes[type];
+      const intptr_t payload = ElementDetail::PAYLOADS.mBytes[type];
       if (payload >= 0 && (reinterpret_cast<uintptr_t>(pos) < roomy || end - pos > payload)) {
         const uint64_t v = element->IntValue();
         pos[0] = type;
@@ -420,7 +420,7 @@ bool MemoryBuffer::WriteElements(ArrayCursor& c) const {
             pos += size;
             continue;
           }
-          if (depth == kInlineNesting) {
+          if (depth == INLINE_NESTING) {
             c.mPos = pos;
             if (!nested->WriteElements(c)) return false;
             pos = c.mPos;
@@ -544,7 +544,7 @@ bool MemoryBuffer::Decode(const TBytes& data, IMultiRefLowLevelByteArray* source
       run = out = mElements.FreeRun(outEnd);
     }
     const uint8_t type = bytes[pos];
-    const int32_t payload = ElementDetail::kPayloads.mBytes[type];
+    const int32_t payload = ElementDetail::PAYLOADS.mBytes[type];
     if (payload >= 0) {
       // Each size class on its own branch: the next position then follows
       // the predicted branch instead of waiting for the table.
@@ -727,7 +727,7 @@ void MemoryBuffer::PushScalarElement(uint8_t type, uint64_t value, bool before) 
 }
 
 void MemoryBuffer::StreamScalarSlow(uint8_t type, uint64_t value, bool before) {
-  const uint32_t payload = static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
+  const uint32_t payload = static_cast<uint32_t>(ElementDetail::PAYLOADS.mBytes[type]);
   uint8_t* p = StreamClaim(1 + payload, before);
   if (p == nullptr) {
     Materialize();
@@ -915,7 +915,7 @@ template <class THole>
 static uint32_t StreamedSpan(const uint8_t* data, uint32_t pos, const THole* holes, size_t holeCount, size_t& hole) {
   const uint8_t* p = data + pos;
   const uint8_t type = p[0];
-  const int32_t payload = ElementDetail::kPayloads.mBytes[type];
+  const int32_t payload = ElementDetail::PAYLOADS.mBytes[type];
   if (payload >= 0) return 1 + static_cast<uint32_t>(payload);
   if ((type >> 4) == static_cast<uint8_t>(BufferElementType::Buffer)) {
     // Its length counts the bytes of its holes, which are not here.
@@ -976,7 +976,7 @@ void MemoryBuffer::Materialize() {
     const uint8_t type = p[0];
     const size_t firstHole = hole;
     const uint32_t size = StreamedSpan(store.data(), pos, holes.data(), holes.size(), hole);
-    const int32_t payload = ElementDetail::kPayloads.mBytes[type];
+    const int32_t payload = ElementDetail::PAYLOADS.mBytes[type];
     if (payload >= 0) {
       uint64_t value = 0;
       for (int32_t i = 0; i < payload; ++i) value |= uint64_t(p[1 + i]) << (8 * i);

@@ -370,7 +370,7 @@ class MemoryBuffer : public IMemoryBuffer {
   };
 
   void StreamScalar(uint8_t type, uint64_t value, bool before) {
-    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::kPayloads.mBytes[type]);
+    const uint32_t length = 1 + static_cast<uint32_t>(ElementDetail::PAYLOADS.mBytes[type]);
     if constexpr (std::endian::native == std::endian::little) {
       if (!before) {
         if (mStream.size() - mStreamTail >= StreamSlack + length) {

@@ -48,17 +48,17 @@ class ByteArrayEqualityComparer {
       // which gives them the coefficients 31^(r-1) .. 1.
       const size_t r = count - i;
       if (r > 0) {
-        static constexpr uint8_t kMask[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255,
+        static constexpr uint8_t MASK[32] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 255, 255, 255, 255,
                                               255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-        static constexpr auto kPowers = [] {
+        static constexpr auto POWERS = [] {
           struct { uint32_t p[16]; } powers{};
           uint32_t c = 1;
           for (uint32_t& p : powers.p) p = c, c *= 31u;
           return powers;
         }();
         const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + count - 16));
-        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kMask + r));
-        h = h * kPowers.p[r] + BlockSum(_mm_and_si128(last, keep));
+        const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(MASK + r));
+        h = h * POWERS.p[r] + BlockSum(_mm_and_si128(last, keep));
       }
       return static_cast<int32_t>(h);
     }
@@ -87,7 +87,7 @@ class ByteArrayEqualityComparer {
       alignas(16) int16_t lo[16];
       alignas(16) int16_t hi[16];
     };
-    static constexpr Halves kHalves = [] {
+    static constexpr Halves HALVES = [] {
       Halves halves{};
       uint32_t c = 1;
       for (int j = 15; j >= 0; --j) {
@@ -102,8 +102,8 @@ class ByteArrayEqualityComparer {
     const __m128i zero = _mm_setzero_si128();
     const __m128i first = _mm_unpacklo_epi8(v, zero);
     const __m128i second = _mm_unpackhi_epi8(v, zero);
-    const __m128i* lo = reinterpret_cast<const __m128i*>(kHalves.lo);
-    const __m128i* hi = reinterpret_cast<const __m128i*>(kHalves.hi);
+    const __m128i* lo = reinterpret_cast<const __m128i*>(HALVES.lo);
+    const __m128i* hi = reinterpret_cast<const __m128i*>(HALVES.hi);
     const __m128i sumLo = _mm_add_epi32(_mm_madd_epi16(first, _mm_load_si128(lo)), _mm_madd_epi16(second, _mm_load_si128(lo + 1)));
     const __m128i sumHi = _mm_add_epi32(_mm_madd_epi16(first, _mm_load_si128(hi)), _mm_madd_epi16(second, _mm_load_si128(hi + 1)));
     __m128i sum = _mm_add_epi32(sumLo, _mm_slli_epi32(sumHi, 16));

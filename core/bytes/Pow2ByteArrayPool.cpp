@@ -88,7 +88,7 @@ constexpr std::array<int32_t, Pow2Detail::ClassCount> KeptTable() {
   }
   return table;
 }
-constexpr std::array<int32_t, Pow2Detail::ClassCount> kKept = KeptTable();
+constexpr std::array<int32_t, Pow2Detail::ClassCount> KEPT = KeptTable();
 
 }  // namespace
 
@@ -100,7 +100,7 @@ void Pow2ByteArrayConcurrentPool::Release(ByteVector array) {
     LogFront::e("Error!!!");
     return;
   }
-  if (store->Count() >= kKept[static_cast<size_t>(slot)]) return;  // full enough: freed here
+  if (store->Count() >= KEPT[static_cast<size_t>(slot)]) return;  // full enough: freed here
   store->Put(std::move(array));
 }
 

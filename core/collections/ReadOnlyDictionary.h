@@ -66,7 +66,7 @@ class ReadOnlyDictionary {
   [[noreturn]] void SetItem(const TKey&, const TValue&) { throw ReadOnlyException(); }
 
   // Live views of the keys and of the values, in enumeration order.
-  template <bool kKeys>
+  template <bool KEYS>
   class SideCollection;
   using KeyCollection = SideCollection<true>;
   using ValueCollection = SideCollection<false>;
@@ -116,10 +116,10 @@ class ReadOnlyDictionary {
   const_iterator end() const { return _dictionary->end(); }
 
   // A live view of one side of the pairs, keys or values.
-  template <bool kKeys>
+  template <bool KEYS>
   class SideCollection {
    public:
-    using Item = std::conditional_t<kKeys, TKey, TValue>;
+    using Item = std::conditional_t<KEYS, TKey, TValue>;
     class Iterator {
      public:
       using iterator_category = std::forward_iterator_tag;
@@ -130,7 +130,7 @@ class ReadOnlyDictionary {
       Iterator() = default;
       explicit Iterator(const_iterator it) : mIt(it) {}
       reference operator*() const {
-        if constexpr (kKeys) {
+        if constexpr (KEYS) {
           return mIt->first;
         } else {
           return mIt->second;

@@ -137,7 +137,7 @@ void EpochReclaimer::Retire(const Guard& guard, EpochRetired* object, void (*del
     open.mTail->mRetireNext = object;
   }
   open.mTail = object;
-  if (++open.mCount >= kSealEvery) {
+  if (++open.mCount >= SEAL_EVERY) {
     Seal(r);
     TryAdvance();
     FreeEligible(r);

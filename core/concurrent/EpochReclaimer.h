@@ -97,7 +97,7 @@ class EpochReclaimer {
   static void FreeEligible(Record* r);
   static void FreeBucket(Bucket& b);
 
-  static constexpr uint64_t kSealEvery = 64;
+  static constexpr uint64_t SEAL_EVERY = 64;
 
   static constinit thread_local Record* tRecord;
   static std::atomic<uint64_t> sEpoch;

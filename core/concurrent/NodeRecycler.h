@@ -13,10 +13,10 @@ namespace Shared::Concurrent {
 // Process-wide recycling of the storage of one node type, so that a linked
 // queue allocates nothing per value once warm. Each thread keeps a small
 // chain of free blocks; full chains go to a shared list under a lock that is
-// taken once per kBatch blocks. Nodes are typically freed on consumer threads
+// taken once per BATCH blocks. Nodes are typically freed on consumer threads
 // and made on producer threads, and the shared list carries them across.
-// The shared list holds at most kMaxPooled blocks; beyond that, blocks are
-// given back to the heap. Only a thread with kMaxLocal blocks on hand ever
+// The shared list holds at most MAX_POOLED blocks; beyond that, blocks are
+// given back to the heap. Only a thread with MAX_LOCAL blocks on hand ever
 // waits for the lock; Allocate never does. Large nodes (array segments) take
 // smaller batches and a smaller bound.
 template <class TNode, uint32_t TBatch = 256, size_t TMaxPooled = size_t(1) << 16>
@@ -31,9 +31,9 @@ class NodeRecycler {
   static_assert(sizeof(TNode) >= sizeof(FreeBlock), "a free block holds its links");
 
  public:
-  static constexpr uint32_t kBatch = TBatch;
-  static constexpr size_t kMaxPooled = TMaxPooled;
-  static constexpr uint32_t kMaxLocal = 4 * kBatch;
+  static constexpr uint32_t BATCH = TBatch;
+  static constexpr size_t MAX_POOLED = TMaxPooled;
+  static constexpr uint32_t MAX_LOCAL = 4 * BATCH;
 
   // Raw storage for one TNode.
   static void* Allocate() {
@@ -57,7 +57,7 @@ class NodeRecycler {
     }
     Cache& c = Local();
     c.mHead = ::new (p) FreeBlock{c.mHead, nullptr, 0};
-    if (++c.mCount % kBatch == 0) Common().Give(c, false);
+    if (++c.mCount % BATCH == 0) Common().Give(c, false);
   }
 
  private:
@@ -91,23 +91,23 @@ class NodeRecycler {
     }
 
     // Hands the thread's chain over. With `wait` false a busy lock leaves
-    // the chain with the thread, up to kMaxLocal blocks; past kMaxPooled
+    // the chain with the thread, up to MAX_LOCAL blocks; past MAX_POOLED
     // shared blocks, the blocks go back to the heap.
     void Give(Cache& c, bool wait) noexcept {
       if (c.mHead == nullptr) return;
       {
         std::unique_lock<std::mutex> lock(mLock, std::defer_lock);
-        // A busy lock leaves the chain with the thread up to kMaxLocal
+        // A busy lock leaves the chain with the thread up to MAX_LOCAL
         // blocks; past that the thread waits for the lock (held for a few
         // stores) rather than giving the blocks to the heap, where the
         // producers would only have to get them back.
         if (wait) {
           lock.lock();
         } else if (!lock.try_lock()) {
-          if (c.mCount < kMaxLocal) return;
+          if (c.mCount < MAX_LOCAL) return;
           lock.lock();
         }
-        if (lock.owns_lock() && mBlocks + c.mCount <= kMaxPooled) {
+        if (lock.owns_lock() && mBlocks + c.mCount <= MAX_POOLED) {
           c.mHead->mNextChain = mChains;
           c.mHead->mChainCount = c.mCount;
           mChains = c.mHead;

@@ -16,7 +16,7 @@
 namespace Shared {
 
 // Unbounded lock-free FIFO for any number of producers and consumers, kept in
-// a chain of array segments of kSlots slots each.
+// a chain of array segments of SLOTS slots each.
 //
 // Put claims the next slot of the tail segment by a fetch_add of the
 // segment's claim count, constructs the value there and marks the slot
@@ -34,7 +34,7 @@ namespace Shared {
 template <class T>
 class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
  public:
-  static constexpr uint32_t kSlots = 64;
+  static constexpr uint32_t SLOTS = 64;
 
   TinyConcurrentQueue() {
     Segment* s = MakeSegment();
@@ -62,7 +62,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     for (;;) {
       Segment* s = _tail.load(std::memory_order_acquire);
       const uint64_t i = s->Claimed.fetch_add(1, std::memory_order_relaxed);
-      if (i < kSlots) {
+      if (i < SLOTS) {
         Slot& slot = s->Slots[Place(i)];
         try {
           ::new (static_cast<void*>(slot.Storage)) T(std::move(value));
@@ -71,7 +71,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
           slot.State.store(kDead, std::memory_order_release);
           throw;
         }
-        slot.State.store(kReady, std::memory_order_release);
+        slot.State.store(READY, std::memory_order_release);
         return true;
       }
       Segment* next = s->Next.load(std::memory_order_acquire);
@@ -95,7 +95,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     Segment* s = _head.load(std::memory_order_acquire);
     for (;;) {
       uint64_t d = s->Taken.load(std::memory_order_acquire);
-      if (d >= kSlots) {
+      if (d >= SLOTS) {
         s = NextHead(guard, s);
         if (s == nullptr) break;
         continue;
@@ -126,16 +126,16 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     std::vector<T> list;
     const Segment* s = _head.load(std::memory_order_acquire);
     uint64_t d = s->Taken.load(std::memory_order_acquire);
-    if (d > 0 && d <= kSlots && s->Slots[Place(d - 1)].State.load(std::memory_order_acquire) == kReady) {
+    if (d > 0 && d <= SLOTS && s->Slots[Place(d - 1)].State.load(std::memory_order_acquire) == READY) {
       list.push_back(*s->Slots[Place(d - 1)].Value());
     } else {
       list.push_back(T{});
     }
     for (; s != nullptr; s = s->Next.load(std::memory_order_acquire), d = 0) {
-      for (; d < kSlots; ++d) {
+      for (; d < SLOTS; ++d) {
         const uint8_t state = s->Slots[Place(d)].State.load(std::memory_order_acquire);
         if (state == kEmpty) return list;
-        if (state == kReady) list.push_back(*s->Slots[Place(d)].Value());
+        if (state == READY) list.push_back(*s->Slots[Place(d)].Value());
       }
     }
     return list;
@@ -143,7 +143,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
 
  private:
   static constexpr uint8_t kEmpty = 0;
-  static constexpr uint8_t kReady = 1;
+  static constexpr uint8_t READY = 1;
   // Claimed, but its value could not be made: nothing to take.
   static constexpr uint8_t kDead = 2;
 
@@ -157,18 +157,18 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
   // Consecutive claims land on different cache lines, so that producers
   // writing neighbouring slots at the same moment do not share a line (a
   // power of two per line, so that the placement is one to one).
-  static constexpr uint32_t kPerLine = sizeof(Slot) >= 64 ? 1 : std::bit_floor(uint32_t(64 / sizeof(Slot)));
-  static constexpr uint32_t kLines = kSlots / kPerLine;
-  static_assert(kSlots % kPerLine == 0);
-  static constexpr uint64_t Place(uint64_t i) { return (i % kLines) * kPerLine + i / kLines; }
+  static constexpr uint32_t PER_LINE = sizeof(Slot) >= 64 ? 1 : std::bit_floor(uint32_t(64 / sizeof(Slot)));
+  static constexpr uint32_t LINES = SLOTS / PER_LINE;
+  static_assert(SLOTS % PER_LINE == 0);
+  static constexpr uint64_t Place(uint64_t i) { return (i % LINES) * PER_LINE + i / LINES; }
 
   struct alignas(64) Segment : Concurrent::EpochRetired {
-    // Claims by producers (may run past kSlots) and takes by consumers
-    // (never past kSlots), each on a line of its own.
+    // Claims by producers (may run past SLOTS) and takes by consumers
+    // (never past SLOTS), each on a line of its own.
     alignas(64) std::atomic<uint64_t> Claimed{0};
     alignas(64) std::atomic<uint64_t> Taken{0};
     std::atomic<Segment*> Next{nullptr};
-    alignas(64) Slot Slots[kSlots];
+    alignas(64) Slot Slots[SLOTS];
   };
 
   // A few segments per batch: they are large next to a node.
@@ -183,7 +183,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
   static void DestroySegment(Segment* s) {
     if constexpr (!std::is_trivially_destructible_v<T>) {
       for (Slot& slot : s->Slots) {
-        if (slot.State.load(std::memory_order_relaxed) == kReady) slot.Value()->~T();
+        if (slot.State.load(std::memory_order_relaxed) == READY) slot.Value()->~T();
       }
     }
     s->~Segment();

@@ -36,7 +36,7 @@ ProfilerHooks& Hooks() {
   return hooks;
 }
 
-const std::thread::id kFirstThread = std::this_thread::get_id();
+const std::thread::id FIRST_THREAD = std::this_thread::get_id();
 
 }  // namespace
 
@@ -80,7 +80,7 @@ void Profiler::BeginSample(const std::string& name) { Hooks().mBegin(name); }
 void Profiler::EndSample() { Hooks().mEnd(); }
 
 void ThreadChecker::Check() {
-  if (std::this_thread::get_id() != kFirstThread) Shared::LogFront::e("FUCK");
+  if (std::this_thread::get_id() != FIRST_THREAD) Shared::LogFront::e("FUCK");
 }
 
 }  // namespace DBG

@@ -92,9 +92,9 @@ class FrontLoggerImpl final : public ILevelLogger {
 }  // namespace
 
 std::string_view ToString(LogSeverity severity) {
-  static constexpr std::string_view kNames[] = {"ERROR", "WARN", "INFO", "DEBUG"};
+  static constexpr std::string_view NAMES[] = {"ERROR", "WARN", "INFO", "DEBUG"};
   const size_t index = static_cast<uint8_t>(severity);
-  return index < std::size(kNames) ? kNames[index] : std::string_view("UNKNOWN");
+  return index < std::size(NAMES) ? NAMES[index] : std::string_view("UNKNOWN");
 }
 
 constinit thread_local const std::atomic<uint8_t>* LogFront::tHeadLevel = nullptr;

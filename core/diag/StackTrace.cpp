@@ -32,12 +32,12 @@ bool IsIdentChar(char c) {
 // Length of the operator symbol after "operator" at `pos` (pointing past the
 // keyword), so that "<<", "()" or "<=>" are not taken for brackets.
 size_t OperatorSymbolLength(std::string_view s, size_t pos) {
-  static constexpr std::string_view kSymbols[] = {
+  static constexpr std::string_view SYMBOLS[] = {
       "<=>", "->*", "<<=", ">>=", "()", "[]", "->", "<<", ">>", "<=", ">=", "==", "!=", "&&", "||", "++", "--",
       "+=",  "-=",  "*=",  "/=",  "%=", "&=", "|=", "^=", "<",  ">",  "+",  "-",  "*",  "/",  "%",  "^",  "&",
       "|",   "~",   "!",   "=",   ",",
   };
-  for (std::string_view sym : kSymbols) {
+  for (std::string_view sym : SYMBOLS) {
     if (s.substr(pos, sym.size()) == sym) return sym.size();
   }
   return 0;
@@ -289,9 +289,9 @@ bool SymbolAt(const void* pc, Dl_info& info, const char*& name, const void*& sta
 __attribute__((noinline)) std::vector<StackFrame> CaptureStackTrace(int skipFrames) {
   std::vector<StackFrame> frames;
   try {
-    constexpr int kMaxFrames = 128;
-    void* addresses[kMaxFrames];
-    const int count = backtrace(addresses, kMaxFrames);
+    constexpr int MAX_FRAMES = 128;
+    void* addresses[MAX_FRAMES];
+    const int count = backtrace(addresses, MAX_FRAMES);
     // Find this function's own frame: interceptors (sanitizers) may add frames
     // of their own below it.
     int own = 0;
@@ -369,7 +369,7 @@ std::string StackTraceText(const std::vector<StackFrame>& frames) {
 // (a virtual call during construction or destruction) stops the program as
 // the runtime's does.
 extern "C" void __cxa_pure_virtual() {
-  static constexpr char kMessage[] = "pure virtual method called\n";
-  (void)!::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  static constexpr char MESSAGE[] = "pure virtual method called\n";
+  (void)!::write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
   std::abort();
 }

@@ -110,7 +110,7 @@ class FiniteStateMachine {
           "SwitchStateWithParameters with null argument. Possibly missing base class generic param");
     }
     parametrized->SetParameters(parameters);
-    if (_logEnabled) {
+    if (mLogEnabled) {
       LogFront::i("<b>{0}: Transition {1} -> {2} ({3})</b>", TypeNameOfObject(*this), FsmDetail::TextOf(previous),
                   FsmDetail::TextOf(nextStateType), FsmDetail::TextOf(parameters));
     }
@@ -125,7 +125,7 @@ class FiniteStateMachine {
     T previous{};
     IState<T>* next = SwitchPrologue(nextStateType, force, true, previous);
     if (next == nullptr) return;
-    if (_logEnabled) {
+    if (mLogEnabled) {
       LogFront::i("<b>{0}: Transition {1} -> {2}</b>", TypeNameOfObject(*this), FsmDetail::TextOf(previous),
                   FsmDetail::TextOf(nextStateType));
     }
@@ -135,7 +135,7 @@ class FiniteStateMachine {
 
   // The current state's Execute, unless frozen.
   virtual void Execute(float deltaState) {
-    if (_isFrozen) return;
+    if (mIsFrozen) return;
     if (_currentState != nullptr) _currentState->Execute(deltaState);
   }
 
@@ -158,7 +158,7 @@ class FiniteStateMachine {
     if (it == _states.end()) throw KeyNotFoundException();
     _currentState = it->second.get();
     _currentStateType = startState;
-    if (_logEnabled) {
+    if (mLogEnabled) {
       LogFront::i("<b>{0}: Start state was changed to {1}</b>", TypeNameOfObject(*this), FsmDetail::TextOf(startState));
     }
     _currentState->Enter();
@@ -176,17 +176,17 @@ class FiniteStateMachine {
   }
 
   T CurrentStateType() const { return _currentStateType; }
-  bool IsFrozen() const { return _isFrozen; }
-  void SetIsFrozen(bool frozen) { _isFrozen = frozen; }
-  bool LogEnabled() const { return _logEnabled; }
-  void SetLogEnabled(bool enabled) { _logEnabled = enabled; }
+  bool IsFrozen() const { return mIsFrozen; }
+  void SetIsFrozen(bool frozen) { mIsFrozen = frozen; }
+  bool LogEnabled() const { return mLogEnabled; }
+  void SetLogEnabled(bool enabled) { mLogEnabled = enabled; }
 
  private:
   // Steps shared by both switches up to the new state's ReInit; null when
   // the switch stops before anything changed. `previous`: the old key.
   IState<T>* SwitchPrologue(T nextStateType, bool force, bool raiseWillChange, T& previous) {
     if (nextStateType == _currentStateType && !force) {
-      if (_logEnabled) {
+      if (mLogEnabled) {
         LogFront::w("Trying switch to same state, switch disabled {0}", FsmDetail::TextOf(nextStateType));
       }
       return nullptr;
@@ -202,8 +202,8 @@ class FiniteStateMachine {
     return next;
   }
 
-  bool _isFrozen = false;
-  bool _logEnabled = false;
+  bool mIsFrozen = false;
+  bool mLogEnabled = false;
   std::unordered_map<T, std::unique_ptr<IState<T>>> _states;
   IState<T>* _currentState = nullptr;
   T _currentStateType{};

@@ -24,7 +24,7 @@ namespace Shared::Storage::Detail {
 
 namespace {
 
-constexpr size_t kSlabSize = 64 * 1024;
+constexpr size_t SLAB_SIZE = 64 * 1024;
 
 // At the start of every slab. `live` counts the items cut from it and, while
 // a thread still cuts from it, one more for that thread.
@@ -34,11 +34,11 @@ struct alignas(16) SlabHeader {
 static_assert(sizeof(SlabHeader) == 16);
 
 char* NewSlab(int64_t live) {
-  void* memory = std::aligned_alloc(kSlabSize, kSlabSize);
+  void* memory = std::aligned_alloc(SLAB_SIZE, SLAB_SIZE);
   if (!memory) throw std::bad_alloc();
   new (memory) SlabHeader{live};
   char* slab = static_cast<char*>(memory);
-  SLAB_POISON(slab + sizeof(SlabHeader), kSlabSize - sizeof(SlabHeader));
+  SLAB_POISON(slab + sizeof(SlabHeader), SLAB_SIZE - sizeof(SlabHeader));
   return slab;
 }
 
@@ -46,7 +46,7 @@ void Release(char* slab) noexcept {
   auto* header = reinterpret_cast<SlabHeader*>(slab);
   if (header->live.fetch_sub(1, std::memory_order_acq_rel) == 1) {
     header->~SlabHeader();
-    SLAB_UNPOISON(slab, kSlabSize);
+    SLAB_UNPOISON(slab, SLAB_SIZE);
     std::free(slab);
   }
 }
@@ -76,7 +76,7 @@ void* SlabAllocate(size_t bytes) {
     return slab + sizeof(SlabHeader);
   }
   Cutter& cutter = tCutter;
-  if (!cutter.slab || cutter.used + bytes > kSlabSize) {
+  if (!cutter.slab || cutter.used + bytes > SLAB_SIZE) {
     char* fresh = NewSlab(1);
     if (cutter.slab) Release(cutter.slab);
     cutter.slab = fresh;
@@ -92,7 +92,7 @@ void* SlabAllocate(size_t bytes) {
 void SlabFree(void* p, size_t bytes) noexcept {
   bytes = (bytes + 15) & ~size_t(15);
   SLAB_POISON(p, bytes);
-  char* slab = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kSlabSize - 1));
+  char* slab = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(SLAB_SIZE - 1));
   Release(slab);
 }
 

@@ -13,16 +13,16 @@
 
 namespace Shared::Storage::Detail {
 
-inline constexpr size_t kSlabObjectMax = 1024;
+inline constexpr size_t SLAB_OBJECT_MAX = 1024;
 
-// `bytes` (at most kSlabObjectMax) aligned to 16.
+// `bytes` (at most SLAB_OBJECT_MAX) aligned to 16.
 void* SlabAllocate(size_t bytes);
 void SlabFree(void* p, size_t bytes) noexcept;
 
 template <class T>
 struct SlabAllocator {
   using value_type = T;
-  static constexpr bool kFits(size_t n) { return n <= kSlabObjectMax / sizeof(T) && alignof(T) <= 16; }
+  static constexpr bool kFits(size_t n) { return n <= SLAB_OBJECT_MAX / sizeof(T) && alignof(T) <= 16; }
 
   SlabAllocator() = default;
   template <class U>

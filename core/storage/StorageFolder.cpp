@@ -100,7 +100,7 @@ FolderItems FolderItems::Clone() const {
 
 namespace {
 
-std::atomic<int32_t> gMaxReadDepth{StorageFolder::kDefaultMaxReadDepth};
+std::atomic<int32_t> gMaxReadDepth{StorageFolder::DEFAULT_MAX_READ_DEPTH};
 thread_local int32_t tReadDepth = 0;
 
 // One folder level of a read from XML; fails (with its log line) beyond the

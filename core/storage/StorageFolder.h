@@ -215,7 +215,7 @@ class StorageFolder final : public StorageItem {
 
   // How deep folders may nest in what the readers take from a file; deeper
   // nesting fails the read. No honest data file comes near the default.
-  static constexpr int32_t kDefaultMaxReadDepth = 128;
+  static constexpr int32_t DEFAULT_MAX_READ_DEPTH = 128;
   static int32_t MaxReadDepth();
   static void SetMaxReadDepth(int32_t depth);
 

@@ -260,11 +260,11 @@ StorageBinary::Bytes StorageBinary::FromString(std::string_view text) const {
 
 std::string StorageBinary::asString() const {
   if (!mValue) return {};
-  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr char HEX[] = "0123456789ABCDEF";
   std::string out(mValue->size() * 2, '\0');
   for (size_t i = 0; i < mValue->size(); ++i) {
-    out[2 * i] = kHex[(*mValue)[i] >> 4];
-    out[2 * i + 1] = kHex[(*mValue)[i] & 0xF];
+    out[2 * i] = HEX[(*mValue)[i] >> 4];
+    out[2 * i + 1] = HEX[(*mValue)[i] & 0xF];
   }
   return out;
 }

@@ -71,24 +71,24 @@ using Text = std::optional<std::string>;
 using Bytes = std::optional<std::vector<uint8_t>>;
 
 template <class T>
-inline constexpr bool kIsInteger = std::is_integral_v<T> && !std::is_same_v<T, bool>;
+inline constexpr bool IS_INTEGER = std::is_integral_v<T> && !std::is_same_v<T, bool>;
 
 // The conversion of a value of kind T to To (an integer or a floating type).
 template <class To, class T>
 To ConvertValue(const T& v) {
   if constexpr (std::is_same_v<T, bool>) {
     return v ? To(1) : To(0);
-  } else if constexpr (kIsInteger<T>) {
-    if constexpr (kIsInteger<To>) return CheckedIntegral<To>(v);
+  } else if constexpr (IS_INTEGER<T>) {
+    if constexpr (IS_INTEGER<To>) return CheckedIntegral<To>(v);
     else return static_cast<To>(v);
   } else if constexpr (std::is_floating_point_v<T>) {
-    if constexpr (kIsInteger<To>) return RoundedIntegral<To>(static_cast<double>(v));
+    if constexpr (IS_INTEGER<To>) return RoundedIntegral<To>(static_cast<double>(v));
     else if constexpr (std::is_same_v<To, float> && std::is_same_v<T, double>) return Numeric::NarrowToFloat(v);
     else return static_cast<To>(v);
   } else if constexpr (std::is_same_v<T, Text>) {
     // An absent text (an item made without one) reads as 0.
     if (!v) return To(0);
-    if constexpr (kIsInteger<To>) {
+    if constexpr (IS_INTEGER<To>) {
       return ParseIntegral<To>(*v);
     } else {
       To out{};
@@ -107,7 +107,7 @@ template <class T>
 std::string ValueText(const T& v) {
   if constexpr (std::is_same_v<T, bool>) {
     return v ? "True" : "False";
-  } else if constexpr (kIsInteger<T>) {
+  } else if constexpr (IS_INTEGER<T>) {
     return std::to_string(v);
   } else if constexpr (std::is_floating_point_v<T>) {
     return Numeric::ToGeneral(v);

@@ -71,7 +71,7 @@ XmlText ReadFile(const std::string& path) {
 }
 
 void Parse(XmlDocument& doc, const void* data, size_t size) {
-  const pugi::xml_parse_result result = doc.load_buffer(data, size, kParseOptions);
+  const pugi::xml_parse_result result = doc.load_buffer(data, size, PARSE_OPTIONS);
   if (!result) Raise(result, static_cast<const char*>(data), size);
 }
 
@@ -80,7 +80,7 @@ void ParseInPlace(XmlDocument& doc, XmlText& text) {
   // zero gives the same reading as a parse from a copy, so that a zero byte
   // inside the text ends it in both (and "<a/" + zero + ">" is no element).
   text.Data()[text.Size()] = '\0';
-  const pugi::xml_parse_result result = doc.load_buffer_inplace(text.Data(), text.Size() + 1, kParseOptions);
+  const pugi::xml_parse_result result = doc.load_buffer_inplace(text.Data(), text.Size() + 1, PARSE_OPTIONS);
   if (!result) Raise(result, text.Data(), text.Size());
 }
 

@@ -62,7 +62,7 @@ namespace Xml {
 // Parse options of both readers: character and entity references, CDATA,
 // line ends normalised; comments, processing instructions, the declaration
 // and white-space-only text are not kept (both readers skip them).
-inline constexpr unsigned int kParseOptions = pugi::parse_default;
+inline constexpr unsigned int PARSE_OPTIONS = pugi::parse_default;
 
 // The whole content of a file. Raises IOException when it cannot be opened
 // or read (a missing file, a directory, no access).

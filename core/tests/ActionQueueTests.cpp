@@ -174,18 +174,18 @@ TEST(ActionQueueTest, AnActionTheQueueHidFromItsTickRunsOnTheNextOne) {
 TEST(ActionQueueTest, StressReleaseUnderLoad) {
   Journal j;
   auto q = MakeQueue();
-  constexpr int kThreads = 4, kPerThread = 5000;
+  constexpr int THREADS = 4, PER_THREAD = 5000;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kPerThread; ++i) {
+      for (int i = 0; i < PER_THREAD; ++i) {
         EXPECT_TRUE(q->Put(TestAction(&j, i)));
-        if (t == 0 && i == kPerThread / 2) q->Release();
+        if (t == 0 && i == PER_THREAD / 2) q->Release();
       }
     });
   }
   for (auto& t : threads) t.join();
-  EXPECT_EQ(j.invoked.load() + j.failed.load(), kThreads * kPerThread);
+  EXPECT_EQ(j.invoked.load() + j.failed.load(), THREADS * PER_THREAD);
   EXPECT_GT(j.failed.load(), 0);
   EXPECT_EQ(j.overlaps.load(), 0);
 }

@@ -102,7 +102,7 @@ Bytes ThroughWriter(const std::vector<Op>& ops, Bytes out = {}, size_t from = 0)
   return out;
 }
 
-const Bytes kOne = {7};
+const Bytes ONE = {7};
 const Bytes kThirteen(13, 0x31);
 const Bytes kFourteen(14, 0x32);
 const Bytes kLong(300, 0x33);
@@ -125,8 +125,8 @@ std::vector<Op> Scalars() {
 
 std::vector<Op> Arrays() {
   return {{Op::NoArray},
-          {Op::Array, 0, 0, &kOne, 0, 0},
-          {Op::Array, 0, 0, &kOne, 0, 1},
+          {Op::Array, 0, 0, &ONE, 0, 0},
+          {Op::Array, 0, 0, &ONE, 0, 1},
           {Op::Array, 0, 0, &kThirteen, 0, 13},
           {Op::Array, 0, 0, &kFourteen, 0, 14},
           {Op::Array, 0, 0, &kLong, 10, 280}};
@@ -150,7 +150,7 @@ std::vector<Case> Cases() {
       {"arrays of every length form", Arrays()},
       {"nested buffers, empty and full", Join({{{Op::Begin}, {Op::End}, {Op::Begin}}, Scalars(), {{Op::End}}, Arrays()})},
       {"buffers nested three deep with arrays inside",
-       Join({{{Op::I32, 3}, {Op::Begin}, {Op::Array, 0, 0, &kOne, 0, 1}, {Op::Begin}},
+       Join({{{Op::I32, 3}, {Op::Begin}, {Op::Array, 0, 0, &ONE, 0, 1}, {Op::Begin}},
              Arrays(),
              {{Op::I64, 9}, {Op::End}, {Op::Array, 0, 0, &kThirteen, 0, 13}, {Op::End}, {Op::I32, 4}}})},
       {"a large nested array", {{Op::Begin}, {Op::Array, 0, 0, &kBig, 0, 70000}, {Op::End}, {Op::Bool, 1}}},
@@ -186,7 +186,7 @@ TEST(ByteFormWriterTests, AMessageWithAHeaderFilledLastHasTheseBytes) {
   w.PushInt32(0);
   const ByteFormWriter::Slot request = w.ReserveInt32(ByteFormWriter::EncodedInt32Size(70001));
   w.PushInt32(1042);
-  w.PushArray(kOne.data(), 1);
+  w.PushArray(ONE.data(), 1);
   const ByteFormWriter::Nested nested = w.BeginBuffer();
   w.PushInt32(5);
   w.EndBuffer(nested);
@@ -250,7 +250,7 @@ TEST(ByteFormWriterTests, ABufferWrittenDirectlyHoldsWhatThePushesGiveIt) {
 // of the same bytes, and pops as a counted array of its own that outlives
 // the buffer.
 TEST(ByteFormWriterTests, ACountedArrayWrittenDirectlyPopsAsACountedCopy) {
-  for (const Bytes* bytes : {&kOne, &kThirteen, &kFourteen, &kLong}) {
+  for (const Bytes* bytes : {&ONE, &kThirteen, &kFourteen, &kLong}) {
     for (const uint32_t count : {uint32_t(0), uint32_t(bytes->size())}) {
       SCOPED_TRACE(count);
       MemoryBufferAsHolder* pushed = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
@@ -287,7 +287,7 @@ TEST(ByteFormWriterTests, AFailedDirectWriteLeavesTheBufferAsItWas) {
     // Only the length is looked at: past the form's limit nothing is read.
     EXPECT_FALSE(direct->AppendDirect([&](auto& w) {
       w.PushInt32(6);
-      w.PushArray(kOne.data(), uint32_t(BufferElement::MaxEncodedLength) + 1);
+      w.PushArray(ONE.data(), uint32_t(BufferElement::MaxEncodedLength) + 1);
     }));
     EXPECT_EQ(direct->Count(), 1);
     EXPECT_EQ(Ext_IMemoryBuffer::ToArray(*direct), before);

@@ -49,14 +49,14 @@ TEST(ConcurrentPoolsTests, PlainObjectsComeBackAsTheyWere) {
 }
 
 TEST(ConcurrentPoolsTests, CountedObjectsAcrossThreads) {
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 2000;
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 2000;
   std::atomic<int> dead{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&] {
       std::vector<Shared::CollectableByteArraySegmentWrapper*> held;
-      for (int i = 0; i < kRounds; ++i) {
+      for (int i = 0; i < ROUNDS; ++i) {
         auto* w = Shared::CollectableByteArraySegmentWrapper::Construct(1 + i % 64);
         if (!w->IsAlive() || w->RefCount() != 1) ++dead;
         held.push_back(w);

@@ -178,8 +178,8 @@ TEST(SingleReaderWriterConcurrentQueueValveTest, WriterReaderAndClose) {
 // taken by a consumer, drained or rejected, exactly once.
 template <class MakeCollection>
 void StressClose(MakeCollection make, bool retryOverflow) {
-  constexpr int kProducers = 3, kConsumers = 3, kPerProducer = 20000;
-  std::vector<std::atomic<uint8_t>> seen(size_t(kProducers) * kPerProducer);
+  constexpr int PRODUCERS = 3, CONSUMERS = 3, PER_PRODUCER = 20000;
+  std::vector<std::atomic<uint8_t>> seen(size_t(PRODUCERS) * PER_PRODUCER);
   std::atomic<int> duplicates{0}, consumed{0}, drained{0}, rejected{0};
   auto mark = [&](int v) {
     if (seen[size_t(v)].fetch_add(1) != 0) duplicates.fetch_add(1);
@@ -188,23 +188,23 @@ void StressClose(MakeCollection make, bool retryOverflow) {
       make(), [&](int v) { mark(v), drained.fetch_add(1); }, [&](int v) { mark(v), rejected.fetch_add(1); });
   std::atomic<int> producersDone{0};
   std::vector<std::thread> threads;
-  for (int p = 0; p < kProducers; ++p) {
+  for (int p = 0; p < PRODUCERS; ++p) {
     threads.emplace_back([&, p] {
-      for (int i = 0; i < kPerProducer; ++i) {
-        const int v = p * kPerProducer + i;
+      for (int i = 0; i < PER_PRODUCER; ++i) {
+        const int v = p * PER_PRODUCER + i;
         while (!valve.Put(v)) {
           if (!retryOverflow) break;
           std::this_thread::yield();
         }
-        if (p == 0 && i == kPerProducer / 2) valve.CloseValve();
+        if (p == 0 && i == PER_PRODUCER / 2) valve.CloseValve();
       }
       producersDone.fetch_add(1);
     });
   }
-  for (int c = 0; c < kConsumers; ++c) {
+  for (int c = 0; c < CONSUMERS; ++c) {
     threads.emplace_back([&] {
       int v = 0;
-      while (producersDone.load() < kProducers || !valve.IsClosed()) {
+      while (producersDone.load() < PRODUCERS || !valve.IsClosed()) {
         if (valve.TryPop(v)) {
           mark(v);
           consumed.fetch_add(1);
@@ -216,7 +216,7 @@ void StressClose(MakeCollection make, bool retryOverflow) {
   }
   for (auto& t : threads) t.join();
   EXPECT_EQ(duplicates.load(), 0);
-  EXPECT_EQ(consumed.load() + drained.load() + rejected.load(), kProducers * kPerProducer);
+  EXPECT_EQ(consumed.load() + drained.load() + rejected.load(), PRODUCERS * PER_PRODUCER);
   EXPECT_GT(rejected.load(), 0);
   int v = 0;
   EXPECT_FALSE(valve.TryPop(v));

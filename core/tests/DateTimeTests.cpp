@@ -15,11 +15,11 @@ using namespace Shared;
 
 namespace {
 
-constexpr int64_t kMs = SystemTimeSpan::TicksPerMillisecond;
+constexpr int64_t MS = SystemTimeSpan::TicksPerMillisecond;
 
 TEST(SystemTimeSpanTest, ConstructorsAndParts) {
   const SystemTimeSpan s(1, 2, 3, 4, 5);
-  EXPECT_EQ(s.Ticks(), ((((1LL * 24 + 2) * 60 + 3) * 60 + 4) * 1000 + 5) * kMs);
+  EXPECT_EQ(s.Ticks(), ((((1LL * 24 + 2) * 60 + 3) * 60 + 4) * 1000 + 5) * MS);
   EXPECT_EQ(s.Days(), 1);
   EXPECT_EQ(s.Hours(), 2);
   EXPECT_EQ(s.Minutes(), 3);
@@ -35,9 +35,9 @@ TEST(SystemTimeSpanTest, ConstructorsAndParts) {
   EXPECT_DOUBLE_EQ(SystemTimeSpan(36, 0, 0).TotalDays(), 1.5);
   EXPECT_LT(SystemTimeSpan(1), SystemTimeSpan(2));
   // Totals beyond the range saturate at the largest whole millisecond.
-  EXPECT_EQ(SystemTimeSpan(INT32_MAX, 0, 0).Ticks(), INT64_MAX / kMs * kMs);
-  EXPECT_EQ(SystemTimeSpan(INT32_MIN, INT32_MIN, 0, 0, 0).Ticks(), -(INT64_MAX / kMs * kMs));
-  EXPECT_EQ(SystemTimeSpan(10675199, 2, 48, 5, 477).Ticks(), INT64_MAX / kMs * kMs);
+  EXPECT_EQ(SystemTimeSpan(INT32_MAX, 0, 0).Ticks(), INT64_MAX / MS * MS);
+  EXPECT_EQ(SystemTimeSpan(INT32_MIN, INT32_MIN, 0, 0, 0).Ticks(), -(INT64_MAX / MS * MS));
+  EXPECT_EQ(SystemTimeSpan(10675199, 2, 48, 5, 477).Ticks(), INT64_MAX / MS * MS);
   static_assert(SystemTimeSpan(0, 0, 1).Ticks() == SystemTimeSpan::TicksPerSecond);
   // Arithmetic wraps instead of overflowing.
   EXPECT_EQ((SystemTimeSpan::MaxValue() + SystemTimeSpan(1)), SystemTimeSpan::MinValue());
@@ -60,18 +60,18 @@ TEST(SystemTimeSpanTest, FromRoundsToTheNearestMillisecond) {
       {SystemTimeSpan::FromHours(-0.5), -1800000},
       {SystemTimeSpan::FromDays(1), 86400000},
       {SystemTimeSpan::FromMilliseconds(std::numeric_limits<double>::quiet_NaN()), 0},
-      {SystemTimeSpan::FromMilliseconds(1e300), INT64_MAX / kMs},
-      {SystemTimeSpan::FromDays(-1e20), -(INT64_MAX / kMs)},
-      {SystemTimeSpan::FromSeconds(std::numeric_limits<double>::infinity()), INT64_MAX / kMs},
+      {SystemTimeSpan::FromMilliseconds(1e300), INT64_MAX / MS},
+      {SystemTimeSpan::FromDays(-1e20), -(INT64_MAX / MS)},
+      {SystemTimeSpan::FromSeconds(std::numeric_limits<double>::infinity()), INT64_MAX / MS},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.got.Ticks(), c.ms * kMs) << c.ms;
+  for (const auto& c : cases) EXPECT_EQ(c.got.Ticks(), c.ms * MS) << c.ms;
 }
 
 TEST(SystemTimeSpanTest, TotalMillisecondsIsClamped) {
   EXPECT_DOUBLE_EQ(SystemTimeSpan(15000).TotalMilliseconds(), 1.5);
   EXPECT_DOUBLE_EQ(SystemTimeSpan(-15000).TotalMilliseconds(), -1.5);
-  EXPECT_EQ(SystemTimeSpan::MaxValue().TotalMilliseconds(), double(INT64_MAX / kMs));
-  EXPECT_EQ(SystemTimeSpan::MinValue().TotalMilliseconds(), -double(INT64_MAX / kMs));
+  EXPECT_EQ(SystemTimeSpan::MaxValue().TotalMilliseconds(), double(INT64_MAX / MS));
+  EXPECT_EQ(SystemTimeSpan::MinValue().TotalMilliseconds(), -double(INT64_MAX / MS));
   EXPECT_DOUBLE_EQ(SystemTimeSpan(0, 0, 3).TotalSeconds(), 3.0);
 }
 

@@ -87,17 +87,17 @@ TEST(EventTest, RaisingInsideAHandlerSeesTheCurrentList) {
 }
 
 TEST(EventTest, AddFromAnotherThreadWhileRaising) {
-  constexpr int kHandlers = 300;
+  constexpr int HANDLERS = 300;
   Event<std::vector<int>&> e;
   std::atomic<bool> done{false};
   std::atomic<int> badRaises{0};
   std::thread adder([&] {
-    for (int i = 0; i < kHandlers; ++i) e.Add([i](std::vector<int>& ids) { ids.push_back(i); });
+    for (int i = 0; i < HANDLERS; ++i) e.Add([i](std::vector<int>& ids) { ids.push_back(i); });
     done.store(true, std::memory_order_release);
   });
   int raises = 0;
   std::vector<int> ids;
-  ids.reserve(kHandlers);
+  ids.reserve(HANDLERS);
   while (!done.load(std::memory_order_acquire) || raises == 0) {
     ids.clear();
     e(ids);
@@ -114,8 +114,8 @@ TEST(EventTest, AddFromAnotherThreadWhileRaising) {
   EXPECT_EQ(badRaises.load(), 0);
   ids.clear();
   e(ids);
-  ASSERT_EQ(ids.size(), size_t(kHandlers));
-  for (int k = 0; k < kHandlers; ++k) EXPECT_EQ(ids[k], k);
+  ASSERT_EQ(ids.size(), size_t(HANDLERS));
+  for (int k = 0; k < HANDLERS; ++k) EXPECT_EQ(ids[k], k);
 }
 
 TEST(EventTest, AddAndRemoveFromThreadsWhileRaising) {

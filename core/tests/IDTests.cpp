@@ -78,19 +78,19 @@ TEST(IDTests, SourcesStrideAndWrap) {
 TEST(IDTests, ConcurrentSourcesHandOutDistinctIds) {
   IDSourceImpl<Entity> source(0, 1);
   IDSource<Entity>& s = source;
-  constexpr int kThreads = 4, kPer = 20000;
-  std::vector<std::vector<int32_t>> got(kThreads);
+  constexpr int THREADS = 4, PER = 20000;
+  std::vector<std::vector<int32_t>> got(THREADS);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kPer; ++i) got[t].push_back(s.GenNewId());
+      for (int i = 0; i < PER; ++i) got[t].push_back(s.GenNewId());
     });
   }
   for (auto& t : threads) t.join();
   std::unordered_set<int32_t> all;
   for (auto& v : got) all.insert(v.begin(), v.end());
-  EXPECT_EQ(all.size(), size_t(kThreads * kPer));
-  EXPECT_EQ(*std::max_element(all.begin(), all.end()), kThreads * kPer);
+  EXPECT_EQ(all.size(), size_t(THREADS * PER));
+  EXPECT_EQ(*std::max_element(all.begin(), all.end()), THREADS * PER);
 }
 
 TEST(IDTests, ComparisonsEqualityAndHashes) {

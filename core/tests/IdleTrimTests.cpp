@@ -90,17 +90,17 @@ struct TrimTestNode {
 using TrimTestRecycler = Shared::Concurrent::NodeRecycler<TrimTestNode>;
 
 TEST(IdleTrimTests, TheNodeRecyclersSharedListKeepsOneChainAfterATrim) {
-  constexpr int kBlocks = 3000;
+  constexpr int BLOCKS = 3000;
   std::vector<void*> blocks;
-  for (int i = 0; i < kBlocks; ++i) blocks.push_back(TrimTestRecycler::Allocate());
+  for (int i = 0; i < BLOCKS; ++i) blocks.push_back(TrimTestRecycler::Allocate());
   // Freed on a thread that then ends: every block reaches the shared list.
   std::thread([&] {
     for (void* b : blocks) TrimTestRecycler::Free(b);
   }).join();
-  EXPECT_EQ(TrimTestRecycler::SharedBlocks(), static_cast<size_t>(kBlocks));
+  EXPECT_EQ(TrimTestRecycler::SharedBlocks(), static_cast<size_t>(BLOCKS));
   IdleTrim::TrimAll();
   EXPECT_GT(TrimTestRecycler::SharedBlocks(), 0u);
-  EXPECT_LE(TrimTestRecycler::SharedBlocks(), static_cast<size_t>(TrimTestRecycler::kBatch));
+  EXPECT_LE(TrimTestRecycler::SharedBlocks(), static_cast<size_t>(TrimTestRecycler::BATCH));
   // What is left still serves.
   void* again = TrimTestRecycler::Allocate();
   ASSERT_NE(again, nullptr);

@@ -20,7 +20,7 @@
 namespace LogicTest {
 
 // Long enough for a loaded sanitizer run; reaching it fails the test.
-constexpr std::chrono::seconds kDeadline{30};
+constexpr std::chrono::seconds DEADLINE{30};
 
 class Journal {
  public:
@@ -42,7 +42,7 @@ class Journal {
     return n;
   }
   // True once `entry` is in the journal `n` times; false at the deadline.
-  bool WaitForCount(const std::string& entry, int n, std::chrono::milliseconds limit = kDeadline) {
+  bool WaitForCount(const std::string& entry, int n, std::chrono::milliseconds limit = DEADLINE) {
     std::unique_lock<std::mutex> lock(mLock);
     return mChanged.wait_for(lock, limit, [&] {
       int k = 0;
@@ -52,7 +52,7 @@ class Journal {
   }
   // Waits for a condition on something else that changes along with the
   // journal (every Add wakes the test).
-  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kDeadline) {
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = DEADLINE) {
     std::unique_lock<std::mutex> lock(mLock);
     return mChanged.wait_for(lock, limit, condition);
   }
@@ -74,7 +74,7 @@ class Gate {
     }
     mOpened.notify_all();
   }
-  bool Pass(std::chrono::milliseconds limit = kDeadline) {
+  bool Pass(std::chrono::milliseconds limit = DEADLINE) {
     std::unique_lock<std::mutex> lock(mLock);
     return mOpened.wait_for(lock, limit, [this] { return mOpen; });
   }

@@ -17,7 +17,7 @@ struct KnownDigest {
   const char* text;
   const char* digest;
 };
-constexpr KnownDigest kKnownDigests[] = {
+constexpr KnownDigest KNOWN_DIGESTS[] = {
     {"", "d41d8cd98f00b204e9800998ecf8427e"},
     {"a", "0cc175b9c0f1b6a831c399e269772661"},
     {"abc", "900150983cd24fb0d6963f7d28e17f72"},
@@ -32,7 +32,7 @@ constexpr KnownDigest kKnownDigests[] = {
 }  // namespace
 
 TEST(MD5HelperTest, KnownDigests) {
-  for (const KnownDigest& c : kKnownDigests) {
+  for (const KnownDigest& c : KNOWN_DIGESTS) {
     EXPECT_EQ(MD5Helper::GetMd5Hash(std::string_view(c.text)), c.digest) << c.text;
   }
   const std::vector<uint8_t> bytes = {0x61, 0x62, 0x63};
@@ -80,7 +80,7 @@ std::span<const uint8_t> BytesOf(std::string_view text) {
 // bytes (across the 64-byte block edges).
 TEST(Md5DigestTest, KnownDigestsWholeAndInPieces) {
   Shared::Md5Digest digest;
-  for (const KnownDigest& c : kKnownDigests) {
+  for (const KnownDigest& c : KNOWN_DIGESTS) {
     const std::string_view text(c.text);
     digest.Update(BytesOf(text));
     EXPECT_EQ(FinishHex(digest), c.digest) << c.text;

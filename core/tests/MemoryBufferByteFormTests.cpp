@@ -91,7 +91,7 @@ IMemoryBufferHolder* Nested(bool elements, const std::function<void(MemoryBuffer
   return nested;
 }
 
-const Case kCases[] = {
+const Case CASES[] = {
     {"every scalar at the tail", [](MemoryBuffer& b, bool) { Scalars(b, false); }},
     {"every scalar in front", [](MemoryBuffer& b, bool) { Scalars(b, true); }},
     {"arrays at both ends",
@@ -181,7 +181,7 @@ std::vector<std::string> PopAll(MemoryBuffer& buffer) {
 // the element path writes, for every kind, nesting and size boundary; reading
 // it back gives the same elements again.
 TEST(MemoryBufferByteFormTests, TheByteFormIsTheElementPathsBytes) {
-  for (const Case& c : kCases) {
+  for (const Case& c : CASES) {
     SCOPED_TRACE(c.Name);
     MemoryBufferAsHolder* streamed = NewBuffer(false);
     MemoryBufferAsHolder* elements = NewBuffer(true);

@@ -370,20 +370,20 @@ struct ScalarMessage {
 // byte outside [start, start + Size()) keeps its value, and an array cut short
 // anywhere is left exactly as the elements' own writers leave it.
 TEST(MemoryBufferFastPathTests, DirectWritingTouchesOnlyTheMessageBytes) {
-  constexpr uint8_t kSentinel = 0xA5;
+  constexpr uint8_t SENTINEL = 0xA5;
   for (int32_t arrayLength : {0, 1, 7, 8, 9, 13, 14, 15, 16, 17, 20, 40}) {
     ScalarMessage message(arrayLength);
     const int32_t size = message.buffer.Size();
     for (int32_t start : {0, 5, 11}) {
       // Long enough: the message and nothing else changes.
-      Bytes bytes(static_cast<size_t>(start + size + 24), kSentinel);
+      Bytes bytes(static_cast<size_t>(start + size + 24), SENTINEL);
       ByteArraySink sink(bytes, start);
       ASSERT_TRUE(message.buffer.TryWriteToSink(sink)) << arrayLength << " " << start;
       EXPECT_EQ(sink.Position(), start + size);
       for (size_t i = 0; i < bytes.size(); ++i) {
         const bool inside = i >= static_cast<size_t>(start) && i < static_cast<size_t>(start + size);
         if (!inside) {
-          ASSERT_EQ(bytes[i], kSentinel) << arrayLength << " " << start << " byte " << i;
+          ASSERT_EQ(bytes[i], SENTINEL) << arrayLength << " " << start << " byte " << i;
         }
       }
       const std::optional<Bytes> whole = Ext_IMemoryBuffer::ToArray(message.buffer);
@@ -392,8 +392,8 @@ TEST(MemoryBufferFastPathTests, DirectWritingTouchesOnlyTheMessageBytes) {
       // Cut short at every length: the same failure and the same bytes as
       // the elements' own writers.
       for (int32_t length = start; length < start + size; ++length) {
-        Bytes direct(static_cast<size_t>(length), kSentinel);
-        Bytes reference(static_cast<size_t>(length), kSentinel);
+        Bytes direct(static_cast<size_t>(length), SENTINEL);
+        Bytes reference(static_cast<size_t>(length), SENTINEL);
         ByteArraySink directSink(direct, start);
         ByteArraySink referenceSink(reference, start);
         EXPECT_FALSE(message.buffer.TryWriteToSink(directSink)) << arrayLength << " " << start << " " << length;

@@ -322,17 +322,17 @@ TEST(MemoryBufferPoolsTests, SingleUsagePool) {
 
 TEST(MemoryBufferPoolsTests, HoldersCrossThreads) {
   auto* pool = ConcurrentUsageMemoryBufferPool::Instance();
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 2000;
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 2000;
   std::atomic<int> bad{0};
   std::vector<std::thread> threads;
   LimitedConcurrentQueue<IMemoryBufferHolder*> handOff(256);
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kRounds; ++i) {
+      for (int i = 0; i < ROUNDS; ++i) {
         IMemoryBufferHolder* h = MemoryBufferPoolExt::Allocate(pool);
         if (h->ShowBufferUnsafe()->Count() != 0) ++bad;
-        h->ShowBufferUnsafe()->PushInt32(t * kRounds + i, false);
+        h->ShowBufferUnsafe()->PushInt32(t * ROUNDS + i, false);
         h->Acquire();
         if (!handOff.Put(h)) h->Release();
         h->Release();

@@ -26,7 +26,7 @@ using Shared::DeltaTime;
 using Shared::PeriodicLogicThreadPoolDriver;
 using State = PeriodicLogicThreadPoolDriver::State;
 
-constexpr DeltaTime kHour(3600 * 1000);
+constexpr DeltaTime HOUR(3600 * 1000);
 
 TEST(PeriodicLogicThreadPoolDriverTest, StartRunsTheFirstStepOnTheCallingThread) {
   struct Case {
@@ -57,7 +57,7 @@ TEST(PeriodicLogicThreadPoolDriverTest, StartRunsTheFirstStepOnTheCallingThread)
     };
     ThreadPool pool(2, "TestPool");
     {
-      PeriodicLogicThreadPoolDriver driver(kHour, {}, &pool);
+      PeriodicLogicThreadPoolDriver driver(HOUR, {}, &pool);
       EXPECT_EQ(driver.Start(&logic, nullptr), c.started);
       EXPECT_EQ(driver.CurrentState(), c.started ? State::Started : State::Finished);
       EXPECT_EQ(logic.Ticks(), c.ticks);
@@ -80,7 +80,7 @@ TEST(PeriodicLogicThreadPoolDriverTest, InvokeLogicEndsTheTimedWait) {
   Journal journal;
   ScriptedLogic logic(journal);
   ThreadPool pool(2, "TestPool");
-  PeriodicLogicThreadPoolDriver driver(kHour, {}, &pool);
+  PeriodicLogicThreadPoolDriver driver(HOUR, {}, &pool);
   EXPECT_FALSE(driver.InvokeLogic());  // not started
   ASSERT_TRUE(driver.Start(&logic, nullptr));
   for (int tick = 2; tick <= 4; ++tick) {
@@ -214,7 +214,7 @@ TEST(PeriodicLogicThreadPoolDriverTest, ThePoolGoingAwayEndsTheLogic) {
   Journal journal;
   ScriptedLogic logic(journal);
   auto pool = std::make_unique<ThreadPool>(2, "TestPool");
-  PeriodicLogicThreadPoolDriver driver(kHour, {}, pool.get());
+  PeriodicLogicThreadPoolDriver driver(HOUR, {}, pool.get());
   ASSERT_TRUE(driver.Start(&logic, nullptr));
   pool.reset();
   EXPECT_EQ(logic.Stopped(), 1);

@@ -23,7 +23,7 @@ using LogicTest::ScriptedLogic;
 using Shared::DeltaTime;
 using Shared::PeriodicLogicThreadedDriver;
 
-constexpr DeltaTime kHour(3600 * 1000);
+constexpr DeltaTime HOUR(3600 * 1000);
 
 std::vector<std::string> TextsContaining(const Testing::LogCapture& capture, const std::string& part) {
   std::vector<std::string> out;
@@ -162,7 +162,7 @@ TEST(PeriodicLogicThreadedDriverTest, TickOverrunReports) {
 TEST(PeriodicLogicThreadedDriverTest, InvokeLogicEndsALongWait) {
   Journal journal;
   ScriptedLogic logic(journal);
-  PeriodicLogicThreadedDriver driver(kHour);
+  PeriodicLogicThreadedDriver driver(HOUR);
   ASSERT_TRUE(driver.Start(&logic, nullptr));
   for (int tick = 2; tick <= 4; ++tick) {
     ASSERT_TRUE(journal.WaitForCount("tick", tick - 1));
@@ -182,7 +182,7 @@ TEST(PeriodicLogicThreadedDriverTest, RequestsDuringATickAreOneEarlyTick) {
     journal.Add("inside");
     gate.Pass();
   };
-  auto driver = std::make_unique<PeriodicLogicThreadedDriver>(kHour);
+  auto driver = std::make_unique<PeriodicLogicThreadedDriver>(HOUR);
   ASSERT_TRUE(driver->Start(&logic, nullptr));
   if (!journal.WaitForCount("inside", 1)) {
     gate.Open();
@@ -233,7 +233,7 @@ TEST(PeriodicLogicThreadedDriverTest, DestroyingARunningDriverStopsAndJoins) {
   Journal journal;
   ScriptedLogic logic(journal);
   {
-    PeriodicLogicThreadedDriver driver(kHour);
+    PeriodicLogicThreadedDriver driver(HOUR);
     ASSERT_TRUE(driver.Start(&logic, nullptr));
     ASSERT_TRUE(journal.WaitForCount("tick", 1));
   }

@@ -198,10 +198,10 @@ TEST(PeriodicMultiLogicDriverTest, DestroyingABucketStopsWhatRuns) {
 // starts on its appender's thread, ticks on the bucket's thread one at a
 // time, and stops once.
 TEST(PeriodicMultiLogicDriverTest, ThreadedBucketWithConcurrentAppends) {
-  constexpr int kThreads = 4;
-  constexpr int kPerThread = 25;
+  constexpr int THREADS = 4;
+  constexpr int PER_THREAD = 25;
   Journal journal;
-  auto logics = MakeLogics(journal, kThreads * kPerThread);
+  auto logics = MakeLogics(journal, THREADS * PER_THREAD);
   std::atomic<int> inBucket{0};
   std::atomic<int> overlaps{0};
   for (auto& l : logics) {
@@ -214,10 +214,10 @@ TEST(PeriodicMultiLogicDriverTest, ThreadedBucketWithConcurrentAppends) {
     PeriodicMultiLogicDriver bucket(std::make_unique<Shared::PeriodicLogicThreadedDriver>(DeltaTime(1)));
     ASSERT_TRUE(bucket.Start(nullptr));
     std::vector<std::thread> appenders;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
       appenders.emplace_back([&, t] {
-        for (int i = 0; i < kPerThread; ++i) {
-          EXPECT_NE(bucket.Append(logics[size_t(t * kPerThread + i)].get(), DeltaTime(0)), nullptr);
+        for (int i = 0; i < PER_THREAD; ++i) {
+          EXPECT_NE(bucket.Append(logics[size_t(t * PER_THREAD + i)].get(), DeltaTime(0)), nullptr);
         }
       });
     }

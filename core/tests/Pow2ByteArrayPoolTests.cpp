@@ -135,13 +135,13 @@ TEST(Pow2ByteArrayPoolTests, AllocatorGrowsInsideThePool) {
 TEST(Pow2ByteArrayPoolTests, ConcurrentUseNeverHandsOneArrayToTwoThreads) {
   Pow2ByteArrayConcurrentPool pool(16);
   ByteArraySegmentConcurrentPool segments(pool);
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 3000;
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 3000;
   std::atomic<int> failures{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kRounds; ++i) {
+      for (int i = 0; i < ROUNDS; ++i) {
         const int32_t size = 1 + (i * 7 + t) % 300;
         ByteVector a = pool.Acquire(size);
         ByteArraySegment s = segments.Acquire(size);

@@ -190,13 +190,13 @@ TEST(SingleReaderWriterConcurrentQueueTest, RingsGrownByABurstShrinkOnceItIsOver
 // its quiet spells: every value arrives once, in order.
 TEST(SingleReaderWriterConcurrentQueueTest, TrimsBetweenBurstsKeepEveryValueInOrder) {
   SingleReaderWriterConcurrentQueue<int> q(4);
-  constexpr int kBursts = 40;
-  constexpr int kPerBurst = 2000;
+  constexpr int BURSTS = 40;
+  constexpr int PER_BURST = 2000;
   std::atomic<int> consumed{0};
   std::thread writer([&] {
     int n = 0;
-    for (int b = 0; b < kBursts; ++b) {
-      for (int i = 0; i < kPerBurst; ++i) q.Put(++n);
+    for (int b = 0; b < BURSTS; ++b) {
+      for (int i = 0; i < PER_BURST; ++i) q.Put(++n);
       // Wait for the reader to drain and spin through a quiet spell.
       while (consumed.load(std::memory_order_acquire) < n) std::this_thread::yield();
     }
@@ -205,7 +205,7 @@ TEST(SingleReaderWriterConcurrentQueueTest, TrimsBetweenBurstsKeepEveryValueInOr
   int outOfOrder = 0;
   int v = 0;
   // Runs until everything came; the writer waits for each burst to be taken.
-  while (taken < kBursts * kPerBurst) {
+  while (taken < BURSTS * PER_BURST) {
     if (q.TryPop(v)) {
       if (v != taken + 1) ++outOfOrder;
       ++taken;

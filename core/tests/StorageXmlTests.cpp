@@ -213,7 +213,7 @@ TEST(StorageXmlTest, NestingDepthIsBounded) {
     return xml;
   };
   const int limit = StorageFolder::MaxReadDepth();
-  EXPECT_EQ(limit, StorageFolder::kDefaultMaxReadDepth);
+  EXPECT_EQ(limit, StorageFolder::DEFAULT_MAX_READ_DEPTH);
   for (const Load& load : {Parsed(nested(limit)), Streamed(nested(limit))}) EXPECT_EQ(load.result, "true");
   const std::vector<std::string> tooDeepParsed = {"ERROR Storage folders nest deeper than 128",
                                                   "ERROR Error while loadind quest storage"};

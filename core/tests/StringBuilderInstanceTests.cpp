@@ -43,11 +43,11 @@ TEST(StringBuilderInstanceTests, ScopeDisposesAndKeepsCapacity) {
 }
 
 TEST(StringBuilderInstanceTests, ThreadsNeverShareAHolder) {
-  constexpr int kThreads = 4;
-  std::vector<std::vector<StringBuilderInstance::StringBuilderHolder*>> got(kThreads);
+  constexpr int THREADS = 4;
+  std::vector<std::vector<StringBuilderInstance::StringBuilderHolder*>> got(THREADS);
   std::atomic<bool> go{false};
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
       while (!go.load()) {
       }

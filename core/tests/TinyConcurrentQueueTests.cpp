@@ -73,27 +73,27 @@ TEST(TinyConcurrentQueueTest, WorksThroughTheContract) {
 // Values span several segments: order and the head's last taken value hold
 // across a segment's end, also when the queue runs empty right there.
 TEST(TinyConcurrentQueueTest, FifoAcrossSegments) {
-  constexpr int kSlots = int(TinyConcurrentQueue<int>::kSlots);
+  constexpr int SLOTS = int(TinyConcurrentQueue<int>::SLOTS);
   TinyConcurrentQueue<int> q;
-  for (int i = 1; i <= kSlots; ++i) q.Put(i);
+  for (int i = 1; i <= SLOTS; ++i) q.Put(i);
   int v = 0;
-  for (int i = 1; i <= kSlots; ++i) {
+  for (int i = 1; i <= SLOTS; ++i) {
     ASSERT_TRUE(q.TryPop(v));
     ASSERT_EQ(v, i);
   }
   EXPECT_FALSE(q.TryPop(v));
-  EXPECT_EQ(q._DebugElements(), std::vector<int>{kSlots});
-  for (int i = kSlots + 1; i <= 3 * kSlots + 5; ++i) q.Put(i);
+  EXPECT_EQ(q._DebugElements(), std::vector<int>{SLOTS});
+  for (int i = SLOTS + 1; i <= 3 * SLOTS + 5; ++i) q.Put(i);
   const std::vector<int> all = q._DebugElements();
-  ASSERT_EQ(all.size(), size_t(2 * kSlots + 6));
-  EXPECT_EQ(all.front(), kSlots);
-  EXPECT_EQ(all.back(), 3 * kSlots + 5);
-  for (int i = kSlots + 1; i <= 3 * kSlots + 5; ++i) {
+  ASSERT_EQ(all.size(), size_t(2 * SLOTS + 6));
+  EXPECT_EQ(all.front(), SLOTS);
+  EXPECT_EQ(all.back(), 3 * SLOTS + 5);
+  for (int i = SLOTS + 1; i <= 3 * SLOTS + 5; ++i) {
     ASSERT_TRUE(q.TryPop(v));
     ASSERT_EQ(v, i);
   }
   EXPECT_FALSE(q.TryPop(v));
-  EXPECT_EQ(q._DebugElements(), std::vector<int>{3 * kSlots + 5});
+  EXPECT_EQ(q._DebugElements(), std::vector<int>{3 * SLOTS + 5});
 }
 
 // A value whose copy throws leaves its slot to be stepped over: the queue
@@ -148,36 +148,36 @@ TEST(TinyConcurrentQueueTest, DestructorFreesUntakenValues) {
 // must neither be lost nor duplicated, and each producer's order holds.
 // Many short rounds put the boundary under the race again and again.
 TEST(TinyConcurrentQueueTest, SegmentBoundaryUnderSeveralProducers) {
-  constexpr uint32_t kSlots = TinyConcurrentQueue<uint64_t>::kSlots;
-  constexpr uint32_t kProducers = 4;
+  constexpr uint32_t SLOTS = TinyConcurrentQueue<uint64_t>::SLOTS;
+  constexpr uint32_t PRODUCERS = 4;
   // Three segments and one value more, spread over the producers.
-  constexpr uint32_t kPerProducer = (3 * kSlots) / kProducers + 1;
+  constexpr uint32_t PER_PRODUCER = (3 * SLOTS) / PRODUCERS + 1;
   for (int round = 0; round < 50; ++round) {
     TinyConcurrentQueue<uint64_t> q;
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
     std::vector<std::thread> threads;
-    for (uint32_t p = 0; p < kProducers; ++p) {
+    for (uint32_t p = 0; p < PRODUCERS; ++p) {
       threads.emplace_back([&, p] {
         ready.fetch_add(1);
         while (!go.load(std::memory_order_acquire)) std::this_thread::yield();
-        for (uint32_t i = 0; i < kPerProducer; ++i) q.Put(ConcurrentQueueStress::Tag(p, i));
+        for (uint32_t i = 0; i < PER_PRODUCER; ++i) q.Put(ConcurrentQueueStress::Tag(p, i));
       });
     }
-    while (ready.load() < int(kProducers)) std::this_thread::yield();
+    while (ready.load() < int(PRODUCERS)) std::this_thread::yield();
     go.store(true, std::memory_order_release);
     for (auto& t : threads) t.join();
-    std::vector<uint32_t> nextSeq(kProducers, 0);
+    std::vector<uint32_t> nextSeq(PRODUCERS, 0);
     uint64_t v = 0;
     uint32_t taken = 0;
     while (q.TryPop(v)) {
       const uint32_t p = ConcurrentQueueStress::ProducerOf(v);
-      ASSERT_LT(p, kProducers);
+      ASSERT_LT(p, PRODUCERS);
       ASSERT_EQ(ConcurrentQueueStress::SeqOf(v), nextSeq[p]) << "round " << round;
       ++nextSeq[p];
       ++taken;
     }
-    ASSERT_EQ(taken, kProducers * kPerProducer) << "round " << round;
+    ASSERT_EQ(taken, PRODUCERS * PER_PRODUCER) << "round " << round;
   }
 }
 
@@ -186,14 +186,14 @@ TEST(TinyConcurrentQueueTest, SegmentBoundaryUnderSeveralProducers) {
 // it has left. The values a segment holds (taken ones too) are destroyed
 // with it, which makes the freeing visible.
 TEST(TinyConcurrentQueueTest, RetiredSegmentsWaitForAParkedConsumer) {
-  constexpr int64_t kSlots = int64_t(TinyConcurrentQueue<Counted>::kSlots);
+  constexpr int64_t SLOTS = int64_t(TinyConcurrentQueue<Counted>::SLOTS);
   // Nothing of earlier tests left to free on this thread.
   for (int i = 0; i < 3; ++i) EpochReclaimer::Collect();
   ASSERT_EQ(EpochReclaimer::PendingOnThisThread(), 0u);
   const int64_t before = Counted::sLive.load();
   {
     TinyConcurrentQueue<Counted> q;
-    for (int64_t i = 0; i < 5 * kSlots; ++i) q.Put(Counted(i));
+    for (int64_t i = 0; i < 5 * SLOTS; ++i) q.Put(Counted(i));
     std::atomic<int> stage{0};
     std::thread parked([&] {
       EpochReclaimer::Guard guard;
@@ -207,7 +207,7 @@ TEST(TinyConcurrentQueueTest, RetiredSegmentsWaitForAParkedConsumer) {
     });
     while (stage.load(std::memory_order_acquire) != 1) std::this_thread::yield();
     Counted c;
-    for (int64_t i = 1; i < 5 * kSlots; ++i) {
+    for (int64_t i = 1; i < 5 * SLOTS; ++i) {
       ASSERT_TRUE(q.TryPop(c));
       ASSERT_EQ(c.v, i);
     }
@@ -217,13 +217,13 @@ TEST(TinyConcurrentQueueTest, RetiredSegmentsWaitForAParkedConsumer) {
     // still holds its copy, besides `c` and the parked thread's `first`.
     for (int i = 0; i < 3; ++i) EpochReclaimer::Collect();
     EXPECT_EQ(EpochReclaimer::PendingOnThisThread(), 4u);
-    EXPECT_EQ(Counted::sLive.load(), before + 5 * kSlots + 2);
+    EXPECT_EQ(Counted::sLive.load(), before + 5 * SLOTS + 2);
     stage.store(2, std::memory_order_release);
     parked.join();
     for (int i = 0; i < 3; ++i) EpochReclaimer::Collect();
     EXPECT_EQ(EpochReclaimer::PendingOnThisThread(), 0u);
     // The fifth segment's copies and `c` are left.
-    EXPECT_EQ(Counted::sLive.load(), before + kSlots + 1);
+    EXPECT_EQ(Counted::sLive.load(), before + SLOTS + 1);
     // The queue goes on from where it rests.
     q.Put(Counted(-1));
     ASSERT_TRUE(q.TryPop(c));
@@ -254,8 +254,8 @@ using ValueSizes = ::testing::Types<Byte, Twelve, Sixteen, Forty>;
 TYPED_TEST_SUITE(TinyConcurrentQueueSizesTest, ValueSizes);
 
 TYPED_TEST(TinyConcurrentQueueSizesTest, EverySlotKeepsItsValueInOrder) {
-  constexpr uint32_t kSlots = TinyConcurrentQueue<TypeParam>::kSlots;
-  constexpr uint32_t kCount = 3 * kSlots + 7;
+  constexpr uint32_t SLOTS = TinyConcurrentQueue<TypeParam>::SLOTS;
+  constexpr uint32_t kCount = 3 * SLOTS + 7;
   TinyConcurrentQueue<TypeParam> q;
   for (uint32_t i = 0; i < kCount; ++i) {
     TypeParam t;

@@ -135,7 +135,7 @@ struct Reports {
 
 // Retired workers are destroyed on pool threads; a test ends once they are.
 bool RetiredWorkersGone() {
-  const auto deadline = std::chrono::steady_clock::now() + LogicTest::kDeadline;
+  const auto deadline = std::chrono::steady_clock::now() + LogicTest::DEADLINE;
   while (WorkStoryProcessor::RetiringWorkers() != 0) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::yield();
@@ -411,8 +411,8 @@ TEST(PeriodicLogicWorkStoryDriverTest, ThrowingLogicEndsWithStopAndTheJobCrashes
 // --- On threads ---
 
 TEST(WorkStoryProcessorTest, FourWorkersHundredJobsNeverOneJobOnTwoWorkers) {
-  constexpr int kJobs = 100;
-  constexpr int kTicks = 5;
+  constexpr int JOBS = 100;
+  constexpr int TICKS = 5;
   Reports reports;
   std::vector<std::shared_ptr<TestJob>> jobs;
   const Shared::IDateTimeProvider& clock = Shared::HighResDateTimeProvider::Instance();
@@ -421,11 +421,11 @@ TEST(WorkStoryProcessorTest, FourWorkersHundredJobsNeverOneJobOnTwoWorkers) {
     WorkStoryProcessor processor(runner, 4, DeltaTime(1), reports.FinishCallback(), reports.HungCallback());
     Shared::PeriodicLogicThreadedDriver processorDriver(DeltaTime(1));
     ASSERT_TRUE(processorDriver.Start(&processor, nullptr));
-    for (int i = 0; i < kJobs; ++i) {
-      jobs.push_back(std::make_shared<TestJob>("job" + std::to_string(i), clock, 1, 60000, kTicks));
+    for (int i = 0; i < JOBS; ++i) {
+      jobs.push_back(std::make_shared<TestJob>("job" + std::to_string(i), clock, 1, 60000, TICKS));
       ASSERT_TRUE(processor.AddJob(jobs.back()));
     }
-    ASSERT_TRUE(reports.journal.WaitForCount("finished", kJobs));
+    ASSERT_TRUE(reports.journal.WaitForCount("finished", JOBS));
     EXPECT_EQ(processor.JobsCount(), 0);
   }
   EXPECT_TRUE(RetiredWorkersGone());
@@ -434,10 +434,10 @@ TEST(WorkStoryProcessorTest, FourWorkersHundredJobsNeverOneJobOnTwoWorkers) {
     EXPECT_EQ(state, WorkstoryState::Done);
     ++seen[job];
   }
-  EXPECT_EQ(seen.size(), size_t(kJobs));
+  EXPECT_EQ(seen.size(), size_t(JOBS));
   for (const auto& job : jobs) {
     EXPECT_EQ(seen[job.get()], 1);
-    EXPECT_EQ(job->Ticks(), kTicks);
+    EXPECT_EQ(job->Ticks(), TICKS);
     EXPECT_EQ(job->Overlaps(), 0);
   }
   EXPECT_TRUE(reports.HungList().empty());
@@ -562,7 +562,7 @@ TEST(WorkStoryProcessorTest, StoppingNeverWaitsForAHungJob) {
     rig.processorDriver.StopAndTick();
     rig.processor.reset();
   });
-  const bool returned = stopping.wait_for(LogicTest::kDeadline) == std::future_status::ready;
+  const bool returned = stopping.wait_for(LogicTest::DEADLINE) == std::future_status::ready;
   rig.gate.Open();
   stopping.wait();
   EXPECT_TRUE(returned);

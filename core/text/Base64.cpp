@@ -6,7 +6,7 @@ namespace Shared::Text {
 
 namespace {
 
-constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int ValueOf(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -29,10 +29,10 @@ std::string Base64::Encode(const uint8_t* data, size_t size) {
     const uint32_t b1 = i + 1 < size ? data[i + 1] : 0;
     const uint32_t b2 = i + 2 < size ? data[i + 2] : 0;
     const uint32_t bits = (b0 << 16) | (b1 << 8) | b2;
-    out += kAlphabet[(bits >> 18) & 63];
-    out += kAlphabet[(bits >> 12) & 63];
-    out += i + 1 < size ? kAlphabet[(bits >> 6) & 63] : '=';
-    out += i + 2 < size ? kAlphabet[bits & 63] : '=';
+    out += ALPHABET[(bits >> 18) & 63];
+    out += ALPHABET[(bits >> 12) & 63];
+    out += i + 1 < size ? ALPHABET[(bits >> 6) & 63] : '=';
+    out += i + 2 < size ? ALPHABET[bits & 63] : '=';
   }
   return out;
 }

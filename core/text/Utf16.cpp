@@ -4,7 +4,7 @@ namespace Shared::Utf16 {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t REPLACEMENT = 0xFFFD;
 
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
@@ -43,7 +43,7 @@ size_t SequenceLength(std::string_view utf8, size_t pos) {
 
 char32_t DecodeNext(std::string_view utf8, size_t& pos) {
   const size_t size = utf8.size();
-  if (pos >= size) return kReplacement;
+  if (pos >= size) return REPLACEMENT;
   const unsigned char b0 = static_cast<unsigned char>(utf8[pos]);
   if (b0 < 0x80) {
     ++pos;
@@ -53,7 +53,7 @@ char32_t DecodeNext(std::string_view utf8, size_t& pos) {
   if (lead.need == 0) {
     // Stray continuation byte, C0/C1 or F5..FF: one replacement per byte.
     ++pos;
-    return kReplacement;
+    return REPLACEMENT;
   }
   const size_t need = lead.need;
   const unsigned char lo = lead.lo, hi = lead.hi;
@@ -62,13 +62,13 @@ char32_t DecodeNext(std::string_view utf8, size_t& pos) {
   for (size_t k = 0; k < need; ++k, ++i) {
     if (i >= size) {
       pos = i;  // truncated at the end: the maximal valid prefix is one bad sequence
-      return kReplacement;
+      return REPLACEMENT;
     }
     const unsigned char b = static_cast<unsigned char>(utf8[i]);
     const bool ok = k == 0 ? (b >= lo && b <= hi) : IsContinuation(b);
     if (!ok) {
       pos = i;  // the offending byte starts the next sequence
-      return kReplacement;
+      return REPLACEMENT;
     }
     cp = (cp << 6) | (b & 0x3F);
   }
@@ -77,7 +77,7 @@ char32_t DecodeNext(std::string_view utf8, size_t& pos) {
 }
 
 void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = kReplacement;
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = REPLACEMENT;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));
   } else if (cp < 0x800) {
@@ -105,10 +105,10 @@ void AppendUtf8(std::string& out, std::u16string_view utf16) {
         AppendUtf8(out, cp);
         ++i;
       } else {
-        AppendUtf8(out, kReplacement);
+        AppendUtf8(out, REPLACEMENT);
       }
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      AppendUtf8(out, kReplacement);
+      AppendUtf8(out, REPLACEMENT);
     } else {
       AppendUtf8(out, char32_t(u));
     }

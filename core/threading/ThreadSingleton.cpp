@@ -105,8 +105,8 @@ void ThreadSingletonContext::Free() {
   // Rounds until none is left: a destructor may make singletons anew. One
   // that makes them in every round would never let go: what the last round
   // made stays.
-  constexpr int kRounds = 8;
-  for (int round = 0; round < kRounds; ++round) {
+  constexpr int ROUNDS = 8;
+  for (int round = 0; round < ROUNDS; ++round) {
     due.clear();
     for (size_t id = 0; id < mSingletons.size(); ++id) {
       const IThreadSingleton* entry = mSingletons[id].get();

@@ -9,26 +9,26 @@ namespace Shared {
 
 namespace {
 
-constexpr int64_t kTicksPerMs = SystemTimeSpan::TicksPerMillisecond;
-constexpr int64_t kTicksPerSecond = SystemTimeSpan::TicksPerSecond;
-constexpr int64_t kTicksPerDay = SystemTimeSpan::TicksPerDay;
+constexpr int64_t TICKS_PER_MS = SystemTimeSpan::TicksPerMillisecond;
+constexpr int64_t TICKS_PER_SECOND = SystemTimeSpan::TicksPerSecond;
+constexpr int64_t TICKS_PER_DAY = SystemTimeSpan::TicksPerDay;
 // The largest whole number of milliseconds a span can hold.
-constexpr int64_t kMaxMilliseconds = INT64_MAX / kTicksPerMs;
+constexpr int64_t MAX_MILLISECONDS = INT64_MAX / TICKS_PER_MS;
 
-constexpr int32_t kDaysPerYear = 365;
-constexpr int32_t kDaysPer4Years = kDaysPerYear * 4 + 1;
-constexpr int32_t kDaysPer100Years = kDaysPer4Years * 25 - 1;
-constexpr int32_t kDaysPer400Years = kDaysPer100Years * 4 + 1;
+constexpr int32_t DAYS_PER_YEAR = 365;
+constexpr int32_t DAYS_PER4_YEARS = DAYS_PER_YEAR * 4 + 1;
+constexpr int32_t DAYS_PER100_YEARS = DAYS_PER4_YEARS * 25 - 1;
+constexpr int32_t DAYS_PER400_YEARS = DAYS_PER100_YEARS * 4 + 1;
 
-constexpr int32_t kDaysToMonth365[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
-constexpr int32_t kDaysToMonth366[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
+constexpr int32_t DAYS_TO_MONTH365[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+constexpr int32_t DAYS_TO_MONTH366[13] = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+const char* const MONTH_NAMES[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
-const char* const kMonthAbbrev[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+const char* const MONTH_ABBREV[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-const char* const kDayNames[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kDayAbbrev[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+const char* const DAY_NAMES[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+const char* const DAY_ABBREV[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 
 // Milliseconds (already scaled) to a span, rounded half away from zero to a
 // whole millisecond and saturated at the whole-millisecond range; NaN is zero.
@@ -36,9 +36,9 @@ SystemTimeSpan FromScaledMilliseconds(double value, double scale) {
   const double ms = value * scale;
   if (std::isnan(ms)) return SystemTimeSpan::Zero();
   const double rounded = ms + (ms >= 0 ? 0.5 : -0.5);
-  if (rounded >= double(kMaxMilliseconds)) return SystemTimeSpan(kMaxMilliseconds * kTicksPerMs);
-  if (rounded <= -double(kMaxMilliseconds)) return SystemTimeSpan(-kMaxMilliseconds * kTicksPerMs);
-  return SystemTimeSpan(int64_t(rounded) * kTicksPerMs);
+  if (rounded >= double(MAX_MILLISECONDS)) return SystemTimeSpan(MAX_MILLISECONDS * TICKS_PER_MS);
+  if (rounded <= -double(MAX_MILLISECONDS)) return SystemTimeSpan(-MAX_MILLISECONDS * TICKS_PER_MS);
+  return SystemTimeSpan(int64_t(rounded) * TICKS_PER_MS);
 }
 
 // Days since 0001-01-01 of the first day of `year`.
@@ -52,22 +52,22 @@ struct Civil {
 };
 
 Civil CivilFromTicks(int64_t ticks) {
-  int32_t n = int32_t(ticks / kTicksPerDay);
-  const int32_t y400 = n / kDaysPer400Years;
-  n -= y400 * kDaysPer400Years;
-  int32_t y100 = n / kDaysPer100Years;
+  int32_t n = int32_t(ticks / TICKS_PER_DAY);
+  const int32_t y400 = n / DAYS_PER400_YEARS;
+  n -= y400 * DAYS_PER400_YEARS;
+  int32_t y100 = n / DAYS_PER100_YEARS;
   if (y100 == 4) y100 = 3;  // the last day of a 400-year cycle
-  n -= y100 * kDaysPer100Years;
-  const int32_t y4 = n / kDaysPer4Years;
-  n -= y4 * kDaysPer4Years;
-  int32_t y1 = n / kDaysPerYear;
+  n -= y100 * DAYS_PER100_YEARS;
+  const int32_t y4 = n / DAYS_PER4_YEARS;
+  n -= y4 * DAYS_PER4_YEARS;
+  int32_t y1 = n / DAYS_PER_YEAR;
   if (y1 == 4) y1 = 3;  // the last day of a leap year
-  n -= y1 * kDaysPerYear;
+  n -= y1 * DAYS_PER_YEAR;
   Civil c{};
   c.year = y400 * 400 + y100 * 100 + y4 * 4 + y1 + 1;
   c.dayOfYear = n + 1;
   const bool leap = y1 == 3 && (y4 != 24 || y100 == 3);
-  const int32_t* days = leap ? kDaysToMonth366 : kDaysToMonth365;
+  const int32_t* days = leap ? DAYS_TO_MONTH366 : DAYS_TO_MONTH365;
   int32_t m = (n >> 5) + 1;  // a first guess never past the month
   while (n >= days[m]) ++m;
   c.month = m;
@@ -144,7 +144,7 @@ size_t RepeatCount(std::string_view f, size_t i) {
 // The offset from UTC printed by 'z' and 'K' for a value of this kind.
 int64_t OffsetForFormat(const DateTime& v) {
   if (v.Kind() == DateTimeKind::Utc) return 0;
-  const int64_t localSeconds = FloorDiv(v.Ticks() - DateTime::UnixEpochTicks, kTicksPerSecond);
+  const int64_t localSeconds = FloorDiv(v.Ticks() - DateTime::UnixEpochTicks, TICKS_PER_SECOND);
   return LocalOffsetAtLocal(localSeconds);
 }
 
@@ -164,7 +164,7 @@ bool FormatCustom(std::string& out, const DateTime& v, std::string_view f) {
       case 'M':
         n = RepeatCount(f, i);
         if (n <= 2) AppendDigits(out, c.month, int(n));
-        else out += (n == 3 ? kMonthAbbrev : kMonthNames)[c.month - 1];
+        else out += (n == 3 ? MONTH_ABBREV : MONTH_NAMES)[c.month - 1];
         break;
       case 'd':
         n = RepeatCount(f, i);
@@ -172,7 +172,7 @@ bool FormatCustom(std::string& out, const DateTime& v, std::string_view f) {
           AppendDigits(out, c.day, int(n));
         } else {
           const int dow = int(v.DayOfWeek());
-          out += (n == 3 ? kDayAbbrev : kDayNames)[dow];
+          out += (n == 3 ? DAY_ABBREV : DAY_NAMES)[dow];
         }
         break;
       case 'h': {
@@ -198,7 +198,7 @@ bool FormatCustom(std::string& out, const DateTime& v, std::string_view f) {
       case 'F': {
         n = RepeatCount(f, i);
         if (n > 7) return false;
-        int64_t frac = v.Ticks() % kTicksPerSecond;
+        int64_t frac = v.Ticks() % TICKS_PER_SECOND;
         for (size_t k = n; k < 7; ++k) frac /= 10;
         if (ch == 'f') {
           AppendDigits(out, frac, int(n));
@@ -294,8 +294,8 @@ SystemTimeSpan SystemTimeSpan::FromDays(double d) { return FromScaledMillisecond
 
 double SystemTimeSpan::TotalMilliseconds() const {
   const double ms = double(mTicks) / double(TicksPerMillisecond);
-  if (ms > double(kMaxMilliseconds)) return double(kMaxMilliseconds);
-  if (ms < -double(kMaxMilliseconds)) return -double(kMaxMilliseconds);
+  if (ms > double(MAX_MILLISECONDS)) return double(MAX_MILLISECONDS);
+  if (ms < -double(MAX_MILLISECONDS)) return -double(MAX_MILLISECONDS);
   return ms;
 }
 
@@ -338,16 +338,16 @@ DateTime::DateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32
     mTicks = 0;
     return;
   }
-  const int32_t* days = IsLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
+  const int32_t* days = IsLeapYear(year) ? DAYS_TO_MONTH366 : DAYS_TO_MONTH365;
   const int64_t totalDays = DaysToYear(year) + days[month - 1] + day - 1;
-  mTicks = totalDays * kTicksPerDay + (int64_t(hour) * 3600 + int64_t(minute) * 60 + second) * kTicksPerSecond +
-           int64_t(millisecond) * kTicksPerMs;
+  mTicks = totalDays * TICKS_PER_DAY + (int64_t(hour) * 3600 + int64_t(minute) * 60 + second) * TICKS_PER_SECOND +
+           int64_t(millisecond) * TICKS_PER_MS;
 }
 
 DateTime DateTime::UtcNow() {
   struct timespec ts {};
   clock_gettime(CLOCK_REALTIME, &ts);
-  const int64_t ticks = UnixEpochTicks + int64_t(ts.tv_sec) * kTicksPerSecond + int64_t(ts.tv_nsec) / 100;
+  const int64_t ticks = UnixEpochTicks + int64_t(ts.tv_sec) * TICKS_PER_SECOND + int64_t(ts.tv_nsec) / 100;
   return DateTime(ticks, DateTimeKind::Utc);
 }
 
@@ -357,7 +357,7 @@ bool DateTime::IsLeapYear(int32_t year) { return (year % 4 == 0) && (year % 100 
 
 int32_t DateTime::DaysInMonth(int32_t year, int32_t month) {
   if (month < 1 || month > 12) return 0;
-  const int32_t* days = IsLeapYear(year) ? kDaysToMonth366 : kDaysToMonth365;
+  const int32_t* days = IsLeapYear(year) ? DAYS_TO_MONTH366 : DAYS_TO_MONTH365;
   return days[month] - days[month - 1];
 }
 
@@ -367,21 +367,21 @@ int32_t DateTime::Day() const { return CivilFromTicks(mTicks).day; }
 int32_t DateTime::DayOfYear() const { return CivilFromTicks(mTicks).dayOfYear; }
 Shared::DayOfWeek DateTime::DayOfWeek() const {
   // 0001-01-01 was a Monday.
-  return static_cast<Shared::DayOfWeek>((mTicks / kTicksPerDay + 1) % 7);
+  return static_cast<Shared::DayOfWeek>((mTicks / TICKS_PER_DAY + 1) % 7);
 }
 
 DateTime DateTime::ToUniversalTime() const {
   if (mKind == DateTimeKind::Utc) return *this;
-  const int64_t localSeconds = FloorDiv(mTicks - UnixEpochTicks, kTicksPerSecond);
+  const int64_t localSeconds = FloorDiv(mTicks - UnixEpochTicks, TICKS_PER_SECOND);
   const int64_t offset = LocalOffsetAtLocal(localSeconds);
-  return DateTime(ClampTicks(mTicks - offset * kTicksPerSecond), DateTimeKind::Utc);
+  return DateTime(ClampTicks(mTicks - offset * TICKS_PER_SECOND), DateTimeKind::Utc);
 }
 
 DateTime DateTime::ToLocalTime() const {
   if (mKind == DateTimeKind::Local) return *this;
-  const int64_t utcSeconds = FloorDiv(mTicks - UnixEpochTicks, kTicksPerSecond);
+  const int64_t utcSeconds = FloorDiv(mTicks - UnixEpochTicks, TICKS_PER_SECOND);
   const int64_t offset = LocalOffsetAtUtc(utcSeconds);
-  return DateTime(ClampTicks(mTicks + offset * kTicksPerSecond), DateTimeKind::Local);
+  return DateTime(ClampTicks(mTicks + offset * TICKS_PER_SECOND), DateTimeKind::Local);
 }
 
 bool DateTime::AppendFormatted(std::string& out, std::string_view format) const {

@@ -65,10 +65,10 @@ class SystemTimeSpan {
   std::string ToString() const;
 
  private:
-  static constexpr int64_t kMaxWholeMs = INT64_MAX / TicksPerMillisecond;
+  static constexpr int64_t MAX_WHOLE_MS = INT64_MAX / TicksPerMillisecond;
   static constexpr int64_t MsToTicks(int64_t ms) {
-    return ms > kMaxWholeMs ? kMaxWholeMs * TicksPerMillisecond
-                            : (ms < -kMaxWholeMs ? -kMaxWholeMs * TicksPerMillisecond : ms * TicksPerMillisecond);
+    return ms > MAX_WHOLE_MS ? MAX_WHOLE_MS * TicksPerMillisecond
+                            : (ms < -MAX_WHOLE_MS ? -MAX_WHOLE_MS * TicksPerMillisecond : ms * TicksPerMillisecond);
   }
 
   int64_t mTicks = 0;

@@ -38,17 +38,17 @@ bool ProbePrecise() {
 }
 
 // Decided once, before main; nothing else is shared.
-const bool kPreciseAvailable = ProbePrecise();
+const bool PRECISE_AVAILABLE = ProbePrecise();
 std::atomic<bool> sWarned{false};
 
 }  // namespace
 
-bool HighResDateTime::IsAvailable() { return kPreciseAvailable; }
+bool HighResDateTime::IsAvailable() { return PRECISE_AVAILABLE; }
 
 DateTime HighResDateTime::UtcNow() {
   DateTime now;
-  if (kPreciseAvailable && ReadPrecise(now)) return now;
-  if (!kPreciseAvailable && !sWarned.exchange(true, std::memory_order_relaxed)) {
+  if (PRECISE_AVAILABLE && ReadPrecise(now)) return now;
+  if (!PRECISE_AVAILABLE && !sWarned.exchange(true, std::memory_order_relaxed)) {
     LogFront::w("HighResoulutionDateTime is not supported!");
   }
   return DateTime::UtcNow();

@@ -23,19 +23,19 @@ Registry& TheRegistry() {
 }
 
 // The layers in the order of the layering; modules of other names follow.
-constexpr std::string_view kLayerOrder[] = {
+constexpr std::string_view LAYER_ORDER[] = {
     "core",         "log",        "serializer", "formula",         "battle/common", "battle/trusted", "net",
     "client/battle", "meta",      "client/app", "client/ui",       "client/services", "devtools",     "app",
 };
 
 size_t LayerRank(std::string_view name) {
-  for (size_t i = 0; i < std::size(kLayerOrder); ++i) {
-    if (kLayerOrder[i] == name) return i;
+  for (size_t i = 0; i < std::size(LAYER_ORDER); ++i) {
+    if (LAYER_ORDER[i] == name) return i;
   }
-  return std::size(kLayerOrder);
+  return std::size(LAYER_ORDER);
 }
 
-constexpr uint32_t kSeed = 777;
+constexpr uint32_t SEED = 777;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ UTRegistrar::UTRegistrar(std::string_view module, UTAttribute attribute, UTMetho
   UTModule::Get(module).Add(std::move(attribute), method);
 }
 
-UnitTest::UnitTest() : mRandom(kSeed) {}
+UnitTest::UnitTest() : mRandom(SEED) {}
 
 int32_t UnitTest::RunUT(const std::vector<const UTModule*>& assemblies) {
   UnitTest context;
@@ -98,7 +98,7 @@ int32_t UnitTest::FindAndRunUTests(const std::vector<const UTModule*>& assemblie
 }
 
 void UnitTest::PrepareForTest() {
-  mRandom.seed(kSeed);
+  mRandom.seed(SEED);
   // A description left by an earlier test would be reported as this test's.
   mCheckText = nullptr;
 }

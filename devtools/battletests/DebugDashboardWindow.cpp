@@ -52,7 +52,7 @@ void DebugDashboardWindow::OnShow() {
 void DebugDashboardWindow::OnHide() {
   ArvBaseWindow::OnHide();
   histogram.Clear();
-  _smoothDelta = 0.0f;
+  mSmoothDelta = 0.0f;
   Client::UI::UIUpdater::Remove(this);
   if (Client::Core::Director::Exists()) Client::Core::Director::Instance().StateScheduler().UnscheduleAllByTarget(this);
 }
@@ -70,7 +70,7 @@ void DebugDashboardWindow::OnWindowAdd() {
 void DebugDashboardWindow::UIUpdate() {
   const float delta = Client::UI::UITime::deltaTime();
   histogram.AddSample(delta);
-  _smoothDelta = _smoothDelta <= 0.0f ? delta : _smoothDelta + (delta - _smoothDelta) * SMOOTHING;
+  mSmoothDelta = mSmoothDelta <= 0.0f ? delta : mSmoothDelta + (delta - mSmoothDelta) * SMOOTHING;
 }
 
 void DebugDashboardWindow::TogglePanel() { wrapper->activeSelf = !wrapper->activeSelf; }
@@ -82,7 +82,7 @@ void DebugDashboardWindow::UpdateData() {
   _builder.clear();
   _dashBoard.CollectTextData(_builder);
   char fps[64];
-  std::snprintf(fps, sizeof fps, "FPS (smoothed): %.2f", _smoothDelta > 0.0f ? 1.0 / _smoothDelta : 0.0);
+  std::snprintf(fps, sizeof fps, "FPS (smoothed): %.2f", mSmoothDelta > 0.0f ? 1.0 / mSmoothDelta : 0.0);
   _builder += "\n";
   _builder += fps;
   _builder += "\n";

@@ -58,7 +58,7 @@ class DebugDashboardWindow final : public Client::UI::ArvBaseWindow,
   Client::Battle::Dashboard _dashBoard;
   std::string _builder;
   // The frame time smoothed over the last frames (the first frame sets it).
-  float _smoothDelta = 0.0f;
+  float mSmoothDelta = 0.0f;
 };
 
 }  // namespace Devtools::BattleTests

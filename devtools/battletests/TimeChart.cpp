@@ -89,7 +89,7 @@ void TimeChart::SetTimeWindow(float windowSize) {
 void TimeChart::RefreshTime(float time) {
   if (mQueue == nullptr) return;
   mQueue->RefreshTime(time);
-  mMaterial._timeAnchor = time;
+  mMaterial.mTimeAnchor = time;
 }
 
 void TimeChart::AppendEvent(float time) {
@@ -114,7 +114,7 @@ std::vector<TimeChart::Texel> TimeChart::Shade(const Material& material, int32_t
   if (texture == nullptr || width <= 0 || height <= 0 || texture->height < 2 || material._timeWindow <= 0) return pixels;
   const float window = material._timeWindow;
   for (int32_t x = 0; x < width; ++x) {
-    const float time = material._timeAnchor - window + (float(x) + 0.5f) / float(width) * window;
+    const float time = material.mTimeAnchor - window + (float(x) + 0.5f) / float(width) * window;
     const Texel* colour = nullptr;
     for (int32_t column = 0; column < texture->width; ++column) {
       const Texel& data = texture->texels[size_t(column)];

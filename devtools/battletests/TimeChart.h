@@ -89,7 +89,7 @@ class TimeChart {
   struct Material {
     const RenderTexture* _DataTex = nullptr;
     float _timeWindow = 0.0f;
-    float _timeAnchor = 0.0f;
+    float mTimeAnchor = 0.0f;
   };
 
   // The collector events are reported to; every call adds one event.

@@ -54,15 +54,15 @@ namespace Yal = Shared::CommonData::Yal;
 
 enum class Hide { No, Before, After };
 
-constexpr const char* kSomeTitle = "Some title";
-constexpr const char* kSomeLabel = "Some label. Some label. Some label. Some label. Some label.";
-constexpr const char* kSomeText = "Some text some text some text some text some text some text some text";
-constexpr const char* kLongText = "Some very very very loooong text. And another text.";
-constexpr const char* kInputText = "Some inputted text here";
-constexpr int16_t kSoft = 13;
-constexpr int16_t kHard = 51;
-constexpr int16_t kDust = 57;
-constexpr int32_t kAnnounced = 5;
+constexpr const char* SOME_TITLE = "Some title";
+constexpr const char* SOME_LABEL = "Some label. Some label. Some label. Some label. Some label.";
+constexpr const char* SOME_TEXT = "Some text some text some text some text some text some text some text";
+constexpr const char* LONG_TEXT = "Some very very very loooong text. And another text.";
+constexpr const char* INPUT_TEXT = "Some inputted text here";
+constexpr int16_t SOFT = 13;
+constexpr int16_t HARD = 51;
+constexpr int16_t DUST = 57;
+constexpr int32_t ANNOUNCED = 5;
 
 // The entry being run: its name for the log lines and whether the cheat
 // window hides before the sample opens.
@@ -161,8 +161,8 @@ const ArvMeta::Inventory::CurrencyItem* FirstCurrency(int16_t descId) {
 // The soft and hard currency items as rewards of the given counts; false
 // (logged) when the player has either missing.
 bool Currencies(int32_t soft, int32_t hard, std::vector<ItemIdWithCount>& out) {
-  const auto* s = FirstCurrency(kSoft);
-  const auto* h = FirstCurrency(kHard);
+  const auto* s = FirstCurrency(SOFT);
+  const auto* h = FirstCurrency(HARD);
   if (s == nullptr || h == nullptr) return Nothing("the player has no soft or no hard currency item");
   out.emplace_back(s->ItemId, soft);
   out.emplace_back(h->ItemId, hard);
@@ -243,17 +243,17 @@ void InputDialog(bool cancel, bool price) {
   auto submit = [](const std::string& text) { Shared::Log::d("submit: [{0}]", text); };
   const std::string ok = HelperExtension::Localize("button/ok");
   if (!cancel) {
-    BasePopupWindow::ShowInputDialog(kSomeTitle, kSomeText, ok, kInputText, submit, 0);
+    BasePopupWindow::ShowInputDialog(SOME_TITLE, SOME_TEXT, ok, INPUT_TEXT, submit, 0);
     return;
   }
   const std::string close = HelperExtension::Localize("button/close");
   auto onCancel = [] { Shared::Log::d("cancel"); };
   if (!price) {
-    BasePopupWindow::ShowInputDialog(kSomeTitle, kSomeText, ok, close, kInputText, submit, onCancel, 0);
+    BasePopupWindow::ShowInputDialog(SOME_TITLE, SOME_TEXT, ok, close, INPUT_TEXT, submit, onCancel, 0);
     return;
   }
-  BasePopupWindow::ShowInputDialog(kSomeTitle, kSomeText, ok, close, Yal::ForceCompletePriceCalculator::Calculate(1234),
-                                   kInputText, submit, onCancel, 0);
+  BasePopupWindow::ShowInputDialog(SOME_TITLE, SOME_TEXT, ok, close, Yal::ForceCompletePriceCalculator::Calculate(1234),
+                                   INPUT_TEXT, submit, onCancel, 0);
 }
 
 struct WindowRow {
@@ -415,7 +415,7 @@ bool ClientCheats::ShowRewards() {
 
 bool ClientCheats::ShowNewHeroGrade() {
   ArvMeta::PlayerInventory* inventory = Inventory();
-  const auto heroes = inventory != nullptr ? FirstOf<ArvMeta::Inventory::HeroItem>(inventory->Heroes, kAnnounced)
+  const auto heroes = inventory != nullptr ? FirstOf<ArvMeta::Inventory::HeroItem>(inventory->Heroes, ANNOUNCED)
                                            : std::vector<const ArvMeta::Inventory::HeroItem*>{};
   if (heroes.empty()) return Nothing("the player has no hero");
   for (const auto* hero : heroes) {
@@ -428,7 +428,7 @@ bool ClientCheats::ShowNewHeroGrade() {
 
 bool ClientCheats::ShowWhereToFindItem() {
   const Yal::ItemsDescriptions* db = Database();
-  const Shared::CommonData::ItemBaseDescription* const* dust = db != nullptr ? db->Items.TryGet(kDust) : nullptr;
+  const Shared::CommonData::ItemBaseDescription* const* dust = db != nullptr ? db->Items.TryGet(DUST) : nullptr;
   auto* w = Opened<Client::UI::WhereToFindItemWindow>(WindowList::WhereToFindItem, false);
   if (w == nullptr) return false;
   if (dust != nullptr && *dust != nullptr) w->Init(**dust);
@@ -437,7 +437,7 @@ bool ClientCheats::ShowWhereToFindItem() {
 
 bool ClientCheats::ShowNewHero() {
   ArvMeta::PlayerInventory* inventory = Inventory();
-  const auto heroes = inventory != nullptr ? FirstOf<ArvMeta::Inventory::HeroItem>(inventory->Heroes, kAnnounced)
+  const auto heroes = inventory != nullptr ? FirstOf<ArvMeta::Inventory::HeroItem>(inventory->Heroes, ANNOUNCED)
                                            : std::vector<const ArvMeta::Inventory::HeroItem*>{};
   if (heroes.empty()) return Nothing("the player has no hero");
   for (const auto* hero : heroes) {
@@ -455,7 +455,7 @@ std::vector<int16_t> ClientCheats::SampleSkinIds() {
   for (const auto& [id, hero] : db->Heroes) {
     if (hero == nullptr) continue;
     for (int16_t skin : hero->HeroesSkinsDescIds) {
-      if (ids.size() >= static_cast<size_t>(kAnnounced)) return ids;
+      if (ids.size() >= static_cast<size_t>(ANNOUNCED)) return ids;
       ids.push_back(skin);
     }
   }
@@ -475,7 +475,7 @@ bool ClientCheats::ShowNewHeroSkin() {
 
 bool ClientCheats::ShowNewWeapon() {
   ArvMeta::PlayerInventory* inventory = Inventory();
-  const auto weapons = inventory != nullptr ? FirstOf<ArvMeta::Inventory::WeaponItem>(inventory->Weapons, kAnnounced)
+  const auto weapons = inventory != nullptr ? FirstOf<ArvMeta::Inventory::WeaponItem>(inventory->Weapons, ANNOUNCED)
                                             : std::vector<const ArvMeta::Inventory::WeaponItem*>{};
   if (weapons.empty()) return Nothing("the player has no weapon");
   for (const auto* weapon : weapons) {
@@ -513,7 +513,7 @@ bool ClientCheats::ShowAccountSelectionWindow() {
   if (account == nullptr) return Nothing("the player has no account item");
   if (Ready(WindowList::AccountSelection) == nullptr) return false;
   const int32_t level = account->Level();
-  const int32_t hard = inventory->GetItemsCount(kHard, 0);
+  const int32_t hard = inventory->GetItemsCount(HARD, 0);
   return Client::UI::AccountSelectionWindow::Show(
              account->Name, level, hard, "-" + account->Name, -level, -hard,
              [] { Shared::Log::d("current player"); }, [] { Shared::Log::d("another player"); }) != nullptr;
@@ -590,15 +590,15 @@ std::unique_ptr<Offers::VisualTemplateClient> SampleTemplate(int32_t templateId)
       t->Stages.push_back(TemplateStage(0, 0.3f, 3, "", 0, 0, 0));
       break;
     case 1:
-      t->Items.push_back(TemplateItem(kSoft, 1000));
-      t->Items.push_back(TemplateItem(kHard, 1234));
+      t->Items.push_back(TemplateItem(SOFT, 1000));
+      t->Items.push_back(TemplateItem(HARD, 1234));
       t->Stages.push_back(TemplateStage(0, 0.3f, 0, "title_stage_0", 0xFF0099FFu, 0x99FF00FFu, 0x0099FFFFu));
       t->Stages.push_back(TemplateStage(1, 0.4f, 5, "", 0xFF9900FFu, 0x00FF99FFu, 0x0000FFFFu));
       t->Stages.push_back(TemplateStage(2, 0.5f, 6, "title_stage_2", 0xFF0000FFu, 0x00FF00FFu, 0x9900FFFFu));
       break;
     case 2:
     case 4:
-      t->Items.push_back(TemplateItem(kHard, 1000));
+      t->Items.push_back(TemplateItem(HARD, 1000));
       t->Items.push_back(TemplateItem(1, 1, int16_t(3)));
       t->Stages.push_back(TemplateStage(0, 0.3f, 7, "", 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu));
       break;
@@ -606,11 +606,11 @@ std::unique_ptr<Offers::VisualTemplateClient> SampleTemplate(int32_t templateId)
       t->IconId = 1;
       t->FxId = 10;
       t->GradientAngle = 150.0f;
-      t->Items.push_back(TemplateItem(kSoft, 40000));
+      t->Items.push_back(TemplateItem(SOFT, 40000));
       t->Items.push_back(TemplateItem(1, 1, int16_t(69)));
-      t->Items.push_back(TemplateItem(kHard, 20000));
+      t->Items.push_back(TemplateItem(HARD, 20000));
       t->Items.push_back(TemplateItem(2, 1, int16_t(3)));
-      t->Items.push_back(TemplateItem(kDust, 1000));
+      t->Items.push_back(TemplateItem(DUST, 1000));
       t->Items.push_back(TemplateItem(6, 1));
       t->Stages.push_back(TemplateStage(0, 0.3f, 8, "", 0xFF0000FFu, 0x00FF00FFu, 0x0000FFFFu));
       break;
@@ -723,13 +723,13 @@ bool ClientCheats::ShowTutorComplete() { return Open(WindowList::TutorialComplet
 
 bool ClientCheats::ShowAlertWindow() {
   if (Ready(WindowList::AlertWindow) == nullptr) return false;
-  BasePopupWindow::ShowAlert(kSomeTitle, kSomeLabel, "Kk", [] { Shared::Log::d("ShowAlertWindow -> OnSubmit"); });
+  BasePopupWindow::ShowAlert(SOME_TITLE, SOME_LABEL, "Kk", [] { Shared::Log::d("ShowAlertWindow -> OnSubmit"); });
   return true;
 }
 
 bool ClientCheats::ShowDialogWindow() {
   if (Ready(WindowList::DialogWindow) == nullptr) return false;
-  BasePopupWindow::ShowDialog(kSomeTitle, kSomeLabel, "Yes!", "Cancel", [] { Shared::Log::d("ShowDialogWindow -> OnSubmit"); },
+  BasePopupWindow::ShowDialog(SOME_TITLE, SOME_LABEL, "Yes!", "Cancel", [] { Shared::Log::d("ShowDialogWindow -> OnSubmit"); },
                               [] { Shared::Log::d("ShowDialogWindow -> OnCancel"); }, WindowList::DialogWindow);
   return true;
 }
@@ -738,7 +738,7 @@ bool ClientCheats::ShowRewardsPopup() {
   auto* w = Prepare<Client::UI::RewardsPopup>(WindowList::RewardsPopup);
   if (w == nullptr) return false;
   const auto drops = InventoryDrops();
-  w->Init(kSomeTitle, kLongText, Views(drops));
+  w->Init(SOME_TITLE, LONG_TEXT, Views(drops));
   return Show(w);
 }
 
@@ -752,7 +752,7 @@ bool ClientCheats::ShowRewardsPopupWithAds() {
   context.PlacementIndex = 1;
   context.BuildingItemId = tower->ItemId;
   const auto drops = InventoryDrops();
-  w->InitWithRewardedVideo(kSomeTitle, kLongText, Views(drops), context);
+  w->InitWithRewardedVideo(SOME_TITLE, LONG_TEXT, Views(drops), context);
   return Show(w);
 }
 
@@ -774,7 +774,7 @@ std::vector<ItemIdWithCount> ClientCheats::ThreeSlotSample() {
 bool ClientCheats::ShowRewardsPopupWithButton() {
   auto* w = Prepare<Client::UI::RewardsPopup>(WindowList::RewardsPopup);
   if (w == nullptr) return false;
-  w->InitWithSimpleButton(kSomeTitle, kLongText, ThreeSlotSample(), std::function<void()>());
+  w->InitWithSimpleButton(SOME_TITLE, LONG_TEXT, ThreeSlotSample(), std::function<void()>());
   return Show(w);
 }
 

@@ -91,7 +91,7 @@ bool& LobbyCheatsWindow::IsFirstAuth() {
 
 LobbyCheatsWindow::LobbyCheatsWindow()
     : ArvBaseWindow("LobbyCheatsWindow"),
-      _pool([this] { return std::make_unique<LobbyCheatsElement>(scroll->content(), "entry" + std::to_string(_made++)); }),
+      _pool([this] { return std::make_unique<LobbyCheatsElement>(scroll->content(), "entry" + std::to_string(mMade++)); }),
       _scrollDataProvider(this),
       _pathElements(std::make_shared<std::vector<std::string>>()),
       _cheatsStack(std::make_shared<std::vector<CheatList>>()) {
@@ -211,8 +211,8 @@ LobbyCheatsWindow* LobbyCheatsWindow::Show(CheatsVariant variant) {
     s.variant = variant;
     s.currentCheatElements = CheatRoots::Build(*w, variant);
     s.currentCheatElementsCount = static_cast<int32_t>(s.currentCheatElements->size());
-    static const char* const kNames[3] = {"Lobby", "Battle", "Auth"};
-    s.pathElements = std::make_shared<std::vector<std::string>>(1, kNames[static_cast<int32_t>(variant)]);
+    static const char* const NAMES[3] = {"Lobby", "Battle", "Auth"};
+    s.pathElements = std::make_shared<std::vector<std::string>>(1, NAMES[static_cast<int32_t>(variant)]);
     s.cheatsStack = std::make_shared<std::vector<CheatList>>();
     it = SavedStates().emplace(static_cast<int32_t>(variant), std::move(s)).first;
   }
@@ -238,8 +238,8 @@ LobbyCheatsWindow* LobbyCheatsWindow::ShowAuthCheats(ReloginCallback reloginCall
   auto* open = m != nullptr ? m->OpenExclusive<LobbyCheatsWindow>(WindowList::LobbyCheatsWindow) : nullptr;
   if (open == nullptr) return nullptr;
   // The root list's "Login params" entry reads them when it is built.
-  open->_relogin = std::move(reloginCallback);
-  open->_createBySave = std::move(createBySaveCallback);
+  open->mRelogin = std::move(reloginCallback);
+  open->mCreateBySave = std::move(createBySaveCallback);
   LobbyCheatsWindow* w = Show(CheatsVariant::Auth);
   if (w != nullptr) w->SetBodyVisible(true);
   return w;

@@ -148,8 +148,8 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   // What the shown page holds (names as drawn now) and the path header.
   std::vector<std::string> EntryNames() const;
   std::string PathText() const;
-  const ReloginCallback& reloginCallback() const { return _relogin; }
-  const ReloginCallback& createBySaveCallback() const { return _createBySave; }
+  const ReloginCallback& reloginCallback() const { return mRelogin; }
+  const ReloginCallback& createBySaveCallback() const { return mCreateBySave; }
   CheatsVariant Variant() const { return _variant; }
 
  private:
@@ -166,7 +166,7 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   std::map<std::string, UIElement*> _statsLabelsDictionary;
   Client::UI::MicroPool<LobbyCheatsElement> _pool;
   Client::UI::ArvScrollDataProvider<LobbyCheatsElement> _scrollDataProvider;
-  int32_t _made = 0;
+  int32_t mMade = 0;
   CheatsVariant _variant = CheatsVariant::Lobby;
   int32_t _currentCheatElementsCount = 0;
   CheatList _currentCheatElements;
@@ -174,8 +174,8 @@ class LobbyCheatsWindow final : public ArvBaseWindow,
   std::shared_ptr<std::vector<CheatList>> _cheatsStack;
   std::string _pathStringBuilder;
   Client::Battle::View::HUDModule* _hudModule = nullptr;
-  ReloginCallback _relogin;
-  ReloginCallback _createBySave;
+  ReloginCallback mRelogin;
+  ReloginCallback mCreateBySave;
 };
 
 // The root entries of the three menus, in their places: a page provider

@@ -394,10 +394,10 @@ TEST(CheatMenuWalk, InventoryAndBuildings) {
   ASSERT_TRUE(server.EnterPlayer(0));
   std::vector<std::unique_ptr<ItemUpdateContainer>> first;
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(1),
+      ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(1),
       std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
   first.push_back(ItemUpdateContainer::Add(
-      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), Testing::App::HeroTables::kSoft, 5, int16_t(1))));
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), Testing::App::HeroTables::SOFT, 5, int16_t(1))));
   std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(
       ItemID(700), int16_t(8), int16_t(0), 0, std::nullopt, false, std::move(slots), std::nullopt)));
@@ -472,7 +472,7 @@ TEST(CheatMenuWalk, PvpTestBattlesReachTheMatchMaker) {
   ASSERT_TRUE(server.EnterPlayer(0));
   std::vector<std::unique_ptr<ItemUpdateContainer>> hero;
   hero.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(2),
+      ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(2),
       std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
   meta.Inventory().OnItemsUpdated(hero);
 
@@ -547,12 +547,12 @@ TEST(CheatMenuWalk, PvpTestBattlesReachTheMatchMaker) {
 TEST(CheatMenuWalk, SearchEventCoopOpensTheEventsHeroSelectionAndReachesTheCoopMatchMaker) {
   namespace Yal = Shared::CommonData::Yal;
   namespace MetaCommon = Shared::Meta::Common;
-  constexpr int16_t kCoopEvent = 377;
+  constexpr int16_t COOP_EVENT = 377;
   Testing::LogCapture log;
   MetaRig meta;
   {
     auto container = Testing::App::HeroTables::Container();
-    auto description = MetaTesting::Described<Yal::CoopGameEventDescription>(kCoopEvent);
+    auto description = MetaTesting::Described<Yal::CoopGameEventDescription>(COOP_EVENT);
     description->DataId = 600;
     auto data = std::make_unique<Yal::CoopGameEventDescriptionData>();
     data->Id = 600;
@@ -573,16 +573,16 @@ TEST(CheatMenuWalk, SearchEventCoopOpensTheEventsHeroSelectionAndReachesTheCoopM
   ASSERT_TRUE(server.EnterPlayer(0));
   std::vector<std::unique_ptr<ItemUpdateContainer>> items;
   items.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(2),
+      ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(2),
       std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
   std::vector<MetaCommon::CoopGameEventClientItem::Map> maps(1);
   maps[0] = MetaCommon::CoopGameEventClientItem::Map{1, MetaCommon::CoopGameEventClientItem::Map::MapState::Current,
                                                      std::nullopt};
   items.push_back(ItemUpdateContainer::Add(std::make_unique<MetaCommon::CoopGameEventClientItem>(
-      ItemID(830), kCoopEvent, true, 1, std::nullopt, std::vector<int16_t>{}, false,
+      ItemID(830), COOP_EVENT, true, 1, std::nullopt, std::vector<int16_t>{}, false,
       std::make_unique<Shared::CommonData::Yal::Price>(), std::move(maps))));
   meta.Inventory().OnItemsUpdated(items);
-  ASSERT_NE(meta.Inventory().TryGetFirstItem(kCoopEvent), nullptr);
+  ASSERT_NE(meta.Inventory().TryGetFirstItem(COOP_EVENT), nullptr);
 
   LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
   ASSERT_NE(w, nullptr);

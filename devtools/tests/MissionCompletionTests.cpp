@@ -34,8 +34,8 @@ using Testing::Ui::UiRig;
 
 namespace {
 
-constexpr const char* kStart = "StoryMissions.StartStoryMission";
-constexpr const char* kComplete = "StoryMissions.CompleteStoryMission";
+constexpr const char* START = "StoryMissions.StartStoryMission";
+constexpr const char* COMPLETE = "StoryMissions.CompleteStoryMission";
 
 class StoryCompletion : public ::testing::Test {
  protected:
@@ -43,7 +43,7 @@ class StoryCompletion : public ::testing::Test {
     ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
   }
   void Connect(bool refuseStarts) {
-    if (refuseStarts) server.ScriptFailure(kStart, "down");
+    if (refuseStarts) server.ScriptFailure(START, "down");
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
                                       [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
@@ -52,7 +52,7 @@ class StoryCompletion : public ::testing::Test {
     ASSERT_TRUE(server.EnterPlayer(0));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-        ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,
+        ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,
         0, std::nullopt)));
     ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
     ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 1; }));
@@ -103,12 +103,12 @@ TEST_F(StoryCompletion, StartsAndReportsEachMissionOnce) {
   Connect(false);
   ServerCheats::CompleteStoryMissionsModel::Create()->Start();
   ASSERT_TRUE(RunUntilAlert());
-  EXPECT_EQ(Count(kStart), 6u);
-  EXPECT_EQ(Count(kComplete), 6u);
+  EXPECT_EQ(Count(START), 6u);
+  EXPECT_EQ(Count(COMPLETE), 6u);
   // One request at a time: each start is followed by its report.
   std::vector<std::string> names;
   for (const auto& [name, bytes] : server.Requests()) {
-    if (name == kStart || name == kComplete) names.push_back(name == kStart ? "s" : "c");
+    if (name == START || name == COMPLETE) names.push_back(name == START ? "s" : "c");
   }
   EXPECT_EQ(names, (std::vector<std::string>{"s", "c", "s", "c", "s", "c", "s", "c", "s", "c", "s", "c"}));
   ui->Run(1.2f);
@@ -135,8 +135,8 @@ TEST_F(StoryCompletion, FailedMissionsAreTriedInLaterPasses) {
     }
     model.reset();
     ASSERT_TRUE(RunUntilAlert());
-    EXPECT_EQ(Count(kStart) - before, c.starts);
-    EXPECT_EQ(Count(kComplete), 0u);
-    before = Count(kStart);
+    EXPECT_EQ(Count(START) - before, c.starts);
+    EXPECT_EQ(Count(COMPLETE), 0u);
+    before = Count(START);
   }
 }

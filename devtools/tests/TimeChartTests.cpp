@@ -45,7 +45,7 @@ TEST(TimeChartTest, SetUpWritesOneRedIntervalAndTheRealClockClipsIt) {
   chart.OnRenderObject();
   // Clipped to the 2 s window: from 8, 2 long.
   EXPECT_EQ(At(chart, 0, 0), (Texel{9.0f, 0, 2, 1}));
-  EXPECT_EQ(chart.ChartMaterial()._timeAnchor, 10.0f);
+  EXPECT_EQ(chart.ChartMaterial().mTimeAnchor, 10.0f);
   EXPECT_EQ(chart.Queue()->GetRawData(), (std::vector<float>{2.0f}));
 }
 

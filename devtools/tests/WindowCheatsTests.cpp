@@ -55,10 +55,10 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int32_t kSoftId = 600;
-constexpr int32_t kHardId = 601;
-constexpr int32_t kWeaponId = 801;
-constexpr int32_t kRuneId = 900;
+constexpr int32_t SOFT_ID = 600;
+constexpr int32_t HARD_ID = 601;
+constexpr int32_t WEAPON_ID = 801;
+constexpr int32_t RUNE_ID = 900;
 
 UiRig::Options WcOptions() {
   UiRig::Options o;
@@ -72,7 +72,7 @@ UiRig::Options WcOptions() {
 
 std::unique_ptr<ItemUpdateContainer> WcHero(int32_t id) {
   return ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(id), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(1), std::vector<ItemID>{}, std::nullopt, 0,
+      ItemID(id), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(1), std::vector<ItemID>{}, std::nullopt, 0,
       std::nullopt));
 }
 
@@ -82,12 +82,12 @@ std::unique_ptr<ItemUpdateContainer> WcCurrency(int32_t id, int16_t desc, int32_
 
 std::unique_ptr<ItemUpdateContainer> WcWeapon() {
   return ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::WeaponItem>(
-      ItemID(kWeaponId), HeroTables::kWeapon, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0));
+      ItemID(WEAPON_ID), HeroTables::WEAPON, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0));
 }
 
 std::unique_ptr<ItemUpdateContainer> WcRune() {
   return ItemUpdateContainer::Add(std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(
-      ItemID(kRuneId), HeroTables::kRune, int16_t(0), int16_t(0), 0, std::vector<int32_t>{}, std::nullopt));
+      ItemID(RUNE_ID), HeroTables::RUNE, int16_t(0), int16_t(0), 0, std::vector<int32_t>{}, std::nullopt));
 }
 
 std::unique_ptr<ItemUpdateContainer> WcAccount() {
@@ -195,8 +195,8 @@ TEST_F(WindowCheats, MissingSampleDataOpensNothing) {
 TEST_F(WindowCheats, SampleWindowsOpenWithThePlayersItems) {
   Entries items;
   items.push_back(WcAccount());
-  items.push_back(WcCurrency(kSoftId, HeroTables::kSoft, 900));
-  items.push_back(WcCurrency(kHardId, HeroTables::kHard, 40));
+  items.push_back(WcCurrency(SOFT_ID, HeroTables::SOFT, 900));
+  items.push_back(WcCurrency(HARD_ID, HeroTables::HARD, 40));
   items.push_back(WcHero(500));
   items.push_back(WcHero(501));
   items.push_back(WcWeapon());
@@ -284,21 +284,21 @@ TEST_F(WindowCheats, SeasonalAndVideoBoxSamplesCarryTheirData) {
 // weapon, by their item ids; the level-up soft x 123 and hard x 321.
 TEST_F(WindowCheats, RewardSamplesCarryTheItemIds) {
   Entries items;
-  items.push_back(WcCurrency(kSoftId, HeroTables::kSoft, 900));
-  items.push_back(WcCurrency(kHardId, HeroTables::kHard, 40));
+  items.push_back(WcCurrency(SOFT_ID, HeroTables::SOFT, 900));
+  items.push_back(WcCurrency(HARD_ID, HeroTables::HARD, 40));
   items.push_back(WcHero(500));
   items.push_back(WcWeapon());
   Give(std::move(items));
   ASSERT_TRUE(Click("Show Rewards Window"));
   auto* rewards = ui->Manager().SearchWindow<Client::UI::RewardsWindow>(WindowList::RewardsWindow);
   ASSERT_NE(rewards, nullptr);
-  const std::vector<ItemIdWithCount> expected = {ItemIdWithCount(ItemID(kSoftId), 123), ItemIdWithCount(ItemID(kHardId), 345),
-                                                 ItemIdWithCount(ItemID(500), 1), ItemIdWithCount(ItemID(kWeaponId), 1)};
+  const std::vector<ItemIdWithCount> expected = {ItemIdWithCount(ItemID(SOFT_ID), 123), ItemIdWithCount(ItemID(HARD_ID), 345),
+                                                 ItemIdWithCount(ItemID(500), 1), ItemIdWithCount(ItemID(WEAPON_ID), 1)};
   EXPECT_EQ(rewards->_rewards, expected);
   ASSERT_TRUE(Click("Show Account LevelUp Window"));
   auto* levelUp = ui->Manager().SearchWindow<Client::UI::AccountLevelupWindow>(WindowList::AccountLevelUpWindow);
   ASSERT_NE(levelUp, nullptr);
-  const std::vector<ItemIdWithCount> level = {ItemIdWithCount(ItemID(kSoftId), 123), ItemIdWithCount(ItemID(kHardId), 321)};
+  const std::vector<ItemIdWithCount> level = {ItemIdWithCount(ItemID(SOFT_ID), 123), ItemIdWithCount(ItemID(HARD_ID), 321)};
   EXPECT_EQ(levelUp->_rewards, level);
 }
 
@@ -326,18 +326,18 @@ TEST_F(WindowCheats, SkinAndSlotSamples) {
   EXPECT_EQ(ClientCheats::SampleSkinIds(), (std::vector<int16_t>{71, 72, 73, 74, 75}));
   EXPECT_EQ(ClientCheats::ThreeSlotSample(), std::vector<ItemIdWithCount>(3));
   Entries one;
-  one.push_back(WcCurrency(kSoftId, HeroTables::kSoft, 900));
+  one.push_back(WcCurrency(SOFT_ID, HeroTables::SOFT, 900));
   Give(std::move(one));
   EXPECT_EQ(ClientCheats::ThreeSlotSample(),
-            (std::vector<ItemIdWithCount>{ItemIdWithCount(), ItemIdWithCount(), ItemIdWithCount(ItemID(kSoftId), 900)}));
+            (std::vector<ItemIdWithCount>{ItemIdWithCount(), ItemIdWithCount(), ItemIdWithCount(ItemID(SOFT_ID), 900)}));
   Entries more;
-  more.push_back(WcCurrency(kHardId, HeroTables::kHard, 40));
+  more.push_back(WcCurrency(HARD_ID, HeroTables::HARD, 40));
   more.push_back(WcWeapon());
   more.push_back(WcRune());
   Give(std::move(more));
   EXPECT_EQ(ClientCheats::ThreeSlotSample(),
-            (std::vector<ItemIdWithCount>{ItemIdWithCount(ItemID(kWeaponId), 0), ItemIdWithCount(ItemID(kHardId), 40),
-                                          ItemIdWithCount(ItemID(kSoftId), 900)}));
+            (std::vector<ItemIdWithCount>{ItemIdWithCount(ItemID(WEAPON_ID), 0), ItemIdWithCount(ItemID(HARD_ID), 40),
+                                          ItemIdWithCount(ItemID(SOFT_ID), 900)}));
 }
 
 // Continuing in the sample after-battle window closes that window only.

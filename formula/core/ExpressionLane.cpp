@@ -41,7 +41,7 @@ struct Known {
   Code code;
 };
 
-const Known kKnown[] = {
+const Known KNOWN[] = {
     {typeid(Ops::BoolLogic::And), Code::And},
     {typeid(Ops::BoolLogic::Or), Code::Or},
     {typeid(Ops::GreaterOp), Code::Greater},
@@ -1065,7 +1065,7 @@ void Expression::Prepare() {
       ++outside;
       continue;
     }
-    for (const Known& known : kKnown) {
+    for (const Known& known : KNOWN) {
       if (known.type == type) {
         step.code = known.code;
         break;

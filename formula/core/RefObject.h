@@ -58,13 +58,13 @@ class RefObject {
 
   // The size of the plain number values (integers and reals), whose storage
   // goes back without a virtual call.
-  static constexpr std::size_t kPlainNumberSize = 32;
+  static constexpr std::size_t PLAIN_NUMBER_SIZE = 32;
 
  protected:
-  static constexpr int32_t kImmortal = INT32_MIN;
+  static constexpr int32_t IMMORTAL = INT32_MIN;
 
   constexpr explicit RefObject(Tag tag) noexcept : mTag(tag) {}
-  constexpr RefObject(Tag tag, ImmortalTag) noexcept : mRefCount(kImmortal), mTag(tag) {}
+  constexpr RefObject(Tag tag, ImmortalTag) noexcept : mRefCount(IMMORTAL), mTag(tag) {}
   virtual ~RefObject() = default;
 
  private:
@@ -169,13 +169,13 @@ namespace Heap {
 // the objects themselves: idle storage stays poisoned as a whole (a use
 // after release is caught) and a leak checker, which ignores pointers found
 // in poisoned memory, still sees every idle object the thread holds.
-inline constexpr std::size_t kGranule = 16;
-inline constexpr std::size_t kClasses = 16;
+inline constexpr std::size_t GRANULE = 16;
+inline constexpr std::size_t CLASSES = 16;
 
 struct ThreadHeap {
-  void** idle[kClasses];
-  int32_t counts[kClasses];
-  int32_t capacities[kClasses];
+  void** idle[CLASSES];
+  int32_t counts[CLASSES];
+  int32_t capacities[CLASSES];
   int32_t destroyDepth;
   // Objects made on this thread less those freed on it.
   int64_t live;
@@ -200,14 +200,14 @@ int64_t LiveCount();
 
 inline void* RefObject::operator new(std::size_t size) {
   Heap::ThreadHeap& heap = Heap::tHeap;
-  const std::size_t cls = (size - 1) / Heap::kGranule;
-  if (cls < Heap::kClasses) [[likely]] {
+  const std::size_t cls = (size - 1) / Heap::GRANULE;
+  if (cls < Heap::CLASSES) [[likely]] {
     const int32_t n = heap.counts[cls];
     if (n > 0) [[likely]] {
       void* p = heap.idle[cls][n - 1];
       heap.counts[cls] = n - 1;
       ++heap.live;
-      ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * Heap::kGranule);
+      ASAN_UNPOISON_MEMORY_REGION(p, (cls + 1) * Heap::GRANULE);
       return p;
     }
   }
@@ -216,16 +216,16 @@ inline void* RefObject::operator new(std::size_t size) {
 
 inline void RefObject::operator delete(void* p, std::size_t size) noexcept {
   Heap::ThreadHeap& heap = Heap::tHeap;
-  const std::size_t cls = (size - 1) / Heap::kGranule;
+  const std::size_t cls = (size - 1) / Heap::GRANULE;
   // A size of 0 gives no class; a thread that has ended keeps no idle
   // storage (no capacity).
-  if (p != nullptr && cls < Heap::kClasses) [[likely]] {
+  if (p != nullptr && cls < Heap::CLASSES) [[likely]] {
     const int32_t n = heap.counts[cls];
     if (n < heap.capacities[cls]) [[likely]] {
       heap.idle[cls][n] = p;
       heap.counts[cls] = n + 1;
       --heap.live;
-      ASAN_POISON_MEMORY_REGION(p, (cls + 1) * Heap::kGranule);
+      ASAN_POISON_MEMORY_REGION(p, (cls + 1) * Heap::GRANULE);
       return;
     }
   }
@@ -242,7 +242,7 @@ inline void RefObject::Destroy(const RefObject* object) noexcept {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 #endif
-    RefObject::operator delete(const_cast<RefObject*>(object), kPlainNumberSize);
+    RefObject::operator delete(const_cast<RefObject*>(object), PLAIN_NUMBER_SIZE);
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
 #endif

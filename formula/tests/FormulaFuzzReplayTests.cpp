@@ -31,9 +31,9 @@ size_t ReplayFolder(const std::filesystem::path& folder, Entry entry) {
 // The entries' shared compiler and factory are made by a first input of
 // their own, before any count is taken.
 void WarmUp() {
-  static const char kText[] = "max(1, 2.5) + sin(0)";
-  Quill::Fuzz::CompileAndEvaluate(reinterpret_cast<const uint8_t*>(kText), sizeof(kText) - 1);
-  const std::vector<uint8_t> stored = FormulaTest::Store(*FormulaTest::Build(kText));
+  static const char TEXT[] = "max(1, 2.5) + sin(0)";
+  Quill::Fuzz::CompileAndEvaluate(reinterpret_cast<const uint8_t*>(TEXT), sizeof(TEXT) - 1);
+  const std::vector<uint8_t> stored = FormulaTest::Store(*FormulaTest::Build(TEXT));
   Quill::Fuzz::LoadAndEvaluate(stored.data(), stored.size());
 }
 

@@ -21,7 +21,7 @@ Ref<IValue> Str(const char* s) { return Values::String(std::string(s)); }
 Ref<IValue> NoStr() { return Values::String(std::nullopt); }
 Ref<IValue> NaVRef() { return Values::NaVRef(); }
 Ref<IValue> Arr(ValueList v) { return Values::Array(std::move(v)); }
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double NA_N = std::numeric_limits<double>::quiet_NaN();
 
 struct CastCase {
   const char* name;
@@ -110,7 +110,7 @@ TEST(FormulaValues, EqualityNeedsTheSameKindAndValue) {
       {"1.0 and 1", Values::Real(1.0), Values::Int(1), false},
       {"true and 1", Values::Bool(true), Values::Int(1), false},
       {"1 and 1", Values::Int(1), Values::Int(1), true},
-      {"NaN and NaN", Values::Real(kNaN), Values::Real(kNaN), true},
+      {"NaN and NaN", Values::Real(NA_N), Values::Real(NA_N), true},
       {"0.0 and -0.0", Values::Real(0.0), Values::Real(-0.0), true},
       {"new true and shared true", MakeRef<BoolValue>(true), Values::Bool(true), true},
       {"NaV and NaV", NaVRef(), NaVRef(), true},
@@ -159,7 +159,7 @@ TEST(FormulaValues, TextsOfValuesAndTypes) {
       {Values::Real(0.5), "0.5"},
       {Values::Real(10.648000000000003), "10.648000000000003"},
       {Values::Real(1e20), "1E+20"},
-      {Values::Real(kNaN), "NaN"},
+      {Values::Real(NA_N), "NaN"},
       {Str("hi"), "hi"},
       {NoStr(), "null-string"},
       {NaVRef(), "NaV"},

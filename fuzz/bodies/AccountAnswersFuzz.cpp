@@ -96,9 +96,9 @@ int32_t Reads(const HttpClient::IResponse& response) {
 
 int32_t AccountAnswerInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const int64_t kStatuses[] = {200, 400, 502, -1, 0, 500};
+  static const int64_t STATUSES[] = {200, 400, 502, -1, 0, 500};
   const uint8_t pick = data[0];
-  const int64_t status = kStatuses[(pick & 0x0F) % 6];
+  const int64_t status = STATUSES[(pick & 0x0F) % 6];
   const std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   HttpClient::Response response(body, status == 200 ? "" : "HTTP error", status);
   int32_t read = Reads<Models::PlayerResponseData>(response) + Reads<Models::LoginResponseData>(response) +

@@ -39,9 +39,9 @@ namespace {
 
 using namespace Shared::Battle::Common;
 
-constexpr int32_t kTicks = 20;
+constexpr int32_t TICKS = 20;
 // Ticks the terminated algorithms get to finish.
-constexpr int32_t kDrainTicks = 200;
+constexpr int32_t DRAIN_TICKS = 200;
 
 // The nodes a cast can take from the pools of this thread, by how many are
 // out.
@@ -87,9 +87,9 @@ bool CastEverything() {
       (void)rig.World->ApplyCast(cast, true, nullptr);
     }
   }
-  for (int32_t tick = 0; tick < kTicks; ++tick) rig.Tick();
+  for (int32_t tick = 0; tick < TICKS; ++tick) rig.Tick();
   auto& data = rig.World->ServerData();
-  for (int32_t round = 0; round < kDrainTicks; ++round) {
+  for (int32_t round = 0; round < DRAIN_TICKS; ++round) {
     if (data.mAbilities.empty() && data.mStatuses.empty() && data.mRootStubs.empty() && data.mTDispatches.empty() &&
         data.mFDispatches.empty()) {
       break;

@@ -17,7 +17,7 @@ namespace Shared::Battle::Trusted::Fuzz {
 namespace {
 
 // The most lines one input sends.
-constexpr int32_t kMaxCheatLines = 48;
+constexpr int32_t MAX_CHEAT_LINES = 48;
 
 // What reads as the impact writes back and reads again to the same params.
 bool CheatImpactRoundTrips(const uint8_t* data, size_t size) {
@@ -91,7 +91,7 @@ bool RunCheatLines(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data) + 1, size - 1);
   int32_t lines = 0;
   size_t begin = 0;
-  while (begin <= text.size() && lines < kMaxCheatLines) {
+  while (begin <= text.size() && lines < MAX_CHEAT_LINES) {
     size_t end = text.find('\n', begin);
     if (end == std::string::npos) end = text.size();
     const int32_t before = answers;

@@ -34,7 +34,7 @@ namespace {
 namespace Common = Shared::Battle::Common;
 using Common::EntityId;
 
-constexpr int32_t kMaxTicks = 64;
+constexpr int32_t MAX_TICKS = 64;
 
 // What every input's world is built from, made once.
 struct TicksEnvironment {
@@ -139,7 +139,7 @@ TicksFed FeedAll(const uint8_t* data, size_t size) {
   Serializer::ModelFactory factory;
   Serializer::DataReader reader(factory, nullptr);
   reader.Reader.Reset(bytes, 0, int32_t(bytes.size()));
-  for (int32_t i = 0; i < kMaxTicks && !reader.IsEndOfBuffer(); ++i) {
+  for (int32_t i = 0; i < MAX_TICKS && !reader.IsEndOfBuffer(); ++i) {
     std::unique_ptr<Shared::Protocol::TrustedLogicTickData> tick;
     try {
       if (!reader.Add(tick) || tick == nullptr) break;

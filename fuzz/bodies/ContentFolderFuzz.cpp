@@ -57,7 +57,7 @@ bool RunContentFolder(const uint8_t* data, size_t size) {
   const size_t choice = data[0] % (state.Files.size() + 1);
   const std::vector<uint8_t> rest(data + 1, data + size);
   const bool pathMode = choice == state.Files.size();
-  std::string mapPath = ContentFolder::kMapPath;
+  std::string mapPath = ContentFolder::MAP_PATH;
   bool unchanged = false;
   std::string changed;
   if (!pathMode) {
@@ -67,10 +67,10 @@ bool RunContentFolder(const uint8_t* data, size_t size) {
   } else {
     changed = Content::ContentPaths::MISSIONS;
     mapPath.assign(rest.begin(), rest.end());
-    unchanged = mapPath == ContentFolder::kMapPath;
+    unchanged = mapPath == ContentFolder::MAP_PATH;
     state.Content.Mission().PathToMapData = mapPath;
     state.Folder.Write(changed, state.Content.MissionsBytes());
-    state.Content.Mission().PathToMapData = ContentFolder::kMapPath;
+    state.Content.Mission().PathToMapData = ContentFolder::MAP_PATH;
   }
 
   Content::ContentCheckResult result;
@@ -83,7 +83,7 @@ bool RunContentFolder(const uint8_t* data, size_t size) {
     if (pathMode) {
       // Text goes through the wire's UTF-16: the path as the folder holds it.
       auto missions = provider.TryLoadMissionData();
-      const auto* mission = missions.Value ? missions.Value->GetMission(ContentFolder::kMissionUid) : nullptr;
+      const auto* mission = missions.Value ? missions.Value->GetMission(ContentFolder::MISSION_UID) : nullptr;
       readBack = mission != nullptr;
       if (readBack) mapPath = mission->PathToMapData;
       std::string refused;

@@ -21,7 +21,7 @@ namespace {
 using namespace Shared::Battle::Common;
 
 // Most inputs should reach the set; a cap keeps a run short.
-constexpr int32_t kMaxImpacts = 64;
+constexpr int32_t MAX_IMPACTS = 64;
 
 template <class... T>
 std::vector<int32_t> LogicInUse() {
@@ -99,7 +99,7 @@ bool Drive(const uint8_t* data, size_t size, int32_t& admitted) {
   bool ok = true;
   int32_t offset = 0;
   int32_t nextId = 1;
-  for (int32_t count = 0; count < kMaxImpacts && size_t(offset) < size; ++count) {
+  for (int32_t count = 0; count < MAX_IMPACTS && size_t(offset) < size; ++count) {
     Serializer::DataReader reader(*models, nullptr);
     reader.Reader.Reset(data, int32_t(size), offset, int32_t(size));
     Serializer::ModelRef<LogicImpact> ref;

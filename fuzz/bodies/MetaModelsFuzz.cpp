@@ -281,11 +281,11 @@ bool RunMetaModelsPush(const uint8_t* data, size_t size) {
 
 bool RunMetaModelsSlice(const uint8_t* data, size_t size, int32_t slice) {
   const std::vector<Serializer::TypeHandle>& models = Models();
-  if (slice < 0 || slice >= kMetaModelSlices) return Fail("no such slice of the models");
+  if (slice < 0 || slice >= META_MODEL_SLICES) return Fail("no such slice of the models");
   // Slice k holds the factory's sorted models [k * n / K, (k + 1) * n / K).
   const size_t n = models.size();
-  const size_t first = size_t(slice) * n / size_t(kMetaModelSlices);
-  const size_t last = size_t(slice + 1) * n / size_t(kMetaModelSlices);
+  const size_t first = size_t(slice) * n / size_t(META_MODEL_SLICES);
+  const size_t last = size_t(slice + 1) * n / size_t(META_MODEL_SLICES);
   Serializer::DataWriter writer(MetaFactory());
   for (size_t i = first; i < last; ++i) {
     if (!RoundTrips(writer, models[i], data, size)) return false;
@@ -295,7 +295,7 @@ bool RunMetaModelsSlice(const uint8_t* data, size_t size, int32_t slice) {
 
 bool RunMetaModels(const uint8_t* data, size_t size) {
   if (!RunMetaModelsPush(data, size)) return false;
-  for (int32_t slice = 0; slice < kMetaModelSlices; ++slice) {
+  for (int32_t slice = 0; slice < META_MODEL_SLICES; ++slice) {
     if (!RunMetaModelsSlice(data, size, slice)) return false;
   }
   return true;

@@ -25,8 +25,8 @@ bool RunMetaModelsPush(const uint8_t* data, size_t size);
 
 // The factory's models in sorted order cut into this many slices of
 // (nearly) equal count.
-constexpr int32_t kMetaModelSlices = 8;
-// The models of one slice, 0 <= slice < kMetaModelSlices.
+constexpr int32_t META_MODEL_SLICES = 8;
+// The models of one slice, 0 <= slice < META_MODEL_SLICES.
 bool RunMetaModelsSlice(const uint8_t* data, size_t size, int32_t slice);
 
 }  // namespace Meta::Common::Fuzz

@@ -40,9 +40,9 @@ using End = ProtocolTesting::ManualClientEnd<MetaYalProtocol>;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBufferHolder;
 
-constexpr uint8_t kDeclarationKind = 0xC0;
+constexpr uint8_t DECLARATION_KIND = 0xC0;
 // Frames of one input; more only repeat what these reach.
-constexpr int32_t kMaxFrames = 64;
+constexpr int32_t MAX_FRAMES = 64;
 
 bool Fail(const std::string& what) {
   std::fprintf(stderr, "meta_pushes: %s\n", what.c_str());
@@ -243,7 +243,7 @@ bool RunMetaPushes(const uint8_t* data, size_t size, MetaPushesOutcome* outcome)
 
   size_t at = 0;
   bool ok = true;
-  while (at < size && out.Frames < kMaxFrames) {
+  while (at < size && out.Frames < MAX_FRAMES) {
     const uint8_t kind = data[at++];
     size_t length = 0;
     if (at < size) length = data[at++];
@@ -252,7 +252,7 @@ bool RunMetaPushes(const uint8_t* data, size_t size, MetaPushesOutcome* outcome)
     const uint8_t* body = data + at;
     at += length;
     uint16_t id = uint16_t(itemsUpdated);
-    if (kind >= kDeclarationKind) {
+    if (kind >= DECLARATION_KIND) {
       const size_t skip = std::min<size_t>(2, length);
       const uint16_t raw = skip == 2 ? uint16_t(body[0] | (body[1] << 8)) : uint16_t(skip == 1 ? body[0] : 0);
       id = uint16_t(raw % declarations);
@@ -327,7 +327,7 @@ std::vector<std::vector<uint8_t>> MetaPushesSeeds() {
     const Bytes model = Written(player);
     body.insert(body.end(), model.begin(), model.end());
     Bytes seed;
-    Frame(seed, kDeclarationKind, body);
+    Frame(seed, DECLARATION_KIND, body);
     Frame(seed, 0, Part(0, 0, SampleEntries()));
     seeds.push_back(seed);
   }

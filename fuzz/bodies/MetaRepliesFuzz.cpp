@@ -34,7 +34,7 @@ using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBufferHolder;
 
 // Frames of one input; more only repeat what these reach.
-constexpr int32_t kMaxFrames = 32;
+constexpr int32_t MAX_FRAMES = 32;
 
 bool Fail(const std::string& what) {
   std::fprintf(stderr, "meta_replies: %s\n", what.c_str());
@@ -254,7 +254,7 @@ bool RunMetaReplies(const uint8_t* data, size_t size, MetaRepliesOutcome* outcom
   Heard heard;
   size_t at = 0;
   bool ok = true;
-  while (ok && at < size && out.Frames < kMaxFrames) {
+  while (ok && at < size && out.Frames < MAX_FRAMES) {
     const uint8_t pick = data[at++];
     size_t length = 0;
     if (at < size) length = data[at++];

@@ -34,7 +34,7 @@ using Buffer::IMemoryBufferHolder;
 using Common::PlayerRole;
 using ::Transport::Transports::Zip::ZLibCompressor;
 
-constexpr uint8_t kPacked = 1, kNoRole = 2, kNoArray = 4;
+constexpr uint8_t PACKED = 1, NO_ROLE = 2, NO_ARRAY = 4;
 
 class FuzzMission final : public Common::IMissionsData {
  public:
@@ -163,8 +163,8 @@ class SyncRig {
 
   void Send(uint8_t flags, uint8_t role, const uint8_t* bytes, size_t count) {
     auto* buffer = Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-    if ((flags & kNoArray) == 0) {
-      if ((flags & kPacked) != 0) {
+    if ((flags & NO_ARRAY) == 0) {
+      if ((flags & PACKED) != 0) {
         for (size_t i = 0; i + 4 <= count; i += 4) {
           int32_t v = 0;
           std::memcpy(&v, bytes + i, 4);
@@ -179,7 +179,7 @@ class SyncRig {
         buffer->PushAbstractArray(array, false);
       }
     }
-    if ((flags & kNoRole) != 0) {
+    if ((flags & NO_ROLE) != 0) {
       buffer->PushInt32(role, true);
     } else {
       buffer->PushByte(role, true);
@@ -240,16 +240,16 @@ SyncFeedResult FeedSyncMessages(const uint8_t* data, size_t size) {
 
 std::vector<std::vector<uint8_t>> SeedInputs() {
   using SyncFuzzDetail::AppendMessage;
-  using SyncFuzzDetail::kNoArray;
-  using SyncFuzzDetail::kNoRole;
-  using SyncFuzzDetail::kPacked;
+  using SyncFuzzDetail::NO_ARRAY;
+  using SyncFuzzDetail::NO_ROLE;
+  using SyncFuzzDetail::PACKED;
   std::vector<std::vector<uint8_t>> seeds;
   // Both other peers, interleaved, on well-formed streams.
   std::vector<uint8_t> good;
-  AppendMessage(good, kPacked, 0x10, {1, 0, 0, 0, 2, 0, 0, 0});
-  AppendMessage(good, kPacked, 0x30, {9, 9, 9, 9});
-  AppendMessage(good, kPacked, 0x10, {3, 0, 0, 0});
-  AppendMessage(good, kPacked, 0x30, {});
+  AppendMessage(good, PACKED, 0x10, {1, 0, 0, 0, 2, 0, 0, 0});
+  AppendMessage(good, PACKED, 0x30, {9, 9, 9, 9});
+  AppendMessage(good, PACKED, 0x10, {3, 0, 0, 0});
+  AppendMessage(good, PACKED, 0x30, {});
   seeds.push_back(good);
   // Bytes that are no deflate stream (an invalid block type).
   std::vector<uint8_t> raw;
@@ -257,13 +257,13 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
   seeds.push_back(raw);
   // No role byte; no compressed element; this peer's own role.
   std::vector<uint8_t> broken;
-  AppendMessage(broken, kPacked | kNoRole, 0x10, {1, 0, 0, 0});
+  AppendMessage(broken, PACKED | NO_ROLE, 0x10, {1, 0, 0, 0});
   seeds.push_back(broken);
   std::vector<uint8_t> empty;
-  AppendMessage(empty, kNoArray, 0x30, {});
+  AppendMessage(empty, NO_ARRAY, 0x30, {});
   seeds.push_back(empty);
   std::vector<uint8_t> own;
-  AppendMessage(own, kPacked, 0x20, {1, 0, 0, 0});
+  AppendMessage(own, PACKED, 0x20, {1, 0, 0, 0});
   seeds.push_back(own);
   return seeds;
 }

@@ -32,14 +32,14 @@ void EnsureModels() {
 }
 
 // The most trusted ticks of one log replayed into a world.
-constexpr size_t kMaxReplayTicks = 48;
+constexpr size_t MAX_REPLAY_TICKS = 48;
 
 // Replays the log's trusted ticks into a small world seeded from its head,
 // with a hero its first player steers and a unit of the other team: every
 // record is consumed, whatever its commands, connects and snapshots hold.
 bool ReplayIntoWorld(ReplayLog& log) {
   if (log.ticks.empty()) return true;
-  while (log.ticks.size() > kMaxReplayTicks) log.ticks.pop_back();
+  while (log.ticks.size() > MAX_REPLAY_TICKS) log.ticks.pop_back();
   using Testing::Trusted::TrustedWorldRig;
   using Trusted::ReplayReadTransportWrapper;
   const PlayerRole player(2, 0);

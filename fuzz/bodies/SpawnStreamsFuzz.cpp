@@ -36,12 +36,12 @@ using Testing::Trusted::RigOptions;
 const PlayerRole kGodRole(1, 0);
 const PlayerRole kOtherRole(2, 0);
 const PlayerRole kReceiverRole(3, 0);
-constexpr int32_t kSpawnStreams = 6;
-constexpr int32_t kInformerSelector = 6;
-constexpr int32_t kSelectors = 7;
+constexpr int32_t SPAWN_STREAMS = 6;
+constexpr int32_t INFORMER_SELECTOR = 6;
+constexpr int32_t SELECTORS = 7;
 // More would only repeat what the first ones reach.
-constexpr int32_t kMaxRecords = 16;
-constexpr int16_t kKnownDescription = 8;
+constexpr int32_t MAX_RECORDS = 16;
+constexpr int16_t KNOWN_DESCRIPTION = 8;
 
 // Every frame of a world and every probe here reads and writes these.
 Serializer::ModelWrapperFactory& SpawnModels() {
@@ -210,7 +210,7 @@ std::optional<SpawnBytes> Echo(int32_t selector, SpawnBytes bytes) {
   elements.Reader.SetBuffer(buffer->ShowBufferUnsafe());
   bool whole = false;
   try {
-    if (selector < kSpawnStreams) {
+    if (selector < SPAWN_STREAMS) {
       whole = reader.Control->Receive(LogicSynchronizer::StreamId(uint16_t(2 + selector)), elements) &&
               probe.Calls == 1;
     } else {
@@ -261,7 +261,7 @@ struct Receiver {
       frame->Release();
       return;
     }
-    const bool informer = selector == kInformerSelector;
+    const bool informer = selector == INFORMER_SELECTOR;
     buffer->PushUInt16(uint16_t(informer ? 2 : 2 + selector), true);
     buffer->PushInt32(informer ? InformerContext : SpawnPointContext, true);
     IMemoryBufferHolder* sizes = MemoryBufferPoolExt::Allocate(Testing::SyncTestPool());
@@ -309,14 +309,14 @@ bool Drive(const uint8_t* data, size_t size, SpawnStreamsResult& result) {
   const int32_t unitsBefore = receiver.Units();
   size_t pos = 0;
   bool ok = true;
-  for (int32_t records = 0; records < kMaxRecords && pos + 3 <= size; ++records) {
+  for (int32_t records = 0; records < MAX_RECORDS && pos + 3 <= size; ++records) {
     const uint8_t head = data[pos];
     const size_t length = size_t(data[pos + 1]) | (size_t(data[pos + 2]) << 8);
     pos += 3;
     if (pos + length > size) break;
     SpawnBytes bytes(data + pos, data + pos + length);
     pos += length;
-    const int32_t selector = (head & 0x7F) % kSelectors;
+    const int32_t selector = (head & 0x7F) % SELECTORS;
     bool whole = false;
     if (!WritesBackTheSame(selector, bytes, whole)) ok = false;
     if (whole) ++result.Whole;
@@ -362,9 +362,9 @@ std::vector<SpawnBytes> SpawnStreamsSeeds() {
 
   SpawnBytes unit;
   UnitStaticDataConstructor staticCtor;
-  staticCtor.Init(kOtherRole, Common::UnitClassValue(Common::UnitClassType::Minion), kKnownDescription, 0);
+  staticCtor.Init(kOtherRole, Common::UnitClassValue(Common::UnitClassType::Minion), KNOWN_DESCRIPTION, 0);
   staticCtor.ExtraInit(SpawnBytes{0, 1, 1}, std::vector<int16_t>{3, 4}, nullptr);
-  UnitDynamicDataConstructor dynamicCtor(kKnownDescription);
+  UnitDynamicDataConstructor dynamicCtor(KNOWN_DESCRIPTION);
   dynamicCtor.Init(nullptr, Geom2d::Vector(6, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
   control.Construct(EntityId(400), staticCtor, dynamicCtor, ID<Common::SpawnPointData>::Invalid,
                     DeltaTime::Infinity(), 2);
@@ -377,7 +377,7 @@ std::vector<SpawnBytes> SpawnStreamsSeeds() {
   std::shared_ptr<const Common::AiConfiguration> config = Ai::AiConfiguration::TeplateWithCustomWP(nullptr);
   control.SetStrategy(EntityId(400), Common::StrategyType::TemplateStrategy, 7, config, kGodRole);
   AppendRecord(unit, 4, recorder.TakeArguments());
-  UnitDynamicDataConstructor revival(kKnownDescription);
+  UnitDynamicDataConstructor revival(KNOWN_DESCRIPTION);
   revival.Init(nullptr, Geom2d::Vector(2, 2), Geom2d::Rotation::Identity, "Gate", "North", "tag", 1, false);
   revival.ExtraInit(0.5f);
   control.DynamicInit(EntityId(400), revival);
@@ -400,10 +400,10 @@ std::vector<SpawnBytes> SpawnStreamsSeeds() {
     LogicSynchronizer::Session session = recorder.SendAnnouncement();
     WrapperISummonSpawnPointBuildInformer::WriteInform(
         session.Writer(), cause, ID<IUnitSpawner>(700), "Imp", Common::SpawnSide::Ally, kGodRole, EntityId(105),
-        SpawnBytes{1, 0, 1}, kKnownDescription, 0, 1.25f, restrictions, Geom2d::Vector(2, 3), true, false);
+        SpawnBytes{1, 0, 1}, KNOWN_DESCRIPTION, 0, 1.25f, restrictions, Geom2d::Vector(2, 3), true, false);
     session.Dispose();
   }
-  AppendRecord(summon, kInformerSelector, recorder.TakeArguments());
+  AppendRecord(summon, INFORMER_SELECTOR, recorder.TakeArguments());
   seeds.push_back(summon);
   return seeds;
 }

@@ -25,9 +25,9 @@ using namespace Shared::Battle::Common;
 using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Battle::SyncPeerWorld;
 
-const PlayerRole kRoles[2] = {PlayerRole(1, 0), PlayerRole(2, 0)};
+const PlayerRole ROLES[2] = {PlayerRole(1, 0), PlayerRole(2, 0)};
 // More would only repeat what the first ones reach.
-constexpr int32_t kMaxFrames = 32;
+constexpr int32_t MAX_FRAMES = 32;
 
 struct BattleData {
   BattleData() {
@@ -96,9 +96,9 @@ class HoldingSet final : public IStatusSet {
 struct Peer {
   explicit Peer(int32_t index)
       : Models(P2PSyncModels::ConstructModelFactory()),
-        World(kRoles[index], index, 2, *Models, Data().Descs.get(), &Data().Topology),
+        World(ROLES[index], index, 2, *Models, Data().Descs.get(), &Data().Topology),
         Held(*Models) {
-    Unit = World.MakeUnit(EntityId(1), kRoles[0], UnitClassType::Minion, 8);
+    Unit = World.MakeUnit(EntityId(1), ROLES[0], UnitClassType::Minion, 8);
     const bool owner = index == 0;
     Wrappers = std::make_unique<SyncWrappersFactoryTrusted>(Unit->SyncContext(), [owner] { return !owner; });
     Set.reset(Wrappers->TryWrap(static_cast<IStatusSet*>(&Held)));
@@ -127,7 +127,7 @@ class SeedStatus final : public IStatusControl {
   ~SeedStatus() override { mInfo->Release(); }
   IStatusInfo* Info() const override { return mInfo; }
   EntityId AffectorId() const override { return EntityId(1); }
-  PlayerRole AffectorRole() const override { return kRoles[0]; }
+  PlayerRole AffectorRole() const override { return ROLES[0]; }
   uint16_t NameId() const override { return mInfo->NameId(); }
   bool HasTags(uint32_t tags) const override { return mInfo->HasTags(tags); }
   bool HasTag(StatusFlags tag) const override { return mInfo->HasTag(tag); }
@@ -161,7 +161,7 @@ bool Drive(const uint8_t* data, size_t size, int32_t& decoys) {
   std::deque<std::vector<uint8_t>> inputs;
   Peer receiver(1);
   size_t pos = 0;
-  for (int32_t frames = 0; frames < kMaxFrames && pos + 3 <= size; ++frames) {
+  for (int32_t frames = 0; frames < MAX_FRAMES && pos + 3 <= size; ++frames) {
     const uint8_t sender = data[pos];
     const size_t length = size_t(data[pos + 1]) | (size_t(data[pos + 2]) << 8);
     pos += 3;
@@ -175,7 +175,7 @@ bool Drive(const uint8_t* data, size_t size, int32_t& decoys) {
       continue;
     }
     try {
-      receiver.World.Sync.ApplySyncFrame(frame, kRoles[sender]);
+      receiver.World.Sync.ApplySyncFrame(frame, ROLES[sender]);
     } catch (const std::exception&) {
       // Refused or stopped; the frame is released either way.
     }

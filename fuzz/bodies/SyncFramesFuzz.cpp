@@ -17,8 +17,8 @@ using Shared::Battle::Trusted::P2PSynchronizerInterpolated;
 using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Battle::SyncPeerWorld;
 
-const PlayerRole kRoles[3] = {PlayerRole(1, 0), PlayerRole(1, 1), PlayerRole(2, 0)};
-const DeltaTime kTick(50);
+const PlayerRole ROLES[3] = {PlayerRole(1, 0), PlayerRole(1, 1), PlayerRole(2, 0)};
+const DeltaTime TICK(50);
 
 // Descriptions and topology, made once.
 struct SyncBattleData {
@@ -42,9 +42,9 @@ SyncBattleData& Data() {
 struct Peer {
   explicit Peer(int32_t index)
       : Factory(Testing::MakeSyncTestFactory()),
-        World(kRoles[index], index, 3, *Factory, Data().Descs.get(), &Data().Topology),
-        P2P(kRoles[index], Testing::SyncTestPool(), DeltaTime(P2PSynchronizerInterpolated::PlayerMaxBufferMs)) {
-    for (int32_t u = 0; u < 3; ++u) Units.push_back(World.MakeUnit(EntityId(u + 1), kRoles[u], UnitClassType::Minion, 8));
+        World(ROLES[index], index, 3, *Factory, Data().Descs.get(), &Data().Topology),
+        P2P(ROLES[index], Testing::SyncTestPool(), DeltaTime(P2PSynchronizerInterpolated::PlayerMaxBufferMs)) {
+    for (int32_t u = 0; u < 3; ++u) Units.push_back(World.MakeUnit(EntityId(u + 1), ROLES[u], UnitClassType::Minion, 8));
   }
   ~Peer() { P2P.Destroy(); }
   std::unique_ptr<Serializer::ModelWrapperFactory> Factory;
@@ -56,7 +56,7 @@ struct Peer {
 // Releases and applies what the peer synchronizer lets go this tick.
 int32_t ApplyTick(Peer& peer) {
   int32_t applied = 0;
-  peer.P2P.PrepareMessagesForApply(kTick);
+  peer.P2P.PrepareMessagesForApply(TICK);
   while (IMemoryBufferHolder* frame = peer.P2P.ExtractNextMessage()) {
     try {
       peer.World.Sync.ApplySyncFrame(frame);
@@ -89,7 +89,7 @@ int32_t ApplySyncFrames(const uint8_t* data, size_t size) {
             Testing::SyncTestPool(), ByteArraySegment(&bytes, 0, int32_t(bytes.size())), frame)) {
       continue;
     }
-    receiver.P2P.OnReceived(kRoles[sender], frame, kTick);
+    receiver.P2P.OnReceived(ROLES[sender], frame, TICK);
     applied += ApplyTick(receiver);
   }
   // The jitter buffers drain a frame per tick.

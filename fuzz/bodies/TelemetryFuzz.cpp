@@ -20,7 +20,7 @@ namespace {
 
 using namespace Telemetry::Telemetries;
 
-constexpr uint8_t kCompressedForm = 0x80;
+constexpr uint8_t COMPRESSED_FORM = 0x80;
 
 std::unique_ptr<TelemetryData> Make(int32_t recordClass) {
   switch (recordClass) {
@@ -58,7 +58,7 @@ void Inspect(const TelemetryData& record) {
 bool DeSerializeInput(const uint8_t* data, size_t size) {
   if (size == 0) return false;
   const int32_t recordClass = int32_t(data[0] & 0x07) % RecordClassCount;
-  const bool compressed = (data[0] & kCompressedForm) != 0;
+  const bool compressed = (data[0] & COMPRESSED_FORM) != 0;
   std::unique_ptr<TelemetryData> record = Make(recordClass);
   std::vector<uint8_t> first;
   try {
@@ -134,7 +134,7 @@ std::vector<std::vector<uint8_t>> SeedInputs() {
     const std::vector<uint8_t> bytes = TelemetryFactory::SerializeUncompressed(*record);
     raw.insert(raw.end(), bytes.begin(), bytes.end());
     seeds.push_back(std::move(raw));
-    std::vector<uint8_t> packed = {uint8_t(classOf(*record) | kCompressedForm)};
+    std::vector<uint8_t> packed = {uint8_t(classOf(*record) | COMPRESSED_FORM)};
     const std::vector<uint8_t> gz = TelemetryFactory::Serialize(*record);
     packed.insert(packed.end(), gz.begin(), gz.end());
     seeds.push_back(std::move(packed));

@@ -16,7 +16,7 @@ namespace Shared::Battle::Trusted::Fuzz {
 
 namespace {
 
-constexpr int32_t kTicks = 20;
+constexpr int32_t TICKS = 20;
 
 Serializer::ModelWrapperFactory& TrajectoryModels() {
   static const std::unique_ptr<Serializer::ModelWrapperFactory> factory = [] {
@@ -32,7 +32,7 @@ Common::IMovement& TestLevel() {
     Testing::Battle::Level l;
     l.Box(1, Geom2d::Vector(0, -1), Geom2d::Vector(40, 1));
     l.Box(2, Geom2d::Vector(6, 3), Geom2d::Vector(1, 8));
-    l.Box(3, Geom2d::Vector(-4, 2), Geom2d::Vector(4, 0.2f), Testing::Battle::kOneSided);
+    l.Box(3, Geom2d::Vector(-4, 2), Geom2d::Vector(4, 0.2f), Testing::Battle::ONE_SIDED);
     return l.Build();
   }();
   return *level;
@@ -70,7 +70,7 @@ void Step(ITrajectory& trajectory) {
   rig.Spawn(Common::EntityId(6), Common::PlayerRole(3, 0), Common::UnitClassType::Minion, Geom2d::Vector(4, 2));
   trajectory.InitPostDeserialize(*rig.World, DeltaTime(100));
   auto* full = dynamic_cast<Trajectory*>(&trajectory);
-  for (int32_t i = 0; i < kTicks; ++i) {
+  for (int32_t i = 0; i < TICKS; ++i) {
     (void)trajectory.Position();
     (void)trajectory.PositionTickEnd();
     (void)trajectory.Tangent();

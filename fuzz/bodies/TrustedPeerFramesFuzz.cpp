@@ -39,23 +39,23 @@ using Testing::Trusted::TrustedWorldRig;
 
 const PlayerRole kEnvironment(0, 0);
 const PlayerRole kGod(1, 0);
-const PlayerRole kPlayer(2, 0);
+const PlayerRole PLAYER(2, 0);
 const PlayerRole kMate(2, 1);
 const PlayerRole kReceiver(3, 0);
 // What a header byte picks, by its value modulo the count.
-const PlayerRole kSenders[] = {kGod, kPlayer, kMate};
-constexpr uint8_t kGodHeader = 0;
-constexpr uint8_t kPlayerHeader = 1;
-constexpr int32_t kSenderCount = 3;
+const PlayerRole SENDERS[] = {kGod, PLAYER, kMate};
+constexpr uint8_t GOD_HEADER = 0;
+constexpr uint8_t PLAYER_HEADER = 1;
+constexpr int32_t SENDER_COUNT = 3;
 // More would only repeat what the first ones reach; the world would also
 // end on its own after 300 ticks without a connected player.
-constexpr int32_t kMaxChunks = 48;
+constexpr int32_t MAX_CHUNKS = 48;
 // Ticks after the last chunk, for what it released late.
-constexpr int32_t kPeerDrainTicks = 2;
-constexpr int16_t kHero = 7;
-constexpr int16_t kMinion = 8;
-constexpr int16_t kTower = 10;
-const DeltaTime kTick(TrustedWorldRig::TICK_MS);
+constexpr int32_t PEER_DRAIN_TICKS = 2;
+constexpr int16_t HERO = 7;
+constexpr int16_t MINION = 8;
+constexpr int16_t TOWER = 10;
+const DeltaTime TICK(TrustedWorldRig::TICK_MS);
 
 // Every world here, sender or receiver: real units over the rig's
 // descriptions and a tower.
@@ -63,7 +63,7 @@ RigOptions Options() {
   // Loaded once: every world of every input reads the same set.
   static const std::shared_ptr<const Common::Descriptions> descriptions =
       TrustedWorldRig::LoadDescriptions([](std::vector<std::unique_ptr<Common::UnitDescriptionData>>& units) {
-        units.push_back(Testing::Battle::Description(kTower, Common::UnitClassType::Tower));
+        units.push_back(Testing::Battle::Description(TOWER, Common::UnitClassType::Tower));
         units.back()->Health = std::make_unique<Common::IntGrowParameter>(300, 0, 0);
       });
   RigOptions options;
@@ -76,10 +76,10 @@ RigOptions Options() {
 // player's peer, a tower and a minion of the environment.
 void SpawnUnits(TrustedWorldRig& rig) {
   ISpawnPoint* spawner = rig.Script != nullptr && !rig.Script->Spawners.empty() ? rig.Script->Spawners[0] : nullptr;
-  rig.SpawnUnit(EntityId(5), kPlayer, kHero, Geom2d::Vector(1, 1), spawner);
-  rig.SpawnUnit(EntityId(6), kReceiver, kHero, Geom2d::Vector(3, 1), spawner);
-  rig.SpawnUnit(EntityId(7), kEnvironment, kTower, Geom2d::Vector(6, 1));
-  rig.SpawnUnit(EntityId(8), kEnvironment, kMinion, Geom2d::Vector(2, 4));
+  rig.SpawnUnit(EntityId(5), PLAYER, HERO, Geom2d::Vector(1, 1), spawner);
+  rig.SpawnUnit(EntityId(6), kReceiver, HERO, Geom2d::Vector(3, 1), spawner);
+  rig.SpawnUnit(EntityId(7), kEnvironment, TOWER, Geom2d::Vector(6, 1));
+  rig.SpawnUnit(EntityId(8), kEnvironment, MINION, Geom2d::Vector(2, 4));
 }
 
 void RegisterModels() {
@@ -184,7 +184,7 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
     if (!receiver.UnitsHold()) ok = false;
   };
   size_t pos = 0;
-  for (int32_t chunks = 0; chunks < kMaxChunks && pos + 3 <= size; ++chunks) {
+  for (int32_t chunks = 0; chunks < MAX_CHUNKS && pos + 3 <= size; ++chunks) {
     const uint8_t header = data[pos];
     const size_t length = size_t(data[pos + 1]) | (size_t(data[pos + 2]) << 8);
     pos += 3;
@@ -195,12 +195,12 @@ bool Drive(const uint8_t* data, size_t size, TrustedPeerFramesResult& result) {
     IMemoryBufferHolder* frame = nullptr;
     if (Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
             Testing::SyncTestPool(), ByteArraySegment(&bytes, 0, int32_t(bytes.size())), frame)) {
-      receiver.P2P.OnReceived(kSenders[header % kSenderCount], frame, kTick);
+      receiver.P2P.OnReceived(SENDERS[header % SENDER_COUNT], frame, TICK);
       ++result.Frames;
     }
     tick();
   }
-  for (int32_t t = 0; t < kPeerDrainTicks; ++t) tick();
+  for (int32_t t = 0; t < PEER_DRAIN_TICKS; ++t) tick();
   if (!receiver.FinishesHold(result.FinishesFromGod)) ok = false;
   result.Finished = receiver.Rig->World->IsFinished();
   for (IUnitImpl* unit : receiver.Rig->World->UnitRepository().All()) {
@@ -267,7 +267,7 @@ PeerBytes Chunks(const std::vector<std::pair<uint8_t, PeerBytes>>& frames) {
 // The first player's hero steps right twice, then right and up twice,
 // turning as it does.
 PeerBytes MovingHero() {
-  PeerRecorder r(kPlayer, kPlayerHeader);
+  PeerRecorder r(PLAYER, PLAYER_HEADER);
   r.Tick();
   UnitImpl* hero = r.Real(5);
   const Geom2d::Vector steps[] = {{1.5f, 1.0f}, {2.0f, 1.0f}, {2.5f, 1.25f}, {3.0f, 1.5f}};
@@ -285,7 +285,7 @@ PeerBytes MovingHero() {
 // mode from the other hero (the first partly shielded) and an armor
 // modifier put on and taken off.
 PeerBytes ShieldAndHits() {
-  PeerRecorder r(kPlayer, kPlayerHeader);
+  PeerRecorder r(PLAYER, PLAYER_HEADER);
   r.Tick();
   UnitImpl* hero = r.Real(5);
   UnitImpl* attacker = r.Real(6);
@@ -313,7 +313,7 @@ PeerBytes ShieldAndHits() {
 // The player's peer casts ability 40 of hero 5 at a position, then asks
 // for the hero's respawn (a command the command queue writer records).
 PeerBytes HeroCast() {
-  PeerRecorder r(kPlayer, kPlayerHeader);
+  PeerRecorder r(PLAYER, PLAYER_HEADER);
   r.Tick();
   TrustedLogic& world = *r.Worlds.A->World;
   CastAction cast(ID<Common::ICastAttempt>(2), EntityId(5), 40,
@@ -328,14 +328,14 @@ PeerBytes HeroCast() {
 }
 
 std::vector<Common::TeamResult> FirstTeamWins() {
-  return {Common::TeamResult(Common::Team::Blue1, Common::PlayerResultType::Win, {kPlayer, kMate}),
+  return {Common::TeamResult(Common::Team::Blue1, Common::PlayerResultType::Win, {PLAYER, kMate}),
           Common::TeamResult(Common::Team::Red2, Common::PlayerResultType::DefeatHeroDeath, {kReceiver})};
 }
 
 // The God peer destroys the environment's minion, then ends the battle
 // with the first team's win.
 PeerBytes GodFinish() {
-  PeerRecorder r(kGod, kGodHeader);
+  PeerRecorder r(kGod, GOD_HEADER);
   r.Tick();
   if (IUnitImpl* minion = r.Worlds.A->World->FindUnitImpl(EntityId(8))) minion->MarkForDestroy();
   r.Tick();
@@ -347,7 +347,7 @@ PeerBytes GodFinish() {
 // The first player's peer ends the battle the same way, which no other
 // peer may take from it.
 PeerBytes PlayerFinish() {
-  PeerRecorder r(kPlayer, kPlayerHeader);
+  PeerRecorder r(PLAYER, PLAYER_HEADER);
   r.Tick();
   r.FinishInNextTick(std::nullopt, Common::BattleFinishState::Surrender);
   r.Tick(2);
@@ -357,14 +357,14 @@ PeerBytes PlayerFinish() {
 // Two senders at once: the God peer and the player's, tick by tick, the
 // hero walking while the minion is destroyed.
 PeerBytes Interleaved() {
-  PeerRecorder god(kGod, kGodHeader);
-  PeerRecorder player(kPlayer, kPlayerHeader);
+  PeerRecorder god(kGod, GOD_HEADER);
+  PeerRecorder player(PLAYER, PLAYER_HEADER);
   for (int32_t t = 0; t < 4; ++t) {
     if (t == 2) {
       if (IUnitImpl* minion = god.Worlds.A->World->FindUnitImpl(EntityId(8))) minion->MarkForDestroy();
     }
     if (IUnitImpl* hero = player.Worlds.A->World->FindUnitImpl(EntityId(5))) {
-      hero->Move(kTick, Geom2d::Vector(0.0f, 0.5f), Geom2d::Rotation::Identity, false, false);
+      hero->Move(TICK, Geom2d::Vector(0.0f, 0.5f), Geom2d::Rotation::Identity, false, false);
     }
     god.Tick();
     player.Tick();
@@ -407,7 +407,7 @@ std::vector<PeerBytes> TrustedPeerFramesSeeds() {
   // The God peer's frames under the first player's header.
   PeerBytes relabelled = seeds[3];
   for (size_t pos = 0; pos + 3 <= relabelled.size();) {
-    relabelled[pos] = kPlayerHeader;
+    relabelled[pos] = PLAYER_HEADER;
     pos += 3 + (size_t(relabelled[pos + 1]) | (size_t(relabelled[pos + 2]) << 8));
   }
   seeds.push_back(relabelled);

@@ -22,8 +22,8 @@ using namespace Common;
 
 namespace {
 
-constexpr size_t kMaxOps = 512;
-constexpr int32_t kUnits = 3;
+constexpr size_t MAX_OPS = 512;
+constexpr int32_t UNITS = 3;
 
 // Reads the script; past its end every read gives 0.
 class Script {
@@ -160,7 +160,7 @@ bool HealthInBounds(const Unit& u) {
 
 // The test units' components, built over them here as the unit would.
 void BuildOnTestUnits(Testing::Trusted::TrustedWorldRig& rig, const Progress& progress, std::vector<Unit>& units) {
-  for (int32_t i = 0; i < kUnits; ++i) {
+  for (int32_t i = 0; i < UNITS; ++i) {
     Unit& u = units[size_t(i)];
     Testing::Trusted::TrustedTestUnit* test = rig.Spawn(EntityId(10 + i), PlayerRole(2 + i % 2, i / 2),
                                                         UnitClassType::Hero, Geom2d::Vector(float(i), 1));
@@ -221,7 +221,7 @@ void ReleaseTestUnits(std::vector<Unit>& units) {
 // The world's own units: a hero, a minion and a minion with a revive wait,
 // their components as the unit built them.
 void BuildOnRealUnits(Testing::Trusted::TrustedWorldRig& rig, std::vector<Unit>& units) {
-  for (int32_t i = 0; i < kUnits; ++i) {
+  for (int32_t i = 0; i < UNITS; ++i) {
     Unit& u = units[size_t(i)];
     auto* real = dynamic_cast<UnitImpl*>(rig.SpawnUnit(EntityId(10 + i), PlayerRole(2 + i % 2, i / 2), int16_t(7 + i),
                                                        Geom2d::Vector(float(i), 1), rig.Script->Spawners[0]));
@@ -263,10 +263,10 @@ bool RunScript(const uint8_t* data, size_t size, Testing::Trusted::TrustedWorldR
                std::vector<Unit>& units) {
   bool ok = true;
   Script script(data, size);
-  for (size_t op = 0; op < kMaxOps && !script.AtEnd() && ok; ++op) {
+  for (size_t op = 0; op < MAX_OPS && !script.AtEnd() && ok; ++op) {
     const uint8_t code = script.Byte();
-    Unit& u = units[size_t(script.Byte() % kUnits)];
-    Unit& other = units[size_t(script.Byte() % kUnits)];
+    Unit& u = units[size_t(script.Byte() % UNITS)];
+    Unit& other = units[size_t(script.Byte() % UNITS)];
     if (u.Gone || other.Gone) continue;
     switch (code % 20) {
       case 0: {  // a modifier through the logic set
@@ -427,7 +427,7 @@ bool RunUnitOpsOnTestUnits(const uint8_t* data, size_t size) {
   Testing::Trusted::TrustedWorldRig rig;
   Progress progress;
   progress.Values[size_t(RpgParameter::MaxHealth)] = 500.0f;
-  std::vector<Unit> units(kUnits);
+  std::vector<Unit> units(UNITS);
   for (Unit& u : units) {
     u.ModifyParams.DamageMode = ChangeHPMode(3);
     u.ModifyParams.Affection = AbilityAffection(3);
@@ -442,7 +442,7 @@ bool RunUnitOpsOnTestUnits(const uint8_t* data, size_t size) {
 bool RunUnitOpsOnRealUnits(const uint8_t* data, size_t size) {
   // The units outlive the world: their impacts' data goes after the
   // world ended the impacts.
-  std::vector<Unit> units(kUnits);
+  std::vector<Unit> units(UNITS);
   for (Unit& u : units) {
     u.ModifyParams.DamageMode = ChangeHPMode(3);
     u.ModifyParams.Affection = AbilityAffection(3);

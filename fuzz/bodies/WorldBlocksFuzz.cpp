@@ -12,7 +12,7 @@ namespace Shared::Battle::Trusted::Fuzz {
 namespace {
 
 // The most ticks one input runs.
-constexpr int32_t kMaxTicks = 64;
+constexpr int32_t MAX_TICKS = 64;
 
 bool Finite(Geom2d::Vector v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
@@ -33,7 +33,7 @@ bool RunWorldBlocks(const uint8_t* data, size_t size) {
   rig.Spawn(EntityId(9), PlayerRole(0, 0), Common::UnitClassType::Minion, Geom2d::Vector(2.0f, 3.0f));
   int32_t ticks = 0;
   size_t at = 0;
-  while (at + 2 <= size && ticks < kMaxTicks && !rig.World->IsFinished()) {
+  while (at + 2 <= size && ticks < MAX_TICKS && !rig.World->IsFinished()) {
     const uint8_t header = data[at];
     const size_t length = data[at + 1];
     at += 2;

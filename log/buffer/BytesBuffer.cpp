@@ -11,7 +11,7 @@ namespace LogConsumers {
 
 namespace {
 
-constexpr uint8_t kReplacement[3] = {0xEF, 0xBF, 0xBD};
+constexpr uint8_t REPLACEMENT[3] = {0xEF, 0xBF, 0xBD};
 
 // The length of the run of ASCII bytes from `pos`.
 size_t AsciiRun(std::string_view text, size_t pos) {
@@ -39,7 +39,7 @@ size_t Utf8Encoder::EncodedLength(std::string_view text) {
     if (pos >= text.size()) break;
     const size_t sequence = Shared::Utf16::SequenceLength(text, pos);
     if (sequence == 0) {
-      length += sizeof(kReplacement);
+      length += sizeof(REPLACEMENT);
       ++pos;
     } else {
       length += sequence;
@@ -60,8 +60,8 @@ size_t Utf8Encoder::Encode(std::string_view text, uint8_t* out) {
     if (pos >= text.size()) break;
     const size_t sequence = Shared::Utf16::SequenceLength(text, pos);
     if (sequence == 0) {
-      std::memcpy(out, kReplacement, sizeof(kReplacement));
-      out += sizeof(kReplacement);
+      std::memcpy(out, REPLACEMENT, sizeof(REPLACEMENT));
+      out += sizeof(REPLACEMENT);
       ++pos;
     } else {
       std::memcpy(out, text.data() + pos, sequence);

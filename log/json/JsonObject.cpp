@@ -12,9 +12,9 @@ namespace JsonFactory {
 
 namespace {
 
-constexpr size_t kFirstBlock = 512;
-constexpr size_t kMaxBlock = 4096;
-constexpr char kEmptyText[] = "";
+constexpr size_t FIRST_BLOCK = 512;
+constexpr size_t MAX_BLOCK = 4096;
+constexpr char EMPTY_TEXT[] = "";
 
 }  // namespace
 
@@ -93,7 +93,7 @@ void* JsonArena::AllocateSlow(size_t size, size_t align) {
   while (true) {
     if (mBlock >= mBlocks.size()) {
       const size_t prev = mBlocks.empty() ? 0 : mBlocks.back().mSize;
-      size_t blockSize = prev == 0 ? kFirstBlock : (prev * 2 > kMaxBlock ? kMaxBlock : prev * 2);
+      size_t blockSize = prev == 0 ? FIRST_BLOCK : (prev * 2 > MAX_BLOCK ? MAX_BLOCK : prev * 2);
       if (blockSize < need) blockSize = need;
       mBlocks.push_back(Block{std::unique_ptr<char[]>(new char[blockSize]), blockSize});
       mBlock = mBlocks.size() - 1;
@@ -115,7 +115,7 @@ void* JsonArena::AllocateSlow(size_t size, size_t align) {
 }
 
 std::string_view JsonArena::CopyEmpty(std::string_view text) {
-  return text.data() ? std::string_view(kEmptyText, 0) : std::string_view();
+  return text.data() ? std::string_view(EMPTY_TEXT, 0) : std::string_view();
 }
 
 size_t JsonArena::Capacity() const {
@@ -189,7 +189,7 @@ int32_t JsonObject::Scan(std::string_view name) const {
 }
 
 bool JsonObject::AddCopied(std::string_view name, const JsonElement& element) {
-  AppendUnique(mArena.Copy(name.data() ? name : std::string_view(kEmptyText, 0)), element);
+  AppendUnique(mArena.Copy(name.data() ? name : std::string_view(EMPTY_TEXT, 0)), element);
   return true;
 }
 
@@ -283,15 +283,15 @@ struct ParsedFormat {
   char mText[MaxText];
 };
 
-constexpr size_t kParsedFormats = 8;
-constinit thread_local ParsedFormat tParsedFormats[kParsedFormats]{};
+constexpr size_t PARSED_FORMATS = 8;
+constinit thread_local ParsedFormat tParsedFormats[PARSED_FORMATS]{};
 
 // The thread's reading of `format` with `argCount` arguments; null when it
 // does not fit an entry (a long text, many placeholders).
 const ParsedFormat* ParsedPlaceholders(std::string_view format, size_t argCount, uint64_t (*nameBit)(std::string_view)) {
   if (format.data() == nullptr || format.size() > ParsedFormat::MaxText || argCount > UINT32_MAX) return nullptr;
   const auto address = reinterpret_cast<uintptr_t>(format.data());
-  ParsedFormat& entry = tParsedFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % kParsedFormats];
+  ParsedFormat& entry = tParsedFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % PARSED_FORMATS];
   if (entry.mData == format.data() && entry.mSize == format.size() && entry.mArgCount == argCount &&
       std::memcmp(entry.mText, format.data(), format.size()) == 0) {
     return &entry;
@@ -480,7 +480,7 @@ void JsonObjectAsExternalJson::WriteTo(TextWriter& output) {
 
 namespace {
 
-const char kHexDigits[] = "0123456789abcdef";
+const char HEX_DIGITS[] = "0123456789abcdef";
 
 inline bool FilterKeeps(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
 
@@ -510,7 +510,7 @@ void TextFilter::Write(char c) {
       mWriter->Write(std::string_view("\\r"));
       return;
     default: {
-      const char esc[6] = {'\\', 'u', '0', '0', kHexDigits[u >> 4], kHexDigits[u & 15]};
+      const char esc[6] = {'\\', 'u', '0', '0', HEX_DIGITS[u >> 4], HEX_DIGITS[u & 15]};
       mWriter->Write(std::string_view(esc, 6));
       return;
     }

@@ -14,7 +14,7 @@ namespace JsonFactory {
 
 namespace {
 
-const char kHex[] = "0123456789abcdef";
+const char HEX[] = "0123456789abcdef";
 
 // Characters written unchanged by the JSON escaping.
 inline bool PlainChar(unsigned char c) { return c >= 0x20 && c != '"' && c != '\\'; }
@@ -142,15 +142,15 @@ struct ReadFormat {
   FormatPiece mPieces[MaxPieces];
   char mText[MaxText];
 };
-constexpr size_t kReadFormats = 8;
-constinit thread_local ReadFormat tReadFormats[kReadFormats]{};
+constexpr size_t READ_FORMATS = 8;
+constinit thread_local ReadFormat tReadFormats[READ_FORMATS]{};
 
 // The thread's reading of `format` with `argCount` arguments; null when it
 // does not fit an entry (a long text, many pieces).
 const ReadFormat* ReadFormatOf(std::string_view format, size_t argCount) {
   if (format.data() == nullptr || format.size() > ReadFormat::MaxText || argCount > UINT32_MAX) return nullptr;
   const auto address = reinterpret_cast<uintptr_t>(format.data());
-  ReadFormat& entry = tReadFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % kReadFormats];
+  ReadFormat& entry = tReadFormats[((address >> 3) ^ (address >> 9) ^ format.size()) % READ_FORMATS];
   if (entry.mData == format.data() && entry.mSize == format.size() && entry.mArgCount == argCount &&
       std::memcmp(entry.mText, format.data(), format.size()) == 0) {
     return &entry;
@@ -237,7 +237,7 @@ void JsonUtils::WriteChar(char character, TextWriter& writer) {
       writer.Write(std::string_view("\\\\"));
       return;
     default: {
-      const char esc[6] = {'\\', 'u', '0', '0', kHex[u >> 4], kHex[u & 15]};
+      const char esc[6] = {'\\', 'u', '0', '0', HEX[u >> 4], HEX[u & 15]};
       writer.Write(std::string_view(esc, 6));
       return;
     }

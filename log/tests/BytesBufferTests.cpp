@@ -82,8 +82,8 @@ bool WellFormed(std::string_view text) {
   return true;
 }
 
-const std::string kEuro = "\xE2\x82\xAC";         // 3 bytes
-const std::string kEmoji = "\xF0\x9F\x98\x80";    // 4 bytes
+const std::string EURO = "\xE2\x82\xAC";         // 3 bytes
+const std::string EMOJI = "\xF0\x9F\x98\x80";    // 4 bytes
 
 // The tag the concurrent test's formatter repeats, per writing thread.
 thread_local std::string tTag;
@@ -104,12 +104,12 @@ TEST(BytesBufferTests, SegmentsAreSizedByTheirUtf8Length) {
       {"200 ascii", std::string(200, 'a'), {200}, {256}},
       {"256 ascii", std::string(256, 'a'), {256}, {256}},
       {"257 ascii", std::string(257, 'a'), {257}, {512}},
-      {"100 three-byte chars", Repeat(kEuro, 100), {300}, {512}},
+      {"100 three-byte chars", Repeat(EURO, 100), {300}, {512}},
       {"one full chunk", std::string(24576, 'x'), {24576}, {32768}},
       {"30000 ascii", std::string(30000, 'a'), {24576, 5424}, {32768, 8192}},
-      {"three-byte chars over a chunk", Repeat(kEuro, 9000), {24576, 2424}, {32768, 4096}},
+      {"three-byte chars over a chunk", Repeat(EURO, 9000), {24576, 2424}, {32768, 4096}},
       // The emoji that straddles the chunk end moves to the next chunk whole.
-      {"four-byte char at the chunk end", "a" + Repeat(kEmoji, 6144), {24573, 4}, {32768, 256}},
+      {"four-byte char at the chunk end", "a" + Repeat(EMOJI, 6144), {24573, 4}, {32768, 256}},
       {"malformed bytes", std::string(200, '\xFF'), {600}, {1024}},
   };
   for (const Case& c : cases) {
@@ -244,14 +244,14 @@ TEST(BytesBufferTests, SegmentsOfOneMessageStayTogether) {
     }
   };
   BytesBuffer buffer(std::make_unique<Tagged>());
-  constexpr int kThreads = 4;
-  constexpr int kMessages = 60;
-  std::atomic<int> writersLeft{kThreads};
+  constexpr int THREADS = 4;
+  constexpr int MESSAGES = 60;
+  std::atomic<int> writersLeft{THREADS};
   std::atomic<int> accepted{0};
   std::vector<std::thread> writers;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     writers.emplace_back([&, t] {
-      for (int n = 0; n < kMessages; ++n) {
+      for (int n = 0; n < MESSAGES; ++n) {
         char tag[16];
         std::snprintf(tag, sizeof(tag), "<%d:%03d>", t, n);  // 7 bytes, 18200 per message
         tTag.assign(tag, 7);
@@ -293,10 +293,10 @@ TEST(CharBufferTests, ChunksEndOnCharacterBoundaries) {
   };
   const std::vector<Case> cases = {
       {"ascii", {std::string(21, 'a')}},
-      {"euro at the boundary", {"aaaaaaa" + kEuro + "bb"}},
-      {"emojis", {"a", kEmoji, kEmoji, "b", kEmoji, kEmoji, kEmoji}},
+      {"euro at the boundary", {"aaaaaaa" + EURO + "bb"}},
+      {"emojis", {"a", EMOJI, EMOJI, "b", EMOJI, EMOJI, EMOJI}},
       {"byte by byte", {"x", "\xE2", "\x82", "\xAC", "y", "\xF0", "\x9F", "\x98", "\x80", "z", "z", "z", "z", "z"}},
-      {"mixed", {kEuro + kEmoji + "abc" + kEuro + kEuro + kEmoji + "!"}},
+      {"mixed", {EURO + EMOJI + "abc" + EURO + EURO + EMOJI + "!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -348,7 +348,7 @@ TEST(CharBufferTests, ChunksGoBackToThePool) {
 
 namespace {
 
-const Shared::DateTime kTime(2019, 1, 2, 3, 4, 5, 6, Shared::DateTimeKind::Utc);
+const Shared::DateTime TIME(2019, 1, 2, 3, 4, 5, 6, Shared::DateTimeKind::Utc);
 
 std::string FormatOnce(LogConsumers::ILogFormatter& formatter, JsonFactory::IJsonObject* message) {
   CharBuffer::CharArrayPool pool(-1);
@@ -364,7 +364,7 @@ std::string FormatOnce(LogConsumers::ILogFormatter& formatter, JsonFactory::IJso
 
 TEST(LogFormattersTests, TextLineJsonLineAndLogStash) {
   JsonFactory::IJsonObject* m =
-      Shared::LogMessageBuilder::Build(Shared::Log::Severity::INFO, Shared::Log::Severity::ERROR, "hello\nworld", {}, kTime);
+      Shared::LogMessageBuilder::Build(Shared::Log::Severity::INFO, Shared::Log::Severity::ERROR, "hello\nworld", {}, TIME);
   JsonFactory::IJsonArray* tags = m->AddArray("tags_list");
   JsonFactory::IJsonObject* build = tags->AddObject();
   build->AddElement("build", "1.2");

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const DateTime kAug1 = DateTime(2019, 8, 1, 10, 0, 0, 0, DateTimeKind::Utc);
+const DateTime AUG1 = DateTime(2019, 8, 1, 10, 0, 0, 0, DateTimeKind::Utc);
 
 int64_t UnixMsOf(DateTime t) {
   return (t.Ticks() - DateTime::UnixEpochTicks) / Shared::SystemTimeSpan::TicksPerMillisecond;
@@ -43,7 +43,7 @@ int64_t UnixMsOf(DateTime t) {
 struct FileFixture {
   explicit FileFixture(const std::string& path, int64_t maxSize = 0, bool splitByDate = false,
                        bool splitByRun = false, bool json = false, LogConsumers::FileErrorHandler onError = {})
-      : clock(kAug1) {
+      : clock(AUG1) {
     context.SetLogFor(Log::Severity::DEBUG);
     context.Tags().Add("build", std::string_view("1.2"));
     if (json) {
@@ -177,7 +177,7 @@ TEST(FileLogConsumerTests, NextFileNameCountsUpFromTheNumberedSiblings) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     for (const std::string& name : c.existing) SinkTest::WriteFile(dir / name, "x");
-    EXPECT_EQ(FileFlusher::GetNextFileName(dir / "app.log", kAug1), dir / c.expected);
+    EXPECT_EQ(FileFlusher::GetNextFileName(dir / "app.log", AUG1), dir / c.expected);
   }
 }
 
@@ -188,7 +188,7 @@ TEST(FileLogConsumerTests, SplitByRunMovesTheOldFileAsideAtEveryStart) {
   const std::string path = dir / "app.log";
   for (int run = 0; run < 3; ++run) {
     SinkTest::WriteFile(path, "run " + std::to_string(run) + "\n");
-    Platform::Files::SetLastWriteTimeUnixMs(path, UnixMsOf(kAug1));
+    Platform::Files::SetLastWriteTimeUnixMs(path, UnixMsOf(AUG1));
     FileFixture f(path, 0, false, true);
     EXPECT_EQ(ReadFile(path), "");
   }
@@ -209,10 +209,10 @@ TEST(FileLogConsumerTests, StartKeepsOrMovesTheExistingFile) {
   };
   const std::vector<Case> cases = {
       {"no flags", 0, false, DateTime(2019, 7, 1, 0, 0, 0, 0, DateTimeKind::Utc), false},
-      {"by date, written today", 0, true, kAug1, false},
+      {"by date, written today", 0, true, AUG1, false},
       {"by date, written the day before", 0, true, DateTime(2019, 7, 31, 23, 0, 0, 0, DateTimeKind::Utc), true},
-      {"size limit not reached", 100, false, kAug1, false},
-      {"size limit reached", 10, false, kAug1, true},
+      {"size limit not reached", 100, false, AUG1, false},
+      {"size limit reached", 10, false, AUG1, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -306,14 +306,14 @@ TEST(FileLogConsumerTests, ConcurrentWritersKeepLinesWholeAndInOrder) {
   auto* consumer =
       new FileLogConsumer(runner, Shared::DeltaTime(2), path, 0, false, false, FileLogConsumer::DefaultBytesPool(), {});
   consumer->AddRef();  // the writers' reference
-  constexpr int kThreads = 4;
-  constexpr int kMessages = 300;
+  constexpr int THREADS = 4;
+  constexpr int MESSAGES = 300;
   std::vector<std::thread> writers;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     writers.emplace_back([consumer, t] {
-      for (int i = 0; i < kMessages; ++i) {
+      for (int i = 0; i < MESSAGES; ++i) {
         JsonFactory::IJsonObject* message = SinkTest::BuildMessage(
-            Log::Severity::INFO, "writer " + std::to_string(t) + " message " + std::to_string(i), kAug1);
+            Log::Severity::INFO, "writer " + std::to_string(t) + " message " + std::to_string(i), AUG1);
         consumer->Message(Shared::Log::MessageData(message, Log::Severity::INFO));
         message->Free();
         if (i % 16 == 0) std::this_thread::yield();
@@ -341,5 +341,5 @@ TEST(FileLogConsumerTests, ConcurrentWritersKeepLinesWholeAndInOrder) {
     ++count;
   }
   EXPECT_GT(count, 0u);
-  EXPECT_LE(count, size_t(kThreads * kMessages));
+  EXPECT_LE(count, size_t(THREADS * MESSAGES));
 }

@@ -42,16 +42,16 @@ TEST(LogCaptureTest, AMutexMadeWhereACaptureLivedKeepsNoLockOrderOfIt) {
 // Lines from several threads all arrive, each whole.
 TEST(LogCaptureTest, RecordsLinesFromEveryThread) {
   Testing::LogCapture log;
-  constexpr int kThreads = 4;
-  constexpr int kLines = 50;
+  constexpr int THREADS = 4;
+  constexpr int LINES = 50;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([] {
-      for (int i = 0; i < kLines; ++i) Shared::Log::i("line");
+      for (int i = 0; i < LINES; ++i) Shared::Log::i("line");
     });
   }
   for (std::thread& t : threads) t.join();
-  ASSERT_EQ(log.Count(), static_cast<size_t>(kThreads * kLines));
+  ASSERT_EQ(log.Count(), static_cast<size_t>(THREADS * LINES));
   for (const std::string& line : log.Formatted()) EXPECT_EQ(line, "INFO line");
   log.Clear();
   EXPECT_EQ(log.Count(), 0u);

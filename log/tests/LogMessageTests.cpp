@@ -41,7 +41,7 @@ IJsonObject* MessageWithFrames() {
   return m;
 }
 
-const DateTime kTime(2019, 1, 2, 3, 4, 5, 6, DateTimeKind::Utc);
+const DateTime TIME(2019, 1, 2, 3, 4, 5, 6, DateTimeKind::Utc);
 
 }  // namespace
 
@@ -55,7 +55,7 @@ TEST(LogSeveritySerializerTests, Names) {
 }
 
 TEST(LogMessageBuilderTests, PlainAndFormattedMessages) {
-  IJsonObject* plain = LogMessageBuilder::Build(Log::Severity::INFO, Log::Severity::ERROR, "Value {0}", {}, kTime);
+  IJsonObject* plain = LogMessageBuilder::Build(Log::Severity::INFO, Log::Severity::ERROR, "Value {0}", {}, TIME);
   EXPECT_EQ(Json(*plain), "{\"time\": \"2019-01-02 03:04:05,006\", \"severity\": \"INFO\", \"msg\": \"Value {0}\"}");
   const Log::MessageData plainData(plain);
   EXPECT_EQ(plainData.Time(), "UNKNOWN");
@@ -66,7 +66,7 @@ TEST(LogMessageBuilderTests, PlainAndFormattedMessages) {
 
   const LogArg args[] = {LogArg("srv"), LogArg(3)};
   IJsonObject* formatted =
-      LogMessageBuilder::Build(Log::Severity::WARN, Log::Severity::ERROR, "{host} retry {1:D2}", LogArgs(args), kTime);
+      LogMessageBuilder::Build(Log::Severity::WARN, Log::Severity::ERROR, "{host} retry {1:D2}", LogArgs(args), TIME);
   EXPECT_EQ(Json(*formatted),
             "{\"time\": \"2019-01-02 03:04:05,006\", \"severity\": \"WARN\", \"msg\": \"srv retry 03\", \"host\": "
             "\"srv\", \"1:D2\": \"3\"}");
@@ -173,7 +173,7 @@ TEST(LogMessageDataTests, PlainTextViewShowsRawArgumentsAndRealJson) {
   reason.Root()->AddElement("why", "a\"b");
   const LogArg args[] = {LogArg("line1\nline2"), LogArg(static_cast<JsonFactory::IExternalJson*>(&reason))};
   IJsonObject* m =
-      LogMessageBuilder::Build(Log::Severity::INFO, Log::Severity::ERROR, "{text} {@reason}", LogArgs(args), kTime);
+      LogMessageBuilder::Build(Log::Severity::INFO, Log::Severity::ERROR, "{text} {@reason}", LogArgs(args), TIME);
   std::string text;
   EXPECT_TRUE(Log::MessageData(m).WriteMessageTo(text));
   EXPECT_EQ(text, "\"line1\nline2 {\"why\": \"a'b\"}\"");
@@ -192,9 +192,9 @@ TEST(LogMessageBuilderTests, TimeTextForms) {
   w.Write('|');
   LogMessageBuilder::DateTimeFormatWrapper::AppendDigits(w, 7, 3);
   w.Write('|');
-  WriteTimeOfDay(w, kTime);
+  WriteTimeOfDay(w, TIME);
   EXPECT_EQ(out, "0001-01-01 00:00:00,000|9999-12-31 23:59:59,999|007|03:04:05,006");
-  LogMessageBuilder::DateTimeFormatWrapper wrapper(kTime);
+  LogMessageBuilder::DateTimeFormatWrapper wrapper(TIME);
   out.clear();
   wrapper.WriteToAsText(w);
   EXPECT_EQ(out, "2019-01-02 03:04:05,006");

@@ -25,7 +25,7 @@ using SinkTest::ManualRunner;
 
 namespace {
 
-const DateTime kNoon = DateTime(2021, 3, 4, 12, 0, 0, 0, DateTimeKind::Utc);
+const DateTime NOON = DateTime(2021, 3, 4, 12, 0, 0, 0, DateTimeKind::Utc);
 
 // A consumer with a manual runner, a pool of its own and a context that
 // holds its reference; the server is a loopback listener the test owns.
@@ -39,7 +39,7 @@ struct StashFixture {
     context.AddConsumer(consumer, false);
   }
   void Write(std::string_view text) {
-    context.Message(SinkTest::BuildMessage(Log::Severity::INFO, text, kNoon), Log::Severity::INFO);
+    context.Message(SinkTest::BuildMessage(Log::Severity::INFO, text, NOON), Log::Severity::INFO);
   }
   std::unique_ptr<TcpStream> Accept() { return listener.AcceptTcpClient(10000); }
   // The context lets go of the consumer; its connection ends at the next
@@ -222,22 +222,22 @@ TEST(LogStashTcpConsumerTests, ThreadedConnectionDeliversFromManyThreads) {
   auto* consumer = new LogStashTcpConsumer("127.0.0.1", listener.LocalPort(), runner);
   auto server = listener.AcceptTcpClient(10000);
   ASSERT_TRUE(server);
-  constexpr int kThreads = 4;
-  constexpr int kMessages = 25;
+  constexpr int THREADS = 4;
+  constexpr int MESSAGES = 25;
   std::vector<std::thread> writers;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     writers.emplace_back([consumer, t] {
-      for (int i = 0; i < kMessages; ++i) {
+      for (int i = 0; i < MESSAGES; ++i) {
         JsonFactory::IJsonObject* m = SinkTest::BuildMessage(
-            Log::Severity::INFO, "w" + std::to_string(t) + " m" + std::to_string(i), kNoon);
+            Log::Severity::INFO, "w" + std::to_string(t) + " m" + std::to_string(i), NOON);
         consumer->Message(Shared::Log::MessageData(m, Log::Severity::INFO));
         m->Free();
       }
     });
   }
   for (auto& w : writers) w.join();
-  const auto messages = Parse(SinkTest::ReadLines(*server, kThreads * kMessages));
-  EXPECT_EQ(messages.size(), size_t(kThreads * kMessages));
+  const auto messages = Parse(SinkTest::ReadLines(*server, THREADS * MESSAGES));
+  EXPECT_EQ(messages.size(), size_t(THREADS * MESSAGES));
   consumer->Release();
   EXPECT_TRUE(SinkTest::WaitUntil([&] { return LogStashTcpConsumer::LiveCount() == liveBefore; }));
 }

@@ -23,13 +23,13 @@ using Shared::DateTimeKind;
 
 namespace {
 
-const DateTime kStart = DateTime(2022, 5, 6, 7, 0, 0, 0, DateTimeKind::Utc);
+const DateTime START = DateTime(2022, 5, 6, 7, 0, 0, 0, DateTimeKind::Utc);
 
-DateTime At(int64_t ms) { return kStart.AddTicks(ms * Shared::SystemTimeSpan::TicksPerMillisecond); }
+DateTime At(int64_t ms) { return START.AddTicks(ms * Shared::SystemTimeSpan::TicksPerMillisecond); }
 
 // The manager's static state from scratch, on a clock the test moves.
 struct ProfilerFixture {
-  ProfilerFixture() : clock(kStart) {
+  ProfilerFixture() : clock(START) {
     Manager::Reset();
     Manager::SetClock(&clock);
   }

@@ -21,17 +21,17 @@ using Shared::Log;
 
 namespace {
 
-const DateTime kTime = DateTime(2019, 8, 1, 10, 20, 30, 0, DateTimeKind::Utc);
+const DateTime TIME = DateTime(2019, 8, 1, 10, 20, 30, 0, DateTimeKind::Utc);
 
 struct SyslogFixture {
-  SyslogFixture() : clock(kTime), pool(1, "SyslogTestPool") {
+  SyslogFixture() : clock(TIME), pool(1, "SyslogTestPool") {
     server.Bind("127.0.0.1", 0);
     consumer = new SyslogConsumer("127.0.0.1", server.LocalPort(), clock, pool);
     context.SetLogFor(Log::Severity::DEBUG);
     context.AddConsumer(consumer, false);
   }
   void Write(Log::Severity severity, std::string_view text) {
-    context.Message(SinkTest::BuildMessage(severity, text, kTime), severity);
+    context.Message(SinkTest::BuildMessage(severity, text, TIME), severity);
   }
   // The datagrams sent so far: loopback delivery is done when the send
   // returns, so what has not arrived was not sent. Waits for at least one.
@@ -64,7 +64,7 @@ TEST(SyslogConsumerTests, DatagramCarriesPriorityTimeHostAndApplication) {
   f.Write(Log::Severity::INFO, "hello");
   const auto datagrams = f.Received();
   ASSERT_EQ(datagrams.size(), 1u);
-  const DateTime local = kTime.ToLocalTime();
+  const DateTime local = TIME.ToLocalTime();
   char stamp[32];
   static const char* months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -136,12 +136,12 @@ TEST(SyslogConsumerTests, ChunksNeverSplitACharacter) {
 // A sender that cannot be made leaves the consumer disabled and logs why.
 TEST(SyslogConsumerTests, NoSenderMeansDisabled) {
   Testing::LogCapture capture;
-  Shared::ManualTickSource clock(kTime);
+  Shared::ManualTickSource clock(TIME);
   auto* consumer = new SyslogConsumer("127.0.0.1", 0, clock);
   EXPECT_TRUE(consumer->IsOptional());
   EXPECT_TRUE(consumer->MachineName().empty());
   EXPECT_GE(capture.Count(), 1u);
-  JsonFactory::IJsonObject* m = SinkTest::BuildMessage(Log::Severity::INFO, "nowhere", kTime);
+  JsonFactory::IJsonObject* m = SinkTest::BuildMessage(Log::Severity::INFO, "nowhere", TIME);
   consumer->Message(Shared::Log::MessageData(m, Log::Severity::INFO));
   m->Free();
   consumer->Release();
@@ -151,7 +151,7 @@ TEST(SyslogConsumerTests, NoSenderMeansDisabled) {
 // global context later, from the pool, not inside the delivery that failed.
 TEST(SyslogConsumerTests, FailedSendDisablesAtOnceAndUnregistersAfterDelivery) {
   Testing::LogCapture capture;
-  Shared::ManualTickSource clock(kTime);
+  Shared::ManualTickSource clock(TIME);
   int32_t port = 0;
   {
     UdpSocket gone;

@@ -35,17 +35,17 @@ bool SteppedContainerItemDescription::Serialize(Serializer::IBinarySerializer& d
 bool ContainersPackDescription::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(_name);
   dst.Add(_icon);
-  dst.Add(_showDescription);
-  dst.Add(_freeItemAvailableOnStart);
-  dst.Add(_freeItemInterval);
-  AddNullable(dst, _freeItemId);
-  AddNullable(dst, _oneStoreItem);
-  AddNullable(dst, _manyStoreItem);
-  dst.Add(_groupedContainers);
-  dst.Add(_fakeDropItems);
-  dst.Add(_multiplyDropPercents);
+  dst.Add(mShowDescription);
+  dst.Add(mFreeItemAvailableOnStart);
+  dst.Add(mFreeItemInterval);
+  AddNullable(dst, mFreeItemId);
+  AddNullable(dst, mOneStoreItem);
+  AddNullable(dst, mManyStoreItem);
+  dst.Add(mGroupedContainers);
+  dst.Add(mFakeDropItems);
+  dst.Add(mMultiplyDropPercents);
   // The flag just written or read decides.
-  if (_showDescription) dst.Add(_description);
+  if (mShowDescription) dst.Add(_description);
   return DescriptionBase::Serialize(dst);
 }
 

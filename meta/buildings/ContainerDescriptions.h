@@ -99,47 +99,47 @@ class ContainersPackDescription final : public DescriptionBase {
   ContainersPackDescription(int32_t freeItemInterval, std::optional<int16_t> freeItemId,
                             std::optional<int16_t> oneStoreItem, std::optional<int16_t> manyStoreItem,
                             std::vector<int16_t> groupedContainers)
-      : _freeItemInterval(freeItemInterval),
-        _freeItemId(freeItemId),
-        _oneStoreItem(oneStoreItem),
-        _manyStoreItem(manyStoreItem),
-        _groupedContainers(std::move(groupedContainers)) {}
+      : mFreeItemInterval(freeItemInterval),
+        mFreeItemId(freeItemId),
+        mOneStoreItem(oneStoreItem),
+        mManyStoreItem(manyStoreItem),
+        mGroupedContainers(std::move(groupedContainers)) {}
 
   std::string _name;
   std::string _icon;
-  bool _showDescription = false;
+  bool mShowDescription = false;
   // A free container is ready as soon as the pack is available.
-  bool _freeItemAvailableOnStart = false;
+  bool mFreeItemAvailableOnStart = false;
   // Carried for the server, which applies it.
-  int32_t _freeItemInterval = 0;
-  std::optional<int16_t> _freeItemId;
+  int32_t mFreeItemInterval = 0;
+  std::optional<int16_t> mFreeItemId;
   // The store items that sell one container of the pack, and many.
-  std::optional<int16_t> _oneStoreItem;
-  std::optional<int16_t> _manyStoreItem;
+  std::optional<int16_t> mOneStoreItem;
+  std::optional<int16_t> mManyStoreItem;
   // Containers that belong to the pack.
-  std::vector<int16_t> _groupedContainers;
-  std::vector<int16_t> _fakeDropItems;
+  std::vector<int16_t> mGroupedContainers;
+  std::vector<int16_t> mFakeDropItems;
   // Carried for the server, which applies it.
-  uint8_t _multiplyDropPercents = 0;
+  uint8_t mMultiplyDropPercents = 0;
   // On the wire only under ShowDescription.
   std::string _description;
 
   const std::string& Name() const { return _name; }
   const std::string& Icon() const { return _icon; }
-  bool ShowDescription() const { return _showDescription; }
+  bool ShowDescription() const { return mShowDescription; }
   // The text only when ShowDescription is set.
   std::optional<std::string> Description() const {
-    if (!_showDescription) return std::nullopt;
+    if (!mShowDescription) return std::nullopt;
     return _description;
   }
-  bool FreeItemAvailableOnStart() const { return _freeItemAvailableOnStart; }
-  int32_t FreeItemInterval() const { return _freeItemInterval; }
-  std::optional<int16_t> FreeItemId() const { return _freeItemId; }
-  std::optional<int16_t> OneStoreItem() const { return _oneStoreItem; }
-  std::optional<int16_t> ManyStoreItem() const { return _manyStoreItem; }
-  const std::vector<int16_t>& GroupedContainers() const { return _groupedContainers; }
-  const std::vector<int16_t>& FakeDropItems() const { return _fakeDropItems; }
-  uint8_t MultiplyDropPercents() const { return _multiplyDropPercents; }
+  bool FreeItemAvailableOnStart() const { return mFreeItemAvailableOnStart; }
+  int32_t FreeItemInterval() const { return mFreeItemInterval; }
+  std::optional<int16_t> FreeItemId() const { return mFreeItemId; }
+  std::optional<int16_t> OneStoreItem() const { return mOneStoreItem; }
+  std::optional<int16_t> ManyStoreItem() const { return mManyStoreItem; }
+  const std::vector<int16_t>& GroupedContainers() const { return mGroupedContainers; }
+  const std::vector<int16_t>& FakeDropItems() const { return mFakeDropItems; }
+  uint8_t MultiplyDropPercents() const { return mMultiplyDropPercents; }
 
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 };

@@ -8,7 +8,7 @@
 namespace Shared::CommonData::Yal {
 
 bool RewardedVideoBuildingSpeedupDescription::Serialize(Serializer::IBinarySerializer& dst) {
-  dst.Add(_speedupPercent);
+  dst.Add(mSpeedupPercent);
   dst.Add(SpeedupStepMinutes);
   dst.Add(MinSpeedupMinutes);
   dst.Add(MaxSpeedupMinutes);
@@ -18,7 +18,7 @@ bool RewardedVideoBuildingSpeedupDescription::Serialize(Serializer::IBinarySeria
 }
 
 bool RewardedVideoCraftSpeedupDescription::Serialize(Serializer::IBinarySerializer& dst) {
-  dst.Add(_speedupPercent);
+  dst.Add(mSpeedupPercent);
   dst.Add(SpeedupStepMinutes);
   dst.Add(MinSpeedupMinutes);
   dst.Add(MaxSpeedupMinutes);

@@ -29,7 +29,7 @@ class IRewardedVideoSpeedupDescription {
 class RewardedVideoBuildingSpeedupDescription final : public Serializer::IDataStruct,
                                                       public IRewardedVideoSpeedupDescription {
  public:
-  int32_t _speedupPercent = 0;
+  int32_t mSpeedupPercent = 0;
   int32_t SpeedupStepMinutes = 0;
   int32_t MinSpeedupMinutes = 0;
   int32_t MaxSpeedupMinutes = 0;
@@ -39,7 +39,7 @@ class RewardedVideoBuildingSpeedupDescription final : public Serializer::IDataSt
   // Which buildings may be sped up.
   RecordList<ItemRequirement> BuildingRequirements;
 
-  int32_t SpeedupPercent() const override { return _speedupPercent; }
+  int32_t SpeedupPercent() const override { return mSpeedupPercent; }
   SystemTimeSpan SpeedupStep() const override { return MinutesSpan(SpeedupStepMinutes); }
   SystemTimeSpan MinSpeedupTime() const override { return MinutesSpan(MinSpeedupMinutes); }
   SystemTimeSpan MaxSpeedupTime() const override { return MinutesSpan(MaxSpeedupMinutes); }
@@ -51,14 +51,14 @@ class RewardedVideoBuildingSpeedupDescription final : public Serializer::IDataSt
 class RewardedVideoCraftSpeedupDescription final : public Serializer::IDataStruct,
                                                    public IRewardedVideoSpeedupDescription {
  public:
-  int32_t _speedupPercent = 0;
+  int32_t mSpeedupPercent = 0;
   int32_t SpeedupStepMinutes = 0;
   int32_t MinSpeedupMinutes = 0;
   int32_t MaxSpeedupMinutes = 0;
   int32_t MaxSpeedupsPerOrder = 0;
   int32_t MaxSpeedupsSum = 0;
 
-  int32_t SpeedupPercent() const override { return _speedupPercent; }
+  int32_t SpeedupPercent() const override { return mSpeedupPercent; }
   SystemTimeSpan SpeedupStep() const override { return MinutesSpan(SpeedupStepMinutes); }
   SystemTimeSpan MinSpeedupTime() const override { return MinutesSpan(MinSpeedupMinutes); }
   SystemTimeSpan MaxSpeedupTime() const override { return MinutesSpan(MaxSpeedupMinutes); }

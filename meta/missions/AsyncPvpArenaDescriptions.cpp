@@ -56,9 +56,9 @@ bool Arena::LeagueDescription::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(Description);
   dst.Add(Icon);
   dst.Add(EnableByDefault);
-  if (!dst.Add(_weakEnemy)) return false;
-  if (!dst.Add(_middleEnemy)) return false;
-  return dst.Add(_strongEnemy);
+  if (!dst.Add(mWeakEnemy)) return false;
+  if (!dst.Add(mMiddleEnemy)) return false;
+  return dst.Add(mStrongEnemy);
 }
 
 bool Arena::TicketBuyDescription::Serialize(Serializer::IBinarySerializer& dst) {
@@ -76,17 +76,17 @@ bool Arena::BotDescription::HeroDescription::EquipDescription::Rune::Serialize(S
 }
 
 bool Arena::BotDescription::HeroDescription::EquipDescription::Serialize(Serializer::IBinarySerializer& dst) {
-  dst.Add(_itemDescId);
+  dst.Add(mItemDescId);
   dst.Add(_level);
-  dst.Add(_grade);
+  dst.Add(mGrade);
   return dst.Add(Runes);
 }
 
 bool Arena::BotDescription::HeroDescription::Serialize(Serializer::IBinarySerializer& dst) {
-  dst.Add(_heroDescId);
+  dst.Add(mHeroDescId);
   dst.Add(_level);
   if (!dst.Add(Equipments)) return false;
-  dst.Add(_grade);
+  dst.Add(mGrade);
   AddNullable(dst, SkinId);
   return true;
 }

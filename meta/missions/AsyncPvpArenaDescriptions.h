@@ -124,13 +124,13 @@ class AsyncPvpArenaBuildingItemDescription final : public DefaultBuildingItemDes
     std::string Description;
     std::string Icon;
     bool EnableByDefault = false;
-    std::unique_ptr<AsyncPvpArenaWeakEnemySettings> _weakEnemy;
-    std::unique_ptr<AsyncPvpArenaMiddleEnemySettings> _middleEnemy;
-    std::unique_ptr<AsyncPvpArenaStrongEnemySettings> _strongEnemy;
+    std::unique_ptr<AsyncPvpArenaWeakEnemySettings> mWeakEnemy;
+    std::unique_ptr<AsyncPvpArenaMiddleEnemySettings> mMiddleEnemy;
+    std::unique_ptr<AsyncPvpArenaStrongEnemySettings> mStrongEnemy;
 
-    const AsyncPvpArenaWeakEnemySettings* WeakEnemy() const override { return _weakEnemy.get(); }
-    const AsyncPvpArenaMiddleEnemySettings* MiddleEnemy() const override { return _middleEnemy.get(); }
-    const AsyncPvpArenaStrongEnemySettings* StrongEnemy() const override { return _strongEnemy.get(); }
+    const AsyncPvpArenaWeakEnemySettings* WeakEnemy() const override { return mWeakEnemy.get(); }
+    const AsyncPvpArenaMiddleEnemySettings* MiddleEnemy() const override { return mMiddleEnemy.get(); }
+    const AsyncPvpArenaStrongEnemySettings* StrongEnemy() const override { return mStrongEnemy.get(); }
 
     bool Serialize(Serializer::IBinarySerializer& dst) override;
   };
@@ -162,28 +162,28 @@ class AsyncPvpArenaBuildingItemDescription final : public DefaultBuildingItemDes
           bool Serialize(Serializer::IBinarySerializer& dst) override;
         };
 
-        int16_t _itemDescId = 0;
+        int16_t mItemDescId = 0;
         int16_t _level = 0;
-        int16_t _grade = 0;
+        int16_t mGrade = 0;
         RecordList<Rune> Runes;
 
-        int16_t ItemDescId() const override { return _itemDescId; }
+        int16_t ItemDescId() const override { return mItemDescId; }
         int16_t Level() const override { return _level; }
-        int16_t Grade() const override { return _grade; }
+        int16_t Grade() const override { return mGrade; }
         // A bot's equipment has none, whatever its runes carry.
         const std::vector<int32_t>* RpgParamIndexes() const override { return nullptr; }
         bool Serialize(Serializer::IBinarySerializer& dst) override;
       };
 
-      int16_t _heroDescId = 0;
+      int16_t mHeroDescId = 0;
       int16_t _level = 0;
-      int16_t _grade = 0;
+      int16_t mGrade = 0;
       RecordList<EquipDescription> Equipments;
       std::optional<int16_t> SkinId;
 
-      int16_t HeroDescId() const override { return _heroDescId; }
+      int16_t HeroDescId() const override { return mHeroDescId; }
       int16_t Level() const override { return _level; }
-      int16_t Grade() const override { return _grade; }
+      int16_t Grade() const override { return mGrade; }
       PtrListView<IEquipInfo> EquipInfos() const override { return Equipments; }
       // HeroDescId, Level, Equipments, Grade, SkinId (equipments before the
       // grade on the wire).

@@ -13,28 +13,28 @@ struct NameTable {
   size_t Count;
 };
 
-constexpr const char* kBattleSubCommand[] = {"Undefined", "JoinBattle", "JoinGroupBattle", "SetAnyGeoNode", "LeaveBattle", "MatchTeams", "AcceptMatch", "AcceptStateFail", "GetBattleState", "SelectHero", "AcceptHero", "RejectHero", "SelectRunes", "SelectBattleItemsBuild", "SelectSkin", "SelectSpark", "GetBattleNode", "CheckBattleResult", "SaveBattleResult", "CompletePveMission", "CompleteTutorialMission", "NotifyAsyncBattleStarted", "NotifyAsyncBattleBreak", "MatcheMakerKeepAlive", "max"};
-constexpr const char* kPlayerSubCommand[] = {"Undefined", "FinishRegistration", "Rename", "OfferFriendship", "ConfirmFriendship", "RejectFriendship", "BreakFriendships", "GetFriendListPart", "GetFriendStatistic", "FindPlayerByName", "FriendGroupCreate", "FriendGroupDissolve", "FriendGroupInvite", "FriendGroupDrop", "FriendGroupLeave", "FriendGroupInfo", "FriendGroupConfirmInvite", "FriendGroupRejectInvite", "GetRecentPlayed", "GetPlayerInfo", "GetOnlineStatus", "SetFacebookAccount", "ChangeHeroSkin", "SetExtraData", "GetPlayerDataForMerge", nullptr, "CollectAcquisitions", "CollectPveActReward", "UpdateSubscriptions", "SetPreferableGeoNode", "CollectAchievementReward", "SetAvatarActive", "max"};
-constexpr const char* kRunesSubCommand[] = {"Undefined", "UpdateRuneSet", "GetHeroRunes", "max"};
-constexpr const char* kPlayerContextSubCommand[] = {"Undefined", "UpdateCommonData", "UpdateHeroes", "UpdateRuneSets", "StartupData", "HeroRunesData", "UpdateQuests", "UpdatePveMissions", "UpdateInventory", "UpdateInventoryItem", "UpdateAchievements", "UpdateSparks", "UpdateTutorialMissions", "UpdateRewardQueues", "UpdatePveActs", "UpdateSubscriptions", "UpdateRewards", "UpdateRates", "UpdatePlayerAvatars", "UpdatePlayerAvatarFrames", "UpdateSelectedRuneset", "UpdateConsumables", "UpdateSparkResearches", "UpdateTemporaryHeroes", "UpdateSkins", "UpdateTemporarySkins", "UpdateSharedData", "UpdateLeagueStats", "UpdateBattleItems", "UpdateOffer", "YalUpdateItem", "YalDeleteItem", "YalUpdatePlayerData", nullptr, "AutoLevelUp", "StoreItemAutoPurchase", "max"};
-constexpr const char* kQuestsSubCommand[] = {"Undefined", "GetSlotsInfo", "CheckSlots", "CheckDailyChest", "max"};
-constexpr const char* kInventorySubCommand[] = {"Undefined", "InventoryItemUtilize", "InventoryItemOpen", "InventoryItemUseForHero", "max"};
-constexpr const char* kCommonSubCommand[] = {"Undefined", "MatcheMakerStatistics", "ServerTime", "GetGeoNodes", "PlayerBaned", "PushInfo", "NewInboxMessage", "StatisticId", "ClientInfo", "HeroRotation", "OperatorMessage", "max"};
-constexpr const char* kCheatSubCommand[] = {"Undefined", "StrCommand", "max"};
-constexpr const char* kPromoCodesSubCommand[] = {"Undefined", "Activate", "max"};
-constexpr const char* kPurchasesSubCommand[] = {"Undefined", nullptr, nullptr, "PurchaseHero", "PurchaseSkin", "PurchaseEquipmentLevelUp", "PurchaseQuestSkip", "PurchaseSlotCooldownReset", "PurchasePlayerAvatar", "PurchasePlayerRename", "PurchaseSparkResearchInstantComplete", "PurchaseSparkUpgrade", "PurchaseSparkUnlock", "max"};
-constexpr const char* kRewardQueueSubCommand[] = {"Undefined", "CurrentItem", "UtilizeReward", "max"};
-constexpr const char* kOfferSubCommand[] = {"Undefined", "AcceptSpecialOffer", "BuyLimitedOffer", "max"};
-constexpr const char* kRewardsSubCommand[] = {"Undefined", "Collect", "max"};
-constexpr const char* kProfileSubCommand[] = {"Undefined", "GetRates", "GetHeroes", "GetBattles", "GetFullBattle", "GetAchievements", "GetAccount", "GetKarma", "max"};
-constexpr const char* kSparksSubCommand[] = {"Undefined", "StartResearch", "CancelResearch", "CollectResearch", "UpdateResearches", "max"};
-constexpr const char* kEnterSubCommand[] = {"Undefined", "Successfully", "max"};
-constexpr const char* kAvatarFramesSubCommand[] = {"Undefined", "SetActive", "Max"};
-constexpr const char* kLeaguesSubCommand[] = {"Undefined", "TakeDailyReward", "Update", "GetTop100", "Max"};
-constexpr const char* kMailSubCommand[] = {"Undefined", "MessageReceived", "MessageModified", "MessageDeleted", "GiftToFriendSent", "SendGiftToFriend", "MarkAsRead", "Delete", "CollectReward", "FriendGiftRemainReceiveCount", "Max"};
-constexpr const char* kBattleItemsSubCommand[] = {"Undefined", "SetItem", "SaveBuild", "SelectBuild", "RenameBuild", "GetTopBuilds", "Max"};
-constexpr const char* kKarmaSubCommand[] = {"Undefined", "SendReport", "Max"};
-constexpr const char* kYalSubCommand[] = {"Other"};
+constexpr const char* BATTLE_SUB_COMMAND[] = {"Undefined", "JoinBattle", "JoinGroupBattle", "SetAnyGeoNode", "LeaveBattle", "MatchTeams", "AcceptMatch", "AcceptStateFail", "GetBattleState", "SelectHero", "AcceptHero", "RejectHero", "SelectRunes", "SelectBattleItemsBuild", "SelectSkin", "SelectSpark", "GetBattleNode", "CheckBattleResult", "SaveBattleResult", "CompletePveMission", "CompleteTutorialMission", "NotifyAsyncBattleStarted", "NotifyAsyncBattleBreak", "MatcheMakerKeepAlive", "max"};
+constexpr const char* PLAYER_SUB_COMMAND[] = {"Undefined", "FinishRegistration", "Rename", "OfferFriendship", "ConfirmFriendship", "RejectFriendship", "BreakFriendships", "GetFriendListPart", "GetFriendStatistic", "FindPlayerByName", "FriendGroupCreate", "FriendGroupDissolve", "FriendGroupInvite", "FriendGroupDrop", "FriendGroupLeave", "FriendGroupInfo", "FriendGroupConfirmInvite", "FriendGroupRejectInvite", "GetRecentPlayed", "GetPlayerInfo", "GetOnlineStatus", "SetFacebookAccount", "ChangeHeroSkin", "SetExtraData", "GetPlayerDataForMerge", nullptr, "CollectAcquisitions", "CollectPveActReward", "UpdateSubscriptions", "SetPreferableGeoNode", "CollectAchievementReward", "SetAvatarActive", "max"};
+constexpr const char* RUNES_SUB_COMMAND[] = {"Undefined", "UpdateRuneSet", "GetHeroRunes", "max"};
+constexpr const char* PLAYER_CONTEXT_SUB_COMMAND[] = {"Undefined", "UpdateCommonData", "UpdateHeroes", "UpdateRuneSets", "StartupData", "HeroRunesData", "UpdateQuests", "UpdatePveMissions", "UpdateInventory", "UpdateInventoryItem", "UpdateAchievements", "UpdateSparks", "UpdateTutorialMissions", "UpdateRewardQueues", "UpdatePveActs", "UpdateSubscriptions", "UpdateRewards", "UpdateRates", "UpdatePlayerAvatars", "UpdatePlayerAvatarFrames", "UpdateSelectedRuneset", "UpdateConsumables", "UpdateSparkResearches", "UpdateTemporaryHeroes", "UpdateSkins", "UpdateTemporarySkins", "UpdateSharedData", "UpdateLeagueStats", "UpdateBattleItems", "UpdateOffer", "YalUpdateItem", "YalDeleteItem", "YalUpdatePlayerData", nullptr, "AutoLevelUp", "StoreItemAutoPurchase", "max"};
+constexpr const char* QUESTS_SUB_COMMAND[] = {"Undefined", "GetSlotsInfo", "CheckSlots", "CheckDailyChest", "max"};
+constexpr const char* INVENTORY_SUB_COMMAND[] = {"Undefined", "InventoryItemUtilize", "InventoryItemOpen", "InventoryItemUseForHero", "max"};
+constexpr const char* COMMON_SUB_COMMAND[] = {"Undefined", "MatcheMakerStatistics", "ServerTime", "GetGeoNodes", "PlayerBaned", "PushInfo", "NewInboxMessage", "StatisticId", "ClientInfo", "HeroRotation", "OperatorMessage", "max"};
+constexpr const char* CHEAT_SUB_COMMAND[] = {"Undefined", "StrCommand", "max"};
+constexpr const char* PROMO_CODES_SUB_COMMAND[] = {"Undefined", "Activate", "max"};
+constexpr const char* PURCHASES_SUB_COMMAND[] = {"Undefined", nullptr, nullptr, "PurchaseHero", "PurchaseSkin", "PurchaseEquipmentLevelUp", "PurchaseQuestSkip", "PurchaseSlotCooldownReset", "PurchasePlayerAvatar", "PurchasePlayerRename", "PurchaseSparkResearchInstantComplete", "PurchaseSparkUpgrade", "PurchaseSparkUnlock", "max"};
+constexpr const char* REWARD_QUEUE_SUB_COMMAND[] = {"Undefined", "CurrentItem", "UtilizeReward", "max"};
+constexpr const char* OFFER_SUB_COMMAND[] = {"Undefined", "AcceptSpecialOffer", "BuyLimitedOffer", "max"};
+constexpr const char* REWARDS_SUB_COMMAND[] = {"Undefined", "Collect", "max"};
+constexpr const char* PROFILE_SUB_COMMAND[] = {"Undefined", "GetRates", "GetHeroes", "GetBattles", "GetFullBattle", "GetAchievements", "GetAccount", "GetKarma", "max"};
+constexpr const char* SPARKS_SUB_COMMAND[] = {"Undefined", "StartResearch", "CancelResearch", "CollectResearch", "UpdateResearches", "max"};
+constexpr const char* ENTER_SUB_COMMAND[] = {"Undefined", "Successfully", "max"};
+constexpr const char* AVATAR_FRAMES_SUB_COMMAND[] = {"Undefined", "SetActive", "Max"};
+constexpr const char* LEAGUES_SUB_COMMAND[] = {"Undefined", "TakeDailyReward", "Update", "GetTop100", "Max"};
+constexpr const char* MAIL_SUB_COMMAND[] = {"Undefined", "MessageReceived", "MessageModified", "MessageDeleted", "GiftToFriendSent", "SendGiftToFriend", "MarkAsRead", "Delete", "CollectReward", "FriendGiftRemainReceiveCount", "Max"};
+constexpr const char* BATTLE_ITEMS_SUB_COMMAND[] = {"Undefined", "SetItem", "SaveBuild", "SelectBuild", "RenameBuild", "GetTopBuilds", "Max"};
+constexpr const char* KARMA_SUB_COMMAND[] = {"Undefined", "SendReport", "Max"};
+constexpr const char* YAL_SUB_COMMAND[] = {"Other"};
 
 template <size_t N>
 constexpr NameTable TableOf(const char* const (&names)[N]) {
@@ -44,70 +44,70 @@ constexpr NameTable TableOf(const char* const (&names)[N]) {
 bool TableFor(MetaCommand command, NameTable& table) {
   switch (command) {
     case MetaCommand::Battle:
-      table = TableOf(kBattleSubCommand);
+      table = TableOf(BATTLE_SUB_COMMAND);
       return true;
     case MetaCommand::Player:
-      table = TableOf(kPlayerSubCommand);
+      table = TableOf(PLAYER_SUB_COMMAND);
       return true;
     case MetaCommand::Runes:
-      table = TableOf(kRunesSubCommand);
+      table = TableOf(RUNES_SUB_COMMAND);
       return true;
     case MetaCommand::PlayerContext:
-      table = TableOf(kPlayerContextSubCommand);
+      table = TableOf(PLAYER_CONTEXT_SUB_COMMAND);
       return true;
     case MetaCommand::Quests:
-      table = TableOf(kQuestsSubCommand);
+      table = TableOf(QUESTS_SUB_COMMAND);
       return true;
     case MetaCommand::Inventory:
-      table = TableOf(kInventorySubCommand);
+      table = TableOf(INVENTORY_SUB_COMMAND);
       return true;
     case MetaCommand::Common:
-      table = TableOf(kCommonSubCommand);
+      table = TableOf(COMMON_SUB_COMMAND);
       return true;
     case MetaCommand::Cheat:
-      table = TableOf(kCheatSubCommand);
+      table = TableOf(CHEAT_SUB_COMMAND);
       return true;
     case MetaCommand::PromoCodes:
-      table = TableOf(kPromoCodesSubCommand);
+      table = TableOf(PROMO_CODES_SUB_COMMAND);
       return true;
     case MetaCommand::Purchases:
-      table = TableOf(kPurchasesSubCommand);
+      table = TableOf(PURCHASES_SUB_COMMAND);
       return true;
     case MetaCommand::RewardQueue:
-      table = TableOf(kRewardQueueSubCommand);
+      table = TableOf(REWARD_QUEUE_SUB_COMMAND);
       return true;
     case MetaCommand::Offer:
-      table = TableOf(kOfferSubCommand);
+      table = TableOf(OFFER_SUB_COMMAND);
       return true;
     case MetaCommand::Rewards:
-      table = TableOf(kRewardsSubCommand);
+      table = TableOf(REWARDS_SUB_COMMAND);
       return true;
     case MetaCommand::Profile:
-      table = TableOf(kProfileSubCommand);
+      table = TableOf(PROFILE_SUB_COMMAND);
       return true;
     case MetaCommand::Sparks:
-      table = TableOf(kSparksSubCommand);
+      table = TableOf(SPARKS_SUB_COMMAND);
       return true;
     case MetaCommand::EnterPlayer:
-      table = TableOf(kEnterSubCommand);
+      table = TableOf(ENTER_SUB_COMMAND);
       return true;
     case MetaCommand::AvatarFrames:
-      table = TableOf(kAvatarFramesSubCommand);
+      table = TableOf(AVATAR_FRAMES_SUB_COMMAND);
       return true;
     case MetaCommand::League:
-      table = TableOf(kLeaguesSubCommand);
+      table = TableOf(LEAGUES_SUB_COMMAND);
       return true;
     case MetaCommand::Mail:
-      table = TableOf(kMailSubCommand);
+      table = TableOf(MAIL_SUB_COMMAND);
       return true;
     case MetaCommand::BattleItems:
-      table = TableOf(kBattleItemsSubCommand);
+      table = TableOf(BATTLE_ITEMS_SUB_COMMAND);
       return true;
     case MetaCommand::Karma:
-      table = TableOf(kKarmaSubCommand);
+      table = TableOf(KARMA_SUB_COMMAND);
       return true;
     case MetaCommand::Yal:
-      table = TableOf(kYalSubCommand);
+      table = TableOf(YAL_SUB_COMMAND);
       return true;
     default:
       return false;

@@ -334,7 +334,7 @@ namespace Items = Shared::ArvMeta::Items;
 
 using FreeSlotAnswer = Shared::ArvMeta::Response<Items::FreeHeroBuildingSlotRequest::ResulCode>;
 using HeroEquipAnswer = Shared::ArvMeta::Response<Items::HeroEquipEquipmentRequest::ResultCode>;
-constexpr const char* kResponseName = "Shared.ArvMeta.Response`1[TResult]";
+constexpr const char* RESPONSE_NAME = "Shared.ArvMeta.Response`1[TResult]";
 
 // The item database's records: a record's row name ("Outer.Inner") is the
 // class path of its table name, under a namespace of the database
@@ -342,7 +342,7 @@ constexpr const char* kResponseName = "Shared.ArvMeta.Response`1[TResult]";
 // longer one that the C++ class lives in. Records the table does not list
 // are named after their C++ namespace and row, so that the hashes of the
 // listed ones can name them.
-constexpr std::string_view kRecordNamespace = "Shared.CommonData.";
+constexpr std::string_view RECORD_NAMESPACE = "Shared.CommonData.";
 
 struct TableModel {
   std::string Name;
@@ -387,7 +387,7 @@ void RegisterRecordNames(std::vector<TableModel>& records) {
   // Table names under the database's namespaces, by class path ("A+B").
   std::unordered_map<std::string, std::vector<std::string>> byPath;
   for (const std::string& name : MetaYalProtocolVersion::TableNames()) {
-    if (name.rfind(kRecordNamespace, 0) != 0) continue;
+    if (name.rfind(RECORD_NAMESPACE, 0) != 0) continue;
     byPath[name.substr(name.rfind('.') + 1)].push_back(name);
   }
   for (const RecordType& record : RecordTypes()) {
@@ -454,9 +454,9 @@ void RegisterBaseNames() {
                        "Shared.ArvMeta.Items.FreeHeroBuildingSlotRequest+ResulCode");
   ModelNames::Register(typeid(Items::HeroEquipEquipmentRequest::ResultCode),
                        "Shared.ArvMeta.Items.HeroEquipEquipmentRequest+ResultCode");
-  ModelNames::RegisterGeneric(typeid(FreeSlotAnswer), kResponseName,
+  ModelNames::RegisterGeneric(typeid(FreeSlotAnswer), RESPONSE_NAME,
                               {typeid(Items::FreeHeroBuildingSlotRequest::ResulCode)});
-  ModelNames::RegisterGeneric(typeid(HeroEquipAnswer), kResponseName,
+  ModelNames::RegisterGeneric(typeid(HeroEquipAnswer), RESPONSE_NAME,
                               {typeid(Items::HeroEquipEquipmentRequest::ResultCode)});
 }
 
@@ -585,7 +585,7 @@ std::vector<std::pair<std::string, std::string>> MetaYalProtocolVersion::Compute
   };
   for (const TableModel& m : tables.Client) add(m.Name, m.Type);
   for (const TableModel& m : tables.Records) add(m.Name, m.Type);
-  add(kResponseName, TypeHandle::Of<HeroEquipAnswer>());
+  add(RESPONSE_NAME, TypeHandle::Of<HeroEquipAnswer>());
   if (!errors.empty()) throw Shared::InvalidOperationException("Models without a hash:" + errors);
   return out;
 }

@@ -394,10 +394,10 @@ std::unique_ptr<ContainersPackDescription> Pack(bool showDescription, std::strin
   pack->Id = 1;
   pack->_name = "packs/premium";
   pack->_icon = "pack_icon";
-  pack->_showDescription = showDescription;
+  pack->mShowDescription = showDescription;
   pack->_description = std::move(description);
-  pack->_fakeDropItems = {1, 4};
-  pack->_multiplyDropPercents = 150;
+  pack->mFakeDropItems = {1, 4};
+  pack->mMultiplyDropPercents = 150;
   return pack;
 }
 
@@ -606,7 +606,7 @@ TEST(HeroTaskDescriptions, BuildingStageAndTaskRoundTrip) {
 
 RewardedVideoBuildingSpeedupDescription Speedup(int32_t percent, int32_t step, int32_t min, int32_t max) {
   RewardedVideoBuildingSpeedupDescription d;
-  d._speedupPercent = percent;
+  d.mSpeedupPercent = percent;
   d.SpeedupStepMinutes = step;
   d.MinSpeedupMinutes = min;
   d.MaxSpeedupMinutes = max;
@@ -640,7 +640,7 @@ TEST(RewardedVideoSpeedup, PercentOfTheDurationInWholeStepsWithinTheBounds) {
 
 TEST(RewardedVideoSpeedup, CraftSettingsAnswerThroughTheSameInterface) {
   RewardedVideoCraftSpeedupDescription craft;
-  craft._speedupPercent = 10;
+  craft.mSpeedupPercent = 10;
   craft.SpeedupStepMinutes = 1;
   craft.MinSpeedupMinutes = 1;
   craft.MaxSpeedupMinutes = 30;

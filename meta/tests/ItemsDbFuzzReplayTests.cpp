@@ -70,8 +70,8 @@ std::unique_ptr<ItemsDataContainer> EveryKindContainer() {
         static_cast<WeaponShardItemDescription&>(*item).WeaponItemDescId = int16_t(row.Id);
       }
       // Event and aggregator items name a data record of their own kind.
-      static const std::pair<uint16_t, int16_t> kDataOf[] = {{553, 609}, {570, 610}, {573, 608}, {615, 614}, {621, 622}};
-      for (const auto& [itemId, dataId] : kDataOf) {
+      static const std::pair<uint16_t, int16_t> DATA_OF[] = {{553, 609}, {570, 610}, {573, 608}, {615, 614}, {621, 622}};
+      for (const auto& [itemId, dataId] : DATA_OF) {
         if (row.Id != itemId) continue;
         std::unique_ptr<Serializer::IDataStruct> data = Factory().CreateDataStruct(dataId);
         auto typed = Take<GameEventDescriptionData>(data);

@@ -41,8 +41,8 @@ ItemID Id(int32_t v) { return ItemID(v); }
 
 // Item id 1000 and description id 8 close every item below; a building
 // block of grade 1, no upgrade, no speed-up, state 0 comes before them.
-constexpr const char* kBlock = "E8 03 00 00 08 00";
-constexpr const char* kBuilding = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
+constexpr const char* BLOCK = "E8 03 00 00 08 00";
+constexpr const char* BUILDING = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
 
 // A building of that block at the given stage.
 template <class T>
@@ -66,7 +66,7 @@ std::vector<WireCase> WireCases() {
          return std::make_unique<MineBuildingClient>(Id(1000), 8, 1, 0, std::nullopt, false, 5,
                                                      std::vector<std::unique_ptr<HeroSlotClient>>{}, 1000);
        },
-       Fields({"05 00 00 00", "01", "01 E8 03 00 00", kBuilding})},
+       Fields({"05 00 00 00", "01", "01 E8 03 00 00", BUILDING})},
       {"purchase in shop", [] { return std::make_unique<Shared::Meta::Common::Shop::PurchaseItemInShopRequest>(Id(3), 4, 5); },
        "03 00 00 00 04 00 05 00"},
       {"idle craft building: three absent values, no drop",
@@ -75,7 +75,7 @@ std::vector<WireCase> WireCases() {
          item->CanSpeedupCraftingOrder = true;
          return item;
        },
-       Fields({"46 00", "00", "00", "00", "00", "FF FF", "00", "01", kBuilding})},
+       Fields({"46 00", "00", "00", "00", "00", "FF FF", "00", "01", BUILDING})},
       {"craft building crafting order 4 with hero 9 until 300",
        [] {
          auto item = StagedBuilding<CraftBuildingClientItem>(71);
@@ -84,7 +84,7 @@ std::vector<WireCase> WireCases() {
          item->CraftingOrderDescId = 4;
          return item;
        },
-       Fields({"47 00", "00", "01 2C 01 00 00", "01 09 00 00 00", "01 04 00", "FF FF", "00", "00", kBuilding})},
+       Fields({"47 00", "00", "01 2C 01 00 00", "01 09 00 00 00", "01 04 00", "FF FF", "00", "00", BUILDING})},
       {"start craft order", [] { return std::make_unique<Shared::Meta::Common::StartCraftOrderRequest>(Id(1), Id(2), 3); },
        "01 00 00 00 02 00 00 00 03 00"},
       {"cancel craft answer: its code alone",
@@ -102,10 +102,10 @@ std::vector<WireCase> WireCases() {
          return answer;
        },
        "02 05 00 00 00 02 00 00 00 01"},
-      {"container stack of 3", [] { return std::make_unique<ContainerItem>(Id(1000), 8, 3); }, Fields({"03 00 00 00", kBlock})},
+      {"container stack of 3", [] { return std::make_unique<ContainerItem>(Id(1000), 8, 3); }, Fields({"03 00 00 00", BLOCK})},
       {"stepped container at step 2 cooling down until 256",
        [] { return std::make_unique<SteppedContainerClientItem>(Id(1000), 8, 2, 256, false); },
-       Fields({"02 00 00 00", "01 00 01 00 00", "00", kBlock})},
+       Fields({"02 00 00 00", "01 00 01 00 00", "00", BLOCK})},
       {"pack waiting for collect, no time",
        [] {
          auto pack = std::make_unique<ContainerPackClient>();
@@ -116,7 +116,7 @@ std::vector<WireCase> WireCases() {
        "02 03 00 00"},
       {"containers building without a pack list",
        [] { return StagedBuilding<ContainersBuildingItem>(60); },
-       Fields({"3C 00", "00", kBuilding})},
+       Fields({"3C 00", "00", BUILDING})},
       {"collect and open without collection: the flag, then the list",
        [] {
          return std::make_unique<CollectAndOpenRequest>(std::nullopt, std::vector<OpenContainer>{OpenContainer(Id(4), 2)});
@@ -161,7 +161,7 @@ std::vector<WireCase> WireCases() {
        },
        "FF FF 01"},
       {"rewarded video item: the item block alone", [] { return std::make_unique<RewardedVideoClientItem>(Id(1000), 8); },
-       kBlock},
+       BLOCK},
       {"video watched for a quest",
        [] {
          return std::make_unique<FinishedWatchingRewardedVideoRequest>(8, Id(5), HeroTaskID(INT32_MIN), "q");
@@ -195,7 +195,7 @@ std::vector<WireCase> NestedWireCases() {
          return std::make_unique<MineBuildingClient>(Id(1000), 8, 1, 0, std::nullopt, false, 5, std::move(slots),
                                                      std::nullopt);
        },
-       Fields({"05 00 00 00", "02", IndexOf(typeid(HeroSlotClient)), "01 04 00 00 00", "01", "01", "00", kBuilding})},
+       Fields({"05 00 00 00", "02", IndexOf(typeid(HeroSlotClient)), "01 04 00 00 00", "01", "01", "00", BUILDING})},
       {"shop slot 3 with candidate 4, an empty drop, 2 left",
        [] {
          auto slot = std::make_unique<ShopBuildingSlotClient>();
@@ -218,7 +218,7 @@ std::vector<WireCase> NestedWireCases() {
        },
        Fields({"3D 00", "01 4D 00 00 00", "03 00 00 00", "02", IndexOf(typeid(ShopBuildingSlotClient)),
                "00 00 00 00 FF FF 00 00 00 00", IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)),
-               "06 00 64 00 00 00", kBuilding})},
+               "06 00 64 00 00 00", BUILDING})},
       {"force shop reroll for 5 of 51",
        [] {
          auto price = std::make_unique<Price>();
@@ -237,7 +237,7 @@ std::vector<WireCase> NestedWireCases() {
          item->CanReplaceCraftedDrop = true;
          return item;
        },
-       Fields({"47 00", "01", "00", "00", "00", IndexOf(typeid(GeneratedDropItems)), "00 00", "01", "00", kBuilding})},
+       Fields({"47 00", "01", "00", "00", "00", IndexOf(typeid(GeneratedDropItems)), "00 00", "01", "00", BUILDING})},
       {"complete craft order", [] { return std::make_unique<Shared::Meta::Common::CompleteCraftOrderRequest>(Id(3)); },
        "03 00 00 00"},
       {"cancel craft order", [] { return std::make_unique<Shared::Meta::Common::CancelCraftOrderRequest>(Id(3)); },
@@ -265,14 +265,14 @@ std::vector<WireCase> NestedWireCases() {
          item->ContainerPackClients->push_back(std::make_unique<ContainerPackClient>());
          return item;
        },
-       Fields({"3C 00", "02", IndexOf(typeid(ContainerPackClient)), "00 00 00 00", kBuilding})},
+       Fields({"3C 00", "02", IndexOf(typeid(ContainerPackClient)), "00 00 00 00", BUILDING})},
       {"containers building with an empty pack list",
        [] {
          auto item = StagedBuilding<ContainersBuildingItem>(60);
          item->ContainerPackClients.emplace();
          return item;
        },
-       Fields({"3C 00", "01", kBuilding})},
+       Fields({"3C 00", "01", BUILDING})},
       {"open 2 of stack 1 and 4 of stack 3",
        [] {
          return std::make_unique<OpenContainersRequest>(std::vector<OpenContainer>{OpenContainer(Id(1), 2), OpenContainer(Id(3), 4)});
@@ -281,7 +281,7 @@ std::vector<WireCase> NestedWireCases() {
       {"open a stepped container", [] { return std::make_unique<SteppedContainerOpenRequest>(Id(5)); }, "05 00 00 00"},
       {"stepped container ready to open, no cooldown",
        [] { return std::make_unique<SteppedContainerClientItem>(Id(1000), 8, 0, std::nullopt, true); },
-       Fields({"00 00 00 00", "00", "01", kBlock})},
+       Fields({"00 00 00 00", "00", "01", BLOCK})},
       {"hero-task building: one fresh task, refresh at 12, stage 80, no reroll price",
        [] {
          auto item = StagedBuilding<HeroTaskBuildingClient>(80);
@@ -291,7 +291,7 @@ std::vector<WireCase> NestedWireCases() {
          return item;
        },
        Fields({"02", IndexOf(typeid(PlayerHeroTaskClient)), "01 00 00 00", "01", "01", "01", "00 00 00 00 00 00 00 00",
-               "00 00 00 00", "01", "FF FF", "00", "00", "01 0C 00 00 00", "50 00", "FF FF", kBuilding})},
+               "00 00 00 00", "01", "FF FF", "00", "00", "01 0C 00 00 00", "50 00", "FF FF", BUILDING})},
       {"task with hero 6 in slot 0 and an empty drop, completed",
        [] {
          auto task = std::make_unique<PlayerHeroTaskClient>();

@@ -48,9 +48,9 @@ using Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem;
 ItemID Id(int32_t v) { return ItemID(v); }
 
 
-constexpr const char* kBlock = "E8 03 00 00 08 00";
+constexpr const char* BLOCK = "E8 03 00 00 08 00";
 // Grade 1, no upgrade, no speed-up, state 0, then the item block.
-constexpr const char* kBuilding = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
+constexpr const char* BUILDING = "01 00 00 00 00 00 00 00 E8 03 00 00 08 00";
 
 template <class T>
 std::unique_ptr<T> Placed(std::unique_ptr<T> item) {
@@ -67,9 +67,9 @@ Serializer::Guid GuidOf(uint32_t a, uint16_t b, uint16_t c, uint8_t first) {
 std::vector<WireCase> WireCases() {
   return {
       {"quest event without end", [] { return std::make_unique<QuestGameEventClientItem>(Id(1000), 8, false, 5, std::nullopt); },
-       Fields({"00", "05 00 00 00", "00", kBlock})},
+       Fields({"00", "05 00 00 00", "00", BLOCK})},
       {"store event ending at 9", [] { return std::make_unique<StoreGameEventClientItem>(Id(1000), 8, true, 5, 9); },
-       Fields({"01", "05 00 00 00", "01 09 00 00 00", kBlock})},
+       Fields({"01", "05 00 00 00", "01 09 00 00 00", BLOCK})},
       {"pending event on requirements",
        [] {
          auto pending = std::make_unique<PendingGameEvent>();
@@ -87,7 +87,7 @@ std::vector<WireCase> WireCases() {
              Id(1000), 8, true, 2, std::nullopt, std::vector<int16_t>{4}, true, nullptr,
              std::vector<CoopGameEventClientItem::Map>{{3, CoopGameEventClientItem::Map::MapState::Scheduled, 50}});
        },
-       Fields({"02 04 00", "01", "FF FF", "02 03 00 02 01 32 00 00 00", "01 02 00 00 00 00", kBlock})},
+       Fields({"02 04 00", "01", "FF FF", "02 03 00 02 01 32 00 00 00", "01 02 00 00 00 00", BLOCK})},
       {"find co-op battle for event 5 and hero 8: the hero first",
        [] { return std::make_unique<FindCoopBattleRequest>(Id(5), Id(8)); }, "08 00 00 00 05 00 00 00"},
       {"completed co-op battle answer: the code before the drop",
@@ -118,7 +118,7 @@ std::vector<WireCase> WireCases() {
       {"co-op rewards collect", [] { return std::make_unique<CollectCoopRewardsRequest>(3, Id(5)); }, "03 00 05 00 00 00"},
       {"Halloween event without pending restores: three false flags after the maps",
        [] { return std::make_unique<HalloweenGameEventClientItem>(Id(1000), 8, true, 10, std::nullopt); },
-       Fields({"01", "00", "00", "00", "01 0A 00 00 00 00", kBlock})},
+       Fields({"01", "00", "00", "00", "01 0A 00 00 00 00", BLOCK})},
       {"Halloween start: event, day and mission before the hero",
        [] { return std::make_unique<HalloweenStartMissionRequest>(Id(1), Id(2), 3, 4); },
        "01 00 00 00 03 00 00 00 04 00 00 00 02 00 00 00"},
@@ -134,7 +134,7 @@ std::vector<WireCase> WireCases() {
          return std::make_unique<BattlePassGameEventClientItem>(Id(1000), 8, false, 0, std::nullopt, std::nullopt,
                                                                 std::vector<int32_t>{});
        },
-       Fields({"00", "01", "00 00 00 00 00 00", kBlock})},
+       Fields({"00", "01", "00 00 00 00 00 00", BLOCK})},
       {"battle pass event collect answer: the code, then the drop",
        [] {
          auto answer = std::make_unique<BattlePass::BattlePassGameEventCollectRewardRequest::Response>();
@@ -153,7 +153,7 @@ std::vector<WireCase> WireCases() {
          list->Quests.back().State = Meta::Common::Yal::Quests::QuestState::Completed;
          return list;
        },
-       Fields({"02", "02 67 00", "01", "02 00", "01 00 00 00", "00", kBlock})},
+       Fields({"02", "02 67 00", "01", "02 00", "01 00 00 00", "00", BLOCK})},
       {"quest reward answer QuestNotFound: four bytes of code, then the drop",
        [] {
          auto answer = std::make_unique<Meta::Common::Yal::Quests::CollectQuestRewardsRequest::Response>();
@@ -197,7 +197,7 @@ std::vector<WireCase> WireCases() {
        },
        "11 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 02 00 FF FF 00 00 00 00 05 00 00 00 01"},
       {"story building without acts", [] { return Placed(std::make_unique<StoryMissionsBuildingItem>()); },
-       Fields({"01", "01", kBuilding})},
+       Fields({"01", "01", BUILDING})},
       {"player side story act", [] {
          auto act = std::make_unique<Shared::ArvMeta::StoryMissions::StoryAct>();
          act->ActUid = "a";
@@ -234,7 +234,7 @@ std::vector<WireCase> WireCases() {
          tower->ReviveHeroesCount = 1;
          return tower;
        },
-       Fields({"01", "01 00", "04 00", "00 01 00 00", "02 00", "00", "00 00 00 00", "02 03 00", "01 00", kBuilding})},
+       Fields({"01", "01 00", "04 00", "00 01 00 00", "02 00", "00", "00 00 00 00", "02 03 00", "01 00", BUILDING})},
       {"one-time tower reward", [] {
          auto take = std::make_unique<TakeTowerMissionOneTimeRewardRequest>();
          take->BuildingItemId = Id(2);
@@ -273,7 +273,7 @@ std::vector<WireCase> WireCases() {
          arena->LeagueId = 2;
          return arena;
        },
-       Fields({"01 00", "00", "01", "00", "02 00 00 00", "00", "00", "00", "FF FF", "FF FF", "00", "00", kBuilding})},
+       Fields({"01 00", "00", "01", "00", "02 00 00 00", "00", "00", "00", "FF FF", "FF FF", "00", "00", BUILDING})},
       {"start arena battle", [] {
          auto start = std::make_unique<Shared::ArvMeta::AsyncPvpArena::StartAsyncPvpArenaBattleRequest>();
          start->AsyncArenaPvpBuildingId = Id(1);
@@ -315,7 +315,7 @@ Shared::ArvMeta::HeroFragsMap OneKill() {
   map.Add(3, std::move(data));
   return map;
 }
-constexpr const char* kOneKill = "02 03 00 02 02 09 00 02 01 00 00 00";
+constexpr const char* ONE_KILL = "02 03 00 02 02 09 00 02 01 00 00 00";
 
 // The rest of the co-op and Halloween models, nested models included.
 std::vector<WireCase> CoopAndHalloweenWireCases() {
@@ -329,7 +329,7 @@ std::vector<WireCase> CoopAndHalloweenWireCases() {
                                                           std::vector<CoopGameEventClientItem::Map>{{7, {}, std::nullopt}});
        },
        Fields({"01", "00", IndexOf(typeid(Price)), "02", IndexOf(typeid(ItemWithCount)), "33 00 0A 00 00 00",
-               "02 07 00 00 00", "00 02 00 00 00 01 09 00 00 00", kBlock})},
+               "02 07 00 00 00", "00 02 00 00 00 01 09 00 00 00", BLOCK})},
       {"co-op search answer: event not found", [] {
          auto answer = std::make_unique<FindCoopBattleRequest::Response>();
          answer->ResultCode = FindCoopBattleRequest::Response::Result::CoopEventNotFound;
@@ -347,7 +347,7 @@ std::vector<WireCase> CoopAndHalloweenWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"00", "05 00 00 00", "07 00 00 00", kOneKill})},
+       Fields({"00", "05 00 00 00", "07 00 00 00", ONE_KILL})},
       {"completed co-op battle answer Ok with item 5 twice",
        [] {
          auto answer = std::make_unique<CompleteCoopBattleRequest::Response>();
@@ -390,7 +390,7 @@ std::vector<WireCase> CoopAndHalloweenWireCases() {
        },
        Fields({"03", IndexOf(typeid(HalloweenGameEventClientMap)), "01 02 00 00 00",
                IndexOf(typeid(HalloweenGameEventClientMap)), "00 00 00 00 00", "01 0A 00 00 00", "00", "01 14 00 00 00",
-               "01 02 00 00 00 00", kBlock})},
+               "01 02 00 00 00 00", BLOCK})},
       {"Halloween mission won by hero 3 after one kill",
        [] {
          auto report = std::make_unique<HalloweenCompleteMissionRequest>();
@@ -398,7 +398,7 @@ std::vector<WireCase> CoopAndHalloweenWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"01", kOneKill})},
+       Fields({"01", ONE_KILL})},
       {"Halloween mission answer not started, no drop",
        [] {
          auto answer = std::make_unique<HalloweenCompleteMissionRequest::Response>();
@@ -578,7 +578,7 @@ std::unique_ptr<AggregatorMissionsLeaderBoardClientEntry> BoardEntry() {
   entry->BattlePassLevel = 4;
   return entry;
 }
-constexpr const char* kBoardEntry = "07 00 00 00 00 00 00 00 02 70 00 02 00 00 00 1E 00 00 00 01 04 00 00 00";
+constexpr const char* BOARD_ENTRY = "07 00 00 00 00 00 00 00 02 70 00 02 00 00 00 1E 00 00 00 01 04 00 00 00";
 
 // The rest of the quest, game event, battle pass, daily, story, tower,
 // aggregator and arena models, nested models included.
@@ -604,7 +604,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
        },
        Fields({"02", "02 71 00", "02", IndexOf(typeid(CraftCountAccumulatorRequirement)), "00 00 00 00 00 00 08 40",
                "11 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00", "01", "00 00 00 00 00 00 04 40", "02 00",
-               "00 00 00 00", "01 07 00 00 00", kBlock})},
+               "00 00 00 00", "01 07 00 00 00", BLOCK})},
       {"collect quest rewards: the list item, then the quest guid",
        [] { return std::make_unique<Quests::CollectQuestRewardsRequest>(Id(4), "g1"); }, "04 00 00 00 03 67 00 31 00"},
       {"force-complete quest", [] { return std::make_unique<Quests::ForceCompleteQuestRequest>(Id(4), "g"); },
@@ -666,7 +666,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          return std::make_unique<BattlePassGameEventClientItem>(Id(1000), 8, true, 5, 9, std::vector<int32_t>{0},
                                                                 std::vector<int32_t>{2});
        },
-       Fields({"02 00 00 00 00", "02 02 00 00 00", "01", "05 00 00 00", "01 09 00 00 00", kBlock})},
+       Fields({"02 00 00 00 00", "02 02 00 00 00", "01", "05 00 00 00", "01 09 00 00 00", BLOCK})},
       {"battle pass event collect: event 4, free track, milestone 2",
        [] { return std::make_unique<BattlePass::BattlePassGameEventCollectRewardRequest>(Id(4), false, 2); },
        "04 00 00 00 00 02 00 00 00"},
@@ -713,7 +713,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
        Fields({"01 32 00 00 00", "02", IndexOf(typeid(DailyMissionsChainClient)),
                "11 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10", "02 00",
                IndexOf(typeid(Shared::ArvMeta::DailyMissions::DailyMissionClient)), "2C 01 00 00", "05 00", "06 00", "FF FF",
-               "01 00 00 00", "05 00 00 00", "00", "5A 00", "00", TenOf51Bytes(), kBuilding})},
+               "01 00 00 00", "05 00 00 00", "00", "5A 00", "00", TenOf51Bytes(), BUILDING})},
       {"extra mobs: unit 3 in skin 4 on template 5",
        [] {
          auto mobs = std::make_unique<Meta::Common::Yal::StartMissionResponse>();
@@ -741,7 +741,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"01", kOneKill})},
+       Fields({"01", ONE_KILL})},
       {"daily completed answer Ok with item 5 twice",
        [] {
          auto answer = std::make_unique<Shared::ArvMeta::DailyMissions::CompleteDailyMissionRequest::Response>();
@@ -762,7 +762,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          return story;
        },
        Fields({"02", IndexOf(typeid(Shared::ArvMeta::StoryMissions::StoryAct)), "02 61 00", "03 01 02", "02",
-               IndexOf(typeid(Shared::ArvMeta::StoryMissions::StoryMission)), "02 61 00", "02 6D 00", "03", kBuilding})},
+               IndexOf(typeid(Shared::ArvMeta::StoryMissions::StoryMission)), "02 61 00", "02 6D 00", "03", BUILDING})},
       {"completed story answer not started, reward item 5 twice",
        [] {
          auto answer = std::make_unique<CompleteStoryMissionRequest::Response>();
@@ -802,7 +802,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"00", kOneKill})},
+       Fields({"00", ONE_KILL})},
       {"completed tower answer Ok with item 5 twice",
        [] {
          auto answer = std::make_unique<CompleteTowerMissionRequest::Response>();
@@ -874,8 +874,8 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
                IndexOf(typeid(AggregatorMissionsQuestClient)), "03 00 00 00 01", "00 00 C0 3F", "28 00 00 00",
                IndexOf(typeid(RewardBarClientComponent)), "01", IndexOf(typeid(BattlePassClientComponent)), "02 00 00 00 00",
                "00", "64 00 00 00", "C8 00 00 00", "02 00 00 00 40", "03 00 00 00", "01", "00", "05 00 00 00",
-               "06 00 00 00", kBuilding})},
-      {"aggregator board entry", [] { return BoardEntry(); }, kBoardEntry},
+               "06 00 00 00", BUILDING})},
+      {"aggregator board entry", [] { return BoardEntry(); }, BOARD_ENTRY},
       {"aggregator season board query of building 7",
        [] {
          auto query = std::make_unique<AggregatorMissionsGetLeaderBoardRequest>();
@@ -895,7 +895,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          return answer;
        },
        Fields({"00", "02", IndexOf(typeid(AggregatorMissionsLeaderBoardClientRange)), "02",
-               IndexOf(typeid(AggregatorMissionsLeaderBoardClientEntry)), kBoardEntry, "02 00 00 00", "05 00 00 00",
+               IndexOf(typeid(AggregatorMissionsLeaderBoardClientEntry)), BOARD_ENTRY, "02 00 00 00", "05 00 00 00",
                "64 00 00 00"})},
       {"aggregator mission won with 2 stars at half health by hero 3 after one kill",
        [] {
@@ -909,7 +909,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          report->HeroFrags = OneKill();
          return report;
        },
-       Fields({"02", "00 00 00 3F", "64 00 00 00", "14 00 00 00", "3C 00 00 00", "01", kOneKill})},
+       Fields({"02", "00 00 00 3F", "64 00 00 00", "14 00 00 00", "3C 00 00 00", "01", ONE_KILL})},
       {"aggregator mission answer rerolled: the code, the drop, then stars and points",
        [] {
          auto answer = std::make_unique<CompleteAggregatorMissionRequest::Response>();
@@ -970,7 +970,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
        },
        Fields({"01 00", "02", "09 00 00 00 00 00 00 00", "01", "00 00 C0 3F", "03 00 00 00 00 00 00 00", "0C 00 00 00",
                "02 05 00 00 00", "01", "02 00 00 00", "01 0A 00 00 00", "00",
-               "01 02 00 00 00 01 00 00 00 11 00 00 00 00 00 00 00 01", TenOf51Bytes(), "FF FF", "01", "00", kBuilding})},
+               "01 02 00 00 00 01 00 00 00 11 00 00 00 00 00 00 00 01", TenOf51Bytes(), "FF FF", "01", "00", BUILDING})},
       {"league board: league 2, reshuffled at 100, player 7 \"p\" first with one hero, leagues 1 and 2",
        [] {
          auto board = std::make_unique<Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse>();
@@ -1022,7 +1022,7 @@ std::vector<WireCase> QuestEventAndMissionWireCases() {
          finish->HeroFrags = OneKill();
          return finish;
        },
-       Fields({"07 00 00 00", "01", kOneKill})},
+       Fields({"07 00 00 00", "01", ONE_KILL})},
       {"arena battle answer: 35 points, item 5 twice, actual results",
        [] {
          auto answer = std::make_unique<Arena::FinishAsyncPvpArenaBattleRequest::Response>();

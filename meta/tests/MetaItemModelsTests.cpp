@@ -62,7 +62,7 @@ std::unique_ptr<T> Read(const std::vector<uint8_t>& bytes) {
 ItemID Id(int32_t v) { return ItemID(v); }
 
 // Item id 1000 and description id 8 close every record below.
-constexpr const char* kBlock = "E8 03 00 00 08 00";
+constexpr const char* BLOCK = "E8 03 00 00 08 00";
 
 struct WireCase {
   const char* Name;
@@ -73,26 +73,26 @@ struct WireCase {
 
 std::vector<WireCase> WireCases() {
   return {
-      {"hero shard", [] { return std::make_unique<HeroShardItem>(Id(1000), 8, 3, 7); }, Fields({"07 00", "03 00 00 00", kBlock}), 2},
+      {"hero shard", [] { return std::make_unique<HeroShardItem>(Id(1000), 8, 3, 7); }, Fields({"07 00", "03 00 00 00", BLOCK}), 2},
       {"weapon shard", [] { return std::make_unique<WeaponShardItem>(Id(1000), 8, 4, 9); },
-       Fields({"09 00", "04 00 00 00", kBlock}), 4},
-      {"ship", [] { return std::make_unique<ShipClientItem>(Id(1000), 8); }, kBlock, 20},
-      {"dummy", [] { return std::make_unique<DummyClientItem>(Id(1000), 8); }, kBlock, 41},
+       Fields({"09 00", "04 00 00 00", BLOCK}), 4},
+      {"ship", [] { return std::make_unique<ShipClientItem>(Id(1000), 8); }, BLOCK, 20},
+      {"dummy", [] { return std::make_unique<DummyClientItem>(Id(1000), 8); }, BLOCK, 41},
       {"red diamond, expired, no expiry time",
        [] { return std::make_unique<RedDiamondClientItem>(Id(1000), 8, RedDiamondStatus::Expired, std::nullopt); },
-       Fields({"01", "00", kBlock}), 32},
+       Fields({"01", "00", BLOCK}), 32},
       {"red diamond, active until 5",
        [] { return std::make_unique<RedDiamondClientItem>(Id(1000), 8, RedDiamondStatus::Active, 5); },
-       Fields({"00", "01 05 00 00 00", kBlock}), 32},
+       Fields({"00", "01 05 00 00 00", BLOCK}), 32},
       {"currency", [] { return std::make_unique<CurrencyItem>(Id(1000), 8, 100, 2); },
-       Fields({"64 00 00 00", "02 00", kBlock}), 6},
+       Fields({"64 00 00 00", "02 00", BLOCK}), 6},
       {"hero",
        [] {
          return std::make_unique<HeroItem>(Id(1000), 8, 3, 2, 1, std::vector<ItemID>{Id(11)}, std::nullopt, 6,
                                            std::optional<ItemID>(Id(12)));
        },
        // hero desc, level, grade, one equipment, no end time, state 6, skin 12.
-       Fields({"03 00", "02 00", "01 00", "02 0B 00 00 00", "00", "06 00 00 00", "01 0C 00 00 00", kBlock}), 1},
+       Fields({"03 00", "02 00", "01 00", "02 0B 00 00 00", "00", "06 00 00 00", "01 0C 00 00 00", BLOCK}), 1},
       {"equipment worn by nobody, rune in the first of two slots",
        [] {
          auto item = std::make_unique<DefaultEquipmentItemClient>(Id(1000), 8, 1, 0, ItemID(), std::nullopt, 2);
@@ -101,7 +101,7 @@ std::vector<WireCase> WireCases() {
          return item;
        },
        Fields({"01 00", "00 00", "00 00 00 00", "00", "02 00 00 00", "01", "02 03 00 00 00", "03 01 07 00 00 00 00",
-               kBlock}),
+               BLOCK}),
        25},
       {"weapon with the same fields as the equipment",
        [] {
@@ -111,16 +111,16 @@ std::vector<WireCase> WireCases() {
          return item;
        },
        Fields({"01 00", "00 00", "00 00 00 00", "00", "02 00 00 00", "01", "02 03 00 00 00", "03 01 07 00 00 00 00",
-               kBlock}),
+               BLOCK}),
        3},
       {"loose rune", [] { return std::make_unique<RuneClientItem>(Id(1000), 8, 1, 2, 30, std::vector<int32_t>{}, std::nullopt); },
-       Fields({"01 00", "02 00", "1E 00 00 00", "01", "00", kBlock}), 38},
+       Fields({"01 00", "02 00", "1E 00 00 00", "01", "00", BLOCK}), 38},
       {"rune in equipment 5",
        [] { return std::make_unique<RuneClientItem>(Id(1000), 8, 0, 0, 0, std::vector<int32_t>{4}, Id(5)); },
-       Fields({"00 00", "00 00", "00 00 00 00", "02 04 00 00 00", "01 05 00 00 00", kBlock}), 38},
+       Fields({"00 00", "00 00", "00 00 00 00", "02 04 00 00 00", "01 05 00 00 00", BLOCK}), 38},
       {"skin worn by hero 5",
        [] { return std::make_unique<HeroSkinClientItem>(Id(1000), 8, std::optional<ItemID>(Id(5))); },
-       Fields({"01 05 00 00 00", kBlock}), 37},
+       Fields({"01 05 00 00 00", BLOCK}), 37},
       {"account",
        [] {
          auto item = std::make_unique<AccountClientItem>();
@@ -134,20 +134,20 @@ std::vector<WireCase> WireCases() {
          item->CompletedTutorialStages = {4};
          return item;
        },
-       Fields({"14 00 00 00", "03 00", "00", "03 61 00 62 00", "01", "01 00 00 00", "02 04 00", kBlock}), 13},
+       Fields({"14 00 00 00", "03 00", "00", "03 61 00 62 00", "01", "01 00 00 00", "02 04 00", BLOCK}), 13},
       {"core building grading up and waiting", [] { return std::make_unique<CoreBuildingItem>(Id(1000), 8, 2, 3, std::nullopt, false); },
-       Fields({"02 00", "00", "00", "03 00 00 00", kBlock}), 12},
+       Fields({"02 00", "00", "00", "03 00 00 00", BLOCK}), 12},
       {"weapon building on item 9",
        [] { return std::make_unique<WeaponBuildingItem>(Id(1000), 8, 1, 0, 77, true, std::optional<ItemID>(Id(9))); },
-       Fields({"01 09 00 00 00", "01 00", "01 4D 00 00 00", "01", "00 00 00 00", kBlock}), 9},
+       Fields({"01 09 00 00 00", "01 00", "01 4D 00 00 00", "01", "00 00 00 00", BLOCK}), 9},
       {"hero building without slots",
        [] {
          return std::make_unique<HeroBuildingItem>(Id(1000), 8, 0, 0, std::nullopt, false,
                                                    std::vector<std::unique_ptr<HeroSlotClient>>{}, 60);
        },
-       Fields({"01", "01 3C 00 00 00", "00 00", "00", "00", "00 00 00 00", kBlock}), 8},
+       Fields({"01", "01 3C 00 00 00", "00 00", "00", "00", "00 00 00 00", BLOCK}), 8},
       {"runes building", [] { return std::make_unique<RunesBuildingClientItem>(Id(1000), 8, 4, 4, std::nullopt, false); },
-       Fields({"04 00", "00", "00", "04 00 00 00", kBlock}), 43},
+       Fields({"04 00", "00", "00", "04 00 00 00", BLOCK}), 43},
   };
 }
 

@@ -145,7 +145,7 @@ TEST(MetaModelsFuzz, CutAndFlippedSeedsStayClean) {
   // The first run loads the rig's database; the damaged copies after it
   // may take only small pieces of the heap, whatever counts they claim.
   EXPECT_TRUE(Meta::Common::Fuzz::RunMetaModels(seed.data(), seed.size()));
-  constexpr size_t kSmall = size_t(1) << 20;
+  constexpr size_t SMALL = size_t(1) << 20;
   size_t largest = 0;
   // The capture's own list of lines is emptied first, so that its growth
   // over many runs is not counted.
@@ -157,7 +157,7 @@ TEST(MetaModelsFuzz, CutAndFlippedSeedsStayClean) {
     return ok;
   };
   Testing::CutAndFlipped(seed, Testing::CutAndFlip().Cut(7, false).Flip(0, 5), probed);
-  EXPECT_LT(largest, kSmall);
+  EXPECT_LT(largest, SMALL);
   // Counts of about 2^30 with nothing behind them, where the push and the
   // models read their first counts.
   const std::vector<std::vector<uint8_t>> huge = {
@@ -169,7 +169,7 @@ TEST(MetaModelsFuzz, CutAndFlippedSeedsStayClean) {
   for (const auto& bytes : huge) {
     largest = 0;
     EXPECT_TRUE(probed(bytes.data(), bytes.size()));
-    EXPECT_LT(largest, kSmall) << Hex(bytes);
+    EXPECT_LT(largest, SMALL) << Hex(bytes);
   }
 }
 

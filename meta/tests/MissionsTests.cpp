@@ -417,9 +417,9 @@ TEST(AsyncPvpArenaDescriptions, RewardsAndBotHeroesUseTheirWireOrder) {
                                               "98 01", "02", "9F 01", "01", "0D 00", "0A 00 00 00", "01", "00", "01"}));
 
   Arena::BotDescription::HeroDescription hero;
-  hero._heroDescId = 41;
+  hero.mHeroDescId = 41;
   hero._level = 30;
-  hero._grade = 4;
+  hero.mGrade = 4;
   hero.SkinId = 590;
   hero.Equipments.push_back(std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription>());
   // Hero 41, level 30, one piece of equipment (type 519: item 0, level 0,
@@ -434,11 +434,11 @@ TEST(AsyncPvpArenaDescriptions, BotEquipmentHasNoParameterIndexesWhateverItsRune
   bot->StartPoints = 1000;
   auto preset = std::make_unique<Arena::BotDescription::Preset>();
   auto hero = std::make_unique<Arena::BotDescription::HeroDescription>();
-  hero->_heroDescId = 4;
+  hero->mHeroDescId = 4;
   auto equip = std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription>();
-  equip->_itemDescId = 22;
+  equip->mItemDescId = 22;
   equip->_level = 5;
-  equip->_grade = 2;
+  equip->mGrade = 2;
   auto rune = std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription::Rune>();
   rune->RuneDescId = 611;
   rune->RpgParamIndexes = {0, 3};
@@ -472,10 +472,10 @@ std::unique_ptr<AsyncPvpArenaBuildingDataDescription> ArenaData(int16_t id, std:
   league->LeagueId = 1;
   league->Name = "leagues/bronze";
   league->AttemptsCount = 5;
-  league->_strongEnemy = std::make_unique<AsyncPvpArenaStrongEnemySettings>();
-  league->_strongEnemy->Delta = 200;
-  league->_weakEnemy = std::make_unique<AsyncPvpArenaWeakEnemySettings>();
-  league->_weakEnemy->BiggestEloNotAcceptableCount = 3;
+  league->mStrongEnemy = std::make_unique<AsyncPvpArenaStrongEnemySettings>();
+  league->mStrongEnemy->Delta = 200;
+  league->mWeakEnemy = std::make_unique<AsyncPvpArenaWeakEnemySettings>();
+  league->mWeakEnemy->BiggestEloNotAcceptableCount = 3;
   league->BattleRewards = std::make_unique<Arena::LeagueDescription::BattleRewardDescription>();
   for (int32_t place : places) {
     league->ReshuffleRewards.push_back(std::make_unique<Arena::LeagueDescription::ReshuffleRewardDescription>());

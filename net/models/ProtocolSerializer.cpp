@@ -27,7 +27,7 @@ ModelFactory& SharedModelFactory() {
   return factory;
 }
 
-constexpr int kBestCompression = 9;
+constexpr int BEST_COMPRESSION = 9;
 
 // The thread's compressor and decompressor of the packed form, made on
 // first use and gone with the thread's singletons.
@@ -77,7 +77,7 @@ DataReaderWithPool& ProtocolReader::ThreadInstance(ByteArray* data, int32_t offs
 
 // ---------------------------------------------------------------- zlib
 
-ZLibCompressor::ZLibCompressor() : mCompressor(kBestCompression) {}
+ZLibCompressor::ZLibCompressor() : mCompressor(BEST_COMPRESSION) {}
 
 ByteArray* ZLibCompressor::Pack(const uint8_t* data, int32_t count, int32_t headerSize) {
   if (mPackedStream.size() < size_t(headerSize)) mPackedStream.resize(size_t(headerSize));
@@ -227,7 +227,7 @@ bool ProtocolSerializer::ReadPlainImpl(const ByteArraySegment& data, const Seria
 
 // ---------------------------------------------------------------- battle protocol streams
 
-BattleProtocol::Serializer::Serializer() : mCompressor(kBestCompression) {}
+BattleProtocol::Serializer::Serializer() : mCompressor(BEST_COMPRESSION) {}
 
 void BattleProtocol::Serializer::Setup(bool compress) {
   mCompress = compress;

@@ -29,9 +29,9 @@ using Transport::StopReasons::UserIntention;
 namespace {
 
 // A linear factory is quickest up to this many types.
-constexpr size_t kTinyFactoryTypes = 10;
+constexpr size_t TINY_FACTORY_TYPES = 10;
 // Model bytes up to this many are read from a copy (see Dispatch).
-constexpr int32_t kCopiedModelBytes = 512;
+constexpr int32_t COPIED_MODEL_BYTES = 512;
 
 // A protocol's view of a model table that every protocol over the same model
 // list shares: the table never changes once built, and building it again
@@ -169,7 +169,7 @@ bool AnySideProtocolBase::LogicStarted(ILogicDriverCtl* driver) {
 
 std::unique_ptr<Serializer::IDataStructFactory> AnySideProtocolBase::ConstructFactory(
     const std::vector<TypeHandle>& models) {
-  if (models.size() <= kTinyFactoryTypes) return std::make_unique<Serializer::ModelTinyFactory>(models);
+  if (models.size() <= TINY_FACTORY_TYPES) return std::make_unique<Serializer::ModelTinyFactory>(models);
   return std::make_unique<SharedModelFactory>(SharedModelTable(models));
 }
 
@@ -300,7 +300,7 @@ void AnySideProtocolBase::Dispatch(IMemoryBufferHolder* holder) {
   // A short model is copied out through the array's interface, which costs
   // less than finding its backing array; a long one is read in place.
   const auto* lowLevel =
-      count > kCopiedModelBytes ? dynamic_cast<const Shared::ILowLevelByteArray*>(array) : nullptr;
+      count > COPIED_MODEL_BYTES ? dynamic_cast<const Shared::ILowLevelByteArray*>(array) : nullptr;
   if (lowLevel != nullptr && lowLevel->Array() != nullptr) {
     const std::vector<uint8_t>& backing = *lowLevel->Array();
     // The window ends at offset + count (the reader's end position).

@@ -78,7 +78,7 @@ class BattleYalProtocolVersion {
 // The relay's own handshake answer (after its hash) to a session key no
 // battle waits for: the connection is up only long enough for the client to
 // read why it is refused. A relay that admits answers nothing.
-inline constexpr std::string_view kUnknownSessionKeyAnswer = "refused:UnknownSessionKey";
+inline constexpr std::string_view UNKNOWN_SESSION_KEY_ANSWER = "refused:UnknownSessionKey";
 
 // The two ends of the sync stream of one connection: the own frames packed
 // by one compressor, every other role's frames unpacked by a decompressor of

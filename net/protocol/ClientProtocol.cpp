@@ -12,7 +12,7 @@ using Transport::StopReasons::UserIntention;
 
 namespace {
 
-constexpr int64_t kNoDeadline = Shared::DateTime::MaxTicks;
+constexpr int64_t NO_DEADLINE = Shared::DateTime::MaxTicks;
 
 bool IsUtf8(const uint8_t* bytes, size_t count) {
   const std::string_view text(reinterpret_cast<const char*>(bytes), count);
@@ -31,7 +31,7 @@ AckRawClientProtocol::AckRawClientProtocol(std::unique_ptr<IAckRawClient> transp
                                            const IModelsHashDB* protocolModelHashes,
                                            const Shared::IDateTimeProvider& timeProvider, bool synchronize)
     : AnySideProtocol<IAckRawServerEndpoint>(timeProvider),
-      mTimeWhenStop(kNoDeadline),
+      mTimeWhenStop(NO_DEADLINE),
       mState(std::make_unique<Shared::FSM::RatchetFSM<State>>(Shared::FSM::NaturalOrder<State>, State::Constructed)) {
   SetProtocolHashes(protocolModelHashes);
   mTransport = std::move(transport);

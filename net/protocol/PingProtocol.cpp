@@ -14,7 +14,7 @@ using Shared::Buffer::MemoryBufferPoolExt;
 
 namespace {
 
-constexpr int32_t kDriverStackKb = 128;
+constexpr int32_t DRIVER_STACK_KB = 128;
 
 // The zeros of the filler, shared (never written).
 const std::vector<uint8_t>& Zeros(int32_t count) {
@@ -68,7 +68,7 @@ void PingClient::Started(Transport::Abstractions::INoAckUnreliableRRServerEndpoi
 
 void PingClient::StartedGated(Transport::Abstractions::INoAckUnreliableRRServerEndpoint* endpoint) {
   mEndpoint.store(endpoint, std::memory_order_seq_cst);
-  mDriverOwner = std::make_unique<Shared::PeriodicLogicThreadedDriver>(DeltaTime(1), kDriverStackKb);
+  mDriverOwner = std::make_unique<Shared::PeriodicLogicThreadedDriver>(DeltaTime(1), DRIVER_STACK_KB);
   mDriverOwner->Start(this, mLog.load());
 }
 

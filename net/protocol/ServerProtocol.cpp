@@ -10,7 +10,7 @@ using Transport::StopReason;
 using Transport::StopReasons::UserIntention;
 
 namespace {
-constexpr int32_t kDriverStackKb = 128;
+constexpr int32_t DRIVER_STACK_KB = 128;
 }  // namespace
 
 AckRawServerProtocol::AckRawServerProtocol(const Shared::IDateTimeProvider& timeProvider)
@@ -73,7 +73,7 @@ bool AckRawServerProtocolFactoryBase::Start(Shared::ILogger* logger, DeltaTime t
   if (threadPoolSize < 1 || !mTransport) return false;
   std::vector<std::unique_ptr<Shared::IPeriodicLogicDriver>> drivers;
   for (int32_t i = 0; i < threadPoolSize; ++i) {
-    drivers.push_back(std::make_unique<Shared::PeriodicLogicThreadedDriver>(tickPeriod, kDriverStackKb, mOnTickDelay));
+    drivers.push_back(std::make_unique<Shared::PeriodicLogicThreadedDriver>(tickPeriod, DRIVER_STACK_KB, mOnTickDelay));
   }
   auto multi = std::make_unique<Shared::PeriodicMultiLogicMultiDriver>(std::move(drivers));
   if (!multi->Start(logger)) return false;

@@ -160,15 +160,15 @@ TEST(MessageProtocolConnector, EachRequestGetsOneOutcomeUnderConcurrentAnswersAn
   WaitResponseStorage storage;
   ConnectedUser user;
   MessageConnector connector(&storage, &user, 30);
-  constexpr int kRequests = 200;
-  std::vector<std::atomic<int32_t>> outcomes(kRequests + 2);
+  constexpr int REQUESTS = 200;
+  std::vector<std::atomic<int32_t>> outcomes(REQUESTS + 2);
   ObjectValueInt data(1);
-  for (int i = 0; i < kRequests; ++i) {
+  for (int i = 0; i < REQUESTS; ++i) {
     connector.SendData(1, &data, [&outcomes, i](const Response&) { ++outcomes[size_t(i)]; });
   }
   // Answers race the 30 ms timers from two threads, each answering every id.
   auto answer = [&] {
-    for (int64_t id = 2; id < kRequests + 2; ++id) {
+    for (int64_t id = 2; id < REQUESTS + 2; ++id) {
       connector.OnReceiveData(std::make_unique<Message>(id, Message::Type::Response, 1, nullptr));
     }
   };
@@ -181,7 +181,7 @@ TEST(MessageProtocolConnector, EachRequestGetsOneOutcomeUnderConcurrentAnswersAn
   // A time-out may still be on its way to a wait already answered: give
   // every timer its due and look again.
   done.WaitFor([] { return false; }, std::chrono::milliseconds(100));
-  for (int i = 0; i < kRequests; ++i) EXPECT_EQ(outcomes[size_t(i)].load(), 1) << i;
+  for (int i = 0; i < REQUESTS; ++i) EXPECT_EQ(outcomes[size_t(i)].load(), 1) << i;
 }
 
 TEST(MessageProtocolHandlers, DuplicateHandlerTypesFailTheConstruction) {

@@ -210,10 +210,10 @@ TEST_P(ProtocolOverChain, AServerTableDifferingInOneHashIsRefused) {
 // reverse order, some with failures: every request reaches its own
 // callback, and only one, exactly once.
 TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOwnCallbackOnce) {
-  constexpr int32_t kTotal = 160;
-  constexpr int32_t kInFlight = 64;
-  constexpr size_t kGroup = 16;
-  constexpr size_t kAnswerBytes = 1500;
+  constexpr int32_t TOTAL = 160;
+  constexpr int32_t IN_FLIGHT = 64;
+  constexpr size_t GROUP = 16;
+  constexpr size_t ANSWER_BYTES = 1500;
   auto tagOf = [](const std::vector<uint8_t>& data) {
     return data.size() < 4 ? -1 : int32_t(data[0]) | (int32_t(data[1]) << 8) | (int32_t(data[2]) << 16);
   };
@@ -228,7 +228,7 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
       {
         std::lock_guard<std::mutex> guard(groupLock);
         group.push_back(std::move(request));
-        if (group.size() < kGroup) return;
+        if (group.size() < GROUP) return;
         answered.swap(group);
       }
       for (auto it = answered.rbegin(); it != answered.rend(); ++it) {
@@ -238,7 +238,7 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
           continue;
         }
         std::vector<uint8_t> bytes((*it)->Data().Data.begin(), (*it)->Data().Data.begin() + 4);
-        bytes.resize(kAnswerBytes, uint8_t(tag));
+        bytes.resize(ANSWER_BYTES, uint8_t(tag));
         TestBlob answer(std::move(bytes));
         (*it)->Response(&answer);
       }
@@ -248,8 +248,8 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
 
   struct Outcomes {
     std::mutex Lock;
-    std::vector<int32_t> Replies = std::vector<int32_t>(size_t(kTotal), 0);
-    std::vector<int32_t> Fails = std::vector<int32_t>(size_t(kTotal), 0);
+    std::vector<int32_t> Replies = std::vector<int32_t>(size_t(TOTAL), 0);
+    std::vector<int32_t> Fails = std::vector<int32_t>(size_t(TOTAL), 0);
     std::vector<std::string> Wrong;
     int32_t Done = 0;
     Signal Changes;
@@ -260,7 +260,7 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
   TestClient<ChatTestProtocol> end(ClientTransport(host.ClientAddress()), &ChatTable());
   issue = [&] {
     const int32_t tag = next.fetch_add(1);
-    if (tag >= kTotal) return;
+    if (tag >= TOTAL) return;
     TestBlob request(std::vector<uint8_t>{uint8_t(tag), uint8_t(tag >> 8), uint8_t(tag >> 16), 0, 7, 7});
     auto finish = [&](std::string wrong, bool replied, int32_t which) {
       {
@@ -276,7 +276,7 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
         request,
         [=](NewProtocol::IRequestSuccess<TestBlob>& s) {
           const std::vector<uint8_t>& data = s.Response()->Data;
-          const bool right = tag % 5 != 0 && tagOf(data) == tag && data.size() == kAnswerBytes &&
+          const bool right = tag % 5 != 0 && tagOf(data) == tag && data.size() == ANSWER_BYTES &&
                              data.back() == uint8_t(tag);
           finish(right ? "" : "reply of " + std::to_string(tag), true, tag);
         },
@@ -287,15 +287,15 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
   };
   ASSERT_TRUE(end.Run());
   ASSERT_TRUE(end.WaitConnected());
-  for (int32_t i = 0; i < kInFlight; ++i) issue();
+  for (int32_t i = 0; i < IN_FLIGHT; ++i) issue();
   ASSERT_TRUE(outcomes.Changes.WaitFor([&] {
     std::lock_guard<std::mutex> guard(outcomes.Lock);
-    return outcomes.Done == kTotal;
+    return outcomes.Done == TOTAL;
   }));
   end.StopAndJoin();
   std::lock_guard<std::mutex> guard(outcomes.Lock);
   EXPECT_EQ(outcomes.Wrong, std::vector<std::string>{});
-  for (int32_t tag = 0; tag < kTotal; ++tag) {
+  for (int32_t tag = 0; tag < TOTAL; ++tag) {
     const bool fails = tag % 5 == 0;
     EXPECT_EQ(outcomes.Replies[size_t(tag)], fails ? 0 : 1) << tag;
     EXPECT_EQ(outcomes.Fails[size_t(tag)], fails ? 1 : 0) << tag;
@@ -303,8 +303,8 @@ TEST_P(ProtocolOverChain, ManyRequestsInFlightAnsweredOutOfOrderEachReachTheirOw
 }
 
 std::string ChainName(const ::testing::TestParamInfo<std::string>& param) {
-  static const char* const kNames[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "TlsTcp", "TlsRUdp3", "ZipReconnectableTlsTcp"};
-  return kNames[param.index];
+  static const char* const NAMES[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "TlsTcp", "TlsRUdp3", "ZipReconnectableTlsTcp"};
+  return NAMES[param.index];
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, ProtocolOverChain,
@@ -322,12 +322,12 @@ std::vector<std::string> ShownForms(const std::string& secret) {
   std::string lower;
   std::string upper;
   for (unsigned char c : secret) {
-    static const char* kDigits = "0123456789abcdef";
-    static const char* kUpper = "0123456789ABCDEF";
-    lower += kDigits[c >> 4];
-    lower += kDigits[c & 15];
-    upper += kUpper[c >> 4];
-    upper += kUpper[c & 15];
+    static const char* DIGITS = "0123456789abcdef";
+    static const char* UPPER = "0123456789ABCDEF";
+    lower += DIGITS[c >> 4];
+    lower += DIGITS[c & 15];
+    upper += UPPER[c >> 4];
+    upper += UPPER[c & 15];
   }
   forms.push_back(lower);
   forms.push_back(upper);
@@ -344,8 +344,8 @@ std::vector<std::string> ShownForms(const std::string& secret) {
 class ProtocolSecrets : public ::testing::TestWithParam<std::string> {};
 
 std::string SecretsChainName(const ::testing::TestParamInfo<std::string>& param) {
-  static const char* const kNames[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "ZipMonitorLogTcp", "LogTlsTcp"};
-  return kNames[param.index];
+  static const char* const NAMES[] = {"Tcp", "RUdp3", "ZipReconnectableTcp", "ZipMonitorLogTcp", "LogTlsTcp"};
+  return NAMES[param.index];
 }
 
 TEST_P(ProtocolSecrets, NoLogLineShowsTheAcknowledgementData) {

@@ -29,7 +29,7 @@ using Transport::StopReasons::TextFail;
 using Transport::StopReasons::UserIntention;
 
 // Declaration ids of ChatTestProtocol (names in ordinal order).
-constexpr uint16_t kJoined = 0, kRoomB = 1, kDisconnect = 4, kDownload = 5, kEcho = 6, kFetch = 7, kSay = 8,
+constexpr uint16_t JOINED = 0, ROOM_B = 1, DISCONNECT = 4, DOWNLOAD = 5, ECHO = 6, FETCH = 7, SAY = 8,
                    kTold = 9, kUpload = 10, kCount = 12;
 
 struct Tables {
@@ -149,7 +149,7 @@ TEST(ProtocolEngine, MalformedEnvelopesStopTheProtocolWithTheirReason) {
       {"no flag",
        [&] {
          auto* b = pool();
-         b->PushUInt16(kSay, false);
+         b->PushUInt16(SAY, false);
          b->PushInt32(1, false);
          return static_cast<IMemoryBufferHolder*>(b);
        },
@@ -159,7 +159,7 @@ TEST(ProtocolEngine, MalformedEnvelopesStopTheProtocolWithTheirReason) {
       {"typed without bytes",
        [&] {
          auto* b = pool();
-         b->PushUInt16(kSay, false);
+         b->PushUInt16(SAY, false);
          b->PushBoolean(true, false);
          b->PushInt32(5, false);
          return static_cast<IMemoryBufferHolder*>(b);
@@ -190,13 +190,13 @@ TEST(ProtocolEngine, AModelThatCannotBeReadIsAnExceptionStop) {
     p.Say.SetProcessor([](std::unique_ptr<TestText>) {});
   });
   ASSERT_TRUE(server.Begin());
-  server.OnReceived(Typed(kSay, Bytes{0x09, 0x41}));  // a string cut short
+  server.OnReceived(Typed(SAY, Bytes{0x09, 0x41}));  // a string cut short
   EXPECT_NE(dynamic_cast<const ExceptionFail*>(server.CurrentReasonToStop().get()), nullptr);
   EXPECT_EQ(server.CurrentReasonToStop()->Source(), "protocol");
   // A message for a declaration without processor is read no further.
   ManualServerEnd<ChatTestProtocol> quiet(TheTables().chat.get(), ServeRequests);
   ASSERT_TRUE(quiet.Begin());
-  quiet.OnReceived(Typed(kRoomB, Bytes{0x09, 0x41}));
+  quiet.OnReceived(Typed(ROOM_B, Bytes{0x09, 0x41}));
   EXPECT_EQ(quiet.CurrentReasonToStop(), Transport::StopReason::Void());
 }
 
@@ -218,7 +218,7 @@ TEST(ProtocolEngine, TypedAndRawMessagesReachTheirDeclarations) {
     });
   });
   ASSERT_TRUE(server.Begin());
-  server.OnReceived(Typed(kSay, Join({Text("hi"), Le(7, 4)})));
+  server.OnReceived(Typed(SAY, Join({Text("hi"), Le(7, 4)})));
   auto* raw = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
   raw->PushUInt16(kUpload, false);
   raw->PushBoolean(false, false);
@@ -243,7 +243,7 @@ TEST(ProtocolEngine, TypedAndRawMessagesReachTheirDeclarations) {
   EXPECT_TRUE(typed.TypedFlag);
   EXPECT_EQ(typed.Model, Join({Text("ok"), Le(3, 4)}));
   const Envelope rawOut = Open(sent[1]);
-  EXPECT_EQ(rawOut.Id, kDownload);
+  EXPECT_EQ(rawOut.Id, DOWNLOAD);
   EXPECT_FALSE(rawOut.TypedFlag);
   EXPECT_EQ(rawOut.Ints, std::vector<int32_t>{42});
   EXPECT_EQ(server.CurrentReasonToStop(), Transport::StopReason::Void());
@@ -280,7 +280,7 @@ TEST(ProtocolEngine, ATypedEnvelopeHasTheBytesOfTheSameEnvelopePushed) {
 TEST(ProtocolEngine, RemoteDisconnectStopsTheServerWithTheClientsReason) {
   ManualServerEnd<ChatTestProtocol> server(TheTables().chat.get(), ServeRequests);
   ASSERT_TRUE(server.Begin());
-  server.OnReceived(Typed(kDisconnect, Text("bye now")));
+  server.OnReceived(Typed(DISCONNECT, Text("bye now")));
   EXPECT_EQ(server.CurrentReasonToStop()->Source(), "protocol-remote-intention");
   EXPECT_EQ(server.CurrentReasonToStop()->Type(), "bye now");
 }
@@ -375,7 +375,7 @@ TEST_F(ClientRequests, IdsCountPerDeclarationFromOne) {
   client.Declarations()->Echo.Request(request, OnReply(o), OnFail(o));
   client.Declarations()->Echo.Request(request, OnReply(o), OnFail(o));
   client.Declarations()->Fetch.Request(blob, [](auto&) {}, [](auto&) {});
-  EXPECT_EQ(Sent(), (std::vector<std::pair<uint16_t, int64_t>>{{kEcho, 1}, {kEcho, 2}, {kFetch, 1}}));
+  EXPECT_EQ(Sent(), (std::vector<std::pair<uint16_t, int64_t>>{{ECHO, 1}, {ECHO, 2}, {FETCH, 1}}));
   EXPECT_EQ(client.Declarations()->Echo.PendingCount(), 2);
 }
 
@@ -391,21 +391,21 @@ TEST_F(ClientRequests, RepliesReachTheirCallbacksOnceWithTheirTimes) {
   Sent();
   // Answered out of order; processing times round halves away from zero;
   // a processing time above the round trip gives a negative network time.
-  Deliver(kEcho, Reply(2, true, 100000.5f, Join({Text("two"), Le(2, 4)})));
+  Deliver(ECHO, Reply(2, true, 100000.5f, Join({Text("two"), Le(2, 4)})));
   EXPECT_EQ(second.Replies, 1);
   EXPECT_EQ(second.Response, "two");
   EXPECT_EQ(second.Process.MilliSeconds(), 100001);
   EXPECT_LT(second.Network.MilliSeconds(), -90000);
   EXPECT_EQ(second.Name, "Echo");
-  Deliver(kEcho, Reply(1, false, 0.0f, Bytes{0x00}));  // OK false, null error
+  Deliver(ECHO, Reply(1, false, 0.0f, Bytes{0x00}));  // OK false, null error
   EXPECT_EQ(first.Fails, 1);
   EXPECT_EQ(first.Error, "");
-  Deliver(kEcho, Reply(3, false, -2.5f, Text("nope")));
+  Deliver(ECHO, Reply(3, false, -2.5f, Text("nope")));
   EXPECT_EQ(third.Fails, 1);
   EXPECT_EQ(third.Error, "nope");
   EXPECT_EQ(third.Process.MilliSeconds(), -3);
   // A second reply for an id, and one for an id never sent, are dropped.
-  Deliver(kEcho, Reply(2, true, 0.0f, Join({Text("again"), Le(0, 4)})));
+  Deliver(ECHO, Reply(2, true, 0.0f, Join({Text("again"), Le(0, 4)})));
   EXPECT_EQ(second.Replies, 1);
   EXPECT_TRUE(Logged(log, "Failed to find messageId=2 for RRDecl=RRDecl<ProtocolTesting::TestText, ProtocolTesting::TestText>"))
       << log.Texts().back();
@@ -419,8 +419,8 @@ TEST_F(ClientRequests, ARepliesResponseCanBeKept) {
       request, [&](NewProtocol::IRequestSuccess<TestText>& s) { kept = s.TakeResponse(); }, [](auto&) {});
   Outcome& next = outcomes.emplace_back();
   client.Declarations()->Echo.Request(request, OnReply(next), OnFail(next));
-  Deliver(kEcho, Reply(1, true, 0.0f, Join({Text("kept"), Le(1, 4)})));
-  Deliver(kEcho, Reply(2, true, 0.0f, Join({Text("next"), Le(2, 4)})));
+  Deliver(ECHO, Reply(1, true, 0.0f, Join({Text("kept"), Le(1, 4)})));
+  Deliver(ECHO, Reply(2, true, 0.0f, Join({Text("next"), Le(2, 4)})));
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->Text, "kept");
   EXPECT_EQ(next.Response, "next");
@@ -430,7 +430,7 @@ TEST_F(ClientRequests, NotANumberProcessTimeStopsTheProtocol) {
   Outcome& o = outcomes.emplace_back();
   TestText request("q", 1);
   client.Declarations()->Echo.Request(request, OnReply(o), OnFail(o));
-  Deliver(kEcho, Reply(1, true, std::numeric_limits<float>::quiet_NaN(), Join({Text("x"), Le(0, 4)})));
+  Deliver(ECHO, Reply(1, true, std::numeric_limits<float>::quiet_NaN(), Join({Text("x"), Le(0, 4)})));
   EXPECT_NE(dynamic_cast<const ExceptionFail*>(client.CurrentReasonToStop().get()), nullptr);
   client.Tick();
   // The stop failed the pending request once.
@@ -459,7 +459,7 @@ TEST_F(ClientRequests, StoppingFailsEveryPendingRequestOnce) {
   EXPECT_EQ(late.Fails, 1);
   EXPECT_EQ(late.Error, "Declaration Echo is not ready or stopped");
   // A reply after the sweep is dropped unread.
-  Deliver(kEcho, Reply(1, true, 0.0f, Join({Text("late"), Le(0, 4)})));
+  Deliver(ECHO, Reply(1, true, 0.0f, Join({Text("late"), Le(0, 4)})));
   EXPECT_EQ(a.Replies, 0);
 }
 
@@ -627,7 +627,7 @@ TEST_F(Handshake, GracefulStopSendsDisconnectAndStopsAtTheDeadline) {
   auto sent = client.Endpoint.Take();
   ASSERT_EQ(sent.size(), 1u);
   const Envelope e = Open(sent[0]);
-  EXPECT_EQ(e.Id, kDisconnect);
+  EXPECT_EQ(e.Id, DISCONNECT);
   EXPECT_EQ(e.Model, Text("done"));
   // A request made before the next tick is accepted, then fails there.
   Outcome o;

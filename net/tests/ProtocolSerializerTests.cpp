@@ -43,14 +43,14 @@ class ThrowingModel final : public Serializer::IDataStruct {
   bool Serialize(Serializer::IBinarySerializer&) override { throw std::runtime_error("boom"); }
 };
 
-constexpr uint16_t kEscapedId = 0x039D;
-constexpr uint16_t kThrowingId = 0x039E;
+constexpr uint16_t ESCAPED_ID = 0x039D;
+constexpr uint16_t THROWING_ID = 0x039E;
 
 void EnsureModels() {
   ProtocolTesting::EnsureProtocolModels();
   static const bool added = [] {
-    Serializer::ModelFactory::Append(kEscapedId, std::make_unique<Serializer::TypedModelConstructor<EscapedModel>>());
-    Serializer::ModelFactory::Append(kThrowingId, std::make_unique<Serializer::TypedModelConstructor<ThrowingModel>>());
+    Serializer::ModelFactory::Append(ESCAPED_ID, std::make_unique<Serializer::TypedModelConstructor<EscapedModel>>());
+    Serializer::ModelFactory::Append(THROWING_ID, std::make_unique<Serializer::TypedModelConstructor<ThrowingModel>>());
     return true;
   }();
   (void)added;

@@ -302,9 +302,9 @@ class RUdp3Relay : public RUdp3Pair {
 
   void Run(const Case& c) {
     // Several per round: small messages then share datagrams.
-    constexpr int32_t kRounds = 800;
-    constexpr int32_t kPerRound = 4;
-    constexpr int32_t kMessages = kRounds * kPerRound;
+    constexpr int32_t ROUNDS = 800;
+    constexpr int32_t PER_ROUND = 4;
+    constexpr int32_t MESSAGES = ROUNDS * PER_ROUND;
     StartServer(2, 3);
     Testing::UdpRelay relay(server->LocalPort(), c.path);
     Client& client = AddClient(2, 3, Bytes("client-key"), relay.LocalPort());
@@ -316,12 +316,12 @@ class RUdp3Relay : public RUdp3Pair {
     };
     ASSERT_TRUE(step([&] { return Connected(client) && ack.Handler(0) && ack.Handler(0)->mEndPoint; })) << c.name;
     auto serverSide = ack.Handler(0);
-    for (int32_t round = 0; round < kRounds; ++round) {
+    for (int32_t round = 0; round < ROUNDS; ++round) {
       if (c.cut && round == 200) relay.SetCut(true);
       if (c.rebind && round == 600) relay.Rebind();
-      for (int32_t k = 0; k < kPerRound; ++k) {
-        client.handler->mEndPoint->Send(BufferOf({round * kPerRound + k}));
-        serverSide->mEndPoint->Send(BufferOf({round * kPerRound + k}));
+      for (int32_t k = 0; k < PER_ROUND; ++k) {
+        client.handler->mEndPoint->Send(BufferOf({round * PER_ROUND + k}));
+        serverSide->mEndPoint->Send(BufferOf({round * PER_ROUND + k}));
       }
       step([] { return true; });
       now += 5;  // a round of 5 ms, as Pump's own rounds
@@ -329,8 +329,8 @@ class RUdp3Relay : public RUdp3Pair {
     relay.SetCut(false);
     auto stopped = [&] { return !client.stops.mReasons.empty() || serverSide->mDisconnectReason != nullptr; };
     step([&] {
-      return stopped() || (client.handler->Received().size() >= static_cast<size_t>(kMessages) &&
-                           serverSide->Received().size() >= static_cast<size_t>(kMessages));
+      return stopped() || (client.handler->Received().size() >= static_cast<size_t>(MESSAGES) &&
+                           serverSide->Received().size() >= static_cast<size_t>(MESSAGES));
     });
     // Late copies have time to show up.
     step([] { return false; }, 200);
@@ -338,8 +338,8 @@ class RUdp3Relay : public RUdp3Pair {
     const int32_t atServer = GaplessRun(serverSide->Received());
     EXPECT_GE(atClient, 0) << c.name << ": the client's run breaks at " << (-1 - atClient);
     EXPECT_GE(atServer, 0) << c.name << ": the server's run breaks at " << (-1 - atServer);
-    if (atClient != kMessages || atServer != kMessages) {
-      EXPECT_TRUE(stopped()) << c.name << ": " << atClient << " and " << atServer << " of " << kMessages
+    if (atClient != MESSAGES || atServer != MESSAGES) {
+      EXPECT_TRUE(stopped()) << c.name << ": " << atClient << " and " << atServer << " of " << MESSAGES
                              << " arrived, and nothing stopped";
       EXPECT_FALSE(c.mustFinish) << c.name;
     }

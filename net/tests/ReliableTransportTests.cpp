@@ -536,26 +536,26 @@ TEST(ReliableTransportTests, AFloodOfFirstChunksLeavesEstablishedSessionsServed)
 TEST(ReliableTransportTests, AFloodOfEmptyChunksIsBoundedByTheirCount) {
   ReliableWorld world(Clean());
   ASSERT_TRUE(world.PrepareServer());
-  constexpr int64_t kBound = 64 * 1024;
+  constexpr int64_t BOUND = 64 * 1024;
   // What one address may hold of it.
-  constexpr int64_t kShare = kBound / 16;
-  world.server->SetMaxQueuedIncomingBytes(kBound);
+  constexpr int64_t SHARE = BOUND / 16;
+  world.server->SetMaxQueuedIncomingBytes(BOUND);
   ASSERT_TRUE(world.StartPrepared());
   auto& client = world.AddClient();
   ASSERT_TRUE(world.StepUntil([&] { return Connected(client); }, 100));
   auto server = world.ack.Handler(0);
   ASSERT_TRUE(world.StepUntil([&] { return server->mEndPoint != nullptr; }, 10));
 
-  constexpr int32_t kFlood = 5000;
+  constexpr int32_t FLOOD = 5000;
   for (const char* sender : {"flood", "other"}) {
     const EndPointPtr from = StringEndPoint::Make(sender);
-    for (int32_t i = 0; i < kFlood; ++i) world.net.Inject("srv", from, 0, DeliveryTests::Codec::Raw(7, {}));
-    EXPECT_LE(world.server->QueuedIncomingBytes(), kBound) << sender;
+    for (int32_t i = 0; i < FLOOD; ++i) world.net.Inject("srv", from, 0, DeliveryTests::Codec::Raw(7, {}));
+    EXPECT_LE(world.server->QueuedIncomingBytes(), BOUND) << sender;
   }
   // One address takes no more than its share.
-  EXPECT_LE(world.server->QueuedIncomingBytes(), 2 * kShare);
-  EXPECT_GT(world.server->QueuedIncomingBytes(), kShare / 2);
-  EXPECT_GE(world.server->DroppedIncoming(), kFlood);
+  EXPECT_LE(world.server->QueuedIncomingBytes(), 2 * SHARE);
+  EXPECT_GT(world.server->QueuedIncomingBytes(), SHARE / 2);
+  EXPECT_GE(world.server->DroppedIncoming(), FLOOD);
 
   for (int32_t i = 0; i < 20; ++i) ASSERT_EQ(client.handler.mEndPoint->Send(Numbered(i, 0)), SendResult::Ok);
   ASSERT_TRUE(world.StepUntil([&] { return server->Received().size() == 20u; }, 300)) << server->Received().size();

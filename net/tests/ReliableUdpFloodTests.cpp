@@ -70,12 +70,12 @@ class Flood {
     to.sin_port = htons(static_cast<uint16_t>(port));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     mThread = std::thread([this, to, perSecond] {
-      constexpr int32_t kBurst = 50;
-      const auto slot = std::chrono::nanoseconds(int64_t(1000000000) * kBurst / perSecond);
+      constexpr int32_t BURST = 50;
+      const auto slot = std::chrono::nanoseconds(int64_t(1000000000) * BURST / perSecond);
       auto next = Clock::now();
       while (!mDone.load(std::memory_order_relaxed)) {
-        for (int32_t i = 0; i < kBurst; ++i) {
-          const std::vector<uint8_t>& bytes = mKinds[i == kBurst - 1 ? 1 : 0];
+        for (int32_t i = 0; i < BURST; ++i) {
+          const std::vector<uint8_t>& bytes = mKinds[i == BURST - 1 ? 1 : 0];
           if (::sendto(mFd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) > 0) {
             mSent.fetch_add(1, std::memory_order_relaxed);
           }

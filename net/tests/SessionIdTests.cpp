@@ -176,14 +176,14 @@ TEST(SessionMapTests, TheServerLimitIs20000) {
 // remove theirs: every id handed out at one time is distinct.
 TEST(SessionMapTests, ConcurrentAddsAndRemovesHandOutDistinctIds) {
   SessionMap<Session> map(64);
-  constexpr int kThreads = 4;
-  constexpr int kRounds = 3000;
+  constexpr int THREADS = 4;
+  constexpr int ROUNDS = 3000;
   std::atomic<int> failures{0};
-  std::vector<Session> sessions(kThreads);
+  std::vector<Session> sessions(THREADS);
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
-      for (int i = 0; i < kRounds; ++i) {
+      for (int i = 0; i < ROUNDS; ++i) {
         const SessionId id = map.AddSession(&sessions[t]);
         if (!id.IsValid()) continue;
         if (map.Find(id) != &sessions[t]) ++failures;

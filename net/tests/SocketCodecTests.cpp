@@ -301,16 +301,16 @@ TEST(PacketCompositor, AppendedFramesKeepTheFramesBeforeThem) {
 // two at every byte, each followed by a small frame that must stay in step.
 TEST(PacketCompositor, FramesAroundTheLengthLimitSplitAtEveryByte) {
   const Testing::Deadline deadline("frames around the length limit");
-  constexpr int32_t kLimit = 24;  // The largest length field: 23 payload bytes.
+  constexpr int32_t LIMIT = 24;  // The largest length field: 23 payload bytes.
   const std::vector<uint8_t> tail = ZeroBytesFrame(1);
-  for (int32_t count = 0; count <= kLimit; ++count) {
+  for (int32_t count = 0; count <= LIMIT; ++count) {
     const std::vector<uint8_t> frame = ZeroBytesFrame(count);
     std::vector<uint8_t> stream = frame;
     stream.insert(stream.end(), tail.begin(), tail.end());
-    const bool accepted = count + 1 <= kLimit;
+    const bool accepted = count + 1 <= LIMIT;
     for (int32_t split = 0; split < static_cast<int32_t>(frame.size()); ++split) {
       SCOPED_TRACE("payload " + std::to_string(count) + ", split at " + std::to_string(split));
-      PacketCompositor compositor(kLimit);
+      PacketCompositor compositor(LIMIT);
       std::vector<int32_t> decoded;
       const auto take = [&](Packet p) { decoded.push_back(TakeZeroBytes(p)); };
       const int32_t size = static_cast<int32_t>(stream.size());

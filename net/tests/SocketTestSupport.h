@@ -25,12 +25,12 @@ using namespace Transport;
 using namespace Transport::Abstractions;
 using Clock = std::chrono::steady_clock;
 
-inline constexpr auto kWait = std::chrono::seconds(10);
+inline constexpr auto WAIT = std::chrono::seconds(10);
 
 // For states no callback announces (an object gone, a counter back down):
 // asks until the predicate holds or the deadline passes.
 template <class F>
-bool WaitUntil(F&& predicate, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kWait)) {
+bool WaitUntil(F&& predicate, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WAIT)) {
   const auto deadline = Clock::now() + timeout;
   while (!predicate()) {
     if (Clock::now() >= deadline) return false;
@@ -46,7 +46,7 @@ inline Platform::Net::IpAddress Loopback() { return Platform::Net::IpAddress::IP
 class Waitable {
  public:
   template <class F>
-  bool WaitFor(F&& predicate, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kWait)) {
+  bool WaitFor(F&& predicate, std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(WAIT)) {
     std::unique_lock<std::recursive_mutex> lock(mLock);
     return mChanged.wait_for(lock, timeout, [&] { return predicate(); });
   }

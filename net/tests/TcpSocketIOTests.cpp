@@ -78,9 +78,9 @@ TEST(TcpSocketIO, LargeFramesGoOutWholeAndInOrderPastAFullSocketBuffer) {
   auto sender = std::make_shared<TcpSender>(c.socket, failures.Callback());
   // Several megabytes: far more than the socket buffers take while the peer
   // does not read, so writes are cut short and continue later.
-  constexpr int32_t kFrames = 120;
-  constexpr int32_t kInts = 10000;
-  for (int32_t i = 0; i < kFrames; ++i) ASSERT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(i, kInts))), SendResult::Ok);
+  constexpr int32_t FRAMES = 120;
+  constexpr int32_t INTS = 10000;
+  for (int32_t i = 0; i < FRAMES; ++i) ASSERT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(i, INTS))), SendResult::Ok);
   std::atomic<bool> stopped{false};
   sender->Stop([&] { stopped = true; });
   EXPECT_EQ(sender->Send(Packet(PacketType::Regular, CountedInts(0, 1))), SendResult::Error);
@@ -90,7 +90,7 @@ TEST(TcpSocketIO, LargeFramesGoOutWholeAndInOrderPastAFullSocketBuffer) {
   std::vector<int32_t> tags;
   bool intact = true;
   std::vector<uint8_t> buffer(65536);
-  const auto deadline = Clock::now() + kWait;
+  const auto deadline = Clock::now() + WAIT;
   while ((types.empty() || types.back() != PacketType::Disconnect) && Clock::now() < deadline) {
     std::optional<size_t> n = c.peer->Receive(buffer.data(), buffer.size(), 1000);
     if (!n || *n == 0) break;
@@ -99,7 +99,7 @@ TEST(TcpSocketIO, LargeFramesGoOutWholeAndInOrderPastAFullSocketBuffer) {
       if (p.Type == PacketType::Regular) {
         const std::vector<int32_t> ints = TakeInts(p.Buffer);
         p.Buffer = nullptr;
-        intact = intact && ints.size() == static_cast<size_t>(kInts) &&
+        intact = intact && ints.size() == static_cast<size_t>(INTS) &&
                  std::all_of(ints.begin(), ints.end(), [&](int32_t v) { return v == ints[0]; });
         tags.push_back(ints.empty() ? -1 : ints[0]);
       }
@@ -107,10 +107,10 @@ TEST(TcpSocketIO, LargeFramesGoOutWholeAndInOrderPastAFullSocketBuffer) {
     });
   }
   compositor.Destroy();
-  ASSERT_EQ(types.size(), static_cast<size_t>(kFrames + 1));
+  ASSERT_EQ(types.size(), static_cast<size_t>(FRAMES + 1));
   EXPECT_EQ(types.back(), PacketType::Disconnect);
   EXPECT_TRUE(intact);
-  for (int32_t i = 0; i < kFrames; ++i) EXPECT_EQ(tags[static_cast<size_t>(i)], i);
+  for (int32_t i = 0; i < FRAMES; ++i) EXPECT_EQ(tags[static_cast<size_t>(i)], i);
   EXPECT_TRUE(failures.Texts().empty());
   // The stop callback ran once the Disconnect frame had gone.
   EXPECT_TRUE(failures.WaitFor([&] { return stopped.load(); }));
@@ -123,7 +123,7 @@ using Frames = std::vector<std::pair<PacketType, int32_t>>;
 Frames ReadFrames(Platform::Net::TcpStream& peer, PacketCompositor& compositor, size_t count) {
   Frames frames;
   std::vector<uint8_t> buffer(65536);
-  const auto deadline = Clock::now() + kWait;
+  const auto deadline = Clock::now() + WAIT;
   while (frames.size() < count && Clock::now() < deadline) {
     std::optional<size_t> n = peer.Receive(buffer.data(), buffer.size(), 1000);
     if (!n || *n == 0) break;

@@ -447,16 +447,16 @@ std::vector<uint8_t> RegularFrame(int32_t payloadBytes) {
 // closed once its queued answers pass the bound, with a reason naming it,
 // and nothing of it stays. A reading peer beside them is served throughout.
 TEST(TcpTransport, PeersThatNeverReadAreClosedAtTheQueueBound) {
-  constexpr int64_t kBound = 1 << 20;
-  constexpr size_t kPeers = 4;
+  constexpr int64_t BOUND = 1 << 20;
+  constexpr size_t PEERS = 4;
   Testing::LogCapture log;
   TcpServerUnderTest host;
   host.acceptor.mEcho = true;
-  host.server->SetMaxQueuedSendBytes(kBound);
-  EXPECT_EQ(host.server->MaxQueuedSendBytes(), kBound);
+  host.server->SetMaxQueuedSendBytes(BOUND);
+  EXPECT_EQ(host.server->MaxQueuedSendBytes(), BOUND);
   std::vector<std::unique_ptr<RawPeer>> peers;
   std::vector<std::weak_ptr<ServerSideSocket>> sockets;
-  for (size_t i = 0; i < kPeers; ++i) {
+  for (size_t i = 0; i < PEERS; ++i) {
     peers.push_back(std::make_unique<RawPeer>(host.port));
     peers.back()->SendAckRequest("peer");
     ASSERT_EQ(peers.back()->ReadTypes(1), std::vector<PacketType>{PacketType::AckResponse});
@@ -474,11 +474,11 @@ TEST(TcpTransport, PeersThatNeverReadAreClosedAtTheQueueBound) {
   // 60 kB requests until the server closes: a bounded number of them, since
   // only the socket buffers and the bound can take the echoes.
   const std::vector<uint8_t> frame = RegularFrame(60000);
-  std::vector<bool> open(kPeers, true);
-  size_t openCount = kPeers;
-  const auto deadline = Clock::now() + kWait;
+  std::vector<bool> open(PEERS, true);
+  size_t openCount = PEERS;
+  const auto deadline = Clock::now() + WAIT;
   for (int32_t round = 0; openCount > 0 && round < 2000 && Clock::now() < deadline; ++round) {
-    for (size_t i = 0; i < kPeers; ++i) {
+    for (size_t i = 0; i < PEERS; ++i) {
       if (!open[i]) continue;
       try {
         peers[i]->SendBytes(frame);
@@ -491,7 +491,7 @@ TEST(TcpTransport, PeersThatNeverReadAreClosedAtTheQueueBound) {
       ASSERT_EQ(client->Send(IntsBuffer({round})), SendResult::Ok);
     }
   }
-  for (size_t i = 0; i < kPeers; ++i) {
+  for (size_t i = 0; i < PEERS; ++i) {
     auto session = host.acceptor.SessionAt(i);
     ASSERT_TRUE(session->WaitDisconnected()) << i;
     const StopReasonPtr reason = session->DisconnectReason();
@@ -509,7 +509,7 @@ TEST(TcpTransport, PeersThatNeverReadAreClosedAtTheQueueBound) {
     return !received.empty() && received.back() == std::vector<int32_t>{-1};
   }));
   EXPECT_GE(reader.Received().size(), 2u);
-  EXPECT_EQ(host.acceptor.SessionAt(kPeers)->Disconnects(), 0);
+  EXPECT_EQ(host.acceptor.SessionAt(PEERS)->Disconnects(), 0);
   EXPECT_EQ(host.server->ActiveConnections(), 1);
 }
 
@@ -559,13 +559,13 @@ TEST(TcpTransport, DeclaredLengthsAreNotTakenBeforeTheBytesCome) {
     EXPECT_EQ(host.acceptor.SessionCount(), 0u);
   }
 
-  constexpr size_t kPeers = 50;
+  constexpr size_t PEERS = 50;
   std::vector<uint8_t> frame(64);
   const int32_t n = PacketCompositor::EncodePacketTo(Packet(PacketType::Regular, BytesBuffer(1000000)), frame);
   frame.resize(static_cast<size_t>(n));
   std::vector<std::unique_ptr<RawPeer>> peers;
   std::vector<ServerSideSocket*> sockets;
-  for (size_t i = 0; i < kPeers; ++i) {
+  for (size_t i = 0; i < PEERS; ++i) {
     peers.push_back(std::make_unique<RawPeer>(host.port));
     peers.back()->SendAckRequest("stalled");
     ASSERT_EQ(peers.back()->ReadTypes(1), std::vector<PacketType>{PacketType::AckResponse});
@@ -586,9 +586,9 @@ TEST(TcpTransport, DeclaredLengthsAreNotTakenBeforeTheBytesCome) {
   auto first = host.acceptor.SessionAt(0);
   ASSERT_TRUE(first->WaitFor([&] { return first->Received().size() == 1; }));
   EXPECT_TRUE(WaitUntil([&] { return sockets[0]->ReceiveHeldBytes() == 0; }));
-  for (size_t i = 1; i < kPeers; ++i) EXPECT_TRUE(host.acceptor.SessionAt(i)->Received().empty());
+  for (size_t i = 1; i < PEERS; ++i) EXPECT_TRUE(host.acceptor.SessionAt(i)->Received().empty());
   peers.clear();
-  for (size_t i = 0; i < kPeers; ++i) ASSERT_TRUE(host.acceptor.SessionAt(i)->WaitDisconnected());
+  for (size_t i = 0; i < PEERS; ++i) ASSERT_TRUE(host.acceptor.SessionAt(i)->WaitDisconnected());
 }
 
 TEST(TcpTransport, AResettingPeerEndsOnlyItsConnectionAndIsNotLogged) {
@@ -739,16 +739,16 @@ TEST(TcpTransport, ServerBindsOnlyWhereAsked) {
 // weak name keeps its connection's whole block, so ended ones must go from
 // it without waiting for the next connection to come.
 TEST(TcpTransport, EndedConnectionsLeaveTheServersListsAndThePoolsTrim) {
-  constexpr int32_t kPeers = 100;
+  constexpr int32_t PEERS = 100;
   TcpServerUnderTest host;
   const int64_t trimsBefore = Shared::Pooling::IdleTrim::Runs();
   std::vector<std::unique_ptr<RawPeer>> peers;
-  for (int32_t i = 0; i < kPeers; ++i) {
+  for (int32_t i = 0; i < PEERS; ++i) {
     peers.push_back(std::make_unique<RawPeer>(host.port));
     peers.back()->SendAckRequest("brief");
   }
-  ASSERT_TRUE(WaitUntil([&] { return host.server->ActiveConnections() == kPeers; }));
-  EXPECT_EQ(host.server->Clients().RememberedCount(), static_cast<size_t>(kPeers));
+  ASSERT_TRUE(WaitUntil([&] { return host.server->ActiveConnections() == PEERS; }));
+  EXPECT_EQ(host.server->Clients().RememberedCount(), static_cast<size_t>(PEERS));
   peers.clear();
   ASSERT_TRUE(WaitUntil([&] { return host.server->ActiveConnections() == 0; }));
   EXPECT_TRUE(WaitUntil([&] { return host.server->Clients().RememberedCount() == 0; }))
@@ -758,10 +758,10 @@ TEST(TcpTransport, EndedConnectionsLeaveTheServersListsAndThePoolsTrim) {
 }
 
 TEST(TcpTransport, AThousandClientsOnASharedKeepAliveRunner) {
-  constexpr int32_t kClients = 1000;
-  constexpr int32_t kBuffers = 5;
+  constexpr int32_t CLIENTS = 1000;
+  constexpr int32_t BUFFERS = 5;
   const rlim_t limit = RaiseDescriptorLimit(8192);
-  const int32_t clients = limit >= 2 * kClients + 256 ? kClients : static_cast<int32_t>((limit - 256) / 2);
+  const int32_t clients = limit >= 2 * CLIENTS + 256 ? CLIENTS : static_cast<int32_t>((limit - 256) / 2);
   ASSERT_GT(clients, 50);
   TcpServerUnderTest host;
   host.acceptor.mEcho = true;
@@ -775,17 +775,17 @@ TEST(TcpTransport, AThousandClientsOnASharedKeepAliveRunner) {
     transports.push_back(StartClient(*handlers.back(), host.port, 180000, &runner));
   }
   for (int32_t i = 0; i < clients; ++i) ASSERT_TRUE(handlers[static_cast<size_t>(i)]->WaitConnected()) << i;
-  for (int32_t round = 0; round < kBuffers; ++round) {
+  for (int32_t round = 0; round < BUFFERS; ++round) {
     for (int32_t i = 0; i < clients; ++i) {
       ASSERT_EQ(transports[static_cast<size_t>(i)]->Send(IntsBuffer({i, round})), SendResult::Ok);
     }
   }
   for (int32_t i = 0; i < clients; ++i) {
     ClientHandler& h = *handlers[static_cast<size_t>(i)];
-    ASSERT_TRUE(h.WaitReceived(kBuffers)) << i;
+    ASSERT_TRUE(h.WaitReceived(BUFFERS)) << i;
     const auto received = h.Received();
-    ASSERT_EQ(received.size(), static_cast<size_t>(kBuffers));
-    for (int32_t round = 0; round < kBuffers; ++round) {
+    ASSERT_EQ(received.size(), static_cast<size_t>(BUFFERS));
+    for (int32_t round = 0; round < BUFFERS; ++round) {
       EXPECT_EQ(received[static_cast<size_t>(round)], (std::vector<int32_t>{i, round}));
     }
   }

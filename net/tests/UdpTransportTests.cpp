@@ -221,8 +221,8 @@ TEST(UdpSenders, AsyncSenderKeepsOnlyASmallStoreOfSentTasks) {
   sink.Bind(SocketAddress(Loopback(), 0));
   const SocketAddress to(Loopback(), sink.LocalPort());
   auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
-  constexpr int32_t kBurst = 2000;
-  for (int32_t i = 0; i < kBurst; ++i) {
+  constexpr int32_t BURST = 2000;
+  for (int32_t i = 0; i < BURST; ++i) {
     ASSERT_EQ(sender->Send(MakeMessage(static_cast<uint32_t>(i), "p"), to), SendResult::Ok) << i;
   }
   EXPECT_EQ(sender->IdleTasks(), 0);
@@ -306,7 +306,7 @@ TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
   peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
   // Loopback datagrams are queued by the time SendTo returns; the loop only
   // guards against a slow system.
-  const auto deadline = Clock::now() + kWait;
+  const auto deadline = Clock::now() + WAIT;
   while (sink.inPackets < 2 && Clock::now() < deadline) receiver.LogicTick();
   EXPECT_EQ(sink.inPackets, 2);
   EXPECT_EQ(sink.inBytes, 14);
@@ -343,7 +343,7 @@ TEST(UdpSenders, ReceiverOnItsOwnThreadTakesEachDatagramAsItComes) {
   // A period far longer than a wait: a datagram left for the next tick
   // would never arrive in time, nor would a tick that a stop or a dispose
   // did not end.
-  constexpr int32_t kPeriodMs = 2 * static_cast<int32_t>(std::chrono::milliseconds(kWait).count());
+  constexpr int32_t PERIOD_MS = 2 * static_cast<int32_t>(std::chrono::milliseconds(WAIT).count());
   const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
   struct Case {
     const char* name;
@@ -371,7 +371,7 @@ TEST(UdpSenders, ReceiverOnItsOwnThreadTakesEachDatagramAsItComes) {
     TickReportingLogic logic(receiver);
     UdpSocket peer;
     {
-      Shared::PeriodicLogicThreadedDriver driver{Shared::DeltaTime(kPeriodMs)};
+      Shared::PeriodicLogicThreadedDriver driver{Shared::DeltaTime(PERIOD_MS)};
       ASSERT_TRUE(driver.Start(&logic, nullptr));
       for (int32_t sent = 1; sent <= 2; ++sent) {
         peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
@@ -504,16 +504,16 @@ TEST(UdpTransports, ClientDropsDatagramsFromStrangers) {
 // and its datagrams still arrive and can be answered.
 TEST(UdpTransports, NewSourceAddressesPastTheTablesBoundAreServedButNotKept) {
   RawPair pair;
-  constexpr int32_t kKept = 64;
-  constexpr int32_t kSources = 200;
-  pair.server->SetMaxKeptEndPoints(kKept);
+  constexpr int32_t KEPT = 64;
+  constexpr int32_t SOURCES = 200;
+  pair.server->SetMaxKeptEndPoints(KEPT);
   const SocketAddress serverAddress(Loopback(), pair.port);
   // Client id i, one chunk of id `id` and payload "s".
   auto datagram = [](int32_t i, uint32_t id) {
     return std::vector<uint8_t>{uint8_t(i), 0, 0, 0, 5, 0, uint8_t(id), uint8_t(id >> 8), 0, 0, 's'};
   };
   std::vector<std::unique_ptr<UdpSocket>> sources;
-  for (int32_t i = 0; i < kSources; ++i) {
+  for (int32_t i = 0; i < SOURCES; ++i) {
     sources.push_back(std::make_unique<UdpSocket>());
     sources.back()->Bind(SocketAddress(Loopback(), 0));
     for (const uint32_t id : {1000u + uint32_t(i), 2000u + uint32_t(i)}) {
@@ -525,27 +525,27 @@ TEST(UdpTransports, NewSourceAddressesPastTheTablesBoundAreServedButNotKept) {
       ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(i + 1) * 2)) << i;
     }
   }
-  ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(kSources) * 2));
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(SOURCES) * 2));
   const auto got = pair.serverHandler.All();
-  ASSERT_EQ(got.size(), size_t(kSources) * 2);
-  std::vector<EndPointPtr> firstFrom(static_cast<size_t>(kSources));
+  ASSERT_EQ(got.size(), size_t(SOURCES) * 2);
+  std::vector<EndPointPtr> firstFrom(static_cast<size_t>(SOURCES));
   for (const Got& g : got) {
     const int32_t i = int32_t(g.Id % 1000);
-    ASSERT_TRUE(g.Id >= 1000 && g.Id < 3000 && i < kSources) << g.Id;
+    ASSERT_TRUE(g.Id >= 1000 && g.Id < 3000 && i < SOURCES) << g.Id;
     EXPECT_EQ(g.ClientId, i);
     const auto* ip = dynamic_cast<const Transport::Endpoints::IpEndPoint*>(g.From.get());
     ASSERT_NE(ip, nullptr);
     EXPECT_EQ(ip->EP(), SocketAddress(Loopback(), sources[size_t(i)]->LocalPort())) << i;
     if (g.Id < 2000) firstFrom[size_t(i)] = g.From;
   }
-  EXPECT_LE(pair.server->KeptEndPoints(), kKept);
+  EXPECT_LE(pair.server->KeptEndPoints(), KEPT);
   EXPECT_GT(pair.server->KeptEndPoints(), 0);
   // A kept address keeps its one end point object; replies reach every one.
   const std::vector<uint8_t> again = datagram(0, 7);
   sources[0]->SendTo(again.data(), int32_t(again.size()), serverAddress);
-  ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(kSources) * 2 + 1));
+  ASSERT_TRUE(pair.serverHandler.WaitReceived(size_t(SOURCES) * 2 + 1));
   EXPECT_EQ(pair.serverHandler.All().back().From.get(), firstFrom[0].get());
-  const int32_t unkept = kSources - 1;
+  const int32_t unkept = SOURCES - 1;
   ASSERT_EQ(pair.server->Send(firstFrom[size_t(unkept)], Batch({{9, "reply"}})), SendResult::Ok);
   std::vector<uint8_t> reply(64);
   const std::optional<size_t> n = sources[size_t(unkept)]->Receive(reply.data(), reply.size(), 5000);

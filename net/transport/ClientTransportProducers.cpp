@@ -26,7 +26,7 @@ std::unique_ptr<ITransportProducer> Make() {
   return std::make_unique<TProducer>();
 }
 
-const ClientTransportFactory::ProducerEntry kProducers[] = {
+const ClientTransportFactory::ProducerEntry PRODUCERS[] = {
     {"direct", &Make<Transports::Direct::AckRawDirectClientProducer>},
     {"monitor", &Make<Transports::Monitoring::AckRawMonitoringClientProducer>},
     {"zip", &Make<Transports::Zip::AckRawZipClientProducer>},
@@ -46,8 +46,8 @@ const ClientTransportFactory::ProducerEntry kProducers[] = {
 }  // namespace
 
 const ClientTransportFactory::ProducerEntry* ClientTransportFactory::Producers(size_t& count) {
-  count = sizeof(kProducers) / sizeof(kProducers[0]);
-  return kProducers;
+  count = sizeof(PRODUCERS) / sizeof(PRODUCERS[0]);
+  return PRODUCERS;
 }
 
 const ClientTransportFactory::RegistrationGroup* ClientTransportFactory::RegistrationGroups(size_t& count) {

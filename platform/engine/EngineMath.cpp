@@ -5,15 +5,15 @@
 namespace Platform::Engine {
 
 namespace {
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+constexpr double DEG_TO_RAD = 3.14159265358979323846 / 180.0;
+constexpr double RAD_TO_DEG = 180.0 / 3.14159265358979323846;
 }  // namespace
 
 float Vector3::Angle(Vector3 from, Vector3 to) {
   const double denom = static_cast<double>(from.Magnitude()) * static_cast<double>(to.Magnitude());
   if (denom < 1e-15) return 0.0f;
   const double c = std::clamp(static_cast<double>(Dot(from, to)) / denom, -1.0, 1.0);
-  return static_cast<float>(std::acos(c) * kRadToDeg);
+  return static_cast<float>(std::acos(c) * RAD_TO_DEG);
 }
 
 float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
@@ -25,7 +25,7 @@ float Vector3::SignedAngle(Vector3 from, Vector3 to, Vector3 axis) {
 Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
   const float m = axis.Magnitude();
   if (m < 1e-12f) return identity();
-  const double half = static_cast<double>(degrees) * kDegToRad * 0.5;
+  const double half = static_cast<double>(degrees) * DEG_TO_RAD * 0.5;
   const double s = std::sin(half) / static_cast<double>(m);
   return Quaternion(static_cast<float>(axis.x * s), static_cast<float>(axis.y * s), static_cast<float>(axis.z * s),
                     static_cast<float>(std::cos(half)));

@@ -7,7 +7,7 @@ namespace Platform::Net {
 
 namespace {
 
-constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+constexpr const char* MONTHS[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool TagChar(char c) {
@@ -23,7 +23,7 @@ std::string Rfc3164Serializer::Serialize(const SyslogMessage& message) const {
   const int32_t month = std::clamp(message.Month, 1, 12);
   char head[64];
   const int n = std::snprintf(head, sizeof(head), "<%d>%s %2d %02d:%02d:%02d ", facility * 8 + severity,
-                              kMonths[month - 1], std::clamp(message.Day, 1, 31), std::clamp(message.Hour, 0, 23),
+                              MONTHS[month - 1], std::clamp(message.Day, 1, 31), std::clamp(message.Hour, 0, 23),
                               std::clamp(message.Minute, 0, 59), std::clamp(message.Second, 0, 60));
   std::string out(head, n > 0 ? size_t(n) : 0);
   if (message.HostName.empty()) {

@@ -21,8 +21,8 @@ using namespace Platform::Net;
 
 namespace {
 
-constexpr const char* kChildMode = "CLIENT_IOSERVICE_EXIT_CHILD";
-constexpr int kTornDownUnderTheHandler = 3;
+constexpr const char* CHILD_MODE = "CLIENT_IOSERVICE_EXIT_CHILD";
+constexpr int TORN_DOWN_UNDER_THE_HANDLER = 3;
 
 struct TeardownProbe {
   std::atomic<bool> Gone{false};
@@ -47,7 +47,7 @@ TeardownProbe& Probe() {
     running = true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     while (std::chrono::steady_clock::now() < deadline) {
-      if (probe.Gone) _exit(kTornDownUnderTheHandler);
+      if (probe.Gone) _exit(TORN_DOWN_UNDER_THE_HANDLER);
       std::this_thread::yield();
     }
   });
@@ -62,7 +62,7 @@ TeardownProbe& Probe() {
 }  // namespace
 
 TEST(IoServiceExit, TheSharedThreadStopsBeforeStaticsAreTornDown) {
-  if (std::getenv(kChildMode) != nullptr) RunChild();
+  if (std::getenv(CHILD_MODE) != nullptr) RunChild();
 
   std::vector<std::string> env;
   bool asanOptions = false;
@@ -75,7 +75,7 @@ TEST(IoServiceExit, TheSharedThreadStopsBeforeStaticsAreTornDown) {
     }
   }
   if (!asanOptions) env.emplace_back("ASAN_OPTIONS=detect_leaks=0");
-  env.emplace_back(std::string(kChildMode) + "=1");
+  env.emplace_back(std::string(CHILD_MODE) + "=1");
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -21,8 +21,8 @@ using namespace Platform::Threading;
 
 namespace {
 
-constexpr std::chrono::seconds kDeadline{30};
-constexpr int32_t kHourMs = 3600 * 1000;
+constexpr std::chrono::seconds DEADLINE{30};
+constexpr int32_t HOUR_MS = 3600 * 1000;
 
 // What the callbacks did, with a wait up to the deadline.
 class Calls {
@@ -36,7 +36,7 @@ class Calls {
   }
   bool WaitForSize(size_t n) {
     std::unique_lock<std::mutex> lock(mLock);
-    return mChanged.wait_for(lock, kDeadline, [&] { return mCalls.size() >= n; });
+    return mChanged.wait_for(lock, DEADLINE, [&] { return mCalls.size() >= n; });
   }
   std::vector<std::string> Get() const {
     std::lock_guard<std::mutex> lock(mLock);
@@ -73,7 +73,7 @@ TEST(AutoResetEventTest, SetReleasesABlockedThread) {
   auto waiter = std::async(std::launch::async, [&] { return event.WaitOne(-1); });
   // Whether the waiter is blocked yet or not, the signal reaches it.
   EXPECT_TRUE(event.Set());
-  ASSERT_EQ(waiter.wait_for(kDeadline), std::future_status::ready);
+  ASSERT_EQ(waiter.wait_for(DEADLINE), std::future_status::ready);
   EXPECT_TRUE(waiter.get());
   EXPECT_FALSE(event.WaitOne(0));
 }
@@ -87,7 +87,7 @@ TEST(AutoResetEventTest, CloseFailsEverythingAndReleasesBlockedThreads) {
   });
   while (!entered) std::this_thread::yield();
   event.Close();
-  if (waiter.wait_for(kDeadline) != std::future_status::ready) FAIL() << "a closed event kept its waiter";
+  if (waiter.wait_for(DEADLINE) != std::future_status::ready) FAIL() << "a closed event kept its waiter";
   EXPECT_FALSE(waiter.get());
   EXPECT_TRUE(event.IsClosed());
   EXPECT_FALSE(event.Set());
@@ -128,20 +128,20 @@ TEST(ThreadTest, NameStackAndStartRules) {
   });
   self->Start();
   auto answer = threw.get_future();
-  ASSERT_EQ(answer.wait_for(kDeadline), std::future_status::ready);
+  ASSERT_EQ(answer.wait_for(DEADLINE), std::future_status::ready);
   EXPECT_TRUE(answer.get());
   self.reset();
 }
 
 TEST(ThreadPoolTest, EveryWorkItemRunsOnce) {
-  constexpr int kProducers = 4;
+  constexpr int PRODUCERS = 4;
   constexpr int kItems = 500;
-  std::vector<std::atomic<int>> runs(kProducers * kItems);
+  std::vector<std::atomic<int>> runs(PRODUCERS * kItems);
   {
     ThreadPool pool(3, "TestPool");
     EXPECT_EQ(pool.WorkerCount(), 3);
     std::vector<std::thread> producers;
-    for (int p = 0; p < kProducers; ++p) {
+    for (int p = 0; p < PRODUCERS; ++p) {
       producers.emplace_back([&, p] {
         for (int i = 0; i < kItems; ++i) {
           EXPECT_TRUE(pool.QueueUserWorkItem([&runs, k = p * kItems + i] { runs[size_t(k)].fetch_add(1); }));
@@ -165,12 +165,12 @@ TEST(ThreadPoolTest, OutcomesOfOneRegistration) {
     bool unregistered;
   };
   const Case cases[] = {
-      {"signal ends the wait", false, kHourMs, 's', "w:signal", false},
+      {"signal ends the wait", false, HOUR_MS, 's', "w:signal", false},
       {"signal ends an unlimited wait", false, -1, 's', "w:signal", false},
-      {"already signalled: at once", true, kHourMs, '-', "w:signal", false},
+      {"already signalled: at once", true, HOUR_MS, '-', "w:signal", false},
       {"time-out 0 is a test", false, 0, '-', "w:timeout", false},
       {"short time-out passes", false, 1, '-', "w:timeout", false},
-      {"cancelled: never runs, signal kept", false, kHourMs, 'u', "", true},
+      {"cancelled: never runs, signal kept", false, HOUR_MS, 'u', "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,7 +203,7 @@ TEST(ThreadPoolTest, RegisteredWaitsAreServedInOrderOnePerSignal) {
   Calls calls;
   AutoResetEvent event;
   ThreadPool pool(2, "TestPool");
-  pool.RegisterWaitForSingleObject(event, Recorder(calls, "a"), kHourMs);
+  pool.RegisterWaitForSingleObject(event, Recorder(calls, "a"), HOUR_MS);
   pool.RegisterWaitForSingleObject(event, Recorder(calls, "b"), -1);
   EXPECT_EQ(pool.ArmedWaits(), 2);
   event.Set();
@@ -222,7 +222,7 @@ TEST(ThreadPoolTest, ClosingAnEventCancelsItsWaits) {
   {
     ThreadPool pool(2, "TestPool");
     AutoResetEvent event;
-    const RegisteredWait wait = pool.RegisterWaitForSingleObject(event, Recorder(calls, "w"), kHourMs);
+    const RegisteredWait wait = pool.RegisterWaitForSingleObject(event, Recorder(calls, "w"), HOUR_MS);
     event.Close();
     EXPECT_EQ(pool.ArmedWaits(), 0);
     EXPECT_FALSE(RegisteredWait(wait).Unregister());
@@ -246,7 +246,7 @@ TEST(ThreadPoolTest, DestroyingThePoolFiresArmedWaitsAndRefusesNewWork) {
           refused = !pool.QueueUserWorkItem([&] { calls.Add("late work"); });
           waitRefused = !pool.RegisterWaitForSingleObject(event, Recorder(calls, "late"), 1).IsValid();
         },
-        kHourMs);
+        HOUR_MS);
   }
   EXPECT_EQ(calls.Get(), std::vector<std::string>{"timeout"});
   EXPECT_TRUE(refused);
@@ -256,13 +256,13 @@ TEST(ThreadPoolTest, DestroyingThePoolFiresArmedWaitsAndRefusesNewWork) {
 // Many waits that end by signal long before their time-outs: their timer
 // entries are dropped, and every callback runs once.
 TEST(ThreadPoolTest, ManyShortLivedWaitsWithLongTimeOuts) {
-  constexpr int kRounds = 2000;
+  constexpr int ROUNDS = 2000;
   std::atomic<int> fired{0};
   std::mutex lock;
   std::condition_variable done;
   ThreadPool pool(2, "TestPool");
   AutoResetEvent event;
-  for (int i = 0; i < kRounds; ++i) {
+  for (int i = 0; i < ROUNDS; ++i) {
     pool.RegisterWaitForSingleObject(
         event,
         [&](bool timedOut) {
@@ -271,32 +271,32 @@ TEST(ThreadPoolTest, ManyShortLivedWaitsWithLongTimeOuts) {
           fired.fetch_add(1);
           done.notify_all();
         },
-        kHourMs);
+        HOUR_MS);
     event.Set();
   }
   std::unique_lock<std::mutex> guard(lock);
-  EXPECT_TRUE(done.wait_for(guard, kDeadline, [&] { return fired.load() == kRounds; }));
+  EXPECT_TRUE(done.wait_for(guard, DEADLINE, [&] { return fired.load() == ROUNDS; }));
   EXPECT_EQ(pool.ArmedWaits(), 0);
 }
 
 TEST(ThreadPoolTest, ConcurrentSignalsCancelsAndTimeOutsEndEachWaitOnce) {
-  constexpr int kWaits = 400;
-  std::vector<std::atomic<int>> ends(kWaits);
+  constexpr int WAITS = 400;
+  std::vector<std::atomic<int>> ends(WAITS);
   std::atomic<int> cancelled{0};
   std::vector<std::unique_ptr<AutoResetEvent>> events;
   for (int i = 0; i < 4; ++i) events.push_back(std::make_unique<AutoResetEvent>());
   {
     ThreadPool pool(3, "TestPool");
     std::vector<RegisteredWait> waits;
-    for (int i = 0; i < kWaits; ++i) {
+    for (int i = 0; i < WAITS; ++i) {
       waits.push_back(pool.RegisterWaitForSingleObject(
           *events[size_t(i % 4)], [&ends, i](bool) { ends[size_t(i)].fetch_add(1); }, 1 + i % 3));
     }
     std::thread signaller([&] {
-      for (int i = 0; i < kWaits; ++i) events[size_t(i % 4)]->Set();
+      for (int i = 0; i < WAITS; ++i) events[size_t(i % 4)]->Set();
     });
     std::thread canceller([&] {
-      for (int i = 0; i < kWaits; i += 3) cancelled += RegisteredWait(waits[size_t(i)]).Unregister() ? 1 : 0;
+      for (int i = 0; i < WAITS; i += 3) cancelled += RegisteredWait(waits[size_t(i)]).Unregister() ? 1 : 0;
     });
     signaller.join();
     canceller.join();
@@ -306,7 +306,7 @@ TEST(ThreadPoolTest, ConcurrentSignalsCancelsAndTimeOutsEndEachWaitOnce) {
     ASSERT_LE(e.load(), 1);
     total += e.load();
   }
-  EXPECT_EQ(total + cancelled.load(), kWaits);
+  EXPECT_EQ(total + cancelled.load(), WAITS);
 }
 
 TEST(ThreadPoolTest, DefaultPoolExists) {
@@ -315,7 +315,7 @@ TEST(ThreadPoolTest, DefaultPoolExists) {
   EXPECT_EQ(&pool, &ThreadPool::Default());
   std::promise<void> ran;
   EXPECT_TRUE(pool.QueueUserWorkItem([&] { ran.set_value(); }));
-  EXPECT_EQ(ran.get_future().wait_for(kDeadline), std::future_status::ready);
+  EXPECT_EQ(ran.get_future().wait_for(DEADLINE), std::future_status::ready);
 }
 
 }  // namespace

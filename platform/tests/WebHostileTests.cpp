@@ -183,7 +183,7 @@ TEST(WebHostile, OtherSchemesAreRefusedBeforeAnyRead) {
 }
 
 TEST(WebHostile, AnAnswerIsRefusedAsSoonAsItPassesItsBoundAndItsBytesGoBack) {
-  constexpr size_t kBound = 64 * 1024;
+  constexpr size_t BOUND = 64 * 1024;
   httplib::Server server;
   server.Get(R"(/sized/(\d+))", [](const httplib::Request& q, httplib::Response& a) {
     a.set_content(std::string(std::stoul(q.matches[1]), 'x'), "application/octet-stream");
@@ -193,7 +193,7 @@ TEST(WebHostile, AnAnswerIsRefusedAsSoonAsItPassesItsBoundAndItsBytesGoBack) {
   server.Get("/endless", [&](const httplib::Request&, httplib::Response& a) {
     a.set_chunked_content_provider("application/json", [&](size_t, httplib::DataSink& sink) {
       static const std::string chunk(16 * 1024, '7');
-      if (streamed.load() > 64u * kBound) {
+      if (streamed.load() > 64u * BOUND) {
         sink.done();
         return true;
       }
@@ -202,22 +202,22 @@ TEST(WebHostile, AnAnswerIsRefusedAsSoonAsItPassesItsBoundAndItsBytesGoBack) {
     });
   });
   Host host(server);
-  WebRequest atBound(host.Url("http", "/sized/" + std::to_string(kBound)), "GET");
-  atBound.maxDownloadBytes = kBound;
+  WebRequest atBound(host.Url("http", "/sized/" + std::to_string(BOUND)), "GET");
+  atBound.maxDownloadBytes = BOUND;
   RunToEnd(atBound);
   EXPECT_TRUE(atBound.error.empty()) << atBound.error;
-  EXPECT_EQ(atBound.data.size(), kBound);
-  WebRequest pastBound(host.Url("http", "/sized/" + std::to_string(kBound + 1)), "GET");
-  pastBound.maxDownloadBytes = kBound;
+  EXPECT_EQ(atBound.data.size(), BOUND);
+  WebRequest pastBound(host.Url("http", "/sized/" + std::to_string(BOUND + 1)), "GET");
+  pastBound.maxDownloadBytes = BOUND;
   RunToEnd(pastBound);
   EXPECT_NE(pastBound.error.find("larger than the download allows"), std::string::npos) << pastBound.error;
   EXPECT_EQ(pastBound.data.capacity(), 0u);
   WebRequest endless(host.Url("http", "/endless"), "GET");
-  endless.maxDownloadBytes = kBound;
+  endless.maxDownloadBytes = BOUND;
   RunToEnd(endless);
   EXPECT_NE(endless.error.find("larger than the download allows"), std::string::npos) << endless.error;
   EXPECT_EQ(endless.data.capacity(), 0u);
-  EXPECT_LE(endless.downloadedBytes, kBound);
+  EXPECT_LE(endless.downloadedBytes, BOUND);
 }
 
 }  // namespace

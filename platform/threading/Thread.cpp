@@ -13,18 +13,18 @@ namespace {
 // Sanitizer builds keep larger frames; a stack that suffices in a plain build
 // would overflow there.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr size_t kMinStack = 1024 * 1024;
+constexpr size_t MIN_STACK = 1024 * 1024;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr size_t kMinStack = 1024 * 1024;
+constexpr size_t MIN_STACK = 1024 * 1024;
 #else
-constexpr size_t kMinStack = 64 * 1024;
+constexpr size_t MIN_STACK = 64 * 1024;
 #endif
 #else
-constexpr size_t kMinStack = 64 * 1024;
+constexpr size_t MIN_STACK = 64 * 1024;
 #endif
 
-constexpr size_t kPlatformNameLimit = 15;
+constexpr size_t PLATFORM_NAME_LIMIT = 15;
 
 }  // namespace
 
@@ -53,7 +53,7 @@ void* Thread::Entry(void* self) {
   if (!thread->mName.empty()) {
     const std::string& name = thread->mName;
     const std::string shortName =
-        name.size() > kPlatformNameLimit ? name.substr(name.size() - kPlatformNameLimit) : name;
+        name.size() > PLATFORM_NAME_LIMIT ? name.substr(name.size() - PLATFORM_NAME_LIMIT) : name;
     pthread_setname_np(pthread_self(), shortName.c_str());
   }
   thread->mBody();
@@ -66,7 +66,7 @@ void Thread::Start() {
   int rc = pthread_attr_init(&attr);
   if (rc != 0) throw std::system_error(rc, std::generic_category(), "pthread_attr_init");
   if (mMaxStackSize != 0) {
-    size_t size = mMaxStackSize < kMinStack ? kMinStack : mMaxStackSize;
+    size_t size = mMaxStackSize < MIN_STACK ? MIN_STACK : mMaxStackSize;
     if (size < static_cast<size_t>(PTHREAD_STACK_MIN)) size = static_cast<size_t>(PTHREAD_STACK_MIN);
     rc = pthread_attr_setstacksize(&attr, size);
     if (rc != 0) {

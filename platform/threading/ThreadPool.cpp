@@ -25,8 +25,8 @@ int64_t SteadyNowNs() {
       .count();
 }
 
-constexpr size_t kTimerBatch = 32;
-constexpr size_t kMinStaleToCompact = 64;
+constexpr size_t TIMER_BATCH = 32;
+constexpr size_t MIN_STALE_TO_COMPACT = 64;
 
 }  // namespace
 
@@ -275,10 +275,10 @@ int32_t ThreadPool::ArmedWaits() const {
 }
 
 void ThreadPool::TimerLoop() {
-  Timer batch[kTimerBatch];
+  Timer batch[TIMER_BATCH];
   std::unique_lock<std::mutex> lock(mLock);
   while (!mTimerStop) {
-    if (mStaleTimers >= kMinStaleToCompact && mStaleTimers * 2 > mTimers.size()) {
+    if (mStaleTimers >= MIN_STALE_TO_COMPACT && mStaleTimers * 2 > mTimers.size()) {
       lock.unlock();
       CompactTimers();
       lock.lock();
@@ -295,7 +295,7 @@ void ThreadPool::TimerLoop() {
       continue;
     }
     size_t n = 0;
-    while (n < kTimerBatch && !mTimers.empty() && mTimers.front().Deadline <= now) {
+    while (n < TIMER_BATCH && !mTimers.empty() && mTimers.front().Deadline <= now) {
       std::pop_heap(mTimers.begin(), mTimers.end(), &ThreadPool::Later);
       batch[n++] = mTimers.back();
       mTimers.pop_back();

@@ -55,10 +55,10 @@ concept PrimitiveArrayElement =
 // memory, so at most 1024 elements and 64 KiB are reserved; the vector grows
 // as elements are actually read.
 constexpr size_t ReserveAhead(int32_t count, size_t elementSize) {
-  constexpr size_t kMaxElements = 1024;
-  constexpr size_t kMaxBytes = size_t(64) << 10;
-  size_t cap = elementSize > 0 ? kMaxBytes / elementSize : kMaxElements;
-  if (cap > kMaxElements) cap = kMaxElements;
+  constexpr size_t MAX_ELEMENTS = 1024;
+  constexpr size_t MAX_BYTES = size_t(64) << 10;
+  size_t cap = elementSize > 0 ? MAX_BYTES / elementSize : MAX_ELEMENTS;
+  if (cap > MAX_ELEMENTS) cap = MAX_ELEMENTS;
   if (cap == 0) cap = 1;
   return count <= 0 ? 0 : (size_t(count) < cap ? size_t(count) : cap);
 }

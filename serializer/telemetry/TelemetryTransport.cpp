@@ -8,7 +8,7 @@ namespace Telemetry::Telemetries {
 
 namespace {
 
-constexpr int32_t kStepBytes = 1 + 1 + 2 + 2;
+constexpr int32_t STEP_BYTES = 1 + 1 + 2 + 2;
 
 uint16_t Speed(int32_t speed) {
   if (speed < 0) speed = 0;
@@ -81,7 +81,7 @@ bool TelemetryTransport::DoSerialize(Serializer::IBinarySerializer& dst) {
   }
   int32_t count = 0;
   dst.Add(count);
-  Utils::CheckCount(dst, count, kStepBytes);
+  Utils::CheckCount(dst, count, STEP_BYTES);
   mMinPings.clear();
   mMaxPings.clear();
   mInSpeed.clear();

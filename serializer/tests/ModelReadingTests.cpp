@@ -230,7 +230,7 @@ size_t LargestWhileRefusing(const std::function<void()>& read) {
   return probe.Largest();
 }
 
-constexpr size_t kSmall = size_t(1) << 20;
+constexpr size_t SMALL = size_t(1) << 20;
 
 }  // namespace
 
@@ -238,37 +238,37 @@ TEST_F(ModelReadingTest, CountsBeyondTheDataAreRefusedBeforeAllocating) {
   // A count of 2^30 - 2 with no elements behind it.
   auto models = Indexed("FF FF FF FF");
   std::vector<std::unique_ptr<Item>> items;
-  EXPECT_LT(LargestWhileRefusing([&] { models->Add(items); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { models->Add(items); }), SMALL);
   auto values = Indexed("FF FF FF FF 00");
   std::vector<Vec> points;
-  EXPECT_LT(LargestWhileRefusing([&] { values->Add(points); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { values->Add(points); }), SMALL);
   auto strings = Indexed("FF FF FF FF 41 00");
   std::string text;
-  EXPECT_LT(LargestWhileRefusing([&] { strings->Add(text); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { strings->Add(text); }), SMALL);
   auto longs = Indexed("0A 01 02 03 04 05 06 07 08 09 10 11 12 13 14 15 16 17 18");
   std::vector<int64_t> numbers;
-  EXPECT_LT(LargestWhileRefusing([&] { longs->Add(numbers); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { longs->Add(numbers); }), SMALL);
   auto bytes = Indexed("05 01 02 03");
   std::vector<uint8_t> block;
-  EXPECT_LT(LargestWhileRefusing([&] { bytes->Add(block); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { bytes->Add(block); }), SMALL);
   // Model indexes take two bytes each: three of them need six.
   auto three = Indexed("04 FF FF FF FF FF");
   std::vector<std::unique_ptr<Item>> absent;
-  EXPECT_LT(LargestWhileRefusing([&] { three->Add(absent); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { three->Add(absent); }), SMALL);
   // Strings and the other primitive arrays behind a count of 2^30 - 2.
   for (const char* hex : {"FF FF FF FF 02 61 00", "FF FF FF FF 00 00 00 00"}) {
     auto many = Indexed(hex);
     std::vector<std::string> texts;
-    EXPECT_LT(LargestWhileRefusing([&] { many->Add(texts); }), kSmall) << hex;
+    EXPECT_LT(LargestWhileRefusing([&] { many->Add(texts); }), SMALL) << hex;
     auto again = Indexed(hex);
     std::vector<int32_t> ints;
-    EXPECT_LT(LargestWhileRefusing([&] { again->Add(ints); }), kSmall) << hex;
+    EXPECT_LT(LargestWhileRefusing([&] { again->Add(ints); }), SMALL) << hex;
   }
   // A value model whose second element announces about 2^30 children (a
   // fuzz input once took that as an allocation of its whole count).
   auto chain = Indexed("01 00 03 02 F6 FD FF FF FE FC FF FE");
   Chain root;
-  EXPECT_LT(LargestWhileRefusing([&] { chain->Add(root); }), kSmall);
+  EXPECT_LT(LargestWhileRefusing([&] { chain->Add(root); }), SMALL);
 }
 
 // A collection of value models reserves for what may come, not for the

@@ -37,9 +37,9 @@ std::unique_ptr<TelemetryBattle> Battle(bool frames, bool timescales, bool memor
                                            std::make_unique<ClientInfo>("Pixel", 60, "eu"), frames, timescales, memory);
 }
 
-const Shared::DateTime kStart(2020, 5, 1, 10, 0, 0, 0, Shared::DateTimeKind::Utc);
+const Shared::DateTime START(2020, 5, 1, 10, 0, 0, 0, Shared::DateTimeKind::Utc);
 
-Shared::DateTime At(int64_t ms) { return kStart + Shared::SystemTimeSpan::FromTicks(ms * 10000); }
+Shared::DateTime At(int64_t ms) { return START + Shared::SystemTimeSpan::FromTicks(ms * 10000); }
 
 }  // namespace
 

@@ -10,17 +10,17 @@
 namespace Serializer::Tools {
 
 namespace {
-constexpr int kGzipWindow = 15 + 16;
-constexpr size_t kChunk = 16384;
+constexpr int GZIP_WINDOW = 15 + 16;
+constexpr size_t CHUNK = 16384;
 }  // namespace
 
 struct GzipStreamWriter::State {
   z_stream stream{};
-  uint8_t out[kChunk];
+  uint8_t out[CHUNK];
 };
 
 GzipStreamWriter::GzipStreamWriter(int level, Sink sink) : mState(std::make_unique<State>()), mSink(std::move(sink)) {
-  if (deflateInit2(&mState->stream, level, Z_DEFLATED, kGzipWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+  if (deflateInit2(&mState->stream, level, Z_DEFLATED, GZIP_WINDOW, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
     mState.reset();
     throw Shared::InvalidOperationException("Can't start the gzip compressor");
   }
@@ -43,10 +43,10 @@ void GzipStreamWriter::Run(const uint8_t* data, size_t size, int flush) {
     const int mode = left == 0 ? flush : Z_NO_FLUSH;
     do {
       s.next_out = mState->out;
-      s.avail_out = uInt(kChunk);
+      s.avail_out = uInt(CHUNK);
       const int status = deflate(&s, mode);
       if (status == Z_STREAM_ERROR) throw Shared::InvalidOperationException("The gzip compressor failed");
-      const size_t produced = kChunk - s.avail_out;
+      const size_t produced = CHUNK - s.avail_out;
       if (produced > 0 && mSink) mSink(mState->out, produced);
     } while (s.avail_out == 0);
   } while (left > 0);
@@ -72,7 +72,7 @@ GzipStreamInflater::GzipStreamInflater(size_t maxOutput) : GzipStreamInflater(ma
 
 GzipStreamInflater::GzipStreamInflater(size_t maxOutput, Sink sink)
     : mState(std::make_unique<State>()), mSink(std::move(sink)), mMaxOutput(maxOutput) {
-  if (inflateInit2(&mState->stream, kGzipWindow) != Z_OK) {
+  if (inflateInit2(&mState->stream, GZIP_WINDOW) != Z_OK) {
     mState.reset();
     throw Shared::InvalidDataException("Can't start the gzip inflater");
   }
@@ -88,12 +88,12 @@ void GzipStreamInflater::Feed(const uint8_t* data, size_t size) {
   z_stream& s = mState->stream;
   s.next_in = const_cast<Bytef*>(data);
   s.avail_in = uInt(size);
-  uint8_t out[kChunk];
+  uint8_t out[CHUNK];
   while (s.avail_in > 0 || s.avail_out == 0) {
     s.next_out = out;
-    s.avail_out = uInt(kChunk);
+    s.avail_out = uInt(CHUNK);
     const int status = inflate(&s, Z_NO_FLUSH);
-    const size_t produced = kChunk - s.avail_out;
+    const size_t produced = CHUNK - s.avail_out;
     if (produced > 0) {
       if (mProduced + produced > mMaxOutput) {
         throw Shared::InvalidDataException("Gzip data inflates to more than " + std::to_string(mMaxOutput) + " bytes");

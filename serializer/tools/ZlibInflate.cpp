@@ -12,8 +12,8 @@ namespace Serializer::Tools {
 namespace {
 
 // zlib's window bits: 15 for a zlib stream, 15 + 16 for a gzip stream.
-constexpr int kZlibWindow = 15;
-constexpr int kGzipWindowBits = 15 + 16;
+constexpr int ZLIB_WINDOW = 15;
+constexpr int GZIP_WINDOW_BITS = 15 + 16;
 
 std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, size_t maxOutput, int windowBits) {
   if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Compressed data is too long");
@@ -57,7 +57,7 @@ std::vector<uint8_t> Inflate(const uint8_t* data, size_t size, size_t maxOutput,
 }
 
 // Raw streams: negative window bits.
-constexpr int kRawWindow = -15;
+constexpr int RAW_WINDOW = -15;
 
 // Room for at least `more` bytes past `length`.
 void Reserve(std::vector<uint8_t>& out, size_t length, size_t more) {
@@ -79,7 +79,7 @@ struct RawDeflateStream::State {
 
 RawDeflateStream::RawDeflateStream(int level)
     : mState(std::make_unique<State>()), mLevel(level < 0 ? 0 : (level > 9 ? 9 : level)) {
-  if (deflateInit2(&mState->mStream, mLevel, Z_DEFLATED, kRawWindow, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&mState->mStream, mLevel, Z_DEFLATED, RAW_WINDOW, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Shared::InvalidDataException("Can't start the raw deflater");
 }
 
@@ -115,7 +115,7 @@ struct RawInflateStream::State {
 };
 
 RawInflateStream::RawInflateStream() : mState(std::make_unique<State>()) {
-  if (inflateInit2(&mState->mStream, kRawWindow) != Z_OK) throw Shared::InvalidDataException("Can't start the raw inflater");
+  if (inflateInit2(&mState->mStream, RAW_WINDOW) != Z_OK) throw Shared::InvalidDataException("Can't start the raw inflater");
 }
 
 RawInflateStream::~RawInflateStream() { inflateEnd(&mState->mStream); }
@@ -165,11 +165,11 @@ std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& data, size_t maxOut
 }
 
 std::vector<uint8_t> ZlibInflate(const uint8_t* data, size_t size, size_t maxOutput) {
-  return Inflate(data, size, maxOutput, kZlibWindow);
+  return Inflate(data, size, maxOutput, ZLIB_WINDOW);
 }
 
 std::vector<uint8_t> GzipInflate(const uint8_t* data, size_t size, size_t maxOutput) {
-  return Inflate(data, size, maxOutput, kGzipWindowBits);
+  return Inflate(data, size, maxOutput, GZIP_WINDOW_BITS);
 }
 
 std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& data, int level) {
@@ -184,7 +184,7 @@ std::vector<uint8_t> ZlibDeflate(const std::vector<uint8_t>& data, int level) {
 std::vector<uint8_t> GzipDeflate(const uint8_t* data, size_t size, int level) {
   if (size > size_t(UINT_MAX)) throw Shared::InvalidDataException("Data is too long to compress");
   z_stream stream{};
-  if (deflateInit2(&stream, level, Z_DEFLATED, kGzipWindowBits, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(&stream, level, Z_DEFLATED, GZIP_WINDOW_BITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     throw Shared::InvalidDataException("Can't start the gzip deflater");
   // The gzip header and trailer on top of deflate's bound.
   std::vector<uint8_t> out(deflateBound(&stream, uLong(size)) + 18);

@@ -12,7 +12,7 @@
 
 namespace Servers::Protocol {
 
-inline constexpr auto kServerWait = std::chrono::seconds(10);
+inline constexpr auto SERVER_WAIT = std::chrono::seconds(10);
 
 class ChangeSignal {
  public:
@@ -25,7 +25,7 @@ class ChangeSignal {
   // with `recheck`, also that often for a state nothing signals.
   template <class F>
   bool WaitFor(F&& done,
-               std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kServerWait),
+               std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(SERVER_WAIT),
                std::chrono::milliseconds recheck = std::chrono::milliseconds(0)) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock<std::mutex> lock(mLock);

@@ -131,7 +131,7 @@ namespace {
 // goes again shortly after (the client leaves at once on its own).
 class Refusal final : public NewProtocol::AckRawServerProtocol {
  public:
-  static constexpr int64_t kLingerMs = 500;
+  static constexpr int64_t LINGER_MS = 500;
 
  protected:
   std::unique_ptr<NewProtocol::Protocol> ConstructProtocol() override {
@@ -140,7 +140,7 @@ class Refusal final : public NewProtocol::AckRawServerProtocol {
     return protocol;
   }
   Transport::AckUtils::ByteArray GetServerAckResponse() override {
-    const std::string_view answer = BattleRelayServer::Protocol::kUnknownSessionKeyAnswer;
+    const std::string_view answer = BattleRelayServer::Protocol::UNKNOWN_SESSION_KEY_ANSWER;
     return Transport::AckUtils::ByteArray(answer.begin(), answer.end());
   }
   void OnClientConnected() override { mConnected.store(true); }
@@ -149,7 +149,7 @@ class Refusal final : public NewProtocol::AckRawServerProtocol {
     if (!mConnected.load()) return;
     // From the first tick after the answer (again should the clock step back).
     if (mSince.Ticks() == 0 || now.Ticks() < mSince.Ticks()) mSince = now;
-    if (now.Ticks() - mSince.Ticks() > kLingerMs * Shared::SystemTimeSpan::TicksPerMillisecond) {
+    if (now.Ticks() - mSince.Ticks() > LINGER_MS * Shared::SystemTimeSpan::TicksPerMillisecond) {
       mConnected.store(false);
       Stop(Transport::StopReasons::TextFail::Make("relay", "the session key is unknown"));
     }
@@ -604,10 +604,10 @@ void RelayServer::CheckGone(BattleId id) {
   // A tapped battle stays for its tap to read.
   if (battle->Tap != nullptr) return;
   std::lock_guard<std::mutex> guard(mAdmitLock);
-  // Its figures stay readable a while (the last kKeptFigures battles).
+  // Its figures stay readable a while (the last KEPT_FIGURES battles).
   std::vector<std::pair<PlayerRole, PeerFigures>>& kept = mEndedFigures[id];
   for (const auto& peer : battle->Peers) kept.emplace_back(peer->Role, FiguresOf(*peer));
-  if (mEndedFigures.size() > kKeptFigures) mEndedFigures.erase(mEndedFigures.begin());
+  if (mEndedFigures.size() > KEPT_FIGURES) mEndedFigures.erase(mEndedFigures.begin());
   for (auto key = mKeys.begin(); key != mKeys.end();) {
     key = key->second.first == id ? mKeys.erase(key) : std::next(key);
   }

@@ -8,7 +8,7 @@
 // admits a connection whose handshake data is the key of a participant not
 // connected at that moment (a participant whose connection stopped comes
 // back with its key while its battle lasts; any other key gets the
-// handshake answer kUnknownSessionKeyAnswer and the connection goes again),
+// handshake answer UNKNOWN_SESSION_KEY_ANSWER and the connection goes again),
 // sends it that participant's
 // PrepareToBattle, StartBattle to the battle's participants once every one
 // still there is ready, forwards each SyncMessage unchanged and in order to
@@ -168,13 +168,13 @@ class RelayServer {
     int32_t FramesToAtEnd = -1;
   };
   // Under the relay's lock, from any thread; a forgotten battle's stay
-  // readable for the last kKeptFigures battles.
+  // readable for the last KEPT_FIGURES battles.
   PeerFigures Figures(BattleId battle, PlayerRole role);
-  static constexpr size_t kKeptFigures = 256;
+  static constexpr size_t KEPT_FIGURES = 256;
   // Bounded wait for `done`, checked at every change of the relay.
   bool WaitFor(const std::function<bool()>& done,
                std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(
-                   Protocol::kServerWait));
+                   Protocol::SERVER_WAIT));
 
   // Lines about connections no battle admits go here ("refused a connection").
   void SetRefusedNote(std::function<void()> note) { mRefusedNote = std::move(note); }

@@ -24,14 +24,14 @@ namespace {
 namespace fs = std::filesystem;
 using Shared::Crypto::SignedDocument;
 
-const std::string kIndex = R"({"ArchivesIndex":{"values":[]},"AllFiles":[]})";
+const std::string INDEX = R"({"ArchivesIndex":{"values":[]},"AllFiles":[]})";
 
 fs::path BundlesFolder(const Testing::TempFolder& temp) {
   const fs::path root = temp.Root() / "bundles-server";
   fs::create_directories(root / "Archives");
-  std::ofstream(root / "Archives" / "ArchivesFileInfoIndex.json", std::ios::binary) << kIndex;
+  std::ofstream(root / "Archives" / "ArchivesFileInfoIndex.json", std::ios::binary) << INDEX;
   std::ofstream(root / "Archives" / "ArchivesFileInfoIndex.json.hash", std::ios::binary)
-      << Shared::MD5Helper::GetMd5Hash(std::string_view(kIndex));
+      << Shared::MD5Helper::GetMd5Hash(std::string_view(INDEX));
   std::ofstream(root / "Archives" / "Other.zip", std::ios::binary) << "zip bytes";
   return root;
 }
@@ -81,7 +81,7 @@ TEST(OfflineServersTrust, WhatTheHostServesIsSignedByTheKeyOnlyTheBuiltInConfigu
     EXPECT_EQ(run.servers.RemoteConfigJson().find("configPublicKey"), std::string::npos);
 
     const std::string index = Get(run.servers, "/Archives/ArchivesFileInfoIndex.json");
-    EXPECT_EQ(SignedDocument::Open(index, key, reason), kIndex) << reason;
+    EXPECT_EQ(SignedDocument::Open(index, key, reason), INDEX) << reason;
     // The version text follows what is served, so a kept copy is fetched again.
     EXPECT_EQ(Get(run.servers, "/Archives/ArchivesFileInfoIndex.json.hash"),
               Shared::MD5Helper::GetMd5Hash(std::string_view(index)));

@@ -57,7 +57,7 @@ using Shared::Battle::Common::PlayerRole;
 using Ending = Peer::HeadlessPeerHost::Ending;
 
 const PlayerRole kGodRole(1, 0), kLeftRole(2, 0), kRightRole(3, 0);
-constexpr auto kFaultBound = std::chrono::seconds(30);
+constexpr auto FAULT_BOUND = std::chrono::seconds(30);
 
 // One player's datagram path to the relay, pumped on a thread of its own
 // that waits on the sockets (a bounded poll), never on a timer.
@@ -221,7 +221,7 @@ class FaultBattle {
           return Figures(kGodRole).FramesIn > frames && Figures(kLeftRole).FramesIn > frames &&
                  Figures(kRightRole).FramesIn > frames;
         },
-        kFaultBound);
+        FAULT_BOUND);
   }
 
   // God ends the battle; every peer still there finishes through the relay.
@@ -234,7 +234,7 @@ class FaultBattle {
                            }
                            return true;
                          },
-                         kFaultBound);
+                         FAULT_BOUND);
   }
 
   // Each player's peer as it stands, for a failure's message.
@@ -324,7 +324,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, RelayLoss, ::testing::Values(0.05, 0.20));
 // Waits until `until` by the steady clock, woken at the relay's changes
 // (God's frames keep it changing); false when it overran the bound.
 bool WaitUntilTime(Servers::Relay::RelayServer& relay, std::chrono::steady_clock::time_point until) {
-  return relay.WaitFor([&] { return std::chrono::steady_clock::now() >= until; }, kFaultBound);
+  return relay.WaitFor([&] { return std::chrono::steady_clock::now() >= until; }, FAULT_BOUND);
 }
 
 // A player's link cut both ways for 3 s mid-battle: its reliable datagram
@@ -348,7 +348,7 @@ TEST(RelayFaults, APeerCutForThreeSecondsCatchesUpWithNothingLostOrRepeated) {
   battle.Links[0]->SetCut(false);
   EXPECT_GT(battle.Links[0]->Count().Cut, 0);
   // Back: what it sent during the cut arrives, and more after it.
-  ASSERT_TRUE(battle.Relay().WaitFor([&] { return battle.Figures(kLeftRole).FramesIn > during + 60; }, kFaultBound));
+  ASSERT_TRUE(battle.Relay().WaitFor([&] { return battle.Figures(kLeftRole).FramesIn > during + 60; }, FAULT_BOUND));
   EXPECT_TRUE(battle.Figures(kLeftRole).Connected);
   ASSERT_TRUE(battle.FinishByGod()) << battle.Describe();
   battle.ExpectOneResult();
@@ -364,12 +364,12 @@ TEST(RelayFaults, APeerThatQuitsLeavesTheBattleToGoOnToItsResult) {
   ASSERT_TRUE(battle.StartPlayers({std::nullopt, std::nullopt}));
   ASSERT_TRUE(battle.WaitFlowing());
   battle.Bots[1]->Host.ExternalStop();
-  ASSERT_TRUE(battle.Relay().WaitFor([&] { return !battle.Figures(kRightRole).Connected; }, kFaultBound));
+  ASSERT_TRUE(battle.Relay().WaitFor([&] { return !battle.Figures(kRightRole).Connected; }, FAULT_BOUND));
   // God and the left player play on.
   const int32_t god = battle.Figures(kGodRole).FramesIn;
   const int32_t left = battle.Figures(kLeftRole).FramesIn;
   ASSERT_TRUE(battle.Relay().WaitFor(
-      [&] { return battle.Figures(kGodRole).FramesIn > god + 20 && battle.Figures(kLeftRole).FramesIn > left + 20; }, kFaultBound));
+      [&] { return battle.Figures(kGodRole).FramesIn > god + 20 && battle.Figures(kLeftRole).FramesIn > left + 20; }, FAULT_BOUND));
   ASSERT_TRUE(battle.FinishByGod({0})) << battle.Describe();
   battle.ExpectOneResult({0});
   battle.ExpectFramesAccountedFor({0});
@@ -388,10 +388,10 @@ TEST(RelayFaults, GodsPeerThatQuitsPassesItsPartToAPlayerAndTheBattleGoesOnToIts
   ASSERT_TRUE(battle.StartPlayers({std::nullopt, std::nullopt}));
   ASSERT_TRUE(battle.WaitFlowing());
   ASSERT_TRUE(battle.Gods().Leave());
-  ASSERT_TRUE(battle.Relay().WaitFor([&] { return !battle.Figures(kGodRole).Connected; }, kFaultBound));
+  ASSERT_TRUE(battle.Relay().WaitFor([&] { return !battle.Figures(kGodRole).Connected; }, FAULT_BOUND));
   ASSERT_TRUE(battle.Relay().WaitFor(
       [&] { return battle.Bots[0]->Host.HowEnded() != Ending::None && battle.Bots[1]->Host.HowEnded() != Ending::None; },
-      kFaultBound))
+      FAULT_BOUND))
       << battle.Describe();
   for (size_t i = 0; i < 2; ++i) EXPECT_EQ(battle.Bots[i]->Host.HowEnded(), Ending::Finished) << i;
   const std::string left = ResultSummary(battle.Figures(kLeftRole).Result.get());
@@ -431,7 +431,7 @@ TEST(RelayFaults, ARelayRestartedMidBattleEndsEveryPeerWithAStopReason) {
         }
         return true;
       },
-      kFaultBound));
+      FAULT_BOUND));
   for (auto& bot : battle.Bots) {
     bot->Driver.Stop();
     ASSERT_NE(bot->Host.StoppedWith(), nullptr);
@@ -526,7 +526,7 @@ TEST(RelayFaults, AnUnknownKeyAndAnotherProtocolAreToldApart) {
     Testing::LogCapture& log = lines.Log;
     FaultBot bot(c.address, "no-such-key", 5);
     ASSERT_TRUE(bot.Start());
-    ASSERT_TRUE(relay.WaitFor([&] { return ProtocolStopped(bot); }, kFaultBound));
+    ASSERT_TRUE(relay.WaitFor([&] { return ProtocolStopped(bot); }, FAULT_BOUND));
     bot.Driver.Stop();
     ASSERT_NE(bot.Host.StoppedWith(), nullptr);
     EXPECT_EQ(bot.Host.StoppedWith()->Type(), c.type) << bot.Host.StoppedWith()->ToString();

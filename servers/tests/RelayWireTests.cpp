@@ -26,7 +26,7 @@ using namespace Servers::Relay;
 
 const PlayerRole RoleA(1, 0);
 const PlayerRole RoleB(1, 1);
-constexpr const char* kKey = "battle-5f0e2c9a41d7b3e6a8c2d4f1";
+constexpr const char* KEY = "battle-5f0e2c9a41d7b3e6a8c2d4f1";
 
 std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role) {
   return std::make_unique<Shared::Protocol::BattleDescription>(
@@ -78,7 +78,7 @@ TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
   EXPECT_EQ(Transport::Transports::Tls::IsEncryptedChain(*chain), !c.Plain) << *chain;
   RelayServer relay(*chain, Transport::Transports::Tls::TlsServerIdentity::Loopback());
   std::vector<RelayParticipant> participants;
-  participants.push_back({kKey, DescriptionFor(RoleA)});
+  participants.push_back({KEY, DescriptionFor(RoleA)});
   participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
   ASSERT_TRUE(relay.AddBattle(std::move(participants)));
   ASSERT_TRUE(relay.Start());
@@ -95,7 +95,7 @@ TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
   }
   std::string address = *chain;
   address.replace(address.find("{port}"), 6, std::to_string(port));
-  auto a = std::make_unique<ProtocolTesting::RelayTestClient>(address, relay.HashTable(), RoleA, kKey);
+  auto a = std::make_unique<ProtocolTesting::RelayTestClient>(address, relay.HashTable(), RoleA, KEY);
   auto b = std::make_unique<ProtocolTesting::RelayTestClient>(relay.ClientAddress(), relay.HashTable(), RoleB,
                                                               "battle-other-side");
   ASSERT_TRUE(a->Connect());
@@ -112,7 +112,7 @@ TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
   const std::string wire = udp ? udp->Stop() : tcp->Seen();
 
   EXPECT_GT(wire.size(), 100u);
-  const std::string key(kKey);
+  const std::string key(KEY);
   const std::string frame = "\xDE\xC0\x17\x5A\xDE\xC0\x17\x5A";
   const bool sawKey = wire.find(key.substr(7, 16)) != std::string::npos;
   const bool sawFrame = wire.find(frame) != std::string::npos || wire.find("\x5A\x17\xC0\xDE\x5A\x17\xC0\xDE") !=

@@ -66,8 +66,8 @@ std::unique_ptr<Yal::HeroItemDescription> HeroTables::Hero(int16_t id, int16_t r
   hero->Id = id;
   hero->HeroRarityDescId = rarity;
   hero->Order = order;
-  hero->GradesRpgParamTableDescId = kHeroGradesSet;
-  hero->LevelsRpgParamTableDescId = kHeroLevelsSet;
+  hero->GradesRpgParamTableDescId = HERO_GRADES_SET;
+  hero->LevelsRpgParamTableDescId = HERO_LEVELS_SET;
   for (int32_t i = 0; i < 4; ++i) hero->mGrades.push_back(std::make_unique<Yal::ItemLevel>());
   for (int32_t i = 0; i < 3; ++i) hero->mLevels.push_back(std::make_unique<Yal::ItemLevel>());
   return hero;
@@ -102,10 +102,10 @@ std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
   Row(*c, 122, 9, {1});
   Row(*c, 130, 5, {40});
 
-  Set(*c, kHeroGradesSet, {{100}, {102}, {103}, {104}, {105}, {106}});
-  Set(*c, kHeroLevelsSet, {{101}});
-  Set(*c, kEquipmentSet, {{110, 111}, {112, 113}, {114}});
-  Set(*c, kRuneSet, {{120, 121}, {122}});
+  Set(*c, HERO_GRADES_SET, {{100}, {102}, {103}, {104}, {105}, {106}});
+  Set(*c, HERO_LEVELS_SET, {{101}});
+  Set(*c, EQUIPMENT_SET, {{110, 111}, {112, 113}, {114}});
+  Set(*c, RUNE_SET, {{120, 121}, {122}});
   Set(*c, 61, {{130}});
 
   for (uint8_t stars = 1; stars <= 3; ++stars) {
@@ -116,43 +116,43 @@ std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
   }
 
   auto hero = std::make_unique<Yal::HeroItemDescription>();
-  hero->Id = kHero;
+  hero->Id = HERO;
   hero->HeroRarityDescId = 2;
-  hero->GradesRpgParamTableDescId = kHeroGradesSet;
-  hero->LevelsRpgParamTableDescId = kHeroLevelsSet;
+  hero->GradesRpgParamTableDescId = HERO_GRADES_SET;
+  hero->LevelsRpgParamTableDescId = HERO_LEVELS_SET;
   hero->mGrades.push_back(Step(0, 0, 0));
-  hero->mGrades.push_back(Step(600, kHard, 10));
+  hero->mGrades.push_back(Step(600, HARD, 10));
   auto levelOne = std::make_unique<Yal::ItemLevelItemRequirement>();
   levelOne->Operation = Yal::RequirementOperation::GreaterThanOrEqual;
   levelOne->Level = 1;
-  hero->mGrades.push_back(Step(3600, kSoft, 50, std::move(levelOne)));
+  hero->mGrades.push_back(Step(3600, SOFT, 50, std::move(levelOne)));
   hero->mGrades.push_back(Step(7200, 0, 0));
   hero->mLevels.push_back(Step(0, 0, 0));
-  hero->mLevels.push_back(Step(60, kSoft, 100));
+  hero->mLevels.push_back(Step(60, SOFT, 100));
   auto gradeTwo = std::make_unique<Yal::ItemGradeItemRequirement>();
   gradeTwo->Operation = Yal::RequirementOperation::GreaterThanOrEqual;
   gradeTwo->Grade = 2;
-  hero->mLevels.push_back(Step(120, kSoft, 100, std::move(gradeTwo)));
+  hero->mLevels.push_back(Step(120, SOFT, 100, std::move(gradeTwo)));
   c->Items.push_back(std::move(hero));
   c->Items.push_back(Hero(2, 2, 1.0f));
 
-  for (int16_t id : {kSoft, kHard}) {
+  for (int16_t id : {SOFT, HARD}) {
     auto currency = std::make_unique<Yal::CurrencyItemDescription>();
     currency->Id = id;
     c->Items.push_back(std::move(currency));
   }
 
   auto skin = std::make_unique<Yal::HeroSkinItemDescription>();
-  skin->Id = kSkin;
+  skin->Id = SKIN;
   skin->RpgParamsChange.push_back(std::make_unique<Yal::RpgParam>(int16_t(1), 25.0f));
   skin->RpgParamsChange.push_back(std::make_unique<Yal::RpgParam>(int16_t(5), 1.0f));
   skin->RpgParamsChange.push_back(std::make_unique<Yal::RpgParam>(int16_t(9), 1.0f));
   c->Items.push_back(std::move(skin));
 
   auto weapon = std::make_unique<Yal::WeaponItemDescription>();
-  weapon->Id = kWeapon;
+  weapon->Id = WEAPON;
   weapon->EquipmentTypeDescId = 1;
-  weapon->LevelsRpgParamTableDescId = kEquipmentSet;
+  weapon->LevelsRpgParamTableDescId = EQUIPMENT_SET;
   Steps(weapon->mLevels, 11);
   Steps(weapon->mGrades, 2);
   c->Items.push_back(std::move(weapon));
@@ -160,15 +160,15 @@ std::unique_ptr<Yal::ItemsDataContainer> HeroTables::Container() {
     auto gear = std::make_unique<Yal::EquipmentItemDescription>();
     gear->Id = int16_t(300 + type);
     gear->EquipmentTypeDescId = type;
-    gear->LevelsRpgParamTableDescId = kEquipmentSet;
+    gear->LevelsRpgParamTableDescId = EQUIPMENT_SET;
     Steps(gear->mLevels, 11);
     Steps(gear->mGrades, 2);
     c->Items.push_back(std::move(gear));
   }
 
   auto rune = std::make_unique<Yal::RuneDescription>();
-  rune->Id = kRune;
-  for (int16_t set : {kRuneSet, int16_t(61)}) {
+  rune->Id = RUNE;
+  for (int16_t set : {RUNE_SET, int16_t(61)}) {
     auto grade = std::make_unique<Yal::RuneGradeDescription>();
     grade->RarityRpgParamTableDescId = set;
     rune->grades.push_back(std::move(grade));

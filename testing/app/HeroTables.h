@@ -34,19 +34,19 @@
 namespace Testing::App {
 
 struct HeroTables {
-  static constexpr int16_t kHero = 1;
-  static constexpr int16_t kSkin = 72;
-  static constexpr int16_t kSoft = 13;
-  static constexpr int16_t kHard = 51;
-  static constexpr int16_t kWeapon = 201;
+  static constexpr int16_t HERO = 1;
+  static constexpr int16_t SKIN = 72;
+  static constexpr int16_t SOFT = 13;
+  static constexpr int16_t HARD = 51;
+  static constexpr int16_t WEAPON = 201;
   // Gear of type t is 300 + t, for t from 2 to 6.
-  static constexpr int16_t kFirstGear = 302;
-  static constexpr int16_t kRune = 401;
-  static constexpr int16_t kHeroGradesSet = 40;
-  static constexpr int16_t kHeroLevelsSet = 41;
-  static constexpr int16_t kEquipmentSet = 50;
-  static constexpr int16_t kRuneSet = 60;
-  static constexpr int16_t kOrderParameter = 9;
+  static constexpr int16_t FIRST_GEAR = 302;
+  static constexpr int16_t RUNE = 401;
+  static constexpr int16_t HERO_GRADES_SET = 40;
+  static constexpr int16_t HERO_LEVELS_SET = 41;
+  static constexpr int16_t EQUIPMENT_SET = 50;
+  static constexpr int16_t RUNE_SET = 60;
+  static constexpr int16_t ORDER_PARAMETER = 9;
 
   static std::unique_ptr<Shared::CommonData::Yal::ItemsDataContainer> Container();
   // A hero on hero 1's tables (steps without prices) of that rarity and Order.

@@ -24,15 +24,15 @@ using Shared::Battle::Common::PhysicsQueryMovement;
 using Shared::Battle::Common::PolygonColliderDef;
 using Geom2d::Vector;
 
-inline constexpr CollisionMask kSolid =
+inline constexpr CollisionMask SOLID =
     CollisionMask::Player | CollisionMask::Enemies | CollisionMask::Projectiles | CollisionMask::BothSides;
 // Jump-through: stops movers from above only.
-inline constexpr CollisionMask kOneSided = CollisionMask::Player | CollisionMask::Enemies;
+inline constexpr CollisionMask ONE_SIDED = CollisionMask::Player | CollisionMask::Enemies;
 
 struct Level {
   CollisionData Data;
 
-  BoxColliderDef& Box(int32_t id, Vector center, Vector size, CollisionMask layer = kSolid, float degrees = 0.0f) {
+  BoxColliderDef& Box(int32_t id, Vector center, Vector size, CollisionMask layer = SOLID, float degrees = 0.0f) {
     auto def = std::make_unique<BoxColliderDef>();
     def->ID = id;
     def->Position = center;
@@ -43,7 +43,7 @@ struct Level {
     Data.Colliders.push_back(std::move(def));
     return ref;
   }
-  CircleColliderDef& Circle(int32_t id, Vector center, float radius, CollisionMask layer = kSolid) {
+  CircleColliderDef& Circle(int32_t id, Vector center, float radius, CollisionMask layer = SOLID) {
     auto def = std::make_unique<CircleColliderDef>();
     def->ID = id;
     def->Position = center;
@@ -53,7 +53,7 @@ struct Level {
     Data.Colliders.push_back(std::move(def));
     return ref;
   }
-  EdgeColliderDef& Edge(int32_t id, std::vector<Vector> points, CollisionMask layer = kSolid, bool loop = false) {
+  EdgeColliderDef& Edge(int32_t id, std::vector<Vector> points, CollisionMask layer = SOLID, bool loop = false) {
     auto def = std::make_unique<EdgeColliderDef>();
     def->ID = id;
     def->Points = std::move(points);
@@ -64,7 +64,7 @@ struct Level {
     return ref;
   }
   // One polygon whose outline is its only part.
-  PolygonColliderDef& Polygon(int32_t id, std::vector<Vector> outline, CollisionMask layer = kSolid) {
+  PolygonColliderDef& Polygon(int32_t id, std::vector<Vector> outline, CollisionMask layer = SOLID) {
     auto def = std::make_unique<PolygonColliderDef>();
     def->ID = id;
     PolygonColliderDef::Polygon polygon;

@@ -89,7 +89,7 @@ class DirtyReader final : public Serializer::IDataReader {
   }
   ModelPrefix ReadModelPrefix(const Serializer::TypeHandle& declared, Serializer::ModelRef<Serializer::IDataStruct>& out,
                               bool) override {
-    if (mDepth > kMaxDepth || declared.IsValueType() || !declared.HasDefaultConstructor()) return ModelPrefix::Absent;
+    if (mDepth > MAX_DEPTH || declared.IsValueType() || !declared.HasDefaultConstructor()) return ModelPrefix::Absent;
     std::unique_ptr<Serializer::IDataStruct> made = declared.Construct();
     if (!made) return ModelPrefix::Absent;
     out = Serializer::ModelRef<Serializer::IDataStruct>(std::move(made));
@@ -97,12 +97,12 @@ class DirtyReader final : public Serializer::IDataReader {
   }
   bool WriteCollectionPrefix(int32_t) override { return false; }
   bool ReadCollectionCount(ElementKind, int32_t& count) override {
-    count = mDepth > kMaxDepth ? 0 : 1;
+    count = mDepth > MAX_DEPTH ? 0 : 1;
     return true;
   }
 
  private:
-  static constexpr int32_t kMaxDepth = 3;
+  static constexpr int32_t MAX_DEPTH = 3;
 
   template <class T>
   static void Fill(std::vector<T>& v, T value, bool* present) {

@@ -63,38 +63,38 @@ using Testing::Trusted::Duration;
 using Testing::Trusted::Number;
 using Vector = Geom2d::Vector;
 
-inline constexpr int32_t kMelee = 91;
-inline constexpr int32_t kShot = 92;
-inline constexpr int32_t kTowerShot = 93;
+inline constexpr int32_t MELEE = 91;
+inline constexpr int32_t SHOT = 92;
+inline constexpr int32_t TOWER_SHOT = 93;
 
 // Descriptions: 7 the leader, 8 a melee creep, 9 the ranged creep (the
 // rig's three), 10 the tower, 11 the second hero.
-inline constexpr int16_t kLeaderDesc = 7;
-inline constexpr int16_t kMeleeDesc = 8;
-inline constexpr int16_t kRangedDesc = 9;
-inline constexpr int16_t kTowerDesc = 10;
-inline constexpr int16_t kSecondDesc = 11;
+inline constexpr int16_t LEADER_DESC = 7;
+inline constexpr int16_t MELEE_DESC = 8;
+inline constexpr int16_t RANGED_DESC = 9;
+inline constexpr int16_t TOWER_DESC = 10;
+inline constexpr int16_t SECOND_DESC = 11;
 
 // Templates.
-inline constexpr int32_t kLeaderTemplate = 1;
-inline constexpr int32_t kSecondTemplate = 2;
-inline constexpr int32_t kCreepTemplate = 3;
-inline constexpr int32_t kRangedTemplate = 4;
-inline constexpr int32_t kTowerTemplate = 5;
+inline constexpr int32_t LEADER_TEMPLATE = 1;
+inline constexpr int32_t SECOND_TEMPLATE = 2;
+inline constexpr int32_t CREEP_TEMPLATE = 3;
+inline constexpr int32_t RANGED_TEMPLATE = 4;
+inline constexpr int32_t TOWER_TEMPLATE = 5;
 
 inline const PlayerRole kLeft(2, 0);
 inline const PlayerRole kRight(3, 0);
-inline constexpr int32_t kMaxTicks = 1200;
+inline constexpr int32_t MAX_TICKS = 1200;
 
 // The unit's health and damage per hit.
-inline constexpr int32_t kHeroHealth = 120;
-inline constexpr int32_t kCreepHealth = 60;
-inline constexpr int32_t kTowerHealth = 150;
-inline constexpr int32_t kMeleeDamage = 12;
-inline constexpr int32_t kShotDamage = 8;
-inline constexpr int32_t kTowerDamage = 15;
-inline constexpr float kMeleeRange = 1.5f;
-inline constexpr float kShotRange = 5.0f;
+inline constexpr int32_t HERO_HEALTH = 120;
+inline constexpr int32_t CREEP_HEALTH = 60;
+inline constexpr int32_t TOWER_HEALTH = 150;
+inline constexpr int32_t MELEE_DAMAGE = 12;
+inline constexpr int32_t SHOT_DAMAGE = 8;
+inline constexpr int32_t TOWER_DAMAGE = 15;
+inline constexpr float MELEE_RANGE = 1.5f;
+inline constexpr float SHOT_RANGE = 5.0f;
 
 struct Files {
   std::vector<uint8_t> resources;
@@ -120,8 +120,8 @@ inline std::vector<uint8_t> WriteResources() {
     float range;
     int32_t cooldownMs;
   };
-  const Row rows[] = {{kMelee, "melee", kMeleeRange, 800}, {kShot, "shot", kShotRange, 1200},
-                      {kTowerShot, "tower shot", kShotRange, 1500}};
+  const Row rows[] = {{MELEE, "melee", MELEE_RANGE, 800}, {SHOT, "shot", SHOT_RANGE, 1200},
+                      {TOWER_SHOT, "tower shot", SHOT_RANGE, 1500}};
   uint16_t nameId = 1;
   for (const Row& row : rows) {
     AbilityResData ability;
@@ -220,9 +220,9 @@ inline std::vector<uint8_t> WriteAlgorithms() {
     const AlgorithmID dispatched = data.Add(148, record);
     return create(7, dispatched, flightContext());
   };
-  ability(kMelee, "melee", chase(false), 300, kMeleeDamage);
-  ability(kShot, "shot", chase(true), 1000, kShotDamage);
-  ability(kTowerShot, "tower shot", chase(false), 1000, kTowerDamage);
+  ability(MELEE, "melee", chase(false), 300, MELEE_DAMAGE);
+  ability(SHOT, "shot", chase(true), 1000, SHOT_DAMAGE);
+  ability(TOWER_SHOT, "tower shot", chase(false), 1000, TOWER_DAMAGE);
   return data.File().Bytes();
 }
 
@@ -262,17 +262,17 @@ inline std::unique_ptr<AiTemplateDescData> Template(int32_t id, const char* name
 inline std::vector<uint8_t> WriteTemplates() {
   using Move = AiTemplateDescData::MovementType;
   auto container = std::make_unique<AiTemplateDescContainer>();
-  container->data.push_back(Template(kLeaderTemplate, "leader", Move::MoveByWaypoints, 200));
-  auto second = Template(kSecondTemplate, "second", Move::FolowPatron, 300);
+  container->data.push_back(Template(LEADER_TEMPLATE, "leader", Move::MoveByWaypoints, 200));
+  auto second = Template(SECOND_TEMPLATE, "second", Move::FolowPatron, 300);
   second->patronTag = "leader";
   second->folowRange = 1.5f;
   second->patronOffsetX = -1.0f;
   container->data.push_back(std::move(second));
-  container->data.push_back(Template(kCreepTemplate, "creep", Move::MoveByWaypoints, 200));
-  container->data.push_back(Template(kRangedTemplate, "ranged creep", Move::MoveByWaypoints, 300));
-  auto tower = Template(kTowerTemplate, "tower", Move::Stand, 300);
-  tower->agroRange = kShotRange;
-  tower->agroRangeBase = kShotRange;
+  container->data.push_back(Template(CREEP_TEMPLATE, "creep", Move::MoveByWaypoints, 200));
+  container->data.push_back(Template(RANGED_TEMPLATE, "ranged creep", Move::MoveByWaypoints, 300));
+  auto tower = Template(TOWER_TEMPLATE, "tower", Move::Stand, 300);
+  tower->agroRange = SHOT_RANGE;
+  tower->agroRangeBase = SHOT_RANGE;
   tower->moveRange = 0.0f;
   container->data.push_back(std::move(tower));
   CommonResoucesFactory factory;
@@ -320,15 +320,15 @@ struct UnitPlan {
 // The units in spawn order.
 inline std::vector<UnitPlan> Plans() {
   return {
-      {"leader", kLeft, kLeaderDesc, kLeaderTemplate, Vector(-14, 0),
+      {"leader", kLeft, LEADER_DESC, LEADER_TEMPLATE, Vector(-14, 0),
        {Vector(-14, 0), Vector(-4, 0), Vector(-3, 2.5f), Vector(3, 2.5f), Vector(14, 0)}},
-      {"second", kLeft, kSecondDesc, kSecondTemplate, Vector(-15, 0), {}},
-      {"left creep", kLeft, kMeleeDesc, kCreepTemplate, Vector(-12, 0), {Vector(-12, 0), Vector(14, 0)}},
-      {"left creep", kLeft, kMeleeDesc, kCreepTemplate, Vector(-11, 0), {Vector(-11, 0), Vector(14, 0)}},
-      {"right creep", kRight, kMeleeDesc, kCreepTemplate, Vector(10, 0), {Vector(10, 0), Vector(-14, 0)}},
-      {"right creep", kRight, kMeleeDesc, kCreepTemplate, Vector(11, 0), {Vector(11, 0), Vector(-14, 0)}},
-      {"ranged creep", kRight, kRangedDesc, kRangedTemplate, Vector(12, 0), {Vector(12, 0), Vector(-14, 0)}},
-      {"tower", kRight, kTowerDesc, kTowerTemplate, Vector(13, 0), {}},
+      {"second", kLeft, SECOND_DESC, SECOND_TEMPLATE, Vector(-15, 0), {}},
+      {"left creep", kLeft, MELEE_DESC, CREEP_TEMPLATE, Vector(-12, 0), {Vector(-12, 0), Vector(14, 0)}},
+      {"left creep", kLeft, MELEE_DESC, CREEP_TEMPLATE, Vector(-11, 0), {Vector(-11, 0), Vector(14, 0)}},
+      {"right creep", kRight, MELEE_DESC, CREEP_TEMPLATE, Vector(10, 0), {Vector(10, 0), Vector(-14, 0)}},
+      {"right creep", kRight, MELEE_DESC, CREEP_TEMPLATE, Vector(11, 0), {Vector(11, 0), Vector(-14, 0)}},
+      {"ranged creep", kRight, RANGED_DESC, RANGED_TEMPLATE, Vector(12, 0), {Vector(12, 0), Vector(-14, 0)}},
+      {"tower", kRight, TOWER_DESC, TOWER_TEMPLATE, Vector(13, 0), {}},
   };
 }
 
@@ -350,17 +350,17 @@ class Battle {
       for (const auto& t : mTemplates->data) options.aiTemplates.push_back(t.get());
     }
     options.describe = [](std::vector<std::unique_ptr<UnitDescriptionData>>& units) {
-      units.push_back(Testing::Battle::Description(kTowerDesc, UnitClassType::Tower));
-      units.push_back(Testing::Battle::Description(kSecondDesc, UnitClassType::Hero));
+      units.push_back(Testing::Battle::Description(TOWER_DESC, UnitClassType::Tower));
+      units.push_back(Testing::Battle::Description(SECOND_DESC, UnitClassType::Hero));
       for (auto& unit : units) {
-        int32_t ability = kMelee;
-        int32_t health = kCreepHealth;
+        int32_t ability = MELEE;
+        int32_t health = CREEP_HEALTH;
         float speed = 3.0f;
         switch (unit->DescriptionId) {
-          case kLeaderDesc: health = kHeroHealth, speed = 4.0f; break;
-          case kSecondDesc: health = kHeroHealth, speed = 4.0f, ability = kShot; break;
-          case kRangedDesc: ability = kShot; break;
-          case kTowerDesc: health = kTowerHealth, speed = 0.0f, ability = kTowerShot; break;
+          case LEADER_DESC: health = HERO_HEALTH, speed = 4.0f; break;
+          case SECOND_DESC: health = HERO_HEALTH, speed = 4.0f, ability = SHOT; break;
+          case RANGED_DESC: ability = SHOT; break;
+          case TOWER_DESC: health = TOWER_HEALTH, speed = 0.0f, ability = TOWER_SHOT; break;
           default: break;
         }
         unit->Health = std::make_unique<IntGrowParameter>(health, 0, 0);
@@ -408,7 +408,7 @@ class Battle {
   bool Loaded() const { return mTemplates != nullptr && mTemplates->data.size() == 5; }
 
   // Spawns every unit, has the world give each its template bot, and runs
-  // until the script ends the battle (or kMaxTicks).
+  // until the script ends the battle (or MAX_TICKS).
   void Play() {
     auto& rig = *mRig;
     rig.Tick();
@@ -432,7 +432,7 @@ class Battle {
       mUnits.push_back(Seen{id, plan.role, plan.tag, false, -1, {}});
     }
     mTick = 0;
-    for (int32_t tick = 0; tick < kMaxTicks && !rig.World->IsFinished(); ++tick) {
+    for (int32_t tick = 0; tick < MAX_TICKS && !rig.World->IsFinished(); ++tick) {
       rig.Tick();
       Lines.push_back(Line(tick));
       const auto& delivered = rig.Pipe.Delivered;

@@ -87,13 +87,13 @@ std::unique_ptr<SpawnPointData> ContentPoint(int32_t id, const char* name, Spawn
 }  // namespace
 
 ContentFolder::ContentFolder() {
-  Abilities = {{kMelee, "melee", "0 - 12"}, {kShot, "shot", "0 - 8"}, {kBossShot, "boss shot", "0 - 15"}};
+  Abilities = {{MELEE, "melee", "0 - 12"}, {SHOT, "shot", "0 - 8"}, {BOSS_SHOT, "boss shot", "0 - 15"}};
 
-  Units.push_back(ContentUnit(kWarden, UnitClassType::Hero, "Warden", 120, 4.0f, kMelee));
-  Units.push_back(ContentUnit(kCreep, UnitClassType::Minion, "Creep", 60, 3.0f, kMelee));
-  Units.push_back(ContentUnit(kRangedCreep, UnitClassType::Minion, "Ranged creep", 60, 3.0f, kShot));
-  Units.push_back(ContentUnit(kBoss, UnitClassType::Minion, "Boss", 150, 2.0f, kBossShot));
-  Units.push_back(ContentUnit(kArcher, UnitClassType::Hero, "Archer", 120, 4.0f, kShot));
+  Units.push_back(ContentUnit(WARDEN, UnitClassType::Hero, "Warden", 120, 4.0f, MELEE));
+  Units.push_back(ContentUnit(CREEP, UnitClassType::Minion, "Creep", 60, 3.0f, MELEE));
+  Units.push_back(ContentUnit(RANGED_CREEP, UnitClassType::Minion, "Ranged creep", 60, 3.0f, SHOT));
+  Units.push_back(ContentUnit(BOSS, UnitClassType::Minion, "Boss", 150, 2.0f, BOSS_SHOT));
+  Units.push_back(ContentUnit(ARCHER, UnitClassType::Hero, "Archer", 120, 4.0f, SHOT));
 
   Missions = std::make_unique<MissionsDataContainer>();
   auto block = std::make_unique<MissionsDifficultyInfo>();
@@ -101,9 +101,9 @@ ContentFolder::ContentFolder() {
   auto chapter = std::make_unique<ChapterInfo>();
   chapter->Uid = "chapter";
   auto mission = std::make_unique<MissionInfo>();
-  mission->Uid = kMissionUid;
+  mission->Uid = MISSION_UID;
   mission->Name = "Sample";
-  mission->PathToMapData = kMapPath;
+  mission->PathToMapData = MAP_PATH;
   mission->PathToVisualScene = "Scenes/Sample.scene";
   mission->Type = MissionType::BasePVE;
   chapter->MissionsInfo.push_back(std::move(mission));
@@ -113,13 +113,13 @@ ContentFolder::ContentFolder() {
   Map.mSpawnPoints.emplace();
   Map.mSpawnPoints->push_back(ContentPoint(1, "Heroes", SpawnPointType::Hero, Team::PvePlayer, -10));
   auto creeps = ContentPoint(2, "Creeps", SpawnPointType::Creep, Team::PveEnemy, 8);
-  creeps->Presets.push_back(ContentPreset(kCreep, AiBattle::kCreepTemplate, 0));
-  creeps->Presets.push_back(ContentPreset(kRangedCreep, AiBattle::kRangedTemplate, 1));
+  creeps->Presets.push_back(ContentPreset(CREEP, AiBattle::CREEP_TEMPLATE, 0));
+  creeps->Presets.push_back(ContentPreset(RANGED_CREEP, AiBattle::RANGED_TEMPLATE, 1));
   creeps->WayPoints.push_back(std::make_unique<WayPointData>(Geom2d::Vector(8, 0)));
   creeps->WayPoints.push_back(std::make_unique<WayPointData>(Geom2d::Vector(-10, 0)));
   Map.mSpawnPoints->push_back(std::move(creeps));
   auto boss = ContentPoint(3, "Boss", SpawnPointType::Monster, Team::PveEnemy, 12);
-  boss->Presets.push_back(ContentPreset(kBoss, AiBattle::kTowerTemplate, 0));
+  boss->Presets.push_back(ContentPreset(BOSS, AiBattle::TOWER_TEMPLATE, 0));
   Map.mSpawnPoints->push_back(std::move(boss));
   Map._lastSpawnPointId = 3;
 
@@ -128,7 +128,7 @@ ContentFolder::ContentFolder() {
   if (!Templates) Templates = std::make_unique<AiTemplateDescContainer>();
 
   std::vector<std::unique_ptr<PlayerHero>> heroes;
-  for (int16_t id : {kWarden, kArcher}) {
+  for (int16_t id : {WARDEN, ARCHER}) {
     heroes.push_back(std::make_unique<PlayerHero>(id, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
                                                   nullptr, 1.0f));
   }
@@ -197,7 +197,7 @@ std::vector<uint8_t> ContentFolder::ResourcesBytes() const {
     ability.TargetSelector = std::make_unique<TargetSelectorResData>();
     ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
     ability.TargetSelector->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
-    ability.TargetSelector->GeomData->AttackRange = Rune<FloatRuneResourceData>({row.Id == kMelee ? 1.5f : 5.0f});
+    ability.TargetSelector->GeomData->AttackRange = Rune<FloatRuneResourceData>({row.Id == MELEE ? 1.5f : 5.0f});
     ability.TargetSelector->UnitData = std::make_unique<TargetSelectorUnitResData>();
     ability.TargetSelector->UnitData->Side = UnitSide::Enemy;
     ability.TargetSelector->UnitData->ClassMask =
@@ -248,7 +248,7 @@ std::vector<std::pair<std::string, std::vector<uint8_t>>> ContentFolder::Files()
   const std::filesystem::path map(mapPath);
   bool plain = !mapPath.empty() && map.is_relative() && mapPath.front() != '/';
   for (const auto& name : map) plain = plain && name != "..";
-  if (!plain) mapPath = kMapPath;
+  if (!plain) mapPath = MAP_PATH;
   std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
   files.emplace_back(ContentPaths::ALGORITHMS, AlgorithmsBytes());
   files.emplace_back(ContentPaths::RESOURCES, ResourcesBytes());

@@ -12,7 +12,7 @@
 //   units      7 "Warden" and 11 "Archer" (heroes), 8 a melee creep,
 //              9 a ranged creep, 10 the boss;
 //   templates  1 to 5 (the AI battle's: leader, second, creep, ranged, tower);
-//   mission    "sample" on the map at kMapPath: a hero point, a creep point
+//   mission    "sample" on the map at MAP_PATH: a hero point, a creep point
 //              with two presets, a boss point;
 //   player     role (1, 0) fielding heroes 7 and 11.
 
@@ -37,16 +37,16 @@ namespace Testing::Trusted {
 
 class ContentFolder {
  public:
-  static constexpr const char* kMissionUid = "sample";
-  static constexpr const char* kMapPath = "Assets/LogicResources/Runtime/Maps/Sample.xml";
-  static constexpr int32_t kMelee = 91;
-  static constexpr int32_t kShot = 92;
-  static constexpr int32_t kBossShot = 93;
-  static constexpr int16_t kWarden = 7;
-  static constexpr int16_t kCreep = 8;
-  static constexpr int16_t kRangedCreep = 9;
-  static constexpr int16_t kBoss = 10;
-  static constexpr int16_t kArcher = 11;
+  static constexpr const char* MISSION_UID = "sample";
+  static constexpr const char* MAP_PATH = "Assets/LogicResources/Runtime/Maps/Sample.xml";
+  static constexpr int32_t MELEE = 91;
+  static constexpr int32_t SHOT = 92;
+  static constexpr int32_t BOSS_SHOT = 93;
+  static constexpr int16_t WARDEN = 7;
+  static constexpr int16_t CREEP = 8;
+  static constexpr int16_t RANGED_CREEP = 9;
+  static constexpr int16_t BOSS = 10;
+  static constexpr int16_t ARCHER = 11;
 
   struct Ability {
     int32_t Id;
@@ -76,7 +76,7 @@ class ContentFolder {
 
   // Each file's path in the folder and its bytes, in a fixed order; the map
   // under the mission's PathToMapData when that is a plain relative path,
-  // else under kMapPath.
+  // else under MAP_PATH.
   std::vector<std::pair<std::string, std::vector<uint8_t>>> Files();
   // Writes every file under `root` (folders made as needed).
   void Write(const std::filesystem::path& root);

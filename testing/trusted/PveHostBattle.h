@@ -27,19 +27,19 @@ namespace Testing::Trusted {
 
 class PveHostBattle {
  public:
-  static constexpr int16_t kHeroDesc = 7;
-  static constexpr int16_t kCreepDesc = 8;
+  static constexpr int16_t HERO_DESC = 7;
+  static constexpr int16_t CREEP_DESC = 8;
   static constexpr int32_t kHeroes = 2;
-  static constexpr int32_t kCreeps = 3;
-  static constexpr int32_t kHeroHealth = 600;
-  static constexpr int32_t kCreepHealth = 60;
+  static constexpr int32_t CREEPS = 3;
+  static constexpr int32_t HERO_HEALTH = 600;
+  static constexpr int32_t CREEP_HEALTH = 60;
   // The player's role in the asynchronous PvE topology (the first player
   // team after the environment and God).
-  static inline const Shared::Battle::Common::PlayerRole kPlayer{2, 0};
+  static inline const Shared::Battle::Common::PlayerRole PLAYER{2, 0};
 
   // `heroHealth`: the heroes' health (a content change that moves only
   // their end health).
-  explicit PveHostBattle(int32_t heroHealth = kHeroHealth) {
+  explicit PveHostBattle(int32_t heroHealth = HERO_HEALTH) {
     using namespace Shared::Battle::Common;
     Testing::Battle::EnsureBattleModels();
     mFiles = AiBattle::WriteFiles();
@@ -51,16 +51,16 @@ class PveHostBattle {
     mTemplates = AiTemplateDescData::CreateFromBlob(mFiles.templates);
 
     std::vector<std::unique_ptr<UnitDescriptionData>> units;
-    units.push_back(Testing::Battle::Description(kHeroDesc, UnitClassType::Hero));
-    units.push_back(Testing::Battle::Description(kCreepDesc, UnitClassType::Minion));
+    units.push_back(Testing::Battle::Description(HERO_DESC, UnitClassType::Hero));
+    units.push_back(Testing::Battle::Description(CREEP_DESC, UnitClassType::Minion));
     for (auto& unit : units) {
-      const bool hero = unit->DescriptionId == kHeroDesc;
-      unit->Health = std::make_unique<IntGrowParameter>(hero ? heroHealth : kCreepHealth, 0, 0);
+      const bool hero = unit->DescriptionId == HERO_DESC;
+      unit->Health = std::make_unique<IntGrowParameter>(hero ? heroHealth : CREEP_HEALTH, 0, 0);
       unit->SpeedBase = std::make_unique<FloatGrowParameter>(3.0f, 0.0f, 0.0f);
       auto slot = std::make_unique<AbilitySlotData>();
       slot->SlotType = AbilitySlotType::Active;
       slot->SlotTypeId = 0;
-      slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(AiBattle::kShot, "", Shared::DeltaTime(), ""));
+      slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(AiBattle::SHOT, "", Shared::DeltaTime(), ""));
       unit->Abilities = std::make_unique<AbilitySetData>();
       unit->Abilities->Slots.push_back(std::move(slot));
     }
@@ -76,16 +76,16 @@ class PveHostBattle {
     Map.mCollisions = std::make_unique<CollisionData>(std::move(level.Data));
     Map.mSpawnPoints.emplace();
     Map.mSpawnPoints->push_back(Point(1, "Heroes", SpawnPointType::Hero, Team::Blue1, Geom2d::Vector(-1.5f, 0),
-                                      kHeroes, kHeroDesc));
+                                      kHeroes, HERO_DESC));
     Map.mSpawnPoints->push_back(Point(2, "Creeps", SpawnPointType::Creep, Team::Red2, Geom2d::Vector(1.5f, 0),
-                                      kCreeps, kCreepDesc));
+                                      CREEPS, CREEP_DESC));
 
     std::vector<std::unique_ptr<PlayerHero>> heroes;
     for (int32_t i = 0; i < kHeroes; ++i) {
       heroes.push_back(
-          std::make_unique<PlayerHero>(kHeroDesc, 0, 1, std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
+          std::make_unique<PlayerHero>(HERO_DESC, 0, 1, std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
     }
-    Players.Add(kPlayer, PlayerData::CreatePlayerData(std::move(heroes), std::string("player")));
+    Players.Add(PLAYER, PlayerData::CreatePlayerData(std::move(heroes), std::string("player")));
   }
 
   ~PveHostBattle() {
@@ -131,7 +131,7 @@ class PveHostBattle {
       preset->UnitDescriptionID = desc;
       preset->PositionOffset = Geom2d::Vector(float(i) * 0.25f, 0);
       preset->StrategyType = StrategyType::TemplateStrategy;
-      preset->StrategyTemplateId = AiBattle::kTowerTemplate;
+      preset->StrategyTemplateId = AiBattle::TOWER_TEMPLATE;
       data->Presets.push_back(std::move(preset));
     }
     return data;

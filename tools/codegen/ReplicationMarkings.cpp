@@ -18,7 +18,7 @@ namespace {
 
 const std::string& T(int level) { return SynchronizerFactory::Tab(level); }
 
-const char* const kHelpers = "Shared::LogicSynchronizer::SerializerHelpers::";
+const char* const HELPERS = "Shared::LogicSynchronizer::SerializerHelpers::";
 
 // The serializer's name of a primitive: AddByte, ReadSingle, ...
 const char* PrimitiveName(const TypeDesc& type) {
@@ -295,7 +295,7 @@ std::string BaseSyncAttribute::FormatReplay(const WrappedMember& member, bool pu
     const TypeDesc* model = nullptr;
     switch (FormOfModel(p.Type, model)) {
       case ModelForm::Pointer:
-        arguments.push_back(std::string(kHelpers) + "HandOver(" + p.Name + ")");
+        arguments.push_back(std::string(HELPERS) + "HandOver(" + p.Name + ")");
         break;
       case ModelForm::Reference:
         arguments.push_back("*" + p.Name);
@@ -316,20 +316,20 @@ std::string BaseSyncAttribute::FormatReplay(const WrappedMember& member, bool pu
 std::string BaseSyncAttribute::Push(const TypeDesc& type, const std::string& value, int tab) const {
   const std::string writer = "session.Writer()";
   if (const char* primitive = PrimitiveName(type)) return T(tab) + writer + ".Add" + primitive + "(" + value + ");";
-  if (IsString(type)) return T(tab) + kHelpers + "WriteString(" + writer + ", " + value + ");";
+  if (IsString(type)) return T(tab) + HELPERS + "WriteString(" + writer + ", " + value + ");";
   const TypeDesc* model = nullptr;
   const ModelForm form = FormOfModel(type, model);
   if (type.Category == TypeCategory::ValueStruct && type.PointerDepth == 0) {
     const std::string copy = "value" + std::to_string(tab);
-    return T(tab) + "{" + T(tab + 1) + PlainName(type) + " " + copy + " = " + value + ";" + T(tab + 1) + kHelpers +
+    return T(tab) + "{" + T(tab + 1) + PlainName(type) + " " + copy + " = " + value + ";" + T(tab + 1) + HELPERS +
            "Write(" + writer + ", " + copy + ");" + T(tab) + "}";
   }
   switch (form) {
     case ModelForm::Pointer:
     case ModelForm::Shared:
-      return T(tab) + kHelpers + "WriteModel(" + writer + ", " + value + ");";
+      return T(tab) + HELPERS + "WriteModel(" + writer + ", " + value + ");";
     case ModelForm::Reference:
-      return T(tab) + kHelpers + "WriteModel(" + writer + ", &" + value + ");";
+      return T(tab) + HELPERS + "WriteModel(" + writer + ", &" + value + ");";
     case ModelForm::None:
       break;
   }
@@ -342,7 +342,7 @@ std::string BaseSyncAttribute::Push(const TypeDesc& type, const std::string& val
       throw InvalidOperationError("Can't synchronize array of not sealed classes " + SynchronizerFactory::FullName(type));
     }
     const std::string copy = "value" + std::to_string(tab);
-    return T(tab) + "{" + T(tab + 1) + PlainName(type) + " " + copy + " = " + value + ";" + T(tab + 1) + kHelpers +
+    return T(tab) + "{" + T(tab + 1) + PlainName(type) + " " + copy + " = " + value + ";" + T(tab + 1) + HELPERS +
            "WriteArray(" + writer + ", " + copy + ");" + T(tab) + "}";
   }
   if (type.Category == TypeCategory::Enum && type.PointerDepth == 0) {
@@ -351,7 +351,7 @@ std::string BaseSyncAttribute::Push(const TypeDesc& type, const std::string& val
       return T(tab) + writer + ".Add" + primitive + "(static_cast<" + type.UnderlyingType + ">(" + value + "));";
     }
   }
-  if (IsDeltaTime(type)) return T(tab) + kHelpers + "WriteDeltaTime(" + writer + ", " + value + ");";
+  if (IsDeltaTime(type)) return T(tab) + HELPERS + "WriteDeltaTime(" + writer + ", " + value + ");";
   throw GeneratorError("Can't write type: " + SynchronizerFactory::FullName(type));
 }
 
@@ -362,21 +362,21 @@ std::string BaseSyncAttribute::Pop(const TypeDesc& type, const std::string& valu
   }
   if (IsString(type)) {
     const bool optional = type.Name == "optional";
-    return T(tab) + "const " + plain + " " + value + " = " + kHelpers + "ReadString(reader)" +
+    return T(tab) + "const " + plain + " " + value + " = " + HELPERS + "ReadString(reader)" +
            (optional ? "" : ".value_or(std::string())") + ";";
   }
   const TypeDesc* model = nullptr;
   const ModelForm form = FormOfModel(type, model);
   if (type.Category == TypeCategory::ValueStruct && type.PointerDepth == 0) {
-    return T(tab) + "const " + plain + " " + value + " = " + kHelpers + "Read<" + plain + ">(reader);";
+    return T(tab) + "const " + plain + " " + value + " = " + HELPERS + "Read<" + plain + ">(reader);";
   }
   switch (form) {
     case ModelForm::Pointer:
     case ModelForm::Reference:
-      return T(tab) + "Serializer::ModelRef<" + plain + "> " + value + " = " + kHelpers + "ReadModel<" + plain +
+      return T(tab) + "Serializer::ModelRef<" + plain + "> " + value + " = " + HELPERS + "ReadModel<" + plain +
              ">(reader);";
     case ModelForm::Shared:
-      return T(tab) + "const " + plain + " " + value + " = " + kHelpers + "ReadShared<" + PlainName(*model) +
+      return T(tab) + "const " + plain + " " + value + " = " + HELPERS + "ReadShared<" + PlainName(*model) +
              ">(reader);";
     case ModelForm::None:
       break;
@@ -389,7 +389,7 @@ std::string BaseSyncAttribute::Pop(const TypeDesc& type, const std::string& valu
     if (element->Category == TypeCategory::Model && !element->IsSealed) {
       throw InvalidOperationError("Can't synchronize not sealed class " + SynchronizerFactory::FullName(type));
     }
-    return T(tab) + "const " + plain + " " + value + " = " + kHelpers + "ReadArray<" + PlainName(*element) +
+    return T(tab) + "const " + plain + " " + value + " = " + HELPERS + "ReadArray<" + PlainName(*element) +
            ">(reader);";
   }
   if (type.Category == TypeCategory::Enum && type.PointerDepth == 0) {
@@ -402,7 +402,7 @@ std::string BaseSyncAttribute::Pop(const TypeDesc& type, const std::string& valu
              "const " + plain + " " + value + " = static_cast<" + plain + ">(" + raw + ");";
     }
   }
-  if (IsDeltaTime(type)) return T(tab) + "const Shared::DeltaTime " + value + " = " + kHelpers + "ReadDeltaTime(reader);";
+  if (IsDeltaTime(type)) return T(tab) + "const Shared::DeltaTime " + value + " = " + HELPERS + "ReadDeltaTime(reader);";
   throw GeneratorError("Can't read type: " + SynchronizerFactory::FullName(type));
 }
 

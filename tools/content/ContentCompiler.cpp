@@ -730,11 +730,11 @@ class Compiler {
         if (!mMapTags.count(tag)) mContext.Fail(child, "the tag formula names '" + tag + "', which no preset carries");
       }
       const std::vector<uint8_t> bytes = CompileTagFormula(child, tags);
-      static const char* const kHex = "0123456789ABCDEF";
+      static const char* const HEX = "0123456789ABCDEF";
       std::string hex;
       for (uint8_t b : bytes) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
+        hex += HEX[b >> 4];
+        hex += HEX[b & 15];
       }
       child.tag = "file";
       child.value = hex;

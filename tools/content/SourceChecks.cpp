@@ -66,11 +66,11 @@ struct Checker {
 
   // Cooldowns, delays and counts that cannot be negative.
   void NonNegative(const SourceNode& node, const std::string& record) const {
-    static const char* const kNames[] = {"CoolDown",   "Cooldown",        "GlobalCooldown", "ClipReloadCooldown",
+    static const char* const NAMES[] = {"CoolDown",   "Cooldown",        "GlobalCooldown", "ClipReloadCooldown",
                                          "WaveDelay",  "WavesCountLimit", "StartDelay",     "SpawnDelay",
                                          "ActiveTimeout", "Ttl",          "LifeTime"};
     const std::string name(node.Name());
-    for (const char* known : kNames) {
+    for (const char* known : NAMES) {
       if (name != known) continue;
       const std::optional<double> value = Number(&node);
       if (!value) return;

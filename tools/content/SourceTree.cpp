@@ -19,7 +19,7 @@ namespace Tools::Content {
 
 namespace {
 
-constexpr int32_t kMaxSourceDepth = 128;
+constexpr int32_t MAX_SOURCE_DEPTH = 128;
 
 // Line numbers (from 1) of byte offsets of one text.
 class LineIndex {
@@ -40,9 +40,9 @@ class LineIndex {
 };
 
 bool IsValueKind(std::string_view tag) {
-  static const char* const kKinds[] = {"str",    "bool",  "byte",   "int",   "uint",
+  static const char* const KINDS[] = {"str",    "bool",  "byte",   "int",   "uint",
                                       "float",  "double", "int64", "uint64", "file"};
-  return std::any_of(std::begin(kKinds), std::end(kKinds), [&](const char* kind) { return tag == kind; });
+  return std::any_of(std::begin(KINDS), std::end(KINDS), [&](const char* kind) { return tag == kind; });
 }
 
 bool ParsesAsInteger(const std::string& text, bool negativeAllowed, long double low, long double high) {
@@ -82,10 +82,10 @@ std::string CheckValue(std::string_view tag, const std::string& text) {
     return "a file value is pairs of hexadecimal digits";
   }
   if (tag == "bool") {
-    static const char* const kWords[] = {"true", "false", "1", "0", "on", "off", "enable", "disable"};
+    static const char* const WORDS[] = {"true", "false", "1", "0", "on", "off", "enable", "disable"};
     std::string lower = text;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (std::any_of(std::begin(kWords), std::end(kWords), [&](const char* w) { return lower == w; })) return {};
+    if (std::any_of(std::begin(WORDS), std::end(WORDS), [&](const char* w) { return lower == w; })) return {};
     return "'" + text + "' is no bool";
   }
   bool fits = true;
@@ -107,7 +107,7 @@ void Walk(const pugi::xml_node& element, SourceNode& out, const LineIndex& lines
   out.line = lines.LineOf(element.offset_debug());
   if (const pugi::xml_attribute name = element.attribute("name")) out.name = name.value();
   const std::string record = out.name ? *out.name : out.tag;
-  if (depth > kMaxSourceDepth) throw ContentError(file, out.line, record, "folders nest too deep");
+  if (depth > MAX_SOURCE_DEPTH) throw ContentError(file, out.line, record, "folders nest too deep");
   if (out.tag == "folder") {
     if (const pugi::xml_attribute value = element.attribute("value")) out.value = value.value();
     for (const pugi::xml_node& child : element.children()) {
@@ -154,7 +154,7 @@ const SourceNode* SourceNode::Child(std::string_view childName) const {
 SourceNode SourceTree::Parse(std::string_view text, const std::string& file) {
   pugi::xml_document doc;
   const LineIndex lines(text);
-  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), Shared::Storage::Xml::kParseOptions);
+  const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), Shared::Storage::Xml::PARSE_OPTIONS);
   if (!result) throw ContentError(file, lines.LineOf(result.offset), "xml", result.description());
   const pugi::xml_node root = doc.document_element();
   if (!root) throw ContentError(file, 1, "xml", "no root element");

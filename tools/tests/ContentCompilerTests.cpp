@@ -57,7 +57,7 @@ using Tools::Content::ContentCompiler;
 using Tools::Content::ContentError;
 using Tools::Content::ContentPaths;
 
-const char* const kMapPath = "Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml";
+const char* const MAP_PATH = "Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml";
 
 const CompiledContent& Sample() {
   static const CompiledContent content = ContentCompiler::Compile(CLIENT_CONTENT_SOURCE_DIR);
@@ -134,7 +134,7 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   missions.InitFromRawData(File(ContentPaths::MISSIONS));
   const MissionInfo* mission = missions.GetMission("mission.mossbank_ford");
   ASSERT_NE(mission, nullptr);
-  EXPECT_EQ(mission->PathToMapData, kMapPath);
+  EXPECT_EQ(mission->PathToMapData, MAP_PATH);
   EXPECT_EQ(mission->DifficultyLevel(), DifficultyLevel::Easy);
 
   std::unique_ptr<AiTemplateDescContainer> templates = AiTemplateDescData::CreateFromBlob(File(ContentPaths::AI_TEMPLATES));
@@ -144,7 +144,7 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   EXPECT_EQ(templates->data[1]->movementType, AiTemplateDescData::MovementType::FolowPatron);
   EXPECT_EQ(templates->data[2]->abilityTriggers.at(0)->targetType, AiTriggerAbilityData::TargetType::Self);
 
-  const std::vector<uint8_t>& mapBytes = File(kMapPath);
+  const std::vector<uint8_t>& mapBytes = File(MAP_PATH);
   Shared::Storage::XmlDocument doc;
   Shared::Storage::Xml::Parse(doc, mapBytes.data(), mapBytes.size());
   std::unique_ptr<MapData> map = MapData::CreateFromXDoc(doc);
@@ -267,7 +267,7 @@ TEST(ContentCompiler, EveryRecordReadBackWritesTheSameBytes) {
   }
 
   {
-    const std::vector<uint8_t>& bytes = File(kMapPath);
+    const std::vector<uint8_t>& bytes = File(MAP_PATH);
     Shared::Storage::XmlDocument doc;
     Shared::Storage::Xml::Parse(doc, bytes.data(), bytes.size());
     std::unique_ptr<MapData> map = MapData::CreateFromXDoc(doc);
@@ -298,7 +298,7 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
     EXPECT_EQ(built, bytes) << path;
   }
   EXPECT_EQ(paths, (std::vector<std::string>{ContentPaths::ALGORITHMS, ContentPaths::RESOURCES,
-                                             ContentPaths::HERO_DESCRIPTIONS, ContentPaths::AI_TEMPLATES, kMapPath,
+                                             ContentPaths::HERO_DESCRIPTIONS, ContentPaths::AI_TEMPLATES, MAP_PATH,
                                              ContentPaths::MISSIONS, ContentPaths::PLAYER_DATA_SET,
                                              "Assets/LogicResources/Runtime/Data/ItemsDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
@@ -616,33 +616,33 @@ TEST(ContentCompiler, LegalValuesThatAreSurelyASlipWarnAndCompile) {
 // Formulas the battle would play as something else: each is folded by the
 // runtime's own compiler and refused where it stands, with the exact reason.
 TEST(ContentCompiler, FormulasThatDoNotFoldToACompleteFiniteProgramAreRefused) {
-  const char* const kWas = "0 - caster.AttackDamage * 0.5";
+  const char* const WAS = "0 - caster.AttackDamage * 0.5";
   const Fault faults[] = {
-      {"a division by zero beside an addition", "Algorithms.xml", kWas, "caster.AttackDamage / 0 + 1", "ShieldBash",
+      {"a division by zero beside an addition", "Algorithms.xml", WAS, "caster.AttackDamage / 0 + 1", "ShieldBash",
        "formula 'caster.AttackDamage / 0 + 1': it divides by the constant 0"},
-      {"a division by zero beside a subtraction", "Algorithms.xml", kWas, "caster.AttackDamage / 0 - 1", "ShieldBash",
+      {"a division by zero beside a subtraction", "Algorithms.xml", WAS, "caster.AttackDamage / 0 - 1", "ShieldBash",
        "formula 'caster.AttackDamage / 0 - 1': it divides by the constant 0"},
-      {"a division by a negative zero", "Algorithms.xml", kWas, "caster.AttackDamage / -0", "ShieldBash",
+      {"a division by a negative zero", "Algorithms.xml", WAS, "caster.AttackDamage / -0", "ShieldBash",
        "formula 'caster.AttackDamage / -0': it divides by the constant 0"},
-      {"a division by a constant part that is zero", "Algorithms.xml", kWas, "caster.AttackDamage / (2 - 2) * 3",
+      {"a division by a constant part that is zero", "Algorithms.xml", WAS, "caster.AttackDamage / (2 - 2) * 3",
        "ShieldBash", "formula 'caster.AttackDamage / (2 - 2) * 3': it divides by the constant 0"},
-      {"a remainder of a constant zero", "Algorithms.xml", kWas, "caster.AttackDamage % (1 - 1)", "ShieldBash",
+      {"a remainder of a constant zero", "Algorithms.xml", WAS, "caster.AttackDamage % (1 - 1)", "ShieldBash",
        "formula 'caster.AttackDamage % (1 - 1)': it divides by the constant 0"},
-      {"a constant part beyond a double", "Algorithms.xml", kWas, "0 - caster.AttackDamage * exp(1000)", "ShieldBash",
+      {"a constant part beyond a double", "Algorithms.xml", WAS, "0 - caster.AttackDamage * exp(1000)", "ShieldBash",
        "formula '0 - caster.AttackDamage * exp(1000)': a part made of constants comes to Infinity, no finite number"},
-      {"a constant part that is no number", "Algorithms.xml", kWas, "0 - caster.AttackDamage * sqrt(0 - 1)",
+      {"a constant part that is no number", "Algorithms.xml", WAS, "0 - caster.AttackDamage * sqrt(0 - 1)",
        "ShieldBash", "formula '0 - caster.AttackDamage * sqrt(0 - 1)': a part made of constants comes to NaN, no finite "
                      "number"},
-      {"a number that is none", "Algorithms.xml", kWas, "0 - caster.AttackDamage * nan", "ShieldBash",
+      {"a number that is none", "Algorithms.xml", WAS, "0 - caster.AttackDamage * nan", "ShieldBash",
        "formula '0 - caster.AttackDamage * nan': it holds NaN, no finite number"},
-      {"a trailing operator", "Algorithms.xml", kWas, "0 - caster.AttackDamage *", "ShieldBash",
+      {"a trailing operator", "Algorithms.xml", WAS, "0 - caster.AttackDamage *", "ShieldBash",
        "formula '0 - caster.AttackDamage *': an operator or function lacks an operand: it does not compile to a "
        "complete program"},
-      {"a random bound beyond 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(10000000000)",
+      {"a random bound beyond 32 bits", "Algorithms.xml", WAS, "0 - caster.AttackDamage * random(10000000000)",
        "ShieldBash",
        "formula '0 - caster.AttackDamage * random(10000000000)': random's bound 10000000000 lies outside a 32-bit "
        "integer (-2147483648 to 2147483647)"},
-      {"a random bound below 32 bits", "Algorithms.xml", kWas, "0 - caster.AttackDamage * random(0 - 3000000000)",
+      {"a random bound below 32 bits", "Algorithms.xml", WAS, "0 - caster.AttackDamage * random(0 - 3000000000)",
        "ShieldBash",
        "formula '0 - caster.AttackDamage * random(0 - 3000000000)': random's bound -3000000000 lies outside a 32-bit "
        "integer (-2147483648 to 2147483647)"},
@@ -760,7 +760,7 @@ TEST(ContentCompiler, AMissingSourceOrMapSourceStopsTheCompile) {
       ADD_FAILURE() << "compiled";
     } catch (const ContentError& error) {
       EXPECT_EQ(error.what(), (temp.Root() / "MissionsData.xml").string() + ":" + std::to_string(line) +
-                                  ": MossbankFord: no map source maps/MossbankFord.xml for '" + kMapPath + "'");
+                                  ": MossbankFord: no map source maps/MossbankFord.xml for '" + MAP_PATH + "'");
     }
   }
 }

@@ -154,11 +154,11 @@ void SerializeArray<DeltaTime>(Serializer::IBinarySerializer& dst, std::optional
 
 // Bool and string values combine only the first kept influence.
 template <class T>
-inline constexpr bool kFirstInfluenceOnly = std::is_same_v<T, bool> || std::is_same_v<T, RuneString>;
+inline constexpr bool FIRST_INFLUENCE_ONLY = std::is_same_v<T, bool> || std::is_same_v<T, RuneString>;
 
 // Values whose Sum is folded while the influences are read.
 template <class T>
-inline constexpr bool kSumsInPlace = std::is_same_v<T, float> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint8_t>;
+inline constexpr bool SUMS_IN_PLACE = std::is_same_v<T, float> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint8_t>;
 
 // The Sum evaluators' fold of the kept influences (ArrayExtensions::Sum: a
 // float from 0.0f, integers in unsigned arithmetic, bytes modulo 256) and
@@ -255,7 +255,7 @@ T RuneValue<T, TEvaluator>::GetValue(const Battle::IActiveRunes* activeRunes, in
   const std::vector<uint8_t>& ids = *RuneInfluenceIds;
   const std::vector<T>& values = *RuneInfluenceValues;
   const size_t count = ids.size() < values.size() ? ids.size() : values.size();
-  if constexpr (RuneValueDetail::kFirstInfluenceOnly<T>) {
+  if constexpr (RuneValueDetail::FIRST_INFLUENCE_ONLY<T>) {
     for (size_t i = 0; i < count; ++i) {
       if (!activeRunes->IsRuneEnabled(int32_t(ids[i]))) continue;
       if constexpr (std::is_same_v<T, bool>) {
@@ -267,17 +267,17 @@ T RuneValue<T, TEvaluator>::GetValue(const Battle::IActiveRunes* activeRunes, in
     }
     return GetBaseValue(baseValueIndex);
   } else {
-    if constexpr (RuneValueDetail::kSumsInPlace<T>) {
+    if constexpr (RuneValueDetail::SUMS_IN_PLACE<T>) {
       // Sum, the common function, folded as the influences are read: the
       // additions of the evaluator's EvaluateSum, in the same order, without
       // gathering them first.
       if (Function == RuneParameterFunction::Sum) return RuneValueDetail::SumInPlace(*this, activeRunes, baseValueIndex, count);
     }
-    constexpr size_t kInline = 16;
-    T inlineKept[kInline];
+    constexpr size_t INLINE = 16;
+    T inlineKept[INLINE];
     T* kept = inlineKept;
     std::vector<T>* spill = nullptr;
-    if (count > kInline) {
+    if (count > INLINE) {
       spill = &RuneValueDetail::SpillBuffer<T>();
       if (spill->size() < count) spill->resize(count);
       kept = spill->data();

@@ -71,7 +71,7 @@ struct ProfileKey {
   DirectionStateParams AgentInertionParams::*Field;
 };
 
-const ProfileKey kProfiles[] = {
+const ProfileKey PROFILES[] = {
     {AgentInertionParams::GROUND_FORWARD_MOVE, &AgentInertionParams::GroundForwardMove},
     {AgentInertionParams::GROUND_BACKWARD_MOVE, &AgentInertionParams::GroundBacwardMove},
     {AgentInertionParams::GROUND_CROUCH_FORWARD_MOVE, &AgentInertionParams::GroundCrouchForwardMove},
@@ -88,7 +88,7 @@ struct FloatKey {
   float AgentInertionParams::*Field;
 };
 
-const FloatKey kFloats[] = {
+const FloatKey FLOATS[] = {
     {AgentInertionParams::JUMP_COUNT_MAX, &AgentInertionParams::JumpCountMax},
     {AgentInertionParams::JUMP_FIRST_HEIGHT, &AgentInertionParams::JumpFirstHeight},
     {AgentInertionParams::JUMP_HEIGHT, &AgentInertionParams::JumpHeight},
@@ -99,12 +99,12 @@ const FloatKey kFloats[] = {
 
 AgentInertionParams AgentInertionParams::From(StorageFolder& from) {
   AgentInertionParams p;
-  for (const ProfileKey& key : kProfiles) {
+  for (const ProfileKey& key : PROFILES) {
     const std::shared_ptr<StorageFolder> folder = from.GetFolder(key.Name);
     if (!folder) throw InvalidDataException(std::string("Folder not found: ") + key.Name);
     p.*key.Field = DirectionStateParams::Deserialize(*folder);
   }
-  for (const FloatKey& key : kFloats) p.*key.Field = from.GetItemAsFloat(key.Name);
+  for (const FloatKey& key : FLOATS) p.*key.Field = from.GetItemAsFloat(key.Name);
   p.Init();
   return p;
 }
@@ -123,12 +123,12 @@ AgentInertionParams AgentInertionParams::FromXDocument(const Shared::Storage::Xm
 
 std::shared_ptr<StorageFolder> AgentInertionParams::ToFolder() const {
   auto root = std::make_shared<StorageFolder>(UNIT_INERTIAL_PARAMS);
-  for (const ProfileKey& key : kProfiles) {
+  for (const ProfileKey& key : PROFILES) {
     auto folder = std::make_shared<StorageFolder>(key.Name);
     folder->AddItem((this->*key.Field).Serialize());
     root->AddItem(folder);
   }
-  for (const FloatKey& key : kFloats) root->AddItem(std::make_shared<StorageFloat>(key.Name, this->*key.Field));
+  for (const FloatKey& key : FLOATS) root->AddItem(std::make_shared<StorageFloat>(key.Name, this->*key.Field));
   return root;
 }
 

@@ -31,10 +31,10 @@ void AddClassMask(Serializer::IBinarySerializer& dst, UnitClassType& mask) {
   if (dst.isReader()) mask = UnitClassType(int16_t(uint16_t(uint32_t(wide))));
 }
 
-constexpr int32_t kDefaultClassMask = 255;  // Hero through Supervisor
+constexpr int32_t DEFAULT_CLASS_MASK = 255;  // Hero through Supervisor
 
 UnitClassType ClassMaskFrom(StorageFolder& from, const char* key) {
-  return UnitClassType(int16_t(uint16_t(uint32_t(from.GetItemAsInt(key, kDefaultClassMask)))));
+  return UnitClassType(int16_t(uint16_t(uint32_t(from.GetItemAsInt(key, DEFAULT_CLASS_MASK)))));
 }
 
 void AddInt(StorageFolder& to, const char* key, int32_t value) { to.AddItem(std::make_shared<StorageInt>(key, value)); }

@@ -49,16 +49,16 @@ const Pairs S1 = {{1.0f, 1.0f}, {0.99f, 5.0f}, {0.95f, 8.0f}, {0.9f, 10.0f}};
 const Pairs T1 = {{1.1f, 0.9f}, {1.0f, 1.0f}, {0.97f, 2.0f}, {0.95f, 3.0f}, {0.93f, 5.0f}, {0.9f, 7.0f}};
 const Pairs E = {};
 
-constexpr float kBalance = 0.44f;
+constexpr float BALANCE = 0.44f;
 
 MissionTypeCoefficients Entry(MissionType type, int32_t basePower, const Pairs& health, float healthBase,
                               const Pairs& damage, float damageBase, const Pairs& power, float powerBase) {
   MissionTypeCoefficients entry;
   entry.MissionType = type;
   entry.BaseHeroPower = basePower;
-  entry.StatMultipliers = {{MobStat::Health, kBalance, healthBase, health},
-                           {MobStat::AttackDamage, kBalance, damageBase, damage},
-                           {MobStat::AbilityPower, kBalance, powerBase, power}};
+  entry.StatMultipliers = {{MobStat::Health, BALANCE, healthBase, health},
+                           {MobStat::AttackDamage, BALANCE, damageBase, damage},
+                           {MobStat::AbilityPower, BALANCE, powerBase, power}};
   return entry;
 }
 

@@ -11,7 +11,7 @@ struct MaskName {
   std::string_view Name;
 };
 
-constexpr MaskName kMaskNames[] = {
+constexpr MaskName MASK_NAMES[] = {
     {CollisionMask::Player, "Player"},
     {CollisionMask::Enemies, "Enemies"},
     {CollisionMask::Projectiles, "Projectiles"},
@@ -31,7 +31,7 @@ std::string MaskToString(CollisionMask mask) {
   if (bits == 0) return "None";
   if ((bits & ~15) != 0) return std::to_string(bits);
   std::string out;
-  for (const MaskName& m : kMaskNames) {
+  for (const MaskName& m : MASK_NAMES) {
     if (!HasAny(mask, m.Value)) continue;
     if (!out.empty()) out += ", ";
     out += m.Name;
@@ -52,7 +52,7 @@ std::optional<CollisionMask> ParseCollisionMask(std::string_view text) {
     if (part == "None") {
       known = true;
     } else {
-      for (const MaskName& m : kMaskNames) {
+      for (const MaskName& m : MASK_NAMES) {
         if (part == m.Name) {
           bits |= static_cast<int32_t>(m.Value);
           known = true;

@@ -12,7 +12,7 @@ namespace Shared::Battle::Common {
 namespace {
 
 // Part of the file format: every reader and the exporting tool use it.
-constexpr ResourceTypeRow kTable[] = {
+constexpr ResourceTypeRow TABLE[] = {
     {1, "UnitDescriptionsContainer"},
     {2, "UnitDescriptionData"},
     {7, "BattleItemsPreset"},
@@ -321,12 +321,12 @@ constexpr ResourceTypeRow kTable[] = {
 
 }  // namespace
 
-std::span<const ResourceTypeRow> ResourceTypeTable() { return kTable; }
+std::span<const ResourceTypeRow> ResourceTypeTable() { return TABLE; }
 
 const ResourceTypeRow* FindResourceTypeRow(uint16_t id) {
-  const auto it = std::lower_bound(std::begin(kTable), std::end(kTable), id,
+  const auto it = std::lower_bound(std::begin(TABLE), std::end(TABLE), id,
                                    [](const ResourceTypeRow& row, uint16_t v) { return row.Id < v; });
-  return it != std::end(kTable) && it->Id == id ? &*it : nullptr;
+  return it != std::end(TABLE) && it->Id == id ? &*it : nullptr;
 }
 
 namespace {

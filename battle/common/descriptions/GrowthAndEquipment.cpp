@@ -46,7 +46,7 @@ bool FloatGrowParameter::Serialize(Serializer::IBinarySerializer& dst) {
 }
 
 std::string ToString(RpgParameter parameter) {
-  static const char* const kNames[] = {"MaxHealth",
+  static const char* const NAMES[] = {"MaxHealth",
                                        "Armor",
                                        "MagicResistance",
                                        "HealthRegeneration",
@@ -64,7 +64,7 @@ std::string ToString(RpgParameter parameter) {
                                        "Tenacity",
                                        "MAX"};
   const int32_t v = int32_t(parameter);
-  if (v >= 0 && v <= 16) return kNames[v];
+  if (v >= 0 && v <= 16) return NAMES[v];
   return std::to_string(v);
 }
 

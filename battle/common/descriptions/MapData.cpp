@@ -82,12 +82,12 @@ void UnitPreset::Deserialize(StorageFolder& from) {
 
 void UnitPreset::Serialize(StorageFolder& to) {
   constexpr int16_t kSupervisor = 1001;
-  constexpr int16_t kLizardSniper = 1050;
-  constexpr int32_t kLizardSniperTemplate = 6632;
+  constexpr int16_t LIZARD_SNIPER = 1050;
+  constexpr int32_t LIZARD_SNIPER_TEMPLATE = 6632;
   const bool lizardStrategy =
-      StrategyType == Common::StrategyType::TemplateStrategy && StrategyTemplateId == kLizardSniperTemplate;
+      StrategyType == Common::StrategyType::TemplateStrategy && StrategyTemplateId == LIZARD_SNIPER_TEMPLATE;
   if (UnitDescriptionID == kSupervisor) Log::e("RESRICT TO USE SUPERVISOR!!!");
-  if (UnitDescriptionID == kLizardSniper) {
+  if (UnitDescriptionID == LIZARD_SNIPER) {
     if (!lizardStrategy) {
       Log::e("Lizard Sniper has wrong strategy [{0}, {1}]", int32_t(StrategyType), StrategyTemplateId);
     }
@@ -127,13 +127,13 @@ void MapObjectData::Serialize(StorageFolder& to) {
 
 namespace {
 
-constexpr const char* kSpawnPointTypeNames[] = {"Common", "Hero", "Monster", "Creep", "Glyph", "Event", "UNUSED"};
+constexpr const char* SPAWN_POINT_TYPE_NAMES[] = {"Common", "Hero", "Monster", "Creep", "Glyph", "Event", "UNUSED"};
 
 }  // namespace
 
 std::string ToString(SpawnPointType type) {
   const int32_t v = int32_t(type);
-  if (v >= 0 && v <= 6) return kSpawnPointTypeNames[v];
+  if (v >= 0 && v <= 6) return SPAWN_POINT_TYPE_NAMES[v];
   return std::to_string(v);
 }
 
@@ -143,9 +143,9 @@ void SpawnPointData::Deserialize(StorageFolder& from) {
   NameProp = from.GetItemAsString(FN_SPAWN_POINT_NAME);
   Team = Common::Team(from.GetItemAsInt(FN_TEAM));
   const std::string typeName = from.GetItemAsString(FN_SPAWN_POINT_TYPE);
-  const auto* found = std::find(std::begin(kSpawnPointTypeNames), std::end(kSpawnPointTypeNames), typeName);
-  if (found != std::end(kSpawnPointTypeNames)) {
-    SpawnPointType = Common::SpawnPointType(int32_t(found - std::begin(kSpawnPointTypeNames)));
+  const auto* found = std::find(std::begin(SPAWN_POINT_TYPE_NAMES), std::end(SPAWN_POINT_TYPE_NAMES), typeName);
+  if (found != std::end(SPAWN_POINT_TYPE_NAMES)) {
+    SpawnPointType = Common::SpawnPointType(int32_t(found - std::begin(SPAWN_POINT_TYPE_NAMES)));
   } else {
     Log::i("SpawnPointData.Deserialize cant parse SpawnPointType by name:  {0}", typeName);
   }

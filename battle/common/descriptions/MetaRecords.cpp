@@ -83,7 +83,7 @@ bool RpgParam::Serialize(Serializer::IBinarySerializer& dst) {
 }
 
 std::string ItemType::ToString() const {
-  static constexpr const char* kNames[] = {
+  static constexpr const char* NAMES[] = {
       nullptr, "Hero", "HeroShard", "Weapon", "WeaponShard", nullptr, "Currency", "StaticContainer",
       "HeroBuilding", "WeaponBuilding", "HeroTasksBuilding", "StoryMissionsBuilding", "CoreBuilding", "Account",
       "DailyMissionBuilding", "Compound", "ContainersBuilding", "ConditionContainer", "Container", "Offer", "Ship",
@@ -91,7 +91,7 @@ std::string ItemType::ToString() const {
       "CraftBuilding", "RewardedVideo", "SteppedContainer", nullptr, nullptr, nullptr, "RedDiamond", "QuestsList",
       "CoopGameEvent", "QuestGameEvent", "StoreGameEvent", "HeroSkin", "Rune", "HalloweenGameEvent",
       "BattlePassGameEvent", "Dummy", "AggregatorMissionsBuilding", "RunesBuilding"};
-  if (Value < std::size(kNames) && kNames[Value]) return kNames[Value];
+  if (Value < std::size(NAMES) && NAMES[Value]) return NAMES[Value];
   return std::to_string(Value);
 }
 

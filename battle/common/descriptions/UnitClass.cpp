@@ -14,7 +14,7 @@ struct ClassName {
   const char* Name;
 };
 
-constexpr ClassName kClasses[] = {
+constexpr ClassName CLASSES[] = {
     {UnitClassType::Hero, "Hero"},           {UnitClassType::Minion, "Minion"},
     {UnitClassType::Tower, "Tower"},         {UnitClassType::Neutral, "Neutral"},
     {UnitClassType::Summoned, "Summoned"},   {UnitClassType::Glyph, "Glyph"},
@@ -26,7 +26,7 @@ constexpr ClassName kClasses[] = {
 
 std::string ToString(UnitClassType type) {
   if (type == UnitClassType::Unknown) return "Unknown";
-  for (const ClassName& c : kClasses) {
+  for (const ClassName& c : CLASSES) {
     if (c.Type == type) return c.Name;
   }
   return std::to_string(int16_t(type));
@@ -35,7 +35,7 @@ std::string ToString(UnitClassType type) {
 std::vector<std::string> UnitClassValue::GetNames(std::vector<int16_t>& classIds) const {
   std::vector<std::string> names;
   classIds.clear();
-  for (const ClassName& c : kClasses) {
+  for (const ClassName& c : CLASSES) {
     if ((uint16_t(c.Type) & uint16_t(_value)) != 0) {
       names.emplace_back(c.Name);
       classIds.push_back(int16_t(c.Type));

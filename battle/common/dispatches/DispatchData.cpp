@@ -19,7 +19,7 @@ using Serializer::Extensions::IdTypesExtensions;
 using EventType = EventUnion::EventUnionType;
 
 namespace {
-constexpr float kNearZero = 1e-5f;
+constexpr float NEAR_ZERO = 1e-5f;
 }
 
 // --- Progress -----------------------------------------------------------------
@@ -88,14 +88,14 @@ void DispatchPositionComponent::FinalizeChunk() {
     const Geom2d::Vector d = b - a;
     const float length = d.Magnitude();
     ComponentEvents::DispatchPositionChangeEvent evt;
-    if (!(length > kNearZero)) {
+    if (!(length > NEAR_ZERO)) {
       evt.IsParametric = false;
       evt.Delta = mNextPosition.mPosition - a;
       evt.Direction = mNextPosition.mDirection;
     } else {
       const Geom2d::Vector p = mNextPosition.mPosition;
       evt.IsParametric = true;
-      const float along = std::fabs(d.x) > kNearZero ? (p.x - a.x) / d.x : (p.y - a.y) / d.y;
+      const float along = std::fabs(d.x) > NEAR_ZERO ? (p.x - a.x) / d.x : (p.y - a.y) / d.y;
       const float lateral = (p.x * d.y - p.y * d.x + b.x * a.y - b.y * a.x) / length;
       evt.Delta = Geom2d::Vector(along, lateral);
       evt.Direction = mNextPosition.mDirection - Geom2d::Rotation(d);
@@ -115,7 +115,7 @@ bool DispatchPositionComponent::ApplyEvent(EventUnion& evt) {
     const Geom2d::Vector b = Destination();
     const Geom2d::Vector d = b - a;
     const float length = d.Magnitude();
-    if (!(length > kNearZero)) {
+    if (!(length > NEAR_ZERO)) {
       mNextPosition = PositionData{b, e.Direction};
       mIsChanged = true;
       PositionChanged.Invoke(mNextPosition.mPosition);

@@ -126,10 +126,10 @@ bool UnitShapeChangeEvent::Serialize(IBinarySerializer& dst) {
 }
 
 bool UnitParamSetChangeEvents::Serialize(IBinarySerializer& dst) {
-  constexpr uint32_t kLowMask = (1u << 13) - 1u;
+  constexpr uint32_t LOW_MASK = (1u << 13) - 1u;
   int16_t word = 0;
   if (!dst.isReader()) {
-    uint32_t w = Flags & kLowMask;
+    uint32_t w = Flags & LOW_MASK;
     if ((Flags >> 13) != 0) w |= 1u << 13;
     w |= (uint32_t(CastingType) & 3u) << 14;
     word = int16_t(uint16_t(w));
@@ -141,9 +141,9 @@ bool UnitParamSetChangeEvents::Serialize(IBinarySerializer& dst) {
   if ((w & (1u << 13)) != 0) {
     uint8_t high = uint8_t(Flags >> 13);
     dst.Add(high);
-    Flags = (uint32_t(high) << 13) | (w & kLowMask);
+    Flags = (uint32_t(high) << 13) | (w & LOW_MASK);
   } else {
-    Flags = w & kLowMask;
+    Flags = w & LOW_MASK;
   }
   const auto time = [&dst](bool present, Time& t, const char* name) {
     if (present) {
@@ -280,9 +280,9 @@ bool UnitAnimationStateCustomAnimationEvent::Serialize(IBinarySerializer& dst) {
 Shared::Union::StringStruct<Shared::Union::Bytes23> ShortName(const std::optional<std::string>& text) {
   if (!text) return {};
   const std::string& name = *text;
-  constexpr size_t kCapacity = size_t(Shared::Union::Bytes23::Capacity());
-  if (name.size() <= kCapacity) return Shared::Union::StringStruct<Shared::Union::Bytes23>(std::string_view(name));
-  size_t cut = kCapacity;
+  constexpr size_t CAPACITY = size_t(Shared::Union::Bytes23::Capacity());
+  if (name.size() <= CAPACITY) return Shared::Union::StringStruct<Shared::Union::Bytes23>(std::string_view(name));
+  size_t cut = CAPACITY;
   // Back to the start of a character: continuation bytes are 10xxxxxx.
   while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0u) == 0x80u) --cut;
   return Shared::Union::StringStruct<Shared::Union::Bytes23>(std::string_view(name.data(), cut));

@@ -9,7 +9,7 @@ namespace Shared::Battle::Common {
 
 namespace {
 
-constexpr std::array<BattleModelRow, BattleModelIds::ROWS_COUNT> kRows = {{
+constexpr std::array<BattleModelRow, BattleModelIds::ROWS_COUNT> ROWS = {{
     {1, "MessageWrapper"},
     {2, "BattleDescription"},
     {3, "TrustedLogicTickData"},
@@ -153,10 +153,10 @@ void AppendRow(const BattleModelRow& row) {
 
 }  // namespace
 
-std::span<const BattleModelRow> BattleModelIds::Table() { return std::span<const BattleModelRow>(kRows); }
+std::span<const BattleModelRow> BattleModelIds::Table() { return std::span<const BattleModelRow>(ROWS); }
 
 const BattleModelRow* BattleModelIds::Find(uint16_t id) {
-  for (const BattleModelRow& row : kRows) {
+  for (const BattleModelRow& row : ROWS) {
     if (row.Id == id) return &row;
   }
   return nullptr;
@@ -199,7 +199,7 @@ void BattleModelIds::ClearRegistrations() {
 
 void RegistrateProtoModelsHelper::RegistrateProtoModels() {
   RegisterCommonBattleModels();
-  for (const BattleModelRow& row : kRows) {
+  for (const BattleModelRow& row : ROWS) {
     if (row.Id != BattleModelIds::EXT_ROW_ID) AppendRow(row);
   }
 }

@@ -114,7 +114,7 @@ struct CreatorEntry {
   Creator Create;
 };
 
-constexpr CreatorEntry kCreators[] = {
+constexpr CreatorEntry CREATORS[] = {
     {ColliderDefType::Box, &CreateBox},
     {ColliderDefType::Circle, &CreateCircle},
     {ColliderDefType::Edge, &CreateEdge},
@@ -125,7 +125,7 @@ constexpr CreatorEntry kCreators[] = {
 
 Body* CollisionDataImporter::CreateCollider(const ColliderDef& colliderDef, World& world) {
   Creator create = nullptr;
-  for (const CreatorEntry& entry : kCreators) {
+  for (const CreatorEntry& entry : CREATORS) {
     if (ColliderDefTypeComparer{}(entry.Type, colliderDef.Type())) create = entry.Create;
   }
   if (!create) return nullptr;

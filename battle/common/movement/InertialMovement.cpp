@@ -253,9 +253,9 @@ Vector InertialMovement::GetSlipCorrection(Vector start, Vector move, Vector nor
   if (!_iMovement->RaycastNoSlide(Mask(), start, target, hit, hitNormal)) return target;
   const Vector c = MovementUtils::CorrectHitPosition(hit, hitNormal, start, target);
   const Vector rest = target - c;
-  constexpr float kTolerance = 0.00001f;
-  if (Vector::NearEquals(c, start, kTolerance) && Vector::NearEquals(hitNormal, normal, kTolerance) &&
-      Vector::NearEquals(rest, move, kTolerance)) {
+  constexpr float TOLERANCE = 0.00001f;
+  if (Vector::NearEquals(c, start, TOLERANCE) && Vector::NearEquals(hitNormal, normal, TOLERANCE) &&
+      Vector::NearEquals(rest, move, TOLERANCE)) {
     return start;
   }
   if (depth <= 9) return GetSlipCorrection(c, rest, hitNormal, isVertical, depth + 1);

@@ -79,12 +79,12 @@ void InertialMovementState::CopyFrom(const InertialMovementState& source) {
 }
 
 bool InertialMovementState::Equals(const InertialMovementState& other) const {
-  constexpr float kTolerance = 0.00001f;
+  constexpr float TOLERANCE = 0.00001f;
   return IsOneSide == other.IsOneSide && PrevFrameState.Equals(other.PrevFrameState) &&
          CurrentFrameState.Equals(other.CurrentFrameState) &&
-         std::fabs(MoveCurrentSpeed - other.MoveCurrentSpeed) < kTolerance &&
-         std::fabs(JumpCurrentSpeed - other.JumpCurrentSpeed) < kTolerance &&
-         std::fabs(JumpCurrentTime - other.JumpCurrentTime) < kTolerance && JumpCount == other.JumpCount &&
+         std::fabs(MoveCurrentSpeed - other.MoveCurrentSpeed) < TOLERANCE &&
+         std::fabs(JumpCurrentSpeed - other.JumpCurrentSpeed) < TOLERANCE &&
+         std::fabs(JumpCurrentTime - other.JumpCurrentTime) < TOLERANCE && JumpCount == other.JumpCount &&
          LastJumpInput == other.LastJumpInput;
 }
 

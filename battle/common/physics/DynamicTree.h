@@ -54,7 +54,7 @@ class DynamicTree {
   };
 
   // Walks with a frame stack of this size; deeper trees use mSpill.
-  static constexpr int32_t kStackSize = 128;
+  static constexpr int32_t STACK_SIZE = 128;
 
   int32_t AllocateNode();
   void FreeNode(int32_t id);
@@ -67,7 +67,7 @@ class DynamicTree {
    public:
     explicit Stack(std::vector<int32_t>& spill) : mSpill(spill) { mSpill.clear(); }
     void Push(int32_t v) {
-      if (mCount < kStackSize) mFrame[mCount++] = v;
+      if (mCount < STACK_SIZE) mFrame[mCount++] = v;
       else mSpill.push_back(v);
     }
     bool Empty() const { return mCount == 0 && mSpill.empty(); }
@@ -81,7 +81,7 @@ class DynamicTree {
     }
 
    private:
-    int32_t mFrame[kStackSize];
+    int32_t mFrame[STACK_SIZE];
     int32_t mCount = 0;
     std::vector<int32_t>& mSpill;
   };

@@ -93,11 +93,11 @@ std::string TemporaryReplayName(const std::string& replayName) {
 // "<stem> (n)<extension>": "2026.01.01 00-00-00.replay.zip" gives
 // "2026.01.01 00-00-00 (2).replay.zip"; another name numbers before its last dot.
 std::string NumberedReplayName(const std::string& replayName, int32_t n) {
-  static constexpr std::string_view kReplay = ".replay.zip";
+  static constexpr std::string_view REPLAY = ".replay.zip";
   size_t dot = replayName.size();
-  if (replayName.size() > kReplay.size() &&
-      replayName.compare(replayName.size() - kReplay.size(), kReplay.size(), kReplay) == 0) {
-    dot = replayName.size() - kReplay.size();
+  if (replayName.size() > REPLAY.size() &&
+      replayName.compare(replayName.size() - REPLAY.size(), REPLAY.size(), REPLAY) == 0) {
+    dot = replayName.size() - REPLAY.size();
   } else if (const size_t last = replayName.rfind('.'); last != std::string::npos && last > 0) {
     dot = last;
   }
@@ -114,7 +114,7 @@ PublishedFileLogWriter::PublishedFileLogWriter(const std::string& replayDir, con
   mGuard = std::make_unique<Platform::Files::TemporaryFileGuard>(JoinReplayPath(replayDir, temporary));
   mFile = std::make_unique<FileStreamLogWriter>(replayDir, temporary, std::move(commitSHA), fullState,
                                                 false);
-  mPending.reserve(2 * kWakeBytes);
+  mPending.reserve(2 * WAKE_BYTES);
 }
 
 PublishedFileLogWriter::~PublishedFileLogWriter() {
@@ -145,7 +145,7 @@ void PublishedFileLogWriter::Write(const uint8_t* data, int32_t offset, int32_t 
     mPending.insert(mPending.end(), data + offset, data + offset + count);
     // The thread is woken for a batch of blocks, not for each one: a wake
     // per tick costs more than the compression of its block.
-    wake = mIdle && mPending.size() >= kWakeBytes;
+    wake = mIdle && mPending.size() >= WAKE_BYTES;
   }
   if (!mThread.joinable()) mThread = std::thread([this] { Run(); });
   if (wake) mWake.notify_one();
@@ -155,11 +155,11 @@ void PublishedFileLogWriter::Run() {
   // Swapped with the pending bytes: once both have grown to the largest
   // batch, no write allocates.
   std::vector<uint8_t> batch;
-  batch.reserve(2 * kWakeBytes);
+  batch.reserve(2 * WAKE_BYTES);
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
     mIdle = true;
-    mWake.wait(lock, [this] { return mStopping || mPending.size() >= kWakeBytes; });
+    mWake.wait(lock, [this] { return mStopping || mPending.size() >= WAKE_BYTES; });
     mIdle = false;
     if (mPending.empty()) return;  // stopping, and everything is written
     batch.swap(mPending);

@@ -63,7 +63,7 @@ class FileStreamLogWriter final : public ILogWriter {
 // Nobody reads the temporary file, so the stream is not flushed block by
 // block, and the compression and the writing run on a thread of the
 // writer's own: Write appends the block to the pending bytes and returns;
-// the thread takes them in batches of at least kWakeBytes (all that is left
+// the thread takes them in batches of at least WAKE_BYTES (all that is left
 // on Close) and compresses them in their order (the bytes of a
 // FileStreamLogWriter that does not flush every block). A write that failed
 // there is raised by the next Write or by Close. Once the two batch buffers
@@ -99,7 +99,7 @@ class PublishedFileLogWriter final : public ILogWriter {
   std::mutex mMutex;
   std::condition_variable mWake;
   // The bytes of the blocks not yet taken by the thread, in their order.
-  static constexpr size_t kWakeBytes = 64 * 1024;
+  static constexpr size_t WAKE_BYTES = 64 * 1024;
   std::vector<uint8_t> mPending;
   // The thread waits for a batch.
   bool mIdle = false;

@@ -211,7 +211,7 @@ class ReplayRecordStream {
           throw Shared::InvalidDataException("the file ends before its gzip trailer (it is cut)");
         }
       }
-      const size_t slice = std::min(kSlice, mBlockSize - mBlockAt);
+      const size_t slice = std::min(SLICE, mBlockSize - mBlockAt);
       mInflater.Feed(mBlock + mBlockAt, slice);
       mBlockAt += slice;
     }
@@ -258,7 +258,7 @@ class ReplayRecordStream {
   size_t Taken() const { return mTaken; }
 
  private:
-  static constexpr size_t kSlice = 1024;
+  static constexpr size_t SLICE = 1024;
   std::string mPath;
   std::FILE* mFile = nullptr;
   uint8_t mBlock[16384] = {};
@@ -338,8 +338,8 @@ std::unique_ptr<ReplayLog> LoadReplayLogHelper::OpenReplayLog(const std::string&
       scratch.ticksUntrusted.clear();
       const size_t index = kind == ReplayRecordKind::TrustedTick ? 0 : kind == ReplayRecordKind::ClientRecord ? 1 : 2;
       if (++counts[index] > maxTicks) {
-        static const char* const kKinds[] = {"trusted tick", "client", "PvE"};
-        throw Shared::InvalidDataException("more " + std::string(kKinds[index]) + " records than a battle of " +
+        static const char* const KINDS[] = {"trusted tick", "client", "PvE"};
+        throw Shared::InvalidDataException("more " + std::string(KINDS[index]) + " records than a battle of " +
                                            std::to_string(limit / 1000) + " s writes (" + std::to_string(maxTicks) +
                                            ")");
       }

@@ -23,8 +23,8 @@ using Testing::AbilityData::FakeRunes;
 using Testing::AbilityData::ResourcesFile;
 using Testing::AbilityData::Rune;
 
-constexpr int32_t kFireball = 100;
-constexpr int32_t kNoRecord = 101;
+constexpr int32_t FIREBALL = 100;
+constexpr int32_t NO_RECORD = 101;
 
 // "Fireball": cooldown 1.5 / 1.2 / 0.9 s by level, 0.3 s less under rune 2;
 // range 4 / 5 / 6 by level; the self-move flag false at level 0 and true
@@ -44,8 +44,8 @@ class AbilityLookup : public ::testing::Test {
     ability.DescLocalizeTag = "fire.desc";
     ability.BattleDescLocalizeTag = "fire.battle";
     ResourcesFile file;
-    file.AddAbility(kFireball, 1, std::string("Fireball"), file.Add(1, ability));
-    file.AddAbility(kNoRecord, 2, std::string("Ghost"), ResourceID::Invalid);
+    file.AddAbility(FIREBALL, 1, std::string("Fireball"), file.Add(1, ability));
+    file.AddAbility(NO_RECORD, 2, std::string("Ghost"), ResourceID::Invalid);
     ResourceFactory::SetBlobData(file.Bytes());
   }
   ~AbilityLookup() override {
@@ -83,7 +83,7 @@ TEST_F(AbilityLookup, ValuesAtTheSlotLevelUnderTheRunes) {
     SCOPED_TRACE(c.level);
     FakeRunes runes;
     if (c.rune2) runes.Enable(2);
-    std::unique_ptr<AbilityData> data = GetAbilityHelper::GetAbilityData(kFireball, &runes, c.level);
+    std::unique_ptr<AbilityData> data = GetAbilityHelper::GetAbilityData(FIREBALL, &runes, c.level);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->Cooldown(), DeltaTime(c.cooldownMs));
     ASSERT_NE(data->TargetSelectorData(), nullptr);
@@ -93,7 +93,7 @@ TEST_F(AbilityLookup, ValuesAtTheSlotLevelUnderTheRunes) {
   }
   // Another level later: cooldown and range follow, the flag stays.
   FakeRunes none;
-  std::unique_ptr<AbilityData> data = GetAbilityHelper::GetAbilityData(kFireball, &none, 0);
+  std::unique_ptr<AbilityData> data = GetAbilityHelper::GetAbilityData(FIREBALL, &none, 0);
   data->UpdateSlotLevelParameters(&none, 2);
   EXPECT_EQ(data->Cooldown(), DeltaTime(900));
   EXPECT_EQ(data->TargetSelectorData()->GeomData()->AttackRange(), 6.0f);
@@ -107,29 +107,29 @@ TEST_F(AbilityLookup, ValuesAtTheSlotLevelUnderTheRunes) {
 TEST_F(AbilityLookup, NamesIdsAndUnknownAbilities) {
   int32_t id = 0;
   EXPECT_TRUE(GetAbilityHelper::CheckAbility("Fireball", id));
-  EXPECT_EQ(id, kFireball);
+  EXPECT_EQ(id, FIREBALL);
   EXPECT_FALSE(GetAbilityHelper::CheckAbility("Nobody", id));
   EXPECT_EQ(id, -1);
   std::string name;
-  EXPECT_NE(GetAbilityHelper::GetAbilityResData(kFireball, name), nullptr);
+  EXPECT_NE(GetAbilityHelper::GetAbilityResData(FIREBALL, name), nullptr);
   EXPECT_EQ(name, "Fireball");
-  EXPECT_EQ(GetAbilityHelper::GetAbilityResData(kNoRecord, name), nullptr) << "a known name without a record";
+  EXPECT_EQ(GetAbilityHelper::GetAbilityResData(NO_RECORD, name), nullptr) << "a known name without a record";
   EXPECT_EQ(name, "Ghost");
   EXPECT_EQ(GetAbilityHelper::GetAbilityResData(999, name), nullptr);
   EXPECT_EQ(name, "");
   EXPECT_NE(GetAbilityHelper::GetAbilityData("Fireball", id, nullptr, 0), nullptr);
-  EXPECT_EQ(id, kFireball);
+  EXPECT_EQ(id, FIREBALL);
   EXPECT_EQ(GetAbilityHelper::GetAbilityData("Nobody", id, nullptr, 0), nullptr);
   EXPECT_EQ(id, -1);
 
   AbilityShortData shortData;
-  shortData.AbilityId = kFireball;
+  shortData.AbilityId = FIREBALL;
   AbilityInfoData info;
   GetAbilityHelper::GetAbilityInfo(&shortData, info);
   EXPECT_EQ(info.NameTag, "fire.name");
   EXPECT_EQ(info.DescriptionTag, "fire.desc");
   EXPECT_EQ(info.BattleDescriptionTag, "fire.battle");
-  shortData.AbilityId = kNoRecord;
+  shortData.AbilityId = NO_RECORD;
   GetAbilityHelper::GetAbilityInfo(&shortData, info);
   EXPECT_EQ(info.NameTag, "") << "the tags are emptied";
   GetAbilityHelper::GetAbilityInfo(nullptr, info);
@@ -147,12 +147,12 @@ TEST_F(AbilityLookup, TheAbilityOfASlotAndItsCooldown) {
     double cooldown;  // Seconds; negative: no ability, logged.
   };
   const Case cases[] = {
-      {"active 3 with a global cooldown", AbilitySlotType::Active, 3, 2000, {kFireball}, 2.0},
-      {"active 3 without one", AbilitySlotType::Active, 3, 0, {kFireball}, 1.5},
-      {"active 2 with one", AbilitySlotType::Active, 2, 2000, {kFireball}, 1.5},
-      {"power 3 with one", AbilitySlotType::SummonersPower, 3, 2000, {kFireball}, 1.5},
-      {"the first item counts", AbilitySlotType::Active, 3, 0, {kFireball, kNoRecord}, 1.5},
-      {"first item without a record", AbilitySlotType::Active, 1, 2000, {kNoRecord, kFireball}, -1},
+      {"active 3 with a global cooldown", AbilitySlotType::Active, 3, 2000, {FIREBALL}, 2.0},
+      {"active 3 without one", AbilitySlotType::Active, 3, 0, {FIREBALL}, 1.5},
+      {"active 2 with one", AbilitySlotType::Active, 2, 2000, {FIREBALL}, 1.5},
+      {"power 3 with one", AbilitySlotType::SummonersPower, 3, 2000, {FIREBALL}, 1.5},
+      {"the first item counts", AbilitySlotType::Active, 3, 0, {FIREBALL, NO_RECORD}, 1.5},
+      {"first item without a record", AbilitySlotType::Active, 1, 2000, {NO_RECORD, FIREBALL}, -1},
       {"no items", AbilitySlotType::SummonersPower, 4, 0, {}, -1},
   };
   for (const Case& c : cases) {

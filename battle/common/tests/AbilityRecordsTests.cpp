@@ -52,8 +52,8 @@ void FillAbility(AbilitySData& a) {
 }
 
 // The head of a fat algorithm with every field clear.
-constexpr const char* kEmptyHead = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
-constexpr const char* kAbility =
+constexpr const char* EMPTY_HEAD = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+constexpr const char* ABILITY =
     "02 0C 01 00 "              // ActionList
     "02 01 00 02 6B 00 "        // Constants: one, without a value
     "00 "                       // no Variables
@@ -83,24 +83,24 @@ void FillMacro(AbilityMacroactionSData& m) {
 
 const std::vector<RecordCase>& Cases() {
   static const std::vector<RecordCase> cases = {
-      Case<AbilitySData>("Ability", FillAbility, Join({kEmptyHead, kAbility})),
+      Case<AbilitySData>("Ability", FillAbility, Join({EMPTY_HEAD, ABILITY})),
       Case<AbilitySData>("EmptyAbility", [](AbilitySData&) {},
-                         Join({kEmptyHead, "00 00 00 00 00 "     // five absent lists
+                         Join({EMPTY_HEAD, "00 00 00 00 00 "     // five absent lists
                                            "00 00 00 00 00 "     // five absent rune values
                                            "00 00 00 80 00 "     // no cooldown formula, CastAnimation
                                            "00 00 "              // CastDuration, LifeTime
                                            "00 00 00 00 00 00 00 00 00 "  // three references
                                            "00 00 00 00 00 00"})),  // Flags, CastAnchor, Range
       // Exactly what an AbilitySData stores.
-      Case<BasicRangeAbilitySData>("BasicRange", FillAbility, Join({kEmptyHead, kAbility})),
+      Case<BasicRangeAbilitySData>("BasicRange", FillAbility, Join({EMPTY_HEAD, ABILITY})),
       // One more nested value.
       Case<SkillShotAbilitySData>("SkillShot",
                                   [](SkillShotAbilitySData& r) {
                                     FillAbility(r);
                                     r.FixTargetByAim = Rune<BoolRuneStaticData>({false});
                                   },
-                                  Join({kEmptyHead, kAbility, "01 02 00 00"})),
-      Case<SkillShotAbilitySData>("SkillShotWithoutAim", FillAbility, Join({kEmptyHead, kAbility, "00"})),
+                                  Join({EMPTY_HEAD, ABILITY, "01 02 00 00"})),
+      Case<SkillShotAbilitySData>("SkillShotWithoutAim", FillAbility, Join({EMPTY_HEAD, ABILITY, "00"})),
       Case<AbilityMacroactionSData>("Macroaction", FillMacro,
                                     "02 0A 01 00 01 02 FF FF FF FF 00 76 01 00 01 02 64 00 00 00 00 00 "
                                     "01 02 01 00 00 00 00"),

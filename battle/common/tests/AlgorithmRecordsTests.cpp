@@ -36,12 +36,12 @@ void FillHead(FatAlgorithmSData& head) {
 }
 
 // NameId, FatId, five actions, two custom slots (the second absent).
-constexpr const char* kHead =
+constexpr const char* HEAD =
     "02 01 05 00 00 00 05 03 00 00 00 00 FF FF FF 00 00 00 2B 01 00 "
     "03 01 02 61 00 0E 02 00 00";
 // Every field of a trigger's head and event conditions clear.
-constexpr const char* kEmptyHead = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
-constexpr const char* kNoConditions = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+constexpr const char* EMPTY_HEAD = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
+constexpr const char* NO_CONDITIONS = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00";
 
 void FillEventTrigger(BaseEventTriggerSData& r) {
   BaseEventTriggerSData* trigger = &r;
@@ -68,7 +68,7 @@ void FillLogicTrigger(LogicEventTriggerSData& r) {
   trigger->SlotType = AbilitySlotType::Passive;
   trigger->StatusTags = 0x10;
 }
-constexpr const char* kLogicConditions = "01 00 02 02 07 00 00 03 FF 03 03 10 00 00 00";
+constexpr const char* LOGIC_CONDITIONS = "01 00 02 02 07 00 00 03 FF 03 03 10 00 00 00";
 
 void FillResourceAction(ResourceActionSData& action) {
   action.Predicate = AlgorithmID(116, 2);
@@ -79,7 +79,7 @@ void FillResourceAction(ResourceActionSData& action) {
 }
 // Predicate, IsEnabled (one base value, no influences), no Offset, one
 // resource for the default skin, LinkName.
-constexpr const char* kResourceAction = "74 02 00 01 02 01 00 00 02 01 05 20 00 02 4C 00";
+constexpr const char* RESOURCE_ACTION = "74 02 00 01 02 01 00 00 02 01 05 20 00 02 4C 00";
 
 const std::vector<RecordCase>& Cases() {
   static const std::vector<RecordCase> cases = {
@@ -88,8 +88,8 @@ const std::vector<RecordCase>& Cases() {
                         r.OnAction = AlgorithmID(9, 4);
                       },
                       "02 73 00 09 04 00"),
-      Case<FatAlgorithmSData>("HeadWithSlots", [](FatAlgorithmSData& r) { FillHead(r); }, kHead),
-      Case<FatAlgorithmSData>("EmptyHead", [](FatAlgorithmSData&) {}, kEmptyHead),
+      Case<FatAlgorithmSData>("HeadWithSlots", [](FatAlgorithmSData& r) { FillHead(r); }, HEAD),
+      Case<FatAlgorithmSData>("EmptyHead", [](FatAlgorithmSData&) {}, EMPTY_HEAD),
       Case<FatAlgorithmContextSData>("Context",
                                      [](FatAlgorithmContextSData& r) {
                                        r.ContextDDataProvidersParentContext = std::vector<AlgorithmID>{{38, 1}};
@@ -125,37 +125,37 @@ const std::vector<RecordCase>& Cases() {
                             },
                             "00 00 00 03 68 00 69 00 02"),
       Case<ResourceActionSData>("ResourceAction", [](ResourceActionSData& r) { FillResourceAction(r); },
-                                kResourceAction),
+                                RESOURCE_ACTION),
       Case<LifetimeControlledResourceActionSData>("LifetimeAction",
                                                   [](LifetimeControlledResourceActionSData& r) {
                                                     FillResourceAction(r);
                                                     r.LifeTime = DeltaTime::FromMiliseconds(1500);
                                                     r.LifeByParent = true;
                                                   },
-                                                  std::string(kResourceAction) + " DC 05 00 00 01"),
+                                                  std::string(RESOURCE_ACTION) + " DC 05 00 00 01"),
       Case<FxActionSData>("FxAction",
                           [](FxActionSData& r) {
                             FillResourceAction(r);
                             r.CreateByParentCount = true;
                           },
-                          std::string(kResourceAction) + " 00 00 00 00 00 01 00"),
+                          std::string(RESOURCE_ACTION) + " 00 00 00 00 00 01 00"),
       Case<TriggerSData>("Trigger",
                          [](TriggerSData& r) {
                            FillHead(r);
                            r.Predicate = AlgorithmID(97, 1);
                            r.Actions = AlgorithmID(14, 7);
                          },
-                         std::string(kHead) + " 61 01 00 0E 07 00"),
+                         std::string(HEAD) + " 61 01 00 0E 07 00"),
       // Nine bytes and three 32-bit zeros, in table order.
       Case<BaseEventTriggerSData>("EventTriggerNoConditions", [](BaseEventTriggerSData&) {},
-                                  std::string(kEmptyHead) + " 00 00 00 00 00 00 " + kNoConditions),
+                                  std::string(EMPTY_HEAD) + " 00 00 00 00 00 00 " + NO_CONDITIONS),
       Case<BaseEventTriggerSData>("EventTrigger", [](BaseEventTriggerSData& r) { FillEventTrigger(r); },
-                                  std::string(kEmptyHead) + " 61 01 00 0E 07 00 01 02 00 01 02 03 " +
+                                  std::string(EMPTY_HEAD) + " 61 01 00 0E 07 00 01 02 00 01 02 03 " +
                                       "00 01 00 00 05 00 00 00 00 02 00 00 01 02 00"),
       // SlotTypeIds before SlotType.
       Case<LogicEventTriggerSData>("LogicTrigger", [](LogicEventTriggerSData& r) { FillLogicTrigger(r); },
-                                   std::string(kEmptyHead) + " 00 00 00 00 00 00 " + kNoConditions + " " +
-                                       kLogicConditions),
+                                   std::string(EMPTY_HEAD) + " 00 00 00 00 00 00 " + NO_CONDITIONS + " " +
+                                       LOGIC_CONDITIONS),
       Case<ChangeHPTriggerSData>("ChangeHPTrigger",
                                  [](ChangeHPTriggerSData& r) {
                                    FillLogicTrigger(r);
@@ -165,8 +165,8 @@ const std::vector<RecordCase>& Cases() {
                                    r.IsCritical = TriggerCheckFlag::False;
                                    r.CatchZero = true;
                                  },
-                                 std::string(kEmptyHead) + " 00 00 00 00 00 00 " + kNoConditions + " " +
-                                     kLogicConditions + " 05 0C 01 02 00 01"),
+                                 std::string(EMPTY_HEAD) + " 00 00 00 00 00 00 " + NO_CONDITIONS + " " +
+                                     LOGIC_CONDITIONS + " 05 0C 01 02 00 01"),
   };
   return cases;
 }

@@ -34,7 +34,7 @@ struct Target {
   Body body;
 };
 
-const Target kTargets[] = {
+const Target TARGETS[] = {
     {"descriptions_blob", Fuzz::RunDescriptionsBlob}, {"missions_blob", Fuzz::RunMissionsBlob},
     {"battle_topology", Fuzz::RunBattleTopology},     {"player_data_set", Fuzz::RunPlayerDataSet},
     {"map_xml", Fuzz::RunMapXml},
@@ -181,7 +181,7 @@ TEST(DescriptionsFuzz, SeedsPassTheirBodies) {
 
 TEST(DescriptionsFuzz, CorporaReplay) {
   Testing::LogCapture quiet;
-  for (const Target& target : kTargets) {
+  for (const Target& target : TARGETS) {
     const auto files = FilesOf(FuzzDir() / "corpus" / target.name);
     ASSERT_FALSE(files.empty()) << target.name;
     for (const auto& file : files) {
@@ -194,7 +194,7 @@ TEST(DescriptionsFuzz, CorporaReplay) {
 
 TEST(DescriptionsFuzz, CutAndFlippedSeedsStayClean) {
   Testing::LogCapture quiet;
-  for (const Target& target : kTargets) {
+  for (const Target& target : TARGETS) {
     const auto body = [&target](const uint8_t* data, size_t size) { return target.body(data, size); };
     Testing::CutAndFlippedFolder(FuzzDir() / "corpus" / target.name, Testing::CutAndFlip().InParts(64), body, [&] { quiet.Clear(); });
   }
@@ -202,7 +202,7 @@ TEST(DescriptionsFuzz, CutAndFlippedSeedsStayClean) {
 
 TEST(DescriptionsFuzz, RegressionsReplay) {
   Testing::LogCapture quiet;
-  for (const Target& target : kTargets) {
+  for (const Target& target : TARGETS) {
     for (const auto& file : FilesOf(FuzzDir() / "regressions" / target.name)) {
       const auto bytes = ReadFile(file);
       EXPECT_TRUE(target.body(bytes.data(), bytes.size())) << file;

@@ -33,7 +33,7 @@ Level Course() {
   level.Polygon(2, {Vector(4, 0), Vector(10, 0), Vector(10, 2.5f)});      // ramp up, 22.6 degrees
   level.Polygon(3, {Vector(10, 0), Vector(16, 0), Vector(10, 2.5f)});     // ramp down
   level.Box(4, Vector(22, 3.25f), Vector(6, 0.5f));                       // ceiling, underside at 3
-  level.Box(5, Vector(30, 2.25f), Vector(5, 0.5f), kOneSided);            // platform, top at 2.5
+  level.Box(5, Vector(30, 2.25f), Vector(5, 0.5f), ONE_SIDED);            // platform, top at 2.5
   level.Polygon(6, {Vector(36, 0), Vector(38, 0), Vector(36, 4)});        // 63 degrees: slides
   level.Box(7, Vector(45.5f, 6), Vector(1, 12));                          // wall at 45
   auto& tilted = level.Box(8, Vector(-8, 0.4f), Vector(4, 0.5f));

@@ -17,14 +17,14 @@ DeltaTime Ms(int32_t ms) { return DeltaTime::FromMiliseconds(ms); }
 
 // The head of every algorithm at its defaults: name id, kind id, five
 // absent actions, no custom slots.
-const std::string kHead = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ";
+const std::string HEAD = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ";
 // A T-dispatch's own fields at their defaults: trajectory 0, no resource
 // actions, not material.
-const std::string kTDispatch = "00 00 00 00 00 00 00 00 ";
+const std::string T_DISPATCH = "00 00 00 00 00 00 00 00 ";
 // A logic T-dispatch's: no action list, no function parameters.
-const std::string kLogic = "00 00 ";
+const std::string LOGIC = "00 00 ";
 // A many-target dispatch's fields at their defaults.
-const std::string kMultiDefaults = "00 00 00 00 00 00 00 00 00 80 00 00 00 00 00 ";
+const std::string MULTI_DEFAULTS = "00 00 00 00 00 00 00 00 00 80 00 00 00 00 00 ";
 
 void Multi(MultiTargetTDispatchSData& r) {
   r.PriorityPredicates = std::vector<AlgorithmID>{AlgorithmID(130, 1)};
@@ -37,7 +37,7 @@ void Multi(MultiTargetTDispatchSData& r) {
 }
 // What Multi stores after the logic fields: the sort formula and its type
 // come before NotIgnoreUnaffectableAndFlying.
-const std::string kMulti =
+const std::string MULTI =
     "02 82 01 00 67 04 00 "  // PriorityPredicates, GeomPredicate
     "01 02 02 00 00 00 00 "  // MaxUnitsCount
     "03 00 00 00 80 01 01 0E 09 00";
@@ -50,7 +50,7 @@ std::vector<RecordCase> DispatchCases() {
                              r.ResourceActions = AlgorithmID(25, 2);
                              r.IsMaterial = true;
                            },
-                           kHead + "03 00 00 00 19 02 00 01"),
+                           HEAD + "03 00 00 00 19 02 00 01"),
       Case<InstantaneousFixedTargetTDispatchSData>(
           "fixed target with function parameters",
           [](InstantaneousFixedTargetTDispatchSData& r) {
@@ -66,19 +66,19 @@ std::vector<RecordCase> DispatchCases() {
             r.TargetDDataId = 5;
             r.NotIgnoreUntargetable = true;
           },
-          kHead + kTDispatch +
+          HEAD + T_DISPATCH +
               "02 10 01 00 "                                           // ActionList
               "01 02 01 01 00 00 00 02 00 00 00 03 00 00 00 01 00 "  // FunctionParamsData
               "05 00 00 00 01"),
-      Case<TargetChaseTDispatchSData>("target chase", [](auto&) {}, kHead + kTDispatch + kLogic + "00 00 00 00 00"),
+      Case<TargetChaseTDispatchSData>("target chase", [](auto&) {}, HEAD + T_DISPATCH + LOGIC + "00 00 00 00 00"),
       Case<InstantaneousMultiTargetTDispatchSData>("instantaneous many targets", Multi,
-                                                   kHead + kTDispatch + kLogic + kMulti),
-      Case<SkillShotTDispatchSData>("skill shot", Multi, kHead + kTDispatch + kLogic + kMulti),
+                                                   HEAD + T_DISPATCH + LOGIC + MULTI),
+      Case<SkillShotTDispatchSData>("skill shot", Multi, HEAD + T_DISPATCH + LOGIC + MULTI),
       Case<ContiniousFixedTargetTDispatchSData>("continuous fixed target",
                                                 [](ContiniousFixedTargetTDispatchSData& r) {
                                                   r.LifeTime = Rune<DeltaTimeRuneStaticData>({Ms(1000)});
                                                 },
-                                                kHead + kTDispatch + kLogic + "00 00 00 00 00 " +
+                                                HEAD + T_DISPATCH + LOGIC + "00 00 00 00 00 " +
                                                     "00 01 02 E8 03 00 00 00 00 00 00"),
       // After the many-target fields: one bool, three rune values, two
       // reference lists and three bools.
@@ -92,7 +92,7 @@ std::vector<RecordCase> DispatchCases() {
                                                   r.UseReEnterTargets = true;
                                                   r.TickOnlyForTargets = true;
                                                 },
-                                                kHead + kTDispatch + kLogic + kMultiDefaults +
+                                                HEAD + T_DISPATCH + LOGIC + MULTI_DEFAULTS +
                                                     "01 00 01 02 F4 01 00 00 00 01 02 00 00 00 00 00 "
                                                     "02 11 01 00 01 01 00 01"),
       Case<FDispatchSData>("F-dispatch",
@@ -101,7 +101,7 @@ std::vector<RecordCase> DispatchCases() {
                              r.Predicate = AlgorithmID(119, 1);
                              r.ActionList = std::vector<AlgorithmID>{AlgorithmID(13, 1), AlgorithmID(13, 2)};
                            },
-                           kHead + "01 00 00 00 77 01 00 03 0D 01 00 0D 02 00"),
+                           HEAD + "01 00 00 00 77 01 00 03 0D 01 00 0D 02 00"),
       Case<TDispatchMacroactionSData>("T-dispatch action set",
                                       [](TDispatchMacroactionSData& r) {
                                         r.Actions = std::vector<AlgorithmID>{AlgorithmID(21, 1)};

@@ -28,12 +28,12 @@ std::unique_ptr<DeltaTimeValueEvaluatorSData> TimeEval(int32_t ms) {
   return eval;
 }
 // What those evaluators store before their one base value, and after it.
-const std::string kEval = "01 FF FF FF FF FF FF FF FF 00 01 02 ";
-const std::string kEvalEnd = " 00 ";
+const std::string EVAL = "01 FF FF FF FF FF FF FF FF 00 01 02 ";
+const std::string EVAL_END = " 00 ";
 
 // Positions at their defaults: provider 0, not fixed, no life provider.
-const std::string kPosition = "00 00 00 00 00 00 FF FF FF FF ";
-const std::string kTwoPositions = "00 00 00 00 00 00 00 00 00 00 00 00 FF FF FF FF ";
+const std::string POSITION = "00 00 00 00 00 00 FF FF FF FF ";
+const std::string TWO_POSITIONS = "00 00 00 00 00 00 00 00 00 00 00 00 FF FF FF FF ";
 
 void Constructor(TrajectoryConstructorDDataSourceSData& r) {
   r.TrajectoryProviderId = 2;
@@ -41,7 +41,7 @@ void Constructor(TrajectoryConstructorDDataSourceSData& r) {
   r.Angle = FloatEval(0.5f);
   r.IsBarier = true;
 }
-const std::string kConstructor = kPosition + "02 00 00 00 01 " + kEval + "00 00 00 3F" + kEvalEnd + "00 00 00 00 01 00";
+const std::string CONSTRUCTOR = POSITION + "02 00 00 00 01 " + EVAL + "00 00 00 3F" + EVAL_END + "00 00 00 00 01 00";
 
 std::vector<RecordCase> SourceCases() {
   return {
@@ -63,9 +63,9 @@ std::vector<RecordCase> SourceCases() {
                                                      r.LifeTime = TimeEval(900);
                                                      r.UseLifeTime = true;
                                                    },
-                                                   "01 00 00 00 02 00 00 00 01 00 00 01 FF FF FF FF " + kEval +
-                                                       "64 00 00 00" + kEvalEnd + "00 00 " + kEval + "84 03 00 00" +
-                                                       kEvalEnd + "00 01 00"),
+                                                   "01 00 00 00 02 00 00 00 01 00 00 01 FF FF FF FF " + EVAL +
+                                                       "64 00 00 00" + EVAL_END + "00 00 " + EVAL + "84 03 00 00" +
+                                                       EVAL_END + "00 01 00"),
       Case<ParabolicTrajectoryDDataSourceSData>("parabolic",
                                                 [](ParabolicTrajectoryDDataSourceSData& r) {
                                                   r.SpeedLimit = Rune<FloatRuneStaticData>({3.0f});
@@ -74,7 +74,7 @@ std::vector<RecordCase> SourceCases() {
                                                   r.Mode = CollisionMode::NoCollisions;
                                                   r.IsUnit = true;
                                                 },
-                                                kTwoPositions + "00 00 00 00 00 01 02 00 00 40 40 00 01 00 01 00 FF 01"),
+                                                TWO_POSITIONS + "00 00 00 00 00 01 02 00 00 40 40 00 01 00 01 00 FF 01"),
       Case<TwoPointsTrajectoryDDataSourceSData>("two points",
                                                 [](TwoPointsTrajectoryDDataSourceSData& r) {
                                                   r.EaseCurveType = EaseCurve::End;
@@ -82,7 +82,7 @@ std::vector<RecordCase> SourceCases() {
                                                   r.TrimEnd = 0.25f;
                                                   r.IsRelativeTrimEnd = true;
                                                 },
-                                                kTwoPositions + "02 " + kEval + "00 00 20 40" + kEvalEnd +
+                                                TWO_POSITIONS + "02 " + EVAL + "00 00 20 40" + EVAL_END +
                                                     "00 00 00 00 00 80 3E 01"),
       Case<ParametricTrajectoryDDataSourceSData>(
           "parametric",
@@ -92,11 +92,11 @@ std::vector<RecordCase> SourceCases() {
             r.First_Param = FloatEval(1.0f);
             r.FunctionParamsData = std::make_unique<FunctionParamsContextHolderSData>();
           },
-          kPosition + "00 00 01 00 01 " + kEval + "00 00 80 3F" + kEvalEnd + "00 00 01 00"),
-      Case<TrajectoryConstructorDDataSourceSData>("constructed line", Constructor, kConstructor),
+          POSITION + "00 00 01 00 01 " + EVAL + "00 00 80 3F" + EVAL_END + "00 00 01 00"),
+      Case<TrajectoryConstructorDDataSourceSData>("constructed line", Constructor, CONSTRUCTOR),
       // The two kinds of constructed line store exactly the same.
-      Case<TrajectoryNormalDDataSourceSData>("normal line", Constructor, kConstructor),
-      Case<TranslatedTrajectoryDDataSourceSData>("translated line", Constructor, kConstructor),
+      Case<TrajectoryNormalDDataSourceSData>("normal line", Constructor, CONSTRUCTOR),
+      Case<TranslatedTrajectoryDDataSourceSData>("translated line", Constructor, CONSTRUCTOR),
       Case<UniversalTargetConstructorDDataSourceSData>("universal target constructor",
                                                        [](UniversalTargetConstructorDDataSourceSData& r) {
                                                          r.UniversalTargetProviderId = 1;
@@ -124,7 +124,7 @@ std::vector<RecordCase> SourceCases() {
                                            "04 00 00 00 04 00"),
       Case<TimeByFormulaDDataSourceSData>("time by formula",
                                           [](TimeByFormulaDDataSourceSData& r) { r.DeltaTime = TimeEval(50); },
-                                          kEval + "32 00 00 00" + kEvalEnd),
+                                          EVAL + "32 00 00 00" + EVAL_END),
   };
 }
 

@@ -9,7 +9,7 @@ using namespace LevelTest;
 
 namespace {
 
-constexpr float kDt = 0.05f;
+constexpr float DT = 0.05f;
 
 // One unit on a level: steps the solver and keeps the position.
 struct Runner {
@@ -20,7 +20,7 @@ struct Runner {
   Runner(const Level& level, Vector start, AgentInertionParams params = HeroParams())
       : Movement(level.Build()), Solver(std::make_unique<InertialMovement>(params, *Movement)), Position(start) {}
 
-  const MoveState& Step(int32_t move = 0, bool jump = false, bool crouch = false, float dt = kDt, bool facing = true) {
+  const MoveState& Step(int32_t move = 0, bool jump = false, bool crouch = false, float dt = DT, bool facing = true) {
     Position = Solver->CalcUnitNewPosition(Input(Position, move, jump, crouch, facing), dt);
     return Solver->CurrentState();
   }
@@ -67,14 +67,14 @@ TEST(InertialMovement, AcceleratesAndBrakesByTheProfile) {
   // Released: brakes by 2.2 per step with the backward profile of the same speed... the
   // profile follows HorizontalDirection, which is false without input.
   unit.Step(0);
-  EXPECT_NEAR(unit.State().MoveCurrentSpeed, 11.0f - 8.0f / 0.2f * kDt, 1e-4f);
+  EXPECT_NEAR(unit.State().MoveCurrentSpeed, 11.0f - 8.0f / 0.2f * DT, 1e-4f);
 }
 
 TEST(InertialMovement, BrakingWithTheForwardProfile) {
   Runner unit(FlatGround(), Vector(0, 0.001f));
   for (int i = 0; i < 12; ++i) unit.Step(1);
   // Holding the other way while still facing forward brakes with GroundForwardMove: 2.2 a step.
-  unit.Step(-1, false, false, kDt, true);
+  unit.Step(-1, false, false, DT, true);
   EXPECT_NEAR(unit.State().MoveCurrentSpeed, 11.0f - 2.2f, 1e-4f);
 }
 
@@ -93,7 +93,7 @@ TEST(InertialMovement, JumpRisesBrakesAndFalls) {
   const MoveState& first = unit.Step(0, true);
   EXPECT_TRUE(first.IsStartJump);
   EXPECT_EQ(first.JumpState, JumpStatement::FlyUpForced);
-  EXPECT_NEAR(unit.Position.y, 0.001f + 30.0f * kDt, 1e-4f);
+  EXPECT_NEAR(unit.Position.y, 0.001f + 30.0f * DT, 1e-4f);
   // Released: the forced rise goes on for its time, then brakes.
   const MoveState& second = unit.Step(0, false);
   EXPECT_FALSE(second.IsStartJump);
@@ -215,7 +215,7 @@ TEST(InertialMovement, SlidesOffASteepSlope) {
 
 TEST(InertialMovement, OneSidedPlatformFromBelowAndAbove) {
   Level level = FlatGround();
-  level.Box(2, Vector(0, 1.75f), Vector(6, 0.5f), kOneSided);  // top at 2
+  level.Box(2, Vector(0, 1.75f), Vector(6, 0.5f), ONE_SIDED);  // top at 2
   Runner unit(level, Vector(0, 0.001f));
   unit.Step(0, true);
   float top = 0;
@@ -259,7 +259,7 @@ TEST(InertialMovement, StartInsideASolidCollider) {
     // A fresh state goes nowhere: the start itself comes back.
     Testing::LogCapture log;
     Runner fresh(level, Vector(10, 5));
-    EXPECT_EQ(fresh.Solver->CalcUnitNewPosition(Input(Vector(10, 5)), kDt), Vector(10, 5));
+    EXPECT_EQ(fresh.Solver->CalcUnitNewPosition(Input(Vector(10, 5)), DT), Vector(10, 5));
     ASSERT_EQ(log.Texts().size(), 1u);
     EXPECT_EQ(log.Texts()[0], "Can't set initial position {10;5}");
   }
@@ -267,7 +267,7 @@ TEST(InertialMovement, StartInsideASolidCollider) {
   const Vector before = unit.Position;
   const float speed = unit.State().MoveCurrentSpeed;
   Testing::LogCapture log;
-  const Vector back = unit.Solver->CalcUnitNewPosition(Input(Vector(10, 5), 1), kDt);
+  const Vector back = unit.Solver->CalcUnitNewPosition(Input(Vector(10, 5), 1), DT);
   EXPECT_EQ(back, Vector(0, 0.001f));  // the previous step's start
   EXPECT_NE(back, before);
   EXPECT_EQ(unit.State().MoveCurrentSpeed, speed);
@@ -277,7 +277,7 @@ TEST(InertialMovement, StartInsideASolidCollider) {
 TEST(InertialMovement, NonFiniteInputFallsBack) {
   Runner unit(FlatGround(), Vector(0, 0.001f));
   unit.Step();
-  const Vector p = unit.Solver->CalcUnitNewPosition(Input(Vector(std::nanf(""), 1)), kDt);
+  const Vector p = unit.Solver->CalcUnitNewPosition(Input(Vector(std::nanf(""), 1)), DT);
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   const Vector q = unit.Solver->CalcUnitNewPosition(Input(Vector(0, 0.001f)), INFINITY);
   EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));

@@ -13,8 +13,8 @@ using Geom2d::Vector;
 
 using Testing::Battle::HeroParams;
 using Testing::Battle::Input;
-using Testing::Battle::kOneSided;
-using Testing::Battle::kSolid;
+using Testing::Battle::ONE_SIDED;
+using Testing::Battle::SOLID;
 using Testing::Battle::Level;
 using Testing::Battle::Profile;
 

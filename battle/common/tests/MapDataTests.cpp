@@ -134,8 +134,8 @@ TEST(MapDataTest, WrittenAndReadBackThroughAFile) {
 
   // The battle's movement answers from the map's colliders.
   auto movement = MovementUtilsYAL::CreateMovement(*read);
-  EXPECT_FALSE(movement->IsPointPassable(LevelTest::kSolid, Geom2d::Vector(0, -0.5f)));
-  EXPECT_TRUE(movement->IsPointPassable(LevelTest::kSolid, Geom2d::Vector(0, 3)));
+  EXPECT_FALSE(movement->IsPointPassable(LevelTest::SOLID, Geom2d::Vector(0, -0.5f)));
+  EXPECT_TRUE(movement->IsPointPassable(LevelTest::SOLID, Geom2d::Vector(0, 3)));
   MapData bare;
   EXPECT_NE(dynamic_cast<FakeMovement*>(MovementUtilsYAL::CreateMovement(bare).get()), nullptr);
 }

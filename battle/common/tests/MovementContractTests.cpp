@@ -152,15 +152,15 @@ TEST(AgentInputData, Text) {
 TEST(FakeMovement, EverythingPassable) {
   FakeMovement fake;
   Vector hit(9, 9), normal(9, 9);
-  EXPECT_FALSE(fake.RaycastNoSlide(kSolid, Vector(0, 0), Vector(3, 4), hit, normal));
+  EXPECT_FALSE(fake.RaycastNoSlide(SOLID, Vector(0, 0), Vector(3, 4), hit, normal));
   EXPECT_EQ(hit, Vector(3, 4));
   EXPECT_EQ(normal, Vector(0, 0));
-  EXPECT_TRUE(fake.IsPointPassable(kSolid, Vector(1, 1)));
-  EXPECT_EQ(fake.ClosestPassablePoint(kSolid, Vector(1, 2), 5), Vector(1, 2));
+  EXPECT_TRUE(fake.IsPointPassable(SOLID, Vector(1, 1)));
+  EXPECT_EQ(fake.ClosestPassablePoint(SOLID, Vector(1, 2), 5), Vector(1, 2));
   EXPECT_EQ(fake.GetAreaID(Vector(0, 0)), -1);
   EXPECT_TRUE(fake.ModifiedAreas().empty());
   EXPECT_EQ(fake.GetCollisionMaskForArea(1), CollisionMask::None);
-  EXPECT_EQ(fake.LocalAvoidance(kSolid, Vector(0, 0), 1, Vector(5, 5)), Vector(5, 5));
+  EXPECT_EQ(fake.LocalAvoidance(SOLID, Vector(0, 0), 1, Vector(5, 5)), Vector(5, 5));
   EXPECT_FALSE(fake.IsNavmesh());
   EXPECT_EQ(fake.ValueForArea(3), -1);
   EXPECT_NE(dynamic_cast<FakeMovement*>(MovementUtilsYAL::CreateMovement(nullptr).get()), nullptr);
@@ -247,16 +247,16 @@ TEST(PhysicsQueryMovement, ImportedShapes) {
   level.Polygon(4, {Vector(30, 0), Vector(34, 0), Vector(34, 4), Vector(32, 5), Vector(30, 4)});
   auto movement = level.Build();
   // The box is 2 by 3: its border at x = +-1.
-  EXPECT_FALSE(movement->IsPointPassable(kSolid, Vector(0.99f, 1.49f)));
-  EXPECT_TRUE(movement->IsPointPassable(kSolid, Vector(1.01f, 0)));
-  EXPECT_TRUE(movement->IsPointPassable(kSolid, Vector(0, 1.51f)));
+  EXPECT_FALSE(movement->IsPointPassable(SOLID, Vector(0.99f, 1.49f)));
+  EXPECT_TRUE(movement->IsPointPassable(SOLID, Vector(1.01f, 0)));
+  EXPECT_TRUE(movement->IsPointPassable(SOLID, Vector(0, 1.51f)));
   // The circle's radius is 1.5.
-  EXPECT_FALSE(movement->IsPointPassable(kSolid, Vector(11.49f, 0)));
-  EXPECT_TRUE(movement->IsPointPassable(kSolid, Vector(11.51f, 0)));
+  EXPECT_FALSE(movement->IsPointPassable(SOLID, Vector(11.49f, 0)));
+  EXPECT_TRUE(movement->IsPointPassable(SOLID, Vector(11.51f, 0)));
   // The offset turns with the collider (not scaled): the centre is at (20, 1).
-  EXPECT_FALSE(movement->IsPointPassable(kSolid, Vector(20, 1.9f)));
-  EXPECT_TRUE(movement->IsPointPassable(kSolid, Vector(21.5f, 0)));
-  EXPECT_FALSE(movement->IsPointPassable(kSolid, Vector(32, 4.5f)));
+  EXPECT_FALSE(movement->IsPointPassable(SOLID, Vector(20, 1.9f)));
+  EXPECT_TRUE(movement->IsPointPassable(SOLID, Vector(21.5f, 0)));
+  EXPECT_FALSE(movement->IsPointPassable(SOLID, Vector(32, 4.5f)));
   EXPECT_EQ(movement->GetAreaID(Vector(32, 2)), 4);
 }
 
@@ -323,21 +323,21 @@ TEST(PhysicsQueryMovement, ClosestPassablePoint) {
   level.Edge(3, {Vector(50, 0), Vector(60, 0)});
   auto movement = level.Build();
   // Inside the polygon, nearest its top outline segment.
-  const Vector fromPolygon = movement->ClosestPassablePoint(kSolid, Vector(5, 1.8f), 5);
+  const Vector fromPolygon = movement->ClosestPassablePoint(SOLID, Vector(5, 1.8f), 5);
   EXPECT_NEAR(fromPolygon.x, 5.0f, 1e-5f);
   EXPECT_NEAR(fromPolygon.y, 2.001f, 1e-5f);
-  EXPECT_TRUE(movement->IsPointPassable(kSolid, fromPolygon));
+  EXPECT_TRUE(movement->IsPointPassable(SOLID, fromPolygon));
   // Inside the box collider (no outline): its own core; the ray from inside misses, so no push.
-  const Vector fromBox = movement->ClosestPassablePoint(kSolid, Vector(31.9f, 0), 5);
+  const Vector fromBox = movement->ClosestPassablePoint(SOLID, Vector(31.9f, 0), 5);
   EXPECT_NEAR(fromBox.x, 31.9f, 1e-5f);
   // Outside, near the box: the point on its face plus 0.001 along the face normal.
-  const Vector nearBox = movement->ClosestPassablePoint(kSolid, Vector(33, 0), 5);
+  const Vector nearBox = movement->ClosestPassablePoint(SOLID, Vector(33, 0), 5);
   EXPECT_NEAR(nearBox.x, 32.001f, 1e-5f);
   // An edge: the right-hand normal of its direction.
-  const Vector nearEdge = movement->ClosestPassablePoint(kSolid, Vector(55, -0.5f), 5);
+  const Vector nearEdge = movement->ClosestPassablePoint(SOLID, Vector(55, -0.5f), 5);
   EXPECT_NEAR(nearEdge.y, -0.001f, 1e-5f);
   // Nothing in the search box.
-  EXPECT_EQ(movement->ClosestPassablePoint(kSolid, Vector(100, 100), 5), Vector(100, 100));
+  EXPECT_EQ(movement->ClosestPassablePoint(SOLID, Vector(100, 100), 5), Vector(100, 100));
 }
 
 TEST(PhysicsQueryMovement, BadCollidersAreSkippedNotFatal) {
@@ -350,8 +350,8 @@ TEST(PhysicsQueryMovement, BadCollidersAreSkippedNotFatal) {
   level.Edge(15, {Vector(0, 0)});
   level.Box(16, Vector(10, 0), Vector(2, 2));
   auto movement = level.Build();
-  EXPECT_FALSE(movement->IsPointPassable(kSolid, Vector(10, 0)));
-  EXPECT_TRUE(movement->IsPointPassable(kSolid, Vector(0, 0)));
+  EXPECT_FALSE(movement->IsPointPassable(SOLID, Vector(10, 0)));
+  EXPECT_TRUE(movement->IsPointPassable(SOLID, Vector(0, 0)));
   const auto texts = log.Texts();
   ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[0], "Collider 11 skipped: its box has no area");

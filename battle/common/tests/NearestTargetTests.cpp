@@ -32,8 +32,8 @@ using Testing::Aiming::AimWorld;
 const PlayerRole kBlue(1, 0);
 const PlayerRole kRed(2, 0);
 const PlayerRole kRed2(2, 1);
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr float NA_N = std::numeric_limits<float>::quiet_NaN();
 
 // A fixed generator, so every run builds the same fields.
 class Seeded {
@@ -102,7 +102,7 @@ struct Field {
   Vector origin = Vector::Zero;
 };
 
-const Field kFields[] = {
+const Field FIELDS[] = {
     {"a few scattered", 12, 10.0f, Layout::Scattered, 1, false},
     {"fifty scattered", 50, 28.0f, Layout::Scattered, 2, false},
     {"two hundred scattered", 200, 56.0f, Layout::Scattered, 3, false},
@@ -115,14 +115,14 @@ const Field kFields[] = {
     {"far from the origin", 200, 60.0f, Layout::Scattered, 10, false, Vector(5000.0f, -3000.0f)},
 };
 
-const float kRanges[] = {0.0f, 0.5f, 1.0f, 3.0f, 8.0f, 20.0f, 1000.0f, kInf, -1.0f, kNaN};
+const float RANGES[] = {0.0f, 0.5f, 1.0f, 3.0f, 8.0f, 20.0f, 1000.0f, INF, -1.0f, NA_N};
 
 struct Filter {
   UnitSide side;
   UnitClassValue mask;
 };
 
-const Filter kFilters[] = {
+const Filter FILTERS[] = {
     {UnitSide::Enemy, UnitClassType::Minion},
     {UnitSide::Enemy, UnitClassType::Minion | UnitClassType::Tower},
     {UnitSide::Ally, UnitClassValue(UnitClassMask::Unit)},
@@ -176,7 +176,7 @@ void Populate(AimWorld& world, const Field& field, std::vector<AimUnit*>& units,
     const int32_t id = (i * 7919) % 100003 + 1;
     Vector at = Place(random, field, units);
     if (field.oddPlaces && random.Below(10) == 0) {
-      const float odd[] = {kNaN, kInf, -kInf};
+      const float odd[] = {NA_N, INF, -INF};
       if (random.Below(2) == 0) {
         at.x = odd[random.Below(3)];
       } else {
@@ -192,11 +192,11 @@ void Populate(AimWorld& world, const Field& field, std::vector<AimUnit*>& units,
 // Every caster and filter at every range: the world's aim, the selector
 // with and without the geometry, all equal to the walk.
 void ExpectSame(AimWorld& world, const std::vector<AimUnit*>& casters, const std::string& what) {
-  for (const Filter& filter : kFilters) {
+  for (const Filter& filter : FILTERS) {
     Selector selector(filter.side, filter.mask);
     for (const AimUnit* caster : casters) {
       const ObjectSelectors::RoleClassSideObjectSelectorPredicate predicate(&world, caster, filter.mask, filter.side);
-      for (const float range : kRanges) {
+      for (const float range : RANGES) {
         const IUnit* expected = Walk(world, caster, filter.mask, filter.side, range);
         const IUnit* aimed = SingleTargetSelectorLogic::FindBestTarget(world, caster, *selector.data, range);
         const IUnit* byShape =
@@ -211,7 +211,7 @@ void ExpectSame(AimWorld& world, const std::vector<AimUnit*>& casters, const std
 }
 
 TEST(NearestTarget, FindsWhatAWalkOverEveryUnitFinds) {
-  for (const Field& field : kFields) {
+  for (const Field& field : FIELDS) {
     AimWorld world;
     Seeded random(field.seed);
     std::vector<AimUnit*> units;

@@ -23,9 +23,9 @@ using Shared::Battle::Trusted::P2PSynchronizerInterpolated;
 using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Battle::SyncPeerWorld;
 
-constexpr int32_t kPeers = 3;
-const PlayerRole kRoles[kPeers] = {PlayerRole(1, 0), PlayerRole(1, 1), PlayerRole(2, 0)};
-const Shared::DeltaTime kTick(50);
+constexpr int32_t PEERS = 3;
+const PlayerRole ROLES[PEERS] = {PlayerRole(1, 0), PlayerRole(1, 1), PlayerRole(2, 0)};
+const Shared::DeltaTime TICK(50);
 
 struct Relayed {
   int32_t From;
@@ -39,14 +39,14 @@ struct Peer {
   Peer(int32_t index, const Descriptions* descriptions, const BattleTopology* topology)
       : Index(index),
         Factory(Testing::MakeSyncTestFactory()),
-        World(kRoles[index], index, kPeers, *Factory, descriptions, topology),
-        P2P(kRoles[index], Testing::SyncTestPool(), Shared::DeltaTime(P2PSynchronizerInterpolated::PlayerMaxBufferMs)) {}
+        World(ROLES[index], index, PEERS, *Factory, descriptions, topology),
+        P2P(ROLES[index], Testing::SyncTestPool(), Shared::DeltaTime(P2PSynchronizerInterpolated::PlayerMaxBufferMs)) {}
   int32_t Index;
   std::unique_ptr<Serializer::ModelWrapperFactory> Factory;
   SyncPeerWorld World;
   P2PSynchronizerInterpolated P2P;
   std::vector<UnitData*> Units;
-  int32_t Delivered[kPeers] = {};
+  int32_t Delivered[PEERS] = {};
 };
 
 TEST(PeerBattleSync, ThreePeersEndWithEqualUnits) {
@@ -57,7 +57,7 @@ TEST(PeerBattleSync, ThreePeersEndWithEqualUnits) {
   auto descs = MakeDescriptions(std::move(descriptions));
   BattleTopology topology;
   std::vector<std::unique_ptr<Peer>> peers;
-  for (int32_t i = 0; i < kPeers; ++i) peers.push_back(std::make_unique<Peer>(i, descs.get(), &topology));
+  for (int32_t i = 0; i < PEERS; ++i) peers.push_back(std::make_unique<Peer>(i, descs.get(), &topology));
 
   std::vector<Relayed> relay;
   int32_t tick = 0;
@@ -79,14 +79,14 @@ TEST(PeerBattleSync, ThreePeersEndWithEqualUnits) {
         if (r.From == p->Index && r.DueTick > due) due = r.DueTick;
       }
       Relayed r{p->Index, due, std::move(*bytes), {}};
-      for (int32_t i = 0; i < kPeers; ++i) r.Vector[i] = p->P2P.SelfVector().GetGeneration(kRoles[i]);
+      for (int32_t i = 0; i < PEERS; ++i) r.Vector[i] = p->P2P.SelfVector().GetGeneration(ROLES[i]);
       relay.push_back(std::move(r));
     });
   }
   // The creation of every unit is replayed in the same order everywhere.
   for (auto& peer : peers) {
-    for (int32_t u = 0; u < kPeers; ++u) {
-      peer->Units.push_back(peer->World.MakeUnit(EntityId(u + 1), kRoles[u], UnitClassType::Minion, 8));
+    for (int32_t u = 0; u < PEERS; ++u) {
+      peer->Units.push_back(peer->World.MakeUnit(EntityId(u + 1), ROLES[u], UnitClassType::Minion, 8));
     }
   }
 
@@ -104,27 +104,27 @@ TEST(PeerBattleSync, ThreePeersEndWithEqualUnits) {
         IMemoryBufferHolder* holder = nullptr;
         ASSERT_TRUE(Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
             Testing::SyncTestPool(), Shared::ByteArraySegment(&r.Bytes, 0, int32_t(r.Bytes.size())), holder));
-        p.P2P.OnReceived(kRoles[r.From], holder, kTick);
+        p.P2P.OnReceived(ROLES[r.From], holder, TICK);
         p.Delivered[r.From] = gen;
       }
-      p.P2P.PrepareMessagesForApply(kTick);
+      p.P2P.PrepareMessagesForApply(TICK);
       while (IMemoryBufferHolder* frame = p.P2P.ExtractNextMessage()) p.World.Sync.ApplySyncFrame(frame);
       // Nothing was released before what its sender had applied.
-      for (int32_t s = 0; s < kPeers; ++s) {
+      for (int32_t s = 0; s < PEERS; ++s) {
         if (s == p.Index) continue;
-        const int32_t applied = p.P2P.SelfVector().GetGeneration(kRoles[s]);
+        const int32_t applied = p.P2P.SelfVector().GetGeneration(ROLES[s]);
         for (const Relayed& r : relay) {
           if (r.From != s || r.Vector.at(s) > applied) continue;
-          for (int32_t o = 0; o < kPeers; ++o) {
+          for (int32_t o = 0; o < PEERS; ++o) {
             if (o == s) continue;
-            EXPECT_LE(r.Vector.at(o), p.P2P.SelfVector().GetGeneration(kRoles[o])) << "peer " << p.Index;
+            EXPECT_LE(r.Vector.at(o), p.P2P.SelfVector().GetGeneration(ROLES[o])) << "peer " << p.Index;
           }
         }
       }
 
       ownCalls = 0;
       if (tick < scriptTicks) {
-        for (int32_t u = 0; u < kPeers; ++u) {
+        for (int32_t u = 0; u < PEERS; ++u) {
           UnitData& unit = *p.Units[size_t(u)];
           const bool own = u == p.Index;
           const float t = float(tick);
@@ -137,20 +137,20 @@ TEST(PeerBattleSync, ThreePeersEndWithEqualUnits) {
           if (own) ownCalls += 2 + (tick % 7 == 0) + (tick % 11 == 0);
         }
       }
-      if (tick == 0) ownCalls += 4 + kPeers;  // the root's children and the units' contexts
+      if (tick == 0) ownCalls += 4 + PEERS;  // the root's children and the units' contexts
       if (tick < sendTicks) p.P2P.Send(p.World.Sync.FlushSyncFrame());
     }
   }
-  for (int32_t u = 0; u < kPeers; ++u) {
+  for (int32_t u = 0; u < PEERS; ++u) {
     const auto expected = Testing::Battle::FullState(*peers[0]->Units[size_t(u)]);
-    for (int32_t i = 1; i < kPeers; ++i) {
+    for (int32_t i = 1; i < PEERS; ++i) {
       EXPECT_EQ(Testing::Battle::FullState(*peers[size_t(i)]->Units[size_t(u)]), expected) << "unit " << u << " peer " << i;
     }
   }
   EXPECT_EQ(peers[1]->Units[0]->Position(), Geom2d::Vector(59.0f, 29.5f));
   for (auto& peer : peers) {
-    for (int32_t s = 0; s < kPeers; ++s) {
-      EXPECT_EQ(peer->P2P.SelfVector().GetGeneration(kRoles[s]), sendTicks) << "all frames applied";
+    for (int32_t s = 0; s < PEERS; ++s) {
+      EXPECT_EQ(peer->P2P.SelfVector().GetGeneration(ROLES[s]), sendTicks) << "all frames applied";
     }
   }
   for (const auto& line : log.Lines()) {

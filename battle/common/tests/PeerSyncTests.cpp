@@ -27,7 +27,7 @@ using Shared::LogicSynchronizer::DependencyVectorException;
 using Testing::ElementsText;
 
 const PlayerRole A(1, 0), B(2, 0), C(3, 0);
-const DeltaTime kTick(50);
+const DeltaTime TICK(50);
 
 IMemoryBufferHolder* NewFrame(int32_t marker) {
   IMemoryBufferHolder* frame = Shared::Buffer::MemoryBufferPoolExt::Allocate(Testing::SyncTestPool());
@@ -166,7 +166,7 @@ struct Peer {
     return frame;
   }
   std::vector<int32_t> Apply() {
-    Sync.PrepareMessagesForApply(kTick);
+    Sync.PrepareMessagesForApply(TICK);
     std::vector<int32_t> markers;
     while (IMemoryBufferHolder* frame = Sync.ExtractNextMessage()) markers.push_back(Marker(frame));
     return markers;
@@ -179,15 +179,15 @@ TEST(P2PSynchronizer, FramesWaitForTheirSendersDependencies) {
   Peer a(A), b(B), c(C);
   IMemoryBufferHolder* a1 = a.SendFrame(1);
   EXPECT_EQ(ElementsText(a1->ShowBufferUnsafe()), "B:16 B:1 B:16 I32:1 I32:1");
-  b.Sync.OnReceived(A, Shared::Buffer::MemoryBufferPoolExt::SnapshotOf(Testing::SyncTestPool(), a1), kTick);
+  b.Sync.OnReceived(A, Shared::Buffer::MemoryBufferPoolExt::SnapshotOf(Testing::SyncTestPool(), a1), TICK);
   EXPECT_EQ(b.Apply(), (std::vector<int32_t>{1}));
   IMemoryBufferHolder* b1 = b.SendFrame(2);
   EXPECT_EQ(ElementsText(b1->ShowBufferUnsafe()), "B:32 B:2 B:16 I32:1 B:32 I32:1 I32:2");
 
   // C hears B first: B's frame waits for A's, then both go, A's first.
-  c.Sync.OnReceived(B, b1, kTick);
+  c.Sync.OnReceived(B, b1, TICK);
   EXPECT_EQ(c.Apply(), (std::vector<int32_t>{}));
-  c.Sync.OnReceived(A, a1, kTick);
+  c.Sync.OnReceived(A, a1, TICK);
   EXPECT_EQ(c.Apply(), (std::vector<int32_t>{1, 2}));
   EXPECT_EQ(c.Sync.SelfVector().GetGeneration(A), 1);
   EXPECT_EQ(c.Sync.SelfVector().GetGeneration(B), 1);
@@ -198,11 +198,11 @@ TEST(P2PSynchronizer, InterpolationBufferAndGenerationGaps) {
   Peer a(A), b(B);
   std::vector<IMemoryBufferHolder*> frames;
   for (int i = 1; i <= 4; ++i) frames.push_back(a.SendFrame(i));
-  b.Sync.OnReceived(A, frames[0], kTick);
-  b.Sync.OnReceived(A, frames[1], kTick);
-  b.Sync.OnReceived(A, frames[3], kTick);  // the third never arrives
+  b.Sync.OnReceived(A, frames[0], TICK);
+  b.Sync.OnReceived(A, frames[1], TICK);
+  b.Sync.OnReceived(A, frames[3], TICK);  // the third never arrives
   frames[2]->Release();
-  b.Sync.PrepareMessagesForApply(kTick);
+  b.Sync.PrepareMessagesForApply(TICK);
   EXPECT_EQ(b.Sync.GetInterpolationBuffer(A), DeltaTime(150));
   EXPECT_EQ(b.Sync.GetInterpolationBuffer(C), DeltaTime(0));
   // The sender's logic time: the length of its frames taken out so far.
@@ -223,7 +223,7 @@ TEST(P2PSynchronizer, InterpolationBufferAndGenerationGaps) {
   quiet.Send(NewFrame(5));
   // After Destroy frames are released as they come.
   quiet.Destroy();
-  quiet.OnReceived(A, NewFrame(6), kTick);
+  quiet.OnReceived(A, NewFrame(6), TICK);
 }
 
 TEST(P2PSynchronizer, ABadSenderLosesItsPipeNotTheTick) {
@@ -231,11 +231,11 @@ TEST(P2PSynchronizer, ABadSenderLosesItsPipeNotTheTick) {
   Peer b(B);
   // An unreadable vector: the pipe of that sender closes with an error.
   IMemoryBufferHolder* bad = NewFrame(1);
-  b.Sync.OnReceived(A, bad, kTick);
+  b.Sync.OnReceived(A, bad, TICK);
   EXPECT_NO_THROW(b.Apply());
   EXPECT_EQ(log.Texts().back(), "Sync frames of [role(1;0)] are dropped from now on: unreadable peer vector (mRole)");
   Peer a(A);
-  b.Sync.OnReceived(A, a.SendFrame(2), kTick);
+  b.Sync.OnReceived(A, a.SendFrame(2), TICK);
   EXPECT_EQ(b.Apply(), (std::vector<int32_t>{}));
 
   // A sender whose frames wait for a dependency that never comes: past the
@@ -252,9 +252,9 @@ TEST(P2PSynchronizer, ABadSenderLosesItsPipeNotTheTick) {
     for (int g = 0; g <= i; ++g) claim.IncDependency();
     claim.CombineWith(fakeA);
     claim.WriteTo(*frame->ShowBufferUnsafe());
-    limited.OnReceived(C, frame, kTick);
+    limited.OnReceived(C, frame, TICK);
   }
-  limited.PrepareMessagesForApply(kTick);
+  limited.PrepareMessagesForApply(TICK);
   EXPECT_EQ(limited.ExtractNextMessage(), nullptr);
   EXPECT_EQ(log.Texts().back(),
             "Sync frames of [role(3;0)] are dropped from now on: more than 3 frames wait for their dependencies");
@@ -266,11 +266,11 @@ TEST(P2PSynchronizer, ABadSenderLosesItsPipeNotTheTick) {
 struct Jitter {
   explicit Jitter(int32_t maxBuffer) : I(A, maxBuffer) {}
   int32_t Tick(int32_t arriving) {
-    for (int i = 0; i < arriving; ++i) I.AddBuffer(kTick);
-    I.MoveInterpolation(kTick);
+    for (int i = 0; i < arriving; ++i) I.AddBuffer(TICK);
+    I.MoveInterpolation(TICK);
     int32_t released = 0;
-    while (I.Buffer() >= kTick && I.CanMove(kTick)) {
-      I.MoveTime(kTick);
+    while (I.Buffer() >= TICK && I.CanMove(TICK)) {
+      I.MoveTime(TICK);
       ++released;
     }
     return released;
@@ -337,12 +337,12 @@ TEST(P2PSynchronizerInterpolated, BlockedFramesClumpAndLag) {
   EXPECT_EQ(lag, 0);
   // B's frame depends on A's first, which C does not have.
   IMemoryBufferHolder* a1 = a.SendFrame(1);
-  b.Sync.OnReceived(A, a1, kTick);
+  b.Sync.OnReceived(A, a1, TICK);
   b.Apply();
-  c.OnReceived(B, b.SendFrame(2), kTick);
+  c.OnReceived(B, b.SendFrame(2), TICK);
   for (int t = 0; t < 3; ++t) {
     const size_t before = log.Texts().size();
-    c.PrepareMessagesForApply(kTick);
+    c.PrepareMessagesForApply(TICK);
     EXPECT_EQ(c.ExtractNextMessage(), nullptr);
     EXPECT_EQ(log.Texts().size(), before + 1);
     EXPECT_EQ(log.Texts().back(), "[role(2;0)]: clumpInterpolation: 50");
@@ -355,11 +355,11 @@ TEST(P2PSynchronizerInterpolated, BlockedFramesClumpAndLag) {
   d.Broadcasted.Add([&own](IMemoryBufferHolder* f) { own.push_back(f); });
   for (int i = 0; i < 40; ++i) d.Send(NewFrame(i));
   Peer sender(B);
-  for (int i = 0; i < 30; ++i) sender.Sync.OnReceived(A, own[size_t(i)], kTick);
+  for (int i = 0; i < 30; ++i) sender.Sync.OnReceived(A, own[size_t(i)], TICK);
   for (size_t i = 30; i < own.size(); ++i) own[i]->Release();
   sender.Apply();
-  d.OnReceived(B, sender.SendFrame(9), kTick);
-  d.PrepareMessagesForApply(kTick);
+  d.OnReceived(B, sender.SendFrame(9), TICK);
+  d.PrepareMessagesForApply(TICK);
   EXPECT_EQ(Marker(d.ExtractNextMessage()), 9);
   EXPECT_TRUE(d.TryGetInterpolationLag(B, lag));
   EXPECT_EQ(lag, 10);
@@ -397,8 +397,8 @@ TEST(InterpolatorSmart, DistributionArithmetic) {
 
   Testing::LogCapture log;
   InterpolatorSmart smart(A);
-  smart.AddBuffer(kTick);
-  smart.MoveInterpolation(kTick);
+  smart.AddBuffer(TICK);
+  smart.MoveInterpolation(TICK);
   EXPECT_EQ(log.Texts().back(), "mBuffer = 50");
   EXPECT_FALSE(smart.CanMove(DeltaTime(60)));
   smart.ClumpInterpolation();

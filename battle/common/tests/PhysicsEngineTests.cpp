@@ -31,14 +31,14 @@ Hit Cast(World& world, Vec2 a, Vec2 b, Category category) {
   return hit;
 }
 
-const Category kPlayerBoth = Category::Cat1 | Category::Cat4;
+const Category PLAYER_BOTH = Category::Cat1 | Category::Cat4;
 
 TEST(PhysicsWorld, CategoryTestNeedsEveryQueryBit) {
   World world(Vec2(0, 0));
   Body* box = BodyFactory::CreateRectangle(world, 2, 2, 1, Vec2(0, 0));
-  box->SetCollisionCategories(kPlayerBoth);
+  box->SetCollisionCategories(PLAYER_BOTH);
   world.ProcessChanges();
-  const Category found[] = {Category::Cat1, Category::Cat4, kPlayerBoth, Category::None};
+  const Category found[] = {Category::Cat1, Category::Cat4, PLAYER_BOTH, Category::None};
   for (Category c : found) {
     EXPECT_NE(world.TestPoint(Vec2(0, 0), c), nullptr) << uint32_t(c);
     EXPECT_TRUE(Cast(world, Vec2(0, 5), Vec2(0, -5), c).found) << uint32_t(c);

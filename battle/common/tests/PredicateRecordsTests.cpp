@@ -20,9 +20,9 @@ void FillTrajectory(TrajectoryGeomPredicateSData& r) {
   r.Dx = Rune<FloatRuneStaticData>({0.5f});
   r.FlipMirror = true;
 }
-constexpr const char* kTrajectory = "11 00 00 00 01 02 00 00 00 3F 00 00 01";
+constexpr const char* TRAJECTORY = "11 00 00 00 01 02 00 00 00 3F 00 00 01";
 // An empty evolving size as a geometric record starts with.
-constexpr const char* kEmptySize = "01 00 00";
+constexpr const char* EMPTY_SIZE = "01 00 00";
 // A size of an evaluator with defaults, evolving with velocity 2, floored.
 void FillEvolving(std::unique_ptr<ValueEvolutionSData>& e) {
   e = std::make_unique<ValueEvolutionSData>(true);
@@ -30,9 +30,9 @@ void FillEvolving(std::unique_ptr<ValueEvolutionSData>& e) {
   e->PositiveEvolution = Rune<BoolRuneStaticData>({true});
   e->Velocity = Rune<FloatRuneStaticData>({2.0f});
 }
-constexpr const char* kEvolving = "01 01 FF FF FF FF FF FF FF FF 00 00 01 01 02 01 00 01 02 00 00 00 40 00 00";
+constexpr const char* EVOLVING = "01 01 FF FF FF FF FF FF FF FF 00 00 01 01 02 01 00 01 02 00 00 00 40 00 00";
 // Angle 90 degrees, no rotation.
-constexpr const char* kSector = "01 02 00 00 B4 42 00 00";
+constexpr const char* SECTOR = "01 02 00 00 B4 42 00 00";
 
 std::string Join(std::initializer_list<std::string> parts) {
   std::string out;
@@ -111,14 +111,14 @@ const std::vector<RecordCase>& Cases() {
                                    },
                                    "00 00 00 00 01 00 00 00 03"),
       Case<TrueGeomPredicateSData>("TrueGeom", [](TrueGeomPredicateSData&) {}, ""),
-      Case<TrajectoryGeomPredicateSData>("Trajectory", FillTrajectory, kTrajectory),
-      Case<CircleGeomPredicateSData>("CircleEmptyRadius", FillTrajectory, Join({kTrajectory, kEmptySize})),
+      Case<TrajectoryGeomPredicateSData>("Trajectory", FillTrajectory, TRAJECTORY),
+      Case<CircleGeomPredicateSData>("CircleEmptyRadius", FillTrajectory, Join({TRAJECTORY, EMPTY_SIZE})),
       Case<CircleGeomPredicateSData>("CircleEvolving",
                                      [](CircleGeomPredicateSData& r) {
                                        FillTrajectory(r);
                                        FillEvolving(r.Radius);
                                      },
-                                     Join({kTrajectory, kEvolving})),
+                                     Join({TRAJECTORY, EVOLVING})),
       Case<CircleGeomPredicateSData>("CircleWithoutRadius", [](CircleGeomPredicateSData& r) { r.Radius.reset(); },
                                      "00 00 00 00 00 00 00 00"),
       Case<CircleSectorGeomPredicateSData>("CircleSector",
@@ -126,13 +126,13 @@ const std::vector<RecordCase>& Cases() {
                                              FillTrajectory(r);
                                              r.Angle = Rune<FloatRuneStaticData>({90.0f});
                                            },
-                                           Join({kTrajectory, kEmptySize, kSector})),
+                                           Join({TRAJECTORY, EMPTY_SIZE, SECTOR})),
       Case<TorusGeomPredicateSData>("Torus",
                                     [](TorusGeomPredicateSData& r) {
                                       FillTrajectory(r);
                                       FillEvolving(r.RadiusMin);
                                     },
-                                    Join({kTrajectory, kEmptySize, kEvolving})),
+                                    Join({TRAJECTORY, EMPTY_SIZE, EVOLVING})),
       // TrajectoryProviderId, Dx, Dy, FlipMirror, Radius, Angle, Rotation, RadiusMin.
       Case<TorusSectorGeomPredicateSData>("TorusSector",
                                           [](TorusSectorGeomPredicateSData& r) {
@@ -140,23 +140,23 @@ const std::vector<RecordCase>& Cases() {
                                             r.Angle = Rune<FloatRuneStaticData>({90.0f});
                                             FillEvolving(r.RadiusMin);
                                           },
-                                          Join({kTrajectory, kEmptySize, kSector, kEvolving})),
+                                          Join({TRAJECTORY, EMPTY_SIZE, SECTOR, EVOLVING})),
       Case<RectGeomPredicateSData>("Rect",
                                    [](RectGeomPredicateSData& r) {
                                      FillTrajectory(r);
                                      r.Rotation = Rune<FloatRuneStaticData>({1.0f});
                                      FillEvolving(r.Height);
                                    },
-                                   Join({kTrajectory, "01 02 00 00 80 3F 00", kEmptySize, kEvolving})),
+                                   Join({TRAJECTORY, "01 02 00 00 80 3F 00", EMPTY_SIZE, EVOLVING})),
       Case<HollowRectGeomPredicateSData>("HollowRect",
                                          [](HollowRectGeomPredicateSData& r) {
                                            FillTrajectory(r);
                                            FillEvolving(r.WidthMin);
                                          },
-                                         Join({kTrajectory, "00", kEmptySize, kEmptySize, kEvolving, kEmptySize})),
+                                         Join({TRAJECTORY, "00", EMPTY_SIZE, EMPTY_SIZE, EVOLVING, EMPTY_SIZE})),
       Case<RectGeomCollisionsPredicateSData>("RectCollisions",
                                              [](RectGeomCollisionsPredicateSData& r) { FillTrajectory(r); },
-                                             Join({kTrajectory, "00", kEmptySize, kEmptySize, "FF FF FF FF"})),
+                                             Join({TRAJECTORY, "00", EMPTY_SIZE, EMPTY_SIZE, "FF FF FF FF"})),
   };
   return cases;
 }
@@ -200,10 +200,10 @@ TEST(PredicateRecordStorage, DamagedNestedValuesFailTheirRecord) {
   // A float rune value with two influence runes and one influence value.
   const std::string unequal = "01 02 00 00 80 3F 03 01 02 00 00 00 00 00 02 00 00 A0 40";
   EXPECT_TRUE(ReadFails<TrajectoryGeomPredicateSData>(Parse("11 00 00 00 " + unequal + " 00 00")));
-  EXPECT_EQ(ReadBack<CircleSectorGeomPredicateSData>(Parse(Join({kTrajectory, kEmptySize, unequal, "00"}))),
+  EXPECT_EQ(ReadBack<CircleSectorGeomPredicateSData>(Parse(Join({TRAJECTORY, EMPTY_SIZE, unequal, "00"}))),
             nullptr);
   EXPECT_EQ(ReadBack<CircleGeomPredicateSData>(
-                Parse(Join({kTrajectory, "01 01 FF FF FF FF FF FF FF FF 00", unequal, "00"}))),
+                Parse(Join({TRAJECTORY, "01 01 FF FF FF FF FF FF FF FF 00", unequal, "00"}))),
             nullptr);
   // A status filter whose name array claims more than the stream holds.
   EXPECT_TRUE(ReadFails<HasStatusSData>(Parse("00 00 00 00 00 00 00 00 01 7F 05 00")));

@@ -291,21 +291,21 @@ TEST_F(Replay, ConcurrentBufferKeepsEveryThreadsOrder) {
   auto inner = std::make_unique<MemoryWriter>(false);
   MemoryWriter* seen = inner.get();
   LogWriterConcurrentBuffer buffer(std::move(inner));
-  constexpr int32_t kThreads = 3, kBlocks = 200;
+  constexpr int32_t THREADS = 3, BLOCKS = 200;
   std::vector<std::thread> threads;
-  for (int32_t t = 0; t < kThreads; ++t) {
+  for (int32_t t = 0; t < THREADS; ++t) {
     threads.emplace_back([&buffer, t] {
-      for (int32_t i = 0; i < kBlocks; ++i) {
+      for (int32_t i = 0; i < BLOCKS; ++i) {
         const uint8_t block[2] = {uint8_t(t), uint8_t(i)};
         buffer.Write(block, 0, 2);
       }
     });
   }
-  for (int32_t round = 0; round < 1000 && seen->Blocks.size() < size_t(kThreads * kBlocks); ++round) buffer.Flush();
+  for (int32_t round = 0; round < 1000 && seen->Blocks.size() < size_t(THREADS * BLOCKS); ++round) buffer.Flush();
   for (std::thread& t : threads) t.join();
   buffer.Close();
-  ASSERT_EQ(seen->Blocks.size(), size_t(kThreads * kBlocks));
-  int32_t next[kThreads] = {};
+  ASSERT_EQ(seen->Blocks.size(), size_t(THREADS * BLOCKS));
+  int32_t next[THREADS] = {};
   for (const auto& block : seen->Blocks) {
     EXPECT_EQ(block[1], next[block[0]]);
     ++next[block[0]];

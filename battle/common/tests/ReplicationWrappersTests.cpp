@@ -36,7 +36,7 @@ std::unique_ptr<Serializer::ModelWrapperFactory> MakeFactory() {
 }
 
 const PlayerRole kOwner(1, 0);
-const PlayerRole kOther(2, 0);
+const PlayerRole OTHER(2, 0);
 
 std::unique_ptr<Descriptions> TwoKinds() {
   EnsureBattleModels();
@@ -47,7 +47,7 @@ std::unique_ptr<Descriptions> TwoKinds() {
 }
 
 struct TwoPeerUnits : ::testing::Test, Testing::Battle::SyncPeerPair {
-  TwoPeerUnits() : SyncPeerPair(kOwner, kOther, MakeFactory(), MakeFactory(), TwoKinds()) {}
+  TwoPeerUnits() : SyncPeerPair(kOwner, OTHER, MakeFactory(), MakeFactory(), TwoKinds()) {}
   // The same unit on both peers, owned by A's role.
   std::pair<UnitData*, UnitData*> Unit(int32_t id, UnitClassType type = UnitClassType::Minion) {
     return UnitOnBoth(EntityId(id), kOwner, type, type == UnitClassType::Tower ? 9 : 8);
@@ -220,7 +220,7 @@ TEST(VisualObjectRows, EveryKindCrossesThroughThePeersModelTable) {
     P2PSyncModels::Register(20, "UnknownCause",
                             std::make_unique<Serializer::TypedModelConstructor<Testing::TestSyncCause>>());
   }
-  Testing::Battle::SyncPeerPair peers(kOwner, kOther, P2PSyncModels::ConstructModelFactory(),
+  Testing::Battle::SyncPeerPair peers(kOwner, OTHER, P2PSyncModels::ConstructModelFactory(),
                                       P2PSyncModels::ConstructModelFactory(), TwoKinds());
   auto [a, b] = peers.UnitOnBoth(EntityId(5), kOwner, UnitClassType::Minion, 8);
   Shared::Battle::SyncWrappersFactory factoryA(a->SyncContext(), [] { return true; });

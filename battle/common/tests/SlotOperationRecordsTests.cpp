@@ -18,7 +18,7 @@ AbilitySlotId Slot(int8_t id) { return AbilitySlotId(id); }
 
 // The running ability's own slot, no type, no ids: 01, Int32 0, absent array.
 void OwnSlot(AbilitySlotBaseSData& r) { r.CurrentAbilitySlot = true; }
-constexpr const char* kOwnSlot = "01 00 00 00 00 00 ";
+constexpr const char* OWN_SLOT = "01 00 00 00 00 00 ";
 
 std::vector<RecordCase> SlotCases() {
   return {
@@ -51,28 +51,28 @@ std::vector<RecordCase> SlotCases() {
                                                 r.Signal = "go";
                                                 r.CompleteState = AbilityCompleteState::Cancel;
                                               },
-                                              std::string(kOwnSlot) + "03 67 00 6F 00 02 00 00 00"),
+                                              std::string(OWN_SLOT) + "03 67 00 6F 00 02 00 00 00"),
       Case<AbilitySlotAvailableCastCountSData>("available cast count",
                                                    [](AbilitySlotAvailableCastCountSData& r) {
                                                      OwnSlot(r);
                                                      r.FunctionId = CompiledFunctionId(7);
                                                      r.IsChange = true;
                                                    },
-                                                   std::string(kOwnSlot) + "07 00 00 00 01 00"),
+                                                   std::string(OWN_SLOT) + "07 00 00 00 01 00"),
       Case<AbilitySlotChangeChargeProgressSData>("charge progress without formula", OwnSlot,
-                                                     std::string(kOwnSlot) + "00 00 00 80"),
+                                                     std::string(OWN_SLOT) + "00 00 00 80"),
       Case<AbilitySlotConsumeCastCountSData>("consume cast count",
                                                  [](AbilitySlotConsumeCastCountSData& r) {
                                                    OwnSlot(r);
                                                    r.FunctionId = CompiledFunctionId(1);
                                                  },
-                                                 std::string(kOwnSlot) + "01 00 00 00"),
+                                                 std::string(OWN_SLOT) + "01 00 00 00"),
       Case<ResetAbilityToCooldownSData>("reset to cooldown",
                                             [](ResetAbilityToCooldownSData& r) {
                                               OwnSlot(r);
                                               r.FunctionId = CompiledFunctionId(-1);
                                             },
-                                            std::string(kOwnSlot) + "FF FF FF FF"),
+                                            std::string(OWN_SLOT) + "FF FF FF FF"),
       Case<AbilitySlotInsertSData>("insert",
                                        [](AbilitySlotInsertSData& r) {
                                          r.SlotType = AbilitySlotType::Special;

@@ -134,7 +134,7 @@ std::vector<RecordCase> ImpactCases() {
 
 // The head every status carries, all at its defaults: name id, kind id,
 // five absent actions, no custom slots.
-constexpr const char* kDefaultHead = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ";
+constexpr const char* DEFAULT_HEAD = "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ";
 
 std::vector<RecordCase> StatusCases() {
   return {
@@ -199,7 +199,7 @@ std::vector<RecordCase> StatusCases() {
                                   r.Offset = Ms(100);
                                   r.FirstImpact = true;
                                 },
-                                std::string(kDefaultHead) +
+                                std::string(DEFAULT_HEAD) +
                                     "FF FF FF FF 00 00 00 00 00 00 00 00 00 FF FF FF FF 00 00 00 00 00 00 00 00 00 00 00 00 "
                                     "04 00 00 00 02 00 00 00 07 01 64 00 00 00 01"),
   };

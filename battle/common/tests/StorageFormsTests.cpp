@@ -30,8 +30,8 @@ Level Sample() {
   auto& box = level.Box(1, Vector(0, -0.5f), Vector(40, 1));
   box.Scale = Vector(-1, 2);
   level.Circle(2, Vector(5, 3), 0.75f, CollisionMask::Player).Offset = Vector(0.5f, 0);
-  level.Edge(3, {Vector(-2, 4), Vector(2, 4.5f)}, kOneSided);
-  level.Edge(4, {Vector(8, 0), Vector(12, 0), Vector(12, 3)}, kSolid, true);
+  level.Edge(3, {Vector(-2, 4), Vector(2, 4.5f)}, ONE_SIDED);
+  level.Edge(4, {Vector(8, 0), Vector(12, 0), Vector(12, 3)}, SOLID, true);
   auto& polygon = level.Polygon(5, {Vector(14, 0), Vector(20, 0), Vector(20, 4), Vector(17, 6), Vector(14, 4)});
   polygon.Polygons[0].Decomposition = {{Vector(14, 0), Vector(20, 0), Vector(20, 4), Vector(14, 4)},
                                        {Vector(14, 4), Vector(20, 4), Vector(17, 6)}};
@@ -106,7 +106,7 @@ TEST(ColliderStorage, RoundTripThroughXml) {
   PhysicsQueryMovement b(back);
   for (float x = -12; x < 26; x += 0.7f) {
     for (float y = -1; y < 7; y += 0.9f) {
-      EXPECT_EQ(a->IsPointPassable(kSolid, Vector(x, y)), b.IsPointPassable(kSolid, Vector(x, y)));
+      EXPECT_EQ(a->IsPointPassable(SOLID, Vector(x, y)), b.IsPointPassable(SOLID, Vector(x, y)));
       EXPECT_EQ(a->GetAreaID(Vector(x, y)), b.GetAreaID(Vector(x, y)));
     }
   }
@@ -124,7 +124,7 @@ TEST(ColliderStorage, MissingItemsKeepDefaultsAndBadTextsFail) {
   EXPECT_EQ(data.Colliders[0]->Scale, Vector(0, 0));
   EXPECT_EQ(data.Colliders[0]->ID, 0);
   EXPECT_EQ(data.Colliders[0]->CollisionLayer, CollisionMask::None);
-  EXPECT_EQ(data.Colliders[1]->CollisionLayer, kOneSided);
+  EXPECT_EQ(data.Colliders[1]->CollisionLayer, ONE_SIDED);
   EXPECT_TRUE(dynamic_cast<const EdgeColliderDef&>(*data.Colliders[1]).Points.empty());
   ASSERT_EQ(log.Texts().size(), 1u);
   EXPECT_EQ(log.Texts()[0], "Unsupported type 9");
@@ -224,7 +224,7 @@ TEST(CollisionXmlFuzz, DISABLED_WriteSeedCorpus) {
   std::ofstream(dir / "sample.xml") << ToXml(level.Data);
   Level small;
   small.Box(1, Vector(0, -0.5f), Vector(10, 1));
-  small.Box(2, Vector(3, 1.75f), Vector(2, 0.5f), kOneSided);
+  small.Box(2, Vector(3, 1.75f), Vector(2, 0.5f), ONE_SIDED);
   std::ofstream(dir / "platform.xml") << ToXml(small.Data);
   Level odd;
   odd.Box(1, Vector(0, 0), Vector(0, 2));

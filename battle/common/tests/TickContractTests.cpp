@@ -16,14 +16,14 @@ using namespace TickTest;
 
 namespace {
 
-const StepLog kMixedOrder = {
+const StepLog MIXED_ORDER = {
     "T:ProcessBattleScript", "C:SyncFromServer",       "T:ProcessAbilities", "C:ProcessStrategies",
     "C:SendCommands",        "T:CollectCommands",      "T:ProcessStrategies", "T:ProcessCommands",
     "T:ProcessCheats",       "T:RefreshEntities",      "T:DestroyEntities",  "C:DestroyEntities",
     "T:PostProcessBattleScript", "T:SendSyncWorld",    "T:ResetEvents",      "C:NotifyEnvironment",
 };
 
-const StepLog kTrustedOnlyOrder = {
+const StepLog TRUSTED_ONLY_ORDER = {
     "T:ProcessBattleScript", "T:ProcessAbilities", "T:ProcessStrategies",     "wait",
     "T:CollectCommands",     "T:ProcessCommands",  "T:ProcessCheats",         "T:RefreshEntities",
     "T:DestroyEntities",     "T:PostProcessBattleScript", "T:SendSyncWorld", "T:ResetEvents",
@@ -135,7 +135,7 @@ TEST_F(Battle, EveryStepSeesItsTicksClock) {
     Log.clear();
     Data.mGameTimePaused = s.paused;
     Logic.Tick(DeltaTime(s.length));
-    EXPECT_EQ(Log, StepLog(kMixedOrder.size(), s.clock));
+    EXPECT_EQ(Log, StepLog(MIXED_ORDER.size(), s.clock));
   }
 }
 
@@ -182,10 +182,10 @@ TEST_F(Battle, MixedTickRunsTheSixteenStepsInOrder) {
   BattleMixed mixed(trusted, client);
   const auto ticking = Logic.Use(mixed);
   Logic.Tick(DeltaTime(50));
-  EXPECT_EQ(Log, kMixedOrder);
+  EXPECT_EQ(Log, MIXED_ORDER);
   Log.clear();
   Logic.Tick(DeltaTime(50));
-  EXPECT_EQ(Log, kMixedOrder) << "every tick the same order";
+  EXPECT_EQ(Log, MIXED_ORDER) << "every tick the same order";
 }
 
 TEST_F(Battle, TrustedOnlyOrderStepsStrategiesBeforeCollectingAndWaitsBetween) {
@@ -194,13 +194,13 @@ TEST_F(Battle, TrustedOnlyOrderStepsStrategiesBeforeCollectingAndWaitsBetween) {
   BattleTrustedOnly solo(profiled, [this] { Log.push_back("wait"); });
   const auto ticking = Logic.Use(solo);
   Logic.Tick(DeltaTime(50));
-  EXPECT_EQ(Log, kTrustedOnlyOrder);
+  EXPECT_EQ(Log, TRUSTED_ONLY_ORDER);
 }
 
 // Only the steps of the world that runs here have an effect.
 TEST_F(Battle, RemoteFormsLeaveOnlyTheOtherWorldsSteps) {
   StepLog clientOnly, trustedOnly;
-  for (const std::string& step : kMixedOrder) (step[0] == 'C' ? clientOnly : trustedOnly).push_back(step);
+  for (const std::string& step : MIXED_ORDER) (step[0] == 'C' ? clientOnly : trustedOnly).push_back(step);
   {
     TrustedLogicRemote remote;
     RecordingUntrusted client(Log);
@@ -238,12 +238,12 @@ TEST_F(Battle, ForwardingAndProfilingFormsKeepTheOrder) {
   BattleLogicProfileable outer(mixed, &profiler);
   const auto ticking = Logic.Use(outer);
   Logic.Tick(DeltaTime(50));
-  EXPECT_EQ(Log, kMixedOrder);
-  ASSERT_EQ(profiler.Calls.size(), 2 * kMixedOrder.size() + 2);
+  EXPECT_EQ(Log, MIXED_ORDER);
+  ASSERT_EQ(profiler.Calls.size(), 2 * MIXED_ORDER.size() + 2);
   EXPECT_EQ(profiler.Calls.front(), "+Tick");
   EXPECT_EQ(profiler.Calls.back(), "-Tick");
-  for (size_t i = 0; i < kMixedOrder.size(); ++i) {
-    const std::string step = kMixedOrder[i].substr(2);
+  for (size_t i = 0; i < MIXED_ORDER.size(); ++i) {
+    const std::string step = MIXED_ORDER[i].substr(2);
     EXPECT_EQ(profiler.Calls[1 + 2 * i], "+" + step);
     EXPECT_EQ(profiler.Calls[2 + 2 * i], "-" + step);
   }
@@ -338,13 +338,13 @@ TEST(TrustedSideTransportWrapped, SubscribingFromSeveralThreadsIsSafe) {
   PipeTransport pipe;
   Layer layer(pipe);
   std::atomic<int32_t> fired{0};
-  constexpr int32_t kThreads = 4;
-  constexpr int32_t kRounds = 300;
+  constexpr int32_t THREADS = 4;
+  constexpr int32_t ROUNDS = 300;
   std::vector<std::thread> threads;
   std::atomic<int32_t> done{0};
-  for (int32_t t = 0; t < kThreads; ++t) {
+  for (int32_t t = 0; t < THREADS; ++t) {
     threads.emplace_back([&] {
-      for (int32_t i = 0; i < kRounds; ++i) {
+      for (int32_t i = 0; i < ROUNDS; ++i) {
         const auto connect = layer.SubscribeOnConnect([&](PlayerRole) { fired.fetch_add(1); });
         const auto disconnect = layer.SubscribeOnDisconnect([&](PlayerRole) { fired.fetch_add(1); });
         EXPECT_TRUE(layer.UnsubscribeOnConnect(connect));
@@ -356,7 +356,7 @@ TEST(TrustedSideTransportWrapped, SubscribingFromSeveralThreadsIsSafe) {
   std::atomic<int32_t> keptHeard{0};
   const auto kept = layer.SubscribeOnConnect([&](PlayerRole) { keptHeard.fetch_add(1); });
   int32_t raised = 0;
-  for (int32_t i = 0; i < 100000 && done.load() < kThreads; ++i) {
+  for (int32_t i = 0; i < 100000 && done.load() < THREADS; ++i) {
     pipe.Connect(PlayerRole(1, 0));
     pipe.Disconnect(PlayerRole(1, 0));
     ++raised;

@@ -134,20 +134,20 @@ TEST(TransportInjectorConcurrent, RequestsFromManyThreadsRunAtTheNextTick) {
 
   // Eight threads request sixteen roles each while the world ticks.
   events.Seen.clear();
-  constexpr int kThreads = 8, kRoles = 16;
+  constexpr int THREADS = 8, ROLES = 16;
   std::atomic<int> done{0};
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([&, t] {
-      for (int r = 0; r < kRoles; ++r) transport.Connect(PlayerRole(t % 8, r % 16));
+      for (int r = 0; r < ROLES; ++r) transport.Connect(PlayerRole(t % 8, r % 16));
       done.fetch_add(1);
     });
   }
-  while (done.load() < kThreads) transport.PrepareForTick(world);
+  while (done.load() < THREADS) transport.PrepareForTick(world);
   for (std::thread& thread : threads) thread.join();
   transport.PrepareForTick(world);
-  EXPECT_EQ(events.Seen.size(), size_t(kThreads * kRoles));
-  EXPECT_EQ(Listed(inner).size(), size_t(kThreads * kRoles));
+  EXPECT_EQ(events.Seen.size(), size_t(THREADS * ROLES));
+  EXPECT_EQ(Listed(inner).size(), size_t(THREADS * ROLES));
 }
 
 TEST(TrustedTransportVoid, DropsWhatItIsSent) {

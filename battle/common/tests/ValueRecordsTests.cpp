@@ -25,7 +25,7 @@ void FillModifier(VariableModifierSData& m) {
   m.ValueProviderId = -1;
   m.SourceVariableId = VariableId(2);
 }
-constexpr const char* kModifier =
+constexpr const char* MODIFIER =
     "01 00 00 00 01 0A 00 00 00 00 00 00 80 FF FF FF FF 00 00 00 00 02 00 00 00";
 
 void FillCalculator(FunctionParamCalculatorSData& c) {
@@ -34,7 +34,7 @@ void FillCalculator(FunctionParamCalculatorSData& c) {
   c.FunctionId = CompiledFunctionId(3);
   c.IsConst = true;
 }
-constexpr const char* kCalculator = "01 00 00 00 02 00 00 00 03 00 00 00 01 00";
+constexpr const char* CALCULATOR = "01 00 00 00 02 00 00 00 03 00 00 00 01 00";
 
 void FillDamageParams(DamageModifyParams& p) {
   p.ClassMask = UnitClassValue(UnitClassType::Hero);
@@ -47,7 +47,7 @@ void FillDamageParams(DamageModifyParams& p) {
 }
 // ClassMask as Int32 first, then mode, type, affection, caster only,
 // chance and the critical flag.
-constexpr const char* kDamageParams = "01 00 00 00 03 01 03 01 00 00 00 3F 01";
+constexpr const char* DAMAGE_PARAMS = "01 00 00 00 03 01 03 01 00 00 00 3F 01";
 
 void FillEvolving(ValueEvolutionSData& e) {
   e.Value = std::make_unique<FloatValueEvaluatorSData>();
@@ -66,7 +66,7 @@ const std::vector<RecordCase>& Cases() {
                           "01 02 00 00 C0 3F 00 02 63 00"),
       Case<VariableSData>("Variable", [](VariableSData& r) { r.Value = 7; }, "07 00 00 00 00"),
       Case<FunctionParamSData>("FunctionParamEmptyName", [](FunctionParamSData& r) { r.Name = ""; }, "01"),
-      Case<FunctionParamCalculatorSData>("Calculator", FillCalculator, kCalculator),
+      Case<FunctionParamCalculatorSData>("Calculator", FillCalculator, CALCULATOR),
       Case<FunctionParamsContextHolderSData>("CalculatorsWithAHole",
                                              [](FunctionParamsContextHolderSData& r) {
                                                r.ParamsData.emplace();
@@ -74,7 +74,7 @@ const std::vector<RecordCase>& Cases() {
                                                FillCalculator(*r.ParamsData->back());
                                                r.ParamsData->push_back(nullptr);
                                              },
-                                             std::string("03 01 ") + kCalculator + " 00"),
+                                             std::string("03 01 ") + CALCULATOR + " 00"),
       Case<FunctionParamsContextHolderSData>("NoCalculators", [](FunctionParamsContextHolderSData&) {}, "00"),
       // Two Int32, the operation byte, then the nested rune value.
       Case<FloatValueEvaluatorSData>("FloatEvaluator",
@@ -99,13 +99,13 @@ const std::vector<RecordCase>& Cases() {
                                 "01 FF FF FF FF FF FF FF FF 00 00 00"),
       Case<ValueEvolutionSData>("EvolvingSize", FillEvolving,
                                 "01 FF FF FF FF FF FF FF FF 00 00 01 01 02 01 00 01 02 00 00 00 40 00 00"),
-      Case<VariableModifierSData>("Modifier", FillModifier, kModifier),
+      Case<VariableModifierSData>("Modifier", FillModifier, MODIFIER),
       Case<VariableModifierImpactSData>("ModifierImpact",
                                         [](VariableModifierImpactSData& r) {
                                           r.ModifyData = std::make_unique<VariableModifierSData>();
                                           FillModifier(*r.ModifyData);
                                         },
-                                        std::string("01 ") + kModifier),
+                                        std::string("01 ") + MODIFIER),
       Case<VariableModifierActionSData>("ModifierActionWithoutData",
                                         [](VariableModifierActionSData& r) { r.Predicate = AlgorithmID(99, 1); },
                                         "63 01 00 00"),
@@ -134,7 +134,7 @@ const std::vector<RecordCase>& Cases() {
                                         r.ModifyValueByStatusStack = 1.0f;
                                       },
                                       "01 06 00 00 00 0E 00 00 80 3F"),
-      Case<DamageModifyParams>("DamageParams", FillDamageParams, kDamageParams),
+      Case<DamageModifyParams>("DamageParams", FillDamageParams, DAMAGE_PARAMS),
       // Influence last, after ModifyValueByStatusStack.
       Case<DamageModifySData>("DamageModify",
                               [](DamageModifySData& r) {
@@ -144,7 +144,7 @@ const std::vector<RecordCase>& Cases() {
                                 r.IsPercent = true;
                                 r.ValueFunctionId = CompiledFunctionId(8);
                               },
-                              std::string("01 ") + kDamageParams + " 01 08 00 00 00 00 00 00 00 01"),
+                              std::string("01 ") + DAMAGE_PARAMS + " 01 08 00 00 00 00 00 00 00 01"),
       Case<HealModifySData>("HealModify",
                             [](HealModifySData& r) {
                               r.ValueFunctionId = CompiledFunctionId::Invalid;

@@ -216,9 +216,9 @@ class ArrayPoolSized final : public AbstractPool<std::vector<T>> {
 template <class T>
 class ArrayPool {
  public:
-  static constexpr int32_t kPools = 32;
+  static constexpr int32_t POOLS = 32;
   // Entries 30 and 31 would hold arrays of 2^31 and 2^32 elements.
-  static constexpr int32_t kUsablePools = 30;
+  static constexpr int32_t USABLE_POOLS = 30;
 
   // Pools up to the one of `expectedMaxSize` start at `startCapacity`, each
   // above at a quarter of the one below; each is filled to half.
@@ -226,12 +226,12 @@ class ArrayPool {
   // size up to 2^30 at once).
   ArrayPool(int32_t startCapacity, int32_t expectedMaxSize) {
     const int32_t p = BitMath::HiBit(uint32_t(expectedMaxSize > 1 ? expectedMaxSize : 1) - 1u);
-    for (int32_t i = 0; i < kPools; ++i) {
+    for (int32_t i = 0; i < POOLS; ++i) {
       double c = double(startCapacity);
       for (int32_t k = p; k < i; ++k) c /= 4.0;
-      const int32_t size = i < kUsablePools ? int32_t(2u << uint32_t(i)) : 0;
+      const int32_t size = i < USABLE_POOLS ? int32_t(2u << uint32_t(i)) : 0;
       mSizedPools[size_t(i)] = std::make_unique<ArrayPoolSized<T>>(size, int32_t(c));
-      if (i < kUsablePools) mSizedPools[size_t(i)]->Fill(int32_t(c * 0.5));
+      if (i < USABLE_POOLS) mSizedPools[size_t(i)]->Fill(int32_t(c * 0.5));
     }
   }
 
@@ -244,7 +244,7 @@ class ArrayPool {
   // cleared to default values; the shared empty array for 0.
   std::vector<T>* AllocateArray(int32_t size) {
     if (size == 0) return EmptyArray();
-    if (size < 0 || size > (1 << kUsablePools)) throw ArgumentOutOfRangeException("size");
+    if (size < 0 || size > (1 << USABLE_POOLS)) throw ArgumentOutOfRangeException("size");
     std::vector<T>* array = mSizedPools[size_t(BitMath::HiBit(uint32_t(size) - 1u))]->Pop();
     Clear(*array);
     return array;
@@ -254,7 +254,7 @@ class ArrayPool {
   // caller that writes every element it reads.
   std::vector<T>* AllocateArrayForOverwrite(int32_t size) {
     if (size == 0) return EmptyArray();
-    if (size < 0 || size > (1 << kUsablePools)) throw ArgumentOutOfRangeException("size");
+    if (size < 0 || size > (1 << USABLE_POOLS)) throw ArgumentOutOfRangeException("size");
     return mSizedPools[size_t(BitMath::HiBit(uint32_t(size) - 1u))]->Pop();
   }
   TypeArray<T> AllocateTypeArrayForOverwrite(int32_t size) {
@@ -292,7 +292,7 @@ class ArrayPool {
     for (T& slot : array) slot = T{};
   }
 
-  std::unique_ptr<ArrayPoolSized<T>> mSizedPools[kPools];
+  std::unique_ptr<ArrayPoolSized<T>> mSizedPools[POOLS];
 };
 
 // Keys to snapshot indexes: open addressing over a power-of-two table with

@@ -16,7 +16,7 @@ namespace {
 
 using Rows = std::array<AlgoKindRow, AlgoFactory::MAX_ALGORITHM_TYPE_ID>;
 
-const Rows kKinds = {{
+const Rows KINDS = {{
     {1, "BasicRangeAttack", AlgoBuilder::Ability, "BasicRangeAbilitySData"},
     {2, "PassiveAbility", AlgoBuilder::Ability, "BasicRangeAbilitySData"},
     {3, "SkillShotAbility", AlgoBuilder::Ability, "SkillShotAbilitySData"},
@@ -195,7 +195,7 @@ Registered& Makers() {
 
 const AlgoKindRow* RowOf(int32_t typeId) {
   if (typeId < 1 || typeId > AlgoFactory::MAX_ALGORITHM_TYPE_ID) return nullptr;
-  return &kKinds[static_cast<size_t>(typeId - 1)];
+  return &KINDS[static_cast<size_t>(typeId - 1)];
 }
 
 
@@ -203,7 +203,7 @@ thread_local bool tRegisteringEngine = false;
 
 }  // namespace
 
-const std::array<AlgoKindRow, AlgoFactory::MAX_ALGORITHM_TYPE_ID>& AlgoFactory::Kinds() { return kKinds; }
+const std::array<AlgoKindRow, AlgoFactory::MAX_ALGORITHM_TYPE_ID>& AlgoFactory::Kinds() { return KINDS; }
 
 const AlgoKindMaker* AlgoFactory::MakerOf(int32_t typeId) {
   if (typeId < 1 || typeId > AlgoFactory::MAX_ALGORITHM_TYPE_ID) return nullptr;

@@ -18,11 +18,11 @@ namespace {
 
 // The use cases at which a hit target is offered to the data: start,
 // done, fail, cancel and finish.
-constexpr int32_t kEndingUseCases = (1 << FatAlgorithm::mUseCaseStart) | (1 << FatAlgorithm::mUseCaseDone) |
+constexpr int32_t ENDING_USE_CASES = (1 << FatAlgorithm::mUseCaseStart) | (1 << FatAlgorithm::mUseCaseDone) |
                                     (1 << FatAlgorithm::mUseCaseFail) | (1 << FatAlgorithm::mUseCaseCancel) |
                                     (1 << FatAlgorithm::mUseCaseFinish);
 
-constexpr const char* kTargetGuid = "359A1F72-22DB-4180-9C71-5CF59CE506BE";
+constexpr const char* TARGET_GUID = "359A1F72-22DB-4180-9C71-5CF59CE506BE";
 
 template <class T>
 void ReleaseHeld(T*& field) {
@@ -203,10 +203,10 @@ void LogicTDispatch::InitConstruct(std::shared_ptr<const Common::LogicTDispatchS
   static const std::optional<std::vector<AlgorithmID>> kNoActions;
   mActions = BuildActions<Actions::TDispatchMacroaction>(record != nullptr ? record->ActionList : kNoActions);
   if (FatAlgorithmContext* context = Context()) {
-    RegisterDData(*context, static_cast<IUnitProviderDData*>(mCurrentTargetWrapper), kTargetGuid, "TDispatch Target",
-                  kEndingUseCases);
+    RegisterDData(*context, static_cast<IUnitProviderDData*>(mCurrentTargetWrapper), TARGET_GUID, "TDispatch Target",
+                  ENDING_USE_CASES);
     RegisterDData(*context, static_cast<IUniversalTargetProvider*>(mCurrentTargeUTWrapper),
-                  "DA386C76-4FA5-4636-9EF2-FBE7FC796F5B", "TDispatch Target Shape Center UT", kEndingUseCases);
+                  "DA386C76-4FA5-4636-9EF2-FBE7FC796F5B", "TDispatch Target Shape Center UT", ENDING_USE_CASES);
   }
   SetDashboardValue("TDispatch", true);
 }
@@ -312,7 +312,7 @@ void InstantaneousFixedTargetTDispatch::InitConstruct(
     IFatAlgorithmContextProvider& contextProvider) {
   FixedTargetTDispatch::InitConstruct(std::move(staticData), contextProvider);
   if (FatAlgorithmContext* context = Context()) {
-    Common::DynamicDataHelper::SetDDataRestriction(*context, kTargetGuid, 1 << mUseCaseFinish);
+    Common::DynamicDataHelper::SetDDataRestriction(*context, TARGET_GUID, 1 << mUseCaseFinish);
   }
 }
 

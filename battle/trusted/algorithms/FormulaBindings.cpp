@@ -54,7 +54,7 @@ bool InRange(int32_t id, size_t count) {
   return ok;
 }
 
-constexpr float kTrueThreshold = 0.00001f;
+constexpr float TRUE_THRESHOLD = 0.00001f;
 
 }  // namespace
 
@@ -329,12 +329,12 @@ bool ConvertPlain(const PlainValue& plain, T& result) {
       else result = plain.b ? 1 : 0;
       return true;
     case PlainValue::Kind::Int:
-      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(plain.i)) > kTrueThreshold;
+      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(plain.i)) > TRUE_THRESHOLD;
       else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(plain.i);
       else result = plain.i;
       return true;
     case PlainValue::Kind::Real:
-      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(plain.d)) > kTrueThreshold;
+      if constexpr (std::is_same_v<T, bool>) result = std::fabs(static_cast<float>(plain.d)) > TRUE_THRESHOLD;
       else if constexpr (std::is_same_v<T, float>) result = static_cast<float>(plain.d);
       else result = Shared::Numeric::TruncToInt32(plain.d + 0.5);
       return true;
@@ -426,8 +426,8 @@ bool ExpressionCalculator::Convert(const FormulaValue& value, bool& result) {
   const PlainValue plain = value->Value();
   switch (plain.kind) {
     case PlainValue::Kind::Bool: result = plain.b; return true;
-    case PlainValue::Kind::Int: result = std::fabs(static_cast<float>(plain.i)) > kTrueThreshold; return true;
-    case PlainValue::Kind::Real: result = std::fabs(static_cast<float>(plain.d)) > kTrueThreshold; return true;
+    case PlainValue::Kind::Int: result = std::fabs(static_cast<float>(plain.i)) > TRUE_THRESHOLD; return true;
+    case PlainValue::Kind::Real: result = std::fabs(static_cast<float>(plain.d)) > TRUE_THRESHOLD; return true;
     default: return false;
   }
 }

@@ -24,8 +24,8 @@ using Serializer::Extensions::TimeExtensions;
 
 namespace {
 
-constexpr float kArrivalEps = 0.00001f;
-constexpr double kDegToRad = 0.017453288659453392;
+constexpr float ARRIVAL_EPS = 0.00001f;
+constexpr double DEG_TO_RAD = 0.017453288659453392;
 
 float Seconds(DeltaTime d) { return float(d.Seconds()); }
 
@@ -214,12 +214,12 @@ bool MoveToTargetTrajectory::Step(Vector& pos, float t, float& distance) const {
   const float length = v.Magnitude();
   const Vector direction = v.Normalized();
   const float step = GetOffset(t);
-  if (length <= step + kArrivalEps) {
+  if (length <= step + ARRIVAL_EPS) {
     pos = mEndPos;
     distance += length;
     return true;
   }
-  if (mMaxDistance <= step + distance + kArrivalEps) {
+  if (mMaxDistance <= step + distance + ARRIVAL_EPS) {
     pos = pos + direction * (mMaxDistance - distance);
     distance = mMaxDistance;
     return true;
@@ -339,11 +339,11 @@ bool ParabolicTrajectory::InitStarted() {
 }
 
 void ParabolicTrajectory::CalcPower() {
-  const double rad = double(mAngle) * kDegToRad;
+  const double rad = double(mAngle) * DEG_TO_RAD;
   const Vector d = ToPosition() - FromPosition();
   if (mAdjustPower) {
     if (Geom2d::Rotation::IsUpDownRadians(float(rad))) {
-      if (std::fabs(d.x) < kArrivalEps) {
+      if (std::fabs(d.x) < ARRIVAL_EPS) {
         const float q = d.y * (mAcceleration * -2.0f);
         if (q > 0.0f) {
           SetAjustedPower(std::sqrt(q), true);

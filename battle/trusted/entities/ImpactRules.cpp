@@ -11,7 +11,7 @@ namespace {
 // Row: the new impact's type, column: the present one's (0 Reject,
 // 1 ApplyAndRejectPrimary, 2 ApplySuppressed, 3 Apply,
 // 4 ApplyAndSuppressPrimary, 5 PolymorphSpecial).
-constexpr int32_t kGrid[ImmutableRulesTable::SIZE][ImmutableRulesTable::SIZE] = {
+constexpr int32_t GRID[ImmutableRulesTable::SIZE][ImmutableRulesTable::SIZE] = {
     {0, 3, 0, 0, 0, 3, 0, 0, 3, 3, 3, 3, 3, 3, 3, 3},  // TeleportBlink
     {3, 0, 3, 3, 3, 3, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3},  // SingularityWind
     {0, 3, 0, 0, 0, 3, 0, 0, 3, 3, 3, 3, 3, 3, 3, 3},  // DashPushPull
@@ -31,7 +31,7 @@ constexpr int32_t kGrid[ImmutableRulesTable::SIZE][ImmutableRulesTable::SIZE] = 
 };
 }  // namespace
 
-ImmutableRulesTable::ImmutableRulesTable() { std::memcpy(mRules, kGrid, sizeof(mRules)); }
+ImmutableRulesTable::ImmutableRulesTable() { std::memcpy(mRules, GRID, sizeof(mRules)); }
 
 const ImmutableRulesTable& ImmutableRulesTable::Instance() {
   static const ImmutableRulesTable table;

@@ -80,9 +80,9 @@ class PlaybackVerdict final : public Log::ILogConsumer {
  private:
   // The state snapshot, the random check and the time check.
   static bool IsReaderCheck(const std::string& text) {
-    static constexpr std::string_view kPrefix = "Assertion failed: ";
-    if (text.rfind(kPrefix, 0) != 0) return false;
-    const std::string_view check = std::string_view(text).substr(kPrefix.size());
+    static constexpr std::string_view PREFIX = "Assertion failed: ";
+    if (text.rfind(PREFIX, 0) != 0) return false;
+    const std::string_view check = std::string_view(text).substr(PREFIX.size());
     for (const std::string_view head : {"Verify Error", "Wrong random", "WrongTime"}) {
       if (check.rfind(head, 0) == 0) return true;
     }

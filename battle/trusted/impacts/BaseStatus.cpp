@@ -332,7 +332,7 @@ void BaseStatus::UpdateQuiet(bool timed) {
   const Shared::List<IImpactHolder*>& holders = *mImpactsHolders;
   // Kept due times come with the list as it was (no wake since).
   const size_t count = keep ? mHolderCount : holders.size();
-  const bool dueKept = count <= kTimedHolders;
+  const bool dueKept = count <= TIMED_HOLDERS;
   const Time now = mWorld->TickStart();
   Time until = Time::Infinity();
   for (size_t i = 0; i < count; ++i) {

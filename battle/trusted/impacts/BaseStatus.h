@@ -158,7 +158,7 @@ class BaseStatus : public FatAlgorithm,
   // Until mQuietUntil an update would change nothing but the lifetime's end.
   bool mQuiet = false;
   // While quiet, each holder's own due time (for statuses of at most
-  // kTimedHolders holders), so that an update the clock wakes runs only the
+  // TIMED_HOLDERS holders), so that an update the clock wakes runs only the
   // due holders; forgotten by any wake.
   bool mHolderDueKnown = false;
   bool mTriggersActivated = false;
@@ -167,13 +167,13 @@ class BaseStatus : public FatAlgorithm,
   Time mQuietUntil = Time::Zero();
   // The life's end as the life last told it.
   Time mLifeEnd = Time::Zero();
-  static constexpr size_t kTimedHolders = 4;
-  Time mHolderDue[kTimedHolders] = {};
+  static constexpr size_t TIMED_HOLDERS = 4;
+  Time mHolderDue[TIMED_HOLDERS] = {};
   // While the due times are known: the holders as the list held them then
   // (the list is unchanged until a wake), so that a clock-woken update
   // reads neither the list nor the holders that are not due.
   uint8_t mHolderCount = 0;
-  IImpactHolder* mHolderAt[kTimedHolders] = {};
+  IImpactHolder* mHolderAt[TIMED_HOLDERS] = {};
   // Its row in the world's pass that skips it while it rests (a hint: the
   // row moves when statuses before it leave).
   uint32_t mScheduleRow = 0;

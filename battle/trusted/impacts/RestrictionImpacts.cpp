@@ -276,8 +276,8 @@ SpawnProtectionImpact* SpawnProtectionImpact::Construct(EntityId casterId, ITrus
 }
 
 std::span<const int32_t> SpawnProtectionImpact::RulesOverrides() const {
-  static const int32_t kOverrides[] = {int32_t(ImpactType::Terminate)};
-  return kOverrides;
+  static const int32_t OVERRIDES[] = {int32_t(ImpactType::Terminate)};
+  return OVERRIDES;
 }
 
 void SpawnProtectionImpact::Apply() {

@@ -93,8 +93,8 @@ size_t StatusSchedule::Find(const BaseStatus& status) const {
 
 void StatusSchedule::Wake(const BaseStatus& status) {
   const size_t row = Find(status);
-  if (row != kNone) mRows[row].Until = kAwake;
-  mEarliest = kAwake;
+  if (row != kNone) mRows[row].Until = AWAKE;
+  mEarliest = AWAKE;
 }
 
 void StatusSchedule::Forget(const BaseStatus& status) {
@@ -103,8 +103,8 @@ void StatusSchedule::Forget(const BaseStatus& status) {
   // Kept in place so that the rows stay beside the list; the pass rebinds it.
   mRows[row].Listed = nullptr;
   mRows[row].Status = nullptr;
-  mRows[row].Until = kAwake;
-  mEarliest = kAwake;
+  mRows[row].Until = AWAKE;
+  mEarliest = AWAKE;
 }
 
 int32_t StatusSchedule::RestingAt(Time now) const {

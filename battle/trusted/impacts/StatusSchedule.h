@@ -44,10 +44,10 @@ class StatusSchedule {
 
  private:
   // A wake time no tick start is before.
-  static constexpr Time kAwake = Time(INT32_MIN);
+  static constexpr Time AWAKE = Time(INT32_MIN);
 
   struct Row {
-    Time Until = kAwake;
+    Time Until = AWAKE;
     IListedStatus* Listed = nullptr;
     // Null for a status of another kind, which never rests.
     BaseStatus* Status = nullptr;
@@ -55,8 +55,8 @@ class StatusSchedule {
   size_t Find(const BaseStatus& status) const;
 
   std::vector<Row> mRows;
-  // No row wakes before it (kAwake after a wake or a change of the rows).
-  Time mEarliest = kAwake;
+  // No row wakes before it (AWAKE after a wake or a change of the rows).
+  Time mEarliest = AWAKE;
   int32_t mVisited = 0;
 };
 

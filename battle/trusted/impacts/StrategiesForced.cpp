@@ -20,7 +20,7 @@ using Geom2d::Vector;
 
 namespace {
 
-constexpr float kTiny = 0.00001f;
+constexpr float TINY = 0.00001f;
 
 Common::CollisionMask TeamMask(const Battle::IUnit& unit) {
   return Common::MovementUtils::CollisionMaskFromTeamID(Common::Team(unit.Role().TeamId()), false);
@@ -97,7 +97,7 @@ void ControllerSlaveStrategy::DoStepToDirection(IServerWorld& world, CommandWrit
                                                 float distance) {
   Battle::IUnit& unit = *mControlledUnit;
   const TimeSpan idle = unit.CurrentIdlePeriod();
-  if (distance < kTiny || idle.IsEmpty()) return;
+  if (distance < TINY || idle.IsEmpty()) return;
   const float speed = unit.Speed();
   const DeltaTime toCover = DeltaTime::FromSeconds(double(distance / speed));
   const Vector move =
@@ -105,7 +105,7 @@ void ControllerSlaveStrategy::DoStepToDirection(IServerWorld& world, CommandWrit
   const Vector position = unit.Position();
   Vector avoided = position + move;
   if (Common::IMovement* movement = world.Movement()) {
-    avoided = movement->LocalAvoidance(TeamMask(unit), position, std::min(kTiny, distance), position + move);
+    avoided = movement->LocalAvoidance(TeamMask(unit), position, std::min(TINY, distance), position + move);
   }
   StrategyCommands::PushMoveTo(world, commandSet, unit, idle, avoided - position);
 }
@@ -141,7 +141,7 @@ bool ControllerSlaveStrategy::Attack(IServerWorld& world, CommandWriter& command
       }
     }
   }
-  needCloser = d > reach + kTiny;
+  needCloser = d > reach + TINY;
   return false;
 }
 
@@ -212,7 +212,7 @@ void PanicStrategy::BrownianMove(IServerWorld& world, CommandWriter& commandSet,
   const Vector position = unit.Position();
   Vector avoided = position + move;
   if (Common::IMovement* movement = world.Movement()) {
-    avoided = movement->LocalAvoidance(TeamMask(unit), position, std::min(kTiny, stepDistance), position + move);
+    avoided = movement->LocalAvoidance(TeamMask(unit), position, std::min(TINY, stepDistance), position + move);
   }
   if (IsInPanicArea(avoided)) {
     StrategyCommands::PushMoveTo(world, commandSet, unit, idle, avoided - position);

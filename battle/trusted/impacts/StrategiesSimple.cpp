@@ -14,7 +14,7 @@ using Geom2d::Vector;
 namespace {
 
 // The displacement check of the return strategies.
-constexpr float kDisplacement = 0.01f;
+constexpr float DISPLACEMENT = 0.01f;
 
 // Seconds from `from` to the tick start.
 double SecondsSince(const IServerWorld& world, Time from) { return (world.TickStart() - from).Seconds(); }
@@ -70,7 +70,7 @@ void ReturnToOrigin::ProcessStep(IServerWorld& world, CommandWriter& commandSet)
   if (mControlledUnit == nullptr) return;
   const TimeSpan idle = mControlledUnit->CurrentIdlePeriod();
   const Vector position = mControlledUnit->Position();
-  if (Vector::Distance(position, mExpectedPos) > kDisplacement) {
+  if (Vector::Distance(position, mExpectedPos) > DISPLACEMENT) {
     // Something else moved the unit: rest again from here.
     mExpectedPos = position;
     mStartWait = Time::Zero();
@@ -83,7 +83,7 @@ void ReturnToOrigin::ProcessStep(IServerWorld& world, CommandWriter& commandSet)
   }
   const Vector d = position - mOrigin;
   const float m = d.Magnitude();
-  if (m < kDisplacement && mControlledUnit->Health() < mControlledUnit->MaxHealth()) {
+  if (m < DISPLACEMENT && mControlledUnit->Health() < mControlledUnit->MaxHealth()) {
     if (mStartHeal == Time::Zero()) mStartHeal = world.TickStart();
     if (world.TickStart() - mStartHeal > mHealingTimeoit) {
       StrategyCommands::PushTryCast(world, commandSet, *mControlledUnit, Common::AbilitySlotType::Active,
@@ -91,7 +91,7 @@ void ReturnToOrigin::ProcessStep(IServerWorld& world, CommandWriter& commandSet)
                                     Common::UniversalTarget::CreateEntity(mControlledUnit->Id()), -1);
     }
   }
-  if (m > kDisplacement && world.TickStart() - mStartWait > mWaitToReturn) {
+  if (m > DISPLACEMENT && world.TickStart() - mStartWait > mWaitToReturn) {
     Vector move;
     if (WalkBackMove(d, m, mSpeed, idle, move)) mStartWait = Time::Zero();
     if (idle.IsEmpty()) return;
@@ -110,7 +110,7 @@ void DebugReturnToOrigin::ProcessStep(IServerWorld& world, CommandWriter& comman
   if (mControlledUnit == nullptr || !origin.has_value()) return;
   const TimeSpan idle = mControlledUnit->CurrentIdlePeriod();
   const Vector position = mControlledUnit->Position();
-  if (Vector::Distance(position, expectedPos) > kDisplacement) {
+  if (Vector::Distance(position, expectedPos) > DISPLACEMENT) {
     expectedPos = position;
     startWait = Time::Zero();
     return;
@@ -118,7 +118,7 @@ void DebugReturnToOrigin::ProcessStep(IServerWorld& world, CommandWriter& comman
   if (startWait == Time::Zero()) startWait = world.TickStart();
   const Vector d = position - *origin;
   const float m = d.Magnitude();
-  if (m < kDisplacement) return;
+  if (m < DISPLACEMENT) return;
   if (world.TickStart() - startWait < waitToReturn) return;
   Vector move;
   if (WalkBackMove(d, m, speed, idle, move)) startWait = Time::Zero();

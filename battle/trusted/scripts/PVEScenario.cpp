@@ -14,7 +14,7 @@ using Shared::Storage::StorageFolder;
 
 namespace {
 
-constexpr const char* kNoPveManager = "Can't find PVE manager, action rejected";
+constexpr const char* NO_PVE_MANAGER = "Can't find PVE manager, action rejected";
 
 bool DialogEnded(IServerWorld& world, const std::string& id) {
   for (Events::PveDialogEndedEvent* evt : world.EventManager().Events<Events::PveDialogEndedEvent>()) {
@@ -63,7 +63,7 @@ void PVEActionShowDialog::Activate(ITrustedWorldController& world) {
 void PVEActionShowDialog::OnTick(IServerWorld& world) {
   IPVEScenarioManager* manager = PveManager();
   if (manager == nullptr) {
-    LogError(kNoPveManager);
+    LogError(NO_PVE_MANAGER);
     world.EventManager().Rise(Events::PveDialogEndedEvent::Construct(dialog.ID));
     Log::e("Generate fake event - [{0}, {1}]", int32_t(Events::TEventType::PveDialogEnded), dialog.ID);
     Complete();
@@ -104,7 +104,7 @@ void PVEActionHudElementHighlight::Activate(ITrustedWorldController& world) {
 void PVEActionHudElementHighlight::OnTick(IServerWorld& world) {
   IPVEScenarioManager* manager = PveManager();
   if (manager == nullptr) {
-    LogError(kNoPveManager);
+    LogError(NO_PVE_MANAGER);
     world.EventManager().Rise(Events::PveHighlightEndedEvent::Construct(_id));
     Log::e("Generate fake event - [{0}, {1}]", int32_t(Events::TEventType::PveHighlightEnded), _id);
     Complete();
@@ -139,7 +139,7 @@ void PVEInstantAction::Execute(IServerWorld&) {
   if (IPVEScenarioManager* manager = PveManager()) {
     Run(*manager);
   } else {
-    LogError(kNoPveManager);
+    LogError(NO_PVE_MANAGER);
   }
 }
 

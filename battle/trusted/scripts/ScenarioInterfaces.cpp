@@ -6,9 +6,9 @@
 namespace Shared::Battle::Trusted {
 
 std::string PVEDebugTriggersInfo::Change::ToString() const {
-  constexpr int64_t kDayMs = 24LL * 3600 * 1000;
-  int64_t ofDay = TimeMS % kDayMs;
-  if (ofDay < 0) ofDay += kDayMs;
+  constexpr int64_t DAY_MS = 24LL * 3600 * 1000;
+  int64_t ofDay = TimeMS % DAY_MS;
+  if (ofDay < 0) ofDay += DAY_MS;
   const int32_t hours = int32_t(ofDay / 3600000);
   const int32_t minutes = int32_t(ofDay / 60000 % 60);
   const int32_t seconds = int32_t(ofDay / 1000 % 60);
@@ -21,11 +21,11 @@ std::string PVEDebugTriggersInfo::Change::ToString() const {
 }
 
 std::string PVETriggerType::ConvertIDToType(int32_t id) {
-  static const std::array<const char*, 12> kNames = {
+  static const std::array<const char*, 12> NAMES = {
       "Timer",       "UnitDeath",  "AreaReached",         "DialogEnded", "PVPBattleEnd",    "StatusAdded",
       "SpawnerActivated", "UnitSpawned", "ElementHighlightEnded", "Unknown", "SpawnerComplete", "ActiveHeroChange"};
-  if (id < 0 || id >= int32_t(kNames.size())) return "Unknown";
-  return kNames[size_t(id)];
+  if (id < 0 || id >= int32_t(NAMES.size())) return "Unknown";
+  return NAMES[size_t(id)];
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -58,21 +58,21 @@ using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
 using Testing::AbilityData::Rune;
 
-inline constexpr int32_t kSurge = 41;
-inline constexpr EntityId kHero{5};
-inline constexpr EntityId kObserver{6};
+inline constexpr int32_t SURGE = 41;
+inline constexpr EntityId HERO{5};
+inline constexpr EntityId OBSERVER{6};
 inline const PlayerRole kRole(2, 0);
-inline constexpr int32_t kTicks = 42;
+inline constexpr int32_t TICKS = 42;
 
 // The ability's figures, as the data gives them.
-inline constexpr int32_t kCastMs = 500;
-inline constexpr int32_t kLifeMs = 600;
-inline constexpr int32_t kStatusMs = 800;
-inline constexpr int32_t kMacroAOffsetMs = 200;
-inline constexpr int32_t kMacroAPeriodMs = 100;
-inline constexpr int32_t kMacroARuns = 3;
-inline constexpr int32_t kMacroBOffsetMs = 100;
-inline constexpr float kRange = 10.0f;
+inline constexpr int32_t CAST_MS = 500;
+inline constexpr int32_t LIFE_MS = 600;
+inline constexpr int32_t STATUS_MS = 800;
+inline constexpr int32_t MACRO_A_OFFSET_MS = 200;
+inline constexpr int32_t MACRO_A_PERIOD_MS = 100;
+inline constexpr int32_t MACRO_A_RUNS = 3;
+inline constexpr int32_t MACRO_B_OFFSET_MS = 100;
+inline constexpr float RANGE = 10.0f;
 
 // The casts, each pushed as a command before its tick.
 struct CastCommand {
@@ -81,7 +81,7 @@ struct CastCommand {
   int32_t level;
   float attackSpeed;
 };
-inline const CastCommand kCasts[] = {
+inline const CastCommand CASTS[] = {
     {0, Geom2d::Vector(30, 0), 1, 2.0f},
     {1, Geom2d::Vector(3, 0), 1, 2.0f},
     {8, Geom2d::Vector(3, 0), 1, 2.0f},
@@ -122,7 +122,7 @@ inline void Write(Testing::Trusted::AlgorithmData& data) {
 
   BaseStatusSData status;
   status.TargetDData = 1;
-  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(kStatusMs)});
+  status.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(STATUS_MS)});
   status.MaxStackCount = Rune<ByteRuneStaticData>({3});
   const AlgorithmID statusId = data.Add(Testing::Trusted::TestStatus::TypeId, status);
   CreateFatAlgorithmSData create;
@@ -135,7 +135,7 @@ inline void Write(Testing::Trusted::AlgorithmData& data) {
   near.DataSource = 0;
   near.DataSource2 = 2;
   near.Operation = CompareOperation::Less;
-  near.Value = kRange;
+  near.Value = RANGE;
   const AlgorithmID nearId = data.Add(98, near);
 
   VariableModifierActionSData add;
@@ -150,14 +150,14 @@ inline void Write(Testing::Trusted::AlgorithmData& data) {
 
   AbilityMacroactionSData macroA;
   macroA.Actions.emplace(std::vector<AlgorithmID>{addId});
-  macroA.RunCount = Rune<IntRuneStaticData>({kMacroARuns});
-  macroA.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(kMacroAPeriodMs)});
-  macroA.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(kMacroAOffsetMs)});
+  macroA.RunCount = Rune<IntRuneStaticData>({MACRO_A_RUNS});
+  macroA.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(MACRO_A_PERIOD_MS)});
+  macroA.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(MACRO_A_OFFSET_MS)});
   AbilityMacroactionSData macroB;
   macroB.Actions.emplace(std::vector<AlgorithmID>{AddLog(data, "surge status"), createId});
   macroB.RunCount = Rune<IntRuneStaticData>({1});
   macroB.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
-  macroB.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(kMacroBOffsetMs)});
+  macroB.StartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(MACRO_B_OFFSET_MS)});
   const AlgorithmID macroAId = data.Add(12, macroA);
   const AlgorithmID macroBId = data.Add(12, macroB);
 
@@ -180,13 +180,13 @@ inline void Write(Testing::Trusted::AlgorithmData& data) {
   ability.Constants->push_back(std::move(k));
   ability.Functions.emplace();
   ability.Functions->push_back(Formula("k * 10"));
-  ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(kLifeMs)});
-  ability.CastDuration = Rune<DeltaTimeRuneStaticData>({DeltaTime(kCastMs)});
+  ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(LIFE_MS)});
+  ability.CastDuration = Rune<DeltaTimeRuneStaticData>({DeltaTime(CAST_MS)});
   ability.CastAnimation = 3;
   ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000), DeltaTime(800)});
   ability.CoolDownFuncId = CompiledFunctionId::Invalid;
   ability.Flags = 1u << uint8_t(AbilityFlags::Attack);
-  data.File().AddAbility(kSurge, 0, "surge", data.Add(1, ability), abilityContextId);
+  data.File().AddAbility(SURGE, 0, "surge", data.Add(1, ability), abilityContextId);
 }
 
 // What one tick showed.
@@ -208,12 +208,12 @@ struct Tick {
 };
 
 inline std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char* const kHex = "0123456789ABCDEF";
+  static const char* const HEX = "0123456789ABCDEF";
   std::string text;
   text.reserve(bytes.size() * 2);
   for (const uint8_t b : bytes) {
-    text += kHex[b >> 4];
-    text += kHex[b & 15];
+    text += HEX[b >> 4];
+    text += HEX[b & 15];
   }
   return text;
 }
@@ -281,12 +281,12 @@ class Battle {
     auto& rig = *mRig;
     rig.Pipe.Connect(kRole);
     rig.Tick();
-    mHero = rig.Spawn(kHero, kRole, UnitClassType::Hero, Geom2d::Vector(0, 0));
-    auto* observer = rig.Spawn(kObserver, kRole, UnitClassType::Minion, Geom2d::Vector(5, 5));
+    mHero = rig.Spawn(HERO, kRole, UnitClassType::Hero, Geom2d::Vector(0, 0));
+    auto* observer = rig.Spawn(OBSERVER, kRole, UnitClassType::Minion, Geom2d::Vector(5, 5));
     mSet = LogicSet::Construct(mHero, rig.World.get(), PassThroughWrappersFactoryTrusted::Instance());
     mHero->LogicSetStandIn = mSet;
     auto* slots = mHero->Data()->AbilitiesComponent();
-    (void)slots->SetSlotAbility(kSurge, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0, DeltaTime(), DeltaTime(),
+    (void)slots->SetSlotAbility(SURGE, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0, DeltaTime(), DeltaTime(),
                                 false, false, false, 0, 0, false);
     mHero->AbilitySetStandIn.SlotCasts = [slots](AbilitySlotType type, AbilitySlotId id, Shared::Time start,
                                                  DeltaTime coolDown) { slots->StartSlotCast(type, id, start, coolDown); };
@@ -304,14 +304,14 @@ class Battle {
     Testing::LogCapture log;
     rig.Pipe.Delivered.clear();
     int32_t attempt = 0;
-    for (int32_t tick = 0; tick < kTicks; ++tick) {
-      for (const CastCommand& cast : kCasts) {
+    for (int32_t tick = 0; tick < TICKS; ++tick) {
+      for (const CastCommand& cast : CASTS) {
         if (cast.tick != tick) continue;
         PushedAt[tick] = rig.World->TickEnd().MilliSeconds();
         mHero->Data()->SpeedComponent()->SetAttackSpeed(cast.attackSpeed);
         (void)slots->SetSlotLevel(AbilitySlotType::Active, AbilitySlotId(0), cast.level);
         rig.World->CommandSet().Push(Commands::TryCastAbilityCommandData::Construct(
-            kHero, AbilitySlotType::Active, AbilitySlotId(0), UniversalTarget::CreatePosition(cast.at), kSurge,
+            HERO, AbilitySlotType::Active, AbilitySlotId(0), UniversalTarget::CreatePosition(cast.at), SURGE,
             Shared::ID<ICastAttempt>(++attempt), false));
         rig.World->ProcessCommands();
       }

@@ -54,26 +54,26 @@ struct CastRun {
 
 // Ages count from the start of the cast's tick: (tick - castTick) * 50 ms.
 int32_t Age(const CastRun& r, int32_t tick) { return (tick - r.castTick) * Testing::Trusted::TrustedWorldRig::TICK_MS; }
-bool Alive(const CastRun& r, int32_t tick) { return tick >= r.castTick && Age(r, tick) < kLifeMs; }
+bool Alive(const CastRun& r, int32_t tick) { return tick >= r.castTick && Age(r, tick) < LIFE_MS; }
 bool Casting(const CastRun& r, int32_t tick) {
-  return tick >= r.castTick && float(Age(r, tick)) < float(kCastMs) / r.attackSpeed;
+  return tick >= r.castTick && float(Age(r, tick)) < float(CAST_MS) / r.attackSpeed;
 }
 int32_t Runs(const CastRun& r, int32_t tick) {
   int32_t runs = 0;
-  for (int32_t n = 0; n < kMacroARuns; ++n) {
-    const float due = float(kMacroAOffsetMs) / r.attackSpeed + float(n * kMacroAPeriodMs);
+  for (int32_t n = 0; n < MACRO_A_RUNS; ++n) {
+    const float due = float(MACRO_A_OFFSET_MS) / r.attackSpeed + float(n * MACRO_A_PERIOD_MS);
     if (Alive(r, tick) && float(Age(r, tick)) >= due) ++runs;
   }
   return runs;
 }
 int32_t StatusTick(const CastRun& r) {
-  return r.castTick + int32_t(float(kMacroBOffsetMs) / r.attackSpeed) / Testing::Trusted::TrustedWorldRig::TICK_MS;
+  return r.castTick + int32_t(float(MACRO_B_OFFSET_MS) / r.attackSpeed) / Testing::Trusted::TrustedWorldRig::TICK_MS;
 }
 bool StatusAlive(const CastRun& r, int32_t tick) {
   return tick >= StatusTick(r) &&
-         (tick - StatusTick(r)) * Testing::Trusted::TrustedWorldRig::TICK_MS < kStatusMs;
+         (tick - StatusTick(r)) * Testing::Trusted::TrustedWorldRig::TICK_MS < STATUS_MS;
 }
-int32_t DoneTick(const CastRun& r) { return r.castTick + kLifeMs / Testing::Trusted::TrustedWorldRig::TICK_MS; }
+int32_t DoneTick(const CastRun& r) { return r.castTick + LIFE_MS / Testing::Trusted::TrustedWorldRig::TICK_MS; }
 
 TEST(AbilityBattle, ACastFromTheDataFilesRunsItsWholeLifeTickByTick) {
   const std::vector<int32_t> before = NodesInUse();
@@ -81,7 +81,7 @@ TEST(AbilityBattle, ACastFromTheDataFilesRunsItsWholeLifeTickByTick) {
   Battle battle;
   ASSERT_TRUE(battle.Loaded) << "both blobs read from the folder";
   battle.Play();
-  ASSERT_EQ(battle.Ticks.size(), size_t(kTicks));
+  ASSERT_EQ(battle.Ticks.size(), size_t(TICKS));
 
   // The casts of ticks 1 and 17 run; 0 is too far for the start predicate,
   // 8 is within the 800 ms of level 1.
@@ -108,7 +108,7 @@ TEST(AbilityBattle, ACastFromTheDataFilesRunsItsWholeLifeTickByTick) {
                             (Casting(r, t.tick) ? "y" : "n"));
       }
       casting = casting || Casting(r, t.tick);
-      if (StatusAlive(r, t.tick)) statuses.push_back("2 on " + std::to_string(kHero.SerializeTo()));
+      if (StatusAlive(r, t.tick)) statuses.push_back("2 on " + std::to_string(HERO.SerializeTo()));
       if (t.tick == r.castTick) {
         ++events;
         calls.push_back("work 0");
@@ -172,7 +172,7 @@ TEST(AbilityBattle, ARefusedStartLeavesTheRunningWorkOfItsSlotCounted) {
   bool refused = false;
   battle.BeforeTick = [&](int32_t tick) {
     if (tick != 4) return;
-    CastAction cast(Shared::ID<ICastAttempt>(50), kHero, kSurge, UniversalTarget::CreatePosition(Geom2d::Vector(30, 0)),
+    CastAction cast(Shared::ID<ICastAttempt>(50), HERO, SURGE, UniversalTarget::CreatePosition(Geom2d::Vector(30, 0)),
                     AbilitySlotType::Active, AbilitySlotId(0), 1);
     refused = !battle.Rig().World->ApplyCast(cast, true, nullptr);
   };

@@ -26,7 +26,7 @@ using TrustedTest::Logged;
 using Testing::AbilityData::Rune;
 
 enum Fn : int32_t { k27 = 0, kMinus27, k15, kMinusOne, kFails };
-const std::vector<std::string> kFormulas = {"2.7", "-2.7", "1.5", "-1", "target"};
+const std::vector<std::string> FORMULAS = {"2.7", "-2.7", "1.5", "-1", "target"};
 constexpr int32_t kNone = -1;
 
 CompiledFunctionId F(int32_t fn) { return fn < 0 ? CompiledFunctionId::Invalid : CompiledFunctionId(fn); }
@@ -190,7 +190,7 @@ std::string Expand(std::string text, const std::string& key, int32_t value) {
 struct NamedAbility {
   NamedAbility() {
     Testing::AbilityData::ResourcesFile file;
-    file.AddAbility(NodeRig::kAbility, 0, std::string("nodes"), ResourceID::Invalid);
+    file.AddAbility(NodeRig::ABILITY, 0, std::string("nodes"), ResourceID::Invalid);
     ResourceFactory::SetBlobData(file.Bytes());
   }
   ~NamedAbility() { ResourceFactory::SetBlobData(ResourceFactory::Bytes()); }
@@ -200,7 +200,7 @@ TEST(AbilitySlotImpacts, EachNodeHandsTheSetItsSlotsAndNumbers) {
   NamedAbility names;
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    NodeRig rig(kFormulas);
+    NodeRig rig(FORMULAS);
     const AlgorithmID row = c.add(rig);
     RegisterImpactKinds();
     rig.Begin();
@@ -224,7 +224,7 @@ TEST(AbilitySlotImpacts, EachNodeHandsTheSetItsSlotsAndNumbers) {
 }
 
 TEST(AbilitySlotImpacts, AnUnaffectableTargetKeepsItsSlotsButHearsSignals) {
-  NodeRig rig(kFormulas);
+  NodeRig rig(FORMULAS);
   AbilitySlotBaseSData remove;
   Slots(remove);
   const AlgorithmID removeRow = rig.Add(84, remove);

@@ -145,18 +145,18 @@ class Abilities : public ::testing::Test {
     const auto abilityId = Data.Add(1, ability);
     FatAlgorithmContextSData context;
     const auto contextId = Data.Add(43, context);
-    Data.File().AddAbility(kAbility, 0, "strike", abilityId, contextId);
+    Data.File().AddAbility(ABILITY, 0, "strike", abilityId, contextId);
     Data.Install();
     StaticDataFactory::Instance();
   }
 
   bool Cast(EntityId caster, UniversalTarget target, int32_t level = 0) {
-    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), caster, kAbility, target,
+    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), caster, ABILITY, target,
                     AbilitySlotType::Active, AbilitySlotId(0), level);
     return Rig.World->ApplyCast(cast, true, nullptr);
   }
 
-  static constexpr int32_t kAbility = 31;
+  static constexpr int32_t ABILITY = 31;
   bool WithDamageFormula = false;
   bool WithResource = false;
   uint32_t FlagBits = 0;
@@ -370,7 +370,7 @@ TEST_F(Abilities, ASlotCastWithinItsCooldownIsRefusedAndReadyAgainAfterIt) {
   auto* hero = Rig.Spawn(EntityId(5), Shared::Battle::Common::PlayerRole(2, 0),
                          Shared::Battle::Common::UnitClassType::Hero, Geom2d::Vector(0, 0));
   auto* slots = hero->Data()->AbilitiesComponent();
-  ASSERT_TRUE(slots->SetSlotAbility(kAbility, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0, DeltaTime(),
+  ASSERT_TRUE(slots->SetSlotAbility(ABILITY, AbilitySlotType::Active, AbilitySlotId(0), false, 0, 0, DeltaTime(),
                                     DeltaTime(), false, false, false, 0, 0, false));
   hero->AbilitySetStandIn.SlotCasts = [slots](AbilitySlotType type, AbilitySlotId id, Shared::Time start,
                                               DeltaTime coolDown) { slots->StartSlotCast(type, id, start, coolDown); };
@@ -380,7 +380,7 @@ TEST_F(Abilities, ASlotCastWithinItsCooldownIsRefusedAndReadyAgainAfterIt) {
     const size_t before = hero->AbilitySetStandIn.Calls.size();
     Rig.World->CommandSet().Push(Shared::Battle::Common::Commands::TryCastAbilityCommandData::Construct(
         hero->Id(), AbilitySlotType::Active, AbilitySlotId(0), UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
-        kAbility, Shared::ID<Shared::Battle::Common::ICastAttempt>(attempt + 1), false));
+        ABILITY, Shared::ID<Shared::Battle::Common::ICastAttempt>(attempt + 1), false));
     Rig.World->ProcessCommands();
     if (hero->AbilitySetStandIn.Calls.size() != before) accepted.push_back(Rig.World->TickEnd().MilliSeconds() - first);
     Rig.Tick();
@@ -671,7 +671,7 @@ TEST_F(Abilities, TheFirstUpdateRaisesTheCastEventOnce) {
       EXPECT_EQ(cast->TargetId(), hero->Id());
       EXPECT_EQ(cast->SlotType(), AbilitySlotType::Active);
       EXPECT_EQ(cast->SlotTypeId(), AbilitySlotId(0));
-      EXPECT_EQ(cast->AbilityId(), kAbility);
+      EXPECT_EQ(cast->AbilityId(), ABILITY);
     }
     return nullptr;
   };

@@ -77,10 +77,10 @@ TEST(AiBattle, BotsOfBothSidesFightUntilOneSideIsGone) {
     EXPECT_LT(hit.change, 0);
     kinds.insert({affector->role.TeamId(), hit.ability});
   }
-  EXPECT_TRUE(kinds.contains({kLeft.TeamId(), kMelee}));
-  EXPECT_TRUE(kinds.contains({kRight.TeamId(), kMelee}));
-  EXPECT_TRUE(kinds.contains({kLeft.TeamId(), kShot}));
-  EXPECT_TRUE(kinds.contains({kRight.TeamId(), kShot}) || kinds.contains({kRight.TeamId(), kTowerShot}));
+  EXPECT_TRUE(kinds.contains({kLeft.TeamId(), MELEE}));
+  EXPECT_TRUE(kinds.contains({kRight.TeamId(), MELEE}));
+  EXPECT_TRUE(kinds.contains({kLeft.TeamId(), SHOT}));
+  EXPECT_TRUE(kinds.contains({kRight.TeamId(), SHOT}) || kinds.contains({kRight.TeamId(), TOWER_SHOT}));
   std::set<int32_t> lost;
   for (const Battle::Seen& s : units) {
     if (s.died) lost.insert(s.role.TeamId());

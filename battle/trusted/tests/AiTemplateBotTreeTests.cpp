@@ -42,7 +42,7 @@ class Recorder final : public CommandWriter {
 };
 
 // 7 a hero, 8 and 9 minions, 12 a summon.
-constexpr int16_t kSummonDesc = 12;
+constexpr int16_t SUMMON_DESC = 12;
 
 // Every description has the melee hit in active slot 0 and the shot in 1.
 class RealBots : public ::testing::Test {
@@ -69,7 +69,7 @@ class RealBots : public ::testing::Test {
     options.realUnits = true;
     options.aiTemplates = std::move(templates);
     options.describe = [](std::vector<std::unique_ptr<UnitDescriptionData>>& units) {
-      units.push_back(Testing::Battle::Description(kSummonDesc, UnitClassType::Summoned));
+      units.push_back(Testing::Battle::Description(SUMMON_DESC, UnitClassType::Summoned));
       for (auto& unit : units) {
         unit->SpeedBase = std::make_unique<FloatGrowParameter>(3.0f, 0.0f, 0.0f);
         unit->Abilities = std::make_unique<AbilitySetData>();
@@ -77,7 +77,7 @@ class RealBots : public ::testing::Test {
           auto slot = std::make_unique<AbilitySlotData>();
           slot->SlotType = AbilitySlotType::Active;
           slot->SlotTypeId = s;
-          slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(s == 0 ? AiBattle::kMelee : AiBattle::kShot,
+          slot->SlotItems.push_back(std::make_unique<AbilitySlotItemData>(s == 0 ? AiBattle::MELEE : AiBattle::SHOT,
                                                                           "", Shared::DeltaTime(), ""));
           unit->Abilities->Slots.push_back(std::move(slot));
         }
@@ -305,7 +305,7 @@ TEST_F(RealBots, TheQueueSendsWaypointMoveThenCastAndDropsOnlyARefusedCast) {
       const auto* cast = dynamic_cast<Commands::TryCastAbilityCommandData*>(recorder.Commands[2]);
       ASSERT_NE(cast, nullptr);
       EXPECT_EQ(cast->SlotTypeId(), AbilitySlotId(0));
-      EXPECT_EQ(cast->AbilityId(), AiBattle::kMelee);
+      EXPECT_EQ(cast->AbilityId(), AiBattle::MELEE);
     }
   }
 }
@@ -342,7 +342,7 @@ TEST_F(RealBots, TheSnapshotSizesEachSlotRangeForLayoutAndIds) {
     }
     if (step.added >= 0) {
       AbilitySlotId added(step.added);
-      ASSERT_TRUE(a->TrustedAbilitySet()->SetSlotAbility(AiBattle::kShot, AbilitySlotType::Active, added));
+      ASSERT_TRUE(a->TrustedAbilitySet()->SetSlotAbility(AiBattle::SHOT, AbilitySlotType::Active, added));
     }
     rig.Tick();
     const Ai::AiStateData& data = ai.GetData();
@@ -372,7 +372,7 @@ TEST_F(RealBots, TheSnapshotSizesEachSlotRangeForLayoutAndIds) {
 // order); a dead minion leaves, and what named it maps to -1.
 TEST_F(RealBots, DeadHeroesAndSummonsStayAndDeadMinionsLeave) {
   Testing::Trusted::TrustedWorldRig& rig = Rig({});
-  IUnitImpl* summon = rig.SpawnUnit(EntityId(10), AiBattle::kLeft, kSummonDesc, Vector(0, 0));
+  IUnitImpl* summon = rig.SpawnUnit(EntityId(10), AiBattle::kLeft, SUMMON_DESC, Vector(0, 0));
   IUnitImpl* hero = rig.SpawnUnit(EntityId(11), AiBattle::kLeft, 7, Vector(1, 0));
   IUnitImpl* minion = rig.SpawnUnit(EntityId(12), AiBattle::kRight, 8, Vector(2, 0));
   IUnitImpl* other = rig.SpawnUnit(EntityId(13), AiBattle::kRight, 9, Vector(3, 0));

@@ -133,7 +133,7 @@ TEST(AsyncPveBattleHostTests, TheSetsOnePlayerIsThePlayerWhateverItsRole) {
   Common::PlayerDataSet elsewhere;
   std::vector<std::unique_ptr<Common::PlayerHero>> heroes;
   for (int32_t i = 0; i < PveHostBattle::kHeroes; ++i) {
-    heroes.push_back(std::make_unique<Common::PlayerHero>(PveHostBattle::kHeroDesc, 0, 1, std::nullopt, std::nullopt,
+    heroes.push_back(std::make_unique<Common::PlayerHero>(PveHostBattle::HERO_DESC, 0, 1, std::nullopt, std::nullopt,
                                                           nullptr, nullptr, 1.0f));
   }
   elsewhere.Add(Common::PlayerRole(1, 0), Common::PlayerData::CreatePlayerData(std::move(heroes), std::string("player")));
@@ -377,7 +377,7 @@ TEST(AsyncPveBattleHostTests, AHealthChangeMovesTheDigest) {
     first = Play(battle, Limited(4000)).Outcome;
   }
   {
-    PveHostBattle battle(PveHostBattle::kHeroHealth + 100);
+    PveHostBattle battle(PveHostBattle::HERO_HEALTH + 100);
     second = Play(battle, Limited(4000)).Outcome;
   }
   ASSERT_EQ(first.Failure, "");
@@ -399,7 +399,7 @@ TEST(AsyncPveBattleHostTests, EveryUnitsDamageAndCastsAreCounted) {
   Testing::LogCapture log;
   HostRun run = Play(battle, Limited(30000));
   ASSERT_EQ(run.Outcome.Failure, "");
-  ASSERT_GE(run.Outcome.Units.size(), size_t(PveHostBattle::kHeroes + PveHostBattle::kCreeps));
+  ASSERT_GE(run.Outcome.Units.size(), size_t(PveHostBattle::kHeroes + PveHostBattle::CREEPS));
   int64_t dealt = 0;
   int64_t taken = 0;
   int32_t casts = 0;

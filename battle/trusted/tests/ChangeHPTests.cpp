@@ -68,8 +68,8 @@ std::unique_ptr<CompiledFunctionData> Compile(const char* name, const char* text
 
 // The formulas of the test ability, by function id.
 // "target" is a unit, not a number: its evaluation fails.
-const char* const kFormulas[] = {"-100", "30", "0", "-10", "-2000", "target.Armor", "target", "-target.Armor * 100", "-3 * 4"};
-enum Fn : int32_t { kHit = 0, kHeal, kZero, kSmall, kHuge, kBadType, kFails, kByArmor, kFolded };
+const char* const FORMULAS[] = {"-100", "30", "0", "-10", "-2000", "target.Armor", "target", "-target.Armor * 100", "-3 * 4"};
+enum Fn : int32_t { kHit = 0, kHeal, kZero, SMALL, kHuge, kBadType, kFails, kByArmor, kFolded };
 
 struct Progress final : ITrustedUnitProgress {
   float Armor = 0.0f;
@@ -99,8 +99,8 @@ class HealthChange : public ::testing::Test {
     UnitType::EnsureRegistered();
     BasicRangeAbilitySData ability;
     ability.Functions.emplace();
-    for (int32_t i = 0; i < int32_t(std::size(kFormulas)); ++i) {
-      ability.Functions->push_back(Compile(("f" + std::to_string(i)).c_str(), kFormulas[i]));
+    for (int32_t i = 0; i < int32_t(std::size(FORMULAS)); ++i) {
+      ability.Functions->push_back(Compile(("f" + std::to_string(i)).c_str(), FORMULAS[i]));
     }
     ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(100000)});
     ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
@@ -108,8 +108,8 @@ class HealthChange : public ::testing::Test {
     const auto abilityId = Data.Add(1, ability);
     FatAlgorithmContextSData context;
     const auto contextId = Data.Add(43, context);
-    Data.File().AddAbility(kAbility, 0, "hp", abilityId, contextId);
-    for (int32_t i = 0; i < int32_t(std::size(kFormulas)); ++i) mChangeIds.push_back(Change(i));
+    Data.File().AddAbility(ABILITY, 0, "hp", abilityId, contextId);
+    for (int32_t i = 0; i < int32_t(std::size(FORMULAS)); ++i) mChangeIds.push_back(Change(i));
     mNoFormula = Change(-1);
     Data.Install();
     StaticDataFactory::Instance();
@@ -160,7 +160,7 @@ class HealthChange : public ::testing::Test {
     f.Unit->LogicSetStandIn = f.Set;
   }
   Ability& Cast() {
-    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), Hero.Unit->Id(), kAbility,
+    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), Hero.Unit->Id(), ABILITY,
                     UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(2), 0);
     EXPECT_TRUE(Rig.World->ApplyCast(cast, true, nullptr));
     return *dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
@@ -182,7 +182,7 @@ class HealthChange : public ::testing::Test {
     return last;
   }
 
-  static constexpr int32_t kAbility = 41;
+  static constexpr int32_t ABILITY = 41;
   TrustedWorldRig Rig;
   AlgorithmData Data;
   Fighter Hero, Creep;
@@ -242,8 +242,8 @@ TEST_F(HealthChange, AKillingBlowRaisesTheKillingEvent) {
 }
 
 TEST_F(HealthChange, StacksScaleTheAmount) {
-  const auto scaled = Change(kSmall, 0.5f);
-  const auto flat = Change(kSmall, 0.000001f);
+  const auto scaled = Change(SMALL, 0.5f);
+  const auto flat = Change(SMALL, 0.000001f);
   Data.Install();
   StaticDataFactory::Instance();
   ChangeHP* a = Build(scaled, Hero.Unit, Creep.Unit);
@@ -264,8 +264,8 @@ TEST_F(HealthChange, StacksScaleTheAmount) {
 TEST_F(HealthChange, EachApplicationTakesTheAmountItsFormulaGivesThen) {
   const auto byArmor = Change(kByArmor, 0.0f, ChangeHPMode::Pure);
   const auto folded = Change(kFolded, 0.0f, ChangeHPMode::Pure);
-  const auto scaled = Change(kSmall, 0.5f, ChangeHPMode::Pure);
-  const auto small = Change(kSmall, 0.0f, ChangeHPMode::Pure);
+  const auto scaled = Change(SMALL, 0.5f, ChangeHPMode::Pure);
+  const auto small = Change(SMALL, 0.0f, ChangeHPMode::Pure);
   Data.Install();
   StaticDataFactory::Instance();
   ChangeHP* armor = Build(byArmor, Hero.Unit, Creep.Unit);
@@ -338,7 +338,7 @@ TEST_F(HealthChange, FailuresAndSelfDamage) {
   EXPECT_FALSE(bad->Apply(Rig.World->TickStart()));
   EXPECT_TRUE(Logged(log, "Formula failed"));
   EXPECT_EQ(Creep.Defense->Health(), creepBefore);
-  ChangeHP* self = Build(mChangeIds[kSmall], Hero.Unit, Hero.Unit);
+  ChangeHP* self = Build(mChangeIds[SMALL], Hero.Unit, Hero.Unit);
   const int32_t before = Hero.Defense->Health();
   EXPECT_TRUE(self->Apply(Rig.World->TickStart()));
   EXPECT_TRUE(Logged(log, "Damage from itself -10 HP. TargetId = 5"));
@@ -362,9 +362,9 @@ TEST_F(HealthChange, AGoneAffectorNeitherScalesNorStealsButKeepsItsId) {
 // hero strikes anything but a minion; held back by the data, but not for
 // the caster's spell vamp, which sends its own.
 TEST_F(HealthChange, TheHealthMessageGoesOutWhereAHeroOrASummonTakesPart) {
-  const auto plain = Change(kSmall);
-  const auto held = Change(kSmall, 0.0f, ChangeHPMode::Physical, true);
-  const auto magical = Change(kSmall, 0.0f, ChangeHPMode::Magical, true);
+  const auto plain = Change(SMALL);
+  const auto held = Change(SMALL, 0.0f, ChangeHPMode::Physical, true);
+  const auto magical = Change(SMALL, 0.0f, ChangeHPMode::Magical, true);
   Data.Install();
   StaticDataFactory::Instance();
   struct Row {

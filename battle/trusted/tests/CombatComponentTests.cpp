@@ -118,7 +118,7 @@ HitResult Hit(CombatFixture& fx, IUnitImpl* caster, float damage, ChangeHPMode m
   return r;
 }
 
-constexpr float kPen = 9.0f;
+constexpr float PEN = 9.0f;
 
 TEST(DefenseTests, ResistancesByMode) {
   struct Case {
@@ -129,11 +129,11 @@ TEST(DefenseTests, ResistancesByMode) {
     float Expected;
   };
   const Case cases[] = {
-      // The rig's units answer a magic penetration of 9 (kPen).
-      {"magical, resistance above penetration", 0.0f, 100.0f + kPen, 0.0f, ChangeHPMode::Magical, 100.0f, 50.0f},
+      // The rig's units answer a magic penetration of 9 (PEN).
+      {"magical, resistance above penetration", 0.0f, 100.0f + PEN, 0.0f, ChangeHPMode::Magical, 100.0f, 50.0f},
       {"magical, penetration above resistance", 0.0f, 0.0f, 0.0f, ChangeHPMode::Magical, 100.0f,
-       (2.0f - 100.0f / (kPen + 100.0f)) * 100.0f},
-      {"magical, equal", 0.0f, kPen, 0.0f, ChangeHPMode::Magical, 100.0f, 100.0f},
+       (2.0f - 100.0f / (PEN + 100.0f)) * 100.0f},
+      {"magical, equal", 0.0f, PEN, 0.0f, ChangeHPMode::Magical, 100.0f, 100.0f},
       {"physical, armor 0.99", 0.99f, 0.0f, 0.0f, ChangeHPMode::Physical, 100.0f, (1.0f - 0.99f) * 100.0f},
       {"physical, armor capped", 5.0f, 0.0f, 0.0f, ChangeHPMode::Physical, 100.0f, (1.0f - 0.99f) * 100.0f},
       {"pure ignores all", 0.5f, 100.0f, 0.0f, ChangeHPMode::Pure, 100.0f, 100.0f},

@@ -77,22 +77,22 @@ TEST_F(ContentFolderTest, EveryLoaderReadsTheWrittenFolder) {
 
   auto missions = provider.LoadMissionData();
   ASSERT_NE(missions, nullptr);
-  const MissionInfo* mission = missions->GetMission(ContentFolder::kMissionUid);
+  const MissionInfo* mission = missions->GetMission(ContentFolder::MISSION_UID);
   ASSERT_NE(mission, nullptr);
-  EXPECT_EQ(mission->PathToMapData, ContentFolder::kMapPath);
+  EXPECT_EQ(mission->PathToMapData, ContentFolder::MAP_PATH);
 
   auto map = provider.LoadMapData(mission->PathToMapData);
   ASSERT_NE(map, nullptr);
   ASSERT_EQ(map->SpawnPoints().size(), 3u);
   ASSERT_EQ(map->SpawnPoints()[1]->Presets.size(), 2u);
-  EXPECT_EQ(map->SpawnPoints()[1]->Presets[1]->UnitDescriptionID, ContentFolder::kRangedCreep);
+  EXPECT_EQ(map->SpawnPoints()[1]->Presets[1]->UnitDescriptionID, ContentFolder::RANGED_CREEP);
   EXPECT_EQ(map->SpawnPoints()[1]->Presets[1]->StrategyType, StrategyType::TemplateStrategy);
 
   std::unique_ptr<Descriptions> units = BattleResourcesLoader::LoadUnitDescriptions(provider);
   ASSERT_NE(units, nullptr);
   EXPECT_EQ(units->UnitDescriptions().Count(), 5);
-  ASSERT_NE(units->FindUnitDescription(ContentFolder::kArcher), nullptr);
-  EXPECT_EQ(units->FindUnitDescription(ContentFolder::kArcher)->Name(), "Archer");
+  ASSERT_NE(units->FindUnitDescription(ContentFolder::ARCHER), nullptr);
+  EXPECT_EQ(units->FindUnitDescription(ContentFolder::ARCHER)->Name(), "Archer");
 
   auto templates = provider.LoadAiTemplatesData();
   ASSERT_NE(templates, nullptr);
@@ -103,7 +103,7 @@ TEST_F(ContentFolderTest, EveryLoaderReadsTheWrittenFolder) {
   const auto heroes = players->GetHeroes();
   ASSERT_EQ(heroes.size(), 2u);
   EXPECT_EQ(heroes[0].first, PlayerRole(1, 0));
-  EXPECT_EQ(heroes[1].second->HeroId(), ContentFolder::kArcher);
+  EXPECT_EQ(heroes[1].second->HeroId(), ContentFolder::ARCHER);
 
   EXPECT_TRUE(provider.ReloadBlobs());
   StaticDataFactory& algorithms = StaticDataFactory::Instance();
@@ -253,7 +253,7 @@ std::vector<ContentDamage> ContentDamages() {
   const std::string missions = ContentPaths::MISSIONS;
   const std::string templates = ContentPaths::AI_TEMPLATES;
   const std::string players = ContentPaths::PLAYER_DATA_SET;
-  const std::string map = ContentFolder::kMapPath;
+  const std::string map = ContentFolder::MAP_PATH;
   auto none = [](ContentFolder&) {};
   auto untouched = [](const Testing::TempFolder&) {};
   std::vector<ContentDamage> table;
@@ -285,7 +285,7 @@ std::vector<ContentDamage> ContentDamages() {
                    },
                    players + ": PlayerDataSet: "});
   table.push_back({"a slot naming an unknown ability",
-                   [](ContentFolder& c) { c.Unit(ContentFolder::kCreep)->Abilities->Slots[0]->SlotItems[0]->AbilityId = 555; },
+                   [](ContentFolder& c) { c.Unit(ContentFolder::CREEP)->Abilities->Slots[0]->SlotItems[0]->AbilityId = 555; },
                    untouched, units + ": unit 8 'Creep' slot 0 item 0: ability 555 is in neither"});
   table.push_back({"an ability no unit uses",
                    [](ContentFolder& c) { c.Abilities.push_back({94, "extra", "0 - 1"}); },
@@ -382,12 +382,12 @@ std::vector<std::string> ContentFilesOf(const std::filesystem::path& root) {
   return files;
 }
 
-const std::filesystem::path kCompiledContent = CLIENT_CONTENT_DIR;
+const std::filesystem::path COMPILED_CONTENT = CLIENT_CONTENT_DIR;
 
 TEST_F(ContentFolderTest, TheCompiledSampleContentLoadsAndPassesTheCheck) {
-  ASSERT_TRUE(std::filesystem::is_directory(kCompiledContent)) << kCompiledContent << " (the content_data target makes it)";
+  ASSERT_TRUE(std::filesystem::is_directory(COMPILED_CONTENT)) << COMPILED_CONTENT << " (the content_data target makes it)";
   Testing::LogCapture log;
-  FolderResourcesProvider provider(kCompiledContent);
+  FolderResourcesProvider provider(COMPILED_CONTENT);
   const ContentCheckResult result = ContentCheck::Run(provider);
   EXPECT_TRUE(result.Ok()) << ContentJoined(result.Errors);
 
@@ -420,7 +420,7 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
       "Assets/View/SceneTemplates.bytes", "Assets/View/Art.bytes", "Assets/Audio/Sounds.bytes",
       "Localization/de.json", "Localization/en.json", "UI/Sprites.atlas.png", "UI/Sprites.atlas.json"};
   std::vector<std::string> files;
-  for (const std::string& file : ContentFilesOf(kCompiledContent)) {
+  for (const std::string& file : ContentFilesOf(COMPILED_CONTENT)) {
     if (!meta.count(file)) files.push_back(file);
   }
   ASSERT_EQ(files.size(), 7u) << ContentJoined(files);
@@ -428,7 +428,7 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
     for (bool cut : {true, false}) {
       SCOPED_TRACE(file + (cut ? " cut in half" : " missing"));
       Testing::TempFolder copy("content-compiled");
-      std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
+      std::filesystem::copy(COMPILED_CONTENT, copy.Root(), std::filesystem::copy_options::recursive);
       if (cut) {
         ContentCut(copy, file);
       } else {
@@ -452,7 +452,7 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
 // loading and playing another battle; a list that does not read is one
 // line naming the list.
 TEST_F(ContentFolderTest, CompiledFilesAreCheckedAgainstTheirChecksums) {
-  ASSERT_TRUE(std::filesystem::exists(kCompiledContent / ContentPaths::CHECKSUMS));
+  ASSERT_TRUE(std::filesystem::exists(COMPILED_CONTENT / ContentPaths::CHECKSUMS));
   struct Case {
     const char* name;
     std::string file;
@@ -467,7 +467,7 @@ TEST_F(ContentFolderTest, CompiledFilesAreCheckedAgainstTheirChecksums) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Testing::TempFolder copy("content-sums");
-    std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(COMPILED_CONTENT, copy.Root(), std::filesystem::copy_options::recursive);
     const std::filesystem::path path = copy.Root() / c.file;
     std::vector<uint8_t> bytes = Testing::ReadFile(path);
     ASSERT_GT(bytes.size(), 40u);
@@ -497,7 +497,7 @@ TEST_F(ContentFolderTest, CompiledFilesAreCheckedAgainstTheirChecksums) {
 // writers: each change is one line naming its file and record.
 TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
   using Testing::TempFolder;
-  FolderResourcesProvider compiled(kCompiledContent);
+  FolderResourcesProvider compiled(COMPILED_CONTENT);
   auto missions = compiled.TryLoadMissionData();
   ASSERT_FALSE(missions.Fault.Failed()) << missions.Fault.Reason;
   ASSERT_NE(missions.Value->DifficultiesList(), nullptr);
@@ -560,7 +560,7 @@ TEST_F(ContentFolderTest, BrokenReferencesInTheCompiledContentGiveOneLineEach) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder copy("content-compiled");
-    std::filesystem::copy(kCompiledContent, copy.Root(), std::filesystem::copy_options::recursive);
+    std::filesystem::copy(COMPILED_CONTENT, copy.Root(), std::filesystem::copy_options::recursive);
     // Records changed on purpose: the compile's checksums no longer hold.
     std::filesystem::remove(copy.Root() / ContentPaths::CHECKSUMS);
     c.change(copy);

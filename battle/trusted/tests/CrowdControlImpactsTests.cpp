@@ -37,7 +37,7 @@ using TrustedTest::Logged;
 
 // Formulas of the rig's ability.
 enum Fn : int32_t { k50 = 0, kZero, kFails };
-const std::vector<std::string> kFormulas = {"50", "0", "target"};
+const std::vector<std::string> FORMULAS = {"50", "0", "target"};
 
 const DeltaTime kLife(2000);
 
@@ -92,25 +92,25 @@ Rows AddRows(NodeRig& rig) {
   anim.Animation = 0;
   r.AnimNone = rig.Add(63, anim);
   ControllerSlaveStrategySData slave;
-  slave.ControllerProviderId = NodeRig::kCasterProvider;
+  slave.ControllerProviderId = NodeRig::CASTER_PROVIDER;
   slave.Distance = 1.5f;
   slave.IgnoreUnitSize = true;
   r.Charm = rig.Add(44, slave);
   r.Fear = rig.Add(45, slave);
   r.Taunt = rig.Add(47, slave);
   PanicStrategySData panic;
-  panic.ControllerProviderId = NodeRig::kCasterProvider;
+  panic.ControllerProviderId = NodeRig::CASTER_PROVIDER;
   panic.OriginProviderId = -1;
   panic.MovingZoneRadius = 4.0f;
   panic.StepDistance = 1.0f;
   r.Panic = rig.Add(46, panic);
-  panic.OriginProviderId = NodeRig::kTrajectoryProvider;
+  panic.OriginProviderId = NodeRig::TRAJECTORY_PROVIDER;
   r.PanicOnPath = rig.Add(46, panic);
   return r;
 }
 
 struct Fixture {
-  explicit Fixture(uint32_t statusFlags = 0) : Rig(kFormulas), R(AddRows(Rig)) {
+  explicit Fixture(uint32_t statusFlags = 0) : Rig(FORMULAS), R(AddRows(Rig)) {
     RegisterImpactKinds();
     Rig.Begin(0, 0, statusFlags);
   }

@@ -30,10 +30,10 @@ using Shared::DeltaTime;
 using Testing::AbilityData::Rune;
 using Testing::Trusted::Duration;
 
-constexpr int32_t kAbility = 72;
+constexpr int32_t ABILITY = 72;
 // The ability context's own sources follow its target (0), caster (1) and
 // cast anchor (2).
-constexpr int32_t kChase = 3;
+constexpr int32_t CHASE = 3;
 
 std::unique_ptr<CompiledFunctionData> Draw(const char* text) {
   auto compiler = Quill::Compiler::Compiler::Construct();
@@ -76,7 +76,7 @@ TEST(DataSourceOrder, AChaseEvaluatesItsLimitSpeedAndAccelerationInOrder) {
   ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
   ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});
   ability.CoolDownFuncId = CompiledFunctionId::Invalid;
-  data.File().AddAbility(kAbility, 0, "chase", data.Add(1, ability), contextId);
+  data.File().AddAbility(ABILITY, 0, "chase", data.Add(1, ability), contextId);
   data.Install();
   StaticDataFactory::Instance();
   {
@@ -84,14 +84,14 @@ TEST(DataSourceOrder, AChaseEvaluatesItsLimitSpeedAndAccelerationInOrder) {
     rig.Tick();
     auto* hero = rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
     SubtractiveRandom mirror = rig.Random;
-    CastAction cast(Shared::ID<ICastAttempt>(1), hero->Id(), kAbility,
+    CastAction cast(Shared::ID<ICastAttempt>(1), hero->Id(), ABILITY,
                     UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(0),
                     0);
     (void)rig.World->ApplyCast(cast, true, nullptr);
     ASSERT_EQ(rig.World->ServerData().mAbilities.size(), 1u);
     auto* cast0 = dynamic_cast<Ability*>(rig.World->ServerData().mAbilities[0]);
     ASSERT_NE(cast0, nullptr);
-    auto* provider = cast0->Context()->GetDData<ITrajectoryProvider>(kChase);
+    auto* provider = cast0->Context()->GetDData<ITrajectoryProvider>(CHASE);
     ASSERT_NE(provider, nullptr);
     auto* built = dynamic_cast<MoveToTargetTrajectory*>(provider->Trajectory());
     ASSERT_NE(built, nullptr);

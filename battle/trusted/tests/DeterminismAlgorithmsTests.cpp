@@ -48,8 +48,8 @@ using Testing::AbilityData::Rune;
 using Testing::Trusted::Duration;
 using Testing::Trusted::Number;
 
-constexpr int32_t kAbility = 71;
-constexpr int32_t kTicks = 60;
+constexpr int32_t ABILITY = 71;
+constexpr int32_t TICKS = 60;
 
 std::filesystem::path DigestPath() {
   return std::filesystem::path(CLIENT_SOURCE_DIR) / "battle" / "trusted" / "tests" / "data" / "algorithms_battle.txt";
@@ -67,8 +67,8 @@ std::unique_ptr<CompiledFunctionData> Formula(const char* text) {
 
 // The ability's trajectories, after its target (0), caster (1) and cast
 // anchor (2): a line, a chase, an arc, and a line off the first one.
-constexpr int32_t kFirstTrajectory = 3;
-constexpr int32_t kTrajectories = 4;
+constexpr int32_t FIRST_TRAJECTORY = 3;
+constexpr int32_t TRAJECTORIES = 4;
 
 std::vector<AlgorithmID> Trajectories(Testing::Trusted::AlgorithmData& data) {
   TwoPointsTrajectoryDDataSourceSData line;
@@ -102,7 +102,7 @@ std::vector<AlgorithmID> Trajectories(Testing::Trusted::AlgorithmData& data) {
   arc.FixedEndPosition = true;
   TranslatedTrajectoryDDataSourceSData side;
   side.ProviderId = 2;
-  side.TrajectoryProviderId = kFirstTrajectory;
+  side.TrajectoryProviderId = FIRST_TRAJECTORY;
   side.Angle = Number(30.0f);
   side.Length = Number(2.0f);
   side.Velocity = Number(2.5f);
@@ -162,7 +162,7 @@ void WriteData(Testing::Trusted::AlgorithmData& data) {
   ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(1700)});
   ability.CoolDown = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000), DeltaTime(800)});
   ability.CoolDownFuncId = CompiledFunctionId::Invalid;
-  data.File().AddAbility(kAbility, 0, "pulse", data.Add(1, ability), contextId);
+  data.File().AddAbility(ABILITY, 0, "pulse", data.Add(1, ability), contextId);
 }
 
 std::vector<std::string> RunBattle(int32_t seed) {
@@ -184,9 +184,9 @@ std::vector<std::string> RunBattle(int32_t seed) {
     value.Operation = VariableModifyOperation::Add;
     value.UnitProviderId = -1;
     value.Value = Rune<FloatRuneStaticData>({0.25f});
-    for (int32_t tick = 0; tick < kTicks; ++tick) {
+    for (int32_t tick = 0; tick < TICKS; ++tick) {
       if (tick % 20 == 0) {
-        CastAction cast(Shared::ID<ICastAttempt>(tick + 1), hero->Id(), kAbility,
+        CastAction cast(Shared::ID<ICastAttempt>(tick + 1), hero->Id(), ABILITY,
                         UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active,
                         AbilitySlotId(0), tick / 20 % 2);
         (void)rig.World->ApplyCast(cast, true, nullptr);
@@ -201,7 +201,7 @@ std::vector<std::string> RunBattle(int32_t seed) {
         char bits[16];
         std::snprintf(bits, sizeof bits, "%08X", std::bit_cast<uint32_t>(f));
         text += " [" + std::to_string(ability->AbilityId()) + " hits " + std::to_string(hits) + " f " + bits;
-        for (int32_t i = kFirstTrajectory; i < kFirstTrajectory + kTrajectories; ++i) {
+        for (int32_t i = FIRST_TRAJECTORY; i < FIRST_TRAJECTORY + TRAJECTORIES; ++i) {
           auto* provider = ability->Context()->GetDData<ITrajectoryProvider>(i);
           ITrajectory* trajectory = provider != nullptr ? provider->Trajectory() : nullptr;
           if (trajectory == nullptr) {
@@ -269,7 +269,7 @@ TEST(AlgorithmsDeterminism, DISABLED_RecordAbilityBattle) {
 
 TEST(AlgorithmsDeterminism, TheAbilityBattleReplaysItsRecordedDigest) {
   const std::vector<std::string> first = AbilityBattleLines(42);
-  ASSERT_EQ(first.size(), size_t(AbilityBattle::kTicks) + 2) << "every tick and both statuses";
+  ASSERT_EQ(first.size(), size_t(AbilityBattle::TICKS) + 2) << "every tick and both statuses";
   EXPECT_EQ(AbilityBattleLines(42), first) << "the same event log and update bytes from the same data, seed and casts";
   const std::string recorded = Testing::ReadRecordedDigest(AbilityDigestPath());
   ASSERT_FALSE(recorded.empty()) << AbilityDigestPath();

@@ -40,7 +40,7 @@ TEST(DispatchesDeterminism, DISABLED_RecordDispatchesBattle) {
 
 TEST(DispatchesDeterminism, TheBattleReplaysItsRecordedDigest) {
   const std::vector<std::string> first = Lines(42);
-  ASSERT_EQ(first.size(), size_t(kTicks));
+  ASSERT_EQ(first.size(), size_t(TICKS));
   EXPECT_EQ(Lines(42), first);
   const std::string recorded = Testing::ReadRecordedDigest(DigestPath());
   ASSERT_FALSE(recorded.empty()) << DigestPath();

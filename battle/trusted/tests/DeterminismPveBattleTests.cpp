@@ -33,9 +33,9 @@ using namespace Shared::Battle::Trusted;
 namespace Common = Shared::Battle::Common;
 using Testing::Trusted::SampleContent;
 
-constexpr int32_t kSeed = 1;
+constexpr int32_t SEED = 1;
 // 2026-01-01 00:00:00 UTC.
-constexpr int64_t kClock = 1767225600;
+constexpr int64_t CLOCK = 1767225600;
 
 std::filesystem::path RecordPath() {
   return std::filesystem::path(CLIENT_SOURCE_DIR) / "battle" / "trusted" / "tests" / "data" / "pve_battle.txt";
@@ -58,8 +58,8 @@ Played Play(const SampleContent& content, const Testing::TempFolder& folder, con
             bool ownThread) {
   Played played;
   PveHostOptions options;
-  options.Seed = kSeed;
-  options.Clock = Shared::UnixTime::UnixTimeToDateTime(kClock);
+  options.Seed = SEED;
+  options.Clock = Shared::UnixTime::UnixTimeToDateTime(CLOCK);
   options.OwnThread = ownThread;
   options.OnProgress = [&played](const PveProgress& p) {
     for (const PveTeamState& team : p.Teams) played.Progress.push_back(team.Alive * 1000000 + team.Health);

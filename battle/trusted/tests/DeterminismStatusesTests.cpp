@@ -28,7 +28,7 @@ namespace statuses_determinism {
 
 using namespace StatusScenario;
 
-constexpr int32_t kTicks = 240;
+constexpr int32_t TICKS = 240;
 enum Ability : int32_t { kDot = 401, kStun, kBlink, kStasis, kCharm, kFear, kSummon };
 
 std::string Bits(float value) { return std::to_string(std::bit_cast<uint32_t>(value)); }
@@ -63,7 +63,7 @@ std::vector<std::string> RunOnce() {
   casts[10].push_back([&] { return world.Cast(*hero, kCharm, *charmed); });
   casts[20].push_back([&] { return world.Cast(*fearer, kFear, *charmed); });
   casts[15].push_back([&] { return world.Cast(*hero, kSummon, Geom2d::Vector(3, 1)); });
-  for (int32_t tick = 0; tick < kTicks; ++tick) {
+  for (int32_t tick = 0; tick < TICKS; ++tick) {
     std::string line = std::to_string(world.Now());
     for (auto& cast : casts[tick]) line += cast() ? " cast" : " refused";
     if (tick == 40) {
@@ -102,7 +102,7 @@ TEST(StatusesDeterminism, DISABLED_RecordStatusesBattle) {
 
 TEST(StatusesDeterminism, TwoRunsGiveTheSameLines) {
   const std::vector<std::string> first = RunOnce();
-  ASSERT_EQ(first.size(), size_t(kTicks));
+  ASSERT_EQ(first.size(), size_t(TICKS));
   EXPECT_EQ(RunOnce(), first);
 }
 

@@ -74,12 +74,12 @@ std::vector<std::string> Lines(const Recording& run) {
     }
     lines.push_back(std::move(line));
   }
-  static const char* const kHex = "0123456789ABCDEF";
+  static const char* const HEX = "0123456789ABCDEF";
   std::string bytes;
   bytes.reserve(run.Replay.size() * 2);
   for (const uint8_t b : run.Replay) {
-    bytes += kHex[b >> 4];
-    bytes += kHex[b & 15];
+    bytes += HEX[b >> 4];
+    bytes += HEX[b & 15];
   }
   lines.push_back(std::move(bytes));
   return lines;

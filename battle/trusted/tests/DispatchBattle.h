@@ -58,16 +58,16 @@ using Testing::Trusted::Duration;
 using Testing::Trusted::Number;
 using Vector = Geom2d::Vector;
 
-inline constexpr int32_t kBolt = 81;
-inline constexpr int32_t kShot = 82;
-inline constexpr int32_t kField = 83;
-inline constexpr int32_t kVigil = 84;
+inline constexpr int32_t BOLT = 81;
+inline constexpr int32_t SHOT = 82;
+inline constexpr int32_t FIELD = 83;
+inline constexpr int32_t VIGIL = 84;
 
-inline constexpr EntityId kHero{5};
-inline constexpr EntityId kEnemyA{6};
-inline constexpr EntityId kEnemyB{7};
-inline constexpr EntityId kWalker{8};
-inline constexpr EntityId kStander{9};
+inline constexpr EntityId HERO{5};
+inline constexpr EntityId ENEMY_A{6};
+inline constexpr EntityId ENEMY_B{7};
+inline constexpr EntityId WALKER{8};
+inline constexpr EntityId STANDER{9};
 inline const PlayerRole kHeroRole(2, 0);
 inline const PlayerRole kEnemyRole(3, 0);
 
@@ -78,14 +78,14 @@ inline const Vector kEnemyBAt(-8, 0);
 inline const Vector kWallCenter(-4, 0);
 inline const Vector kWallSize(1, 20);
 inline const Vector kFieldAt(20, 0);
-inline constexpr float kFieldRadius = 2.0f;
+inline constexpr float FIELD_RADIUS = 2.0f;
 inline const Vector kWalkerFrom(14, 0);
-inline constexpr float kWalkerStep = 0.25f;
+inline constexpr float WALKER_STEP = 0.25f;
 
-inline constexpr float kProjectileSpeed = 10.0f;
-inline constexpr int32_t kFieldLifeMs = 3000;
-inline constexpr int32_t kFieldPeriodMs = 500;
-inline constexpr int32_t kTicks = 80;
+inline constexpr float PROJECTILE_SPEED = 10.0f;
+inline constexpr int32_t FIELD_LIFE_MS = 3000;
+inline constexpr int32_t FIELD_PERIOD_MS = 500;
+inline constexpr int32_t TICKS = 80;
 inline constexpr int32_t kKillTick = 30;
 // The hero's attack damage and A's armor (the share of physical damage it
 // takes off), given by flat modifiers.
@@ -205,7 +205,7 @@ inline Ids Write(Testing::Trusted::AlgorithmData& data) {
   flight.StartProviderId = 1;
   flight.EndProviderId = 0;
   flight.StartOffset = Duration(0);
-  flight.Velocity = Number(kProjectileSpeed);
+  flight.Velocity = Number(PROJECTILE_SPEED);
   flight.Acceleration = Number(0.0f);
   flight.LifeTime = Duration(5000);
   flight.MaxDistance = Number(50.0f);
@@ -238,8 +238,8 @@ inline Ids Write(Testing::Trusted::AlgorithmData& data) {
   };
 
   const AlgorithmID boltHit = onTarget(16, {dealId, statusOn(Hit::Bolt)});
-  ability(kBolt, "bolt", create(7, chase(false, {boltHit}), flightContext), 4000, true);
-  ability(kShot, "shot", create(7, chase(true, {boltHit}), flightContext), 4000, true);
+  ability(BOLT, "bolt", create(7, chase(false, {boltHit}), flightContext), 4000, true);
+  ability(SHOT, "shot", create(7, chase(true, {boltHit}), flightContext), 4000, true);
 
   // The field: a standing point at the cast target, a circle around it.
   PointTrajectoryDDataSourceSData point;
@@ -254,22 +254,22 @@ inline Ids Write(Testing::Trusted::AlgorithmData& data) {
   circle.Dx = Rune<FloatRuneStaticData>({0.0f});
   circle.Dy = Rune<FloatRuneStaticData>({0.0f});
   circle.Radius = std::make_unique<ValueEvolutionSData>(false);
-  circle.Radius->Value = Number(kFieldRadius);
+  circle.Radius->Value = Number(FIELD_RADIUS);
   ContiniousMultiTargetTDispatchSData field;
   field.TrajectoryProviderId = 5;
   field.ResourceActions = shown;
   field.PriorityPredicates.emplace(std::vector<AlgorithmID>{yes});
   field.GeomPredicate = data.Add(103, circle);
   field.MaxUnitsCount = Rune<IntRuneStaticData>({-1});
-  field.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(kFieldLifeMs)});
-  field.TickTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(kFieldPeriodMs)});
+  field.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(FIELD_LIFE_MS)});
+  field.TickTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(FIELD_PERIOD_MS)});
   field.TickTimeStartOffset = Rune<DeltaTimeRuneStaticData>({DeltaTime(0)});
   field.TickOnlyForTargets = true;
   field.LostTargetsOnTerminate = true;
   field.ActionList.emplace(std::vector<AlgorithmID>{onTarget(16, {statusOn(Hit::Enter)})});
   field.TickActionsList.emplace(std::vector<AlgorithmID>{onTarget(17, {statusOn(Hit::Tick)})});
   field.TargetLostActionsList.emplace(std::vector<AlgorithmID>{onTarget(16, {statusOn(Hit::Lost)})});
-  ability(kField, "field", create(7, data.Add(144, field), fieldContext), 4000, false);
+  ability(FIELD, "field", create(7, data.Add(144, field), fieldContext), 4000, false);
 
   // The vigil: a killing trigger answering with a log line.
   LogMessageSData answer;
@@ -280,7 +280,7 @@ inline Ids Write(Testing::Trusted::AlgorithmData& data) {
   LogicEventTriggerSData trigger;
   trigger.Predicate = yes;
   trigger.Actions = data.Add(14, answers);
-  ability(kVigil, "vigil", create(8, data.Add(154, trigger), abilityContext), kTicks * 50 + 1000, false);
+  ability(VIGIL, "vigil", create(8, data.Add(154, trigger), abilityContext), TICKS * 50 + 1000, false);
   return ids;
 }
 
@@ -367,11 +367,11 @@ class Battle {
   void Play() {
     auto& rig = *mRig;
     rig.Tick();
-    IUnitImpl* hero = rig.SpawnUnit(kHero, kHeroRole, 7, kHeroAt);
-    IUnitImpl* a = rig.SpawnUnit(kEnemyA, kEnemyRole, 8, kEnemyAAt);
-    rig.SpawnUnit(kEnemyB, kEnemyRole, 8, kEnemyBAt);
-    rig.SpawnUnit(kWalker, kEnemyRole, 8, kWalkerFrom);
-    rig.SpawnUnit(kStander, kEnemyRole, 8, kFieldAt);
+    IUnitImpl* hero = rig.SpawnUnit(HERO, kHeroRole, 7, kHeroAt);
+    IUnitImpl* a = rig.SpawnUnit(ENEMY_A, kEnemyRole, 8, kEnemyAAt);
+    rig.SpawnUnit(ENEMY_B, kEnemyRole, 8, kEnemyBAt);
+    rig.SpawnUnit(WALKER, kEnemyRole, 8, kWalkerFrom);
+    rig.SpawnUnit(STANDER, kEnemyRole, 8, kFieldAt);
     hero->LogicSet()->TryApplyImpact(
         RpgParameterModifierImpact::Construct(hero->Id(), hero, RpgParameter::AttackDamage, kAttackDamage, false, nullptr));
     a->LogicSet()->TryApplyImpact(
@@ -380,27 +380,27 @@ class Battle {
     const struct {
       int32_t ability;
       UniversalTarget target;
-    } casts[] = {{kBolt, UniversalTarget::CreateEntity(kEnemyA)},
-                 {kShot, UniversalTarget::CreateEntity(kEnemyB)},
-                 {kField, UniversalTarget::CreatePosition(kFieldAt)},
-                 {kVigil, UniversalTarget::CreatePosition(kHeroAt)}};
+    } casts[] = {{BOLT, UniversalTarget::CreateEntity(ENEMY_A)},
+                 {SHOT, UniversalTarget::CreateEntity(ENEMY_B)},
+                 {FIELD, UniversalTarget::CreatePosition(kFieldAt)},
+                 {VIGIL, UniversalTarget::CreatePosition(kHeroAt)}};
     int32_t attempt = 1;
     for (const auto& c : casts) {
-      CastAction cast(Shared::ID<ICastAttempt>(attempt), kHero, c.ability, c.target, AbilitySlotType::Active,
+      CastAction cast(Shared::ID<ICastAttempt>(attempt), HERO, c.ability, c.target, AbilitySlotType::Active,
                       AbilitySlotId(int8_t(attempt - 1)), 0);
       ++attempt;
       (void)rig.World->ApplyCast(cast, true, nullptr);
     }
     Testing::LogCapture log;
-    for (int32_t tick = 0; tick < kTicks; ++tick) {
-      if (auto* walker = dynamic_cast<UnitImpl*>(rig.World->FindUnitImpl(kWalker))) {
-        walker->Data()->PositionComponent()->SetPosition(kWalkerFrom + Vector(kWalkerStep * float(tick), 0),
+    for (int32_t tick = 0; tick < TICKS; ++tick) {
+      if (auto* walker = dynamic_cast<UnitImpl*>(rig.World->FindUnitImpl(WALKER))) {
+        walker->Data()->PositionComponent()->SetPosition(kWalkerFrom + Vector(WALKER_STEP * float(tick), 0),
                                                          Geom2d::Rotation::Identity, 0.0f,
                                                          MoveCollisionType::Teleport);
       }
       if (tick == kKillTick) {
         rig.World->EventManager().Rise(Events::KillingEvent::Construct(
-            kEnemyA, kHero, AbilitySlotType::Invalid, AbilitySlotId::Invalid, -1, nullptr, true, nullptr));
+            ENEMY_A, HERO, AbilitySlotType::Invalid, AbilitySlotId::Invalid, -1, nullptr, true, nullptr));
       }
       rig.Tick();
       Tick seen;
@@ -408,11 +408,11 @@ class Battle {
       Observe(seen);
       for (const std::string& text : log.Texts()) seen.answered += text.find("kill answered") != std::string::npos;
       log.Clear();
-      if (IUnitImpl* unit = rig.World->FindUnitImpl(kEnemyA)) seen.healthA = unit->Health();
-      if (IUnitImpl* unit = rig.World->FindUnitImpl(kEnemyB)) seen.healthB = unit->Health();
+      if (IUnitImpl* unit = rig.World->FindUnitImpl(ENEMY_A)) seen.healthA = unit->Health();
+      if (IUnitImpl* unit = rig.World->FindUnitImpl(ENEMY_B)) seen.healthB = unit->Health();
       for (IListedAbility* listed : rig.World->ServerData().mAbilities) {
         auto* ability = dynamic_cast<Ability*>(listed);
-        if (ability != nullptr && ability->AbilityId() == kBolt) ability->GetVariable("dealt", seen.dealt);
+        if (ability != nullptr && ability->AbilityId() == BOLT) ability->GetVariable("dealt", seen.dealt);
       }
       Ticks.push_back(std::move(seen));
     }

@@ -63,7 +63,7 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
     battle.Finish();
     counts = battle.Counts;
     peaks = battle.Peaks;
-    ASSERT_EQ(battle.Ticks.size(), size_t(kTicks));
+    ASSERT_EQ(battle.Ticks.size(), size_t(TICKS));
     for (const Tick& t : battle.Ticks) {
       for (const HitSeen& h : t.hits) hits.push_back({t.tick, std::string(HitName(h.hit)) + "@" + std::to_string(h.target)});
     }
@@ -75,7 +75,7 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
     int32_t boltTicks = 0;
     for (const Tick& t : battle.Ticks) {
       for (const Flight& f : t.flights) {
-        if (f.ability != kBolt) continue;
+        if (f.ability != BOLT) continue;
         ++boltTicks;
         EXPECT_FALSE(f.failed) << t.tick;
         if (t.tick <= 12) {
@@ -106,7 +106,7 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
     bool shotEnded = false;
     for (const Tick& t : battle.Ticks) {
       for (const Flight& f : t.flights) {
-        if (f.ability != kShot) continue;
+        if (f.ability != SHOT) continue;
         EXPECT_FALSE(shotEnded);
         if (t.tick < 6) {
           EXPECT_FALSE(f.failed) << t.tick;
@@ -130,7 +130,7 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
     bool fieldEnded = false;
     for (const Tick& t : battle.Ticks) {
       for (const Flight& f : t.flights) {
-        if (f.ability != kField) continue;
+        if (f.ability != FIELD) continue;
         EXPECT_EQ(f.at, kFieldAt);
         fieldEnded = fieldEnded || f.dead;
       }

@@ -27,9 +27,9 @@ using Testing::Trusted::TestStatusControl;
 using TrustedTest::Logged;
 
 enum Fn : int32_t { kTwo = 0, kZero, kMinusOne, kFails };
-const std::vector<std::string> kFormulas = {"2", "0", "-1", "target"};
-constexpr uint32_t kRootTag = 1u << uint32_t(StatusFlags::RootAndSlow);
-constexpr uint32_t kStunTag = 1u << uint32_t(StatusFlags::StunAndKnock);
+const std::vector<std::string> FORMULAS = {"2", "0", "-1", "target"};
+constexpr uint32_t ROOT_TAG = 1u << uint32_t(StatusFlags::RootAndSlow);
+constexpr uint32_t STUN_TAG = 1u << uint32_t(StatusFlags::StunAndKnock);
 
 TEST(DispelImpacts, ADispelCancelsOrThinsTheQualifyingStatusesOfTheChosenCaster) {
   struct Case {
@@ -45,9 +45,9 @@ TEST(DispelImpacts, ADispelCancelsOrThinsTheQualifyingStatusesOfTheChosenCaster)
   };
   const std::vector<Case> cases = {
       {"every caster's", -1, false, -1, true, {1, 1, 0}, {0, 0, 0}, nullptr},
-      {"the caster's own", NodeRig::kCasterProvider, false, -1, true, {1, 0, 0}, {0, 0, 0}, nullptr},
+      {"the caster's own", NodeRig::CASTER_PROVIDER, false, -1, true, {1, 0, 0}, {0, 0, 0}, nullptr},
       {"one stack each", -1, true, -1, true, {0, 0, 0}, {1, 1, 0}, nullptr},
-      {"the formula's stacks of the caster's", NodeRig::kCasterProvider, true, kTwo, true, {0, 0, 0}, {2, 0, 0},
+      {"the formula's stacks of the caster's", NodeRig::CASTER_PROVIDER, true, kTwo, true, {0, 0, 0}, {2, 0, 0},
        nullptr},
       {"no stacks", -1, true, kZero, true, {0, 0, 0}, {0, 0, 0}, nullptr},
       {"a negative count", -1, true, kMinusOne, false, {0, 0, 0}, {0, 0, 0}, "Decrease stack count is negative"},
@@ -56,10 +56,10 @@ TEST(DispelImpacts, ADispelCancelsOrThinsTheQualifyingStatusesOfTheChosenCaster)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NodeRig rig(kFormulas);
+    NodeRig rig(FORMULAS);
     DispellSData record;
     record.StatusParams = std::make_unique<StatusCheckParamsData>();
-    record.StatusParams->Tags = kRootTag;
+    record.StatusParams->Tags = ROOT_TAG;
     record.FromCasterId = c.fromCaster;
     record.DecreaseStacks = c.decrease;
     if (c.formula >= 0) record.DecreaseStacksFunctionId = CompiledFunctionId(c.formula);
@@ -68,9 +68,9 @@ TEST(DispelImpacts, ADispelCancelsOrThinsTheQualifyingStatusesOfTheChosenCaster)
     RegisterImpactKinds();
     rig.Begin();
     std::vector<std::unique_ptr<TestStatusControl>> statuses;
-    statuses.push_back(std::make_unique<TestStatusControl>(rig.Caster->Id(), rig.Caster->Role(), 1, kRootTag));
-    statuses.push_back(std::make_unique<TestStatusControl>(EntityId(9), rig.Caster->Role(), 2, kRootTag));
-    statuses.push_back(std::make_unique<TestStatusControl>(rig.Caster->Id(), rig.Caster->Role(), 3, kStunTag));
+    statuses.push_back(std::make_unique<TestStatusControl>(rig.Caster->Id(), rig.Caster->Role(), 1, ROOT_TAG));
+    statuses.push_back(std::make_unique<TestStatusControl>(EntityId(9), rig.Caster->Role(), 2, ROOT_TAG));
+    statuses.push_back(std::make_unique<TestStatusControl>(rig.Caster->Id(), rig.Caster->Role(), 3, STUN_TAG));
     for (auto& status : statuses) status->Attach(rig.TargetSet);
     // Unaffectable units are dispelled too.
     rig.SetUnaffectable(rig.Target, true);

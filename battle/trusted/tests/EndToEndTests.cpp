@@ -38,15 +38,15 @@ std::string Joined(const std::vector<std::string>& lines, size_t most = 10) {
 
 void E2ERecordAndReplay(bool realUnits, bool inertial = false) {
   TempFolder folder;
-  constexpr int32_t kSeed = 1234;
+  constexpr int32_t SEED = 1234;
   std::vector<std::vector<std::string>> recordedMessages;
   std::string path;
   {
     Shared::Battle::Common::FileStreamLogWriter file(folder.Root().string(), "e2e.replay.zip", "sha", true);
     path = file.Path();
-    EndToEndBattle::WriteHead(file, kSeed);
+    EndToEndBattle::WriteHead(file, SEED);
     EndToEndBattle::Options options;
-    options.seed = kSeed;
+    options.seed = SEED;
     options.record = &file;
     options.realUnits = realUnits;
     options.inertial = inertial;
@@ -98,7 +98,7 @@ void E2ERecordAndReplay(bool realUnits, bool inertial = false) {
 
   auto log = Shared::Battle::Common::LoadReplayLogHelper::LoadReplayLog(path, false);
   ASSERT_EQ(log->ticks.size(), size_t(EndToEndBattle::TICKS)) << "one record per tick";
-  EXPECT_EQ(log->rndSeed, kSeed);
+  EXPECT_EQ(log->rndSeed, SEED);
   EXPECT_TRUE(log->fullState);
   size_t blocks = 0;
   for (size_t tick = 0; tick < log->ticks.size(); ++tick) {

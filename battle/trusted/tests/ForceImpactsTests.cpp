@@ -111,7 +111,7 @@ TEST(ForceImpacts, AWindMovesEveryUnitAlike) {
 TEST(ForceImpacts, ForceNodesHandTheirTargetAForceAndHoldTheirTrajectoryUntilTheyGo) {
   NodeRig rig;
   PositionForceFieldSData singularity;
-  singularity.TrajectoryProviderId = NodeRig::kTrajectoryProvider;
+  singularity.TrajectoryProviderId = NodeRig::TRAJECTORY_PROVIDER;
   singularity.Velocity = Rune<FloatRuneStaticData>({10.0f});
   singularity.Border = Rune<FloatRuneStaticData>({-2.0f});
   const AlgorithmID singularityRow = rig.Add(52, singularity);
@@ -165,7 +165,7 @@ TEST(ForceImpacts, ForceNodesHandTheirTargetAForceAndHoldTheirTrajectoryUntilThe
 TEST(ForceImpacts, TheTargetsSpeedMovesByItsForceUntilItsNodeStops) {
   NodeRig rig;
   PositionForceFieldSData singularity;
-  singularity.TrajectoryProviderId = NodeRig::kTrajectoryProvider;
+  singularity.TrajectoryProviderId = NodeRig::TRAJECTORY_PROVIDER;
   singularity.Velocity = Rune<FloatRuneStaticData>({10.0f});
   singularity.Border = Rune<FloatRuneStaticData>({0.0f});
   const AlgorithmID singularityRow = rig.Add(52, singularity);
@@ -207,7 +207,7 @@ TEST(ForceImpacts, TheTargetsSpeedMovesByItsForceUntilItsNodeStops) {
 TEST(ForceImpacts, ARotationFollowsTheTangentAndKeepsTheFacingOfAStandingTrajectory) {
   NodeRig rig;
   RotateSData record;
-  record.TrajectoryProviderId = NodeRig::kTrajectoryProvider;
+  record.TrajectoryProviderId = NodeRig::TRAJECTORY_PROVIDER;
   const AlgorithmID row = rig.Add(66, record);
   RegisterImpactKinds();
   rig.Begin();

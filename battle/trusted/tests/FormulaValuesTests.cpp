@@ -67,7 +67,7 @@ enum Fn : int32_t {
   kAmmoAll,
   kAmmoClip,
   kSlotLevel,
-  kText,
+  TEXT,
   kHitsPlusK,
   kParamTwice,
   kMinusTwoAndAHalf,
@@ -75,7 +75,7 @@ enum Fn : int32_t {
   kFnCount
 };
 
-const char* const kFormulas[kFnCount] = {
+const char* const FORMULAS[kFnCount] = {
     "3",          "1.5",          "caster.AttackDamage", "target.Armor",  "random(2.9)",
     "random(1)",  "slotAmmo(true)", "slotAmmo(false)",   "slotLevel()",   "\"hi\"",
     "hits + k",   "p0 * 2",       "-2.5",                "1 > 0"};
@@ -95,8 +95,8 @@ std::unique_ptr<CompiledFunctionData> Compile(const char* name, const char* text
 }
 
 // The caster's providers as the ability registers them.
-constexpr int32_t kPrimalTargetIndex = 0;
-constexpr int32_t kCasterIndex = 1;
+constexpr int32_t PRIMAL_TARGET_INDEX = 0;
+constexpr int32_t CASTER_INDEX = 1;
 
 class FormulaValues : public ::testing::Test {
  protected:
@@ -105,7 +105,7 @@ class FormulaValues : public ::testing::Test {
     BasicRangeAbilitySData ability;
     ability.Functions.emplace();
     for (int32_t i = 0; i < kFnCount; ++i) {
-      ability.Functions->push_back(Compile(("f" + std::to_string(i)).c_str(), kFormulas[i]));
+      ability.Functions->push_back(Compile(("f" + std::to_string(i)).c_str(), FORMULAS[i]));
     }
     ability.Variables.emplace();
     auto hits = std::make_unique<VariableSData>();
@@ -130,7 +130,7 @@ class FormulaValues : public ::testing::Test {
     const auto abilityId = Data.Add(1, ability);
     FatAlgorithmContextSData context;
     const auto contextId = Data.Add(43, context);
-    Data.File().AddAbility(kAbility, 0, "formulas", abilityId, contextId);
+    Data.File().AddAbility(ABILITY, 0, "formulas", abilityId, contextId);
     Data.Install();
     StaticDataFactory::Instance();
     Rig.Tick();
@@ -145,14 +145,14 @@ class FormulaValues : public ::testing::Test {
   }
 
   Ability& Cast(int32_t level = 0) {
-    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), Hero->Id(), kAbility,
+    CastAction cast(Shared::ID<Shared::Battle::Common::ICastAttempt>(1), Hero->Id(), ABILITY,
                     UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(2),
                     level);
     EXPECT_TRUE(Rig.World->ApplyCast(cast, true, nullptr));
     return *dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
   }
 
-  static constexpr int32_t kAbility = 41;
+  static constexpr int32_t ABILITY = 41;
   TrustedWorldRig Rig;
   AlgorithmData Data;
   Testing::Trusted::TrustedTestUnit* Hero = nullptr;
@@ -240,7 +240,7 @@ TEST_F(FormulaValues, TheFormulaSeesTheUnitOfItsProviderAsTarget) {
   Ability& ability = Cast();
   IFatAlgorithmContextProvider& context = ability.ContextProvider();
   using Op = VariableModifyOperation;
-  auto forCaster = Record<FloatValueEvaluatorSData>(kTargetArmor, Op::Add, kCasterIndex);
+  auto forCaster = Record<FloatValueEvaluatorSData>(kTargetArmor, Op::Add, CASTER_INDEX);
   forCaster->Value = Rune<FloatRuneStaticData>({1.0f});
   EXPECT_FLOAT_EQ(FloatValueEvaluator::Evaluate(forCaster.get(), context), 3.0f) << "armor 2 + 1";
   auto casterName = Record<FloatValueEvaluatorSData>(kCasterDamage, Op::Set);
@@ -255,8 +255,8 @@ TEST_F(FormulaValues, TheFormulaSeesTheUnitOfItsProviderAsTarget) {
   };
   const Miss misses[] = {
       {"no target for target.Armor", kTargetArmor, -1, "Fail evaluate expression in FloatValueEvaluator"},
-      {"a provider of another kind", kTargetArmor, kPrimalTargetIndex, "Can't cast dynamic data"},
-      {"a string result", kText, -1, "can't convert value [hi"},
+      {"a provider of another kind", kTargetArmor, PRIMAL_TARGET_INDEX, "Can't cast dynamic data"},
+      {"a string result", TEXT, -1, "can't convert value [hi"},
   };
   for (const Miss& miss : misses) {
     Testing::LogCapture log;
@@ -465,9 +465,9 @@ TEST_F(FormulaValues, TheParamsEvaluatorAnswersForAUnitOutsideACast) {
     EXPECT_EQ(AbilityParamsEvaluator::Construct(999, Rig.World.get()), nullptr);
     EXPECT_TRUE(TrustedTest::Logged(log, "Invalid abilityId 999"));
   }
-  AbilityParamsEvaluator* evaluator = AbilityParamsEvaluator::Construct(kAbility, Rig.World.get());
+  AbilityParamsEvaluator* evaluator = AbilityParamsEvaluator::Construct(ABILITY, Rig.World.get());
   ASSERT_NE(evaluator, nullptr);
-  EXPECT_EQ(evaluator->AbilityId(), kAbility);
+  EXPECT_EQ(evaluator->AbilityId(), ABILITY);
   evaluator->SetContext(Hero);
   // The hero has no slot of the ability: level 0, no cooldown modifier.
   EXPECT_EQ(evaluator->Cooldown(), DeltaTime(1000));
@@ -511,10 +511,10 @@ TEST_F(FormulaValues, AUnitInfoRequestIsAnsweredInAbilityOrderFromTheCachedEvalu
   using Shared::Battle::Common::Commands::TryGetTrustedUnitInfoCommandData;
   // Asked in this order...
   const std::vector<AbilityContextParams> asked = {
-      {kAbility, 1, AbilityContextParamType::Func, "f0"},    {999, 2, AbilityContextParamType::Cooldown, ""},
-      {kAbility, 3, AbilityContextParamType::Cooldown, ""},  {kAbility, 4, AbilityContextParamType::Range, ""},
-      {kAbility, 5, AbilityContextParamType::Const, "k"},    {kAbility, 6, AbilityContextParamType::Const, "nope"},
-      {kAbility, 7, AbilityContextParamType::Func, "none"},  {999, 8, AbilityContextParamType::Range, ""},
+      {ABILITY, 1, AbilityContextParamType::Func, "f0"},    {999, 2, AbilityContextParamType::Cooldown, ""},
+      {ABILITY, 3, AbilityContextParamType::Cooldown, ""},  {ABILITY, 4, AbilityContextParamType::Range, ""},
+      {ABILITY, 5, AbilityContextParamType::Const, "k"},    {ABILITY, 6, AbilityContextParamType::Const, "nope"},
+      {ABILITY, 7, AbilityContextParamType::Func, "none"},  {999, 8, AbilityContextParamType::Range, ""},
   };
   // ...answered as placeholder and value: ability 41's six, then 999's two.
   const std::vector<std::pair<int16_t, float>> answer = {{1, 3.0f}, {3, 1.0f}, {4, 4.0f}, {5, 0.5f},

@@ -128,16 +128,16 @@ class TestContinuousImpact final : public ContinuousImpact {
 };
 
 // Rows the tests borrow for their impacts (kinds nobody here builds).
-constexpr int32_t kInstantRow = 91;     // "ResetAbilitySlotsReplacement"
-constexpr int32_t kContinuousRow = 93;  // "ResetAbilityToGlobalCooldown"
+constexpr int32_t INSTANT_ROW = 91;     // "ResetAbilitySlotsReplacement"
+constexpr int32_t CONTINUOUS_ROW = 93;  // "ResetAbilityToGlobalCooldown"
 
 class Holders : public ::testing::Test {
  protected:
   void SetUp() override {
     using namespace Shared::Battle::Trusted::AlgoRows;
     TestFat::Register();
-    AlgoFactory::Register(kInstantRow, "ResetAbilitySlotsReplacement", ImpactMaker<TestInstantImpact, ImpactSData>());
-    AlgoFactory::Register(kContinuousRow, "ResetAbilityToGlobalCooldown",
+    AlgoFactory::Register(INSTANT_ROW, "ResetAbilitySlotsReplacement", ImpactMaker<TestInstantImpact, ImpactSData>());
+    AlgoFactory::Register(CONTINUOUS_ROW, "ResetAbilityToGlobalCooldown",
                           ImpactMaker<TestContinuousImpact, AbilitySlotBaseSData>());
     Journal::Get().Clear();
     FatAlgorithmContextSData context;
@@ -174,7 +174,7 @@ class Holders : public ::testing::Test {
   }
   AlgorithmID Instant(int32_t offset, int32_t period, bool oneTime = false, bool restart = false, bool yes = true) {
     InstantaneousImpactHolderSData record;
-    record.Impact = Data.Add(kInstantRow, mImpactRecord);
+    record.Impact = Data.Add(INSTANT_ROW, mImpactRecord);
     record.Predicate = yes ? mTrue : mFalse;
     record.Offset = DeltaTime(offset);
     record.OneTime = oneTime;
@@ -184,7 +184,7 @@ class Holders : public ::testing::Test {
   }
   AlgorithmID Continuous(int32_t offset, int32_t active, int32_t period, bool oneTime = false) {
     ContinuousImplactHolderSData record;
-    record.Impact = Data.Add(kContinuousRow, mSlotRecord);
+    record.Impact = Data.Add(CONTINUOUS_ROW, mSlotRecord);
     record.Predicate = mTrue;
     record.Offset = DeltaTime(offset);
     record.OneTime = oneTime;

@@ -133,11 +133,11 @@ class FakeTrajectoryProvider final : public ITrajectoryProvider {
 // the rest, at the end.
 class NodeRig {
  public:
-  static constexpr int32_t kAbility = 41;
-  static constexpr uint8_t kCastSlot = 2;
+  static constexpr int32_t ABILITY = 41;
+  static constexpr uint8_t CAST_SLOT = 2;
   // The providers Begin puts into the cast's context, by index.
-  static constexpr int32_t kCasterProvider = 3;
-  static constexpr int32_t kTrajectoryProvider = 4;
+  static constexpr int32_t CASTER_PROVIDER = 3;
+  static constexpr int32_t TRAJECTORY_PROVIDER = 4;
 
   explicit NodeRig(const std::vector<std::string>& formulas = {}) {
     UnitType::EnsureRegistered();
@@ -157,7 +157,7 @@ class NodeRig {
     const AlgorithmID abilityId = Data.Add(1, ability);
     Shared::Battle::Common::FatAlgorithmContextSData context;
     const AlgorithmID contextId = Data.Add(43, context);
-    Data.File().AddAbility(kAbility, 0, "nodes", abilityId, contextId);
+    Data.File().AddAbility(ABILITY, 0, "nodes", abilityId, contextId);
   }
   ~NodeRig() {
     for (Impact* node : Nodes) {
@@ -210,15 +210,15 @@ class NodeRig {
     Status = StatusInfo::Construct(ID<Algorithm>(1), AlgorithmID(141, 1), -1, DeltaTime(5000), 1, statusFlags,
                                    StatusStackableState::Construct(maxStacks, stacks, false, false, false, false));
     Status->GetStackableState()->Release();
-    CastAction cast(ID<Shared::Battle::Common::ICastAttempt>(1), Caster->Id(), kAbility,
+    CastAction cast(ID<Shared::Battle::Common::ICastAttempt>(1), Caster->Id(), ABILITY,
                     Shared::Battle::Common::UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
-                    Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(kCastSlot),
+                    Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(CAST_SLOT),
                     0);
     EXPECT_TRUE(Rig.World->ApplyCast(cast, true, nullptr));
     Cast = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities.back());
     ASSERT_NE(Cast, nullptr);
     FatAlgorithmContext* context = Cast->DDataContext();
-    ASSERT_EQ(context->DDataCount(), kCasterProvider);
+    ASSERT_EQ(context->DDataCount(), CASTER_PROVIDER);
     UnitProviderWrapper* caster = UnitProviderWrapper::Create(Caster);
     Providers.push_back(caster);
     context->AppendDData(caster);

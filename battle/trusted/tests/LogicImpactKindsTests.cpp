@@ -71,7 +71,7 @@ struct KindsFixture {
 
 const EntityId kCaster(9);
 const Time kAt(1000);
-const std::string kInf = "2147483647";
+const std::string INF = "2147483647";
 
 TEST(LogicImpactKinds, EachKindPushesItsEntriesInOrder) {
   KindsFixture f;
@@ -101,7 +101,7 @@ TEST(LogicImpactKinds, EachKindPushesItsEntriesInOrder) {
        [](ITrustedUnit* u) { return SpawnProtectionImpact::Construct(kCaster, u, kAt, DeltaTime::Infinity(), nullptr); },
        {"selfmove 0", "selfrotate", "cast 9 0", "attack 9 0", "hide", "affects", "targeting", "takedamage"}},
       {"death", [](ITrustedUnit* u) { return DeathImpact::Construct(dynamic_cast<IUnitImpl*>(u), 7, false, nullptr); },
-       {"anim 34 7 0", "selfmove " + kInf, "selfrotate", "forcemove", "cast 34 " + kInf, "attack 34 " + kInf,
+       {"anim 34 7 0", "selfmove " + INF, "selfrotate", "forcemove", "cast 34 " + INF, "attack 34 " + INF,
         "affects"}},
       {"revive",
        [](ITrustedUnit* u) { return ReviveImpact::Construct(dynamic_cast<IUnitImpl*>(u), kAt, DeltaTime(3000), nullptr); },

@@ -408,7 +408,7 @@ TEST(LogicSetTests, RemoveAllImpactsEmptiesTheParameters) {
 // impact holds an entry in, in list order, and the unreporting one always.
 struct ManyParams final : ITrustedUnitParamsProvider {
   static constexpr size_t kCount = 70;
-  static constexpr size_t kUnreporting = 3;
+  static constexpr size_t UNREPORTING = 3;
   // Told of every call, as a parameter behind a wrapper is.
   struct Recording final : IUnitParameter {
     explicit Recording(std::vector<std::string>& log) : Log(log) {}
@@ -427,7 +427,7 @@ struct ManyParams final : ITrustedUnitParamsProvider {
   }
   void FillParameters(UnitParameterList& list) override {
     for (size_t i = 0; i < kCount; ++i) {
-      if (i == kUnreporting) list.push_back(&Unreporting);
+      if (i == UNREPORTING) list.push_back(&Unreporting);
       else list.push_back(Params[i].get());
     }
   }
@@ -497,7 +497,7 @@ TEST(LogicSetTests, RemovalAndSuppressionReachEveryParameterAnImpactPushedInto) 
 
   set->RemoveAllImpacts();
   for (size_t i = 0; i < ManyParams::kCount; ++i) {
-    if (i != ManyParams::kUnreporting) {
+    if (i != ManyParams::UNREPORTING) {
       EXPECT_EQ(p(i)->Count(), 0) << i;
     }
   }

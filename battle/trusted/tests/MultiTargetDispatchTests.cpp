@@ -49,7 +49,7 @@ using TrustedTest::Logged;
 using Vector = Geom2d::Vector;
 
 const PlayerRole kEnemy(3, 0);
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float NA_N = std::numeric_limits<float>::quiet_NaN();
 
 class Areas : public ::testing::Test {
  protected:
@@ -145,13 +145,13 @@ TEST(NewTargetInfo, RanksByPredicateThenFormulaThenDistanceWithNaNLast) {
        Info(nullptr, 0, 0, FunctionSortType::Minimum, 2, DistanceSortType::Nearest), true},
       {"farthest", Info(nullptr, 0, 0, FunctionSortType::Minimum, 1, DistanceSortType::Farthest),
        Info(nullptr, 0, 0, FunctionSortType::Minimum, 2, DistanceSortType::Farthest), false},
-      {"NaN formula after a number", Info(nullptr, 0, kNaN, FunctionSortType::Minimum, 0, DistanceSortType::Ignore),
+      {"NaN formula after a number", Info(nullptr, 0, NA_N, FunctionSortType::Minimum, 0, DistanceSortType::Ignore),
        Info(nullptr, 0, 5, FunctionSortType::Minimum, 0, DistanceSortType::Ignore), false},
       {"a number before NaN", Info(nullptr, 0, 5, FunctionSortType::Minimum, 0, DistanceSortType::Ignore),
-       Info(nullptr, 0, kNaN, FunctionSortType::Minimum, 0, DistanceSortType::Ignore), true},
+       Info(nullptr, 0, NA_N, FunctionSortType::Minimum, 0, DistanceSortType::Ignore), true},
       {"two NaN formulas tie, distance decides",
-       Info(nullptr, 0, kNaN, FunctionSortType::Minimum, 1, DistanceSortType::Nearest),
-       Info(nullptr, 0, kNaN, FunctionSortType::Minimum, 2, DistanceSortType::Nearest), true},
+       Info(nullptr, 0, NA_N, FunctionSortType::Minimum, 1, DistanceSortType::Nearest),
+       Info(nullptr, 0, NA_N, FunctionSortType::Minimum, 2, DistanceSortType::Nearest), true},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.a < row.b, row.less) << row.name;
@@ -165,7 +165,7 @@ TEST(NewTargetInfo, RanksByPredicateThenFormulaThenDistanceWithNaNLast) {
 
   // Equal ranks keep their order; NaN ranks go last, in their order: a
   // short list and one of several merged runs.
-  const float ranks[] = {2, kNaN, 1, 2, kNaN, 1};
+  const float ranks[] = {2, NA_N, 1, 2, NA_N, 1};
   std::vector<Info> scratch;
   for (const size_t count : {size_t(6), size_t(45)}) {
     std::vector<Info> list;
@@ -178,7 +178,7 @@ TEST(NewTargetInfo, RanksByPredicateThenFormulaThenDistanceWithNaNLast) {
     for (const Info& info : list) order.push_back(reinterpret_cast<uintptr_t>(info.Unit()));
     // By rank 1, 2, NaN; within a rank in the order given.
     std::vector<uintptr_t> expected;
-    for (const float rank : {1.0f, 2.0f, kNaN}) {
+    for (const float rank : {1.0f, 2.0f, NA_N}) {
       for (size_t i = 0; i < count; ++i) {
         const float r = ranks[i % 6];
         if ((std::isnan(rank) && std::isnan(r)) || r == rank) expected.push_back(i + 1);

@@ -162,8 +162,8 @@ TEST(PVEExtTransport, WhatIsHandedOverDiesWithItsEnumerableOrItsTransport) {
 // object arrives once, in order, and never before the reader's time has
 // reached its sender's.
 TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
-  constexpr int32_t kTicks = 2000;
-  constexpr int32_t kPerTick = 3;
+  constexpr int32_t TICKS = 2000;
+  constexpr int32_t PER_TICK = 3;
   constexpr int32_t kTickMs = 50;
   PVEExtMemoryTransport transport;
   std::atomic<int32_t> scriptTime{0};
@@ -183,22 +183,22 @@ TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
       if ((tick != nextTick || index != nextIndex) && fault.empty()) {
         fault = id + " out of order, wanted " + std::to_string(nextTick) + ":" + std::to_string(nextIndex);
       }
-      if (++nextIndex == kPerTick) {
+      if (++nextIndex == PER_TICK) {
         nextIndex = 0;
         ++nextTick;
       }
     }
-    bool Done() const { return nextTick > kTicks; }
+    bool Done() const { return nextTick > TICKS; }
   };
   auto ids = [](int32_t tick) {
     Names list;
-    for (int32_t i = 0; i < kPerTick; ++i) list.push_back(std::to_string(tick) + ":" + std::to_string(i));
+    for (int32_t i = 0; i < PER_TICK; ++i) list.push_back(std::to_string(tick) + ":" + std::to_string(i));
     return list;
   };
 
   Reader scriptReads;
   std::thread script([&] {
-    for (int32_t tick = 1; tick <= kTicks; ++tick) {
+    for (int32_t tick = 1; tick <= TICKS; ++tick) {
       const int32_t start = (tick - 1) * kTickMs;
       for (const std::string& id : Drain(transport.ExtractCommands(Time(start)))) scriptReads.Check(id, start);
       PVEEventList events = Tips(ids(tick));
@@ -210,14 +210,14 @@ TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
         std::this_thread::yield();
       }
     }
-    const int32_t end = (kTicks + 1) * kTickMs;
+    const int32_t end = (TICKS + 1) * kTickMs;
     while (!scriptReads.Done() && std::chrono::steady_clock::now() < deadline) {
       for (const std::string& id : Drain(transport.ExtractCommands(Time(end)))) scriptReads.Check(id, end);
     }
   });
 
   Reader clientReads;
-  for (int32_t tick = 1; tick <= kTicks; ++tick) {
+  for (int32_t tick = 1; tick <= TICKS; ++tick) {
     PVECommandList commands = Closes(ids(tick));
     transport.SendCommands(commands, Time(tick * kTickMs));
     clientTime.store(tick * kTickMs, std::memory_order_release);
@@ -225,7 +225,7 @@ TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
     const int32_t readAt = std::max(0, scriptTime.load(std::memory_order_acquire) - (tick % 3) * kTickMs);
     for (const std::string& id : Drain(transport.ExtractEvents(Time(readAt)))) clientReads.Check(id, readAt);
   }
-  const int32_t end = (kTicks + 1) * kTickMs;
+  const int32_t end = (TICKS + 1) * kTickMs;
   while (!clientReads.Done() && std::chrono::steady_clock::now() < deadline) {
     for (const std::string& id : Drain(transport.ExtractEvents(Time(end)))) clientReads.Check(id, end);
   }

@@ -39,13 +39,13 @@ using Testing::Trusted::TrustedWorldRig;
 const PlayerRole kP1(2, 0);
 const PlayerRole kP2(3, 0);
 // Description 10: a tower.
-constexpr int16_t kTower = 10;
+constexpr int16_t TOWER = 10;
 
 RigOptions PeerOptions() {
   RigOptions options;
   options.realUnits = true;
   options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
-    units.push_back(Testing::Battle::Description(kTower, UnitClassType::Tower));
+    units.push_back(Testing::Battle::Description(TOWER, UnitClassType::Tower));
     units.back()->Health = std::make_unique<Shared::Battle::Common::IntGrowParameter>(300, 0, 0);
   };
   return options;
@@ -58,7 +58,7 @@ struct PeerRealUnits : ::testing::Test, Testing::Trusted::PeerWorlds {
     for (TrustedWorldRig* rig : {A.get(), B.get()}) {
       rig->SpawnUnit(EntityId(5), kP1, 7, Geom2d::Vector(1, 1), rig->Script->Spawners[0]);
       rig->SpawnUnit(EntityId(6), kP2, 7, Geom2d::Vector(3, 1), rig->Script->Spawners[0]);
-      rig->SpawnUnit(EntityId(7), kP1, kTower, Geom2d::Vector(6, 1));
+      rig->SpawnUnit(EntityId(7), kP1, TOWER, Geom2d::Vector(6, 1));
     }
     Tick();
   }

@@ -84,7 +84,7 @@ TEST_F(PeerSummons, TheOtherPeersDecoyMakesTheSameSummonAndEndsWithTheOriginal) 
   IUnitImpl* mirrored = B->World->FindUnitImpl(summon);
   ASSERT_NE(mirrored, nullptr);
   EXPECT_EQ(mirrored->Spawner(), decoy);
-  EXPECT_EQ(mirrored->DescriptionId(), kSummonDescription);
+  EXPECT_EQ(mirrored->DescriptionId(), SUMMON_DESCRIPTION);
   EXPECT_EQ(mirrored->Role(), kP1);
   EXPECT_EQ(mirrored->Position(), Geom2d::Vector(4, 2));
   EXPECT_EQ(decoy->SummonId(), summon);
@@ -120,8 +120,8 @@ TEST_F(PeerSummons, TheOtherPeersDecoyMakesTheSameSummonAndEndsWithTheOriginal) 
 TEST_F(PeerSummons, OneCauseBuildsOneDecoyAndAnUnknownDescriptionNone) {
   const CausePtr cause = SpawnerIDCause::Construct(ID<IUnitSpawner>(700), *A->World);
   ASSERT_NE(cause, nullptr);
-  Announce(*A, cause, 700, kSummonDescription);
-  Announce(*A, cause, 700, kSummonDescription);
+  Announce(*A, cause, 700, SUMMON_DESCRIPTION);
+  Announce(*A, cause, 700, SUMMON_DESCRIPTION);
   Announce(*A, SpawnerIDCause::Construct(ID<IUnitSpawner>(701), *A->World), 701, 77);
   Tick();
   EXPECT_TRUE(SpawnersOf<SummonerSpawnPoint>(*A).empty());
@@ -135,7 +135,7 @@ TEST_F(PeerSummons, OneCauseBuildsOneDecoyAndAnUnknownDescriptionNone) {
   EXPECT_EQ(decoy->OwnerRole(), kP1);
   EXPECT_EQ(decoy->OwnerId(), EntityId(105));
   EXPECT_EQ(decoy->OwnerActiveRunesData(), (std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{1, 0, 1})));
-  EXPECT_EQ(decoy->UnitDescription()->DescriptionId(), kSummonDescription);
+  EXPECT_EQ(decoy->UnitDescription()->DescriptionId(), SUMMON_DESCRIPTION);
   EXPECT_EQ(decoy->SkinID(), 5);
   EXPECT_EQ(decoy->ViewAngle(), 1.25f);
   EXPECT_EQ(decoy->Position(), Geom2d::Vector(2, 3));
@@ -152,7 +152,7 @@ TEST_F(PeerSummons, AnAnnouncementForAnotherPeersUnitsIsDropped) {
   const CausePtr cause = SpawnerIDCause::Construct(ID<IUnitSpawner>(702), *B->World);
   ASSERT_NE(cause, nullptr);
   // B announces a spawn point owned by A's role.
-  Announce(*B, cause, 702, kSummonDescription);
+  Announce(*B, cause, 702, SUMMON_DESCRIPTION);
   Testing::LogCapture log;
   Tick();
   Tick();
@@ -226,9 +226,9 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
   {
     // The recipes end before the frame goes out.
     UnitStaticDataConstructor staticCtor;
-    staticCtor.Init(kP1, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), kSummonDescription, 5);
+    staticCtor.Init(kP1, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), SUMMON_DESCRIPTION, 5);
     staticCtor.ExtraInit(std::vector<uint8_t>{0, 1, 1}, std::nullopt, nullptr);
-    UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+    UnitDynamicDataConstructor dynamicCtor(SUMMON_DESCRIPTION);
     dynamicCtor.Init(nullptr, Geom2d::Vector(6, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
     made = recording.Construct(EntityId(400), staticCtor, dynamicCtor,
                                 ID<Shared::Battle::Common::SpawnPointData>::Invalid, Shared::DeltaTime::Infinity(), 0);
@@ -238,7 +238,7 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
   Tick();
   IUnitImpl* mirrored = B->World->FindUnitImpl(EntityId(400));
   ASSERT_NE(mirrored, nullptr);
-  EXPECT_EQ(mirrored->DescriptionId(), kSummonDescription);
+  EXPECT_EQ(mirrored->DescriptionId(), SUMMON_DESCRIPTION);
   EXPECT_EQ(mirrored->SkinId(), 5);
   EXPECT_EQ(mirrored->Role(), kP1);
   EXPECT_EQ(mirrored->Position(), Geom2d::Vector(6, 1));
@@ -250,8 +250,8 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
   // on the God role's peer.
   {
     UnitStaticDataConstructor staticCtor;
-    staticCtor.Init(kP2, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), kSummonDescription, 0);
-    UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+    staticCtor.Init(kP2, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), SUMMON_DESCRIPTION, 0);
+    UnitDynamicDataConstructor dynamicCtor(SUMMON_DESCRIPTION);
     dynamicCtor.Init(nullptr, Geom2d::Vector(7, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
     ASSERT_NE(ControlOf(*B).Construct(EntityId(401), staticCtor, dynamicCtor,
                                       ID<Shared::Battle::Common::SpawnPointData>::Invalid,
@@ -272,8 +272,8 @@ TEST_F(PeerSpawnPointControls, ARecordedConstructionMakesTheSameUnitOnTheOtherPe
 TEST_F(PeerSpawnPointControls, EveryRecordedCallOfAPeerWithoutTheGodRoleIsDropped) {
   auto construct = [](IWorldControlForSpawnPointExt& control, int32_t id) {
     UnitStaticDataConstructor staticCtor;
-    staticCtor.Init(kP1, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), kSummonDescription, 0);
-    UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+    staticCtor.Init(kP1, Shared::Battle::Common::UnitClassValue(UnitClassType::Minion), SUMMON_DESCRIPTION, 0);
+    UnitDynamicDataConstructor dynamicCtor(SUMMON_DESCRIPTION);
     dynamicCtor.Init(nullptr, Geom2d::Vector(6, 1), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0, false);
     control.Construct(EntityId(id), staticCtor, dynamicCtor, ID<Shared::Battle::Common::SpawnPointData>::Invalid,
                       Shared::DeltaTime::Infinity(), 0);
@@ -286,7 +286,7 @@ TEST_F(PeerSpawnPointControls, EveryRecordedCallOfAPeerWithoutTheGodRoleIsDroppe
       {"Construct", [&](IWorldControlForSpawnPointExt& c) { construct(c, 402); }},
       {"DynamicInit",
        [](IWorldControlForSpawnPointExt& c) {
-         UnitDynamicDataConstructor dynamicCtor(kSummonDescription);
+         UnitDynamicDataConstructor dynamicCtor(SUMMON_DESCRIPTION);
          dynamicCtor.Init(nullptr, Geom2d::Vector(9, 9), Geom2d::Rotation::Identity, "Gate", "North", "tag", 0,
                           false);
          c.DynamicInit(EntityId(400), dynamicCtor);
@@ -376,7 +376,7 @@ class SpawnerCalls {
 TEST_F(PeerSummons, ADecoyDropsASpawnAndAKillReplayedByAPeerThatMayNotChangeTheSummonersUnits) {
   const CausePtr cause = SpawnerIDCause::Construct(ID<IUnitSpawner>(710), *A->World);
   ASSERT_NE(cause, nullptr);
-  Announce(*A, cause, 710, kSummonDescription);
+  Announce(*A, cause, 710, SUMMON_DESCRIPTION);
   Tick();
   ASSERT_EQ(SpawnersOf<SummonerDecoySpawnPoint>(*B).size(), 1u);
   SummonerDecoySpawnPoint* decoy = SpawnersOf<SummonerDecoySpawnPoint>(*B)[0];

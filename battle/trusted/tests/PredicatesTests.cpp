@@ -24,10 +24,10 @@ using Testing::Trusted::TrustedWorldRig;
 
 // Provider indices of the test context.
 enum Provider : int32_t {
-  kHero,       // hero of team 0 (also a boss) at (0, 0)
+  HERO,       // hero of team 0 (also a boss) at (0, 0)
   kAlly,       // minion of team 0 at (3, 0)
-  kTower,      // tower of team 1 at (10, 0)
-  kNeutral,    // summoned neutral of team 1 at (0, 4)
+  TOWER,      // tower of team 1 at (10, 0)
+  NEUTRAL,    // summoned neutral of team 1 at (0, 4)
   kNobody,     // a unit provider without a unit
   kHere,       // position (0, 0)
   kRight,      // position (5, 0)
@@ -69,10 +69,10 @@ class PredicateKinds : public ::testing::Test {
  protected:
   void SetUp() override {
     Rig.Tick();
-    Units[kHero] = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType(int16_t(1 | 256)), Geom2d::Vector(0, 0));
+    Units[HERO] = Rig.Spawn(EntityId(5), PlayerRole(0, 0), UnitClassType(int16_t(1 | 256)), Geom2d::Vector(0, 0));
     Units[kAlly] = Rig.Spawn(EntityId(6), PlayerRole(0, 1), UnitClassType::Minion, Geom2d::Vector(3, 0));
-    Units[kTower] = Rig.Spawn(EntityId(7), PlayerRole(1, 0), UnitClassType::Tower, Geom2d::Vector(10, 0));
-    Units[kNeutral] =
+    Units[TOWER] = Rig.Spawn(EntityId(7), PlayerRole(1, 0), UnitClassType::Tower, Geom2d::Vector(10, 0));
+    Units[NEUTRAL] =
         Rig.Spawn(EntityId(8), PlayerRole(1, 0), UnitClassType(int16_t(8 | 16)), Geom2d::Vector(0, 4));
   }
   void TearDown() override {
@@ -88,7 +88,7 @@ class PredicateKinds : public ::testing::Test {
     StaticDataFactory::Instance();
     Context = FatAlgorithmContext::CreateRootContext(nullptr, false, contextId, *Rig.World);
     ASSERT_NE(Context, nullptr);
-    for (int32_t i = kHero; i <= kNobody; ++i) {
+    for (int32_t i = HERO; i <= kNobody; ++i) {
       UnitProviderWrapper* wrapper = UnitProviderWrapper::Create(i < kNobody ? Units[i] : nullptr);
       Context->AppendDData(static_cast<IUnitProviderDData*>(wrapper));
       wrapper->Release();
@@ -146,47 +146,47 @@ TEST_F(PredicateKinds, EveryKindAnswersForItsUnitsAndTargets) {
   auto shape = [](ShapeStateType value) {
     return [=](AlgorithmData& data) {
       ShapeStateSData record;
-      record.DataSource = kHero;
+      record.DataSource = HERO;
       record.ShapeState = value;
       return data.Add(128, record);
     };
   };
   auto hasStatus = [](int32_t source2) {
-    return Unit2<HasStatusSData>(129, kHero, source2, [](HasStatusSData& r) {
+    return Unit2<HasStatusSData>(129, HERO, source2, [](HasStatusSData& r) {
       r.StatusParams = std::make_unique<StatusCheckParamsData>();
     });
   };
   const std::vector<Row> rows = {
       {"True", [](AlgorithmData& d) { PredicateSData r; return d.Add(118, r); }, true, ""},
-      {"IsAlive hero", Unit1<Predicate1SData>(119, kHero), true, ""},
+      {"IsAlive hero", Unit1<Predicate1SData>(119, HERO), true, ""},
       {"IsAlive nobody", Unit1<Predicate1SData>(119, kNobody), false, "Unit in unit provider is null, Predicate type: IsAlive"},
       {"IsAlive a target provider", Unit1<Predicate1SData>(119, kHere), false, "Unit provider is null, Predicate type: IsAlive"},
-      {"IsHero of a hero boss", Unit1<Predicate1SData>(121, kHero), true, ""},
+      {"IsHero of a hero boss", Unit1<Predicate1SData>(121, HERO), true, ""},
       {"IsHero minion", Unit1<Predicate1SData>(121, kAlly), false, ""},
       {"IsMinion", Unit1<Predicate1SData>(122, kAlly), true, ""},
-      {"IsNeutral", Unit1<Predicate1SData>(123, kNeutral), true, ""},
-      {"IsNeutral hero", Unit1<Predicate1SData>(123, kHero), false, ""},
-      {"IsSpawn placed by the map", Unit1<Predicate1SData>(124, kHero), false, ""},
-      {"IsSummoned", Unit1<Predicate1SData>(125, kNeutral), true, ""},
-      {"IsTower", Unit1<Predicate1SData>(126, kTower), true, ""},
-      {"IsTower hero", Unit1<Predicate1SData>(126, kHero), false, ""},
-      {"IsUntargetable", Unit1<Predicate1SData>(127, kHero), false, ""},
-      {"IsCharacterRole undefined", role(kHero, Shared::Battle::Common::CharacterRole::Undefined), true, ""},
-      {"IsCharacterRole sniper", role(kHero, Shared::Battle::Common::CharacterRole::Sniper), false, ""},
+      {"IsNeutral", Unit1<Predicate1SData>(123, NEUTRAL), true, ""},
+      {"IsNeutral hero", Unit1<Predicate1SData>(123, HERO), false, ""},
+      {"IsSpawn placed by the map", Unit1<Predicate1SData>(124, HERO), false, ""},
+      {"IsSummoned", Unit1<Predicate1SData>(125, NEUTRAL), true, ""},
+      {"IsTower", Unit1<Predicate1SData>(126, TOWER), true, ""},
+      {"IsTower hero", Unit1<Predicate1SData>(126, HERO), false, ""},
+      {"IsUntargetable", Unit1<Predicate1SData>(127, HERO), false, ""},
+      {"IsCharacterRole undefined", role(HERO, Shared::Battle::Common::CharacterRole::Undefined), true, ""},
+      {"IsCharacterRole sniper", role(HERO, Shared::Battle::Common::CharacterRole::Sniper), false, ""},
       {"ShapeState base", shape(ShapeStateType::Base), true, ""},
       {"ShapeState jump", shape(ShapeStateType::Jump), false, ""},
       {"HasStatus without a logic set", hasStatus(-1), false, ""},
       {"HasStatus from a missing caster", hasStatus(kNobody), false, ""},
-      {"IsAlly with itself", Unit2<Predicate2SData>(130, kHero, kHero), true, ""},
-      {"IsAlly same team", Unit2<Predicate2SData>(130, kHero, kAlly), true, ""},
-      {"IsAlly other team", Unit2<Predicate2SData>(130, kHero, kTower), false, ""},
-      {"IsAlly nobody", Unit2<Predicate2SData>(130, kHero, kNobody), false, "Unit in target unit provider is null, Predicate type: IsAlly"},
-      {"IsAlly no target provider", Unit2<Predicate2SData>(130, kHero, kHere), false, "Target unit provider is null, Predicate type: IsAlly"},
-      {"IsEnemy", Unit2<Predicate2SData>(131, kAlly, kTower), true, ""},
-      {"IsEnemy same team", Unit2<Predicate2SData>(131, kTower, kNeutral), false, ""},
-      {"IsSpawnedBy of a placed unit", Unit2<Predicate2SData>(132, kHero, kAlly), false, ""},
-      {"Self", Unit2<Predicate2SData>(133, kHero, kHero), true, ""},
-      {"Self other", Unit2<Predicate2SData>(133, kHero, kAlly), false, ""},
+      {"IsAlly with itself", Unit2<Predicate2SData>(130, HERO, HERO), true, ""},
+      {"IsAlly same team", Unit2<Predicate2SData>(130, HERO, kAlly), true, ""},
+      {"IsAlly other team", Unit2<Predicate2SData>(130, HERO, TOWER), false, ""},
+      {"IsAlly nobody", Unit2<Predicate2SData>(130, HERO, kNobody), false, "Unit in target unit provider is null, Predicate type: IsAlly"},
+      {"IsAlly no target provider", Unit2<Predicate2SData>(130, HERO, kHere), false, "Target unit provider is null, Predicate type: IsAlly"},
+      {"IsEnemy", Unit2<Predicate2SData>(131, kAlly, TOWER), true, ""},
+      {"IsEnemy same team", Unit2<Predicate2SData>(131, TOWER, NEUTRAL), false, ""},
+      {"IsSpawnedBy of a placed unit", Unit2<Predicate2SData>(132, HERO, kAlly), false, ""},
+      {"Self", Unit2<Predicate2SData>(133, HERO, HERO), true, ""},
+      {"Self other", Unit2<Predicate2SData>(133, HERO, kAlly), false, ""},
       {"Distance 5 > 4", distance(kHere, kRight, CompareOperation::Grater, 4.0f), true, ""},
       {"Distance 5 < 4", distance(kHere, kRight, CompareOperation::Less, 4.0f), false, ""},
       {"Distance same place <= 0", distance(kHere, kSameSpot, CompareOperation::LessOrEqual, 0.0f), true, ""},
@@ -226,7 +226,7 @@ TEST_F(PredicateKinds, EveryKindAnswersForItsUnitsAndTargets) {
 
 TEST_F(PredicateKinds, NotOfAMissingUnitHoldsAndCombinatorsShortCircuit) {
   const AlgorithmID nobody = Unit1<Predicate1SData>(119, kNobody)(Data);
-  const AlgorithmID alive = Unit1<Predicate1SData>(119, kHero)(Data);
+  const AlgorithmID alive = Unit1<Predicate1SData>(119, HERO)(Data);
   SinglePredicateSData notRecord;
   notRecord.Predicate1 = nobody;
   const AlgorithmID notNobody = Data.Add(116, notRecord);
@@ -248,7 +248,7 @@ TEST_F(PredicateKinds, NotOfAMissingUnitHoldsAndCombinatorsShortCircuit) {
   // A unit that goes away: the provider answers no unit, never a freed one.
   Predicates::BasePredicate* heroAlive = Build(alive);
   EXPECT_TRUE(heroAlive->Evaluate());
-  Units[kHero]->MarkForDestroy();
+  Units[HERO]->MarkForDestroy();
   Rig.Tick();
   EXPECT_FALSE(heroAlive->Evaluate());
   heroAlive->Release();

@@ -51,7 +51,7 @@ using Testing::Trusted::RigOptions;
 using Testing::Trusted::TrustedWorldRig;
 using Commands = PVEBattleScriptCommands;
 
-const Shared::Battle::Common::PlayerRole kPlayer(2, 0);
+const Shared::Battle::Common::PlayerRole PLAYER(2, 0);
 
 std::unique_ptr<SpawnPointData> Point(int32_t id, const std::string& name, SpawnPointType type, Team team,
                                       int16_t desc, const std::string& tag, Geom2d::Vector at) {
@@ -147,7 +147,7 @@ struct MissionRun {
 
     std::vector<std::unique_ptr<PlayerHero>> heroes;
     heroes.push_back(std::make_unique<PlayerHero>(7, 0, 1, std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
-    Players.Add(kPlayer, PlayerData::CreatePlayerData(std::move(heroes), std::string("Ann")));
+    Players.Add(PLAYER, PlayerData::CreatePlayerData(std::move(heroes), std::string("Ann")));
 
     RigOptions options;
     options.realUnits = true;
@@ -164,7 +164,7 @@ struct MissionRun {
       return std::unique_ptr<BattleScript>(std::move(script));
     };
     Rig = std::make_unique<TrustedWorldRig>(options);
-    Rig->Pipe.Connect(kPlayer);
+    Rig->Pipe.Connect(PLAYER);
   }
 
   // One tick, the client's commands first; what the client received after.
@@ -223,7 +223,7 @@ TEST(PveMissionEndToEnd, AMissionFromItsMapFileIsWonWithBothQuestsDone) {
   std::vector<IUnitImpl*> heroes = m.Tagged("hero");
   ASSERT_EQ(heroes.size(), 1u);
   IUnitImpl* hero = heroes[0];
-  EXPECT_EQ(hero->Role(), kPlayer);
+  EXPECT_EQ(hero->Role(), PLAYER);
   int32_t killed = 0;
   for (int i = 0; i < 200 && !m.Rig->World->IsFinished(); ++i) {
     for (IUnitImpl* creep : m.Tagged("creep")) {
@@ -266,9 +266,9 @@ TEST(PveMissionEndToEnd, AMissionFromItsMapFileIsWonWithBothQuestsDone) {
   EXPECT_EQ(summary.WinnerTeam(), Team::Blue1);
   auto players = std::make_unique<PlayerDataSet>();
   std::vector<std::unique_ptr<PlayerHero>> none;
-  players->Add(kPlayer, PlayerData::CreatePlayerData(std::move(none), std::string("Ann")));
+  players->Add(PLAYER, PlayerData::CreatePlayerData(std::move(none), std::string("Ann")));
   Shared::Protocol::BattleDescription description(
-      std::make_unique<Shared::Battle::Common::BattleTopology>(), kPlayer, ClientId(1), "m",
+      std::make_unique<Shared::Battle::Common::BattleTopology>(), PLAYER, ClientId(1), "m",
       Shared::Battle::Common::BattleScriptType::BattleScene_PVE_1, Shared::Battle::Common::MatchMakerBasketType::Common,
       std::move(players), 0x77, nullptr, false);
   const int64_t duration = m.Rig->World->GameTime().MilliSeconds();

@@ -430,11 +430,11 @@ TEST(ReplayWriterTransport, ABattleOfThreeHundredTicksReadsBackTickForTick) {
     std::vector<std::string> blocks;
   };
   std::vector<Expected> expected;
-  constexpr int32_t kTicks = 300;
+  constexpr int32_t TICKS = 300;
   {
     Recorded recorded(file);
     Testing::Battle::PipeTransport& pipe = recorded.Rig->Pipe;
-    for (int32_t tick = 0; tick < kTicks; ++tick) {
+    for (int32_t tick = 0; tick < TICKS; ++tick) {
       Expected e{Time(50 * tick), expectedRandom.Next(1000000), {}, {}};
       if (tick == 0 || tick == 150) {
         const PlayerRole role = tick == 0 ? kA : kA2;
@@ -462,8 +462,8 @@ TEST(ReplayWriterTransport, ABattleOfThreeHundredTicksReadsBackTickForTick) {
     }
   }
   auto log = Shared::Battle::Common::LoadReplayLogHelper::LoadReplayLog(file.Path(), false);
-  ASSERT_EQ(log->ticks.size(), size_t(kTicks));
-  for (int32_t tick = 0; tick < kTicks; ++tick) {
+  ASSERT_EQ(log->ticks.size(), size_t(TICKS));
+  for (int32_t tick = 0; tick < TICKS; ++tick) {
     const auto& read = log->ticks[size_t(tick)];
     const Expected& e = expected[size_t(tick)];
     EXPECT_EQ(read.time, e.start) << tick;

@@ -95,13 +95,13 @@ class StatusesOfACast : public ::testing::Test {
     ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(lifeMs)});
     ability.CoolDownFuncId = CompiledFunctionId::Invalid;
     const AlgorithmID abilityId = Data.Add(1, ability);
-    Data.File().AddAbility(kAbility, 0, "burning", abilityId, abilityContextId);
+    Data.File().AddAbility(ABILITY, 0, "burning", abilityId, abilityContextId);
     Data.Install();
     StaticDataFactory::Instance();
   }
 
   bool Cast(EntityId caster) {
-    CastAction cast(Shared::ID<ICastAttempt>(1), caster, kAbility, UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
+    CastAction cast(Shared::ID<ICastAttempt>(1), caster, ABILITY, UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
                     AbilitySlotType::Active, AbilitySlotId(0), 0);
     return Rig.World->ApplyCast(cast, true, nullptr);
   }
@@ -117,7 +117,7 @@ class StatusesOfACast : public ::testing::Test {
     return ticks;
   }
 
-  static constexpr int32_t kAbility = 51;
+  static constexpr int32_t ABILITY = 51;
   TrustedWorldRig Rig;
   AlgorithmData Data;
 };

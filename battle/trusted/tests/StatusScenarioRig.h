@@ -58,7 +58,7 @@ using Testing::Trusted::TrustedWorldRig;
 
 // The cast context's providers: [0] the primal target, [1] the caster,
 // [2] the anchor, then [3] the unit a test casts at.
-constexpr int32_t kTargetProvider = 3;
+constexpr int32_t TARGET_PROVIDER = 3;
 
 constexpr uint32_t Bit(StatusFlags flag) { return 1u << uint32_t(flag); }
 
@@ -256,7 +256,7 @@ class StatusWorld {
   }
   bool Cast(UnitImpl& caster, int32_t ability, UnitImpl& target, std::vector<UnitImpl*> more = {}) {
     Ability* cast = CastAt(caster, ability, UniversalTarget::CreateEntity(target.Id()));
-    if (cast == nullptr || cast->Context()->DDataCount() != kTargetProvider) return false;
+    if (cast == nullptr || cast->Context()->DDataCount() != TARGET_PROVIDER) return false;
     more.insert(more.begin(), &target);
     for (UnitImpl* unit : more) {
       UnitProviderWrapper* provider = UnitProviderWrapper::Create(unit);
@@ -312,7 +312,7 @@ inline ChangeHPSData DotDamage(ChangeHPMode mode = ChangeHPMode::Pure, int32_t f
 
 // A status of one stack that lasts `ttlMs` on `target`, with no affector
 // unless one is named.
-inline BaseStatusSData PlainStatus(int32_t ttlMs, int32_t affector = -1, int32_t target = kTargetProvider) {
+inline BaseStatusSData PlainStatus(int32_t ttlMs, int32_t affector = -1, int32_t target = TARGET_PROVIDER) {
   BaseStatusSData status;
   status.TargetDData = target;
   status.AffectorDData = affector;
@@ -325,7 +325,7 @@ inline BaseStatusSData PlainStatus(int32_t ttlMs, int32_t affector = -1, int32_t
 // Three stacks, refreshed by each application, 2,000 ms; a pure -10 every
 // 500 ms on the cast's unit, scaled by half a step for every stack beyond
 // the first.
-inline void AddDamageOverTime(AbilityFile& file, int32_t ability, int32_t target = kTargetProvider) {
+inline void AddDamageOverTime(AbilityFile& file, int32_t ability, int32_t target = TARGET_PROVIDER) {
   ChangeHPSData damage = DotDamage();
   damage.ModifyValueByStatusStack = 0.5f;
   BaseStatusSData status = PlainStatus(2000, -1, target);
@@ -336,7 +336,7 @@ inline void AddDamageOverTime(AbilityFile& file, int32_t ability, int32_t target
 }
 
 // A control stun of 2,000 ms on the cast's unit.
-inline void AddStun(AbilityFile& file, int32_t ability, int32_t target = kTargetProvider) {
+inline void AddStun(AbilityFile& file, int32_t ability, int32_t target = TARGET_PROVIDER) {
   ImpactSData plain;
   BaseStatusSData stun;
   stun.TargetDData = target;
@@ -392,7 +392,7 @@ inline void AddStasis(AbilityFile& file, int32_t ability) {
 
 // A charm of 60 s walking the cast's unit to 1 from the caster (row 44),
 // or a fear of 1 s sending it to 3 from the caster (row 45).
-inline void AddControllerStrategy(AbilityFile& file, int32_t ability, bool charm, int32_t target = kTargetProvider) {
+inline void AddControllerStrategy(AbilityFile& file, int32_t ability, bool charm, int32_t target = TARGET_PROVIDER) {
   ControllerSlaveStrategySData impact;
   impact.ControllerProviderId = 0;
   impact.Distance = charm ? 1.0f : 3.0f;

@@ -41,8 +41,8 @@ using TrustedTest::Logged;
 
 const PlayerRole kP1(2, 0);
 const PlayerRole kP2(3, 0);
-constexpr int32_t kUnitA = 5;  // kP1's
-constexpr int32_t kUnitB = 6;  // kP2's
+constexpr int32_t UNIT_A = 5;  // kP1's
+constexpr int32_t UNIT_B = 6;  // kP2's
 
 int32_t InfosInUse() { return Shared::ObjectPool<StatusInfo>::Current().UsingCount(); }
 int32_t StacksInUse() { return Shared::ObjectPool<StatusStackableState>::Current().UsingCount(); }
@@ -104,8 +104,8 @@ RigOptions PeerOptions() {
 struct TwoRealPeers : ::testing::Test, Testing::Trusted::PeerWorlds {
   TwoRealPeers() : PeerWorlds(PeerOptions(), kP1, kP2) {
     for (TrustedWorldRig* rig : {A.get(), B.get()}) {
-      rig->SpawnUnit(EntityId(kUnitA), kP1, 7, Geom2d::Vector(1, 1));
-      rig->SpawnUnit(EntityId(kUnitB), kP2, 7, Geom2d::Vector(3, 1));
+      rig->SpawnUnit(EntityId(UNIT_A), kP1, 7, Geom2d::Vector(1, 1));
+      rig->SpawnUnit(EntityId(UNIT_B), kP2, 7, Geom2d::Vector(3, 1));
     }
     Tick();
   }
@@ -146,9 +146,9 @@ TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
   const int32_t infos = InfosInUse();
   const int32_t stacks = StacksInUse();
   {
-    NotedStatus status(kUnitA, kP1, 41, 2);
-    LogicSet* setA = Set(*A, kUnitA);
-    LogicSet* setB = Set(*B, kUnitA);
+    NotedStatus status(UNIT_A, kP1, 41, 2);
+    LogicSet* setA = Set(*A, UNIT_A);
+    LogicSet* setB = Set(*B, UNIT_A);
     ASSERT_NE(setA, nullptr);
     ASSERT_NE(setB, nullptr);
     const StatusId id = setA->AddStatus(&status);
@@ -157,7 +157,7 @@ TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
     ASSERT_EQ(setB->StatusesCount(), 1);
     IStatusControl* decoy = setB->GetStatus(uint16_t(41));
     ASSERT_NE(decoy, nullptr);
-    EXPECT_EQ(decoy->AffectorId(), EntityId(kUnitA));
+    EXPECT_EQ(decoy->AffectorId(), EntityId(UNIT_A));
     EXPECT_EQ(decoy->AffectorRole(), kP1);
     EXPECT_EQ(decoy->CurStackCount(), 2);
     EXPECT_TRUE(decoy->HasTag(StatusFlags::StunAndKnock));
@@ -165,7 +165,7 @@ TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
     EXPECT_EQ(decoy->SharedStatusId(), 7);
     EXPECT_EQ(decoy->GetStatusId(), StatusId(31));
     EXPECT_EQ(decoy->Info()->LifeTime(), Shared::DeltaTime(3000));
-    StatusesSyncContext* statusesB = Statuses(*B, kUnitA);
+    StatusesSyncContext* statusesB = Statuses(*B, UNIT_A);
     ASSERT_NE(statusesB, nullptr);
     SyncContext<IDKey<IStatusControl>, VoidKey>* contextB = nullptr;
     EXPECT_TRUE(statusesB->TryGetContext(IDKey<IStatusControl>(id), contextB));
@@ -198,12 +198,12 @@ TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
 // Decoys still held when the worlds end go with the status sets.
 TEST_F(TwoRealPeers, DecoysLeftAtTheEndGoWithTheirSets) {
   const int32_t infos = InfosInUse();
-  auto status = std::make_unique<NotedStatus>(kUnitA, kP1, 42, 1);
-  ASSERT_TRUE(Set(*A, kUnitA)->AddStatus(status.get()).IsValid());
-  ASSERT_TRUE(Set(*A, kUnitB)->AddStatus(status.get()).IsValid());
+  auto status = std::make_unique<NotedStatus>(UNIT_A, kP1, 42, 1);
+  ASSERT_TRUE(Set(*A, UNIT_A)->AddStatus(status.get()).IsValid());
+  ASSERT_TRUE(Set(*A, UNIT_B)->AddStatus(status.get()).IsValid());
   Tick();
-  EXPECT_EQ(Set(*B, kUnitA)->StatusesCount(), 1);
-  EXPECT_EQ(Set(*B, kUnitB)->StatusesCount(), 1);
+  EXPECT_EQ(Set(*B, UNIT_A)->StatusesCount(), 1);
+  EXPECT_EQ(Set(*B, UNIT_B)->StatusesCount(), 1);
   // The status's info, and B's two decoys' descriptions.
   EXPECT_EQ(InfosInUse(), infos + 3);
   B.reset();
@@ -218,15 +218,15 @@ TEST_F(TwoRealPeers, DecoysLeftAtTheEndGoWithTheirSets) {
 // owner, the statuses and impacts they carried back in their pools.
 TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
   Testing::LogCapture log;
-  LogicSet* setA = Set(*A, kUnitA);
-  NotedStatus own(kUnitA, kP1, 43, 1);
+  LogicSet* setA = Set(*A, UNIT_A);
+  NotedStatus own(UNIT_A, kP1, 43, 1);
   const StatusId ownId = setA->AddStatus(&own);
   Tick();
   const int32_t infos = InfosInUse();
 
   // B's own status on A's unit goes through B's set and stands on A.
-  NotedStatus fromB(kUnitB, kP2, 44, 1);
-  const StatusId fromBId = Set(*B, kUnitA)->AddStatus(&fromB);
+  NotedStatus fromB(UNIT_B, kP2, 44, 1);
+  const StatusId fromBId = Set(*B, UNIT_A)->AddStatus(&fromB);
   ASSERT_TRUE(fromBId.IsValid());
   Tick();
   EXPECT_NE(setA->GetStatus(uint16_t(44)), nullptr);
@@ -235,18 +235,18 @@ TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
 
   // B writes an add for A's role and a removal of A's status straight into
   // the unit's "Statuses" streams, as a forging peer would.
-  NotedStatus forged(kUnitA, kP1, 45, 1);
+  NotedStatus forged(UNIT_A, kP1, 45, 1);
   {
-    Session session = Statuses(*B, kUnitA)->Send(StreamId(2));
+    Session session = Statuses(*B, UNIT_A)->Send(StreamId(2));
     session.Writer().AddInt32(77);
-    session.Writer().AddInt32(kUnitA);
+    session.Writer().AddInt32(UNIT_A);
     PlayerRole role = kP1;
     SerializerHelpers::Write(session.Writer(), role);
     SerializerHelpers::WriteModel(session.Writer(), forged.Info());
     session.Dispose();
   }
   {
-    Session session = Statuses(*B, kUnitA)->Send(StreamId(3));
+    Session session = Statuses(*B, UNIT_A)->Send(StreamId(3));
     session.Writer().AddInt32(ownId.SerializeTo());
     session.Dispose();
   }
@@ -262,18 +262,18 @@ TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
   // Impacts alike: B's unit may root A's unit; a root B writes in the name
   // of A's unit is refused and released.
   const int32_t roots = Shared::ObjectPool<RootImpact>::Current().UsingCount();
-  IUnitImpl* targetOnB = B->World->FindUnitImpl(EntityId(kUnitA));
+  IUnitImpl* targetOnB = B->World->FindUnitImpl(EntityId(UNIT_A));
   const Shared::Time now = B->World->TickStart();
   const Shared::ID<LogicImpact> rooted = targetOnB->LogicSet()->TryApplyImpact(
-      RootImpact::Construct(EntityId(kUnitB), targetOnB, now, Shared::DeltaTime(5000), nullptr));
+      RootImpact::Construct(EntityId(UNIT_B), targetOnB, now, Shared::DeltaTime(5000), nullptr));
   ASSERT_TRUE(rooted.IsValid());
   Tick();
   EXPECT_TRUE(setA->HasImpact(rooted));
-  const StreamId addImpact = StreamOf(*B, kUnitA, "WrapperILogicImpactSet");
+  const StreamId addImpact = StreamOf(*B, UNIT_A, "WrapperILogicImpactSet");
   ASSERT_NE(addImpact, StreamId(0));
-  RootImpact* forgedRoot = RootImpact::Construct(EntityId(kUnitA), targetOnB, now, Shared::DeltaTime(5000), nullptr);
+  RootImpact* forgedRoot = RootImpact::Construct(EntityId(UNIT_A), targetOnB, now, Shared::DeltaTime(5000), nullptr);
   {
-    Session session = UnitContext(*B, kUnitA)->Send(addImpact);
+    Session session = UnitContext(*B, UNIT_A)->Send(addImpact);
     session.Writer().AddInt32(991);
     SerializerHelpers::WriteModel(session.Writer(), forgedRoot);
     session.Dispose();
@@ -283,11 +283,11 @@ TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
   Tick();
   EXPECT_FALSE(setA->HasImpact(Shared::ID<LogicImpact>(991)));
   EXPECT_EQ(setA->ImpactsCount(), impactsA);
-  EXPECT_TRUE(Logged(log, "Impact 991 of caster " + std::to_string(kUnitA) + " refused from a peer"));
+  EXPECT_TRUE(Logged(log, "Impact 991 of caster " + std::to_string(UNIT_A) + " refused from a peer"));
   // The admitted root on each peer, nothing more.
   EXPECT_EQ(Shared::ObjectPool<RootImpact>::Current().UsingCount(), roots + 2);
 
-  Set(*B, kUnitA)->RemoveStatus(fromBId, kP2);
+  Set(*B, UNIT_A)->RemoveStatus(fromBId, kP2);
   setA->RemoveStatus(ownId, kP1);
   Tick();
   // B's decoy of A's status went, the descriptions of the two statuses

@@ -97,8 +97,8 @@ class StatusProbeInstant final : public InstantaneousImpact {
 };
 
 // Rows the probes borrow (kinds none of these tests builds).
-constexpr int32_t kStatusProbeInstantRow = 91;
-constexpr int32_t kStatusProbeContinuousRow = 93;
+constexpr int32_t STATUS_PROBE_INSTANT_ROW = 91;
+constexpr int32_t STATUS_PROBE_CONTINUOUS_ROW = 93;
 
 struct StatusRecipe {
   uint8_t maxStack = 0;
@@ -122,8 +122,8 @@ class Statuses : public ::testing::Test {
     using namespace AlgoRows;
     // A test kind another suite left on the status row goes first.
     AlgoFactory::ResetTestRows();
-    AlgoFactory::Register(kStatusProbeInstantRow, "ResetAbilitySlotsReplacement", ImpactMaker<StatusProbeInstant, ImpactSData>());
-    AlgoFactory::Register(kStatusProbeContinuousRow, "ResetAbilityToGlobalCooldown",
+    AlgoFactory::Register(STATUS_PROBE_INSTANT_ROW, "ResetAbilitySlotsReplacement", ImpactMaker<StatusProbeInstant, ImpactSData>());
+    AlgoFactory::Register(STATUS_PROBE_CONTINUOUS_ROW, "ResetAbilityToGlobalCooldown",
                           ImpactMaker<StatusProbeContinuous, AbilitySlotBaseSData>());
     StatusProbe::Log().clear();
     FatAlgorithmContextSData context;
@@ -163,7 +163,7 @@ class Statuses : public ::testing::Test {
     if (recipe.continuousHolder) {
       ContinuousImplactHolderSData holder;
       holder.Predicate = mTrue;
-      holder.Impact = Data.Add(kStatusProbeContinuousRow, mSlotRecord);
+      holder.Impact = Data.Add(STATUS_PROBE_CONTINUOUS_ROW, mSlotRecord);
       holder.ImpactActiveTime = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
       holder.ImpactPeriod = Rune<DeltaTimeRuneStaticData>({DeltaTime::Infinity()});
       holders.push_back(Data.Add(76, holder));
@@ -171,7 +171,7 @@ class Statuses : public ::testing::Test {
     if (recipe.instantPeriodMs > 0) {
       InstantaneousImpactHolderSData holder;
       holder.Predicate = mTrue;
-      holder.Impact = Data.Add(kStatusProbeInstantRow, mImpactRecord);
+      holder.Impact = Data.Add(STATUS_PROBE_INSTANT_ROW, mImpactRecord);
       holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(recipe.instantPeriodMs)});
       holders.push_back(Data.Add(77, holder));
     }
@@ -620,7 +620,7 @@ class CastStatuses : public ::testing::Test {
     ability.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
     ability.CoolDownFuncId = CompiledFunctionId::Invalid;
     const AlgorithmID abilityId = Data.Add(1, ability);
-    Data.File().AddAbility(kAbility, 0, "burning", abilityId, abilityContextId);
+    Data.File().AddAbility(ABILITY, 0, "burning", abilityId, abilityContextId);
     Data.Install();
     StaticDataFactory::Instance();
     Rig.Tick();
@@ -630,7 +630,7 @@ class CastStatuses : public ::testing::Test {
     return statusId;
   }
   bool Cast() {
-    CastAction cast(Shared::ID<ICastAttempt>(1), Hero->Id(), kAbility,
+    CastAction cast(Shared::ID<ICastAttempt>(1), Hero->Id(), ABILITY,
                     UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)), AbilitySlotType::Active, AbilitySlotId(0), 0);
     const bool cast1 = Rig.World->ApplyCast(cast, true, nullptr);
     Rig.Tick();
@@ -641,7 +641,7 @@ class CastStatuses : public ::testing::Test {
     return index < statuses.size() ? dynamic_cast<BaseStatus*>(statuses[index]) : nullptr;
   }
 
-  static constexpr int32_t kAbility = 52;
+  static constexpr int32_t ABILITY = 52;
   TrustedWorldRig Rig;
   AlgorithmData Data;
   TrustedTestUnit* Hero = nullptr;
@@ -698,7 +698,7 @@ class MoveStatuses : public Statuses {
     PredicateSData yes;
     InstantaneousImpactHolderSData holder;
     holder.Predicate = Data.Add(118, yes);
-    holder.Impact = Data.Add(kStatusProbeInstantRow, mImpactRecord);
+    holder.Impact = Data.Add(STATUS_PROBE_INSTANT_ROW, mImpactRecord);
     holder.Period = Rune<DeltaTimeRuneStaticData>({DeltaTime(50)});
     status.ImpactsHolders.emplace(std::vector<AlgorithmID>{Data.Add(77, holder)});
     return Data.Add(142, status);
@@ -920,7 +920,7 @@ TEST_F(MoveStatuses, AnUnsafeMoveEndingInACollisionIsCorrectedWithinOne) {
 // 250 ms though its trajectory goes on; from an ally or without the tag it
 // lives the whole trajectory; a tenacity of 1 or more leaves no lifetime.
 TEST_F(MoveStatuses, TenacityShortensAControlMoveFromAnEnemy) {
-  constexpr uint32_t kControl = StatusBit(StatusFlags::Control);
+  constexpr uint32_t CONTROL = StatusBit(StatusFlags::Control);
   struct Case {
     const char* name;
     uint32_t flags;
@@ -929,12 +929,12 @@ TEST_F(MoveStatuses, TenacityShortensAControlMoveFromAnEnemy) {
     int32_t lifeMs;
   };
   const Case cases[] = {
-      {"control from an enemy", kControl, 1, 0.5f, 250},
-      {"control from an ally", kControl, 2, 0.5f, 500},
+      {"control from an enemy", CONTROL, 1, 0.5f, 250},
+      {"control from an ally", CONTROL, 2, 0.5f, 500},
       {"no control tag", 0, 1, 0.5f, 500},
-      {"no tenacity", kControl, 1, 0.0f, 500},
-      {"tenacity 1", kControl, 1, 1.0f, 0},
-      {"tenacity 1.5: the product plus 0.5, truncated", kControl, 1, 1.5f, -249},
+      {"no tenacity", CONTROL, 1, 0.0f, 500},
+      {"tenacity 1", CONTROL, 1, 1.0f, 0},
+      {"tenacity 1.5: the product plus 0.5, truncated", CONTROL, 1, 1.5f, -249},
   };
   std::vector<AlgorithmID> ids;
   for (const Case& c : cases) {
@@ -967,7 +967,7 @@ TEST_F(MoveStatuses, TenacityShortensAControlMoveFromAnEnemy) {
 // The test is made at every update, so a target that becomes affectable
 // starts moving then, and one that becomes unaffectable stops.
 TEST_F(MoveStatuses, AnUnaffectableTargetIsMovedOnlyByApplyOnUnaffectable) {
-  constexpr uint32_t kOnUnaffectable = StatusBit(StatusFlags::ApplyOnUnaffectable);
+  constexpr uint32_t ON_UNAFFECTABLE = StatusBit(StatusFlags::ApplyOnUnaffectable);
   struct Case {
     const char* name;
     uint32_t flags;
@@ -979,7 +979,7 @@ TEST_F(MoveStatuses, AnUnaffectableTargetIsMovedOnlyByApplyOnUnaffectable) {
   };
   const Case cases[] = {
       {"unaffectable throughout", 0, 0, 10000, false, false},
-      {"unaffectable throughout, applies on such targets", kOnUnaffectable, 0, 10000, true, true},
+      {"unaffectable throughout, applies on such targets", ON_UNAFFECTABLE, 0, 10000, true, true},
       {"affectable from 200 ms", 0, 0, 200, false, true},
       {"unaffectable from 200 ms", 0, 200, 10000, true, false},
   };

@@ -445,7 +445,7 @@ TEST_F(StatusesEndToEnd, ADamageOverTimeOutlivesItsAffectorAndGoesWithItsCasterO
   // A physical -10 every 500 ms on the cast's unit, counted as the source's
   // (the cast context's provider 4), with a lifesteal the source would take.
   ChangeHPSData damage = DotDamage(ChangeHPMode::Physical);
-  BaseStatusSData status = PlainStatus(10000, kTargetProvider + 1);
+  BaseStatusSData status = PlainStatus(10000, TARGET_PROVIDER + 1);
   status.ImpactsHolders.emplace(std::vector<AlgorithmID>{File.Instant(87, damage, 500)});
   File.AddAbility(308, File.Data().Add(141, status), File.PlainContext(), {"-10"});
   File.Install();
@@ -499,7 +499,7 @@ TEST_F(StatusesEndToEnd, AHealthChangeRaisesItsEventAndTheLethalOrTheKillingOne)
   blow.ChangeMode = ChangeHPMode::Pure;
   blow.ChangeType = ChangeHPType::Direct;
   BaseStatusSData strike;
-  strike.TargetDData = kTargetProvider;
+  strike.TargetDData = TARGET_PROVIDER;
   strike.AffectorDData = -1;
   strike.NameId = 8;
   strike.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
@@ -574,7 +574,7 @@ TEST(StatusesEndToEndProtection, SpawnProtectionSignalsCasterDeactivateToTheSlot
   // The ability of slot 2 runs for 5 s and, on "CasterDeactivate", marks
   // the unit it was cast at.
   BaseStatusSData mark;
-  mark.TargetDData = kTargetProvider;
+  mark.TargetDData = TARGET_PROVIDER;
   mark.AffectorDData = -1;
   mark.NameId = 10;
   mark.Ttl = Rune<DeltaTimeRuneStaticData>({DeltaTime(1000)});

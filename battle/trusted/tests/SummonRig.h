@@ -26,17 +26,17 @@ using Shared::Battle::Common::StrategyType;
 using Shared::Battle::Common::SummonSData;
 using Testing::Trusted::RigOptions;
 
-constexpr int16_t kSummonDescription = 8;
-constexpr int32_t kTtlMs = 30000;
-constexpr int32_t kAbility = 41;
-constexpr int32_t kTrajectoryProvider = 4;
+constexpr int16_t SUMMON_DESCRIPTION = 8;
+constexpr int32_t TTL_MS = 30000;
+constexpr int32_t ABILITY = 41;
+constexpr int32_t TRAJECTORY_PROVIDER = 4;
 
 // The rig options that give description 8 its skins.
 inline RigOptions SummonOptions() {
   RigOptions options;
   options.describe = [](std::vector<std::unique_ptr<Shared::Battle::Common::UnitDescriptionData>>& units) {
     for (auto& unit : units) {
-      if (unit->DescriptionId != kSummonDescription) continue;
+      if (unit->DescriptionId != SUMMON_DESCRIPTION) continue;
       std::vector<std::unique_ptr<Shared::Battle::Common::UnitSkinData>> skins;
       skins.push_back(std::make_unique<Shared::Battle::Common::UnitSkinData>(0, "plain"));
       skins.push_back(std::make_unique<Shared::Battle::Common::UnitSkinData>(5, "gold"));
@@ -50,12 +50,12 @@ inline RigOptions SummonOptions() {
 // strategy, 30 s to live, tag "Imp", on the caster's side.
 inline SummonSData SummonRecord() {
   SummonSData record;
-  record.UnitDescriptionID = kSummonDescription;
+  record.UnitDescriptionID = SUMMON_DESCRIPTION;
   record.SkinID = 0;
   record.Strategy = StrategyType::NOP;
-  record.TimeToLife = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(kTtlMs)});
+  record.TimeToLife = Testing::AbilityData::Rune<Shared::Battle::Common::DeltaTimeRuneStaticData>({DeltaTime(TTL_MS)});
   record.TimeoutDeathAnim = 2;
-  record.TrajectoryProviderId = kTrajectoryProvider;
+  record.TrajectoryProviderId = TRAJECTORY_PROVIDER;
   record.Tag = std::string("Imp");
   record.Side = SpawnSide::Ally;
   return record;
@@ -73,7 +73,7 @@ class SummonCast {
     const AlgorithmID abilityId = data.Add(1, ability);
     Shared::Battle::Common::FatAlgorithmContextSData context;
     const AlgorithmID contextId = data.Add(43, context);
-    data.File().AddAbility(kAbility, 0, "summons", abilityId, contextId);
+    data.File().AddAbility(ABILITY, 0, "summons", abilityId, contextId);
   }
   SummonCast(const SummonCast&) = delete;
   SummonCast& operator=(const SummonCast&) = delete;
@@ -111,14 +111,14 @@ class SummonCast {
     Status = StatusInfo::Construct(ID<Algorithm>(1), AlgorithmID(141, 1), -1, DeltaTime(5000), 1, 0,
                                    StatusStackableState::Construct(0, 0, false, false, false, false));
     Status->GetStackableState()->Release();
-    CastAction cast(ID<Shared::Battle::Common::ICastAttempt>(1), Caster->Id(), kAbility,
+    CastAction cast(ID<Shared::Battle::Common::ICastAttempt>(1), Caster->Id(), ABILITY,
                     Shared::Battle::Common::UniversalTarget::CreatePosition(Geom2d::Vector(3, 0)),
                     Shared::Battle::Common::AbilitySlotType::Active, Shared::Battle::Common::AbilitySlotId(2), 0);
     ASSERT_TRUE(castOn.World->ApplyCast(cast, true, nullptr));
     Cast = dynamic_cast<Ability*>(castOn.World->ServerData().mAbilities.back());
     ASSERT_NE(Cast, nullptr);
     FatAlgorithmContext* context = Cast->DDataContext();
-    ASSERT_EQ(context->DDataCount(), kTrajectoryProvider - 1);
+    ASSERT_EQ(context->DDataCount(), TRAJECTORY_PROVIDER - 1);
     UnitProviderWrapper* caster = UnitProviderWrapper::Create(Caster);
     Providers.push_back(caster);
     context->AppendDData(caster);

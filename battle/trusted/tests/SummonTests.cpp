@@ -45,7 +45,7 @@ TEST(Summons, TheSummonAppearsInTheApplyingCallOncePerSpawner) {
   rig.Begin();
   Summon* node = rig.Build(row);
   ASSERT_NE(node, nullptr);
-  EXPECT_EQ(node->TimeToLife().MilliSeconds(), kTtlMs);
+  EXPECT_EQ(node->TimeToLife().MilliSeconds(), TTL_MS);
 
   const size_t unitsBefore = rig.Rig.World->UnitRepository().All().size();
   ASSERT_TRUE(node->Apply(rig.Rig.World->TickStart()));
@@ -56,12 +56,12 @@ TEST(Summons, TheSummonAppearsInTheApplyingCallOncePerSpawner) {
   ASSERT_EQ(summons.size(), 1u);
   IUnitImpl* summon = summons[0];
   EXPECT_EQ(summon->Id(), spawner->SummonId());
-  EXPECT_EQ(summon->DescriptionId(), kSummonDescription);
+  EXPECT_EQ(summon->DescriptionId(), SUMMON_DESCRIPTION);
   EXPECT_EQ(summon->Role(), PlayerRole(2, 0));
   EXPECT_EQ(summon->Position(), Geom2d::Vector(4, 2));
   EXPECT_EQ(spawner->Name(), "Imp");
   EXPECT_EQ(spawner->OwnerId(), EntityId(105));
-  EXPECT_EQ(spawner->TTL().MilliSeconds(), kTtlMs);
+  EXPECT_EQ(spawner->TTL().MilliSeconds(), TTL_MS);
   EXPECT_EQ(spawner->TimeoutDeathAnim(), 2);
   EXPECT_EQ(spawner->Strategy(), StrategyType::NOP);
   EXPECT_EQ(spawner->Role(), PlayerRole(2, 0));

@@ -338,7 +338,7 @@ TEST_F(TrajectorySources, ACurveAroundItsRootIsSharedAndEndsWithItsContext) {
     bool selfOriented;
     Vector offset;  // from the root's position
   };
-  constexpr float kHalfPi = 1.5707964f;
+  constexpr float HALF_PI = 1.5707964f;
   // The root runs up the y axis: a turned offset (2, 0) points along it.
   const Row rows[] = {
       {"self-oriented", false, false, true, Vector(2, 0)},
@@ -357,7 +357,7 @@ TEST_F(TrajectorySources, ACurveAroundItsRootIsSharedAndEndsWithItsContext) {
     curve.HoldRootRotation = true;
     curve.IsPolarCoordSystem = row.polar;
     curve.First_Param = Number(2.0f);
-    curve.Second_Param = Number(row.polar ? kHalfPi : 0.0f);
+    curve.Second_Param = Number(row.polar ? HALF_PI : 0.0f);
     curve.Rot_Param = Number(0.0f);
     ids.push_back(Data.Add(31, curve));
   }

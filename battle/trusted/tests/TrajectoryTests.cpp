@@ -38,7 +38,7 @@ using Shared::Battle::Common::UnitClassType;
 using Shared::Battle::Common::UniversalTarget;
 using Testing::Trusted::TrustedWorldRig;
 
-constexpr float kNear = 1e-4f;
+constexpr float NEAR = 1e-4f;
 
 // A world ticked to a given tick start (ticks are 50 ms: start 0, 50, ...).
 // A mutable trajectory is read every tick, as its dispatch does: its
@@ -76,8 +76,8 @@ struct Held {
 UniversalTarget At(float x, float y) { return UniversalTarget::CreatePosition(Vector(x, y)); }
 
 void ExpectNear(Vector actual, Vector expected, const char* what) {
-  EXPECT_NEAR(actual.x, expected.x, kNear) << what;
-  EXPECT_NEAR(actual.y, expected.y, kNear) << what;
+  EXPECT_NEAR(actual.x, expected.x, NEAR) << what;
+  EXPECT_NEAR(actual.y, expected.y, NEAR) << what;
 }
 
 // ---------------------------------------------------------------------------
@@ -117,7 +117,7 @@ TEST(LifeTimeProvider, PhasesFollowTheClock) {
 // gravity) and stretched by the time scale: out of range and NaN saturate
 // instead of wrapping, so a zero speed or a huge value means "for ever".
 TEST(TrajectoryDurations, SecondsAndScalesSaturate) {
-  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double INF = std::numeric_limits<double>::infinity();
   struct FromSeconds {
     double seconds;
     int32_t ms;
@@ -129,10 +129,10 @@ TEST(TrajectoryDurations, SecondsAndScalesSaturate) {
       {2147483.0, 2147483000},
       {2147483.647, DeltaTime::INFINITY_MS},
       {1e30, DeltaTime::INFINITY_MS},
-      {kInf, DeltaTime::INFINITY_MS},
+      {INF, DeltaTime::INFINITY_MS},
       {std::numeric_limits<double>::quiet_NaN(), DeltaTime::INFINITY_MS},
       {-1e30, INT32_MIN},
-      {-kInf, INT32_MIN},
+      {-INF, INT32_MIN},
   };
   for (const FromSeconds& row : seconds) {
     EXPECT_EQ(DurationFromSeconds(row.seconds).MilliSeconds(), row.ms) << row.seconds;
@@ -353,8 +353,8 @@ TEST(Trajectory, NormalAndDistances) {
     Held<PointTrajectory> point(PointTrajectory::Construct());
     point->InitConstruct(clock.World(), At(0, 0), At(0, 0), DeltaTime(500), row.tangent);
     ExpectNear(point->Normal(), row.normal, "normal");
-    EXPECT_NEAR(point->DistanceToRay(row.probe), row.toRay, kNear);
-    EXPECT_NEAR(point->DistanceFrom(row.probe), row.from, kNear);
+    EXPECT_NEAR(point->DistanceToRay(row.probe), row.toRay, NEAR);
+    EXPECT_NEAR(point->DistanceFrom(row.probe), row.from, NEAR);
   }
 }
 
@@ -384,7 +384,7 @@ TEST(MoveToTargetTrajectory, ChasesAtItsSpeed) {
     EXPECT_EQ(chase->IsComplete(), row.complete);
   }
   EXPECT_EQ(chase->Position(), Vector(10, 0)) << "lands exactly on the target";
-  EXPECT_NEAR(chase->Distance(), 10.0f, kNear);
+  EXPECT_NEAR(chase->Distance(), 10.0f, NEAR);
   EXPECT_EQ(chase->CurProgress(), 0.0f);
   EXPECT_FALSE(chase->CanChangePlacement());
 }
@@ -546,8 +546,8 @@ TEST(ParabolicTrajectory, ApexOfAVerticalShot) {
   clock.To(950);
   EXPECT_GT(arc->Tangent().y, 0.0f);
   clock.To(1000);
-  EXPECT_NEAR(arc->Position().y, 5.0f, kNear);
-  EXPECT_NEAR(arc->Position().x, 0.0f, kNear);
+  EXPECT_NEAR(arc->Position().y, 5.0f, NEAR);
+  EXPECT_NEAR(arc->Position().x, 0.0f, NEAR);
   // At 1050 the speed is 0 and the tangent keeps its last direction.
   clock.To(1050);
   EXPECT_GT(arc->Tangent().y, 0.0f);
@@ -645,7 +645,7 @@ TEST(ParabolicTrajectory, PowerAdjustment) {
     Clock clock;
     Held<ParabolicTrajectory> arc(Arc(clock.World(), c.p));
     (void)arc->Position();
-    EXPECT_NEAR(arc->Power(), c.power, kNear);
+    EXPECT_NEAR(arc->Power(), c.power, NEAR);
     EXPECT_EQ(arc->Life()->LifeTime(), DeltaTime(c.lifeMs));
   }
 }
@@ -733,8 +733,8 @@ TEST(ParabolicTrajectory, StopsAtAWallAndFails) {
     run.To(450);
     EXPECT_FALSE(arc->IsComplete());
     run.To(500);
-    EXPECT_NEAR(arc->Position().x, row.x, kNear);
-    EXPECT_NEAR(arc->Position().y, 1.0f, kNear);
+    EXPECT_NEAR(arc->Position().x, row.x, NEAR);
+    EXPECT_NEAR(arc->Position().y, 1.0f, NEAR);
     EXPECT_EQ(arc->IsComplete(), row.fails);
     EXPECT_EQ(arc->IsFailed(), row.fails);
     run.rig.Shared->Movement = &run.rig.Movement;

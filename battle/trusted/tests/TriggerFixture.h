@@ -23,8 +23,8 @@ class TriggerFixture : public ::testing::Test {
   using AlgorithmID = Shared::Battle::Common::AlgorithmID;
   using EntityId = Shared::Battle::Common::EntityId;
 
-  static constexpr int32_t kHeroId = 1;
-  static constexpr int32_t kMinionId = 2;
+  static constexpr int32_t HERO_ID = 1;
+  static constexpr int32_t MINION_ID = 2;
 
   void SetUp() override {
     using namespace Shared::Battle::Common;
@@ -42,8 +42,8 @@ class TriggerFixture : public ::testing::Test {
     mActions = Data.Add(14, actions);
     PredicateSData truth;
     mTrue = Data.Add(118, truth);
-    Rig.Spawn(EntityId(kHeroId), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
-    Rig.Spawn(EntityId(kMinionId), PlayerRole(3, 0), UnitClassType::Minion, Geom2d::Vector(1, 0));
+    Rig.Spawn(EntityId(HERO_ID), PlayerRole(2, 0), UnitClassType::Hero, Geom2d::Vector(0, 0));
+    Rig.Spawn(EntityId(MINION_ID), PlayerRole(3, 0), UnitClassType::Minion, Geom2d::Vector(1, 0));
     Rig.Tick();
   }
   void TearDown() override {

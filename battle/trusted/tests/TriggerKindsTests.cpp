@@ -33,8 +33,8 @@ using Testing::Trusted::TestFat;
 using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
-const EntityId kHero(1);
-const EntityId kMinion(2);
+const EntityId HERO(1);
+const EntityId MINION(2);
 
 // The criteria a row sets on a health-change record, copied onto the
 // record of its kind (records hold slots that cannot be copied whole).
@@ -73,24 +73,24 @@ using Rise = std::function<void(EventManager&)>;
 
 Rise Hp(int32_t change, ChangeHPType type = ChangeHPType::Direct, bool damage = true, bool critical = false) {
   return [=](EventManager& events) {
-    events.Rise(Events::ChangeHPEvent::Construct(kMinion, kHero, AbilitySlotType::Active, AbilitySlotId(0), -1, nullptr,
+    events.Rise(Events::ChangeHPEvent::Construct(MINION, HERO, AbilitySlotType::Active, AbilitySlotId(0), -1, nullptr,
                                                  change, type, ChangeHPMode::Physical, damage, critical, false));
   };
 }
 Rise Activate(int8_t slot) {
   return [=](EventManager& events) {
-    events.Rise(Events::AbilitySlotActivateEvent::Construct(kHero, AbilitySlotType::Active, AbilitySlotId(slot), -1));
+    events.Rise(Events::AbilitySlotActivateEvent::Construct(HERO, AbilitySlotType::Active, AbilitySlotId(slot), -1));
   };
 }
 Rise Applied() {
   return [](EventManager& events) {
-    events.Rise(Events::ApplyStatusEvent::Construct(kMinion, kHero, AbilitySlotType::Active, AbilitySlotId(0), -1,
+    events.Rise(Events::ApplyStatusEvent::Construct(MINION, HERO, AbilitySlotType::Active, AbilitySlotId(0), -1,
                                                     nullptr));
   };
 }
 Rise Lethal() {
   return [](EventManager& events) {
-    events.Rise(Events::LethalDamageEvent::Construct(kMinion, kHero, AbilitySlotType::Active, AbilitySlotId(0), -1,
+    events.Rise(Events::LethalDamageEvent::Construct(MINION, HERO, AbilitySlotType::Active, AbilitySlotId(0), -1,
                                                      nullptr));
   };
 }
@@ -160,15 +160,15 @@ TEST_F(TriggerKinds, EachKindOnItsEventByItsOwnChecks) {
        [](ChangeHPTriggerSData& r) { r.AffectorToTargetAntagonism = TriggerCheckAntagonism::Enemy; }, Lethal(), 1},
       {"lethal damage among allies", 155,
        [](ChangeHPTriggerSData& r) { r.AffectorToTargetAntagonism = TriggerCheckAntagonism::Ally; }, Lethal(), 0},
-      {"a level", 156, none, LevelUp(kHero), 1},
+      {"a level", 156, none, LevelUp(HERO), 1},
       {"a level of a hero where a minion is asked", 156,
-       [](ChangeHPTriggerSData& r) { r.TargetClassType = UnitClassType::Minion; }, LevelUp(kHero), 0},
+       [](ChangeHPTriggerSData& r) { r.TargetClassType = UnitClassType::Minion; }, LevelUp(HERO), 0},
       {"a level: affector and target are one", 156,
-       [](ChangeHPTriggerSData& r) { r.AffectorIsTarget = TriggerCheckFlag::True; }, LevelUp(kMinion), 1},
+       [](ChangeHPTriggerSData& r) { r.AffectorIsTarget = TriggerCheckFlag::True; }, LevelUp(MINION), 1},
       {"a level of a unit not in the world", 156, none, LevelUp(EntityId(99)), 0},
-      {"the active hero", 158, none, HeroChange(kHero), 1},
+      {"the active hero", 158, none, HeroChange(HERO), 1},
       {"the active hero where a minion affector is asked", 158,
-       [](ChangeHPTriggerSData& r) { r.AffectorClassType = UnitClassType::Minion; }, HeroChange(kHero), 0},
+       [](ChangeHPTriggerSData& r) { r.AffectorClassType = UnitClassType::Minion; }, HeroChange(HERO), 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -189,8 +189,8 @@ TEST_F(TriggerKinds, EachKindOnItsEventByItsOwnChecks) {
     EXPECT_EQ(Count(log, "trigger fired"), row.fired);
     if (auto* hp = dynamic_cast<ChangeHPTrigger*>(trigger); hp != nullptr && row.fired > 0) {
       EXPECT_EQ(hp->EventValue()->Value(), row.published);
-      EXPECT_EQ(hp->EventTarget()->UnitId(), kMinion);
-      EXPECT_EQ(hp->EventAffector()->UnitId(), kHero);
+      EXPECT_EQ(hp->EventTarget()->UnitId(), MINION);
+      EXPECT_EQ(hp->EventAffector()->UnitId(), HERO);
     }
     End(trigger);
   }
@@ -202,8 +202,8 @@ TEST_F(TriggerKinds, EachKindOnItsEventByItsOwnChecks) {
 class CastTriggers : public ::testing::Test {
  protected:
   void TearDown() override { AlgorithmData::Uninstall(); }
-  static constexpr int32_t kWatcher = 61;
-  static constexpr int32_t kOther = 62;
+  static constexpr int32_t WATCHER = 61;
+  static constexpr int32_t OTHER = 62;
 
   void Write() {
     FatAlgorithmContextSData context;
@@ -229,11 +229,11 @@ class CastTriggers : public ::testing::Test {
     watcher.ActionList.emplace(std::vector<AlgorithmID>{Data.Add(12, macro)});
     watcher.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(5000)});
     watcher.CoolDownFuncId = CompiledFunctionId::Invalid;
-    Data.File().AddAbility(kWatcher, 0, "watcher", Data.Add(1, watcher), contextId);
+    Data.File().AddAbility(WATCHER, 0, "watcher", Data.Add(1, watcher), contextId);
     BasicRangeAbilitySData other;
     other.LifeTime = Rune<DeltaTimeRuneStaticData>({DeltaTime(100)});
     other.CoolDownFuncId = CompiledFunctionId::Invalid;
-    Data.File().AddAbility(kOther, 0, "other", Data.Add(1, other), contextId);
+    Data.File().AddAbility(OTHER, 0, "other", Data.Add(1, other), contextId);
     Data.Install();
     StaticDataFactory::Instance();
   }
@@ -253,16 +253,16 @@ class CastTriggers : public ::testing::Test {
 TEST_F(CastTriggers, ACastTriggerIgnoresItsOwnAbilityCastByItsOwnCaster) {
   Write();
   Rig.Tick();
-  Rig.Spawn(kHero, PlayerRole(2, 0), UnitClassType::Hero, Vector(0, 0));
-  Rig.Spawn(kMinion, PlayerRole(3, 0), UnitClassType::Minion, Vector(1, 0));
+  Rig.Spawn(HERO, PlayerRole(2, 0), UnitClassType::Hero, Vector(0, 0));
+  Rig.Spawn(MINION, PlayerRole(3, 0), UnitClassType::Minion, Vector(1, 0));
   Testing::LogCapture log;
   const size_t before = Rig.World->EnumTriggers().size();
-  Cast(kHero, kWatcher);
+  Cast(HERO, WATCHER);
   EXPECT_EQ(Rig.World->EnumTriggers().size(), before + 1);
   EXPECT_EQ(Count(log, "cast seen"), 0) << "the cast that made it";
-  Cast(kHero, kOther);
+  Cast(HERO, OTHER);
   EXPECT_EQ(Count(log, "cast seen"), 1) << "another ability of its caster";
-  Cast(kMinion, kWatcher);
+  Cast(MINION, WATCHER);
   EXPECT_EQ(Rig.World->EnumTriggers().size(), before + 2);
   EXPECT_EQ(Count(log, "cast seen"), 2) << "its ability cast by another unit, seen by the hero's trigger only";
   for (auto* ability : std::vector(Rig.World->ServerData().mAbilities)) ability->Terminate();

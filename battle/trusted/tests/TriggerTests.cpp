@@ -201,7 +201,7 @@ TEST_F(Triggers, TheTriggerMacroactionHandsItsTriggersToTheWorldWhileItsOwnerLiv
 TEST_F(Triggers, AnEvaluationLooksEachUnitUpOnce) {
   TriggerUnits units;
   units.World = Rig.World.get();
-  units.AffectorId = EntityId(kHeroId);
+  units.AffectorId = EntityId(HERO_ID);
   units.TargetId = EntityId(77);
   IUnitImpl* hero = units.Affector();
   ASSERT_NE(hero, nullptr);

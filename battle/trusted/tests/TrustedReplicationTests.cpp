@@ -32,7 +32,7 @@ using Testing::Battle::SyncPeerWorld;
 using ImpactId = Shared::ID<LogicImpact>;
 
 const PlayerRole kOwner(1, 0);
-const PlayerRole kOther(2, 0);
+const PlayerRole OTHER(2, 0);
 
 // Notes every call it gets.
 struct Calls {
@@ -163,7 +163,7 @@ std::unique_ptr<Shared::Battle::Common::Descriptions> OneMinion() {
 }
 
 struct TwoPeers : ::testing::Test, Testing::Battle::SyncPeerPair {
-  TwoPeers() : SyncPeerPair(kOwner, kOther, MakeFactory(), MakeFactory(), OneMinion()) {}
+  TwoPeers() : SyncPeerPair(kOwner, OTHER, MakeFactory(), MakeFactory(), OneMinion()) {}
   // The same unit (role A's) on both peers.
   std::pair<UnitData*, UnitData*> Unit(int32_t id) {
     return UnitOnBoth(EntityId(id), kOwner, UnitClassType::Minion, 8);

@@ -42,7 +42,7 @@ using Shared::Battle::Common::VariableModifyOperation;
 using TrustedTest::Logged;
 
 enum Fn : int32_t { k10 = 0, k150, kMinus150, k29, kMinus29, kFails };
-const std::vector<std::string> kFormulas = {"10", "150", "-150", "2.9", "-2.9", "target"};
+const std::vector<std::string> FORMULAS = {"10", "150", "-150", "2.9", "-2.9", "target"};
 const DeltaTime kLife(2000);
 
 CompiledFunctionId F(Fn fn) { return CompiledFunctionId(fn); }
@@ -65,7 +65,7 @@ AlgorithmID Heal(NodeRig& rig, int32_t row, Fn fn, bool percent) {
 }
 
 TEST(ValueImpacts, EachModifierHandsOverItsLogicImpactWithItsCroppedValue) {
-  NodeRig rig(kFormulas);
+  NodeRig rig(FORMULAS);
   struct Case {
     const char* name;
     AlgorithmID row;
@@ -119,7 +119,7 @@ TEST(ValueImpacts, EachModifierHandsOverItsLogicImpactWithItsCroppedValue) {
 }
 
 TEST(ValueImpacts, KillRewardModifiersCarryTheirClassMaskAndHearWhenTheSetEndsThem) {
-  NodeRig rig(kFormulas);
+  NodeRig rig(FORMULAS);
   ModifyValueByUnitClassSData record;
   record.FunctionId = F(k10);
   record.ClassMask = UnitClassValue(UnitClassType::Hero);
@@ -160,7 +160,7 @@ TEST(ValueImpacts, AStackChangeReplacesTheModifierWithTheStoredValueRescaled) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.coeff);
     SCOPED_TRACE(int32_t(c.maxStacks));
-    NodeRig rig(kFormulas);
+    NodeRig rig(FORMULAS);
     const AlgorithmID row = Damage(rig, 49, k10, false, c.coeff);
     RegisterImpactKinds();
     rig.Begin(c.maxStacks, c.maxStacks != 0 ? 1 : 0);
@@ -194,7 +194,7 @@ TEST(ValueImpacts, AStackChangeReplacesTheModifierWithTheStoredValueRescaled) {
 }
 
 TEST(ValueImpacts, AFailingFormulaStartsNothing) {
-  NodeRig rig(kFormulas);
+  NodeRig rig(FORMULAS);
   const AlgorithmID damage = Damage(rig, 50, kFails, false);
   const AlgorithmID heal = Heal(rig, 54, kFails, false);
   RpgParameterModifierSData rpg;
@@ -217,7 +217,7 @@ TEST(ValueImpacts, AFailingFormulaStartsNothing) {
 }
 
 TEST(ValueImpacts, AResourceChangeAddsTheValueTruncatedTowardZero) {
-  NodeRig rig(kFormulas);
+  NodeRig rig(FORMULAS);
   struct Case {
     Fn fn;
     UnitResourcesType type;
@@ -271,7 +271,7 @@ struct RecordingEquipment final : ITrustedUnitMetaEquipmentComponent {
 };
 
 TEST(ValueImpacts, AVariableChangesEvenOnAnUnaffectableTargetAndAnItemGoesToTheEquipment) {
-  NodeRig rig(kFormulas);
+  NodeRig rig(FORMULAS);
   VariableModifierImpactSData variable;
   variable.ModifyData = std::make_unique<VariableModifierSData>();
   variable.ModifyData->VariableId = Shared::Battle::Common::VariableId(0);

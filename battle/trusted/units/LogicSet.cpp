@@ -255,13 +255,13 @@ bool LogicSet::ActivateAndHold(ID<LogicImpact> impactId, LogicImpact* impact) {
 void LogicSet::AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) {
   const size_t first = mUnitParameters.size();
   handler.FillParameters(mUnitParameters);
-  for (size_t i = first; i < mUnitParameters.size() && i < kMaskedParameters; ++i) {
+  for (size_t i = first; i < mUnitParameters.size() && i < MASKED_PARAMETERS; ++i) {
     if (!mUnitParameters[i]->Watch(&mWatcher, uint32_t(i))) mUnwatched |= uint64_t(1) << i;
   }
 }
 
 void LogicSet::OnPushed(ID<LogicImpact> impactId, uint32_t index) {
-  if (index >= kMaskedParameters) return;
+  if (index >= MASKED_PARAMETERS) return;
   const uint64_t bit = uint64_t(1) << index;
   for (size_t i = mActivating.size(); i > 0; --i) {
     if (mActivating[i - 1].first == impactId) {
@@ -297,7 +297,7 @@ void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remo
   const uint32_t epoch = mMasksEpoch;
   // Most impacts push into one parameter and every parameter reports its
   // pushes: the walk is that one visit unless it changed the masks.
-  if (mUnwatched == 0 && mUnitParameters.size() <= kMaskedParameters && mask != 0 && (mask & (mask - 1)) == 0) {
+  if (mUnwatched == 0 && mUnitParameters.size() <= MASKED_PARAMETERS && mask != 0 && (mask & (mask - 1)) == 0) {
     const size_t i = size_t(std::countr_zero(mask));
     if (i >= mUnitParameters.size()) return;
     Visit(impactId, i, remove, suppressed);
@@ -309,7 +309,7 @@ void LogicSet::ForEachTouched(ID<LogicImpact> impactId, uint64_t mask, bool remo
 
 void LogicSet::ForEachTouchedFrom(ID<LogicImpact> impactId, size_t i, uint32_t epoch, uint64_t mask, bool remove,
                                   bool suppressed) {
-  while (i < kMaskedParameters) {
+  while (i < MASKED_PARAMETERS) {
     // What the calls so far set off may have changed the masks.
     if (epoch != mMasksEpoch) {
       epoch = mMasksEpoch;
@@ -318,7 +318,7 @@ void LogicSet::ForEachTouchedFrom(ID<LogicImpact> impactId, size_t i, uint32_t e
     // The next parameter at or after i the impact pushed into.
     const uint64_t live = (mask | mUnwatched) >> i;
     if (live == 0) {
-      i = kMaskedParameters;
+      i = MASKED_PARAMETERS;
       break;
     }
     i += size_t(std::countr_zero(live));
@@ -378,7 +378,7 @@ bool LogicSet::RemoveShieldImpact(ID<LogicImpact> impactId, ShieldList& shields,
   const uint32_t epoch = mMasksEpoch;
   const uint64_t mask = mHeld[size_t(at)].pushed;
   // The one visit ForEachTouched would make, without the virtual call.
-  if (mUnwatched == 0 && mUnitParameters.size() <= kMaskedParameters && index < mUnitParameters.size() &&
+  if (mUnwatched == 0 && mUnitParameters.size() <= MASKED_PARAMETERS && index < mUnitParameters.size() &&
       mask == uint64_t(1) << index && mUnitParameters[index] == &shields) {
     shields.Remove(impactId);
     if (epoch != mMasksEpoch) ForEachTouchedFrom(impactId, index + 1, epoch, mask, true, false);

@@ -101,14 +101,14 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   // Each held impact (in list order) keeps a mask of the parameters below
   // index 64 it pushed into; removals and suppressions reach only those,
   // the parameters that cannot report pushes, and every one from 64 on.
-  static constexpr uint32_t kMaskedParameters = 64;
+  static constexpr uint32_t MASKED_PARAMETERS = 64;
   class PushWatcher final : public IParameterWatcher {
    public:
     explicit PushWatcher(LogicSet& set) : mSet(set) {}
     void Pushed(ID<LogicImpact> impactId, uint32_t index) override {
       // The innermost activation is the usual pusher: its bit without a call.
       auto& activating = mSet.mActivating;
-      if (index < kMaskedParameters && !activating.empty() && activating.back().first == impactId) {
+      if (index < MASKED_PARAMETERS && !activating.empty() && activating.back().first == impactId) {
         activating.back().second |= uint64_t(1) << index;
         return;
       }

@@ -19,14 +19,14 @@ using LogicSynchronizer::StreamId;
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr uint64_t kFnvPrime = 1099511628211ull;
+constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
+constexpr uint64_t FNV_PRIME = 1099511628211ull;
 
 uint64_t Fnv(const uint8_t* data, size_t size) {
-  uint64_t hash = kFnvOffset;
+  uint64_t hash = FNV_OFFSET;
   for (size_t i = 0; i < size; ++i) {
     hash ^= data[i];
-    hash *= kFnvPrime;
+    hash *= FNV_PRIME;
   }
   return hash;
 }
@@ -60,13 +60,13 @@ class SpanMarks final : public Serializer::IFieldMarks {
 
 std::string BytesText(const std::vector<uint8_t>& bytes, int32_t from, int32_t to) {
   std::string text;
-  constexpr int32_t kShown = 16;
-  for (int32_t i = from; i < to && i < from + kShown; ++i) {
+  constexpr int32_t SHOWN = 16;
+  for (int32_t i = from; i < to && i < from + SHOWN; ++i) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%s0x%02x", text.empty() ? "" : " ", bytes[size_t(i)]);
     text += hex;
   }
-  if (to - from > kShown) text += " ...";
+  if (to - from > SHOWN) text += " ...";
   return text.empty() ? std::string("no bytes") : text;
 }
 

@@ -23,8 +23,8 @@ Registry& TheRegistry() {
 }
 
 constexpr const char* kFirstSessionKey = "FIRST_SESSION_KEY";
-constexpr const char* kShowCollidersKey = "DrellanShowColliders";
-constexpr const char* kShowPerfomanceKey = "DrellanShowPerfomance";
+constexpr const char* SHOW_COLLIDERS_KEY = "DrellanShowColliders";
+constexpr const char* SHOW_PERFOMANCE_KEY = "DrellanShowPerfomance";
 
 }  // namespace
 
@@ -187,11 +187,11 @@ void CoreLoopData::OnMetaStateChanged(int32_t state) {
   }
 }
 
-bool CoreLoopData::ShowColliders() { return Platform::Prefs::Preferences().GetInt(kShowCollidersKey, 0) > 0; }
-void CoreLoopData::SetShowColliders(bool v) { Platform::Prefs::Preferences().SetInt(kShowCollidersKey, v ? 1 : 0); }
-bool CoreLoopData::ShowPhisicsPerfomance() { return Platform::Prefs::Preferences().GetInt(kShowPerfomanceKey, 0) > 0; }
+bool CoreLoopData::ShowColliders() { return Platform::Prefs::Preferences().GetInt(SHOW_COLLIDERS_KEY, 0) > 0; }
+void CoreLoopData::SetShowColliders(bool v) { Platform::Prefs::Preferences().SetInt(SHOW_COLLIDERS_KEY, v ? 1 : 0); }
+bool CoreLoopData::ShowPhisicsPerfomance() { return Platform::Prefs::Preferences().GetInt(SHOW_PERFOMANCE_KEY, 0) > 0; }
 void CoreLoopData::SetShowPhisicsPerfomance(bool v) {
-  Platform::Prefs::Preferences().SetInt(kShowPerfomanceKey, v ? 1 : 0);
+  Platform::Prefs::Preferences().SetInt(SHOW_PERFOMANCE_KEY, v ? 1 : 0);
 }
 
 bool CoreLoopData::IsFirstSession() {

@@ -30,10 +30,10 @@ Sources& TheSources() {
   return sources;
 }
 
-constexpr size_t kDeviceIdLength = 32;
+constexpr size_t DEVICE_ID_LENGTH = 32;
 
 bool IsDeviceId(const std::string& text) {
-  if (text.size() != kDeviceIdLength) return false;
+  if (text.size() != DEVICE_ID_LENGTH) return false;
   for (char c : text) {
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   }
@@ -43,10 +43,10 @@ bool IsDeviceId(const std::string& text) {
 std::string NewDeviceId() {
   std::random_device entropy;
   std::string id;
-  static const char* const kHex = "0123456789abcdef";
-  while (id.size() < kDeviceIdLength) {
+  static const char* const HEX = "0123456789abcdef";
+  while (id.size() < DEVICE_ID_LENGTH) {
     const uint32_t word = entropy();
-    for (int shift = 0; shift < 32 && id.size() < kDeviceIdLength; shift += 4) id += kHex[(word >> shift) & 15u];
+    for (int shift = 0; shift < 32 && id.size() < DEVICE_ID_LENGTH; shift += 4) id += HEX[(word >> shift) & 15u];
   }
   return id;
 }

@@ -91,12 +91,12 @@ std::chrono::steady_clock::time_point DailyRangeCheckNow() {
 LeaderBoardRow::Pool LeaderBoardRow::sPool;
 
 void LeaderBoardRow::Pool::Grow() {
-  constexpr size_t kBlock = 256;
-  blocks.push_back(std::make_unique<LeaderBoardRow[]>(kBlock));
+  constexpr size_t BLOCK = 256;
+  blocks.push_back(std::make_unique<LeaderBoardRow[]>(BLOCK));
   LeaderBoardRow* block = blocks.back().get();
-  free.reserve(free.size() + kBlock);
+  free.reserve(free.size() + BLOCK);
   // Handed out from the block's start.
-  for (size_t i = kBlock; i-- > 0;) free.push_back(&block[i]);
+  for (size_t i = BLOCK; i-- > 0;) free.push_back(&block[i]);
 }
 
 void LeaderBoardRow::ReleasedTwice() { Shared::Log::e("AggregatorLeaderBoardScrollItemData.Release() row not retained"); }

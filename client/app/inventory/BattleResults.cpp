@@ -32,8 +32,8 @@ using Shared::CommonData::Yal::GeneratedDropItems;
 using MissionType = BattleResults::MissionType;
 using LobbyAction = BattleResults::LobbyAction;
 
-constexpr const char* kIncreaseHeader = "window/tower_rewarded_video_increase_reward_header";
-constexpr const char* kIncreaseText = "window/tower_rewarded_video_increase_reward_text";
+constexpr const char* INCREASE_HEADER = "window/tower_rewarded_video_increase_reward_header";
+constexpr const char* INCREASE_TEXT = "window/tower_rewarded_video_increase_reward_text";
 
 PlayerInventory* Inventory() {
   CoreLoopData* data = CoreLoopData::Current();
@@ -105,8 +105,8 @@ void OpenIncreaseOffer(const GeneratedDropItems& additional, int32_t placement, 
   context.PlacementIndex = placement;
   context.BuildingItemId = buildingItemId;
   context.HeroTaskId = heroTaskId;
-  RewardWindows().OpenRewardedVideoRewardsPopup(Client::Hooks::Localize(kIncreaseHeader),
-                                              Client::Hooks::Localize(kIncreaseText),
+  RewardWindows().OpenRewardedVideoRewardsPopup(Client::Hooks::Localize(INCREASE_HEADER),
+                                              Client::Hooks::Localize(INCREASE_TEXT),
                                               additional.DropItems ? *additional.DropItems : kNone, context);
 }
 

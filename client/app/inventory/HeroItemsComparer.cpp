@@ -101,7 +101,7 @@ class StarsByRarity {
       if (mRarity[i] == description->HeroRarityDescId) return mStars[i];
     }
     const int32_t stars = StarsOf(description);
-    if (mCount < kKept) {
+    if (mCount < KEPT) {
       mRarity[mCount] = description->HeroRarityDescId;
       mStars[mCount++] = stars;
     }
@@ -109,9 +109,9 @@ class StarsByRarity {
   }
 
  private:
-  static constexpr int32_t kKept = 8;
-  int16_t mRarity[kKept] = {};
-  int32_t mStars[kKept] = {};
+  static constexpr int32_t KEPT = 8;
+  int16_t mRarity[KEPT] = {};
+  int32_t mStars[KEPT] = {};
   int32_t mCount = 0;
 };
 

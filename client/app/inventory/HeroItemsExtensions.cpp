@@ -26,7 +26,7 @@ namespace {
 
 namespace Yal = Shared::CommonData::Yal;
 using Shared::CommonData::Yal::RpgParam;
-constexpr int16_t kWeaponType = 1;
+constexpr int16_t WEAPON_TYPE = 1;
 
 template <class T>
 const T* Find(const Yal::IdMap<T>& map, int16_t id) {
@@ -342,7 +342,7 @@ float HeroItemsExtensions::GetRpgParameter(const Inventory::HeroItem& heroItem, 
                                            const ItemWithCountNanoPoolObject* weapon) {
   HeroRpgParametersProviderHolder provider;
   provider->InitWithHeroItem(heroItem).SetGradeAndLevel(int16_t(grade), int16_t(level)).ChangeSkin(skinItemDescription);
-  if (weapon != nullptr) provider->ChangeEquipment(*weapon, kWeaponType);
+  if (weapon != nullptr) provider->ChangeEquipment(*weapon, WEAPON_TYPE);
   return IHeroRpgParametersProviderExtensions::GetRpgParameter(*provider, rpgParameterDescriptionId,
                                                                IHeroRpgParametersProviderExtensions::DEFAULT_DEPTH);
 }

@@ -21,7 +21,7 @@ using Kind = Shared::CommonData::ItemType;
 
 // Ids past this (parameters, value rows, table sets) take the providers'
 // way: flat arrays would waste their room.
-constexpr int32_t kMaxIds = 4096;
+constexpr int32_t MAX_IDS = 4096;
 
 uint8_t KindOf(const Shared::CommonData::ItemBaseDescription* description) {
   return description != nullptr ? description->ItemDescType() : uint8_t(0);
@@ -82,7 +82,7 @@ bool HeroPowerTotals::Resolve(const Yal::ItemsDescriptions& db) {
   int32_t topRow = -1, topSet = -1;
   bool fits = true;
   auto see = [&](int32_t id, int32_t& into) {
-    if (id < 0 || id >= kMaxIds) fits = false;
+    if (id < 0 || id >= MAX_IDS) fits = false;
     into = std::max(into, id);
   };
   for (const auto& [id, value] : db.RpgParamValueDescriptions) {

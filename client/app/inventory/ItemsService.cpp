@@ -18,7 +18,7 @@ namespace {
 // A first part names how many parts follow; the room made for all of them
 // at once stays within this many entries, so that a part that claims 255
 // more parts cannot make the client reserve hundreds of times its size.
-constexpr size_t kMaxReservedEntries = 1u << 16;
+constexpr size_t MAX_RESERVED_ENTRIES = 1u << 16;
 
 struct SubServiceTable {
   std::mutex Lock;
@@ -203,7 +203,7 @@ void ItemsService::OnItemsUpdated(Shared::ArvMeta::Items::ItemsUpdate& update) {
   } else {
     if (!mBufferMade) {
       const size_t wanted = update.Items.size() * (size_t(update.MaxPartNum) + 1);
-      _aggregatedUpdates.reserve(std::min(wanted, kMaxReservedEntries));
+      _aggregatedUpdates.reserve(std::min(wanted, MAX_RESERVED_ENTRIES));
       mBufferMade = true;
     }
     for (size_t i = 0; i < update.Items.size(); ++i) {

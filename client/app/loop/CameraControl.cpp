@@ -15,7 +15,7 @@ std::function<void(Vector3)>& SoundListener() {
   return move;
 }
 
-constexpr float kDegToRad = 0.017453292f;
+constexpr float DEG_TO_RAD = 0.017453292f;
 
 Quaternion SlerpOf(Quaternion a, Quaternion b, float t) {
   float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
@@ -37,7 +37,7 @@ Quaternion SlerpOf(Quaternion a, Quaternion b, float t) {
 }
 
 float Degrees0To360(float radians) {
-  float d = radians / kDegToRad;
+  float d = radians / DEG_TO_RAD;
   d = std::fmod(d, 360.0f);
   if (d < 0) d += 360.0f;
   return d;
@@ -84,7 +84,7 @@ void CameraControl2::UpdateFieldOfView() {
 }
 
 void CameraControl2::UpdateBoundsSize() {
-  const float height = 2.0f * mCurrentSettings.Distance * std::tan(_camera->FieldOfView * 0.5f * kDegToRad);
+  const float height = 2.0f * mCurrentSettings.Distance * std::tan(_camera->FieldOfView * 0.5f * DEG_TO_RAD);
   cameraBoundsSize = Platform::Engine::Vector2(height * AspectRatio(), height);
 }
 

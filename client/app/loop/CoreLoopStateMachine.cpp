@@ -289,7 +289,7 @@ void CoreLoopStateMachine::OnMetaDisconnect(Reason reason, const std::string& de
   Client::Core::Director::Instance().GlobalScheduler().Schedule(
       Client::Core::ScheduleAction::Of(this, "OnMetaDisconnect2#" + std::to_string(serial),
                                        [this, reason, desc] { OnMetaDisconnect2(reason, desc); }),
-      kDisconnectDelay);
+      DISCONNECT_DELAY);
 }
 
 void CoreLoopStateMachine::OnMetaDisconnect2(Reason reason, const std::string& desc) {
@@ -302,7 +302,7 @@ void CoreLoopStateMachine::OnMetaDisconnect2(Reason reason, const std::string& d
   LoopWindows().DestroyTutorial();
   if (!handled) return;
   if (GameTime() - _lastUnpauseTime < _unpauseAutoReconnectDelay) {
-    _lastUnpauseTime = kLowestTime;
+    _lastUnpauseTime = LOWEST_TIME;
     Reconnect();
   } else {
     ShowDisconnectMessage(reason, desc);

@@ -155,9 +155,9 @@ struct DisconnectMessage {
 
 class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopState> {
  public:
-  static constexpr float kLowestTime = std::numeric_limits<float>::lowest();
+  static constexpr float LOWEST_TIME = std::numeric_limits<float>::lowest();
   static constexpr float _unpauseAutoReconnectDelay = 10.0f;
-  static constexpr double kDisconnectDelay = 0.05;
+  static constexpr double DISCONNECT_DELAY = 0.05;
   static constexpr const char* HERO_DESCRIPTIONS_PATH =
       "Assets/LogicResources/Runtime/Logic/Blobs/Descriptions/Units/HeroDescriptions.bytes";
 
@@ -198,7 +198,7 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   // did not load.
   bool LoadResources();
   bool ShouldLoadStartBundlesOnly() const { return false; }
-  // A lost connection: the handling runs kDisconnectDelay later.
+  // A lost connection: the handling runs DISCONNECT_DELAY later.
   void OnMetaDisconnect(Shared::Protocol::CloseConnectionReason reason, const std::string& desc);
 
   // The battle state machine from the battle scene's load until the battle
@@ -247,7 +247,7 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   void RegisterMaintenanceHandler();
   void UnregisterMaintenanceHandler();
 
-  float _lastUnpauseTime = kLowestTime;
+  float _lastUnpauseTime = LOWEST_TIME;
   ICoreLoopState* _currentCoreLoopState = nullptr;
   std::unique_ptr<Client::Battle::BattleStateMachine> mBattleStateMachine;
   std::shared_ptr<BattleContext> mBattleContext;

@@ -22,14 +22,14 @@ using ArvMeta::AggregatorItemExtensions;
 using Row = ArvMeta::AggregatorLeaderBoardScrollItemData;
 using Board = Yal::AggregatorMissionsLeaderBoardDescription;
 
-constexpr int64_t kMe = 777;
+constexpr int64_t ME = 777;
 
 struct Fixture {
   Testing::App::MetaRig rig;
   Board board;
   Fixture() {
     AggregatorItemExtensions::Forget();
-    rig.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    rig.Data().PlayerData->PlayerInfo.PlayerID = ME;
   }
   ~Fixture() { AggregatorItemExtensions::Forget(); }
   // 'c' a count range, 'p' a percent range.
@@ -96,13 +96,13 @@ TEST(AggregatorLeaderBoardTest, RowsOfTheSample) {
       {"percent range without the player", "p", {{{1, 10, 90}, {2, 11, 80}, {3, 12, 70}, {4, 13, 60}, {5, 20, 50}}}, 0,
        {"H0", "1@10", "-", "5@20"}, -2},
       {"percent range with the player in the middle", "p",
-       {{{1, 10, 90}, {2, 11, 80}, {kMe, 15, 70}, {4, 16, 60}, {5, 20, 50}}}, 70,
+       {{{1, 10, 90}, {2, 11, 80}, {ME, 15, 70}, {4, 16, 60}, {5, 20, 50}}}, 70,
        {"H0", "1@10", "-", "777@15", "-", "5@20"}, 0},
       {"an empty range gets no header", "cc", {{{1, 1, 90}}, {}}, 0, {"H0", "1@1"}, -2},
-      {"the player moves up to the first lower row", "c", {{{1, 1, 90}, {2, 2, 50}, {3, 3, 40}, {kMe, 4, 10}}}, 60,
+      {"the player moves up to the first lower row", "c", {{{1, 1, 90}, {2, 2, 50}, {3, 3, 40}, {ME, 4, 10}}}, 60,
        {"H0", "1@1", "777@2", "2@3", "3@4"}, 0},
       {"two ranges, the player in the second", "cp",
-       {{{1, 1, 90}, {2, 2, 80}}, {{3, 10, 30}, {kMe, 30, 20}, {5, 40, 10}}}, 20,
+       {{{1, 1, 90}, {2, 2, 80}}, {{3, 10, 30}, {ME, 30, 20}, {5, 40, 10}}}, 20,
        {"H0", "1@1", "2@2", "H1", "3@10", "-", "777@30", "-", "5@40"}, 1},
       {"no ranges", "", {}, 0, {}, -2},
   };
@@ -147,17 +147,17 @@ TEST(AggregatorLeaderBoardTest, ThePlayerJoinsTheSample) {
     f.Ranges("cc");
     auto answer = Answer({{{1, 1, 9}}, {{2, 5, 8}, {3, 9, 7}}}, -4);
     AggregatorItemExtensions::AddCurrentPlayerEntry(answer.get());
-    EXPECT_EQ(answer->Ranges[1]->Entries[1]->PlayerId, kMe);
+    EXPECT_EQ(answer->Ranges[1]->Entries[1]->PlayerId, ME);
   }
   {
     // Ranked between two sampled entries: the entry above takes the player.
     Fixture f;
     auto answer = Answer({{{1, 1, 9}, {2, 5, 8}, {3, 9, 7}}}, 7);
     AggregatorItemExtensions::AddCurrentPlayerEntry(answer.get());
-    EXPECT_EQ(answer->Ranges[0]->Entries[1]->PlayerId, kMe);
+    EXPECT_EQ(answer->Ranges[0]->Entries[1]->PlayerId, ME);
     EXPECT_EQ(answer->Ranges[0]->Entries[1]->Place, 7);
     // Already in the sample, or before a range's first entry: unchanged.
-    auto listed = Answer({{{1, 1, 9}, {kMe, 5, 8}}}, 5);
+    auto listed = Answer({{{1, 1, 9}, {ME, 5, 8}}}, 5);
     AggregatorItemExtensions::AddCurrentPlayerEntry(listed.get());
     EXPECT_EQ(listed->Ranges[0]->Entries[0]->PlayerId, 1);
     auto first = Answer({{{1, 3, 9}}}, 2);
@@ -172,7 +172,7 @@ TEST(AggregatorLeaderBoardTest, SamplesThatDoNotFitGiveRows) {
   f.Ranges("p");
   // More answer ranges than described, repeated and negative places, the
   // player twice, huge points.
-  auto answer = Answer({{{kMe, 0, 5}, {kMe, -3, 1}, {2, -3, INT32_MAX}, {3, INT32_MAX, INT32_MIN}},
+  auto answer = Answer({{{ME, 0, 5}, {ME, -3, 1}, {2, -3, INT32_MAX}, {3, INT32_MAX, INT32_MIN}},
                         {{4, 2, 1}, {5, 1, 1}},
                         {}});
   answer->Ranges.push_back(nullptr);
@@ -222,7 +222,7 @@ TEST(AggregatorLeaderBoardTest, TheBackgroundCheckCachesItsRangeForAMinute) {
   item.aggregatorMissionsBuildingDescription = &description;
   item.GenerationPointsSum = 5;
   int32_t shown = 0;
-  auto answer = Answer({{{1, 1, 90}}, {{kMe, 8, 5}}}, 8);
+  auto answer = Answer({{{1, 1, 90}}, {{ME, 8, 5}}}, 8);
   AggregatorItemExtensions::OnDailyLeaderBoardChecked(item, *answer, [&] { ++shown; });
   EXPECT_EQ(shown, 1);  // range 1, nothing stored
   EXPECT_EQ(Row::RetainedCount(), 0);
@@ -234,7 +234,7 @@ TEST(AggregatorLeaderBoardTest, TheBackgroundCheckCachesItsRangeForAMinute) {
   AggregatorItemExtensions::IsNeedToShowNewRangeIndicator(item, [&] { ++shown; });
   EXPECT_EQ(shown, 2);
   // A failed answer changes nothing.
-  auto failed = Answer({{{kMe, 1, 5}}, {}}, 1);
+  auto failed = Answer({{{ME, 1, 5}}, {}}, 1);
   failed->ResultCode = Common::AggregatorMissionsGetLeaderBoardResultCode::NoLeaderBoard;
   AggregatorItemExtensions::OnDailyLeaderBoardChecked(item, *failed, [&] { ++shown; });
   EXPECT_EQ(shown, 2);

@@ -36,9 +36,9 @@ using Ext = ItemWithCountNanoPoolObjectExtensions;
 using Totals = Shared::HashDictionary<int16_t, float>;
 
 constexpr int16_t kPower = 1;
-constexpr int16_t kHealth = 2;
+constexpr int16_t HEALTH = 2;
 constexpr int16_t kAttack = 3;
-constexpr int16_t kAbility = 4;
+constexpr int16_t ABILITY = 4;
 constexpr int16_t kArmor = 5;
 constexpr int16_t kCritPower = 7;
 
@@ -50,8 +50,8 @@ class HeroParameters : public ::testing::Test {
   }
 
   const Yal::ItemsDescriptions& Db() { return *rig.Data().ItemsDescriptions(); }
-  const Yal::HeroItemDescription* Hero() { return *Db().Heroes.TryGet(HeroTables::kHero); }
-  const Yal::HeroSkinItemDescription* Skin() { return *Db().HeroesSkins.TryGet(HeroTables::kSkin); }
+  const Yal::HeroItemDescription* Hero() { return *Db().Heroes.TryGet(HeroTables::HERO); }
+  const Yal::HeroSkinItemDescription* Skin() { return *Db().HeroesSkins.TryGet(HeroTables::SKIN); }
   const Yal::EquipmentItemDescription* Equipment(int16_t id) { return *Db().Equipments.TryGet(id); }
   const Yal::RpgParamTableSetDescription& TableSet(int16_t id) { return **Db().RpgParamTableSetDescriptions.TryGet(id); }
 
@@ -69,7 +69,7 @@ class HeroParameters : public ::testing::Test {
         continue;
       }
       View* rune = View::Retain();
-      Ext::InitByRuneItemDescription(*rune, *Db().Runes.TryGet(HeroTables::kRune), grade, 1, runeRows);
+      Ext::InitByRuneItemDescription(*rune, *Db().Runes.TryGet(HeroTables::RUNE), grade, 1, runeRows);
       piece->subItems.push_back(rune);
     }
     return *piece;
@@ -107,7 +107,7 @@ TEST_F(HeroParameters, TableSumsTakeTheRolledRowsAndSumLevelsUpToTheRowsEnd) {
       {"EmptyRowsTakeRowZeroEverywhere", 50, kArmor, 1, {}, false, 22},
       // {1}: 111 (health) in table 0, table 1 falls back to 112 (armor).
       {"ShortRowsTakeRowZeroForTheRest", 50, kPower, 2, {1}, false, 0},
-      {"ShortRowsStillSumTheChosenRow", 50, kHealth, 2, {1}, false, 44},
+      {"ShortRowsStillSumTheChosenRow", 50, HEALTH, 2, {1}, false, 44},
       // {1, 1}: 113 gives power 7, whatever the level.
       {"ARowOfAnotherParameterAddsNothing", 50, kPower, 4, {1, 1}, false, 7},
       // {0, 1}: 110 at level 0 (30) and 113 (7) both add to power.
@@ -130,8 +130,8 @@ TEST_F(HeroParameters, AccumulatedSumsAddToTheEntriesOfEveryParameter) {
   RpgParamExtensions::AccumulateRpgParams(TableSet(50), totals, 1, &rows);
   EXPECT_EQ(totals.Count(), 3);
   EXPECT_EQ(*totals.TryGet(kPower), 107);
-  EXPECT_EQ(*totals.TryGet(kHealth), 44);
-  EXPECT_EQ(*totals.TryGet(HeroTables::kOrderParameter), 1);
+  EXPECT_EQ(*totals.TryGet(HEALTH), 44);
+  EXPECT_EQ(*totals.TryGet(HeroTables::ORDER_PARAMETER), 1);
 
   Totals defaults;
   // 110 at level 1: 33; 112 at level 1: 22; 114: 1.
@@ -168,27 +168,27 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
       // grade 0 (row 120 at level 1: 11): 125 + 25 + 36 + 11 + 62.5.
       {"PiecesAndRunesAreNotScaled",
        [&](auto& p) {
-         p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::kWeapon, 2, nullptr, {-1, 0}), 1);
+         p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 2, nullptr, {-1, 0}), 1);
        },
        kPower, 259.5f},
       // Health: hero row 102 at grade 2 (220) + weapon row 111 (44), times
       // 1 + the rune's row 121 (0.25): 330.
       {"LinkedParameterMultipliesTheTotal",
-       [&](auto& p) { p.ChangeEquipment(Piece(HeroTables::kWeapon, 2, &bothSecond, {0}, &runeSecond), 1); },
-       kHealth, 330.0f},
+       [&](auto& p) { p.ChangeEquipment(Piece(HeroTables::WEAPON, 2, &bothSecond, {0}, &runeSecond), 1); },
+       HEALTH, 330.0f},
       // Armor: skin 1 + weapon row 112 at level 1 (22) + a grade-1 rune (row
       // 130: 40) = 63, capped at 50.
       {"CapHoldsTheTotal",
-       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::kWeapon, 1, nullptr, {1}), 1); },
+       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 1, nullptr, {1}), 1); },
        kArmor, 50.0f},
       {"BelowTheCapStays",
-       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::kWeapon, 1, nullptr), 1); }, kArmor,
+       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 1, nullptr), 1); }, kArmor,
        23.0f},
       // 2^24 + 1 (skin) + 1 (piece) + 1 (rune), each step rounded in single
       // precision: 2^24 stays (a wider sum would give 2^24 + 3).
       {"SourcesAddInSinglePrecisionInOrder",
-       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::kWeapon, 0, nullptr, {0}), 1); },
-       HeroTables::kOrderParameter, 16777216.0f},
+       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 0, nullptr, {0}), 1); },
+       HeroTables::ORDER_PARAMETER, 16777216.0f},
       // Crit power 1 linked to itself: V(d) = 1 + V(d - 1), V(0) = 0.
       {"ASelfLinkStopsAtTheDepth", [](auto&) {}, kCritPower, 10.0f},
   };
@@ -209,7 +209,7 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
 TEST_F(HeroParameters, ALonePieceHasNoHeroPartAndNoBonus) {
   HeroRpgParametersProviderHolder provider;
   // Weapon at level 2 (36) with a rune of grade 0 (11).
-  provider->InitWithEquipmentItem(Piece(HeroTables::kWeapon, 2, nullptr, {0}));
+  provider->InitWithEquipmentItem(Piece(HeroTables::WEAPON, 2, nullptr, {0}));
   EXPECT_EQ(provider->GetHeroRpgParameter(kPower), 0);
   EXPECT_EQ(provider->GetEquipmentCount(), 1);
   EXPECT_EQ(Total(*provider, kPower), 47.0f);
@@ -225,13 +225,13 @@ TEST_F(HeroParameters, ALonePieceHasNoHeroPartAndNoBonus) {
 
 TEST_F(HeroParameters, RunesCountOnlyFilledSlotsAndIndexThem) {
   HeroRpgParametersProviderHolder provider;
-  provider->InitWithHeroItemDescription(Hero(), 0, 0).ChangeEquipment(Piece(HeroTables::kWeapon, 0, nullptr, {-1, 0}), 1);
+  provider->InitWithHeroItemDescription(Hero(), 0, 0).ChangeEquipment(Piece(HeroTables::WEAPON, 0, nullptr, {-1, 0}), 1);
   EXPECT_EQ(provider->GetRunesCount(0), 1);
   EXPECT_EQ(provider->GetRuneRpgParameter(kPower, 0, 0), 11.0f) << "row 120 at level 1 is 10 + 1";
   EXPECT_EQ(provider->GetRuneRpgParameter(kPower, 0, 1), 0.0f);
   EXPECT_EQ(provider->GetRunesCount(1), 0) << "no second piece";
   EXPECT_EQ(provider->GetEquipmentRpgParameter(kPower, 1), 0.0f);
-  EXPECT_EQ(provider->GetAdditionalRpgParameter(kHealth), 10);
+  EXPECT_EQ(provider->GetAdditionalRpgParameter(HEALTH), 10);
   EXPECT_EQ(provider->GetAdditionalRpgParameter(kPower), -1);
   EXPECT_EQ(provider->CropValue(kArmor, 70), 50);
   EXPECT_EQ(provider->CropValue(kPower, 1e9f), 1e9f) << "no cap";
@@ -241,12 +241,12 @@ TEST_F(HeroParameters, ChangingEquipmentReplacesItsTypeAndChangingSkinKeepsOne) 
   HeroRpgParametersProviderHolder provider;
   provider->InitWithHeroItemDescription(Hero(), 0, 0);
   // Hero at grade 0, level 0: 100 power, bonus 50.
-  provider->ChangeEquipment(Piece(HeroTables::kWeapon, 0, nullptr), 1);
+  provider->ChangeEquipment(Piece(HeroTables::WEAPON, 0, nullptr), 1);
   EXPECT_EQ(Total(*provider, kPower), 150.0f + 30.0f);
-  provider->ChangeEquipment(Piece(HeroTables::kWeapon, 4, nullptr), 1);
+  provider->ChangeEquipment(Piece(HeroTables::WEAPON, 4, nullptr), 1);
   EXPECT_EQ(provider->GetEquipmentCount(), 1);
   EXPECT_EQ(Total(*provider, kPower), 150.0f + 42.0f) << "the level-4 weapon replaced the first";
-  provider->ChangeEquipment(Piece(HeroTables::kFirstGear, 0, nullptr), 2);
+  provider->ChangeEquipment(Piece(HeroTables::FIRST_GEAR, 0, nullptr), 2);
   EXPECT_EQ(provider->GetEquipmentCount(), 2);
   EXPECT_EQ(Total(*provider, kPower), 150.0f + 42.0f + 30.0f);
 
@@ -262,9 +262,9 @@ TEST_F(HeroParameters, AccumulateKeepsOnlyTotalsAbove0InTheGivenOrder) {
   HeroRpgParametersProviderHolder provider;
   provider->InitWithHeroItemDescription(Hero(), 2, 1);
   Totals totals;
-  totals.Set(kAbility, 3);
+  totals.Set(ABILITY, 3);
   // Attack is -5 and ability 0: both left out, the stale entry cleared.
-  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {kCritPower, kAttack, kAbility, kPower},
+  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {kCritPower, kAttack, ABILITY, kPower},
                                                                 totals);
   ASSERT_EQ(totals.Count(), 2);
   EXPECT_EQ(*totals.TryGet(kCritPower), 10.0f);
@@ -272,8 +272,8 @@ TEST_F(HeroParameters, AccumulateKeepsOnlyTotalsAbove0InTheGivenOrder) {
   EXPECT_EQ(totals.TryGet(kAttack), nullptr);
   EXPECT_EQ(totals.begin()->first, kCritPower);
 
-  provider->InitWithEquipmentItem(Piece(HeroTables::kWeapon, 0, nullptr));
-  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {kAttack, kAbility}, totals);
+  provider->InitWithEquipmentItem(Piece(HeroTables::WEAPON, 0, nullptr));
+  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {kAttack, ABILITY}, totals);
   EXPECT_EQ(totals.Count(), 0);
 }
 
@@ -281,14 +281,14 @@ TEST_F(HeroParameters, OwnedAndRecordedHeroesGiveTheSameTotalAsTheirViews) {
   using namespace ArvMeta::Inventory;
   std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
   batch.push_back(ItemUpdateContainer::Update(std::make_unique<HeroItem>(
-      ItemID(1), HeroTables::kHero, int16_t(0), int16_t(1), int16_t(2), std::vector<ItemID>{ItemID(10)}, std::nullopt,
+      ItemID(1), HeroTables::HERO, int16_t(0), int16_t(1), int16_t(2), std::vector<ItemID>{ItemID(10)}, std::nullopt,
       0, std::nullopt)));
-  auto weapon = std::make_unique<WeaponItem>(ItemID(10), HeroTables::kWeapon, int16_t(2), int16_t(1), ItemID(1),
+  auto weapon = std::make_unique<WeaponItem>(ItemID(10), HeroTables::WEAPON, int16_t(2), int16_t(1), ItemID(1),
                                              std::nullopt, 0);
   weapon->InsertedRunes = {std::nullopt, ItemID(20)};
   batch.push_back(ItemUpdateContainer::Update(std::move(weapon)));
   batch.push_back(ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(
-      ItemID(20), HeroTables::kRune, int16_t(1), int16_t(0), 0, std::vector<int32_t>{0}, ItemID(10))));
+      ItemID(20), HeroTables::RUNE, int16_t(1), int16_t(0), 0, std::vector<int32_t>{0}, ItemID(10))));
   rig.Inventory().OnItemsUpdated(batch);
   const HeroItem* hero = *rig.Inventory().Heroes.TryGet(ItemID(1));
   ASSERT_NE(hero, nullptr);
@@ -307,15 +307,15 @@ TEST_F(HeroParameters, OwnedAndRecordedHeroesGiveTheSameTotalAsTheirViews) {
 
   // Another player's record of the same hero, with the skin (+25).
   Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero record;
-  record.HeroDescId = HeroTables::kHero;
+  record.HeroDescId = HeroTables::HERO;
   record.HeroGrade = 2;
   record.HeroLevel = 1;
-  record.SkinId = HeroTables::kSkin;
+  record.SkinId = HeroTables::SKIN;
   auto piece = std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment>();
-  piece->DescId = HeroTables::kWeapon;
+  piece->DescId = HeroTables::WEAPON;
   piece->Level = 2;
   auto rune = std::make_unique<Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero::Equipment::Rune>();
-  rune->RuneDescId = HeroTables::kRune;
+  rune->RuneDescId = HeroTables::RUNE;
   rune->Level = 1;
   piece->Runes.push_back(std::move(rune));
   record.Equipments.push_back(std::move(piece));
@@ -363,7 +363,7 @@ TEST(BetterEquipmentSearch, PiecesOfOneDescriptionAndLevelAreToldApartByTheirRow
   for (const Case& c : cases) {
     auto container = HeroTables::Container();
     for (auto& item : container->Items) {
-      if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::kHero) {
+      if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::HERO) {
         hero->HeroClassDescIds = {0};  // the class the gear has
       }
     }
@@ -372,15 +372,15 @@ TEST(BetterEquipmentSearch, PiecesOfOneDescriptionAndLevelAreToldApartByTheirRow
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     // The hero wears boots 10 of rows {1, 0, 0}: power 0 from them.
     batch.push_back(ItemUpdateContainer::Update(std::make_unique<HeroItem>(
-        ItemID(1), HeroTables::kHero, int16_t(0), int16_t(0), int16_t(0), std::vector<ItemID>{ItemID(10)},
+        ItemID(1), HeroTables::HERO, int16_t(0), int16_t(0), int16_t(0), std::vector<ItemID>{ItemID(10)},
         std::nullopt, 0, std::nullopt)));
-    auto worn = std::make_unique<DefaultEquipmentItemClient>(ItemID(10), int16_t(HeroTables::kFirstGear), int16_t(0),
+    auto worn = std::make_unique<DefaultEquipmentItemClient>(ItemID(10), int16_t(HeroTables::FIRST_GEAR), int16_t(0),
                                                              int16_t(1), ItemID(1), std::nullopt, 0);
     worn->LevelRpgParamInfoIndexes = {1, 0, 0};
     batch.push_back(ItemUpdateContainer::Update(std::move(worn)));
     int32_t id = 11;
     for (const std::vector<int32_t>& rows : c.rows) {
-      auto piece = std::make_unique<DefaultEquipmentItemClient>(ItemID(id++), int16_t(HeroTables::kFirstGear),
+      auto piece = std::make_unique<DefaultEquipmentItemClient>(ItemID(id++), int16_t(HeroTables::FIRST_GEAR),
                                                                 int16_t(0), int16_t(1), ItemID::Invalid, std::nullopt, 0);
       piece->LevelRpgParamInfoIndexes = rows;
       batch.push_back(ItemUpdateContainer::Update(std::move(piece)));

@@ -33,7 +33,7 @@ using Batch = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
 // Every parameter of the tables, the linked, capped and order-sensitive
 // ones among them, and one no table has.
-const std::vector<int16_t> kParameters = {1, 2, 3, 4, 5, 7, 9, 10, 12, 99};
+const std::vector<int16_t> PARAMETERS = {1, 2, 3, 4, 5, 7, 9, 10, 12, 99};
 
 struct RuneRecipe {
   int32_t id;
@@ -57,13 +57,13 @@ std::unique_ptr<ItemUpdateContainer> Hero(int32_t id, int16_t grade, int16_t lev
   for (int32_t w : worn) equipments.emplace_back(w);
   std::optional<ItemID> skinId;
   if (skin) skinId = ItemID(*skin);
-  return ItemUpdateContainer::Update(std::make_unique<HeroItem>(ItemID(id), HeroTables::kHero, int16_t(0), level, grade,
+  return ItemUpdateContainer::Update(std::make_unique<HeroItem>(ItemID(id), HeroTables::HERO, int16_t(0), level, grade,
                                                                 equipments, std::nullopt, 0, skinId));
 }
 
 std::unique_ptr<ItemUpdateContainer> Piece(const PieceRecipe& recipe, int32_t owner) {
   std::unique_ptr<BaseEquipmentItemClient> piece;
-  if (recipe.desc == HeroTables::kWeapon) {
+  if (recipe.desc == HeroTables::WEAPON) {
     piece = std::make_unique<WeaponItem>(ItemID(recipe.id), recipe.desc, recipe.level, int16_t(1), ItemID(owner),
                                          std::nullopt, 0);
   } else {
@@ -78,12 +78,12 @@ std::unique_ptr<ItemUpdateContainer> Piece(const PieceRecipe& recipe, int32_t ow
 }
 
 std::unique_ptr<ItemUpdateContainer> Rune(const RuneRecipe& recipe, int32_t piece) {
-  return ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(ItemID(recipe.id), HeroTables::kRune, recipe.level,
+  return ItemUpdateContainer::Update(std::make_unique<RuneClientItem>(ItemID(recipe.id), HeroTables::RUNE, recipe.level,
                                                                       recipe.grade, 0, recipe.rows, ItemID(piece)));
 }
 
 std::unique_ptr<ItemUpdateContainer> Skin(int32_t id) {
-  return ItemUpdateContainer::Update(std::make_unique<HeroSkinClientItem>(ItemID(id), HeroTables::kSkin, ItemID(1)));
+  return ItemUpdateContainer::Update(std::make_unique<HeroSkinClientItem>(ItemID(id), HeroTables::SKIN, ItemID(1)));
 }
 
 class HeroPowerTotalsTest : public ::testing::Test {
@@ -110,19 +110,19 @@ TEST_F(HeroPowerTotalsTest, EveryTotalIsTheProvidersToTheBit) {
   const std::vector<Layout> layouts = {
       {"BareHero", 0, 0, false, {}, {}},
       {"HeroAtTopGradeAndLevelWithSkin", 3, 2, true, {}, {}},
-      {"WeaponWithBothRows", 2, 1, false, {{10, HeroTables::kWeapon, 3, {1, 1, 0}, {}}}, {}},
+      {"WeaponWithBothRows", 2, 1, false, {{10, HeroTables::WEAPON, 3, {1, 1, 0}, {}}}, {}},
       {"SixPiecesWithRunesAndEmptySlots",
        2,
        1,
        true,
-       {{10, HeroTables::kWeapon, 3, {0, 1, 0}, {20, std::nullopt}},
+       {{10, HeroTables::WEAPON, 3, {0, 1, 0}, {20, std::nullopt}},
         {11, 302, 0, {}, {21}},
         {12, 303, 9, {1}, {std::nullopt, 22}},
         {13, 304, 1, {5, 1}, {}},
         {14, 305, 2, {0, 0, 0}, {23, 24}},
         {15, 306, 4, {-1, 1}, {}}},
        {{20, 0, 2, {0}}, {21, 1, 0, {}}, {22, 0, 1, {1, 0}}, {23, 5, 1, {}}, {24, 0, 0, {1}}}},
-      {"MissingPieceAndMissingRune", 1, 2, false, {{10, HeroTables::kWeapon, 1, {}, {20, 77}}}, {{20, 1, 0, {}}}},
+      {"MissingPieceAndMissingRune", 1, 2, false, {{10, HeroTables::WEAPON, 1, {}, {20, 77}}}, {{20, 1, 0, {}}}},
   };
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
@@ -140,7 +140,7 @@ TEST_F(HeroPowerTotalsTest, EveryTotalIsTheProvidersToTheBit) {
     batch.push_back(Hero(1, layout.grade, layout.level, worn, layout.skin ? std::optional<int32_t>(90) : std::nullopt));
     Apply(std::move(batch));
     HeroPowerTotals totals;
-    for (const int16_t p : kParameters) {
+    for (const int16_t p : PARAMETERS) {
       const float flat = totals.Total(HeroOf(1), Inv(), p, 10);
       const float provider = HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroOf(1), p);
       EXPECT_EQ(std::bit_cast<uint32_t>(flat), std::bit_cast<uint32_t>(provider)) << "parameter " << p;
@@ -163,7 +163,7 @@ TEST_F(HeroPowerTotalsTest, AHeroTakesItsSumsAnewOnlyWhenAnItemItReadsChanged) {
   // Hero 1: 125 (grade 2, level 1) + weapon level 2 (36) + rune level 1
   // (11) + bonus 62.5 = 234.5. Hero 2: the bare 125 + 62.5 = 187.5.
   Batch first;
-  first.push_back(Piece({10, HeroTables::kWeapon, 2, {}, {std::nullopt, 20}}, 1));
+  first.push_back(Piece({10, HeroTables::WEAPON, 2, {}, {std::nullopt, 20}}, 1));
   first.push_back(Rune({20, 0, 1, {0}}, 10));
   first.push_back(Hero(1, 2, 1, {10}));
   first.push_back(Hero(2, 2, 1, {}));
@@ -181,7 +181,7 @@ TEST_F(HeroPowerTotalsTest, AHeroTakesItsSumsAnewOnlyWhenAnItemItReadsChanged) {
   // The weapon alone at level 4 (42): a batch of equipment refreshes no
   // power, but the next batch that does takes hero 1's sums anew.
   Batch weapon;
-  weapon.push_back(Piece({10, HeroTables::kWeapon, 4, {}, {std::nullopt, 20}}, 1));
+  weapon.push_back(Piece({10, HeroTables::WEAPON, 4, {}, {std::nullopt, 20}}, 1));
   Apply(std::move(weapon));
   EXPECT_EQ(Cached(1), 235.5f);
   Batch loose;
@@ -198,7 +198,7 @@ TEST_F(HeroPowerTotalsTest, AHeroTakesItsSumsAnewOnlyWhenAnItemItReadsChanged) {
 
   // The rune moves to a piece of hero 2: both heroes move.
   Batch move;
-  move.push_back(Piece({10, HeroTables::kWeapon, 4, {}, {}}, 1));
+  move.push_back(Piece({10, HeroTables::WEAPON, 4, {}, {}}, 1));
   move.push_back(Piece({11, 302, 0, {}, {20}}, 2));
   move.push_back(Rune({20, 0, 2, {0}}, 11));
   move.push_back(Hero(2, 2, 1, {11}));
@@ -228,7 +228,7 @@ TEST_F(HeroPowerTotalsTest, AHeroTakesItsSumsAnewOnlyWhenAnItemItReadsChanged) {
 
 TEST_F(HeroPowerTotalsTest, KeptSumsAreFreshUntilAnItemTheyReadChanges) {
   Batch first;
-  first.push_back(Piece({10, HeroTables::kWeapon, 2, {}, {20}}, 1));
+  first.push_back(Piece({10, HeroTables::WEAPON, 2, {}, {20}}, 1));
   first.push_back(Rune({20, 0, 1, {0}}, 10));
   first.push_back(Skin(90));
   first.push_back(Hero(1, 2, 1, {10}, 90));

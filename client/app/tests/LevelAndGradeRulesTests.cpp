@@ -146,7 +146,7 @@ TEST(LevelAndGradeTables, ForceCompletingIsFreeTo300SecondsThenWholeMinutesTimes
                         Case{600, 3}, Case{3600, 14}, Case{86400, 320}}) {
     const Yal::ValuePrice price = Yal::ForceCompletePriceCalculator::Calculate(SystemTimeSpan::FromSeconds(c.seconds));
     const Yal::ValueItemWithCount element = PriceExtensions::TryGetElement(price, 0);
-    EXPECT_EQ(element.ItemDescId, HeroTables::kHard) << c.seconds;
+    EXPECT_EQ(element.ItemDescId, HeroTables::HARD) << c.seconds;
     EXPECT_EQ(element.Count, c.hard) << c.seconds;
   }
 }
@@ -164,12 +164,12 @@ class LevelAndGradeRules : public ::testing::Test {
     return raw;
   }
   const HeroItem& Hero(int16_t level, int16_t grade, int32_t state = 0) {
-    return *Put(std::make_unique<HeroItem>(ItemID(1), HeroTables::kHero, int16_t(0), level, grade, std::vector<ItemID>{},
+    return *Put(std::make_unique<HeroItem>(ItemID(1), HeroTables::HERO, int16_t(0), level, grade, std::vector<ItemID>{},
                                            std::nullopt, state, std::nullopt));
   }
   void Coins(int32_t soft, int32_t hard) {
-    Put(std::make_unique<CurrencyItem>(ItemID(100), HeroTables::kSoft, soft, int16_t(1)));
-    Put(std::make_unique<CurrencyItem>(ItemID(101), HeroTables::kHard, hard, int16_t(1)));
+    Put(std::make_unique<CurrencyItem>(ItemID(100), HeroTables::SOFT, soft, int16_t(1)));
+    Put(std::make_unique<CurrencyItem>(ItemID(101), HeroTables::HARD, hard, int16_t(1)));
   }
   const Yal::HeroItemDescription& Description() { return **rig.Data().ItemsDescriptions()->Heroes.TryGet(1); }
   std::vector<std::string>& Lines() { return rig.Screens().Lines; }

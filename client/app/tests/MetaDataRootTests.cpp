@@ -132,23 +132,23 @@ TEST(ServerTime, TheOffsetComesFromTheServerAndAFailureKeepsIt) {
   MetaRig rig;
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  constexpr int64_t kDevice = 1700000000;
+  constexpr int64_t DEVICE = 1700000000;
   server.ScriptAnswer<Shared::Protocol::ObjectValueLong>("GetServerTime", [] {
     auto value = std::make_unique<Shared::Protocol::ObjectValueLong>();
-    value->value = kDevice * 1000 + 90400;
+    value->value = DEVICE * 1000 + 90400;
     return value;
   });
   ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(), {}));
   ASSERT_TRUE(rig.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  FixedClock clock(kDevice);
+  FixedClock clock(DEVICE);
   Client::ServerTimeWatcher watcher(clock);
   EXPECT_EQ(watcher.Offset().Ticks(), 0);
   watcher.Activate(*MetaProtocol::Protocol());
   ASSERT_TRUE(rig.PumpUntil([&] { return watcher.Offset().Ticks() != 0; }));
   EXPECT_DOUBLE_EQ(watcher.Offset().TotalSeconds(), 90.4);
   // From the server's present moment cut to whole seconds (device + 90).
-  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(kDevice + 100).TotalSeconds(), 10.0);
-  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(kDevice + 50).TotalSeconds(), -40.0);
+  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(DEVICE + 100).TotalSeconds(), 10.0);
+  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(DEVICE + 50).TotalSeconds(), -40.0);
   server.ScriptFailure("GetServerTime", "clock is down");
   watcher.SyncServerTime();
   ASSERT_TRUE(server.Changes().WaitFor([&] {
@@ -171,7 +171,7 @@ TEST(ServerTime, TheOffsetComesFromTheServerAndAFailureKeepsIt) {
   }));
   rig.Pump(30);
   EXPECT_DOUBLE_EQ(watcher.Offset().TotalSeconds(), 90.4);
-  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(kDevice + 100).TotalSeconds(), 10.0);
+  EXPECT_DOUBLE_EQ(watcher.GetRemainingTime(DEVICE + 100).TotalSeconds(), 10.0);
   watcher.Deactivate();
   EXPECT_EQ(watcher.Offset().Ticks(), 0);
   EXPECT_FALSE(watcher.IsActivated());

@@ -72,11 +72,11 @@ std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(BC::PlayerRo
   const BC::ClientId client = role == GOD ? BC::ClientId::Invalid : topology->FindPlayer(role);
   auto players = std::make_unique<BC::PlayerDataSet>();
   std::vector<std::unique_ptr<BC::PlayerHero>> heroes;
-  heroes.push_back(std::make_unique<BC::PlayerHero>(Testing::Trusted::ContentFolder::kWarden, int16_t(0), int16_t(1),
+  heroes.push_back(std::make_unique<BC::PlayerHero>(Testing::Trusted::ContentFolder::WARDEN, int16_t(0), int16_t(1),
                                                     std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
   players->Add(PLAYER, BC::PlayerData::CreatePlayerData(std::move(heroes), "player"));
   return std::make_unique<Shared::Protocol::BattleDescription>(
-      std::move(topology), role, client, Testing::Trusted::ContentFolder::kMissionUid, BC::BattleScriptType::Basic_1x1,
+      std::move(topology), role, client, Testing::Trusted::ContentFolder::MISSION_UID, BC::BattleScriptType::Basic_1x1,
       BC::MatchMakerBasketType::Common, std::move(players), 77, nullptr, true);
 }
 

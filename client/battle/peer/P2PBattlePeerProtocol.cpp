@@ -129,7 +129,7 @@ std::string P2PBattlePeerProtocol::ToString() const {
 
 bool P2PBattlePeerProtocol::OnConnecting(bool protocolIsValid, const Shared::ByteArraySegment& ackResponse) {
   if (!protocolIsValid) return false;
-  const std::string_view refusal = BattleRelayServer::Protocol::kUnknownSessionKeyAnswer;
+  const std::string_view refusal = BattleRelayServer::Protocol::UNKNOWN_SESSION_KEY_ANSWER;
   mKeyRefused = ackResponse.IsValid() && size_t(ackResponse.Count()) == refusal.size() &&
                 std::equal(refusal.begin(), refusal.end(), ackResponse.Array()->data() + ackResponse.Offset(),
                            [](char a, uint8_t b) { return uint8_t(a) == b; });

@@ -256,12 +256,12 @@ TEST_F(ServerBattleTest, AWholeBattleStaysWithinThePredictionLimitAndReplaysOnTh
   auto ownDashboard = std::make_unique<Client::Battle::Dashboard>();
   Client::Battle::Dashboard* dashboard = ownDashboard.get();
   battle->SetDashboard(std::move(ownDashboard));
-  const int32_t kBattleMs = 30000;
+  const int32_t BATTLE_MS = 30000;
   int32_t maxAhead = 0;
   int32_t appliedChunks = 0;
   int32_t stoodStill = 0;
   battle->Client().World().InterpolatorProvider().SubscribeChunkApplied([&appliedChunks] { ++appliedChunks; });
-  while (battle->Client().Time().MilliSeconds() < kBattleMs && !battle->IsFinished()) {
+  while (battle->Client().Time().MilliSeconds() < BATTLE_MS && !battle->IsFinished()) {
     // A frame at the limit stands still; the test (not the battle) waits
     // for the logic thread then.
     const Time before = battle->Client().World().VisualTime();
@@ -337,8 +337,8 @@ TEST_F(ServerBattleTest, TheClientWorldsRecordedBoundaryPlaysBackAgainstTheClien
   Mixed::ReplayTickWriter records(writer);
   std::unique_ptr<AsyncServerBattle> battle = Build(nullptr, &records);
   ASSERT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
-  const int32_t kBattleMs = 20000;
-  while (battle->Client().Time().MilliSeconds() < kBattleMs && !battle->IsFinished()) {
+  const int32_t BATTLE_MS = 20000;
+  while (battle->Client().Time().MilliSeconds() < BATTLE_MS && !battle->IsFinished()) {
     const Time before = battle->Client().World().VisualTime();
     Clock.Advance(16.0);
     battle->VisualTick(DeltaTime(16));
@@ -354,7 +354,7 @@ TEST_F(ServerBattleTest, TheClientWorldsRecordedBoundaryPlaysBackAgainstTheClien
   battle.reset();
   ASSERT_GT(Listener.Count("AddUnit"), 3);
   ASSERT_GT(seen.size(), 20u);
-  ASSERT_GT(clientMs, kBattleMs - 100);
+  ASSERT_GT(clientMs, BATTLE_MS - 100);
 
   Common::ReplayLog replay(writer.Content, false);
   ASSERT_EQ(replay.battleMode, Common::BattleMode::SyncPVP);
@@ -367,7 +367,7 @@ TEST_F(ServerBattleTest, TheClientWorldsRecordedBoundaryPlaysBackAgainstTheClien
       replay, Rig.Role, *Rig.Data, replayData,
       std::make_unique<Client::Battle::Untrusted::Interpolators::BufferedInterpolator>(
           Time::Zero(), DeltaTime(AsyncServerBattle::InterpolatorTargetLagMs)));
-  for (int32_t frame = 0; frame < 4 * kBattleMs / 16 && !played->Ended(); ++frame) {
+  for (int32_t frame = 0; frame < 4 * BATTLE_MS / 16 && !played->Ended(); ++frame) {
     played->VisualTick(DeltaTime(frame % 3 == 0 ? 70 : 16));
   }
   EXPECT_TRUE(played->Ended());

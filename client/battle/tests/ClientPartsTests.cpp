@@ -288,7 +288,7 @@ TEST(InterpolatedPositions, PredictedVisualTicksCountTheLagInRecentFrames) {
 TEST(ControllableUnits, AShorterSetDropsAnIndexPastItsEnd) {
   ClientWorldRig rig;
   rig.PushTick(0, 50,
-               {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero), rig.MakeCreate(6, rig.Role, ClientWorldRig::kHero),
+               {rig.MakeCreate(5, rig.Role, ClientWorldRig::HERO), rig.MakeCreate(6, rig.Role, ClientWorldRig::HERO),
                 Common::ChangeControllableUnitSetMessage::Constuct(1, std::vector<EntityId>{EntityId(5), EntityId(6)})});
   rig.Client->VisualTick(DeltaTime(10));
   const Untrusted::ControllableUnitSet& set = rig.World().ControllableUnits();
@@ -342,7 +342,7 @@ TEST(UserStrategies, APausedTickStartsTheTickAndWritesNothing) {
     // Outlives the rig: the unit's end is heard too.
     std::vector<std::string> order;
     ClientWorldRig rig;
-    rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero)});
+    rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::HERO)});
     rig.Client->VisualTick(DeltaTime(0));
     auto* unit = dynamic_cast<Untrusted::IUnitImplYal*>(rig.World().FindUnitImpl(EntityId(5)));
     ASSERT_NE(unit, nullptr);
@@ -374,7 +374,7 @@ TEST(ClientUnits, AFlipLockedUnitOnlyFacesItsStartSide) {
                         {90.0f, 1.0f, true},   {90.0f, -1.0f, false}, {270.0f, 0.0f, true},
                         {0.0f, 1.0f, true},    {0.0f, -1.0f, false}};
   ClientWorldRig rig;
-  rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep)});
+  rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::CREEP)});
   rig.Client->VisualTick(DeltaTime(0));
   Untrusted::IUnitImpl* unit = rig.World().FindUnitImpl(EntityId(5));
   ASSERT_NE(unit, nullptr);

@@ -71,8 +71,8 @@ class CountingTransport final : public Client::Battle::Untrusted::IUntrustedSide
 
 class ClientWorldRig {
  public:
-  static constexpr int16_t kHero = 1;
-  static constexpr int16_t kCreep = 2;
+  static constexpr int16_t HERO = 1;
+  static constexpr int16_t CREEP = 2;
 
   // `local`: the local player's client number, 1 to `players`; `input`
   // the session's store the world's human input reads (none: no human input).
@@ -86,8 +86,8 @@ class ClientWorldRig {
     Topology = std::make_unique<Common::BattleTopology>(false, false, std::move(teams));
     Role = Topology->FindPlayer(Common::ClientId(local));
     std::vector<std::unique_ptr<Common::UnitDescriptionData>> units;
-    units.push_back(Testing::Battle::Description(kHero, Common::UnitClassType::Hero));
-    units.push_back(Testing::Battle::Description(kCreep, Common::UnitClassType::Minion));
+    units.push_back(Testing::Battle::Description(HERO, Common::UnitClassType::Hero));
+    units.push_back(Testing::Battle::Description(CREEP, Common::UnitClassType::Minion));
     Descriptions = Testing::Battle::MakeDescriptions(std::move(units));
     Trusted.World.mDescriptions = Descriptions.get();
     Trusted.World.mTopology = Topology.get();
@@ -116,7 +116,7 @@ class ClientWorldRig {
 
   // The trusted stand-in's new unit and its creation message (with state).
   Common::UnitCreateMessage* MakeCreate(int32_t id, Common::PlayerRole role, int16_t description) {
-    const Common::UnitClassType type = description == kHero ? Common::UnitClassType::Hero : Common::UnitClassType::Minion;
+    const Common::UnitClassType type = description == HERO ? Common::UnitClassType::Hero : Common::UnitClassType::Minion;
     auto* record = Common::UnitDataStatic::Construct(role, Common::UnitClassValue(type), description, 0);
     Testing::Battle::TestUnit* unit = Trusted.Spawn(EntityId(id), *record);
     record->Release();

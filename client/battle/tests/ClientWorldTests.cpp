@@ -98,7 +98,7 @@ TEST(ClientWorld, AdjustTimeForgetsConfirmedTicksAndBurnsTheWholeDifference) {
     Testing::LogCapture log;
     ClientWorldRig rig;
     rig.World().UnitRepository();
-    rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep)});
+    rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::CREEP)});
     rig.Client->VisualTick(DeltaTime(0));
     IUnitImpl* unit = rig.World().FindUnitImpl(EntityId(5));
     ASSERT_NE(unit, nullptr);
@@ -161,7 +161,7 @@ TEST(ClientWorld, IntentionsLeaveOnceWithTheNextBlockAfterTheStrategiesCommands)
       [](Untrusted::IUntrustedWorld&) { return std::make_unique<MovingInput>(); });
   {
     ClientWorldRig rig;
-    rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero)});
+    rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::HERO)});
     rig.Client->VisualTick(DeltaTime(0));
     auto* unit = dynamic_cast<IUnitImplYal*>(rig.World().FindUnitImpl(EntityId(5)));
     ASSERT_NE(unit, nullptr);
@@ -209,7 +209,7 @@ TEST(ClientWorld, ASteeredUnitThatLeavesTakesItsInputHandlerBackFirst) {
       [](Untrusted::IUntrustedWorld&) { return std::make_unique<MovingInput>(); });
   for (const bool worldEnds : {false, true}) {
     ClientWorldRig rig;
-    rig.PushTick(0, 50, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero)});
+    rig.PushTick(0, 50, {rig.MakeCreate(5, rig.Role, ClientWorldRig::HERO)});
     rig.Client->VisualTick(DeltaTime(10));
     auto* unit = dynamic_cast<IUnitImplYal*>(rig.World().FindUnitImpl(EntityId(5)));
     ASSERT_NE(unit, nullptr);
@@ -245,7 +245,7 @@ TEST(ClientWorld, TwoSessionsAtOnceKeepTheirInputsApart) {
     BattleInput left, right;
     ClientWorldRig a(2, 1, nullptr, &left), b(2, 1, nullptr, &right), none;
     for (ClientWorldRig* rig : {&a, &b, &none}) {
-      rig->PushTick(0, 0, {rig->MakeCreate(5, rig->Role, ClientWorldRig::kHero)});
+      rig->PushTick(0, 0, {rig->MakeCreate(5, rig->Role, ClientWorldRig::HERO)});
       rig->Client->VisualTick(DeltaTime(0));
       auto* unit = dynamic_cast<IUnitImplYal*>(rig->World().FindUnitImpl(EntityId(5)));
       ASSERT_NE(unit, nullptr);
@@ -282,7 +282,7 @@ TEST(ClientWorld, UnitsOfAnotherRoleNeverComeUnderThisClientsSteering) {
   {
     ClientWorldRig rig;
     const Common::PlayerRole other = rig.Topology->FindPlayer(Common::ClientId(2));
-    rig.PushTick(0, 0, {rig.MakeCreate(7, other, ClientWorldRig::kHero)});
+    rig.PushTick(0, 0, {rig.MakeCreate(7, other, ClientWorldRig::HERO)});
     rig.Client->VisualTick(DeltaTime(0));
     auto* unit = dynamic_cast<IUnitImplYal*>(rig.World().FindUnitImpl(EntityId(7)));
     ASSERT_NE(unit, nullptr);
@@ -305,7 +305,7 @@ TEST(ClientWorld, CollectorsSendTheActiveUnitAsSender) {
   EXPECT_EQ(rig.Blocks.back(), (std::vector<std::string>{"5@Invalid cheat /cmd one #1000 by Invalid",
                                                          "5@Invalid cheat /cmd two #1001 by Invalid", "7@Invalid"}));
   rig.PushTick(0, 50,
-               {rig.MakeCreate(5, rig.Role, ClientWorldRig::kHero),
+               {rig.MakeCreate(5, rig.Role, ClientWorldRig::HERO),
                 Common::ChangeControllableUnitSetMessage::Constuct(0, std::vector<EntityId>{EntityId(5)})});
   rig.Client->VisualTick(DeltaTime(50));
   ASSERT_NE(rig.World().ActiveUnit(), nullptr);
@@ -343,7 +343,7 @@ TEST(ClientWorld, TrustedTicksBecomeChunksAppliedAsViewTimeReachesThem) {
 
 TEST(ClientWorld, CreationAndRemovalReachTheListenerInOrder) {
   ClientWorldRig rig;
-  Common::UnitCreateMessage* create = rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep);
+  Common::UnitCreateMessage* create = rig.MakeCreate(5, rig.Role, ClientWorldRig::CREEP);
   Common::UnitData* trusted = rig.TrustedUnit(5);
   // A visual object on the unit before the client hears of it.
   trusted->VisualObjectsComponent()->Add(
@@ -377,7 +377,7 @@ TEST(ClientWorld, CreationAndRemovalReachTheListenerInOrder) {
 TEST(ClientWorld, ABadCreationStateLeavesNoUnit) {
   Testing::LogCapture log;
   ClientWorldRig rig;
-  Common::UnitCreateMessage* create = rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep);
+  Common::UnitCreateMessage* create = rig.MakeCreate(5, rig.Role, ClientWorldRig::CREEP);
   const std::vector<uint8_t> cut = {0, 1, 2};
   create->SetData(Shared::ByteArray::Allocate(cut, 0, 3));
   rig.PushTick(0, 50, {create});
@@ -391,7 +391,7 @@ TEST(ClientWorld, ABadCreationStateLeavesNoUnit) {
 
 TEST(ClientWorld, EventRunsRaiseComponentEventsOncePerRun) {
   ClientWorldRig rig;
-  rig.PushTick(0, 50, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep), rig.MakeCreate(6, rig.Role, ClientWorldRig::kCreep)});
+  rig.PushTick(0, 50, {rig.MakeCreate(5, rig.Role, ClientWorldRig::CREEP), rig.MakeCreate(6, rig.Role, ClientWorldRig::CREEP)});
   rig.Client->VisualTick(DeltaTime(10));
   Common::EntitiesUpdateMessage* update = Common::EntitiesUpdateMessage::Construct();
   const Common::ComponentId health = rig.World().FindUnitImpl(EntityId(5))->BaseUnit()->HealthComponent()->Id();
@@ -457,7 +457,7 @@ namespace {
 
 TEST(ClientWorld, AUnitInfoRequestLeavesWithTheNextTicksBlockAndItsAnswerReachesTheInformer) {
   ClientWorldRig rig;
-  rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::kCreep)});
+  rig.PushTick(0, 0, {rig.MakeCreate(5, rig.Role, ClientWorldRig::CREEP)});
   rig.Client->VisualTick(DeltaTime(0));
   Client::Battle::IUnitInformerManager& informers = rig.World().UnitInformers();
   float armor = -1.0f;

@@ -248,7 +248,7 @@ TEST(InProcessTransports, ClosingEitherSideHandsEverythingBack) {
 // pipes, and every message goes back to the pool of the trusted thread.
 TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
   EnsureClientModels();
-  constexpr int32_t kTicks = 400;
+  constexpr int32_t TICKS = 400;
   Mixed::MemoryTransport memory(kClient);
   memory.FakeConnect();
   std::atomic<int32_t> trustedTick{0};
@@ -259,7 +259,7 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
   std::thread trusted([&] {
     const int32_t before = InUse();
     const int32_t respawnsBefore = RespawnsInUse();
-    for (int32_t tick = 0; tick < kTicks; ++tick) {
+    for (int32_t tick = 0; tick < TICKS; ++tick) {
       // Not ahead of the client by more than a few ticks.
       while (tick - clientTick.load(std::memory_order_acquire) > 4) std::this_thread::yield();
       const TimeSpan span(Time(tick * 50), Time(tick * 50 + 50));
@@ -272,7 +272,7 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
       trustedTick.store(tick + 1, std::memory_order_release);
     }
     // What is still out comes home with the client's last blocks.
-    while (clientTick.load(std::memory_order_acquire) < kTicks + 1) {
+    while (clientTick.load(std::memory_order_acquire) < TICKS + 1) {
       Shared::List<Common::ClientInfo>* clients = memory.ExtractClientsCommands(TimeSpan(Time(0), Time::Infinity()));
       Shared::Lists<Common::ClientInfo>::Free(clients);
       std::this_thread::yield();
@@ -284,7 +284,7 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
   const int32_t clientRespawns = RespawnsInUse();
   Client::Battle::Untrusted::CommandQueueCtl empty;
   Client::Battle::Untrusted::CommandQueueCtl one;
-  for (int32_t tick = 0; tick <= kTicks; ++tick) {
+  for (int32_t tick = 0; tick <= TICKS; ++tick) {
     const Testing::Battle::TestWorld view = ClientAt(tick, tick * 50, tick * 50 + 50);
     // A command of the client thread's pool each tick: it comes back here.
     one.Clear();
@@ -296,9 +296,9 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
       memory.ReleaseMessages(arrived->GetMessages());
     }
     ticks->Release();
-    if (tick == kTicks) {
+    if (tick == TICKS) {
       // Wait for the trusted side's last tick, then send its messages home.
-      while (trustedTick.load(std::memory_order_acquire) < kTicks) std::this_thread::yield();
+      while (trustedTick.load(std::memory_order_acquire) < TICKS) std::this_thread::yield();
       auto* last = memory.EnumerateTrustedLogicTicks(TimeSpan());
       for (int32_t i = 0; i < last->Count(); ++i) {
         std::unique_ptr<Shared::Protocol::TrustedLogicTickData> arrived((*last)[i]);
@@ -312,10 +312,10 @@ TEST(InProcessTransports, MessagesGoBackToTheTrustedThreadsPool) {
   trusted.join();
   memory.CloseUntrusted();
   EXPECT_EQ(leftInUse.load(), 0);
-  EXPECT_EQ(memory.CommandsReturned(), kTicks + 1);
+  EXPECT_EQ(memory.CommandsReturned(), TICKS + 1);
   EXPECT_EQ(RespawnsInUse(), clientRespawns);
   EXPECT_EQ(respawnCopiesLeft.load(), 0);
-  EXPECT_GT(blocks.load(), kTicks / 2);
+  EXPECT_GT(blocks.load(), TICKS / 2);
 }
 
 // The client's blocks go to the trusted side and come back to be sent
@@ -332,11 +332,11 @@ TEST(InProcessTransports, ClientBlocksComeBackAndAreSentAgainWithoutAllocating) 
     uint64_t clientAllocations = 0;
     int32_t sent = 0;
     std::vector<std::string> wrong;
-    constexpr int32_t kWarm = 4;
-    for (int32_t tick = 0; tick < kWarm + 30; ++tick) {
+    constexpr int32_t WARM = 4;
+    for (int32_t tick = 0; tick < WARM + 30; ++tick) {
       // One to three commands a tick; the warm-up has the most.
       std::vector<int32_t> targets;
-      for (int32_t k = 0; k < (tick < kWarm ? 3 : tick % 3 + 1); ++k) targets.push_back(tick * 10 + k);
+      for (int32_t k = 0; k < (tick < WARM ? 3 : tick % 3 + 1); ++k) targets.push_back(tick * 10 + k);
       queue.Clear();
       for (const int32_t target : targets) queue.Push(Commands::RespawnCommandData::Construct(EntityId(target)));
       sent += int32_t(targets.size());
@@ -344,7 +344,7 @@ TEST(InProcessTransports, ClientBlocksComeBackAndAreSentAgainWithoutAllocating) 
       {
         AllocationProbe::Scope probe;
         memory.SendCommands(view, queue);
-        if (tick >= kWarm) clientAllocations += probe.Count();
+        if (tick >= WARM) clientAllocations += probe.Count();
       }
       // The trusted side's tick.
       const TimeSpan span(Time(tick * 50), Time(tick * 50 + 50));
@@ -367,7 +367,7 @@ TEST(InProcessTransports, ClientBlocksComeBackAndAreSentAgainWithoutAllocating) 
           memory.ReleaseMessages(arrived->GetMessages());
         }
         ticks->Release();
-        if (tick >= kWarm) clientAllocations += probe.Count();
+        if (tick >= WARM) clientAllocations += probe.Count();
       }
     }
     EXPECT_TRUE(wrong.empty()) << wrong.front();

@@ -64,7 +64,7 @@ struct CoopContent {
     for (auto& point : *folder.Map.mSpawnPoints) {
       if (point->SpawnPointType == SpawnPointType::Hero) {
         point->Mode = SpawnPointMode::Regular;
-        for (int16_t hero : {ContentFolder::kWarden, ContentFolder::kArcher}) {
+        for (int16_t hero : {ContentFolder::WARDEN, ContentFolder::ARCHER}) {
           auto preset = std::make_unique<UnitPreset>();
           preset->UnitDescriptionID = hero;
           preset->StrategyType = StrategyType::NOP;
@@ -86,8 +86,8 @@ struct CoopContent {
 
   std::unique_ptr<PlayerDataSet> Players() const {
     auto players = std::make_unique<PlayerDataSet>();
-    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::kWarden},
-                                                     {kSecond, ContentFolder::kArcher}};
+    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::WARDEN},
+                                                     {kSecond, ContentFolder::ARCHER}};
     for (const auto& [role, hero] : heroes) {
       std::vector<std::unique_ptr<PlayerHero>> list;
       list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
@@ -108,7 +108,7 @@ struct CoopContent {
     auto topology = std::make_unique<BattleTopology>(
         true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
     const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
-    return Shared::Protocol::BattleDescription(std::move(topology), role, client, ContentFolder::kMissionUid,
+    return Shared::Protocol::BattleDescription(std::move(topology), role, client, ContentFolder::MISSION_UID,
                                                BattleScriptType::Basic_1x1, MatchMakerBasketType::Common, Players(),
                                                77, nullptr, true);
   }
@@ -293,16 +293,16 @@ IUnitImpl* HeroOf(P2PBattleGod& battle, PlayerRole role) {
 
 const EntityId kFirstHero(1001);
 const EntityId kSecondHero(1002);
-const EntityId kCreep(1003);
+const EntityId CREEP(1003);
 const EntityId kRanged(1004);
 
 // Both players' heroes at the left, two creeps of the environment at the
 // right, on every peer.
 void PlaceCoop(Peers& peers) {
-  peers.Place(kFirstHero, kFirst, ContentFolder::kWarden, Geom2d::Vector(-10, 0));
-  peers.Place(kSecondHero, kSecond, ContentFolder::kArcher, Geom2d::Vector(-11, 0));
-  peers.Place(kCreep, PlayerRole(0, 0), ContentFolder::kCreep, Geom2d::Vector(8, 0));
-  peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::kRangedCreep, Geom2d::Vector(9, 0));
+  peers.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-10, 0));
+  peers.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-11, 0));
+  peers.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
+  peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
 }
 
 TEST(P2PBattleGodTests, TheGodPeerSpawnsTheCoopBattleAndABotWithoutAHeroPushesNothing) {
@@ -533,7 +533,7 @@ TEST(P2PBattleGodTests, ForceCompleteWinsEveryPlayerTeamWithTheCheatState) {
   };
   for (const Row& row : rows) {
     auto topology = std::make_unique<BattleTopology>(true, true, row.Teams);
-    Shared::Protocol::BattleDescription desc(std::move(topology), kGod, ClientId::Invalid, ContentFolder::kMissionUid,
+    Shared::Protocol::BattleDescription desc(std::move(topology), kGod, ClientId::Invalid, ContentFolder::MISSION_UID,
                                              BattleScriptType::Basic_1x1, MatchMakerBasketType::Common,
                                              std::make_unique<PlayerDataSet>(), 5, nullptr, true);
     struct Sink final : IP2PFromBattleTransport {
@@ -692,7 +692,7 @@ TEST(P2PBattleGodTests, APeerWithOtherContentIsFoundByTheSyncCheckAndTheBattleEn
   Testing::LogCapture log;
   CoopContent content(false);
   CoopContent other(false, false, [](ContentFolder& folder) {
-    folder.Unit(ContentFolder::kArcher)->Health = std::make_unique<IntGrowParameter>(4321, 0, 0);
+    folder.Unit(ContentFolder::ARCHER)->Health = std::make_unique<IntGrowParameter>(4321, 0, 0);
   });
   ASSERT_TRUE(other.Content->Loaded()) << ::testing::PrintToString(other.Content->Errors);
   Peers peers(content, {kGod, kFirst, kSecond}, true, false, {{kSecond, &other}});
@@ -765,7 +765,7 @@ TEST(P2PBattleGodTests, WhenGodsPeerLeavesTheFirstPlayerTakesItsPartAndEndsTheBa
   for (const PlayerRole role : {kGod, kFirst, kSecond}) peers.God(role).SetSyncCheck(true);
   peers.God(kFirst).World().Peer()->Check().SetStateObserver(
       [&creepStates](bool own, PlayerRole, int32_t, EntityId unit, const Shared::Battle::Trusted::SyncObjectState&) {
-        if (own && (unit == kCreep || unit == kRanged)) ++creepStates;
+        if (own && (unit == CREEP || unit == kRanged)) ++creepStates;
       });
   PlaceCoop(peers);
   for (int i = 0; i < 20; ++i) peers.Tick();

@@ -59,9 +59,9 @@ using Transport::Transports::Zip::ZLibDecompressor;
 
 // The battle: environment (team 0), God (team 1), two player teams (2 and 3)
 // of one player each. This peer plays (2, 0), byte 0x20.
-const PlayerRole kGod(1, 0), kOwn(2, 0), kOther(3, 0);
-constexpr int64_t kBattleId = 123456789;
-const char* const kSecret = "s3cr3t-K3y-9f2c";
+const PlayerRole kGod(1, 0), kOwn(2, 0), OTHER(3, 0);
+constexpr int64_t BATTLE_ID = 123456789;
+const char* const SECRET = "s3cr3t-K3y-9f2c";
 
 DateTime At(int64_t ms) { return DateTime(2026, 1, 1).AddTicks(ms * Shared::SystemTimeSpan::TicksPerMillisecond); }
 
@@ -145,7 +145,7 @@ std::unique_ptr<Shared::Protocol::BattleDescription> Description(const std::stri
   return std::make_unique<Shared::Protocol::BattleDescription>(
       std::move(topology), kOwn, ClientId(7), missionId, Shared::Battle::Common::BattleScriptType::Basic_1x1,
       Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
-      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), kBattleId,
+      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), BATTLE_ID,
       Shared::Protocol::ResourcesList::Empty(), true);
 }
 
@@ -166,7 +166,7 @@ class FakeBattle final : public IP2PBattle {
   std::shared_ptr<Shared::Meta::BattleResult> GetResult() override {
     ++ResultCalls;
     auto result = std::make_shared<Shared::Meta::BattleResult>();
-    result->SetBattleId(kBattleId);
+    result->SetBattleId(BATTLE_ID);
     return result;
   }
   void Tick(DeltaTime deltaTime) override {
@@ -193,7 +193,7 @@ class FakeBattle final : public IP2PBattle {
 class TestHost final : public P2PBattlePeerProtocol {
  public:
   TestHost(TransportLogic logic, const Shared::IDateTimeProvider& clock, TestResources& resources,
-           std::string key = kSecret)
+           std::string key = SECRET)
       : P2PBattlePeerProtocol(std::move(logic), clock, std::move(key), resources, Shared::Log::StaticLogger(),
                               *Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()) {}
 
@@ -491,7 +491,7 @@ TEST(P2PBattlePeerProtocol, CarriesABattleFromPreparationToAGracefulEnd) {
                                {0x10, {10, 11}}, {0x30, {30}}, {0x10, {12}}, {0x30, {31, 32}}}));
 
   // Another peer leaves.
-  rig.PlayerLeft(kOther);
+  rig.PlayerLeft(OTHER);
   rig.Step();
   EXPECT_EQ(battle.Disconnects, (std::vector<uint8_t>{0x30}));
   EXPECT_TRUE(HasLine(log, "On player[[role(3;0)]] disconnected!"));
@@ -499,13 +499,13 @@ TEST(P2PBattlePeerProtocol, CarriesABattleFromPreparationToAGracefulEnd) {
   // The battle ends: its result goes out once, at the end of that tick.
   battle.Finished = true;
   rig.Steps(3);
-  EXPECT_EQ(rig.Completed, (std::vector<int64_t>{kBattleId}));
+  EXPECT_EQ(rig.Completed, (std::vector<int64_t>{BATTLE_ID}));
   EXPECT_EQ(battle.ResultCalls, 1);
   EXPECT_TRUE(rig.Peer->IsResultSent());
 
   // The relay's result ends the battle; a second one is ignored.
   Shared::Meta::BattleResult final;
-  final.SetBattleId(kBattleId);
+  final.SetBattleId(BATTLE_ID);
   rig.Relay().FinishBattle.Send(final);
   rig.Relay().FinishBattle.Send(final);
   rig.StepAt(0);
@@ -513,7 +513,7 @@ TEST(P2PBattlePeerProtocol, CarriesABattleFromPreparationToAGracefulEnd) {
   EXPECT_EQ(rig.Peer->Calls.back(), "EndBattle");
   EXPECT_EQ(std::count(rig.Peer->Calls.begin(), rig.Peer->Calls.end(), "EndBattle"), 1);
   ASSERT_NE(rig.Peer->EndResult, nullptr);
-  EXPECT_EQ(rig.Peer->EndResult->BattleId(), kBattleId);
+  EXPECT_EQ(rig.Peer->EndResult->BattleId(), BATTLE_ID);
   EXPECT_EQ(CountContaining(log, "P2PBattlePeer failed"), 0);
   const std::vector<std::string> texts = log.Texts();
   EXPECT_EQ(std::count(texts.begin(), texts.end(), "Finish Battle"), 2);
@@ -536,7 +536,7 @@ TEST(P2PBattlePeerProtocol, AnEarlyStartTicksNoBattleAndKeepsWhatCameForIt) {
   EXPECT_EQ(rig.Peer->CurrentState(), State::InBattle);
   EXPECT_EQ(rig.Peer->Calls, (std::vector<std::string>{"BeginPreparingToBattle", "BeginBattle"}));
   rig.SendFrame(0x10, {1});
-  rig.PlayerLeft(kOther);
+  rig.PlayerLeft(OTHER);
   rig.SendFrame(0x10, {2});
   rig.Steps(3);
   EXPECT_EQ(rig.Peer->Battle(), nullptr);
@@ -561,9 +561,9 @@ TEST(P2PBattlePeerProtocol, AnEarlyStartTicksNoBattleAndKeepsWhatCameForIt) {
 }
 
 TEST(P2PBattlePeerProtocol, EarlyEventsAreKeptUpToTheirBoundAndOnePastItFailsThePeer) {
-  constexpr size_t kBound = P2PBattlePeerProtocol::MaxEarlyEvents;
+  constexpr size_t BOUND = P2PBattlePeerProtocol::MaxEarlyEvents;
   const std::string reason = "Too many sync messages before the battle was built";
-  for (const size_t count : {kBound, kBound + 1}) {
+  for (const size_t count : {BOUND, BOUND + 1}) {
     SCOPED_TRACE(count);
     Testing::LogCapture log;
     Rig rig;
@@ -574,18 +574,18 @@ TEST(P2PBattlePeerProtocol, EarlyEventsAreKeptUpToTheirBoundAndOnePastItFailsThe
       rig.SendFrame(0x10, {static_cast<int32_t>(i)});
       if (i % 64 == 63) rig.Step();
     }
-    rig.PlayerLeft(kOther);
+    rig.PlayerLeft(OTHER);
     rig.Steps(2);
-    if (count == kBound) {
+    if (count == BOUND) {
       EXPECT_EQ(CountContaining(log, "P2PBattlePeer failed"), 0);
       EXPECT_TRUE(rig.Running());
       rig.Peer->FinishPreparingForBattle();
       rig.Step();
       ASSERT_NE(rig.Peer->BattleObject, nullptr);
       const FakeBattle& battle = *rig.Peer->BattleObject;
-      ASSERT_EQ(battle.Frames.size(), kBound - 1);
+      ASSERT_EQ(battle.Frames.size(), BOUND - 1);
       EXPECT_EQ(battle.Frames.front().second, Values{0});
-      EXPECT_EQ(battle.Frames.back().second, Values{static_cast<int32_t>(kBound - 2)});
+      EXPECT_EQ(battle.Frames.back().second, Values{static_cast<int32_t>(BOUND - 2)});
       EXPECT_EQ(battle.Disconnects, (std::vector<uint8_t>{0x30}));
       EXPECT_EQ(rig.Peer->CurrentState(), State::InBattle);
     } else {
@@ -848,7 +848,7 @@ TEST(P2PBattlePeerProtocol, TheSessionKeyTravelsOnlyInTheHandshake) {
     Rig rig;
     const auto ack = rig.Peer->GetAckData();
     ASSERT_TRUE(ack);
-    EXPECT_EQ(std::string(ack->begin(), ack->end()), kSecret);
+    EXPECT_EQ(std::string(ack->begin(), ack->end()), SECRET);
     rig.IntoBattle();
     texts.push_back(rig.Peer->ToString());
     rig.SendFrame(0x40, {1});  // a failure with a reason
@@ -863,7 +863,7 @@ TEST(P2PBattlePeerProtocol, TheSessionKeyTravelsOnlyInTheHandshake) {
   }
   for (const std::string& line : log.Texts()) texts.push_back(line);
   EXPECT_GT(texts.size(), 10u);
-  for (const std::string& text : texts) EXPECT_EQ(text.find(kSecret), std::string::npos) << text;
+  for (const std::string& text : texts) EXPECT_EQ(text.find(SECRET), std::string::npos) << text;
 }
 
 
@@ -919,7 +919,7 @@ std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionOf(PlayerRole ro
   return std::make_unique<Shared::Protocol::BattleDescription>(
       std::move(topology), role, ClientId(7), "m1", Shared::Battle::Common::BattleScriptType::Basic_1x1,
       Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
-      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), kBattleId, Shared::Protocol::ResourcesList::Empty(),
+      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), BATTLE_ID, Shared::Protocol::ResourcesList::Empty(),
       true);
 }
 

@@ -36,13 +36,13 @@ TEST(P2PProtocolResources, TheFoldersBattleFilesLoadAndTheItemDatabaseIsOptional
   Testing::LogCapture log;
   auto missions = resources.LoadMissionData();
   ASSERT_NE(missions, nullptr);
-  const auto* mission = missions->GetMission(ContentFolder::kMissionUid);
+  const auto* mission = missions->GetMission(ContentFolder::MISSION_UID);
   ASSERT_NE(mission, nullptr);
-  EXPECT_EQ(mission->PathToMapData, ContentFolder::kMapPath);
+  EXPECT_EQ(mission->PathToMapData, ContentFolder::MAP_PATH);
   EXPECT_NE(resources.LoadMapData(mission->PathToMapData), nullptr);
   auto descriptions = Shared::Battle::Common::BattleResourcesLoader::LoadUnitDescriptions(resources);
   ASSERT_NE(descriptions, nullptr);
-  EXPECT_NE(descriptions->GetUnitDescription(ContentFolder::kWarden), nullptr);
+  EXPECT_NE(descriptions->GetUnitDescription(ContentFolder::WARDEN), nullptr);
   auto templates = resources.LoadAiTemplatesData();
   ASSERT_NE(templates, nullptr);
   EXPECT_EQ(templates->data.size(), 5u);

@@ -86,13 +86,13 @@ TEST(BlockingGroupQueue, ExtractsInOrderAndRefusesOnceStopped) {
 
 TEST(BlockingGroupQueue, EveryValueAddedFromManyThreadsIsExtractedOnce) {
   BlockingGroupQueue<int> queue;
-  constexpr int kThreads = 4, kEach = 2000;
+  constexpr int THREADS = 4, EACH = 2000;
   std::vector<int> out;
   {
     std::vector<std::thread> writers;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
       writers.emplace_back([&queue, t] {
-        for (int i = 0; i < kEach; ++i) EXPECT_TRUE(queue.TryAdd(t * kEach + i));
+        for (int i = 0; i < EACH; ++i) EXPECT_TRUE(queue.TryAdd(t * EACH + i));
       });
     }
     // The reader extracts while the writers add.
@@ -100,15 +100,15 @@ TEST(BlockingGroupQueue, EveryValueAddedFromManyThreadsIsExtractedOnce) {
     for (std::thread& w : writers) w.join();
   }
   queue.Extract(out);
-  ASSERT_EQ(out.size(), size_t(kThreads * kEach));
+  ASSERT_EQ(out.size(), size_t(THREADS * EACH));
   std::vector<int> seen(out.size(), 0);
   for (int v : out) ++seen[size_t(v)];
   for (int count : seen) EXPECT_EQ(count, 1);
   // Each writer's values keep their order.
-  std::vector<int> last(kThreads, -1);
+  std::vector<int> last(THREADS, -1);
   for (int v : out) {
-    EXPECT_GT(v, last[size_t(v / kEach)]);
-    last[size_t(v / kEach)] = v;
+    EXPECT_GT(v, last[size_t(v / EACH)]);
+    last[size_t(v / EACH)] = v;
   }
 }
 
@@ -231,21 +231,21 @@ TEST(PeriodicMultiLogicManualDriver, RunWhileTickingFromOtherThreads) {
     std::atomic<int32_t> Ticks{0};
     std::atomic<int32_t> Stops{0};
   };
-  constexpr int kThreads = 3, kEach = 50;
+  constexpr int THREADS = 3, EACH = 50;
   // The logics outlive the threads and the driver's stop.
   std::vector<std::unique_ptr<Counting>> logics;
-  for (int i = 0; i < kThreads * kEach; ++i) logics.push_back(std::make_unique<Counting>());
+  for (int i = 0; i < THREADS * EACH; ++i) logics.push_back(std::make_unique<Counting>());
   std::atomic<int32_t> accepted{0};
   PeriodicMultiLogicManualDriver multi;
   ASSERT_TRUE(multi.LogicStarted(nullptr));
   {
     std::vector<std::thread> runners;
     std::atomic<bool> go{false};
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
       runners.emplace_back([&, t] {
         while (!go.load()) std::this_thread::yield();
-        for (int i = 0; i < kEach; ++i) {
-          if (multi.Run(logics[size_t(t * kEach + i)].get(), DeltaTime::Zero()) != nullptr) accepted.fetch_add(1);
+        for (int i = 0; i < EACH; ++i) {
+          if (multi.Run(logics[size_t(t * EACH + i)].get(), DeltaTime::Zero()) != nullptr) accepted.fetch_add(1);
         }
       });
     }
@@ -254,7 +254,7 @@ TEST(PeriodicMultiLogicManualDriver, RunWhileTickingFromOtherThreads) {
     for (std::thread& r : runners) r.join();
   }
   multi.LogicTick();
-  EXPECT_EQ(accepted.load(), kThreads * kEach);
+  EXPECT_EQ(accepted.load(), THREADS * EACH);
   for (const auto& logic : logics) EXPECT_GE(logic->Ticks.load(), 1);
   multi.LogicStopped();
   for (const auto& logic : logics) EXPECT_EQ(logic->Stops.load(), 1);

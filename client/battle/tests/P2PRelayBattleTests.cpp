@@ -69,11 +69,11 @@ using State = HeadlessPeerHost::ProtocolState;
 const PlayerRole kGod(1, 0);
 const PlayerRole kFirst(2, 0);
 const PlayerRole kSecond(2, 1);
-const PlayerRole kRoles[] = {kGod, kFirst, kSecond};
-const char* const kKeys[] = {"god-key-71c3", "first-key-0b9e", "second-key-5d2a"};
-constexpr int64_t kBattleId = 4242;
+const PlayerRole ROLES[] = {kGod, kFirst, kSecond};
+const char* const KEYS[] = {"god-key-71c3", "first-key-0b9e", "second-key-5d2a"};
+constexpr int64_t BATTLE_ID = 4242;
 
-const char* const kChains[] = {"tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"};
+const char* const CHAINS[] = {"tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30"};
 
 // A clock reading `ms` into the test day; named apart from the rig's `At(role)`,
 // which would hide it inside the rig.
@@ -97,8 +97,8 @@ struct RelayContent {
 
   std::unique_ptr<PlayerDataSet> Players() const {
     auto players = std::make_unique<PlayerDataSet>();
-    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::kWarden},
-                                                     {kSecond, ContentFolder::kArcher}};
+    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::WARDEN},
+                                                     {kSecond, ContentFolder::ARCHER}};
     for (const auto& [role, hero] : heroes) {
       std::vector<std::unique_ptr<PlayerHero>> list;
       list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
@@ -113,13 +113,13 @@ struct RelayContent {
         std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
     const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
     return std::make_unique<Shared::Protocol::BattleDescription>(
-        std::move(topology), role, client, ContentFolder::kMissionUid, BattleScriptType::Basic_1x1,
-        MatchMakerBasketType::Common, Players(), kBattleId, nullptr, true);
+        std::move(topology), role, client, ContentFolder::MISSION_UID, BattleScriptType::Basic_1x1,
+        MatchMakerBasketType::Common, Players(), BATTLE_ID, nullptr, true);
   }
 
   std::vector<RelayParticipant> Participants() const {
     std::vector<RelayParticipant> out;
-    for (size_t i = 0; i < 3; ++i) out.push_back({kKeys[i], Description(kRoles[i])});
+    for (size_t i = 0; i < 3; ++i) out.push_back({KEYS[i], Description(ROLES[i])});
     return out;
   }
 
@@ -282,7 +282,7 @@ class RelayBattle {
       : Relay(chain, content.Participants(), std::move(script)) {
     Ok = Relay.Start();
     for (size_t i = 0; i < 3; ++i) {
-      mPeers.push_back(std::make_unique<Peer>(kRoles[i], Relay.ClientAddress(), kKeys[i], content.mFolder.Root()));
+      mPeers.push_back(std::make_unique<Peer>(ROLES[i], Relay.ClientAddress(), KEYS[i], content.mFolder.Root()));
       Ok = Ok && mPeers.back()->Started;
     }
   }
@@ -416,15 +416,15 @@ class RelayBattle {
 
 const EntityId kFirstHero(1001);
 const EntityId kSecondHero(1002);
-const EntityId kCreep(1003);
+const EntityId CREEP(1003);
 const EntityId kRanged(1004);
 
 // Both heroes a few steps left of the environment's two creeps.
 void PlaceCoop(RelayBattle& battle) {
-  battle.Place(kFirstHero, kFirst, ContentFolder::kWarden, Geom2d::Vector(-4, 0));
-  battle.Place(kSecondHero, kSecond, ContentFolder::kArcher, Geom2d::Vector(-5, 0));
-  battle.Place(kCreep, PlayerRole(0, 0), ContentFolder::kCreep, Geom2d::Vector(8, 0));
-  battle.Place(kRanged, PlayerRole(0, 0), ContentFolder::kRangedCreep, Geom2d::Vector(9, 0));
+  battle.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-4, 0));
+  battle.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-5, 0));
+  battle.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
+  battle.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
 }
 
 bool Logged(const Testing::LogCapture& log, const std::string& prefix) {
@@ -443,13 +443,13 @@ int32_t CountLines(const std::vector<std::string>& lines, const std::string& lin
 TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
-  for (const char* chain : kChains) {
+  for (const char* chain : CHAINS) {
     SCOPED_TRACE(chain);
     Testing::LogCapture log;
     RelayBattle battle(content, chain);
     ASSERT_TRUE(battle.Ok);
     ASSERT_TRUE(battle.IntoBattle());
-    for (PlayerRole role : kRoles) {
+    for (PlayerRole role : ROLES) {
       Peer& peer = battle.At(role);
       EXPECT_EQ(peer.Factory.Constructed, 1) << role.ToString();
       EXPECT_TRUE(peer.Host->HasBattleBegun()) << role.ToString();
@@ -474,7 +474,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
       ASSERT_NE(slot, nullptr) << role.ToString();
       EXPECT_FALSE(slot->CanCast(bot.World().TickStart())) << role.ToString() << ": and cast at it";
       // The copies' slots cool down with the caster's own.
-      for (PlayerRole other : kRoles) {
+      for (PlayerRole other : ROLES) {
         IUnitImpl* copy = battle.At(other).God().World().FindUnitImpl(id);
         ASSERT_NE(copy, nullptr) << other.ToString();
         EXPECT_EQ(copy->AbilitySet()->GetSlotInfo(AbilitySlotType::Active, AbilitySlotId(int8_t(0)))->TimeReadyToUse(),
@@ -482,7 +482,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
             << role.ToString() << " on " << other.ToString();
       }
     }
-    for (PlayerRole role : kRoles) {
+    for (PlayerRole role : ROLES) {
       EXPECT_GT(battle.At(role).Factory.Out.Sent, 0) << role.ToString();
       EXPECT_EQ(battle.At(role).Host->InflaterCount(), 2u) << role.ToString() << ": one per other peer";
     }
@@ -516,7 +516,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
     }
     ASSERT_TRUE(battle.TickUntil([&] { return battle.AllIn(State::AfterBattle); }));
     const std::vector<std::string> journal = battle.Relay.Journal();
-    for (PlayerRole role : kRoles) {
+    for (PlayerRole role : ROLES) {
       SCOPED_TRACE(role.ToString());
       Peer& peer = battle.At(role);
       EXPECT_EQ(battle.Relay.ResultsFrom(role), 1);
@@ -524,7 +524,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
       EXPECT_EQ(peer.Host->HowEnded(), HeadlessPeerHost::Ending::Finished);
       // The relay's final result is the God peer's, the first participant.
       ASSERT_NE(peer.Host->FinalResult(), nullptr);
-      EXPECT_EQ(peer.Host->FinalResult()->BattleId(), kBattleId);
+      EXPECT_EQ(peer.Host->FinalResult()->BattleId(), BATTLE_ID);
       EXPECT_EQ(peer.Host->FinalResult()->FinishState(), Shared::Meta::BattleFinishState::Cheat);
       EXPECT_EQ(peer.Host->FinalResult()->GetBattleMode(), BattleMode::SyncPVP);
     }
@@ -532,7 +532,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
     // connection once it has the peer's Disconnect); the battles go.
     battle.ClocksAt(5000);
     ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
-    for (PlayerRole role : kRoles) {
+    for (PlayerRole role : ROLES) {
       Peer& peer = battle.At(role);
       EXPECT_TRUE(peer.Counts().Destroyed) << role.ToString();
       EXPECT_EQ(peer.Host->ServerBattle(), nullptr) << role.ToString();
@@ -543,7 +543,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
     EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
     EXPECT_TRUE(Logged(log, "P2PBattleBot Battle finished, targets count: "));
     for (const std::string& line : log.Texts()) {
-      for (const char* key : kKeys) EXPECT_EQ(line.find(key), std::string::npos) << line;
+      for (const char* key : KEYS) EXPECT_EQ(line.find(key), std::string::npos) << line;
     }
   }
 }
@@ -552,7 +552,7 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
 TEST(P2PRelayBattle, APeerThatLeavesIsDisconnectedOnTheOthersAndGodTakesItsUnits) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded());
-  for (const char* chain : kChains) {
+  for (const char* chain : CHAINS) {
     SCOPED_TRACE(chain);
     Testing::LogCapture log;
     RelayBattle battle(content, chain);
@@ -636,14 +636,14 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
        {misordered, misordered, misordered}, HeadlessPeerHost::Ending::None, 1000},
       {"FinishBattle twice", twice, true,
        [](RelayBattle& b) {
-         for (PlayerRole role : kRoles) b.At(role).Host->ForceComplete();
+         for (PlayerRole role : ROLES) b.At(role).Host->ForceComplete();
        },
        {"", "", ""}, HeadlessPeerHost::Ending::Finished, 5000},
       {"a stream relabelled to no peer of the battle", {}, true,
        [](RelayBattle& b) { b.Relay.Relabel(kSecond, 0x40); }, {notAPeer, notAPeer, ""},
        HeadlessPeerHost::Ending::None, 1000},
   };
-  for (const char* chain : kChains) {
+  for (const char* chain : CHAINS) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(chain) + ": " + c.Name);
       Testing::LogCapture log;
@@ -657,13 +657,13 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
       c.Act(battle);
       // Rounds while the peers are in battle; the protocol alone after.
       for (int i = 0; i < 3 && battle.AllIn(State::InBattle); ++i) {
-        for (PlayerRole role : kRoles) battle.At(role).BattleTick();
+        for (PlayerRole role : ROLES) battle.At(role).BattleTick();
       }
       // A failed peer logs its reason and is after the battle; the others
       // end as the relay says (a peer the relay did not end plays on).
       const auto settled = [&] {
         for (size_t i = 0; i < 3; ++i) {
-          const HeadlessPeerHost& host = *battle.At(kRoles[i]).Host;
+          const HeadlessPeerHost& host = *battle.At(ROLES[i]).Host;
           if (!c.Failures[i].empty()) {
             if (!Logged(log, FailLine(c.Failures[i])) || host.CurrentState() != State::AfterBattle) return false;
           } else if (host.HowEnded() != c.Ending ||
@@ -676,7 +676,7 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
       };
       ASSERT_TRUE(battle.TickUntil(settled));
       for (size_t i = 0; i < 3; ++i) {
-        const PlayerRole role = kRoles[i];
+        const PlayerRole role = ROLES[i];
         EXPECT_EQ(battle.At(role).Host->HowEnded(), c.Failures[i].empty() ? c.Ending : HeadlessPeerHost::Ending::None)
             << role.ToString();
       }
@@ -689,14 +689,14 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
       for (const std::string& failure : c.Failures) expected += failure.empty() ? 0 : 1;
       EXPECT_EQ(failures, expected) << "one failure a peer, no more: " << ::testing::PrintToString(failed);
       if (c.Ending == HeadlessPeerHost::Ending::Failed) {
-        for (PlayerRole role : kRoles) {
+        for (PlayerRole role : ROLES) {
           EXPECT_EQ(battle.At(role).Host->FailReason(), FailBattleReason::GodDisconnected) << role.ToString();
           EXPECT_EQ(battle.Relay.ResultsFrom(role), 0) << role.ToString();
         }
       }
       if (c.Ending == HeadlessPeerHost::Ending::Finished) {
         const std::vector<std::string> journal = battle.Relay.Journal();
-        for (PlayerRole role : kRoles) {
+        for (PlayerRole role : ROLES) {
           EXPECT_EQ(CountLines(journal, "FinishBattle -> " + role.ToString()), 2) << role.ToString();
           EXPECT_NE(battle.At(role).Host->FinalResult(), nullptr) << role.ToString();
         }
@@ -713,13 +713,13 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
       // the test ends) 1 s, one whose battle the relay ended 5 s.
       std::vector<int64_t> delays;
       for (size_t i = 0; i < 3; ++i) {
-        Peer& peer = battle.At(kRoles[i]);
+        Peer& peer = battle.At(ROLES[i]);
         if (peer.Host->CurrentState() == State::InBattle) peer.Host->ExternalStop();
         delays.push_back(c.Failures[i].empty() && c.Ending != HeadlessPeerHost::Ending::None ? c.StopAfterMs : 1000);
       }
-      for (size_t i = 0; i < 3; ++i) battle.At(kRoles[i]).Clock.SetTime(TimeAt(delays[i]));
+      for (size_t i = 0; i < 3; ++i) battle.At(ROLES[i]).Clock.SetTime(TimeAt(delays[i]));
       ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
-      for (PlayerRole role : kRoles) {
+      for (PlayerRole role : ROLES) {
         ASSERT_NE(battle.At(role).Host->StoppedWith(), nullptr) << role.ToString();
         EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(battle.At(role).Host->StoppedWith().get()),
                   nullptr)
@@ -732,7 +732,7 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
 TEST(P2PRelayBattle, AForgedStreamStopsThePeerWithTheInflatersError) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded());
-  for (const char* chain : kChains) {
+  for (const char* chain : CHAINS) {
     SCOPED_TRACE(chain);
     Testing::LogCapture log;
     RelayBattle battle(content, chain);
@@ -760,7 +760,7 @@ TEST(P2PRelayBattle, AForgedStreamStopsThePeerWithTheInflatersError) {
 TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded());
-  for (const char* chain : kChains) {
+  for (const char* chain : CHAINS) {
     SCOPED_TRACE(chain);
     Testing::LogCapture log;
     RelayBattle battle(content, chain);
@@ -802,10 +802,10 @@ TEST(P2PRelayBattle, AHostTicksItsBattleByItsTickLengthAndForcesOnlyABuiltBattle
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded());
   std::vector<RelayParticipant> participants;
-  participants.push_back({kKeys[0], content.Description(kGod)});
+  participants.push_back({KEYS[0], content.Description(kGod)});
   RelayDouble relay("tcp|127.0.0.1:{port}", std::move(participants));
   ASSERT_TRUE(relay.Start());
-  Peer god(kGod, relay.ClientAddress(), kKeys[0], content.mFolder.Root(), DeltaTime(80));
+  Peer god(kGod, relay.ClientAddress(), KEYS[0], content.mFolder.Root(), DeltaTime(80));
   ASSERT_TRUE(god.Started);
   // Asked before the battle exists: nothing to end, and nothing kept.
   god.Host->ForceComplete();
@@ -836,7 +836,7 @@ TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
     FolderPeerResources resources(content.mFolder.Root());
     GatedFactory factory;
     Shared::StaticLogger logger;
-    EXPECT_THROW(HeadlessPeerHost(TransportLogic("tcp|127.0.0.1:1"), clock, kKeys[0], resources, factory, logger,
+    EXPECT_THROW(HeadlessPeerHost(TransportLogic("tcp|127.0.0.1:1"), clock, KEYS[0], resources, factory, logger,
                                   *Testing::SyncTestPool(), DeltaTime(ms)),
                  Shared::ArgumentOutOfRangeException)
         << ms;
@@ -957,11 +957,11 @@ class ClientRelayBattle {
     Client::Battle::Untrusted::ExtendProtoModelsHelper::ExtendProtoModels();
     Client::Battle::Untrusted::ExtendProtoModelsHelperBP::ExtendProtoModelsBP();
     Ok = Relay.Start();
-    God = std::make_unique<Peer>(kGod, Relay.ClientAddress(), kKeys[0], content.mFolder.Root());
+    God = std::make_unique<Peer>(kGod, Relay.ClientAddress(), KEYS[0], content.mFolder.Root());
     God->Factory.Open = true;
     Ok = Ok && God->Started;
     for (size_t i = 1; i < 3; ++i) {
-      Clients.push_back(std::make_unique<ClientPeer>(kRoles[i], Relay.ClientAddress(), kKeys[i],
+      Clients.push_back(std::make_unique<ClientPeer>(ROLES[i], Relay.ClientAddress(), KEYS[i],
                                                      content.mFolder.Root(), multiThreadAsync));
     }
   }
@@ -1143,7 +1143,7 @@ TEST(P2PRelayBattle, ANestDestroyedBeforeTheStartRaisesNoDisconnected) {
     services.Pool = Testing::SyncTestPool();
     P2PClientBattleFactory factory(services, false);
     auto nest = std::make_unique<P2PBattlePeerOnClientProtocol>(TransportLogic(relay.ClientAddress()), clock,
-                                                                kKeys[1], resources, factory, listener, logger,
+                                                                KEYS[1], resources, factory, listener, logger,
                                                                 *Testing::SyncTestPool());
     int32_t prepared = 0;
     int32_t disconnects = 0;

@@ -36,16 +36,16 @@ const PlayerRole kEnemy(3, 0);
 
 // Descriptions: 7 the bot's hero (speed 10; slot 0 a melee hit, slot 3 a
 // shot), 8 a minion; one of each class that is never a target.
-constexpr int16_t kHero = 7;
-constexpr int16_t kMinion = 8;
-constexpr int16_t kNeutral = 20;
-constexpr int16_t kSummoned = 21;
-constexpr int16_t kBoss = 22;
-constexpr int16_t kTower = 23;
-constexpr int16_t kGlyph = 24;
+constexpr int16_t HERO = 7;
+constexpr int16_t MINION = 8;
+constexpr int16_t NEUTRAL = 20;
+constexpr int16_t SUMMONED = 21;
+constexpr int16_t BOSS = 22;
+constexpr int16_t TOWER = 23;
+constexpr int16_t GLYPH = 24;
 constexpr int16_t kSupervisor = 25;
-constexpr int16_t kDestroyable = 26;
-constexpr int16_t kEnemyHero = 27;
+constexpr int16_t DESTROYABLE = 26;
+constexpr int16_t ENEMY_HERO = 27;
 
 std::unique_ptr<AbilitySlotData> Slot(int8_t id, int32_t ability) {
   auto slot = std::make_unique<AbilitySlotData>();
@@ -104,25 +104,25 @@ struct BotWorld {
         int16_t id;
         UnitClassType type;
       };
-      for (const Extra& extra : {Extra{kNeutral, UnitClassType::Neutral}, Extra{kSummoned, UnitClassType::Summoned},
-                                 Extra{kBoss, UnitClassType::Boss}, Extra{kTower, UnitClassType::Tower},
-                                 Extra{kGlyph, UnitClassType::Glyph}, Extra{kSupervisor, UnitClassType::Supervisor},
-                                 Extra{kDestroyable, UnitClassType::Destroyable},
-                                 Extra{kEnemyHero, UnitClassType::Hero}}) {
+      for (const Extra& extra : {Extra{NEUTRAL, UnitClassType::Neutral}, Extra{SUMMONED, UnitClassType::Summoned},
+                                 Extra{BOSS, UnitClassType::Boss}, Extra{TOWER, UnitClassType::Tower},
+                                 Extra{GLYPH, UnitClassType::Glyph}, Extra{kSupervisor, UnitClassType::Supervisor},
+                                 Extra{DESTROYABLE, UnitClassType::Destroyable},
+                                 Extra{ENEMY_HERO, UnitClassType::Hero}}) {
         units.push_back(Testing::Battle::Description(extra.id, extra.type));
       }
       for (auto& unit : units) {
         unit->Health = std::make_unique<IntGrowParameter>(100, 0, 0);
         unit->Abilities = std::make_unique<AbilitySetData>();
-        if (unit->DescriptionId != kHero) continue;
+        if (unit->DescriptionId != HERO) continue;
         unit->SpeedBase = std::make_unique<FloatGrowParameter>(10.0f, 0.0f, 0.0f);
-        unit->Abilities->Slots.push_back(Slot(0, Testing::Trusted::AiBattle::kMelee));
-        unit->Abilities->Slots.push_back(Slot(3, Testing::Trusted::AiBattle::kShot));
+        unit->Abilities->Slots.push_back(Slot(0, Testing::Trusted::AiBattle::MELEE));
+        unit->Abilities->Slots.push_back(Slot(3, Testing::Trusted::AiBattle::SHOT));
       }
     };
     Rig = std::make_unique<TrustedWorldRig>(std::move(options));
     Rig->Tick();
-    Hero = Spawn(kBot, kHero, Vector(0, 0));
+    Hero = Spawn(kBot, HERO, Vector(0, 0));
     Bot.SetControlledUnit(Hero);
   }
   ~BotWorld() {
@@ -166,11 +166,11 @@ struct BotWorld {
 };
 
 // The walking step: speed 10 over a tick of 50 ms, a fifth of it.
-constexpr float kStep = 0.1f;
+constexpr float STEP = 0.1f;
 
 TEST(P2pWalkAndShootStrategyTests, WithoutAUnitTheBotDoesNothing) {
   BotWorld w;
-  w.Spawn(kEnemy, kMinion, Vector(1, 0));
+  w.Spawn(kEnemy, MINION, Vector(1, 0));
   P2pWalkAndShootStrategy idle;
   Recorder commands;
   idle.ProcessStep(*w.Rig->World, commands);
@@ -186,7 +186,7 @@ TEST(P2pWalkAndShootStrategyTests, AWalkingStepIsAFifthOfTheSpeedOverTheTick) {
   ASSERT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"}));
   const MoveToCommandData* move = w.Commands.Move();
   EXPECT_EQ(move->Target(), w.Hero->Id());
-  EXPECT_FLOAT_EQ(move->Delta().x, kStep);
+  EXPECT_FLOAT_EQ(move->Delta().x, STEP);
   EXPECT_EQ(move->Delta().y, 0.0f);
   EXPECT_EQ(move->Direction(), Geom2d::Rotation::Identity);
   EXPECT_EQ(move->Duration(), DeltaTime(50));
@@ -205,27 +205,27 @@ struct Arrangement {
 TEST(P2pWalkAndShootStrategyTests, TheBotAttacksWalksOrWaitsByWhatStandsAroundIt) {
   const std::vector<Arrangement> rows = {
       {"nobody around", {}, "right"},
-      {"a minion at 9 exactly is out of reach", {{kEnemy, {kMinion, Vector(9, 0)}}}, "right"},
-      {"a minion at 8.99 is attacked", {{kEnemy, {kMinion, Vector(8.99f, 0)}}}, "attack"},
-      {"a minion at 9 diagonally is out of reach", {{kEnemy, {kMinion, Vector(5.4f, 7.2f)}}}, "right"},
-      {"a neutral unit is a target", {{kEnemy, {kNeutral, Vector(3, 0)}}}, "attack"},
-      {"a summoned unit is a target", {{kEnemy, {kSummoned, Vector(3, 0)}}}, "attack"},
-      {"a boss is a target", {{kEnemy, {kBoss, Vector(3, 0)}}}, "attack"},
-      {"an environment minion is an enemy", {{PlayerRole(0, 0), {kMinion, Vector(3, 0)}}}, "attack"},
-      {"an allied minion is no target", {{kAlly, {kMinion, Vector(3, 0)}}}, "right"},
-      {"a far minion behind turns the bot back", {{kEnemy, {kMinion, Vector(-20, 0)}}}, "left"},
-      {"an enemy behind beats a far ally", {{kEnemy, {kMinion, Vector(-20, 0)}}, {kAlly, {kHero, Vector(-13, 0)}}},
+      {"a minion at 9 exactly is out of reach", {{kEnemy, {MINION, Vector(9, 0)}}}, "right"},
+      {"a minion at 8.99 is attacked", {{kEnemy, {MINION, Vector(8.99f, 0)}}}, "attack"},
+      {"a minion at 9 diagonally is out of reach", {{kEnemy, {MINION, Vector(5.4f, 7.2f)}}}, "right"},
+      {"a neutral unit is a target", {{kEnemy, {NEUTRAL, Vector(3, 0)}}}, "attack"},
+      {"a summoned unit is a target", {{kEnemy, {SUMMONED, Vector(3, 0)}}}, "attack"},
+      {"a boss is a target", {{kEnemy, {BOSS, Vector(3, 0)}}}, "attack"},
+      {"an environment minion is an enemy", {{PlayerRole(0, 0), {MINION, Vector(3, 0)}}}, "attack"},
+      {"an allied minion is no target", {{kAlly, {MINION, Vector(3, 0)}}}, "right"},
+      {"a far minion behind turns the bot back", {{kEnemy, {MINION, Vector(-20, 0)}}}, "left"},
+      {"an enemy behind beats a far ally", {{kEnemy, {MINION, Vector(-20, 0)}}, {kAlly, {HERO, Vector(-13, 0)}}},
        "left"},
-      {"an ally more than 12 behind is waited for", {{kAlly, {kHero, Vector(-12.5f, 0)}}}, "wait"},
-      {"an ally 12 behind is not", {{kAlly, {kHero, Vector(-12, 0)}}}, "right"},
-      {"an ally far ahead is not", {{kAlly, {kHero, Vector(30, 0)}}}, "right"},
-      {"an enemy hero far behind is no ally", {{kEnemy, {kEnemyHero, Vector(-20, 0)}}}, "right"},
+      {"an ally more than 12 behind is waited for", {{kAlly, {HERO, Vector(-12.5f, 0)}}}, "wait"},
+      {"an ally 12 behind is not", {{kAlly, {HERO, Vector(-12, 0)}}}, "right"},
+      {"an ally far ahead is not", {{kAlly, {HERO, Vector(30, 0)}}}, "right"},
+      {"an enemy hero far behind is no ally", {{kEnemy, {ENEMY_HERO, Vector(-20, 0)}}}, "right"},
       {"towers, glyphs, supervisors, destroyables and heroes neither stop nor turn the bot",
-       {{kEnemy, {kTower, Vector(1, 0)}},
-        {kEnemy, {kGlyph, Vector(-1, 0)}},
+       {{kEnemy, {TOWER, Vector(1, 0)}},
+        {kEnemy, {GLYPH, Vector(-1, 0)}},
         {kEnemy, {kSupervisor, Vector(-2, 0)}},
-        {kEnemy, {kDestroyable, Vector(2, 0)}},
-        {kEnemy, {kEnemyHero, Vector(-3, 0)}}},
+        {kEnemy, {DESTROYABLE, Vector(2, 0)}},
+        {kEnemy, {ENEMY_HERO, Vector(-3, 0)}}},
        "right"},
   };
   for (const Arrangement& row : rows) {
@@ -243,7 +243,7 @@ TEST(P2pWalkAndShootStrategyTests, TheBotAttacksWalksOrWaitsByWhatStandsAroundIt
     }
     EXPECT_EQ(seen, row.Expected) << row.Name;
     if (row.Expected == "left") {
-      EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, -kStep) << row.Name;
+      EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, -STEP) << row.Name;
     }
     if (row.Expected == "wait") {
       EXPECT_TRUE(w.Commands.Commands.empty()) << row.Name;
@@ -254,8 +254,8 @@ TEST(P2pWalkAndShootStrategyTests, TheBotAttacksWalksOrWaitsByWhatStandsAroundIt
 
 TEST(P2pWalkAndShootStrategyTests, DeadOrInvulnerableEnemiesAreNoTargets) {
   BotWorld w;
-  IUnitImpl* corpse = w.Spawn(kEnemy, kMinion, Vector(-2, 0));
-  IUnitImpl* invulnerable = w.Spawn(kEnemy, kMinion, Vector(-1, 0));
+  IUnitImpl* corpse = w.Spawn(kEnemy, MINION, Vector(-2, 0));
+  IUnitImpl* invulnerable = w.Spawn(kEnemy, MINION, Vector(-1, 0));
   ASSERT_NE(corpse, nullptr);
   ASSERT_NE(invulnerable, nullptr);
   w.Kill(*corpse);
@@ -265,15 +265,15 @@ TEST(P2pWalkAndShootStrategyTests, DeadOrInvulnerableEnemiesAreNoTargets) {
   ASSERT_TRUE(invulnerable->UnitParams()->Invulnerable());
   w.Step();
   ASSERT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"}));
-  EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, kStep) << "neither stops the walk nor counts as behind";
+  EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, STEP) << "neither stops the walk nor counts as behind";
 }
 
 TEST(P2pWalkAndShootStrategyTests, TheNearestEnemyIsFacedAndTheFirstOfEqualsWins) {
   BotWorld w;
-  IUnitImpl* first = w.Spawn(kEnemy, kMinion, Vector(3, 4));
-  w.Spawn(kEnemy, kMinion, Vector(5, 0));
-  w.Spawn(kEnemy, kMinion, Vector(0, -5));
-  w.Spawn(kEnemy, kMinion, Vector(7, 0));
+  IUnitImpl* first = w.Spawn(kEnemy, MINION, Vector(3, 4));
+  w.Spawn(kEnemy, MINION, Vector(5, 0));
+  w.Spawn(kEnemy, MINION, Vector(0, -5));
+  w.Spawn(kEnemy, MINION, Vector(7, 0));
   w.Step();
   ASSERT_FALSE(w.Commands.Commands.empty());
   const MoveToCommandData* face = w.Commands.Move();
@@ -283,7 +283,7 @@ TEST(P2pWalkAndShootStrategyTests, TheNearestEnemyIsFacedAndTheFirstOfEqualsWins
   EXPECT_EQ(face->Duration(), DeltaTime(50));
   EXPECT_EQ(w.Bot.GetUnitsCount(), 1);
   // A later, strictly nearer one takes over; the count is of distinct ones.
-  IUnitImpl* nearer = w.Spawn(kEnemy, kMinion, Vector(-1, 1));
+  IUnitImpl* nearer = w.Spawn(kEnemy, MINION, Vector(-1, 1));
   w.Step();
   EXPECT_FLOAT_EQ(w.Commands.Move()->Direction().Angle(), 2.3561945f);
   w.Step();
@@ -306,7 +306,7 @@ TEST(P2pWalkAndShootStrategyTests, TheFirstReadyOfSlotsZeroAndThreeIsCastElseSlo
   };
   for (const Row& row : rows) {
     BotWorld w;
-    IUnitImpl* enemy = w.Spawn(kEnemy, kMinion, Vector(1, 0));
+    IUnitImpl* enemy = w.Spawn(kEnemy, MINION, Vector(1, 0));
     for (const int8_t id : row.Cooled) w.Cool(id);
     for (const int8_t id : row.Cooled) {
       ASSERT_FALSE(w.HeroSlot(id)->CanCast(w.Rig->World->TickStart())) << row.Name;
@@ -327,7 +327,7 @@ TEST(P2pWalkAndShootStrategyTests, TheFirstReadyOfSlotsZeroAndThreeIsCastElseSlo
     EXPECT_EQ(cast->SlotType(), AbilitySlotType::Active) << row.Name;
     EXPECT_EQ(cast->SlotTypeId(), AbilitySlotId(int8_t(row.CastSlot))) << row.Name;
     EXPECT_EQ(cast->AbilityId(),
-              row.CastSlot == 0 ? Testing::Trusted::AiBattle::kMelee : Testing::Trusted::AiBattle::kShot)
+              row.CastSlot == 0 ? Testing::Trusted::AiBattle::MELEE : Testing::Trusted::AiBattle::SHOT)
         << row.Name;
     EXPECT_TRUE(cast->CanCastNonPublicSlot()) << row.Name;
     EXPECT_TRUE(cast->AbilityTarget().IsValid()) << row.Name;
@@ -339,7 +339,7 @@ TEST(P2pWalkAndShootStrategyTests, TheFirstReadyOfSlotsZeroAndThreeIsCastElseSlo
 
 TEST(P2pWalkAndShootStrategyTests, EachCastTakesANewCastId) {
   BotWorld w;
-  w.Spawn(kEnemy, kMinion, Vector(1, 0));
+  w.Spawn(kEnemy, MINION, Vector(1, 0));
   w.Step();
   ASSERT_NE(w.Commands.Cast(), nullptr);
   const auto first = w.Commands.Cast()->Id();

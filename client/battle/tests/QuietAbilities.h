@@ -20,7 +20,7 @@
 
 namespace PeerTesting {
 
-inline constexpr float kQuietRange = 10.0f;
+inline constexpr float QUIET_RANGE = 10.0f;
 
 // "resources.bytes".
 inline std::vector<uint8_t> QuietResources() {
@@ -29,14 +29,14 @@ inline std::vector<uint8_t> QuietResources() {
   using Testing::Trusted::ContentFolder;
   Testing::AbilityData::ResourcesFile file;
   uint16_t nameId = 1;
-  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
+  for (const int32_t id : {ContentFolder::MELEE, ContentFolder::SHOT, ContentFolder::BOSS_SHOT}) {
     AbilityResData ability;
     ability.Cooldown = Testing::AbilityData::Rune<DeltaTimeRuneResourceData>({DeltaTime(60000)});
     ability.CISMR = Testing::AbilityData::Rune<BoolRuneResourceData>({false});
     ability.TargetSelector = std::make_unique<TargetSelectorResData>();
     ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
     ability.TargetSelector->GeomData->AreaOfEffectType = AreaOfEffectType::SingleTarget;
-    ability.TargetSelector->GeomData->AttackRange = Testing::AbilityData::Rune<FloatRuneResourceData>({kQuietRange});
+    ability.TargetSelector->GeomData->AttackRange = Testing::AbilityData::Rune<FloatRuneResourceData>({QUIET_RANGE});
     ability.TargetSelector->UnitData = std::make_unique<TargetSelectorUnitResData>();
     ability.TargetSelector->UnitData->Side = UnitSide::Enemy;
     ability.TargetSelector->UnitData->ClassMask = UnitClassValue(UnitClassType::Hero) | UnitClassValue(UnitClassType::Minion);
@@ -56,7 +56,7 @@ inline std::vector<uint8_t> QuietAlgorithms() {
   Testing::Trusted::AlgorithmData data;
   FatAlgorithmContextSData plain;
   const AlgorithmID context = data.Add(43, plain);
-  for (const int32_t id : {ContentFolder::kMelee, ContentFolder::kShot, ContentFolder::kBossShot}) {
+  for (const int32_t id : {ContentFolder::MELEE, ContentFolder::SHOT, ContentFolder::BOSS_SHOT}) {
     BasicRangeAbilitySData ability;
     ability.ActionList.emplace();
     ability.LifeTime = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});

@@ -502,9 +502,9 @@ void HumanInput::ScanTargets(const Common::ITargetSelectorUnitData& u, Vector p,
                              Vector direction, float threshold, IUnit** best, IUnit** inDirection) {
   IUnit* unit = mControlledUnit;
   _targetsSearch.clear();
-  _targetsDistance.clear();
+  mTargetsDistance.clear();
   _closestManualTargets.clear();
-  GetAllTargets(_targetsSearch, p, u.AutoCastRange(), u.Side(), u.ClassMask(), &_targetsDistance);
+  GetAllTargets(_targetsSearch, p, u.AutoCastRange(), u.Side(), u.ClassMask(), &mTargetsDistance);
   // The automatic choice: the highest score, the smaller id on ties. The
   // direction search: the valid candidates whose centre lies within the
   // threshold's cosine of the best one seen so far.
@@ -515,7 +515,7 @@ void HumanInput::ScanTargets(const Common::ITargetSelectorUnitData& u, Vector p,
   for (size_t i = 0; i < _targetsSearch.size(); ++i) {
     IUnit* candidate = _targetsSearch[i];
     if (best != nullptr) {
-      const float score = GetTargetPriorityScore(candidate, _targetsDistance[i], u.AutoCastRange());
+      const float score = GetTargetPriorityScore(candidate, mTargetsDistance[i], u.AutoCastRange());
       if (score != 0.0f &&
           (bestUnit == nullptr || score > bestScore || (score == bestScore && candidate->Id().mId < bestUnit->Id().mId))) {
         bestUnit = candidate;
@@ -524,7 +524,7 @@ void HumanInput::ScanTargets(const Common::ITargetSelectorUnitData& u, Vector p,
     }
     if (inDirection == nullptr) continue;
     if (!IsTargetValid(ignoreUntargetable, candidate, unit, p, u.AutoCastRange(), u.Side(), u.Priorities(),
-                       _targetsDistance[i])) {
+                       mTargetsDistance[i])) {
       continue;
     }
     const Vector to = candidate->Position() + candidate->Shape().Center() - p;
@@ -540,7 +540,7 @@ void HumanInput::ScanTargets(const Common::ITargetSelectorUnitData& u, Vector p,
     }
   }
   _targetsSearch.clear();
-  _targetsDistance.clear();
+  mTargetsDistance.clear();
   if (best != nullptr) *best = bestUnit;
   if (inDirection == nullptr) return;
   // Of the direction's group, the nearest centre within the caster's arc.

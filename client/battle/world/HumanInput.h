@@ -176,7 +176,7 @@ class HumanInput final : public Strategy, public IUserInputHandler {
   bool _isWeaponSwitchPressed = false;
   std::vector<Shared::Battle::IUnit*> _closestManualTargets;
   std::vector<Shared::Battle::IUnit*> _targetsSearch;
-  std::vector<float> _targetsDistance;
+  std::vector<float> mTargetsDistance;
   Shared::Battle::IUnit* _target = nullptr;
   Common::UniversalTarget _universalTarget;
   JoystickButtonType _activeActionType = JoystickButtonType::ATTACK;

@@ -480,11 +480,11 @@ void UntrustedLogic::UpdateUnitInformerData(const Common::TrustedUnitInfoMessage
 // --- The view's requests -------------------------------------------------------------------------
 
 void UntrustedLogic::PushCheat(const std::string& text) {
-  static constexpr std::string_view kCmd = "/cmd ";
-  static constexpr std::string_view kPredict = "/cmd predict ";
-  if (text.empty() || text.rfind(kCmd, 0) != 0) return;
-  if (text.rfind(kPredict, 0) == 0) {
-    std::string_view rest = std::string_view(text).substr(kPredict.size());
+  static constexpr std::string_view CMD = "/cmd ";
+  static constexpr std::string_view PREDICT = "/cmd predict ";
+  if (text.empty() || text.rfind(CMD, 0) != 0) return;
+  if (text.rfind(PREDICT, 0) == 0) {
+    std::string_view rest = std::string_view(text).substr(PREDICT.size());
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
     int32_t ms = 0;

@@ -26,7 +26,7 @@ struct PluginState {
   std::atomic<bool> _zubrixThreadInitialized{false};
   std::atomic<bool> _jniPaused{false};
   std::atomic<bool> Stop{false};
-  bool _classesLoaded = false;
+  bool mClassesLoaded = false;
   std::string _instanceIdentifier;
   std::unique_ptr<Platform::Threading::Thread> Worker;
   // Inspection: the worker is asleep.
@@ -63,8 +63,8 @@ void ZubrixPluginAndroid::SetupWithToken(const std::string& token, const std::op
   std::string activity;
   {
     std::lock_guard<std::mutex> lock(s.ZubrixMutex);
-    if (!s._classesLoaded) {
-      s._classesLoaded = native.FindClass(Native::PlayerClass) && native.FindClass(Native::MainClass) &&
+    if (!s.mClassesLoaded) {
+      s.mClassesLoaded = native.FindClass(Native::PlayerClass) && native.FindClass(Native::MainClass) &&
                          native.FindClass(Native::HelperClass);
     }
   }
@@ -228,7 +228,7 @@ std::string ZubrixPluginAndroid::GetInstanceIdentifier() {
 std::optional<std::string> ZubrixPluginAndroid::GetDeviceKey() {
   {
     std::lock_guard<std::mutex> lock(S().ZubrixMutex);
-    if (!S()._classesLoaded) return std::nullopt;
+    if (!S().mClassesLoaded) return std::nullopt;
   }
   Native& native = Native::Instance();
   native.AttachCurrentThread();
@@ -264,7 +264,7 @@ void ZubrixPluginAndroid::Shutdown() {
   s._zubrixThreadInitialized.store(false, std::memory_order_release);
   s._jniPaused.store(false, std::memory_order_release);
   s._instanceIdentifier.clear();
-  s._classesLoaded = false;
+  s.mClassesLoaded = false;
   std::lock_guard<std::mutex> idle(s.IdleLock);
   s.Sleeping = true;
 }

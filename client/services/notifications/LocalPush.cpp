@@ -15,8 +15,8 @@ using Platform::Sdk::HalvoNotificationManager;
 using Shared::Log;
 
 namespace {
-constexpr int64_t kDay = 86400;
-constexpr int64_t kHour = 3600;
+constexpr int64_t DAY = 86400;
+constexpr int64_t HOUR = 3600;
 std::mutex gLocalTimeLock;
 
 int64_t FloorDiv(int64_t a, int64_t b) {
@@ -109,9 +109,9 @@ int64_t LocalPushManager::FixNearFuture(int64_t time) const {
 int64_t LocalPushManager::SkipNightTime(int64_t time) const {
   const int64_t offset = mClock->LocalOffsetSeconds(time);
   const int64_t local = time + offset;
-  const int64_t day = FloorDiv(local, kDay) * kDay;
-  if (local < day + DAY_BEGIN_HOURS * kHour) return day + DAY_BEGIN_HOURS * kHour - offset;
-  if (local > day + DAY_END_HOURS * kHour) return day + kDay + DAY_BEGIN_HOURS * kHour - offset;
+  const int64_t day = FloorDiv(local, DAY) * DAY;
+  if (local < day + DAY_BEGIN_HOURS * HOUR) return day + DAY_BEGIN_HOURS * HOUR - offset;
+  if (local > day + DAY_END_HOURS * HOUR) return day + DAY + DAY_BEGIN_HOURS * HOUR - offset;
   return time;
 }
 
@@ -175,11 +175,11 @@ void LocalPushControllerBase::Schedule(int64_t pushTime, const std::string& key)
 }
 
 void LocalPushControllerCommon::ScheduleAllImpl() {
-  Schedule(Now() + 6 * kHour, "push_local/since_enterance_hours_6");
-  Schedule(Now() + 3 * kDay, "push_local/since_enterance_days_3");
-  Schedule(Now() + 7 * kDay, "push_local/since_enterance_days_7");
-  Schedule(Now() + 14 * kDay, "push_local/since_enterance_days_14");
-  Schedule(Now() + 30 * kDay, "push_local/since_enterance_days_30");
+  Schedule(Now() + 6 * HOUR, "push_local/since_enterance_hours_6");
+  Schedule(Now() + 3 * DAY, "push_local/since_enterance_days_3");
+  Schedule(Now() + 7 * DAY, "push_local/since_enterance_days_7");
+  Schedule(Now() + 14 * DAY, "push_local/since_enterance_days_14");
+  Schedule(Now() + 30 * DAY, "push_local/since_enterance_days_30");
 }
 
 void LocalPushControllerUpgrades::ScheduleByRemainingTime(int64_t remainingSeconds, const std::string& key) {
@@ -270,8 +270,8 @@ void LocalPushControllerUpgrades::ScheduleAllImpl() {
   for (const auto& end : facts.GameEventEndTimes) {
     if (!end) continue;
     const int64_t left = mSources->RemainingSeconds(*end);
-    ScheduleByRemainingTime(left - 3 * kDay, "push_local/meta_events_remain_3_days");
-    ScheduleByRemainingTime(left - kDay, "push_local/meta_events_remain_1_day");
+    ScheduleByRemainingTime(left - 3 * DAY, "push_local/meta_events_remain_3_days");
+    ScheduleByRemainingTime(left - DAY, "push_local/meta_events_remain_1_day");
   }
 }
 

@@ -127,14 +127,14 @@ TEST(ZubrixConcurrentQueue, FifoCountPeekClearAndWalk) {
 // Eight producer threads and two consumer threads: every value arrives once
 // and each producer's values in the order it put them.
 TEST(ZubrixConcurrentQueue, ManyProducerThreadsLoseNothingAndKeepEachOrder) {
-  constexpr int kProducers = 8;
-  constexpr int kPerProducer = 20000;
+  constexpr int PRODUCERS = 8;
+  constexpr int PER_PRODUCER = 20000;
   ConcurrentQueue<uint64_t> q;
   std::atomic<int> finished{0};
   std::vector<std::thread> threads;
-  for (int p = 0; p < kProducers; ++p) {
+  for (int p = 0; p < PRODUCERS; ++p) {
     threads.emplace_back([&q, &finished, p] {
-      for (uint64_t i = 0; i < kPerProducer; ++i) q.Enqueue((uint64_t(p) << 32) | i);
+      for (uint64_t i = 0; i < PER_PRODUCER; ++i) q.Enqueue((uint64_t(p) << 32) | i);
       finished.fetch_add(1);
     });
   }
@@ -146,7 +146,7 @@ TEST(ZubrixConcurrentQueue, ManyProducerThreadsLoseNothingAndKeepEachOrder) {
       for (;;) {
         if (q.TryDequeue(v)) {
           seen[c].push_back(v);
-        } else if (finished.load() == kProducers && q.IsEmpty()) {
+        } else if (finished.load() == PRODUCERS && q.IsEmpty()) {
           if (!q.TryDequeue(v)) break;
           seen[c].push_back(v);
         }
@@ -155,10 +155,10 @@ TEST(ZubrixConcurrentQueue, ManyProducerThreadsLoseNothingAndKeepEachOrder) {
   }
   for (auto& t : threads) t.join();
   for (auto& t : consumers) t.join();
-  std::vector<int64_t> last(kProducers, -1);
+  std::vector<int64_t> last(PRODUCERS, -1);
   size_t total = 0;
   for (const auto& list : seen) {
-    std::vector<int64_t> lastHere(kProducers, -1);
+    std::vector<int64_t> lastHere(PRODUCERS, -1);
     for (uint64_t v : list) {
       const int p = int(v >> 32);
       const int64_t i = int64_t(v & 0xffffffffu);
@@ -167,7 +167,7 @@ TEST(ZubrixConcurrentQueue, ManyProducerThreadsLoseNothingAndKeepEachOrder) {
     }
     total += list.size();
   }
-  EXPECT_EQ(total, size_t(kProducers) * kPerProducer);
+  EXPECT_EQ(total, size_t(PRODUCERS) * PER_PRODUCER);
   EXPECT_EQ(q.Count(), 0);
 }
 
@@ -292,20 +292,20 @@ TEST_F(ZubrixPluginTest, NoWakeUpIsLostUnderConcurrentCallers) {
   Zubrix::Setup("t");
   ASSERT_TRUE(ZubrixPluginAndroid::WaitIdle(30));
   Native::Instance().ClearCalls();
-  constexpr int kThreads = 4;
-  constexpr int kCalls = 300;
+  constexpr int THREADS = 4;
+  constexpr int CALLS = 300;
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
+  for (int t = 0; t < THREADS; ++t) {
     threads.emplace_back([t] {
-      for (int i = 0; i < kCalls; ++i) Zubrix::Identify(std::to_string(t * 1000 + i));
+      for (int i = 0; i < CALLS; ++i) Zubrix::Identify(std::to_string(t * 1000 + i));
     });
   }
   for (auto& t : threads) t.join();
-  ASSERT_TRUE(Native::Instance().WaitForCalls(size_t(kThreads * kCalls), 60));
+  ASSERT_TRUE(Native::Instance().WaitForCalls(size_t(THREADS * CALLS), 60));
   ASSERT_TRUE(ZubrixPluginAndroid::WaitIdle(30));
   std::set<std::string> ids;
   for (const auto& c : Native::Instance().Calls()) ids.insert(c.Args.at(0));
-  EXPECT_EQ(ids.size(), size_t(kThreads * kCalls));
+  EXPECT_EQ(ids.size(), size_t(THREADS * CALLS));
 }
 
 }  // namespace

@@ -13,10 +13,10 @@ namespace {
 using namespace Services::Notifications;
 using Platform::Sdk::HalvoNotificationManager;
 
-constexpr int64_t kHour = 3600;
-constexpr int64_t kDay = 86400;
+constexpr int64_t HOUR = 3600;
+constexpr int64_t DAY = 86400;
 // 2024-03-04 00:00 UTC.
-constexpr int64_t kMidnight = 1709510400;
+constexpr int64_t MIDNIGHT = 1709510400;
 
 // A clock at a fixed moment in a zone of fixed offset.
 class FixedClock final : public IPushClock {
@@ -29,7 +29,7 @@ class FixedClock final : public IPushClock {
 };
 
 // Local wall time `hours` after local midnight of the test day, as Unix time.
-int64_t At(double hours, int32_t offset = 0) { return kMidnight + int64_t(hours * 3600) - offset; }
+int64_t At(double hours, int32_t offset = 0) { return MIDNIGHT + int64_t(hours * 3600) - offset; }
 
 class Sources final : public ILocalPushSources {
  public:
@@ -75,7 +75,7 @@ TEST(LocalPushPlacing, SpacingAroundPlacedOnesAndIntoTheNextMorning) {
   EXPECT_EQ(evening.ReserveNextFreeTime(At(22), 2), At(35));
   ASSERT_EQ(evening.ScheduledTimes().size(), 3u);
   for (size_t i = 1; i < evening.ScheduledTimes().size(); ++i) {
-    EXPECT_GE(evening.ScheduledTimes()[i].Time - evening.ScheduledTimes()[i - 1].Time, 2 * kHour);
+    EXPECT_GE(evening.ScheduledTimes()[i].Time - evening.ScheduledTimes()[i - 1].Time, 2 * HOUR);
   }
 }
 
@@ -121,17 +121,17 @@ TEST_F(LocalPushReschedule, GameRemindersFromTheInventoryFacts) {
   LocalPushFacts::Building grading;
   grading.GradeUpCompleteKey = "push_local/building_upgrade_complete";
   grading.IsGradingUp = true;
-  grading.UpgradeEndTime = 5000 + 3 * kHour;
+  grading.UpgradeEndTime = 5000 + 3 * HOUR;
   LocalPushFacts::Building idle = grading;
   idle.IsGradingUp = false;
   LocalPushFacts::Building containers;
   containers.IsContainers = true;
-  containers.PackNextCollectTimes = {{0, 5000 + 4 * kHour}, {1, std::nullopt}, {4, 4000}};
+  containers.PackNextCollectTimes = {{0, 5000 + 4 * HOUR}, {1, std::nullopt}, {4, 4000}};
   f.Buildings = {grading, idle, containers};
-  f.ArenaBuilding = LocalPushFacts::Arena{true, 5000 + kHour, 3, 5, 3600};
-  f.GameEventEndTimes = {5000 + 2 * kDay, 5000 + 12 * kHour, std::nullopt};
+  f.ArenaBuilding = LocalPushFacts::Arena{true, 5000 + HOUR, 3, 5, 3600};
+  f.GameEventEndTimes = {5000 + 2 * DAY, 5000 + 12 * HOUR, std::nullopt};
   f.AccountItem = LocalPushFacts::Account{3, 5, 90};
-  f.CraftBuilding = LocalPushFacts::Craft{false, 5000 + kHour};  // not purchased
+  f.CraftBuilding = LocalPushFacts::Craft{false, 5000 + HOUR};  // not purchased
   Testing::LogCapture log;
   PushNotificationManager manager(&sources, clock, Key);
   manager.OnConnect();
@@ -152,7 +152,7 @@ TEST_F(LocalPushReschedule, GameRemindersFromTheInventoryFacts) {
   std::vector<int64_t> times;
   for (const auto& n : list) times.push_back(n.FireTime);
   std::sort(times.begin(), times.end());
-  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 2 * kHour);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GE(times[i] - times[i - 1], 2 * HOUR);
   bool logged = false;
   for (const auto& t : log.Texts()) logged = logged || t.rfind("Scheduled [push_local/async_attempts_full, ", 0) == 0;
   EXPECT_TRUE(logged);

@@ -73,7 +73,7 @@ void BuildingUpgradeWindow::OnShow() {
 }
 
 void BuildingUpgradeWindow::OnRelease() {
-  _buildingId = ItemID::Invalid;
+  mBuildingId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
 }
 
@@ -81,7 +81,7 @@ const BuildingItem* BuildingUpgradeWindow::Building() const {
   auto* data = Client::CoreLoop::CoreLoopData::Current();
   ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
   BuildingItem* building = nullptr;
-  if (inventory == nullptr || !_buildingId.IsValid() || !inventory->Buildings.TryGetValue(_buildingId, building)) {
+  if (inventory == nullptr || !mBuildingId.IsValid() || !inventory->Buildings.TryGetValue(mBuildingId, building)) {
     return nullptr;
   }
   return building;
@@ -98,7 +98,7 @@ std::optional<std::string> BuildingUpgradeWindow::GetFirstRequirementText(const 
 }
 
 void BuildingUpgradeWindow::Init(const BuildingItem& buildingItem) {
-  _buildingId = buildingItem.ItemId;
+  mBuildingId = buildingItem.ItemId;
   const auto* grades = GradesOf(buildingItem);
   const auto* d = buildingItem.itemDescription;
   const std::string name = d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : std::string();
@@ -160,7 +160,7 @@ void BuildingUpgradeWindow::OnUpgradeClick() {
   const Shared::CommonData::Yal::Price& price = next->Price ? *next->Price : Shared::CommonData::Yal::Price::Free();
   ArvMeta::PriceExtensions::IsEnoughAsync(price, [this, id] {
     // Looked up again: the inventory may have changed meanwhile.
-    if (_buildingId != id) return;
+    if (mBuildingId != id) return;
     if (const BuildingItem* now = Building()) ArvMeta::IWithGradeExtensions::TryStartGradeUp(*now);
     if (windowManager != nullptr) windowManager->Close(this, false);
   });

@@ -48,7 +48,7 @@ class BuildingUpgradeWindow final : public ArvBaseWindow {
   const ArvMeta::Inventory::BuildingItem* Building() const;
   std::string _buildText;
   std::string _upgradeText;
-  ArvMeta::Inventory::ItemID _buildingId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mBuildingId = ArvMeta::Inventory::ItemID::Invalid;
 };
 
 }  // namespace Client::UI

@@ -273,7 +273,7 @@ int32_t CampaignMissionWindow::GetChapterIndex(const std::string& uid) const {
 }
 
 void CampaignMissionWindow::SelectDifficultyButton(int32_t index) {
-  _selectedDifficultyIndex = index;
+  mSelectedDifficultyIndex = index;
   for (size_t i = 0; i < difficultyButtons.size(); ++i) {
     difficultyButtons[i]->element().color =
         static_cast<int32_t>(i) == index ? UIColors::yellow : UIColors::buttonBlue;
@@ -416,13 +416,13 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
   }
   const size_t n = std::min(mMissionCount, missionsRoots.size());
   const bool hard = _selectedDifficulty == DifficultyLevel::Hard;
-  _starsTotal = 0;
+  mStarsTotal = 0;
   for (size_t i = 0; i < missionsRoots.size(); ++i) {
     if (i < n) {
       missionPointerWidgets[i].Init(_missions[i], hard);
       HelperExtension::SetVisible(*missionsRoots[i], true);
       missionsRoots[i]->anchoredPosition = _missions[i].Position;
-      _starsTotal += _missions[i].StarsAchieved;
+      mStarsTotal += _missions[i].StarsAchieved;
     } else {
       HelperExtension::SetVisible(*missionsRoots[i], false);
     }
@@ -444,9 +444,9 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
     }
   }
   SetCurrentMissionUid(MissionInfoData());
-  _starsMax = static_cast<int32_t>(n) * 3;
-  HelperExtension::SetText(boxesCountLabel, std::to_string(_starsTotal) + "/" + std::to_string(_starsMax));
-  const float share = _starsMax > 0 ? static_cast<float>(_starsTotal) / static_cast<float>(_starsMax) : 0.0f;
+  mStarsMax = static_cast<int32_t>(n) * 3;
+  HelperExtension::SetText(boxesCountLabel, std::to_string(mStarsTotal) + "/" + std::to_string(mStarsMax));
+  const float share = mStarsMax > 0 ? static_cast<float>(mStarsTotal) / static_cast<float>(mStarsMax) : 0.0f;
   boxesProgressFill->anchorMax = Vec2{share, 1.0f};
   // Act rewards along the stars bar.
   const auto* act = _storyMissionsBuilding != nullptr
@@ -460,11 +460,11 @@ void CampaignMissionWindow::ReloadMissionsScroll(const std::string& chapterUid) 
     reward.SetVisible(r != nullptr);
     if (r == nullptr) continue;
     reward.SetCaption(std::to_string(r->MinStarsCount));
-    reward.SetDisable(_starsTotal < r->MinStarsCount);
-    const float at = _starsMax > 0 ? static_cast<float>(r->MinStarsCount) / static_cast<float>(_starsMax) : 0.0f;
+    reward.SetDisable(mStarsTotal < r->MinStarsCount);
+    const float at = mStarsMax > 0 ? static_cast<float>(r->MinStarsCount) / static_cast<float>(mStarsMax) : 0.0f;
     reward.element().anchorMin = Vec2{at, reward.element().anchorMin.y};
     reward.element().anchorMax = Vec2{at, reward.element().anchorMax.y};
-    reward.element().color = _starsTotal < r->MinStarsCount ? UIColors::gray
+    reward.element().color = mStarsTotal < r->MinStarsCount ? UIColors::gray
                              : StoryMissionsBuildingExtensions::IsCollected(playerAct, *r) ? UIColors::darkBlue
                                                                                             : UIColors::orange;
   }
@@ -525,7 +525,7 @@ void CampaignMissionWindow::SetCurrentMissionUid(const MissionInfoData& missionI
 
 void CampaignMissionWindow::OnSelectedDifficultyChange(int32_t index) {
   const auto* map = BaseMap();
-  if (map == nullptr || index == _selectedDifficultyIndex || index < 0 ||
+  if (map == nullptr || index == mSelectedDifficultyIndex || index < 0 ||
       static_cast<size_t>(index) >= map->DifficultyLevels().size()) {
     return;
   }
@@ -751,7 +751,7 @@ void TowerMissionStartWindow::InitWithStory(const std::string& missionUid) {
 
 void TowerMissionStartWindow::InitWithTower(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem) {
   _windowMode = WindowMode::Tower;
-  _towerId = towerBuildingItem.ItemId;
+  mTowerId = towerBuildingItem.ItemId;
 }
 
 void TowerMissionStartWindow::InitWithAsyncPvp(int64_t enemyPlayerId) {
@@ -779,7 +779,7 @@ void TowerMissionStartWindow::OnRetain() {
 const ArvMeta::Inventory::TowerMissionsBuildingClientItem* TowerMissionStartWindow::Tower() const {
   ArvMeta::PlayerInventory* inventory = BaseInventory();
   Shared::ArvMeta::Items::BuildingItem* building = nullptr;
-  if (inventory == nullptr || !_towerId.IsValid() || !inventory->Buildings.TryGetValue(_towerId, building)) return nullptr;
+  if (inventory == nullptr || !mTowerId.IsValid() || !inventory->Buildings.TryGetValue(mTowerId, building)) return nullptr;
   return dynamic_cast<const ArvMeta::Inventory::TowerMissionsBuildingClientItem*>(building);
 }
 
@@ -904,7 +904,7 @@ void TowerMissionStartWindow::OnShow() {
   }
   if (_windowMode == WindowMode::Tower) {
     const auto* tower = Tower();
-    if (tower == nullptr) Shared::Log::e("TowerMissionStartWindow: tower {0} is not in the inventory", _towerId.mId);
+    if (tower == nullptr) Shared::Log::e("TowerMissionStartWindow: tower {0} is not in the inventory", mTowerId.mId);
     const auto* d = tower != nullptr ? tower->itemDescription : nullptr;
     HelperExtension::SetText(headerLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) + " " +
                                                              std::to_string(tower->Grade())
@@ -968,7 +968,7 @@ void TowerMissionStartWindow::OnRelease() {
   _nextAsyncPvpRerollTime = 0;
   _asyncPvpEnemyPlayerId = 0;
   _missionUid.clear();
-  _towerId = ItemID::Invalid;
+  mTowerId = ItemID::Invalid;
   _windowMode = WindowMode::None;
   _towerResourceItemDescription = nullptr;
   _slots.clear();

@@ -131,9 +131,9 @@ class CampaignMissionWindow final : public ArvBaseWindow {
   const Shared::CommonData::Yal::StoryMissionsBuildingItemDescription* _storyMissionsBuilding = nullptr;
   std::string _selectedChapterUid;
   std::string _selectedMissionUid;
-  int32_t _selectedDifficultyIndex = -1;
-  int32_t _starsTotal = 0;
-  int32_t _starsMax = 0;
+  int32_t mSelectedDifficultyIndex = -1;
+  int32_t mStarsTotal = 0;
+  int32_t mStarsMax = 0;
   // The act's missions of the last rebuild: the first mMissionCount are
   // in use, the rest keep their text buffers for the next.
   std::vector<MissionInfoData> _missions;
@@ -267,7 +267,7 @@ class TowerMissionStartWindow final : public ArvBaseWindow {
   const Shared::CommonData::ItemBaseDescription* _towerResourceItemDescription = nullptr;
   std::string _storyPowerText;
   std::string _pvpPowerText;
-  ArvMeta::Inventory::ItemID _towerId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mTowerId = ArvMeta::Inventory::ItemID::Invalid;
   std::vector<ArvMeta::Inventory::ItemID> _slots;
   std::vector<ArvMeta::Inventory::ItemID> _heroesCacheList;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;

@@ -192,7 +192,7 @@ void CraftHeroSelectionWindow::OnRetain() {
 
 void CraftHeroSelectionWindow::OnShow() {
   ArvBaseWindow::OnShow();
-  _slot = ItemID::Invalid;
+  mSlot = ItemID::Invalid;
   closeButton->SetCaption(HelperExtension::Localize("button/close"));
   for (EquipmentTypeButton& b : equipmentTypeButtons) {
     const auto* db = CraftDb();
@@ -218,7 +218,7 @@ void CraftHeroSelectionWindow::OnShow() {
 }
 
 void CraftHeroSelectionWindow::OnRelease() {
-  _slot = ItemID::Invalid;
+  mSlot = ItemID::Invalid;
   heroesRow->Clear();
   HelperExtension::SetSpriteWithTest(*heroClassIconMesh, "");
   ArvBaseWindow::OnRelease();
@@ -226,19 +226,19 @@ void CraftHeroSelectionWindow::OnRelease() {
 
 void CraftHeroSelectionWindow::RefreshHeroes() {
   heroesRow->Refresh([this](const HeroItem& hero) { return HeroFilter(hero); },
-                     [this](const HeroItem& hero) { return hero.ItemId == _slot; });
+                     [this](const HeroItem& hero) { return hero.ItemId == mSlot; });
 }
 
 bool CraftHeroSelectionWindow::OnHeroClick(const HeroItem& hero) {
   if (ArvMeta::HeroItemsExtensions::IsBusy(hero, true)) return false;
-  _slot = _slot == hero.ItemId ? ItemID::Invalid : hero.ItemId;
+  mSlot = mSlot == hero.ItemId ? ItemID::Invalid : hero.ItemId;
   RefreshHeroes();
   OnSelectionChanged();
   return false;
 }
 
 void CraftHeroSelectionWindow::OnSelectionChanged() {
-  const HeroItem* hero = CraftHero(_slot);
+  const HeroItem* hero = CraftHero(mSlot);
   HelperExtension::SetVisible(*emptyHeroGroup, hero == nullptr);
   HelperExtension::SetVisible(*selectedHeroGroup, hero != nullptr);
   if (hero == nullptr) return;
@@ -248,7 +248,7 @@ void CraftHeroSelectionWindow::OnSelectionChanged() {
 }
 
 void CraftHeroSelectionWindow::OnOrderClick(const Shared::CommonData::Yal::EquipmentTypeDescription& equipmentType) {
-  const HeroItem* hero = CraftHero(_slot);
+  const HeroItem* hero = CraftHero(mSlot);
   if (hero == nullptr || windowManager == nullptr) return;
   auto* orders = windowManager->Get<CraftOrderSelectionWindow>(WindowList::CraftOrderSelection);
   if (orders == nullptr) return;

@@ -73,7 +73,7 @@ class CraftHeroSelectionWindow final : public ArvBaseWindow {
   void OnSelectionChanged();
   bool HeroFilter(const ArvMeta::Inventory::HeroItem&) const { return true; }
   void OnOrderClick(const Shared::CommonData::Yal::EquipmentTypeDescription& equipmentType);
-  ArvMeta::Inventory::ItemID SelectedHero() const { return _slot; }
+  ArvMeta::Inventory::ItemID SelectedHero() const { return mSlot; }
   // The hero shown in hero cell `index`; invalid for an empty cell.
   ArvMeta::Inventory::ItemID HeroCell(size_t index) const { return heroesRow->Cell(index); }
 
@@ -98,7 +98,7 @@ class CraftHeroSelectionWindow final : public ArvBaseWindow {
 
  private:
   void RefreshHeroes();
-  ArvMeta::Inventory::ItemID _slot = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mSlot = ArvMeta::Inventory::ItemID::Invalid;
 };
 
 class CraftOrderSelectionWindow final : public ArvBaseWindow, public IUIUpdate {

@@ -156,13 +156,13 @@ TaskItem::TaskItem(TasksWindow& window, UIElement& parent, const std::string& na
 
 TaskItem::~TaskItem() = default;
 
-const TaskItem::Task* TaskItem::PlayerHeroTaskClient() const { return _hasTask ? HtTask(_taskId) : nullptr; }
+const TaskItem::Task* TaskItem::PlayerHeroTaskClient() const { return mHasTask ? HtTask(_taskId) : nullptr; }
 
 void TaskItem::Initialize(HeroesSelectionWindow* window, const Task& item,
                           const Shared::CommonData::Yal::HeroTaskDescription* heroTaskDescription,
                           int64_t nextTaskListUpdateData, bool isRewardedVideo) {
   _taskId = item.TaskId;
-  _hasTask = true;
+  mHasTask = true;
   _nextTaskListUpdateData = nextTaskListUpdateData;
   HelperExtension::SetVisible(*root, true);
   startButton->SetVisible(false);
@@ -171,7 +171,7 @@ void TaskItem::Initialize(HeroesSelectionWindow* window, const Task& item,
   collectButton->SetVisible(false);
   HelperExtension::SetVisible(*videoTextLabel, false);
   HelperExtension::SetVisible(*timerGroup, true);
-  _refresh = false;
+  mRefresh = false;
   // The labels of a retained cell.
   HelperExtension::SetText(rewardsLabel, HelperExtension::Localize("window/rewards"));
   startButton->SetCaption(HelperExtension::Localize("button/start"));
@@ -187,20 +187,20 @@ void TaskItem::Initialize(HeroesSelectionWindow* window, const Task& item,
     bannerBack->color = FromPacked(type->BannerColor);
   }
   HelperExtension::SetText(taskLabel, HelperExtension::Localize(item.Name));
-  _rewardsShown = HtShowRewards(item, *rewardsHolder, _rewards);
-  _slotsShown = 0;
+  mRewardsShown = HtShowRewards(item, *rewardsHolder, _rewards);
+  mSlotsShown = 0;
   for (const auto& slot : item.HeroTaskSlots) {
     if (slot == nullptr) continue;
-    if (_slotsShown == _slots.size()) {
-      _slots.push_back(std::make_unique<TaskHeroSlot>(*slotsHolder, "slot" + std::to_string(_slotsShown)));
+    if (mSlotsShown == _slots.size()) {
+      _slots.push_back(std::make_unique<TaskHeroSlot>(*slotsHolder, "slot" + std::to_string(mSlotsShown)));
     }
-    TaskHeroSlot& cell = *_slots[_slotsShown];
-    cell.RectTransform().SetFixed(Vec2{0.12f + 0.25f * static_cast<float>(_slotsShown), 0.5f}, Vec2{90.0f, 90.0f});
+    TaskHeroSlot& cell = *_slots[mSlotsShown];
+    cell.RectTransform().SetFixed(Vec2{0.12f + 0.25f * static_cast<float>(mSlotsShown), 0.5f}, Vec2{90.0f, 90.0f});
     HelperExtension::SetVisible(cell.RectTransform(), true);
     cell.Init(window, *slot);
-    ++_slotsShown;
+    ++mSlotsShown;
   }
-  for (size_t i = _slotsShown; i < _slots.size(); ++i) HelperExtension::SetVisible(_slots[i]->RectTransform(), false);
+  for (size_t i = mSlotsShown; i < _slots.size(); ++i) HelperExtension::SetVisible(_slots[i]->RectTransform(), false);
 
   switch (item.PlayerHeroTaskState) {
     case PlayerHeroTaskState::Completed:
@@ -221,7 +221,7 @@ void TaskItem::Initialize(HeroesSelectionWindow* window, const Task& item,
       timerFill->color = UIColors::taskProgressBarBlue;
       timerWidget->Update(remaining, Shared::SystemTimeSpan::FromSeconds(static_cast<double>(item.DurationSeconds())),
                           true);
-      _refresh = true;
+      mRefresh = true;
       break;
     }
     case PlayerHeroTaskState::NotStarted:
@@ -244,7 +244,7 @@ void TaskItem::Initialize(HeroesSelectionWindow* window, const Task& item,
 }
 
 void TaskItem::Tick() {
-  if (!_refresh) return;
+  if (!mRefresh) return;
   const Task* task = PlayerHeroTaskClient();
   if (task == nullptr || task->PlayerHeroTaskState != PlayerHeroTaskState::Executing) return;
   const Shared::SystemTimeSpan remaining =
@@ -258,16 +258,16 @@ void TaskItem::Tick() {
 
 void TaskItem::Release() {
   WindowResourceHelperExtensions::CancelLoading(*bannerImage);
-  _hasTask = false;
+  mHasTask = false;
   _nextTaskListUpdateData = 0;
-  _refresh = false;
+  mRefresh = false;
   for (auto& r : _rewards) HelperExtension::SetVisible(r->RectTransform(), false);
   for (auto& s : _slots) {
     s->OnRelease();
     HelperExtension::SetVisible(s->RectTransform(), false);
   }
-  _rewardsShown = 0;
-  _slotsShown = 0;
+  mRewardsShown = 0;
+  mSlotsShown = 0;
   HelperExtension::SetVisible(*root, false);
 }
 
@@ -337,7 +337,7 @@ TasksWindow::TasksWindow() : ArvBaseWindow("TasksWindow") {
   tasksHolder->SetFixed(Vec2{0.5f, 0.55f}, Vec2{1600.0f, 800.0f});
   // Named by the task's place in the building's list; placed by the order.
   for (int32_t i = 0; i < TASK_CELLS; ++i) {
-    _cells.push_back(std::make_unique<TaskItem>(*this, *tasksHolder, "task" + std::to_string(i)));
+    mCells.push_back(std::make_unique<TaskItem>(*this, *tasksHolder, "task" + std::to_string(i)));
   }
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.95f}, UIColors::gray);
 }
@@ -353,7 +353,7 @@ void TasksWindow::Awake() {
 
 const HeroTaskBuildingClient* TasksWindow::Building() const {
   const HeroTaskBuildingClient* building = HtBuilding();
-  return building != nullptr && building->ItemId == _buildingId ? building : nullptr;
+  return building != nullptr && building->ItemId == mBuildingId ? building : nullptr;
 }
 
 void TasksWindow::OnShow() {
@@ -366,7 +366,7 @@ void TasksWindow::OnShow() {
   HelperExtension::SetText(headerLabel, header);
   const HeroTaskBuildingClient* building = HtBuilding();
   if (building != nullptr) {
-    _buildingId = building->ItemId;
+    mBuildingId = building->ItemId;
     Rebuild(*building);
     ArvMeta::HeroTaskBuildingExtensions::MarkTasksAsViewed(*building);
   }
@@ -384,44 +384,44 @@ void TasksWindow::OnHide() {
     mSubscribed = false;
   }
   UIUpdater::Remove(this);
-  _timerRunning = false;
+  mTimerRunning = false;
   ArvBaseWindow::OnHide();
-  for (auto& cell : _cells) cell->Release();
-  _tasks.clear();
-  _buildingId = ArvMeta::Inventory::ItemID::Invalid;
+  for (auto& cell : mCells) cell->Release();
+  mTasks.clear();
+  mBuildingId = ArvMeta::Inventory::ItemID::Invalid;
 }
 
 void TasksWindow::OnItemWasUpdated(const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item* newItem) {
   const auto* building = dynamic_cast<const HeroTaskBuildingClient*>(newItem);
   if (building == nullptr) return;
-  _buildingId = building->ItemId;
+  mBuildingId = building->ItemId;
   Rebuild(*building);
 }
 
 void TasksWindow::Rebuild(const HeroTaskBuildingClient& building) {
-  _tasks.clear();
+  mTasks.clear();
   for (const auto& t : building.PlayerHeroTasksClient) {
-    if (t != nullptr && t->PlayerHeroTaskState != PlayerHeroTaskState::Collected) _tasks.push_back(t.get());
+    if (t != nullptr && t->PlayerHeroTaskState != PlayerHeroTaskState::Collected) mTasks.push_back(t.get());
   }
-  TasksComparer::Sort(_tasks);
-  HelperExtension::SetVisible(*emptyLabel, _tasks.empty());
-  for (auto& cell : _cells) cell->Release();
-  if (_tasks.size() > _cells.size()) {
-    Shared::Log::e("TasksWindow: {0} tasks, {1} shown", static_cast<int32_t>(_tasks.size()),
-                   static_cast<int32_t>(_cells.size()));
+  TasksComparer::Sort(mTasks);
+  HelperExtension::SetVisible(*emptyLabel, mTasks.empty());
+  for (auto& cell : mCells) cell->Release();
+  if (mTasks.size() > mCells.size()) {
+    Shared::Log::e("TasksWindow: {0} tasks, {1} shown", static_cast<int32_t>(mTasks.size()),
+                   static_cast<int32_t>(mCells.size()));
   }
   for (int32_t i = 0; i < GetCount(); ++i) {
     // The cell of the task's place in the building's list.
-    const Task* task = _tasks[static_cast<size_t>(i)];
+    const Task* task = mTasks[static_cast<size_t>(i)];
     size_t raw = 0;
     while (raw < building.PlayerHeroTasksClient.size() && building.PlayerHeroTasksClient[raw].get() != task) ++raw;
-    if (raw >= _cells.size()) continue;
-    TaskItem& cell = *_cells[raw];
+    if (raw >= mCells.size()) continue;
+    TaskItem& cell = *mCells[raw];
     cell.root->SetFixed(Vec2{0.5f, 0.0f}, Vec2{1600.0f, 180.0f}, Vec2{0.0f, 100.0f + 200.0f * static_cast<float>(i)});
     Refresh(cell, i);
   }
-  _timerRunning = building.NextTaskListUpdateDate.has_value();
-  HelperExtension::SetVisible(*headerGroup, _timerRunning);
+  mTimerRunning = building.NextTaskListUpdateDate.has_value();
+  HelperExtension::SetVisible(*headerGroup, mTimerRunning);
   HelperExtension::SetText(rerollPriceLabel,
                            building.ReRollPrice != nullptr
                                ? HtPriceCount(ArvMeta::PriceExtensions::ToValue(*building.ReRollPrice))
@@ -431,7 +431,7 @@ void TasksWindow::Rebuild(const HeroTaskBuildingClient& building) {
 }
 
 void TasksWindow::Refresh(TaskItem& item, int32_t index) {
-  const Task* task = _tasks[static_cast<size_t>(index)];
+  const Task* task = mTasks[static_cast<size_t>(index)];
   const HeroTaskBuildingClient* building = Building();
   item.Initialize(nullptr, *task, task->heroTaskDescription, building != nullptr ? HtListDate(*building) : 0,
                   PlayerHeroTaskClientExtensions::IsRewardedVideo(*task));
@@ -439,8 +439,8 @@ void TasksWindow::Refresh(TaskItem& item, int32_t index) {
 
 std::vector<TaskItem*> TasksWindow::SpawnedItems() const {
   std::vector<TaskItem*> items;
-  for (const Task* task : _tasks) {
-    for (const auto& cell : _cells) {
+  for (const Task* task : mTasks) {
+    for (const auto& cell : mCells) {
       if (cell->PlayerHeroTaskClient() == task) items.push_back(cell.get());
     }
   }
@@ -449,13 +449,13 @@ std::vector<TaskItem*> TasksWindow::SpawnedItems() const {
 
 void TasksWindow::RefreshTimer() {
   const HeroTaskBuildingClient* building = Building();
-  if (!_timerRunning || building == nullptr || !building->NextTaskListUpdateDate) return;
+  if (!mTimerRunning || building == nullptr || !building->NextTaskListUpdateDate) return;
   _timer.SetTextWithTest(HtRemaining(*building->NextTaskListUpdateDate), true);
 }
 
 void TasksWindow::UIUpdate() {
   RefreshTimer();
-  for (auto& cell : _cells) cell->Tick();
+  for (auto& cell : mCells) cell->Tick();
 }
 
 void TasksWindow::OnReroll() {
@@ -517,11 +517,11 @@ void TaskStartWindow::OnRetain() {
 
 void TaskStartWindow::Initialize(const Task& item, int64_t nextTaskListUpdateData) {
   _taskId = item.TaskId;
-  _hasTask = true;
+  mHasTask = true;
   _nextTaskListUpdateData = nextTaskListUpdateData;
 }
 
-const TaskStartWindow::Task* TaskStartWindow::FindTask() const { return _hasTask ? HtTask(_taskId) : nullptr; }
+const TaskStartWindow::Task* TaskStartWindow::FindTask() const { return mHasTask ? HtTask(_taskId) : nullptr; }
 
 void TaskStartWindow::OnShow() {
   ArvBaseWindow::OnShow();
@@ -555,7 +555,7 @@ void TaskStartWindow::OnHide() {
     mSubscribed = false;
   }
   ArvBaseWindow::OnHide();
-  _hasTask = false;
+  mHasTask = false;
   _nextTaskListUpdateData = 0;
   for (auto& r : _rewards) HelperExtension::SetVisible(r->RectTransform(), false);
 }

@@ -45,7 +45,7 @@ class TaskItem {
   // The countdown of a running task.
   void Tick();
   const Task* PlayerHeroTaskClient() const;
-  bool IsRefreshed() const { return _refresh; }
+  bool IsRefreshed() const { return mRefresh; }
 
   UIElement* root = nullptr;
   UIElement* bannerImage = nullptr;
@@ -75,13 +75,13 @@ class TaskItem {
   TasksWindow* _window;
   // Held by id: an update replaces the building and its tasks.
   Shared::ArvMeta::HeroTasks::HeroTaskID _taskId;
-  bool _hasTask = false;
+  bool mHasTask = false;
   int64_t _nextTaskListUpdateData = 0;
-  bool _refresh = false;
+  bool mRefresh = false;
   std::vector<std::unique_ptr<RewardElement>> _rewards;
-  size_t _rewardsShown = 0;
+  size_t mRewardsShown = 0;
   std::vector<std::unique_ptr<TaskHeroSlot>> _slots;
-  size_t _slotsShown = 0;
+  size_t mSlotsShown = 0;
 };
 
 class TasksWindow final : public ArvBaseWindow, public IUIUpdate {
@@ -94,10 +94,10 @@ class TasksWindow final : public ArvBaseWindow, public IUIUpdate {
   // The cells bound to a task, in list order.
   std::vector<TaskItem*> SpawnedItems() const;
   // The list as shown.
-  const std::vector<const Task*>& Tasks() const { return _tasks; }
+  const std::vector<const Task*>& Tasks() const { return mTasks; }
   const ArvMeta::Inventory::HeroTaskBuildingClient* Building() const;
   // The data source of the list.
-  int32_t GetCount() const { return static_cast<int32_t>(_tasks.size()); }
+  int32_t GetCount() const { return static_cast<int32_t>(mTasks.size()); }
   void Refresh(TaskItem& item, int32_t index);
 
   UIElement* headerLabel = nullptr;
@@ -122,11 +122,11 @@ class TasksWindow final : public ArvBaseWindow, public IUIUpdate {
   void RefreshTimer();
   void OnReroll();
 
-  std::vector<std::unique_ptr<TaskItem>> _cells;
-  std::vector<const Task*> _tasks;
-  ArvMeta::Inventory::ItemID _buildingId = ArvMeta::Inventory::ItemID::Invalid;
+  std::vector<std::unique_ptr<TaskItem>> mCells;
+  std::vector<const Task*> mTasks;
+  ArvMeta::Inventory::ItemID mBuildingId = ArvMeta::Inventory::ItemID::Invalid;
   TimerLabel _timer{nullptr};
-  bool _timerRunning = false;
+  bool mTimerRunning = false;
   Shared::Event<const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item*>::Subscription mItemSub = 0;
   bool mSubscribed = false;
 };
@@ -170,7 +170,7 @@ class TaskStartWindow final : public ArvBaseWindow, public IHeroesSelectionWindo
   void OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedItem>& items);
 
   Shared::ArvMeta::HeroTasks::HeroTaskID _taskId;
-  bool _hasTask = false;
+  bool mHasTask = false;
   int64_t _nextTaskListUpdateData = 0;
   float _currentPower = 0.0f;
   std::vector<std::unique_ptr<RewardElement>> _rewards;

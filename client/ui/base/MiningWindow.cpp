@@ -101,13 +101,13 @@ void MiningWindow::Awake() {
   heroesRow->OnTap([this](ItemID heroId) { OnHeroTap(heroId); });
 }
 
-void MiningWindow::Init(const MineBuildingClient& mineBuildingItem) { _mineId = mineBuildingItem.ItemId; }
+void MiningWindow::Init(const MineBuildingClient& mineBuildingItem) { mMineId = mineBuildingItem.ItemId; }
 
 const MineBuildingClient* MiningWindow::Mine() const {
   ArvMeta::PlayerInventory* inventory = MineInventory();
-  if (inventory == nullptr || !_mineId.IsValid()) return nullptr;
+  if (inventory == nullptr || !mMineId.IsValid()) return nullptr;
   Shared::ArvMeta::Items::BuildingItem* building = nullptr;
-  if (!inventory->Buildings.TryGetValue(_mineId, building)) return nullptr;
+  if (!inventory->Buildings.TryGetValue(mMineId, building)) return nullptr;
   return dynamic_cast<const MineBuildingClient*>(building);
 }
 
@@ -125,7 +125,7 @@ void MiningWindow::OnShow() {
   if (inventory != nullptr && Mine() == nullptr) {
     for (const auto& [id, building] : inventory->Buildings) {
       if (dynamic_cast<const MineBuildingClient*>(building) != nullptr) {
-        _mineId = id;
+        mMineId = id;
         break;
       }
     }
@@ -133,7 +133,7 @@ void MiningWindow::OnShow() {
   if (inventory != nullptr && !mSubscribed) {
     mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>& items) {
       for (const auto& item : items) {
-        if (item.itemId == _mineId || item.itemDescriptionType == 1) {
+        if (item.itemId == mMineId || item.itemDescriptionType == 1) {
           if (const MineBuildingClient* mine = Mine()) SetBuilding(*mine);
           return;
         }
@@ -143,7 +143,7 @@ void MiningWindow::OnShow() {
   }
   const MineBuildingClient* mine = Mine();
   if (mine == nullptr) {
-    Shared::Log::e("MiningWindow: mine {0} is not in the inventory", _mineId.mId);
+    Shared::Log::e("MiningWindow: mine {0} is not in the inventory", mMineId.mId);
     return;
   }
   HelperExtension::SetText(headerLabel, NameWithGrade(*mine));
@@ -162,7 +162,7 @@ void MiningWindow::OnHide() {
 }
 
 void MiningWindow::OnRelease() {
-  _mineId = ItemID::Invalid;
+  mMineId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
 }
 

@@ -65,7 +65,7 @@ class MiningWindow final : public ArvBaseWindow, public IUIUpdate {
   void OnCollectClick();
   const ArvMeta::Inventory::MineBuildingClient* Mine() const;
 
-  ArvMeta::Inventory::ItemID _mineId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mMineId = ArvMeta::Inventory::ItemID::Invalid;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
   bool mWorking = false;

@@ -366,7 +366,7 @@ void TowerWindow::Refresh(TowerMissionScrollItem& item, int32_t position) {
 }
 
 void TowerWindow::ScrollTo(int32_t position) {
-  _firstPosition = std::clamp(position, 0, std::max(0, GetCount() - ROWS));
+  mFirstPosition = std::clamp(position, 0, std::max(0, GetCount() - ROWS));
   RedrawList();
 }
 
@@ -374,7 +374,7 @@ void TowerWindow::RedrawList() {
   const int32_t count = GetCount();
   for (int32_t i = 0; i < ROWS; ++i) {
     TowerMissionScrollItem& row = missionsScroll[static_cast<size_t>(i)];
-    const int32_t position = _firstPosition + i;
+    const int32_t position = mFirstPosition + i;
     HelperExtension::SetVisible(*row.root, position < count);
     if (position < count) Refresh(row, position);
   }
@@ -385,7 +385,7 @@ void TowerWindow::SetBuilding(const TowerMissionsBuildingClientItem& tower, bool
   if (onShow) {
     ScrollTo(tower.MissionId - 2);
   } else {
-    ScrollTo(_firstPosition);
+    ScrollTo(mFirstPosition);
   }
   const auto floors = FloorsOf(tower);
   const bool valid = tower.DailyRewardMissionId >= 0 && static_cast<size_t>(tower.DailyRewardMissionId) < floors.size();

@@ -101,7 +101,7 @@ class TowerWindow final : public ArvBaseWindow, public IUIUpdate {
   void SetBuilding(const ArvMeta::Inventory::TowerMissionsBuildingClientItem& towerBuildingItem, bool onShow);
   void SetResource(const Shared::CommonData::Yal::CurrencyItemDescription& currencyItemDescription);
   // The list position shown in the first row.
-  int32_t FirstPosition() const { return _firstPosition; }
+  int32_t FirstPosition() const { return mFirstPosition; }
   void ScrollTo(int32_t position);
   const ArvMeta::Inventory::TowerMissionsBuildingClientItem* Tower() const;
   std::vector<TowerMissionScrollItem>& Rows() { return missionsScroll; }
@@ -146,7 +146,7 @@ class TowerWindow final : public ArvBaseWindow, public IUIUpdate {
   ArvMeta::Inventory::ItemID _towerBuildingItem = ArvMeta::Inventory::ItemID::Invalid;
   bool _showDailyRewardsTimer = false;
   bool _resetScrollPosition = false;
-  int32_t _firstPosition = 0;
+  int32_t mFirstPosition = 0;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
 };

@@ -135,7 +135,7 @@ void AfterBattleWindow::Awake() {
   ArvBaseWindow::Awake();
   _pool = std::make_unique<MicroPool<QuestItem>>([this]() -> std::unique_ptr<QuestItem> {
     if (questWrapper == nullptr) return nullptr;
-    UIElement& line = questWrapper->AddChild("quest" + std::to_string(_made++));
+    UIElement& line = questWrapper->AddChild("quest" + std::to_string(mMade++));
     WindowLayouts::BuildRow("AfterBattleWindow", "panel/win/quests", line);
     return std::make_unique<QuestItem>(line);
   });
@@ -182,22 +182,22 @@ void AfterBattleWindow::Initialize(const std::vector<QuestInfo>* quests, Mission
 // battle earns none); the row is as wide as the stars it shows, so that it
 // stays centred.
 void AfterBattleWindow::ShowStars(const std::vector<QuestInfo>* quests, MissionType missionType, bool win) {
-  _earnedStars = 0;
-  _totalStars = 0;
+  mEarnedStars = 0;
+  mTotalStars = 0;
   if (quests != nullptr) {
     for (const QuestInfo& q : *quests) {
       const int32_t stars = std::clamp(q.Stars, 0, 5);
-      _totalStars += stars;
-      if (win && (missionType == MissionType::DailyPVE || q.State == PVEQuestState::Done)) _earnedStars += stars;
+      mTotalStars += stars;
+      if (win && (missionType == MissionType::DailyPVE || q.State == PVEQuestState::Done)) mEarnedStars += stars;
     }
   }
-  const int32_t shown = std::min<int32_t>(_totalStars, static_cast<int32_t>(starImages.size()));
+  const int32_t shown = std::min<int32_t>(mTotalStars, static_cast<int32_t>(starImages.size()));
   float width = 0.0f;
   for (int32_t i = 0; i < static_cast<int32_t>(starImages.size()); ++i) {
     UIElement& star = *starImages[size_t(i)];
     star.activeSelf = i < shown;
     if (i >= shown) continue;
-    star.color = i < _earnedStars ? earnedStarColor : missingStarColor;
+    star.color = i < mEarnedStars ? earnedStarColor : missingStarColor;
     width += star.sizeDelta.x + (i > 0 ? starsRow->layoutGroup.spacing : 0.0f);
   }
   if (starsRow != nullptr) {
@@ -205,8 +205,8 @@ void AfterBattleWindow::ShowStars(const std::vector<QuestInfo>* quests, MissionT
     starsRow->sizeDelta.x = width;
     starsRow->RebuildLayout();
   }
-  if (_totalStars > 0) {
-    HelperExtension::SetText(starsLabel, WindowTexts::Format(WindowTexts::Format(HelperExtension::Localize("window/stars"), 0, _earnedStars), 1, _totalStars));
+  if (mTotalStars > 0) {
+    HelperExtension::SetText(starsLabel, WindowTexts::Format(WindowTexts::Format(HelperExtension::Localize("window/stars"), 0, mEarnedStars), 1, mTotalStars));
   } else {
     HelperExtension::Clear(starsLabel);
   }

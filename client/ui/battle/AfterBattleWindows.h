@@ -95,8 +95,8 @@ class AfterBattleWindow final : public Client::UI::ArvBaseWindow, public IHudFor
   void OnRelease() override;
 
   bool Win() const { return _win; }
-  int32_t EarnedStars() const { return _earnedStars; }
-  int32_t TotalStars() const { return _totalStars; }
+  int32_t EarnedStars() const { return mEarnedStars; }
+  int32_t TotalStars() const { return mTotalStars; }
   size_t QuestLines() const { return _spawnedElements.size(); }
   QuestItem* QuestLine(size_t fromTop);
 
@@ -104,12 +104,12 @@ class AfterBattleWindow final : public Client::UI::ArvBaseWindow, public IHudFor
   void ShowStars(const std::vector<Shared::Battle::Trusted::QuestInfo>* quests,
                  Shared::Battle::Common::MissionType missionType, bool win);
   bool _win = false;
-  int32_t _earnedStars = 0;
-  int32_t _totalStars = 0;
+  int32_t mEarnedStars = 0;
+  int32_t mTotalStars = 0;
   std::function<void()> _onContinueAfterBattleResults;
   std::unique_ptr<Client::UI::MicroPool<QuestItem>> _pool;
   std::vector<QuestItem*> _spawnedElements;
-  int32_t _made = 0;
+  int32_t mMade = 0;
 };
 
 class AfterBattleTowerWindow final : public Client::UI::ArvBaseWindow, public Client::UI::IUIUpdate {

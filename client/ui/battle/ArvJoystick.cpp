@@ -175,8 +175,8 @@ void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
     // A slot the hero lacks: its button goes (a blank circle helps no one)
     // and aims none.
     if (!IsAbilityButton()) return;
-    if (!_empty) {
-      _empty = true;
+    if (!mEmpty) {
+      mEmpty = true;
       // Hidden, whatever the HUD asked (which is kept for its return).
       if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, false);
     }
@@ -191,8 +191,8 @@ void ArvJoystick::ChangeAbility(JoystickButtonType, bool useJoystick,
     if (mSettings.iconMesh != nullptr) UI::WindowResourceHelperExtensions::CancelLoading(*mSettings.iconMesh);
     return;
   }
-  if (_empty) {
-    _empty = false;
+  if (mEmpty) {
+    mEmpty = false;
     if (mShown) Show();
   }
   if (slot->AbilityId() == _abilityId) return;
@@ -272,7 +272,7 @@ void ArvJoystick::StashLockGroup(bool setGroup) { ButtonLockGroup = setGroup ? m
 
 void ArvJoystick::Show() {
   mShown = true;
-  if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, !_empty);
+  if (mSettings.canvasGroup != nullptr) SetGroupVisible(*mSettings.canvasGroup, !mEmpty);
 }
 
 void ArvJoystick::Hide() {

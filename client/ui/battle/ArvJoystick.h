@@ -234,7 +234,7 @@ class ArvJoystick final : public UI::IPointerHandler {
   int32_t _abilityId = -1;
   // An ability button whose slot the hero lacks stays hidden; whether the
   // HUD last asked it to show.
-  bool _empty = false;
+  bool mEmpty = false;
   bool mShown = false;
   bool _dynamicJoystick = false;
   UI::Vec2 _startPosition;

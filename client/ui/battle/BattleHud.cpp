@@ -30,7 +30,7 @@ struct ControlRow {
   float moveThreshold;
   bool pure;
 };
-constexpr ControlRow kControls[] = {
+constexpr ControlRow CONTROLS[] = {
     {"wrapper/move", JoystickButtonType::MOVE, HUDElement::JoystickMove, 0, 24.0f, -1.0f, true},
     {"wrapper/attack", JoystickButtonType::ATTACK, HUDElement::JoystickAttack, 0, 30.0f, 40.0f, false},
     {"wrapper/ability1", JoystickButtonType::BUTTON_1, HUDElement::JoystickAbility1, 1, 30.0f, 40.0f, false},
@@ -137,7 +137,7 @@ BattleHud::BattleHud() : ArvBaseWindow("BattleHud") {
   UIElement& r = root();
   wrapper = WindowLayouts::Bind(r, "wrapper");
   if (wrapper != nullptr) wrapper->AddCanvasGroup();
-  for (const ControlRow& entry : kControls) {
+  for (const ControlRow& entry : CONTROLS) {
     UIElement* control = WindowLayouts::Bind(r, entry.path);
     if (control == nullptr) continue;
     ArvJoystick::Settings s;

@@ -10,7 +10,7 @@ namespace Client::Battle::View {
 using namespace Client::UI;
 
 void IngameTooltipWidget::ShowTooltip(const std::string& id, const std::string& text) {
-  const int32_t order = _hasTop ? _topTooltip.Order + 1 : 0;
+  const int32_t order = mHasTop ? _topTooltip.Order + 1 : 0;
   _activeTooltips[id] = TooltipData{id, text, order};
   ShowActualTooltip();
 }
@@ -21,7 +21,7 @@ void IngameTooltipWidget::HideTooltip(const std::string& id) {
 }
 
 void IngameTooltipWidget::Clear() {
-  _hasTop = false;
+  mHasTop = false;
   _topTooltip = TooltipData{};
   _activeTooltips.clear();
   HideText();
@@ -34,10 +34,10 @@ void IngameTooltipWidget::ShowActualTooltip() {
   }
   if (best != nullptr) {
     _topTooltip = *best;
-    _hasTop = true;
+    mHasTop = true;
     ShowText(best->Text);
   } else {
-    _hasTop = false;
+    mHasTop = false;
     _topTooltip = TooltipData{};
     HideText();
   }

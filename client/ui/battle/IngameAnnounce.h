@@ -44,7 +44,7 @@ class IngameTooltipWidget {
   void ShowTooltip(const std::string& id, const std::string& text);
   void HideTooltip(const std::string& id);
   void Clear();
-  const TooltipData* TopTooltip() const { return _hasTop ? &_topTooltip : nullptr; }
+  const TooltipData* TopTooltip() const { return mHasTop ? &_topTooltip : nullptr; }
   size_t Count() const { return _activeTooltips.size(); }
 
  private:
@@ -55,7 +55,7 @@ class IngameTooltipWidget {
   // Ordered by id; the shown one is found by its order.
   std::map<std::string, TooltipData> _activeTooltips;
   TooltipData _topTooltip;
-  bool _hasTop = false;
+  bool mHasTop = false;
 };
 
 class IngameAnnounce final : public Client::UI::ArvBaseWindow, public IHudAnnounceWindow {

@@ -87,7 +87,7 @@ void IngameSideQuestsWindow::Awake() {
   BaseQuestWindow::Awake();
   _itemsPool = std::make_unique<MicroPool<IngameSideQuestsItem>>([this]() -> std::unique_ptr<IngameSideQuestsItem> {
     if (itemsRoot == nullptr) return nullptr;
-    UIElement& line = itemsRoot->AddChild("quest" + std::to_string(_made++));
+    UIElement& line = itemsRoot->AddChild("quest" + std::to_string(mMade++));
     WindowLayouts::BuildRow("IngameSideQuests", "wrapper/items", line);
     line.AddCanvasGroup();
     return std::make_unique<IngameSideQuestsItem>(line);

@@ -94,7 +94,7 @@ class IngameSideQuestsWindow final : public BaseQuestWindow {
   std::map<int32_t, IngameSideQuestsItem*> _items;
   bool _isShowed = false;
   std::unique_ptr<Client::UI::MicroPool<IngameSideQuestsItem>> _itemsPool;
-  int32_t _made = 0;
+  int32_t mMade = 0;
 };
 
 class IngameMapProgressWindow final : public IngameUserInputWindow, public Client::UI::IUIUpdate {

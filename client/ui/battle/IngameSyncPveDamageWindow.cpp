@@ -171,13 +171,13 @@ void IngameAsyncPVPWindow::Awake() {
   auto pool = [this](UIElement* rowRoot, const char* path) {
     return std::make_unique<MicroPool<IngameTowerHeroItem>>([this, rowRoot, path]() -> std::unique_ptr<IngameTowerHeroItem> {
       if (rowRoot == nullptr) return nullptr;
-      UIElement& e = rowRoot->AddChild("hero" + std::to_string(_made++));
+      UIElement& e = rowRoot->AddChild("hero" + std::to_string(mMade++));
       WindowLayouts::BuildRow("IngameAsyncPVPWindow", path, e);
       return std::make_unique<IngameTowerHeroItem>(e);
     });
   };
-  _allyPool = pool(playerItemRoot1, "ally/heroes");
-  _enemyPool = pool(playerItemRoot2, "enemy/heroes");
+  mAllyPool = pool(playerItemRoot1, "ally/heroes");
+  mEnemyPool = pool(playerItemRoot2, "enemy/heroes");
 }
 
 void IngameAsyncPVPWindow::Init(const std::string& allyPlayerName, const std::string& enemyPlayerName,
@@ -191,8 +191,8 @@ void IngameAsyncPVPWindow::Init(const std::string& allyPlayerName, const std::st
   _enemyHeroes.clear();
   for (const PlayerHero* h : allyHeroes) if (h != nullptr) _allyHeroes.push_back(h);
   for (const PlayerHero* h : enemyHeroes) if (h != nullptr) _enemyHeroes.push_back(h);
-  Fill(_allyHeroes, *_allyPool, _allyItems);
-  Fill(_enemyHeroes, *_enemyPool, _enemyItems);
+  Fill(_allyHeroes, *mAllyPool, mAllyItems);
+  Fill(_enemyHeroes, *mEnemyPool, mEnemyItems);
 }
 
 void IngameAsyncPVPWindow::Fill(const std::vector<const PlayerHero*>& heroes, MicroPool<IngameTowerHeroItem>& pool,
@@ -240,19 +240,19 @@ void IngameAsyncPVPWindow::UpdateEnemy(Shared::Battle::IUnit* unit) {
 }
 
 void IngameAsyncPVPWindow::UpdateAlly(int16_t unitDescriptionId) {
-  HelperExtension::SetText(playerScore2, std::to_string(KnockOut(_allyHeroes, _allyItems, unitDescriptionId)));
+  HelperExtension::SetText(playerScore2, std::to_string(KnockOut(_allyHeroes, mAllyItems, unitDescriptionId)));
 }
 
 void IngameAsyncPVPWindow::UpdateEnemy(int16_t unitDescriptionId) {
-  HelperExtension::SetText(playerScore1, std::to_string(KnockOut(_enemyHeroes, _enemyItems, unitDescriptionId)));
+  HelperExtension::SetText(playerScore1, std::to_string(KnockOut(_enemyHeroes, mEnemyItems, unitDescriptionId)));
 }
 
 void IngameAsyncPVPWindow::OnRelease() {
   ArvBaseWindow::OnRelease();
-  for (IngameTowerHeroItem* item : _allyItems) _allyPool->Release(item);
-  for (IngameTowerHeroItem* item : _enemyItems) _enemyPool->Release(item);
-  _allyItems.clear();
-  _enemyItems.clear();
+  for (IngameTowerHeroItem* item : mAllyItems) mAllyPool->Release(item);
+  for (IngameTowerHeroItem* item : mEnemyItems) mEnemyPool->Release(item);
+  mAllyItems.clear();
+  mEnemyItems.clear();
   _allyHeroes.clear();
   _enemyHeroes.clear();
 }

@@ -101,8 +101,8 @@ class IngameAsyncPVPWindow final : public Client::UI::ArvBaseWindow, public IHud
   void UpdateEnemy(Shared::Battle::IUnit* unit) override;
   void OnRelease() override;
 
-  const std::vector<IngameTowerHeroItem*>& AllyItems() const { return _allyItems; }
-  const std::vector<IngameTowerHeroItem*>& EnemyItems() const { return _enemyItems; }
+  const std::vector<IngameTowerHeroItem*>& AllyItems() const { return mAllyItems; }
+  const std::vector<IngameTowerHeroItem*>& EnemyItems() const { return mEnemyItems; }
 
  private:
   void Fill(const std::vector<const PlayerHero*>& heroes, Client::UI::MicroPool<IngameTowerHeroItem>& pool,
@@ -111,11 +111,11 @@ class IngameAsyncPVPWindow final : public Client::UI::ArvBaseWindow, public IHud
                           int16_t unitDescriptionId);
   std::vector<const PlayerHero*> _allyHeroes;
   std::vector<const PlayerHero*> _enemyHeroes;
-  std::unique_ptr<Client::UI::MicroPool<IngameTowerHeroItem>> _allyPool;
-  std::unique_ptr<Client::UI::MicroPool<IngameTowerHeroItem>> _enemyPool;
-  std::vector<IngameTowerHeroItem*> _allyItems;
-  std::vector<IngameTowerHeroItem*> _enemyItems;
-  int32_t _made = 0;
+  std::unique_ptr<Client::UI::MicroPool<IngameTowerHeroItem>> mAllyPool;
+  std::unique_ptr<Client::UI::MicroPool<IngameTowerHeroItem>> mEnemyPool;
+  std::vector<IngameTowerHeroItem*> mAllyItems;
+  std::vector<IngameTowerHeroItem*> mEnemyItems;
+  int32_t mMade = 0;
 };
 
 }  // namespace Client::Battle::View

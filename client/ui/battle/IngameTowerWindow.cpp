@@ -129,15 +129,15 @@ IngameTowerWindow::~IngameTowerWindow() { UIUpdater::Remove(this); }
 
 void IngameTowerWindow::Awake() {
   ArvBaseWindow::Awake();
-  _smallPool = std::make_unique<MicroPool<IngameTowerHeroItem>>([this]() -> std::unique_ptr<IngameTowerHeroItem> {
+  mSmallPool = std::make_unique<MicroPool<IngameTowerHeroItem>>([this]() -> std::unique_ptr<IngameTowerHeroItem> {
     if (parent == nullptr) return nullptr;
-    UIElement& e = parent->AddChild("hero" + std::to_string(_made++));
+    UIElement& e = parent->AddChild("hero" + std::to_string(mMade++));
     WindowLayouts::BuildRow("IngameTowerWindow", "row", e);
     return std::make_unique<IngameTowerHeroItem>(e);
   });
-  _bigPool = std::make_unique<MicroPool<CharacterSelectItem>>([this]() -> std::unique_ptr<CharacterSelectItem> {
+  mBigPool = std::make_unique<MicroPool<CharacterSelectItem>>([this]() -> std::unique_ptr<CharacterSelectItem> {
     if (bigPreviewParent == nullptr) return nullptr;
-    UIElement& e = bigPreviewParent->AddChild("hero" + std::to_string(_made++));
+    UIElement& e = bigPreviewParent->AddChild("hero" + std::to_string(mMade++));
     WindowLayouts::BuildRow("IngameTowerWindow", "preview/items", e);
     return std::make_unique<CharacterSelectItem>(e);
   });
@@ -157,20 +157,20 @@ void IngameTowerWindow::Init(const std::vector<const PlayerHero*>& data, int64_t
   for (const PlayerHero* h : data) {
     if (h != nullptr) _data.push_back(h);
   }
-  _hasData = true;
+  mHasData = true;
   WindowParts::ShowGroup(bigPreviewGroup, false);
   bool livingBefore = false;
   _firstAliveIndex = -1;
   for (size_t i = 0; i < _data.size(); ++i) {
     const PlayerHero& hero = *_data[i];
     const bool alive = hero.HealthCoeff() > 0.0f;
-    if (IngameTowerHeroItem* item = _smallPool ? _smallPool->Retain() : nullptr) {
+    if (IngameTowerHeroItem* item = mSmallPool ? mSmallPool->Retain() : nullptr) {
       WindowParts::LoadSprite(item->character, HeroSmallIcon(hero.HeroId(), hero.SkinId()));
       item->SetSelected(alive);
       item->SetDisabled(!alive && !livingBefore);
       _spawnedItems.push_back(item);
     }
-    if (CharacterSelectItem* big = _bigPool ? _bigPool->Retain() : nullptr) {
+    if (CharacterSelectItem* big = mBigPool ? mBigPool->Retain() : nullptr) {
       big->Init(hero);
       _spawnedBigItems.push_back(big);
     }
@@ -189,7 +189,7 @@ void IngameTowerWindow::Init(const std::vector<const PlayerHero*>& data, int64_t
 }
 
 void IngameTowerWindow::UpdateHero(int16_t descId, int16_t skinId) {
-  if (!_hasData) return;
+  if (!mHasData) return;
   int32_t current = -1;
   for (size_t i = 0; i < _data.size(); ++i) {
     if (_data[i]->HeroId() == descId && _data[i]->SkinId() == skinId) {
@@ -241,14 +241,14 @@ void IngameTowerWindow::Clear() { StopPreview(); }
 
 void IngameTowerWindow::OnRelease() {
   ArvBaseWindow::OnRelease();
-  for (IngameTowerHeroItem* item : _spawnedItems) _smallPool->Release(item);
-  for (CharacterSelectItem* item : _spawnedBigItems) _bigPool->Release(item);
+  for (IngameTowerHeroItem* item : _spawnedItems) mSmallPool->Release(item);
+  for (CharacterSelectItem* item : _spawnedBigItems) mBigPool->Release(item);
   _spawnedItems.clear();
   _spawnedBigItems.clear();
   _firstAliveIndex = 0;
   StopPreview();
   _data.clear();
-  _hasData = false;
+  mHasData = false;
 }
 
 IngameTowerPopup::IngameTowerPopup() : IngameUserInputWindow("IngameTowerPopup") {

@@ -117,16 +117,16 @@ class IngameTowerWindow final : public Client::UI::ArvBaseWindow, public Client:
 
  private:
   void StopPreview();
-  bool _hasData = false;
+  bool mHasData = false;
   std::vector<const PlayerHero*> _data;
   std::vector<IngameTowerHeroItem*> _spawnedItems;
   std::vector<CharacterSelectItem*> _spawnedBigItems;
-  std::unique_ptr<Client::UI::MicroPool<IngameTowerHeroItem>> _smallPool;
-  std::unique_ptr<Client::UI::MicroPool<CharacterSelectItem>> _bigPool;
+  std::unique_ptr<Client::UI::MicroPool<IngameTowerHeroItem>> mSmallPool;
+  std::unique_ptr<Client::UI::MicroPool<CharacterSelectItem>> mBigPool;
   std::string _stageFormat;
   float _currentShowDelay = 0.0f;
   int32_t _firstAliveIndex = 0;
-  int32_t _made = 0;
+  int32_t mMade = 0;
 };
 
 class IngameTowerPopup final : public IngameUserInputWindow {

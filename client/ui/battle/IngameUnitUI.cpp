@@ -534,7 +534,7 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
       break;
     }
   }
-  static constexpr float kColumns[3] = {0.0f, -1.0f, 1.0f};
+  static constexpr float COLUMNS[3] = {0.0f, -1.0f, 1.0f};
   // A number of the upper row also stands a row over the risen ones below
   // it in its column.
   float lift = float(slot / 3) * STACK_ROW;
@@ -545,7 +545,7 @@ void IngameUnitUI::SpawnDamageWidget(Vector3 pos, int32_t damage, bool isCritica
     if (std::fabs(there.x - here.x) > STACK_DISTANCE || std::fabs(there.y - here.y) > STACK_DISTANCE) continue;
     lift = std::max(lift, other->Lift() + (here.y - there.y) + STACK_ROW);
   }
-  const float shift = kColumns[slot % 3] * STACK_COLUMN;
+  const float shift = COLUMNS[slot % 3] * STACK_COLUMN;
   d->OnRetain();
   d->Initialize(arvStringBuilder, pos, widgetWrapper, isCritical, isSelf, multiplier, mRandom);
   d->SetStack(lift, shift, slot);

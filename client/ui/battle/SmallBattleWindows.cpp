@@ -41,7 +41,7 @@ void CutsceneSkipWindow::Initialize(IHUDWindowHost* hudModule,
   AnimationMachine* target = hudModule != nullptr ? hudModule->LevelAnimationMachine(eventData.Param) : nullptr;
   if (target == nullptr) return;
   _targetMachine = target;
-  _targetSubscription = target->OnStateFinished.Add([this](int32_t) { CloseSelf(); });
+  mTargetSubscription = target->OnStateFinished.Add([this](int32_t) { CloseSelf(); });
 }
 
 void CutsceneSkipWindow::OnFirstTap() {
@@ -65,8 +65,8 @@ void CutsceneSkipWindow::CloseSelf() {
 }
 
 void CutsceneSkipWindow::Unsubscribe() {
-  if (_targetMachine != nullptr && _targetSubscription != 0) _targetMachine->OnStateFinished.Remove(_targetSubscription);
-  _targetSubscription = 0;
+  if (_targetMachine != nullptr && mTargetSubscription != 0) _targetMachine->OnStateFinished.Remove(mTargetSubscription);
+  mTargetSubscription = 0;
   _targetMachine = nullptr;
 }
 

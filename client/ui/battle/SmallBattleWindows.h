@@ -36,7 +36,7 @@ class CutsceneSkipWindow final : public IngameUserInputWindow {
   void Unsubscribe();
   void CloseSelf();
   Client::UI::AnimationMachine* _targetMachine = nullptr;
-  Shared::Event<int32_t>::Subscription _targetSubscription = 0;
+  Shared::Event<int32_t>::Subscription mTargetSubscription = 0;
 };
 
 class IngameLocalizedAnimationWindow final : public IngameUserInputWindow {

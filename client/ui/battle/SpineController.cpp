@@ -78,7 +78,7 @@ uint8_t SpineController::GetAnimationId(std::string_view animationName) const {
 void SpineController::StartIdle() { TryStartAnimation(IDLE_ID, 0, 0, true, false, false); }
 
 void SpineController::Init() {
-  _stunned = false;
+  mStunned = false;
   StartIdle();
   _deathTrackEntry = EntryRef();
   _isDead = false;
@@ -323,7 +323,7 @@ void SpineController::PlayAnimationByKey(uint8_t animationId, float /*speed*/, S
   }
   // A stunned unit keeps its stun's loop; its movement is taken up again
   // when it comes to.
-  if (_stunned) {
+  if (mStunned) {
     _lastMoveFlags = moveFlags;
     if (animationId >= FIRST_SHOT_ID) _lastFrameAnimationTime = animStartTime;
     return;
@@ -399,7 +399,7 @@ void SpineController::UpdateReload(float progress) {
 }
 
 void SpineController::PlayHit() {
-  if (_isDead || _stunned) return;
+  if (_isDead || mStunned) return;
   const SpineAnimationCache* set = FindAnimationCache(HIT_SET, _spineCache);
   if (set == nullptr || set->animations.empty()) return;
   State().SetAnimation(HIT_TRACK, set->animations.front(), false);
@@ -407,8 +407,8 @@ void SpineController::PlayHit() {
 }
 
 void SpineController::SetStunned(bool stunned) {
-  if (stunned == _stunned || _isDead) return;
-  _stunned = stunned;
+  if (stunned == mStunned || _isDead) return;
+  mStunned = stunned;
   if (stunned) {
     const SpineAnimationCache* set = GetCache(STUN_ID);
     if (set == nullptr || set->animations.empty()) set = FindAnimationCache(STUN_SET, _spineCache);

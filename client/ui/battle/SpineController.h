@@ -93,7 +93,7 @@ class SpineController {
   // The stun's loop on the locomotion track while stunned; then the
   // movement's animation again.
   void SetStunned(bool stunned);
-  bool Stunned() const { return _stunned; }
+  bool Stunned() const { return mStunned; }
 
   // The set of an animation id, or null.
   const SpineAnimationCache* GetCache(uint8_t animationId) const;
@@ -144,7 +144,7 @@ class SpineController {
   std::function<void(int32_t, float)> _onSpineAnimationEvent;
   bool _isDead = false;
   bool _isInterruptibleAnimation = false;
-  bool _stunned = false;
+  bool mStunned = false;
 };
 
 }  // namespace Client::Battle::View

@@ -50,7 +50,7 @@ void AnnounceVisibility::HightlightOffElement(int32_t identifier) {
 
 namespace {
 
-constexpr int32_t kHudScriptWindows[] = {
+constexpr int32_t HUD_SCRIPT_WINDOWS[] = {
     WindowList::IngameLocalizedAnimation,   WindowList::IngameTowerPopup,           WindowList::IngameSyncPvePopupWindow,
     WindowList::IngameMapProgressWindow,    WindowList::IngameHalloweenPopupWindow, WindowList::CutsceneSkipWindow,
 };
@@ -75,7 +75,7 @@ const std::vector<int32_t>& HudWindowSetups::WindowIds() {
                               WindowList::IngameAsyncPVPWindow,   WindowList::IngameTowerWindow,
                               WindowList::IngameSyncPveDamageWindow, WindowList::AfterBattleWindow,
                               WindowList::AfterBattleTowerWindow, WindowList::AfterBattleAsyncPvp};
-    v.insert(v.end(), std::begin(kHudScriptWindows), std::end(kHudScriptWindows));
+    v.insert(v.end(), std::begin(HUD_SCRIPT_WINDOWS), std::end(HUD_SCRIPT_WINDOWS));
     return v;
   }();
   return ids;
@@ -123,7 +123,7 @@ HudWindowSetups::HudWindowSetups(IHUDWindowHost& host) : mHost(host) {
     if (after == nullptr || !c.result.has_value()) return;
     after->Initialize(*c.result, c.mission != nullptr ? MissionNumber(c.mission->Uid) : 0, c.onContinue);
   });
-  for (int32_t id : kHudScriptWindows) {
+  for (int32_t id : HUD_SCRIPT_WINDOWS) {
     HudWindowRegistry::Register(id, [this](ArvBaseWindow& w, const HudWindowContext& c) {
       auto* script = WindowAs<IngameUserInputWindow>(w);
       if (script != nullptr && c.eventData != nullptr) script->Initialize(&mHost, *c.eventData);

@@ -11,7 +11,7 @@ AggregatorLeaderBoardScrollItem::AggregatorLeaderBoardScrollItem(UIElement& cont
     : ArvAbstractScrollItem(content, name, Vec2{1000.0f, 100.0f}) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
-  cell.color = kAggClear;
+  cell.color = AGG_CLEAR;
   auto group = [&](const char* n) -> UIElement* {
     UIElement& g = cell.AddChild(n);
     g.SetStretch();

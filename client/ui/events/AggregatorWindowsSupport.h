@@ -42,7 +42,7 @@ namespace Common = Shared::Meta::Common;
 namespace AggregatorWindowsSupport {
 
 
-inline constexpr Color kAggClear{0, 0, 0, 0};
+inline constexpr Color AGG_CLEAR{0, 0, 0, 0};
 
 inline Client::CoreLoop::CoreLoopData* AggData() { return Client::CoreLoop::CoreLoopData::Current(); }
 

@@ -13,7 +13,7 @@ AsyncPvpTopScrollItem::AsyncPvpTopScrollItem(UIElement& content, const std::stri
     : ArvAbstractScrollItem(content, name, Vec2{1100.0f, 110.0f}) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
-  cell.color = kArenaClear;
+  cell.color = ARENA_CLEAR;
   auto group = [&](const char* n) -> UIElement* {
     UIElement& g = cell.AddChild(n);
     g.SetStretch();
@@ -94,7 +94,7 @@ void AsyncPvpTopScrollItem::ClearHeroes() {
   for (UIElement* picture : heroesImages) {
     WindowResourceHelperExtensions::CancelLoading(*picture);
     picture->sprite.clear();
-    picture->color = kArenaClear;
+    picture->color = ARENA_CLEAR;
   }
 }
 
@@ -182,7 +182,7 @@ void AsyncPvpTopScrollItem::SetHeroImage(UIElement& picture, int16_t heroDescId,
   if (hero == nullptr) {
     WindowResourceHelperExtensions::CancelLoading(picture);
     picture.sprite.clear();
-    picture.color = kArenaClear;
+    picture.color = ARENA_CLEAR;
     return;
   }
   picture.color = UIColors::white;
@@ -233,7 +233,7 @@ void AsyncPvpTopScrollItem::InitWithPlayer(const Place& entry) {
   for (size_t i = shown; i < heroesImages.size(); ++i) {
     WindowResourceHelperExtensions::CancelLoading(*heroesImages[i]);
     heroesImages[i]->sprite.clear();
-    heroesImages[i]->color = kArenaClear;
+    heroesImages[i]->color = ARENA_CLEAR;
   }
   const float power = own ? GetCurrentPlayerPower(entry) : proposed ? enemy->TotalPower : float(entry.Power);
   HelperExtension::SetText(powerValueLabel, std::to_string(Shared::Numeric::TruncToInt32(power)));
@@ -306,7 +306,7 @@ AsyncPvpLeagueScrollItem::AsyncPvpLeagueScrollItem(UIElement& content, const std
     : ArvAbstractScrollItem(content, name, Vec2{140.0f, 140.0f}) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
-  cell.color = kArenaClear;
+  cell.color = ARENA_CLEAR;
   isSelectedGroup = &UITemplates::Quiet(UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{140.0f, 140.0f}, UIColors::yellow));
   leagueIconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.5f}, Vec2{110.0f, 110.0f}, enabledImageColor));
   lockImage = &UITemplates::Quiet(UITemplates::Image(cell, "lock", Vec2{0.8f, 0.2f}, Vec2{40.0f, 40.0f}, UIColors::gray));

@@ -56,7 +56,7 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace Client::UI::ArenaParts {
 
-constexpr Color kArenaClear{0, 0, 0, 0};
+constexpr Color ARENA_CLEAR{0, 0, 0, 0};
 
 inline Client::CoreLoop::CoreLoopData* ArenaData() { return Client::CoreLoop::CoreLoopData::Current(); }
 

@@ -13,7 +13,7 @@ AsyncPvpEnemiesScrollItem::AsyncPvpEnemiesScrollItem(UIElement& content, const s
     : ArvAbstractScrollItem(content, name, Vec2{1300.0f, 120.0f}) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
-  cell.color = kArenaClear;
+  cell.color = ARENA_CLEAR;
   backImage = &UITemplates::Quiet(UITemplates::Image(cell, "back", Vec2{0.5f, 0.5f}, Vec2{1300.0f, 120.0f}, UIColors::darkBlue));
   UIElement& body = cell.AddChild("top");
   body.SetFixed(Vec2{0.43f, 0.5f}, Vec2{1100.0f, 110.0f});
@@ -38,7 +38,7 @@ void AsyncPvpEnemiesScrollItem::OnRelease() {
 
 void AsyncPvpEnemiesScrollItem::InitAsLoading(int64_t place) {
   asyncPvpTopScrollItem->InitAsLoading(place);
-  asyncPvpTopScrollItem->loadingBackImage->color = kArenaClear;
+  asyncPvpTopScrollItem->loadingBackImage->color = ARENA_CLEAR;
   HelperExtension::SetVisible(*myHeroesLabel, false);
   HelperExtension::SetVisible(startBattleButton->element(), false);
 }
@@ -52,7 +52,7 @@ void AsyncPvpEnemiesScrollItem::InitWithCurrentPlayer(const Building& building) 
   }
   asyncPvpTopScrollItem->InitWithCurrentPlayer(building);
   asyncPvpTopScrollItem->placeBackImage->color = placeBackImageMyColor;
-  asyncPvpTopScrollItem->backImage->color = kArenaClear;
+  asyncPvpTopScrollItem->backImage->color = ARENA_CLEAR;
   HelperExtension::SetVisible(*myHeroesLabel, true);
   HelperExtension::SetVisible(startBattleButton->element(), false);
 }
@@ -71,7 +71,7 @@ void AsyncPvpEnemiesScrollItem::InitWithEnemy(const Enemy& enemy) {
   asyncPvpTopScrollItem->InitWithPlayer(entry);
   HelperExtension::SetText(asyncPvpTopScrollItem->placeLabel, std::to_string(enemy.Place));
   asyncPvpTopScrollItem->placeBackImage->color = placeBackImageEnemyColor;
-  asyncPvpTopScrollItem->backImage->color = kArenaClear;
+  asyncPvpTopScrollItem->backImage->color = ARENA_CLEAR;
   HelperExtension::SetText(asyncPvpTopScrollItem->scoreLabel,
                            ArenaReplace(ArenaLocalized("window/async_pvp_points_for_win"), 0, std::to_string(enemy.PointsForWin)));
   HelperExtension::SetVisible(*myHeroesLabel, false);

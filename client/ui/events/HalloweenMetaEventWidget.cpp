@@ -30,7 +30,7 @@ using Rules = ArvMeta::HalloweenGameEventExtensions;
 
 namespace {
 
-constexpr uint8_t kHalloweenEventType = 39;
+constexpr uint8_t HALLOWEEN_EVENT_TYPE = 39;
 
 ArvMeta::PlayerInventory* HalloweenInventory() {
   auto* data = Client::CoreLoop::CoreLoopData::Current();
@@ -41,7 +41,7 @@ const HalloweenMetaEventScrollItem::Item* HalloweenItem(ItemID id) {
   ArvMeta::PlayerInventory* inventory = HalloweenInventory();
   Shared::Meta::Common::GameEventClientItem* item = nullptr;
   if (inventory == nullptr || !id.IsValid() || !inventory->GameEvents.TryGetValue(id, item) || item == nullptr) return nullptr;
-  if (item->ItemDescType() != kHalloweenEventType) return nullptr;
+  if (item->ItemDescType() != HALLOWEEN_EVENT_TYPE) return nullptr;
   return dynamic_cast<const HalloweenMetaEventScrollItem::Item*>(item);
 }
 

@@ -45,9 +45,9 @@ using PassRules = ArvMeta::BattlePassGameEventExtensions;
 
 namespace {
 
-constexpr Color kEventsClear{0, 0, 0, 0};
-constexpr int16_t kAccountItem = 49;
-constexpr uint8_t kBattlePassEventType = 40;
+constexpr Color EVENTS_CLEAR{0, 0, 0, 0};
+constexpr int16_t ACCOUNT_ITEM = 49;
+constexpr uint8_t BATTLE_PASS_EVENT_TYPE = 40;
 
 Client::CoreLoop::CoreLoopData* EventsData() { return Client::CoreLoop::CoreLoopData::Current(); }
 
@@ -64,7 +64,7 @@ const Common::GameEventClientItem* EventItem(ItemID id) {
 
 const PassItem* PassItemOf(ItemID id) {
   const Common::GameEventClientItem* item = EventItem(id);
-  if (item == nullptr || item->ItemDescType() != kBattlePassEventType) return nullptr;
+  if (item == nullptr || item->ItemDescType() != BATTLE_PASS_EVENT_TYPE) return nullptr;
   return dynamic_cast<const PassItem*>(item);
 }
 
@@ -222,7 +222,7 @@ BattlePassMetaEventScrollItem::BattlePassMetaEventScrollItem(UIElement& content,
     : ArvAbstractScrollItem(content, name, Vec2{900.0f, 200.0f}) {
   UIElement& cell = RectTransform();
   cell.hasImage = true;
-  cell.color = kEventsClear;
+  cell.color = EVENTS_CLEAR;
   headerGroup = &cell.AddChild("header");
   headerGroup->SetStretch();
   headerGroup->AddCanvasGroup();
@@ -603,11 +603,11 @@ MetaEventsProgressBarElement::MetaEventsProgressBarElement(UIElement& parent, co
   UIElement& cell = RectTransform();
   cell.ignoreLayout = true;
   cell.hasImage = true;
-  cell.color = kEventsClear;
+  cell.color = EVENTS_CLEAR;
   rewardIconImage = &UITemplates::Quiet(UITemplates::Image(cell, "reward", Vec2{0.5f, 0.35f}, Vec2{80.0f, 80.0f}, UIColors::white));
   resourceIconImage = &UITemplates::Quiet(UITemplates::Image(cell, "resource", Vec2{0.3f, 0.85f}, Vec2{30.0f, 30.0f}, UIColors::white));
   resourceCountLabel = &UITemplates::Quiet(UITemplates::Label(cell, "count", Vec2{0.7f, 0.85f}, Vec2{60.0f, 30.0f}, 20));
-  button = EventsButton(cell, "button", Vec2{0.5f, 0.35f}, Vec2{90.0f, 90.0f}, kEventsClear);
+  button = EventsButton(cell, "button", Vec2{0.5f, 0.35f}, Vec2{90.0f, 90.0f}, EVENTS_CLEAR);
   button->onClick = [this] { OnClick(); };
   button->onClickDisabled = [this] { OnClickDisabled(); };
 }
@@ -751,7 +751,7 @@ MetaEventsWindow::MetaEventsWindow()
     UIElement& view = root().AddChild("events");
     view.SetFixed(Vec2{0.1f, 0.55f}, Vec2{320.0f, 900.0f});
     view.hasImage = true;
-    view.color = kEventsClear;
+    view.color = EVENTS_CLEAR;
     eventsScroll = &AddWidget<ArvVerticalScroll>(view);
     eventsScroll->content().layoutGroup.kind = UIElement::LayoutGroup::Kind::Vertical;
     eventsScroll->content().layoutGroup.spacing = 8.0f;
@@ -865,7 +865,7 @@ void MetaEventsWindow::OnShow() {
       // Halloween and battle-pass items are not flagged as events, yet their
       // updates carry what the ladder and the top bar show.
       for (const auto& item : items) {
-        events = events || item.isEvent || item.itemDescriptionType == 39 || item.itemDescriptionType == kBattlePassEventType;
+        events = events || item.isEvent || item.itemDescriptionType == 39 || item.itemDescriptionType == BATTLE_PASS_EVENT_TYPE;
       }
       if (events) RefreshGameEvents(false);
     });
@@ -951,8 +951,8 @@ std::string MetaEventsWindow::RequirementText(const Yal::GameEventDescription& d
   for (const auto& requirement : data->Requirements) {
     if (requirement == nullptr) continue;
     if (const auto* level = dynamic_cast<const Yal::ItemLevelPlayerRequirement*>(requirement.get())) {
-      if (level->ItemDescId != kAccountItem) continue;
-      const auto* account = EventsItemDescription(kAccountItem);
+      if (level->ItemDescId != ACCOUNT_ITEM) continue;
+      const auto* account = EventsItemDescription(ACCOUNT_ITEM);
       ArvMeta::PlayerInventory* inventory = EventsInventory();
       const int32_t current = inventory != nullptr && inventory->AccountClientItem != nullptr ? inventory->AccountClientItem->Level() : 0;
       std::string text = HelperExtension::Localize("window/item_level_requirement_text");
@@ -1089,7 +1089,7 @@ void MetaEventsWindow::RefreshProgressBar(const Common::GameEventClientItem& ite
 
 void MetaEventsWindow::RefreshTopProgressBar(const Common::GameEventClientItem& item) {
   const PassItem* pass = nullptr;
-  if (item.ItemDescType() == kBattlePassEventType) {
+  if (item.ItemDescType() == BATTLE_PASS_EVENT_TYPE) {
     pass = dynamic_cast<const PassItem*>(&item);
   } else if (const auto* halloween = dynamic_cast<const Yal::HalloweenGameEventDescription*>(item.gameEventDescription)) {
     const int16_t linked = halloween->TypedData != nullptr ? halloween->TypedData->BattlePassEventDescId : int16_t(-1);

@@ -165,11 +165,11 @@ void UIElement::SetStretch(float left, float top, float right, float bottom) {
 Rect UIElement::WorldRect() const {
   // Top-down over the chain of parents without recursion; a very deep
   // tree continues from the element where the chain ends.
-  constexpr int32_t kChain = 32;
-  const UIElement* chain[kChain];
+  constexpr int32_t CHAIN = 32;
+  const UIElement* chain[CHAIN];
   int32_t n = 0;
   const UIElement* at = this;
-  while (at->mParent != nullptr && n < kChain) {
+  while (at->mParent != nullptr && n < CHAIN) {
     chain[n++] = at;
     at = at->mParent;
   }

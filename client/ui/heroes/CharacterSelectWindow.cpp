@@ -369,7 +369,7 @@ float CharacterSelectWindow::RecommendedPower() const {
   return mode != nullptr && mode->recommendedPower ? mode->recommendedPower() : 0.0f;
 }
 
-const HeroItem* CharacterSelectWindow::SelectedHeroItem() const { return HeroById(_selectedHeroItemId); }
+const HeroItem* CharacterSelectWindow::SelectedHeroItem() const { return HeroById(mSelectedHeroItemId); }
 
 const HeroItemDescription* CharacterSelectWindow::SelectedHeroItemDescription() const {
   for (const HeroItemDescription* d : _heroDescriptions) {
@@ -455,7 +455,7 @@ void CharacterSelectWindow::OnShow() {
 }
 
 void CharacterSelectWindow::OnHide() {
-  if (_selectedHeroItemId.IsValid()) _startSelectedHeroItemId = _selectedHeroItemId;
+  if (mSelectedHeroItemId.IsValid()) _startSelectedHeroItemId = mSelectedHeroItemId;
   if (mSubscribed) {
     if (ArvMeta::PlayerInventory* inventory = HeroesInventory()) inventory->InventoryWasUpdated.Remove(mUpdates);
     mSubscribed = false;
@@ -479,14 +479,14 @@ void CharacterSelectWindow::OnRelease() {
   mKeepHeroView = false;
   _mode.clear();
   _startSelectedHeroItemId = ItemID::Invalid;
-  _selectedHeroItemId = ItemID::Invalid;
+  mSelectedHeroItemId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
 }
 
 void CharacterSelectWindow::ForceSelectCharacter(int16_t heroDescId, bool, int32_t scrollToHeroItem) {
-  _selectedHeroItemId = ItemID::Invalid;
+  mSelectedHeroItemId = ItemID::Invalid;
   _selectedDescId = heroDescId;
-  if (const HeroItem* hero = OwnedHeroOf(heroDescId)) _selectedHeroItemId = hero->ItemId;
+  if (const HeroItem* hero = OwnedHeroOf(heroDescId)) mSelectedHeroItemId = hero->ItemId;
   ProcessCharacterSelection();
   if (scrollToHeroItem >= 0) {
     scroll->RefillCells(scrollToHeroItem, true);
@@ -946,13 +946,13 @@ void CharacterSelectWindow::RefreshSkinsTab(const HeroItemDescription* heroDescr
 }
 
 void CharacterSelectWindow::SetSkin(const Shared::CommonData::Yal::HeroSkinItemDescription* skinItemDescription) {
-  _chosenSkin = skinItemDescription;
+  mChosenSkin = skinItemDescription;
   RefreshPreview();
   if (!mSkinsFromSelection) scroll->RefreshVisible(false);
 }
 
 const Shared::CommonData::Yal::HeroSkinItemDescription* CharacterSelectWindow::ShownSkin() const {
-  if (!_isPrecombat) return _chosenSkin;
+  if (!_isPrecombat) return mChosenSkin;
   const HeroItem* hero = SelectedHeroItem();
   return hero != nullptr ? ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*hero) : nullptr;
 }

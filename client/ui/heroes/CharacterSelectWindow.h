@@ -263,13 +263,13 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   std::string _mode;
   ArvMeta::LastSelectedHeroesItemsIds _lastSelectedHeroItemId;
   ArvMeta::Inventory::ItemID _startSelectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
-  ArvMeta::Inventory::ItemID _selectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mSelectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
   int16_t _selectedDescId = -1;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;
   int64_t mReportedPastTables = -1;
   int32_t _selectedTab = TAB_HERO;
-  const Shared::CommonData::Yal::HeroSkinItemDescription* _chosenSkin = nullptr;
+  const Shared::CommonData::Yal::HeroSkinItemDescription* mChosenSkin = nullptr;
   bool mSkinsFromSelection = false;
   // Unix seconds until which levels may not be reset; -1 without.
   int64_t _resetLevelTimerValue = -1;

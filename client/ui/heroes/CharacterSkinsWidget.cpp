@@ -128,8 +128,8 @@ void CharacterSkinScrollItem::Init(CharacterSkinsWidget& widget, const Yal::Hero
                                    const HeroItem* heroItem, const Yal::HeroSkinItemDescription& skin, bool isSet,
                                    bool isSelected) {
   using Ids = Shared::CommonData::Yal::RpgParam;
-  _widget = &widget;
-  _skin = &skin;
+  mWidget = &widget;
+  mSkin = &skin;
   HelperExtension::SetVisible(*equippedGroup, isSet);
   HelperExtension::SetVisible(*selectedGroup, isSelected);
   WindowResourceHelperExtensions::LoadSprite(*icon, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(skin));
@@ -178,14 +178,14 @@ void CharacterSkinScrollItem::Init(CharacterSkinsWidget& widget, const Yal::Hero
 
 void CharacterSkinScrollItem::OnItemClick(PointerEventData& e) {
   ArvAbstractScrollItem::OnItemClick(e);
-  if (_widget != nullptr && _skin != nullptr) _widget->OnSkinClick(*_skin);
+  if (mWidget != nullptr && mSkin != nullptr) mWidget->OnSkinClick(*mSkin);
 }
 
 void CharacterSkinScrollItem::OnRelease() {
   WindowResourceHelperExtensions::CancelLoading(*icon);
   for (RpgParameterWidget& w : rpgParameterWidgets) WindowResourceHelperExtensions::CancelLoading(*w.icon);
-  _widget = nullptr;
-  _skin = nullptr;
+  mWidget = nullptr;
+  mSkin = nullptr;
   ArvAbstractScrollItem::OnRelease();
 }
 

@@ -52,13 +52,13 @@ class CharacterSkinScrollItem final : public ArvAbstractScrollItem {
   void Init(CharacterSkinsWidget& widget, const Shared::CommonData::Yal::HeroItemDescription& heroDescription,
             const ArvMeta::Inventory::HeroItem* heroItem, const Shared::CommonData::Yal::HeroSkinItemDescription& skin,
             bool isSet, bool isSelected);
-  const Shared::CommonData::Yal::HeroSkinItemDescription* Skin() const { return _skin; }
+  const Shared::CommonData::Yal::HeroSkinItemDescription* Skin() const { return mSkin; }
   void OnItemClick(PointerEventData& e) override;
   void OnRelease() override;
 
  private:
-  CharacterSkinsWidget* _widget = nullptr;
-  const Shared::CommonData::Yal::HeroSkinItemDescription* _skin = nullptr;
+  CharacterSkinsWidget* mWidget = nullptr;
+  const Shared::CommonData::Yal::HeroSkinItemDescription* mSkin = nullptr;
 };
 
 class CharacterSkinsWidget final : public ArvWindowNestedWidget, public IArvScrollDataSource<CharacterSkinScrollItem> {

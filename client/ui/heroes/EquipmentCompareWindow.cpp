@@ -110,17 +110,17 @@ void EquipmentCompareWindow::Init(const BaseEquipmentItemClient& equipmentItem, 
   ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItem(*v, equipmentItem);
   Init(*v, preselectionHeroItem, showHeroesList, nullptr, nullptr);
   View::Release(v);
-  _equipmentItemId = equipmentItem.ItemId;
+  mEquipmentItemId = equipmentItem.ItemId;
 }
 
 void EquipmentCompareWindow::Init(const View& itemWithCount, const HeroItem* preselectionHeroItem, bool showHeroesList,
                                   const Shared::CommonData::Yal::Price* price, std::function<void()> onBuyClick) {
-  _equipmentItemId = ItemID::Invalid;
+  mEquipmentItemId = ItemID::Invalid;
   if (_itemWithCount != nullptr) View::Release(_itemWithCount);
   _itemWithCount = View::Retain();
   ItemWithCountNanoPoolObjectExtensions::CopyTo(itemWithCount, *_itemWithCount);
   _onBuyClick = std::move(onBuyClick);
-  _preselectionHeroItemId = preselectionHeroItem != nullptr ? preselectionHeroItem->ItemId : ItemID::Invalid;
+  mPreselectionHeroItemId = preselectionHeroItem != nullptr ? preselectionHeroItem->ItemId : ItemID::Invalid;
   _showHeroesList = showHeroesList;
   if (price != nullptr) {
     _price = Shared::CommonData::Yal::ValuePrice(*price);
@@ -130,7 +130,7 @@ void EquipmentCompareWindow::Init(const View& itemWithCount, const HeroItem* pre
 }
 
 const BaseEquipmentItemClient* EquipmentCompareWindow::OwnedItem() const {
-  return _equipmentItemId.IsValid() ? ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId) : nullptr;
+  return mEquipmentItemId.IsValid() ? ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId) : nullptr;
 }
 
 const HeroItem* EquipmentCompareWindow::ChosenHero() const {
@@ -142,8 +142,8 @@ bool EquipmentCompareWindow::HeroFilter(const HeroItem& heroItem) {
   if (_itemWithCount == nullptr || !EcwHasClass(heroItem, EcwClassOf(_itemWithCount->itemDescription))) return false;
   // A preselected hero that wears the item (the worn piece is looked at)
   // is still listed.
-  if (heroItem.ItemId == _preselectionHeroItemId) return true;
-  return !_equipmentItemId.IsValid() || !HeroItemsExtensions::IsEquipped(heroItem, _equipmentItemId);
+  if (heroItem.ItemId == mPreselectionHeroItemId) return true;
+  return !mEquipmentItemId.IsValid() || !HeroItemsExtensions::IsEquipped(heroItem, mEquipmentItemId);
 }
 
 bool EquipmentCompareWindow::OnHeroClick(const HeroItem& heroItem) {
@@ -160,7 +160,7 @@ void EquipmentCompareWindow::OnShow() {
     mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) {
       // An owned item that is gone closes the window; else all is drawn
       // again from the new objects.
-      if (_equipmentItemId.IsValid() && OwnedItem() == nullptr) {
+      if (mEquipmentItemId.IsValid() && OwnedItem() == nullptr) {
         OnCloseClick();
         return;
       }
@@ -182,12 +182,12 @@ void EquipmentCompareWindow::OnShow() {
   heroesSelectionWindow->SetSlots(_slots);
   const auto& listed = heroesSelectionWindow->AllHeroes();
   size_t position = 0;
-  if (_preselectionHeroItemId.IsValid()) {
+  if (mPreselectionHeroItemId.IsValid()) {
     auto it = std::find_if(listed.begin(), listed.end(),
-                           [this](const HeroItem* h) { return h->ItemId == _preselectionHeroItemId; });
+                           [this](const HeroItem* h) { return h->ItemId == mPreselectionHeroItemId; });
     position = it != listed.end() ? static_cast<size_t>(it - listed.begin()) : 0;
   }
-  const bool owned = _equipmentItemId.IsValid();
+  const bool owned = mEquipmentItemId.IsValid();
   const BaseEquipmentItemClient* item = OwnedItem();
   exchangeButton->SetVisible(owned);
   removeButton->SetVisible(item != nullptr && item->EquippedOnHeroItemId.IsValid());
@@ -212,12 +212,12 @@ void EquipmentCompareWindow::OnHide() {
 }
 
 void EquipmentCompareWindow::OnRelease() {
-  _equipmentItemId = ItemID::Invalid;
+  mEquipmentItemId = ItemID::Invalid;
   if (_itemWithCount != nullptr) View::Release(_itemWithCount);
   _itemWithCount = nullptr;
   _price.reset();
   _onBuyClick = nullptr;
-  _preselectionHeroItemId = ItemID::Invalid;
+  mPreselectionHeroItemId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
 }
 
@@ -396,17 +396,17 @@ void EquipmentItemPopup::OnRetain() {
 
 void EquipmentItemPopup::InitWithHeroEquipment(const HeroItem& heroItem, const BaseEquipmentItemClient& equipmentItem) {
   _heroItemId = heroItem.ItemId;
-  _equipmentItemId = equipmentItem.ItemId;
+  mEquipmentItemId = equipmentItem.ItemId;
 }
 
 void EquipmentItemPopup::InitWithPlayerEquipment(const BaseEquipmentItemClient& equipmentItem) {
   _heroItemId = ItemID::Invalid;
-  _equipmentItemId = equipmentItem.ItemId;
+  mEquipmentItemId = equipmentItem.ItemId;
 }
 
 void EquipmentItemPopup::OnShow() {
   ArvBaseWindow::OnShow();
-  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId);
   const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
   if (item == nullptr) {
     itemInfoWidget->Clear();
@@ -437,7 +437,7 @@ void EquipmentItemPopup::OnShow() {
 
 void EquipmentItemPopup::OnRelease() {
   _heroItemId = ItemID::Invalid;
-  _equipmentItemId = ItemID::Invalid;
+  mEquipmentItemId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
 }
 
@@ -451,14 +451,14 @@ void EquipmentItemPopup::ShowEditRunesButton() {
 }
 
 void EquipmentItemPopup::OnRemoveClick() {
-  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId);
   const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
   if (item != nullptr && hero != nullptr) HeroItemsExtensions::UnEquip(*hero, *item);
   OnCloseClick();
 }
 
 void EquipmentItemPopup::OnExchangeClick() {
-  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId);
   const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
   if (item == nullptr || hero == nullptr || item->equipmentItemDescription == nullptr) return;
   if (HeroItemsExtensions::TryOpenEquipWindow(*hero, item->equipmentItemDescription->EquipmentTypeDescId, false)) {
@@ -467,7 +467,7 @@ void EquipmentItemPopup::OnExchangeClick() {
 }
 
 void EquipmentItemPopup::OnDeconstructClick() {
-  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId);
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (item != nullptr && m != nullptr) {
     if (auto* popup = m->OpenExclusive<DeconstructWeaponPopup>(WindowList::DeconsctructWeaponPopup)) popup->Init(*item);
@@ -476,7 +476,7 @@ void EquipmentItemPopup::OnDeconstructClick() {
 }
 
 void EquipmentItemPopup::OnEquipClick() {
-  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId);
   ArvMeta::PlayerInventory* inventory = ArvMeta::RulesInventory();
   ArvWindowManager* m = ArvWindowManager::Instance();
   if (item == nullptr || inventory == nullptr || m == nullptr || item->equipmentItemDescription == nullptr) return;
@@ -504,9 +504,9 @@ void EquipmentItemPopup::OnEditRunesClick() {
       !ArvMeta::BuildingExtensions::IsPurchased(*inventory->RunesBuildingItem, true)) {
     return;
   }
-  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId);
+  const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId);
   if (auto* open = m->SearchWindow<SecondRunesWindow>(WindowList::SecondRunesWindow)) {
-    const ItemID id = _equipmentItemId;
+    const ItemID id = mEquipmentItemId;
     open->TestAndGo([open, id] {
       open->Init(SecondRunesWindow::Tab::EquipmentImprover, open->CurrentRuneFilter(), true,
                  ItemIdExtensions::TryGetEquipmentItem(id), nullptr);

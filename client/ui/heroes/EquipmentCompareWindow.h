@@ -72,11 +72,11 @@ class EquipmentCompareWindow final : public ArvBaseWindow, public IHeroesSelecti
 
  private:
   const ArvMeta::Inventory::BaseEquipmentItemClient* OwnedItem() const;
-  ArvMeta::Inventory::ItemID _equipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mEquipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
   View* _itemWithCount = nullptr;
   std::optional<Shared::CommonData::Yal::ValuePrice> _price;
   std::function<void()> _onBuyClick;
-  ArvMeta::Inventory::ItemID _preselectionHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mPreselectionHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
   bool _showHeroesList = false;
   // The one slot handed to the hero list.
   std::vector<std::unique_ptr<ArvMeta::Inventory::HeroSlotClient>> _slots;
@@ -134,7 +134,7 @@ class EquipmentItemPopup final : public ArvBaseWindow {
 
  private:
   ArvMeta::Inventory::ItemID _heroItemId = ArvMeta::Inventory::ItemID::Invalid;
-  ArvMeta::Inventory::ItemID _equipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mEquipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
 };
 
 // The equipment and rune windows in the catalogue, the tooltip's detail

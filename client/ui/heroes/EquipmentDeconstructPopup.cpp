@@ -134,7 +134,7 @@ void DeconstructWeaponPopup::OnHide() {
   rewardsScroll->ClearCells();
   ClearScrollItemsList();
   _equipmentScrollItemsList.clear();
-  _equipmentItemIds.clear();
+  mEquipmentItemIds.clear();
   ArvBaseWindow::OnHide();
 }
 
@@ -203,14 +203,14 @@ void DeconstructWeaponPopup::Init(const BaseEquipmentItemClient& equipmentItem) 
 }
 
 void DeconstructWeaponPopup::Init(const std::vector<ItemID>& equipmentItemIds) {
-  _equipmentItemIds = equipmentItemIds;
+  mEquipmentItemIds = equipmentItemIds;
   Rebind();
 }
 
 void DeconstructWeaponPopup::Rebind() {
   ClearScrollItemsList();
   _equipmentScrollItemsList.clear();
-  for (ItemID id : _equipmentItemIds) {
+  for (ItemID id : mEquipmentItemIds) {
     const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(id);
     if (item == nullptr) continue;
     _equipmentScrollItemsList.push_back(item);
@@ -235,7 +235,7 @@ void DeconstructWeaponPopup::OnSelect(const BaseEquipmentItemClient& equipmentIt
 void DeconstructWeaponPopup::OnConfirmClick() {
   // The pieces are looked up again: an update may have taken some.
   std::vector<const BaseEquipmentItemClient*> items;
-  for (ItemID id : _equipmentItemIds) {
+  for (ItemID id : mEquipmentItemIds) {
     if (const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(id)) items.push_back(item);
   }
   std::sort(items.begin(), items.end(), [](const auto* a, const auto* b) { return EquipmentItemComparer::Compare(*a, *b) < 0; });

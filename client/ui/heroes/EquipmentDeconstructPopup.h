@@ -53,7 +53,7 @@ class DeconstructWeaponPopup final : public ArvBaseWindow, public IEquipmentScro
   static void OnCancelClick();
 
   const std::vector<View*>& Preview() const { return _scrollItemsList; }
-  const std::vector<ArvMeta::Inventory::ItemID>& Items() const { return _equipmentItemIds; }
+  const std::vector<ArvMeta::Inventory::ItemID>& Items() const { return mEquipmentItemIds; }
 
   void Awake() override;
   void OnShow() override;
@@ -63,7 +63,7 @@ class DeconstructWeaponPopup final : public ArvBaseWindow, public IEquipmentScro
   class Rewards;
   class Pieces;
   void Rebind();
-  std::vector<ArvMeta::Inventory::ItemID> _equipmentItemIds;
+  std::vector<ArvMeta::Inventory::ItemID> mEquipmentItemIds;
   std::vector<const ArvMeta::Inventory::BaseEquipmentItemClient*> _equipmentScrollItemsList;
   std::vector<View*> _scrollItemsList;
   std::unique_ptr<Rewards> mRewards;

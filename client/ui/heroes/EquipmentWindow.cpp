@@ -179,7 +179,7 @@ void EquipmentScrollItem::Init(bool isEmpty, IEquipmentScrollItemListener* equip
   HelperExtension::SetVisible(*contentGroup, !isEmpty);
   _listener = equipmentListener;
   _runeListener = runeListener;
-  _equipmentItemId = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
+  mEquipmentItemId = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
   _runeItemId = runeItem != nullptr ? runeItem->ItemId : ItemID::Invalid;
   if (equipmentItem != nullptr) {
     itemWidget->InitWithItem(*equipmentItem, true);
@@ -219,7 +219,7 @@ void EquipmentScrollItem::OnRetain() {
 void EquipmentScrollItem::OnRelease() {
   _listener = nullptr;
   _runeListener = nullptr;
-  _equipmentItemId = ItemID::Invalid;
+  mEquipmentItemId = ItemID::Invalid;
   _runeItemId = ItemID::Invalid;
   itemWidget->Clear();
   ArvAbstractScrollItem::OnRelease();
@@ -229,8 +229,8 @@ void EquipmentScrollItem::OnItemClick(PointerEventData& e) {
   ArvAbstractScrollItem::OnItemClick(e);
   // The item is looked up again: the cell may have been bound before an
   // update replaced it.
-  if (_listener != nullptr && _equipmentItemId.IsValid()) {
-    if (const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId)) {
+  if (_listener != nullptr && mEquipmentItemId.IsValid()) {
+    if (const BaseEquipmentItemClient* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId)) {
       _listener->OnSelect(*item);
     }
   } else if (_runeListener != nullptr && _runeItemId.IsValid()) {
@@ -632,7 +632,7 @@ void EquipmentSelectionPopup::Init(const HeroItem& heroItem, int16_t equipmentTy
   _heroItemId = heroItem.ItemId;
   _equipmentTypeId = equipmentTypeId;
   const BaseEquipmentItemClient* worn = ArvMeta::HeroItemsExtensions::TryGetEquippedItem(heroItem, equipmentTypeId);
-  _equippedItemId = worn != nullptr ? worn->ItemId : ItemID::Invalid;
+  mEquippedItemId = worn != nullptr ? worn->ItemId : ItemID::Invalid;
 }
 
 void EquipmentSelectionPopup::OnShow() {
@@ -643,7 +643,7 @@ void EquipmentSelectionPopup::OnShow() {
     mUpdates = inventory->InventoryWasUpdated.Add([this](const std::vector<ArvMeta::UpdatedItem>&) {
       // The hero took another piece of the type: the choice is made.
       const HeroItem* hero = ItemIdExtensions::TryGetHeroItem(_heroItemId);
-      if (hero == nullptr || IsEquipmentChanged(_equippedItemId, *hero, _equipmentTypeId)) {
+      if (hero == nullptr || IsEquipmentChanged(mEquippedItemId, *hero, _equipmentTypeId)) {
         OnCloseClick();
         return;
       }
@@ -665,7 +665,7 @@ void EquipmentSelectionPopup::OnHide() {
 
 void EquipmentSelectionPopup::OnRelease() {
   _heroItemId = ItemID::Invalid;
-  _equippedItemId = ItemID::Invalid;
+  mEquippedItemId = ItemID::Invalid;
   _equipmentTypeId = -1;
   _equipmentList.clear();
   ArvBaseWindow::OnRelease();

@@ -89,7 +89,7 @@ class EquipmentScrollItem final : public ArvAbstractScrollItem {
   UIElement* newMark = nullptr;
   UIElement* newItemLabel = nullptr;
 
-  ArvMeta::Inventory::ItemID ItemID() const { return _equipmentItemId; }
+  ArvMeta::Inventory::ItemID ItemID() const { return mEquipmentItemId; }
   ArvMeta::Inventory::ItemID RuneID() const { return _runeItemId; }
 
   void Init(bool isEmpty, IEquipmentScrollItemListener* equipmentListener, IRuneScrollItemListener* runeListener,
@@ -112,7 +112,7 @@ class EquipmentScrollItem final : public ArvAbstractScrollItem {
  private:
   IEquipmentScrollItemListener* _listener = nullptr;
   IRuneScrollItemListener* _runeListener = nullptr;
-  ArvMeta::Inventory::ItemID _equipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mEquipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
   ArvMeta::Inventory::ItemID _runeItemId = ArvMeta::Inventory::ItemID::Invalid;
 };
 
@@ -242,7 +242,7 @@ class EquipmentSelectionPopup final : public ArvBaseWindow,
   ArvScrollDataProvider<EquipmentScrollItem> _scrollDataProvider;
   int32_t mMade = 0;
   ArvMeta::Inventory::ItemID _heroItemId = ArvMeta::Inventory::ItemID::Invalid;
-  ArvMeta::Inventory::ItemID _equippedItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mEquippedItemId = ArvMeta::Inventory::ItemID::Invalid;
   int16_t _equipmentTypeId = -1;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;

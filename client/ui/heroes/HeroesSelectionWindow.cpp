@@ -74,16 +74,16 @@ const HeroItem* TaskHeroSlot::HeroItem() const { return HswHeroById(_heroItemId)
 
 void TaskHeroSlot::ShowHeroCell(const ArvMeta::Inventory::HeroItem* heroItem) {
   if (heroItem == nullptr) {
-    if (_heroCellRetained) {
+    if (mHeroCellRetained) {
       heroListItem->OnRelease();
-      _heroCellRetained = false;
+      mHeroCellRetained = false;
     }
     HelperExtension::SetVisible(*heroGroup, false);
     return;
   }
-  if (!_heroCellRetained) {
+  if (!mHeroCellRetained) {
     heroListItem->OnRetain();
-    _heroCellRetained = true;
+    mHeroCellRetained = true;
   }
   // Shown, not tapped: the slot takes the taps.
   HelperExtension::SetVisibleAndInteractable(*heroGroup, true, false);
@@ -93,20 +93,20 @@ void TaskHeroSlot::ShowHeroCell(const ArvMeta::Inventory::HeroItem* heroItem) {
 void TaskHeroSlot::Init(HeroesSelectionWindow* window, const ArvMeta::Inventory::HeroItem& heroItem) {
   _window = window;
   _heroItemId = heroItem.ItemId;
-  _slot = nullptr;
+  mSlot = nullptr;
   WindowResourceHelperExtensions::CancelLoading(*itemIconImage);
   WindowResourceHelperExtensions::CancelLoading(*classIconMesh);
-  _classIconPath.clear();
+  mClassIconPath.clear();
   ShowHeroCell(&heroItem);
 }
 
 void TaskHeroSlot::Init(HeroesSelectionWindow* window, const HeroSlotClient& item) {
   _window = window;
   _heroItemId = ItemID::Invalid;
-  _slot = &item;
+  mSlot = &item;
   WindowResourceHelperExtensions::CancelLoading(*itemIconImage);
   WindowResourceHelperExtensions::CancelLoading(*classIconMesh);
-  _classIconPath.clear();
+  mClassIconPath.clear();
   ShowHeroCell(nullptr);
   auto icon = [this](const Shared::CommonData::ItemBaseDescription& d) {
     return _useSmallIcon ? ArvMeta::ItemsExtensions::GetSmallIconSpritePath(d) : d.Icon().value_or("");
@@ -127,8 +127,8 @@ void TaskHeroSlot::Init(HeroesSelectionWindow* window, const HeroSlotClient& ite
     if (const auto* byClass = dynamic_cast<const Shared::CommonData::Yal::HeroClassItemRequirement*>(requirement.get())) {
       const Shared::CommonData::Yal::HeroClassDescription* heroClass = nullptr;
       if (db != nullptr && db->HeroClasses.TryGetValue(byClass->HeroClassDescId, heroClass) && heroClass != nullptr) {
-        _classIconPath = heroClass->Icon;
-        WindowResourceHelperExtensions::LoadSprite(*classIconMesh, _classIconPath);
+        mClassIconPath = heroClass->Icon;
+        WindowResourceHelperExtensions::LoadSprite(*classIconMesh, mClassIconPath);
         classIconMesh->color = FromPacked(heroClass->Color);
         return;
       }
@@ -145,8 +145,8 @@ void TaskHeroSlot::Init(HeroesSelectionWindow* window, const HeroSlotClient& ite
       break;
     }
   }
-  _classIconPath = anyClassMeshPath;
-  WindowResourceHelperExtensions::LoadSprite(*classIconMesh, _classIconPath);
+  mClassIconPath = anyClassMeshPath;
+  WindowResourceHelperExtensions::LoadSprite(*classIconMesh, mClassIconPath);
   classIconMesh->color = anyClassColor;
 }
 
@@ -165,10 +165,10 @@ void TaskHeroSlot::OnRelease() {
   ShowHeroCell(nullptr);
   WindowResourceHelperExtensions::CancelLoading(*itemIconImage);
   WindowResourceHelperExtensions::CancelLoading(*classIconMesh);
-  _classIconPath.clear();
+  mClassIconPath.clear();
   _window = nullptr;
   _heroItemId = ItemID::Invalid;
-  _slot = nullptr;
+  mSlot = nullptr;
   ArvAbstractScrollItem::OnRelease();
 }
 

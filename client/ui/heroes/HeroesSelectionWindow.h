@@ -61,7 +61,7 @@ class TaskHeroSlot final : public ArvAbstractScrollItem {
   void Init(HeroesSelectionWindow* window, const ArvMeta::Inventory::HeroSlotClient& item);
   void SetSelected(bool isSelected);
   const ArvMeta::Inventory::HeroItem* HeroItem() const;
-  const std::string& ShownClassIconPath() const { return _classIconPath; }
+  const std::string& ShownClassIconPath() const { return mClassIconPath; }
 
   void OnItemClick(PointerEventData& e) override;
   void OnRelease() override;
@@ -70,12 +70,12 @@ class TaskHeroSlot final : public ArvAbstractScrollItem {
   void ShowHeroCell(const ArvMeta::Inventory::HeroItem* heroItem);
 
   bool _useSmallIcon;
-  bool _heroCellRetained = false;
+  bool mHeroCellRetained = false;
   HeroesSelectionWindow* _window = nullptr;
   // Held by id: an update replaces the inventory's objects.
   ArvMeta::Inventory::ItemID _heroItemId = ArvMeta::Inventory::ItemID::Invalid;
-  const ArvMeta::Inventory::HeroSlotClient* _slot = nullptr;
-  std::string _classIconPath;
+  const ArvMeta::Inventory::HeroSlotClient* mSlot = nullptr;
+  std::string mClassIconPath;
 };
 
 // One equipment slot of the hero panel: the worn piece of its type, or

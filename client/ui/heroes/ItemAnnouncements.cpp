@@ -199,7 +199,7 @@ void NewWeaponWindow::OnHide() {
 void NewWeaponWindow::OnRelease() {
   _heroesItemDescriptionId.clear();
   _isShowing = false;
-  _weaponItemId = ItemID::Invalid;
+  mWeaponItemId = ItemID::Invalid;
   _weaponItemDescription = nullptr;
   ClearPreview();
   ArvBaseWindow::OnRelease();
@@ -218,7 +218,7 @@ void NewWeaponWindow::Init(const WeaponItem& weaponItem) {
 }
 
 void NewWeaponWindow::SetWeaponItem(const WeaponItem& weaponItem) {
-  _weaponItemId = weaponItem.ItemId;
+  mWeaponItemId = weaponItem.ItemId;
   SetWeaponItemDescription(weaponItem);
 }
 
@@ -249,7 +249,7 @@ void NewWeaponWindow::SetWeaponItemDescription(const WeaponItem& weapon) {
   if (_weaponItemDescription != nullptr) {
     // A weapon without a preview asset shows its screenshot alone.
     if (const std::optional<PreviewWeaponTemplate> source = PreviewTemplates::GetWeaponPreview(*_weaponItemDescription)) {
-      _preview = PreviewWeaponBehaviour::Create(*previewRoot, *source);
+      mPreview = PreviewWeaponBehaviour::Create(*previewRoot, *source);
     }
     if (!_weaponItemDescription->Screenshot.empty()) {
       WindowResourceHelperExtensions::LoadSprite(*screenshotImage, _weaponItemDescription->Screenshot);
@@ -260,9 +260,9 @@ void NewWeaponWindow::SetWeaponItemDescription(const WeaponItem& weapon) {
 }
 
 void NewWeaponWindow::ClearPreview() {
-  if (_preview) {
-    _preview->Destroy();
-    _preview.reset();
+  if (mPreview) {
+    mPreview->Destroy();
+    mPreview.reset();
   }
   WindowResourceHelperExtensions::CancelLoading(*screenshotImage);
 }
@@ -270,7 +270,7 @@ void NewWeaponWindow::ClearPreview() {
 void NewWeaponWindow::RefreshHeroes() {
   _heroesItemDescriptionId.clear();
   const auto* db = ArvMeta::RulesDatabase();
-  const WeaponItem* weapon = IaWeaponById(_weaponItemId);
+  const WeaponItem* weapon = IaWeaponById(mWeaponItemId);
   size_t filled = 0;
   if (db != nullptr && _weaponItemDescription != nullptr) {
     for (const auto& entry : db->Heroes) {
@@ -300,13 +300,13 @@ void NewWeaponWindow::OnInventoryWasUpdated(const std::vector<ArvMeta::UpdatedIt
   for (const auto& u : updatedItems) {
     if (u.itemDescriptionType == Shared::CommonData::Yal::ItemType::HeroId) {
       heroes = true;
-    } else if (_weaponItemId.IsValid() && u.itemId == _weaponItemId) {
+    } else if (mWeaponItemId.IsValid() && u.itemId == mWeaponItemId) {
       if (u.isDeleting) {
-        _weaponItemId = ItemID::Invalid;
+        mWeaponItemId = ItemID::Invalid;
         OnContinue();
         return;
       }
-      if (dynamic_cast<const WeaponItem*>(u.newItem) == nullptr) _weaponItemId = ItemID::Invalid;
+      if (dynamic_cast<const WeaponItem*>(u.newItem) == nullptr) mWeaponItemId = ItemID::Invalid;
     }
   }
   if (heroes) RefreshHeroes();
@@ -340,7 +340,7 @@ void NewWeaponWindow::OnRpgParameterInfoClick() {
 
 void NewWeaponWindow::OnHeroClick(int32_t heroIndex) {
   if (Client::Hooks::WindowStack().IsTutorialRunning()) return;
-  const auto* equipment = ItemIdExtensions::TryGetEquipmentItem(_weaponItemId);
+  const auto* equipment = ItemIdExtensions::TryGetEquipmentItem(mWeaponItemId);
   if (equipment == nullptr) {
     InfoPanelWindow::ShowMessage(HelperExtension::Localize("window/equipment_already_deconstructed"));
     return;

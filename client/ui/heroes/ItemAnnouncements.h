@@ -102,9 +102,9 @@ class NewWeaponWindow final : public ArvBaseWindow {
   void ClearPreview();
   void RefreshHeroes();
 
-  ArvMeta::Inventory::ItemID ShownWeapon() const { return _weaponItemId; }
+  ArvMeta::Inventory::ItemID ShownWeapon() const { return mWeaponItemId; }
   size_t Queued() const { return _itemsQueue.size(); }
-  PreviewWeaponBehaviour* Preview() const { return _preview.get(); }
+  PreviewWeaponBehaviour* Preview() const { return mPreview.get(); }
   const std::vector<int16_t>& HeroDescriptionIds() const { return _heroesItemDescriptionId; }
 
   void Awake() override;
@@ -113,9 +113,9 @@ class NewWeaponWindow final : public ArvBaseWindow {
   void OnRelease() override;
 
  private:
-  ArvMeta::Inventory::ItemID _weaponItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mWeaponItemId = ArvMeta::Inventory::ItemID::Invalid;
   const Shared::CommonData::Yal::WeaponItemDescription* _weaponItemDescription = nullptr;
-  std::unique_ptr<PreviewWeaponBehaviour> _preview;
+  std::unique_ptr<PreviewWeaponBehaviour> mPreview;
   // Raw ids: the queue outlives the inventory's objects.
   std::deque<ArvMeta::Inventory::ItemID> _itemsQueue;
   std::vector<int16_t> _heroesItemDescriptionId;

@@ -129,7 +129,7 @@ void RunesWindowScrollItem::Init(IRunesWindowScrollItemListener* listener, const
                                  bool isSelectedAsFeed, bool isSelectedForGradeUp, bool isNew, bool isMax) {
   _listener = listener;
   _heroItemId = heroItem != nullptr ? heroItem->ItemId : ItemID::Invalid;
-  _equipmentItemId = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
+  mEquipmentItemId = equipmentItem != nullptr ? equipmentItem->ItemId : ItemID::Invalid;
   _runeItemId = runeItem != nullptr ? runeItem->ItemId : ItemID::Invalid;
   const bool any = heroItem != nullptr || equipmentItem != nullptr || runeItem != nullptr;
   HelperExtension::SetVisible(*emptyBack, !any);
@@ -190,7 +190,7 @@ void RunesWindowScrollItem::OnRetain() {
 void RunesWindowScrollItem::OnRelease() {
   _listener = nullptr;
   _heroItemId = ItemID::Invalid;
-  _equipmentItemId = ItemID::Invalid;
+  mEquipmentItemId = ItemID::Invalid;
   _runeItemId = ItemID::Invalid;
   WindowResourceHelperExtensions::CancelLoading(*heroIconImage);
   itemWidget->Clear();
@@ -200,8 +200,8 @@ void RunesWindowScrollItem::OnRelease() {
 void RunesWindowScrollItem::OnItemClick(PointerEventData& e) {
   ArvAbstractScrollItem::OnItemClick(e);
   if (_listener == nullptr) return;
-  if (_equipmentItemId.IsValid()) {
-    if (const auto* item = ItemIdExtensions::TryGetEquipmentItem(_equipmentItemId)) _listener->OnSelectEquipment(*item);
+  if (mEquipmentItemId.IsValid()) {
+    if (const auto* item = ItemIdExtensions::TryGetEquipmentItem(mEquipmentItemId)) _listener->OnSelectEquipment(*item);
   } else if (_runeItemId.IsValid()) {
     if (const auto* rune = ItemIdExtensions::TryGetRuneItem(_runeItemId)) _listener->OnSelectRune(*rune);
   }

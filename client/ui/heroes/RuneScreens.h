@@ -73,7 +73,7 @@ class RunesWindowScrollItem final : public ArvAbstractScrollItem {
   void InitDivider();
 
   ArvMeta::Inventory::ItemID HeroID() const { return _heroItemId; }
-  ArvMeta::Inventory::ItemID EquipmentID() const { return _equipmentItemId; }
+  ArvMeta::Inventory::ItemID EquipmentID() const { return mEquipmentItemId; }
   ArvMeta::Inventory::ItemID RuneID() const { return _runeItemId; }
   static bool Shown(const UIElement* mark);
 
@@ -84,7 +84,7 @@ class RunesWindowScrollItem final : public ArvAbstractScrollItem {
  private:
   IRunesWindowScrollItemListener* _listener = nullptr;
   ArvMeta::Inventory::ItemID _heroItemId = ArvMeta::Inventory::ItemID::Invalid;
-  ArvMeta::Inventory::ItemID _equipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
+  ArvMeta::Inventory::ItemID mEquipmentItemId = ArvMeta::Inventory::ItemID::Invalid;
   ArvMeta::Inventory::ItemID _runeItemId = ArvMeta::Inventory::ItemID::Invalid;
 };
 

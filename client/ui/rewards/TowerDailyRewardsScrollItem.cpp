@@ -12,7 +12,7 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr Color kClear{0, 0, 0, 0};
+constexpr Color CLEAR{0, 0, 0, 0};
 
 }  // namespace
 
@@ -89,7 +89,7 @@ void TowerDailyRewardsScrollItem::InitFromAggregatorLeaderBoard(const Range& ran
   HelperExtension::SetText(indexLabel, index);
   FillRewards(range.Reward.get(), true);
   HelperExtension::SetVisible(*completeGroup, isCurrentPlayerRange);
-  checkpointBackGraphic->color = kClear;
+  checkpointBackGraphic->color = CLEAR;
   checkpointLabel->textColor = checkpointClosedBackColor;
 }
 
@@ -99,7 +99,7 @@ void TowerDailyRewardsScrollItem::InitFromLeaderboard(int64_t minPlace, int64_t 
   HelperExtension::SetText(indexLabel, std::to_string(minPlace) + "-" + std::to_string(maxPlace));
   FillRewards(rewards, true);
   HelperExtension::SetVisible(*completeGroup, minPlace <= currentPlace && currentPlace <= maxPlace);
-  checkpointBackGraphic->color = kClear;
+  checkpointBackGraphic->color = CLEAR;
   checkpointLabel->textColor = checkpointClosedBackColor;
 }
 

@@ -46,8 +46,8 @@ using Response = Rules::Response;
 using Row = ArvMeta::AggregatorLeaderBoardScrollItemData;
 using Shared::ArvMeta::Items::ItemUpdateContainer;
 
-constexpr int64_t kMe = 777;
-constexpr int32_t kBuilding = 950;
+constexpr int64_t ME = 777;
+constexpr int32_t BUILDING = 950;
 
 struct E {
   int64_t id;
@@ -118,10 +118,10 @@ struct Fixture : EventScreensTest::EventScreensHost {
     Rules::Forget();
     if (!meta.UseDatabase(MetaTesting::KindsContainer()) || !server.Start()) return false;
     if (!meta.ConnectTo(server)) return false;
-    meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    meta.Data().PlayerData->PlayerInfo.PlayerID = ME;
     Platform::Prefs::Preferences().DeleteKey(Rules::NewRoundRangeIndicatorPlayerPrefsKey);
     description.Data = &data;
-    building.ItemId = ItemID(kBuilding);
+    building.ItemId = ItemID(BUILDING);
     building.aggregatorMissionsBuildingDescription = &description;
     meta.Inventory().AggregatorMissionsBuildingItem = &building;
     Testing::Ui::UiRig::Options o;
@@ -226,7 +226,7 @@ TEST(AggregatorLeaderBoard, BothTabsShowTheSampleWithThePlayerPlacedIntoIt) {
   ASSERT_EQ(w->Rows().size(), 2u);
   EXPECT_TRUE(w->Rows()[0]->IsHeader());
   ASSERT_NE(w->Rows()[1]->leaderBoardEntry, nullptr);
-  EXPECT_EQ(w->Rows()[1]->leaderBoardEntry->PlayerId, kMe);
+  EXPECT_EQ(w->Rows()[1]->leaderBoardEntry->PlayerId, ME);
   EXPECT_EQ(w->Rows()[1]->place, 1);
   EXPECT_EQ(w->Rows()[1]->leaderBoardEntry->Points, 50);
   EXPECT_EQ(pinned->placeLabel->text, "1");
@@ -665,7 +665,7 @@ TEST(AggregatorLeaderBoard, AnswersThatDoNotFitStillGiveRows) {
     // player is listed at most once.
     int32_t own = 0;
     for (const Row* row : w->Rows()) {
-      if (row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == kMe) ++own;
+      if (row->leaderBoardEntry != nullptr && row->leaderBoardEntry->PlayerId == ME) ++own;
       if (row->IsHeader()) {
         EXPECT_GE(Rules::IndexOfRange(*f.data.DailyLeaderBoard, row->rangeSettings), 0) << c.name;
       }
@@ -757,10 +757,10 @@ struct SampleSeason : EventScreensTest::EventScreensHost {
   bool Start() {
     Rules::Forget();
     if (!meta.LoadSample() || !server.Start() || !meta.ConnectTo(server)) return false;
-    meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    meta.Data().PlayerData->PlayerInfo.PlayerID = ME;
     Platform::Prefs::Preferences().DeleteKey(Rules::NewRoundRangeIndicatorPlayerPrefsKey);
     auto building = std::make_unique<Common::AggregatorMissionsBuildingClientItem>();
-    building->ItemId = ItemID(kBuilding);
+    building->ItemId = ItemID(BUILDING);
     building->DescId = 520;
     building->SetGrade(1);
     for (int32_t i = 0; i < 3; ++i) {

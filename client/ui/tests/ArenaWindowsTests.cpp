@@ -46,9 +46,9 @@ using Shop = Shared::Meta::Common::Shop::ShopBuildingClient;
 using Slot = Shared::Meta::Common::Shop::ShopBuildingSlotClient;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
-constexpr int64_t kMe = 9000;
-constexpr int32_t kArena = 700;
-constexpr int32_t kShop = 701;
+constexpr int64_t ME = 9000;
+constexpr int32_t ARENA = 700;
+constexpr int32_t SHOP = 701;
 
 int32_t UnixNow() {
   return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -56,7 +56,7 @@ int32_t UnixNow() {
 
 std::unique_ptr<Arena> MakeArena(int32_t league, std::vector<std::pair<int64_t, int64_t>> enemies) {
   auto arena = std::make_unique<Arena>();
-  arena->ItemId = ItemID(kArena);
+  arena->ItemId = ItemID(ARENA);
   arena->DescId = 148;
   arena->SetGrade(1);
   arena->LeagueId = league;
@@ -91,7 +91,7 @@ std::unique_ptr<Slot> MakeSlot(int16_t slot, int16_t item, int16_t dropId, int32
 
 std::unique_ptr<Shop> MakeShop(int32_t dustLeft, std::optional<int32_t> rerollAt) {
   auto shop = std::make_unique<Shop>();
-  shop->ItemId = ItemID(kShop);
+  shop->ItemId = ItemID(SHOP);
   shop->DescId = 147;
   shop->SetGrade(1);
   shop->NextRerollTime = rerollAt;
@@ -111,7 +111,7 @@ std::unique_ptr<Board> MakeBoard() {
   for (int32_t i = 0; i < 12; ++i) {
     Board::LeaderBoardPlace p;
     p.Place = i + 1;
-    p.PlayerId = i == 4 ? kMe : 100 + i + 1;
+    p.PlayerId = i == 4 ? ME : 100 + i + 1;
     p.PlayerName = i == 4 ? "me" : "p" + std::to_string(i + 1);
     p.RatingPoints = 1000 - 10 * i;
     p.Played = i < 8;
@@ -135,7 +135,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
       server.ScriptNone("AsyncPvpArena.GetLeaderBoard");
     }
     if (!meta.ConnectTo(server)) return false;
-    meta.Data().PlayerData->PlayerInfo.PlayerID = kMe;
+    meta.Data().PlayerData->PlayerInfo.PlayerID = ME;
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::ShopBuildingExtensions::INDICATOR_DATA_PLAYER_PREFS_KEY);
     ArvMeta::ShopBuildingExtensions::Forget();
     Entries first;
@@ -222,7 +222,7 @@ TEST(ArenaWindows, TheMainWindowListsTheLeagueWithItsHeadersAndTheOwnReward) {
   bool sawRange3 = false;
   for (AsyncPvpTopScrollItem* cell : w->PlayerCells()) {
     if (HelperExtension::IsVisible(*cell->rewardGroup) && cell->rewardPlacesLabel->text == "7-10") sawRange3 = true;
-    if (cell->PlayerId() && *cell->PlayerId() == kMe) {
+    if (cell->PlayerId() && *cell->PlayerId() == ME) {
       sawOwn = true;
       EXPECT_TRUE(HelperExtension::IsVisible(*cell->selectedBackImage));
       EXPECT_EQ(cell->placeLabel->text, "5");
@@ -247,7 +247,7 @@ TEST(ArenaWindows, TheMainWindowListsTheLeagueWithItsHeadersAndTheOwnReward) {
   AsyncPvpTopScrollItem* other = nullptr;
   for (AsyncPvpTopScrollItem* cell : w->PlayerCells()) {
     const auto& id = cell->PlayerId();
-    if (other == nullptr && id && *id != kMe && *id != 103 && *id != 107) other = cell;
+    if (other == nullptr && id && *id != ME && *id != 103 && *id != 107) other = cell;
   }
   ASSERT_NE(other, nullptr);
   PointerEventData tap;

@@ -323,7 +323,7 @@ TEST(BaseWalk, ACraftOrderStartsWithTheChosenHero) {
     craft->SetGrade(1);
     first.push_back(ItemUpdateContainer::Add(std::move(craft)));
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-        ItemID(500), Testing::App::HeroTables::kHero, Testing::App::HeroTables::kHero, int16_t(1), int16_t(2),
+        ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(2),
         std::vector<ItemID>{}, std::nullopt, 0, std::nullopt)));
     ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
   }

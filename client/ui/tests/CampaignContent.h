@@ -143,8 +143,8 @@ class Campaign {
 // A squad hero of the hand-made tables' kind, grade 2 and level 1.
 inline std::unique_ptr<Shared::ArvMeta::Items::HeroItem> SquadHero(int32_t id) {
   using Testing::App::HeroTables;
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(Shared::ArvMeta::Items::ItemID(id), HeroTables::kHero,
-                                                            HeroTables::kHero, int16_t(1), int16_t(2),
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(Shared::ArvMeta::Items::ItemID(id), HeroTables::HERO,
+                                                            HeroTables::HERO, int16_t(1), int16_t(2),
                                                             std::vector<Shared::ArvMeta::Items::ItemID>{},
                                                             std::nullopt, 0, std::nullopt);
 }

@@ -163,7 +163,7 @@ TEST_F(CampaignWalk, FromTheMapIntoAStoryBattleAndBack) {
   EXPECT_EQ(started.mission, "m1");
   EXPECT_EQ(started.power, 100);
   // The squad is remembered by hero description, the empty slots as 0.
-  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_0", -1), HeroTables::kHero);
+  EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_0", -1), HeroTables::HERO);
   EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_1", -1), 0);
   EXPECT_EQ(Platform::Prefs::Preferences().GetInt("storySelection_2", -1), 0);
 

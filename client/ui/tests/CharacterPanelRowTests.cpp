@@ -32,7 +32,7 @@ TEST(CharacterPanelRow, ShowsTheNextGradeOnlyWhenItDiffers) {
   ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
   std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
   batch.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+      ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
       std::nullopt)));
   meta.Inventory().OnItemsUpdated(batch);
   ArvMeta::Inventory::HeroItem* hero = nullptr;
@@ -81,10 +81,10 @@ TEST(CharacterPanelRow, TheShardBarCountsTheNextGradesPrice) {
   ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
   std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
   batch.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(1), std::vector<ItemID>{}, std::nullopt, 0,
+      ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(1), std::vector<ItemID>{}, std::nullopt, 0,
       std::nullopt)));
   batch.push_back(ItemUpdateContainer::Add(
-      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft, 30, int16_t(1))));
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::SOFT, 30, int16_t(1))));
   meta.Inventory().OnItemsUpdated(batch);
   Testing::Ui::UiRig rig;
   ASSERT_NE(rig.Manager().Open(WindowList::CharacterSelectWindow), nullptr);

@@ -34,7 +34,7 @@ namespace Common = Shared::Meta::Common;
 using Map = Common::CoopGameEventClientItem::Map;
 using Tags = CoopMetaEventScrollItem::Tags;
 
-constexpr int32_t kCoop = 830;
+constexpr int32_t COOP = 830;
 
 int32_t UnixNow() {
   return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -77,7 +77,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     maps[3] = Map{9, Map::MapState::Current, std::nullopt};
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Common::CoopGameEventClientItem>(
-        ItemID(kCoop), int16_t(34), true, 1, UnixNow() + 3600, std::vector<int16_t>{}, false,
+        ItemID(COOP), int16_t(34), true, 1, UnixNow() + 3600, std::vector<int16_t>{}, false,
         std::make_unique<Yal::Price>(), std::move(maps))));
     if (!server.PushItems(0, std::move(first), 1)) return false;
     if (!meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 1; })) return false;
@@ -93,7 +93,7 @@ TEST(CoopMetaEventWidget, MapsInOrderWithTheirStatesAndTaps) {
   f.ui->Run(0.3f);
   auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
   ASSERT_NE(w, nullptr);
-  w->TrySelectEventByItemId(ItemID(kCoop));
+  w->TrySelectEventByItemId(ItemID(COOP));
   f.ui->Run(0.3f);
   CoopMetaEventWidget& coop = *w->coopMetaEventWidget;
   EXPECT_TRUE(HelperExtension::IsVisible(*coop.canvasGroup));

@@ -37,7 +37,7 @@ using Testing::App::MetaServerDouble;
 using Testing::Ui::UiRig;
 namespace Common = Shared::Meta::Common;
 
-constexpr int32_t kEvent = 820;
+constexpr int32_t EVENT = 820;
 
 size_t Sent(const MetaServerDouble& server, const std::string& part) {
   return server.RequestsNaming(part);
@@ -50,7 +50,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     Platform::Prefs::Preferences().DeleteKey(ArvMeta::GameEventsExtensions::PLAYED_GAME_EVENTS_KEY);
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Common::CoopGameEventClientItem>(
-        ItemID(kEvent), int16_t(34), true, 1, 2, std::vector<int16_t>{1}, false,
+        ItemID(EVENT), int16_t(34), true, 1, 2, std::vector<int16_t>{1}, false,
         std::make_unique<Shared::CommonData::Yal::Price>(), std::vector<Common::CoopGameEventClientItem::Map>(1))));
     if (!server.PushItems(0, std::move(first), 1)) return false;
     if (!meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 1; })) return false;
@@ -60,13 +60,13 @@ struct Fixture : EventScreensTest::EventScreensHost {
 
   SyncPveMatchmakingSearchWindow* OpenSearch() {
     auto* w = ui->Manager().OpenExclusive<SyncPveMatchmakingSearchWindow>(WindowList::SyncPveMatchmakingSearchWindow);
-    if (w != nullptr) w->Init(ItemID(kEvent));
+    if (w != nullptr) w->Init(ItemID(EVENT));
     ui->Run(0.1f);
     return w;
   }
 
   bool Searching() const { return ui->Manager().IsOpened(WindowList::SyncPveMatchmakingSearchWindow); }
-  bool Played() const { return ArvMeta::GameEventsExtensions::GetPlayedTime(ItemID(kEvent), -1) != -1; }
+  bool Played() const { return ArvMeta::GameEventsExtensions::GetPlayedTime(ItemID(EVENT), -1) != -1; }
 };
 
 TEST(CoopSearch, EachPushAndTheCancelEndTheSearchWithoutMarkingTheEvent) {
@@ -119,7 +119,7 @@ TEST(CoopSearch, AnExpiredEventClosesAtOnceAndABattleMarksItPlayed) {
   EXPECT_TRUE(f.Played());
   // The event expired: the cancel closes without a request.
   std::vector<std::unique_ptr<ItemUpdateContainer>> gone;
-  gone.push_back(ItemUpdateContainer::Delete(ItemID(kEvent)));
+  gone.push_back(ItemUpdateContainer::Delete(ItemID(EVENT)));
   ASSERT_TRUE(f.server.PushItems(0, std::move(gone), 2));
   ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().GameEvents.Count() == 0; }));
   auto* w = f.OpenSearch();

@@ -79,17 +79,17 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
     e->HeroClassDescId = 1;
     e->MainRpgParameterDescriptionId = 1;
     e->EquipmentRarityDescId = 1;
-    if (e->Id == HeroTables::kWeapon) {
-      for (auto& level : e->mLevels) level->DeconstructDropItems = EwtDrop(HeroTables::kSoft, 10);
+    if (e->Id == HeroTables::WEAPON) {
+      for (auto& level : e->mLevels) level->DeconstructDropItems = EwtDrop(HeroTables::SOFT, 10);
       e->mLevels[1]->DeconstructDropItems->Items.push_back(std::make_unique<Yal::DropItem>(EwtkHidden, 7));
-      e->mGrades[0]->DeconstructDropItems = EwtDrop(HeroTables::kHard, 1);
-      e->mGrades[1]->DeconstructDropItems = EwtDrop(HeroTables::kHard, 2);
+      e->mGrades[0]->DeconstructDropItems = EwtDrop(HeroTables::HARD, 1);
+      e->mGrades[1]->DeconstructDropItems = EwtDrop(HeroTables::HARD, 2);
       e->RuneSlots = EwtkSlots;
       if (auto* weapon = dynamic_cast<Yal::WeaponItemDescription*>(e)) weapon->WeaponPreviewAsset = "weapons/preview_201";
     }
-    if (e->Id == HeroTables::kFirstGear) {
+    if (e->Id == HeroTables::FIRST_GEAR) {
       e->EquipmentRarityDescId = 4;
-      e->mLevels[0]->DeconstructDropItems = EwtDrop(HeroTables::kSoft, 5);
+      e->mLevels[0]->DeconstructDropItems = EwtDrop(HeroTables::SOFT, 5);
     }
   }
   // EwtGear of a type no hero slot has.
@@ -97,7 +97,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
   odd->Id = EwtkOddGear;
   odd->EquipmentTypeDescId = 9;
   odd->HeroClassDescId = 1;
-  odd->LevelsRpgParamTableDescId = HeroTables::kEquipmentSet;
+  odd->LevelsRpgParamTableDescId = HeroTables::EQUIPMENT_SET;
   for (int32_t i = 0; i < 2; ++i) odd->mLevels.push_back(std::make_unique<Yal::EquipmentItemLevel>());
   odd->mGrades.push_back(std::make_unique<Yal::EquipmentItemLevel>());
   c->Items.push_back(std::move(odd));
@@ -129,7 +129,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
       grade->FailFuseWeight = 1;
       // Taking a rune out costs 1500 soft.
       grade->ExtractPrice = std::make_unique<Yal::Price>();
-      grade->ExtractPrice->Add(HeroTables::kSoft, 1500);
+      grade->ExtractPrice->Add(HeroTables::SOFT, 1500);
     }
   }
   auto levels = std::make_unique<Yal::RuneLevelsDescription>();
@@ -161,14 +161,14 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
 }
 
 std::unique_ptr<Shared::ArvMeta::Items::HeroItem> EwtHero(std::vector<ItemID> equipment) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1),
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(1),
                                                             int16_t(1), std::move(equipment), std::nullopt, 0, std::nullopt);
 }
 
 std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> EwtWeapon(int32_t id, int16_t level, int16_t grade, ItemID wearer,
                                                            std::vector<std::optional<ItemID>> runes = {std::nullopt,
                                                                                                        std::nullopt}) {
-  auto w = std::make_unique<Shared::ArvMeta::Items::WeaponItem>(ItemID(id), HeroTables::kWeapon, level, grade, wearer,
+  auto w = std::make_unique<Shared::ArvMeta::Items::WeaponItem>(ItemID(id), HeroTables::WEAPON, level, grade, wearer,
                                                                 std::nullopt, 0);
   w->RuneSlotsIndexes = {0, 0};
   w->InsertedRunes = std::move(runes);
@@ -176,13 +176,13 @@ std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> EwtWeapon(int32_t id, int16_
 }
 
 std::unique_ptr<Shared::ArvMeta::Items::DefaultEquipmentItemClient> EwtGear(int32_t id) {
-  return std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(ItemID(id), HeroTables::kFirstGear, int16_t(0),
+  return std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(ItemID(id), HeroTables::FIRST_GEAR, int16_t(0),
                                                                              int16_t(0), ItemID::Invalid, std::nullopt, 0);
 }
 
 std::unique_ptr<Meta::Common::Yal::Rune::RuneClientItem> EwtRune(int32_t id, int16_t level, int16_t grade, int32_t exp = 0,
                                                               std::optional<ItemID> in = std::nullopt) {
-  return std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(ItemID(id), HeroTables::kRune, level, grade, exp,
+  return std::make_unique<Meta::Common::Yal::Rune::RuneClientItem>(ItemID(id), HeroTables::RUNE, level, grade, exp,
                                                                     std::vector<int32_t>{}, in);
 }
 
@@ -368,9 +368,9 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
   // 800: level steps 0..3 give 4 x 10 soft (item 77 is hidden), grade steps
   // 0..1 give 1 + 2 hard; 802: 5 soft. By description id: soft 13, hard 51.
   ASSERT_EQ(popup->Preview().size(), 2u);
-  EXPECT_EQ(popup->Preview()[0]->itemDescription->Id, HeroTables::kSoft);
+  EXPECT_EQ(popup->Preview()[0]->itemDescription->Id, HeroTables::SOFT);
   EXPECT_EQ(popup->Preview()[0]->count, 45);
-  EXPECT_EQ(popup->Preview()[1]->itemDescription->Id, HeroTables::kHard);
+  EXPECT_EQ(popup->Preview()[1]->itemDescription->Id, HeroTables::HARD);
   EXPECT_EQ(popup->Preview()[1]->count, 3);
 
   server.ScriptAnswer<Shared::ArvMeta::ItemsDropData>("Equipment.DeconstructEquipment", [] {
@@ -386,13 +386,13 @@ TEST_F(EquipmentWalk, EquipCompareAndDeconstruct) {
   Entries gone;
   gone.push_back(ItemUpdateContainer::Delete(ItemID(800)));
   gone.push_back(ItemUpdateContainer::Delete(ItemID(802)));
-  gone.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft,
+  gone.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::SOFT,
                                                                                                44, int16_t(1))));
   Push(std::move(gone));
   ASSERT_TRUE(Until([&] { return w->EquipmentList().empty(); }));
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::DeconsctructWeaponPopup));
   EXPECT_TRUE(w->Picks().empty());
-  EXPECT_EQ(meta.Inventory().GetItemsCount(HeroTables::kSoft, 0), 44);
+  EXPECT_EQ(meta.Inventory().GetItemsCount(HeroTables::SOFT, 0), 44);
 }
 
 // The runes window: insert a rune by hand and let the automatic selection
@@ -778,10 +778,10 @@ TEST_F(EquipmentWalk, CompareColoursAndTheOfferedItem) {
   // An offer of weapon 201 at level 2 for 40 hard.
   auto* view = ArvMeta::ItemWithCountNanoPoolObject::Retain();
   ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItemDescription(
-      *view, dynamic_cast<const Yal::EquipmentItemDescription*>(ArvMeta::ItemsExtensions::TryGetDescription(HeroTables::kWeapon)),
+      *view, dynamic_cast<const Yal::EquipmentItemDescription*>(ArvMeta::ItemsExtensions::TryGetDescription(HeroTables::WEAPON)),
       int16_t(1), int16_t(2), nullptr, nullptr);
   Yal::Price price;
-  price.Add(HeroTables::kHard, 40);
+  price.Add(HeroTables::HARD, 40);
   bool openWhenBought = true;
   int bought = 0;
   BaseTooltipWindow::ShowEquipmentItemDescription(*view, &price, [&] {

@@ -41,7 +41,7 @@ namespace {
 
 // The view is 1920 x 1080 with an orthographic half height of 5: half its
 // width is 5 x 16 / 9 world units.
-constexpr float kHalfWidth = 5.0f * 1920.0f / 1080.0f;
+constexpr float HALF_WIDTH = 5.0f * 1920.0f / 1080.0f;
 
 class GlobalMap : public ::testing::Test {
  protected:
@@ -95,7 +95,7 @@ TEST_F(GlobalMap, ClampKeepsTheViewInsideTheMap) {
   GlobalMapWindow* map = OpenMap();
   ASSERT_NE(map, nullptr);
   GlobalMapManager& m = map->manager();
-  EXPECT_NEAR(m.cameraHalfWidth, kHalfWidth, 1e-4f);
+  EXPECT_NEAR(m.cameraHalfWidth, HALF_WIDTH, 1e-4f);
   EXPECT_EQ(GlobalMapManager::instance, &m);
   struct Case {
     Vec2 constraints;
@@ -104,11 +104,11 @@ TEST_F(GlobalMap, ClampKeepsTheViewInsideTheMap) {
     bool canDrag;
   };
   const Case cases[] = {
-      {{-9.5f, 45.0f}, -5.0f, -9.5f + kHalfWidth, true},
-      {{-9.5f, 45.0f}, 40.0f, 45.0f - kHalfWidth, true},
+      {{-9.5f, 45.0f}, -5.0f, -9.5f + HALF_WIDTH, true},
+      {{-9.5f, 45.0f}, 40.0f, 45.0f - HALF_WIDTH, true},
       {{-9.5f, 45.0f}, 10.0f, 10.0f, true},
-      {{-3.0f, 3.0f}, 0.0f, 3.0f - kHalfWidth, false},
-      {{-3.0f, 3.0f}, 20.0f, 3.0f - kHalfWidth, false},
+      {{-3.0f, 3.0f}, 0.0f, 3.0f - HALF_WIDTH, false},
+      {{-3.0f, 3.0f}, 20.0f, 3.0f - HALF_WIDTH, false},
   };
   for (const Case& c : cases) {
     m.xConstraints = c.constraints;
@@ -144,9 +144,9 @@ TEST_F(GlobalMap, DragAndFocusMoveTheCameraOnlyOnAWideMap) {
   const Rect now = ui->Find("GlobalMapWindow/acts/act11")->WorldRect();
   EXPECT_FLOAT_EQ(rect.x, now.x);
   EXPECT_FLOAT_EQ(rect.y, now.y);
-  EXPECT_NEAR(m.targetPos.x, 45.0f - kHalfWidth, 1e-4f);
+  EXPECT_NEAR(m.targetPos.x, 45.0f - HALF_WIDTH, 1e-4f);
   ui->Run(1.0f);
-  EXPECT_NEAR(m.cameraNode().position().x, 45.0f - kHalfWidth, 0.01f);
+  EXPECT_NEAR(m.cameraNode().position().x, 45.0f - HALF_WIDTH, 0.01f);
   const Vector3 before = m.targetPos;
   EXPECT_FALSE(m.FindAndFocus(55, rect));
   EXPECT_FLOAT_EQ(m.targetPos.x, before.x);
@@ -372,7 +372,7 @@ TEST(GlobalMapWalk, FromTheTowerPointIntoAFloorAndBack) {
     EXPECT_EQ(ui.Text("GlobalMapWindow/tower/caption"), Client::UI::HelperExtension::Localize("button/open"));
     // The view jumped to the mark: the tower's x 6 left of 0, held by the
     // map's left bound.
-    EXPECT_NEAR(map->manager().cameraNode().position().x, -9.5f + kHalfWidth, 1e-3f);
+    EXPECT_NEAR(map->manager().cameraNode().position().x, -9.5f + HALF_WIDTH, 1e-3f);
     ASSERT_TRUE(ui.Tap("GlobalMapWindow/tower"));
     ui.Run(0.3f);
     ASSERT_FALSE(ui.Stack().empty());

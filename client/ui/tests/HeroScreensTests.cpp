@@ -253,8 +253,8 @@ TEST(HeroAnnouncements, GradesAndSkinsWaitTheirTurn) {
   rig.Run(0.5f);
   EXPECT_TRUE(rig.Stack().empty());
 
-  Client::Hooks::HeroWindows().OpenNewHeroSkin(HeroTables::kSkin);
-  Client::Hooks::HeroWindows().OpenNewHeroSkin(HeroTables::kSkin);
+  Client::Hooks::HeroWindows().OpenNewHeroSkin(HeroTables::SKIN);
+  Client::Hooks::HeroWindows().OpenNewHeroSkin(HeroTables::SKIN);
   rig.Run(0.3f);
   EXPECT_EQ(rig.Stack(), (std::vector<std::string>{"NewHeroSkinWindow"}));
   ASSERT_TRUE(rig.Tap("NewHeroSkinWindow/panel/continue"));

@@ -39,18 +39,18 @@ using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 namespace {
 
 std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int16_t level, int16_t grade) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::kHero, HeroTables::kHero, level,
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::HERO, HeroTables::HERO, level,
                                                             grade, std::vector<ItemID>{}, std::nullopt, 0, std::nullopt);
 }
 
-constexpr int16_t kExperience = 217;
+constexpr int16_t EXPERIENCE = 217;
 
 std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Soft(int32_t count) {
-  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft, count, int16_t(1));
+  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::SOFT, count, int16_t(1));
 }
 
 std::unique_ptr<Shared::ArvMeta::Items::CurrencyItem> Experience(int32_t count) {
-  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(601), kExperience, count, int16_t(70));
+  return std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(601), EXPERIENCE, count, int16_t(70));
 }
 
 size_t Sent(const MetaServerDouble& server, const std::string& declaration) {
@@ -71,10 +71,10 @@ TEST(HeroWalk, LevelUpAgainstTheMetaServerDouble) {
   // Levels 1 and 2 also cost 30 hero experience, which is capped at 100.
   for (auto& item : content->Items) {
     auto* hero = dynamic_cast<Shared::CommonData::Yal::HeroItemDescription*>(item.get());
-    if (hero == nullptr || hero->Id != HeroTables::kHero) continue;
-    for (size_t step : {size_t(1), size_t(2)}) hero->mLevels[step]->Price->Add(kExperience, 30);
+    if (hero == nullptr || hero->Id != HeroTables::HERO) continue;
+    for (size_t step : {size_t(1), size_t(2)}) hero->mLevels[step]->Price->Add(EXPERIENCE, 30);
   }
-  auto experience = MetaTesting::Described<Shared::CommonData::Yal::CurrencyItemDescription>(kExperience);
+  auto experience = MetaTesting::Described<Shared::CommonData::Yal::CurrencyItemDescription>(EXPERIENCE);
   experience->StageIds = {70};
   experience->mStartStageId = 70;
   content->Items.push_back(std::move(experience));
@@ -204,7 +204,7 @@ TEST(HeroWalk, LevelUpAgainstTheMetaServerDouble) {
     Testing::LogCapture log;
     Entries odd;
     odd.push_back(ItemUpdateContainer::Update(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-        ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(7), int16_t(9), std::vector<ItemID>{}, std::nullopt,
+        ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(7), int16_t(9), std::vector<ItemID>{}, std::nullopt,
         0, ItemID(999))));
     ASSERT_TRUE(server.PushItems(0, std::move(odd), 1));
     ASSERT_TRUE(meta.PumpUntil([&] {

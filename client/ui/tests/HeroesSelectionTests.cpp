@@ -124,7 +124,7 @@ struct HstFixture {
     auto c = HeroTables::Container();
     for (auto& item : c->Items) {
       if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get())) {
-        hero->HeroClassDescIds = {hero->Id == HeroTables::kHero ? HstWarriors : HstMages};
+        hero->HeroClassDescIds = {hero->Id == HeroTables::HERO ? HstWarriors : HstMages};
       }
     }
     auto warriors = std::make_unique<Yal::HeroClassDescription>();
@@ -190,10 +190,10 @@ TEST(HeroesSelection, TapsFillAndEmptyTheSlotsByTheirRequirements) {
   // 502 (grade 2) has more power than the grade-1 heroes; 501 and 503 tie
   // on everything but the id; 504 is filtered out.
   std::vector<std::unique_ptr<HeroItem>> heroes;
-  heroes.push_back(HstHero(503, HeroTables::kHero, 1));
-  heroes.push_back(HstHero(501, HeroTables::kHero, 1));
-  heroes.push_back(HstHero(502, HeroTables::kHero, 2));
-  heroes.push_back(HstHero(504, HeroTables::kHero, 1));
+  heroes.push_back(HstHero(503, HeroTables::HERO, 1));
+  heroes.push_back(HstHero(501, HeroTables::HERO, 1));
+  heroes.push_back(HstHero(502, HeroTables::HERO, 2));
+  heroes.push_back(HstHero(504, HeroTables::HERO, 1));
   heroes.push_back(HstHero(505, 2, 1));
   f.Add(std::move(heroes));
   // Slot 0 any hero, slot 1 warriors, slot 2 mages.
@@ -238,7 +238,7 @@ TEST(HeroesSelection, TapsFillAndEmptyTheSlotsByTheirRequirements) {
   f.ui->Manager().Close(WindowList::AlertWindow, true);
   f.ui->Run(0.6f);
   EXPECT_TRUE(w->picker->IsHeroSelected(2));
-  EXPECT_TRUE(w->picker->IsHeroSelected(HeroTables::kHero));
+  EXPECT_TRUE(w->picker->IsHeroSelected(HeroTables::HERO));
   EXPECT_EQ(w->picker->GetSelectedSlotIndex(), 2);
   // Placed heroes' cells are selected.
   ASSERT_NE(w->picker->GetHeroScrollItem(*w->picker->SelectedHeroes()[0]), nullptr);
@@ -276,12 +276,12 @@ TEST(HeroesSelection, SlotViewsAndInventoryUpdates) {
   HstFixture f;
   ASSERT_TRUE(f.ready);
   std::vector<std::unique_ptr<HeroItem>> heroes;
-  heroes.push_back(HstHero(601, HeroTables::kHero, 1));
+  heroes.push_back(HstHero(601, HeroTables::HERO, 1));
   heroes.push_back(HstHero(602, 2, 1));
   f.Add(std::move(heroes));
   std::vector<std::unique_ptr<HeroSlotClient>> records;
   records.push_back(HstSlot(0, HstClass(HstWarriors)));
-  records.push_back(HstSlot(1, HstItem(HeroTables::kWeapon)));
+  records.push_back(HstSlot(1, HstItem(HeroTables::WEAPON)));
   records.push_back(HstSlot(2, nullptr));
   records.push_back(HstSlot(3, nullptr));
   records[3]->HeroId = ItemID(602);
@@ -311,7 +311,7 @@ TEST(HeroesSelection, SlotViewsAndInventoryUpdates) {
   // 601 levels up (a new object), 602 is deleted, 603 arrives.
   const int32_t before = w->changes;
   std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
-  auto levelled = HstHero(601, HeroTables::kHero, 1);
+  auto levelled = HstHero(601, HeroTables::HERO, 1);
   levelled->SetLevel(2);
   batch.push_back(ItemUpdateContainer::Update(std::move(levelled)));
   batch.push_back(ItemUpdateContainer::Delete(ItemID(602)));
@@ -333,7 +333,7 @@ TEST(HeroesSelection, TheButtonRowShowsTheFirstEightHeroesTheScreenLetsThrough) 
   HstFixture f;
   ASSERT_TRUE(f.ready);
   std::vector<std::unique_ptr<HeroItem>> heroes;
-  for (int32_t id = 601; id <= 610; ++id) heroes.push_back(HstHero(id, HeroTables::kHero, 1));
+  for (int32_t id = 601; id <= 610; ++id) heroes.push_back(HstHero(id, HeroTables::HERO, 1));
   f.Add(std::move(heroes));
   auto* w = f.ui->Manager().Get<HstRowHost>(HstRowHostId);
   ASSERT_NE(w, nullptr);

@@ -25,7 +25,7 @@ using Client::UI::WindowList;
 using Shared::Time;
 using Testing::Ui::UiRig;
 
-constexpr int32_t kStandIns[] = {2, 3, 4, 7, 9, 18, 24, 33, 83, 84, 90, 102, 108};
+constexpr int32_t STAND_INS[] = {2, 3, 4, 7, 9, 18, 24, 33, 83, 84, 90, 102, 108};
 
 std::unique_ptr<Shared::Battle::Common::PlayerHero> Hero(int16_t id, int16_t skin) {
   auto h = std::make_unique<Shared::Battle::Common::PlayerHero>();
@@ -42,7 +42,7 @@ class HudModuleTest : public ::testing::Test {
   void Make(MissionType type) {
     UiRig::Options o;
     o.windows = [](Client::UI::ArvWindowSettings& s) {
-      for (int32_t id : kStandIns) {
+      for (int32_t id : STAND_INS) {
         Client::UI::ArvWindowSettings::Entry e;
         e.id = id;
         e.name = "W" + std::to_string(id);
@@ -52,7 +52,7 @@ class HudModuleTest : public ::testing::Test {
       HudWindows::AddTo(s);
     };
     rig = std::make_unique<UiRig>(o);
-    for (int32_t id : kStandIns) {
+    for (int32_t id : STAND_INS) {
       HudWindowRegistry::Register(id, [this](Client::UI::ArvBaseWindow&, const HudWindowContext& c) {
         contexts.push_back(c);
       });

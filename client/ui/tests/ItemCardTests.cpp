@@ -23,7 +23,7 @@ using View = ArvMeta::ItemWithCountNanoPoolObject;
 
 namespace {
 
-constexpr int16_t kPowerSkin = 73;
+constexpr int16_t POWER_SKIN = 73;
 
 // The hand-made tables with gear 302's main parameter ARMOR and a skin of
 // hero 1 that raises the power bonus by 0.5.
@@ -34,12 +34,12 @@ struct CardFixture {
       if (auto* gear = dynamic_cast<Yal::EquipmentItemDescription*>(item.get()); gear != nullptr && gear->Id == 302) {
         gear->MainRpgParameterDescriptionId = Yal::RpgParam::ARMOR;
       }
-      if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::kHero) {
-        hero->HeroesSkinsDescIds.push_back(kPowerSkin);
+      if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::HERO) {
+        hero->HeroesSkinsDescIds.push_back(POWER_SKIN);
       }
     }
     auto skin = std::make_unique<Yal::HeroSkinItemDescription>();
-    skin->Id = kPowerSkin;
+    skin->Id = POWER_SKIN;
     skin->RpgParamsChange.push_back(std::make_unique<Yal::RpgParam>(Yal::RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, 0.5f));
     skin->RpgParamsChange.push_back(std::make_unique<Yal::RpgParam>(Yal::RpgParam::ARMOR, 3.0f));
     skin->RpgParamsChange.push_back(std::make_unique<Yal::RpgParam>(Yal::RpgParam::CRIT_CHANCE, 0.0f));
@@ -87,7 +87,7 @@ TEST(ItemCard, EquipmentRowsSkipTheMainParameter) {
   EXPECT_FALSE(HelperExtension::IsVisible(*f.card->markerGroup));
 
   // A view of another kind (a currency) leaves the card as it was.
-  ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByItemDescription(*view, f.Description(HeroTables::kSoft), 5);
+  ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByItemDescription(*view, f.Description(HeroTables::SOFT), 5);
   f.card->Init(*view, nullptr);
   EXPECT_EQ(f.card->mainPrgParameterValueLabel->text, "22");
   View::Release(view);
@@ -102,7 +102,7 @@ TEST(ItemCard, EquipmentRowsSkipTheMainParameter) {
 TEST(ItemCard, APowerBonusSkinShowsThePowerItAdds) {
   CardFixture f;
   ASSERT_TRUE(f.ready);
-  const auto* skin = dynamic_cast<const Yal::HeroSkinItemDescription*>(f.Description(kPowerSkin));
+  const auto* skin = dynamic_cast<const Yal::HeroSkinItemDescription*>(f.Description(POWER_SKIN));
   ASSERT_NE(skin, nullptr);
   f.card->InitWithSkin(*skin);
   EXPECT_EQ(f.card->mainPrgParameterValueLabel->text, "57");

@@ -26,7 +26,7 @@ int32_t LoadText(const std::string& xml, const std::string& file = "f.xml") {
 }
 
 // The shared part the cases below name.
-const std::string kShared =
+const std::string SHARED =
     "<folder name=\"Curves\"><str name=\"Up\" value=\"0 0; 1 2\"/></folder>"
     "<folder name=\"Gradients\"><str name=\"Fade\" value=\"#FF000000 0; #FF0000FF 1\"/></folder>"
     "<folder name=\"Presets\">"
@@ -133,7 +133,7 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
   for (const Case& c : cases) {
     WindowLayouts::Clear();
     Testing::LogCapture log;
-    const std::string xml = Tree(kShared + c.sections + "<folder name=\"Layouts\">" + good + c.window + "</folder>");
+    const std::string xml = Tree(SHARED + c.sections + "<folder name=\"Layouts\">" + good + c.window + "</folder>");
     EXPECT_EQ(LoadText(xml), 1) << c.line;
     ASSERT_EQ(log.Texts().size(), 1u) << c.line;
     EXPECT_EQ(log.Texts()[0], c.line);
@@ -255,7 +255,7 @@ TEST(WindowLayouts, SpriteShapesAreRasterisedOnLoad) {
 TEST(WindowLayouts, AWindowIsBuiltWithStatesListsAndCircles) {
   WindowLayouts::Clear();
   const std::string xml = Tree(
-      kShared +
+      SHARED +
       "<folder name=\"Layouts\"><folder name=\"Data\">"
       "<str name=\"stretch\" value=\"0 0 0 0\"/>"
       "<folder name=\"panel\"><str name=\"anchor\" value=\"0.5 0.5\"/><str name=\"size\" value=\"400 400\"/>"

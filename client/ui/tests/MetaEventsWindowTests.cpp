@@ -52,9 +52,9 @@ namespace Common = Shared::Meta::Common;
 using PassItem = Common::BattlePass::BattlePassGameEventClientItem;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
-constexpr int16_t kStar = 6;
-constexpr int32_t kPassItem = 810;
-constexpr int32_t kHalloweenItem = 811;
+constexpr int16_t STAR = 6;
+constexpr int32_t PASS_ITEM = 810;
+constexpr int32_t HALLOWEEN_ITEM = 811;
 
 int32_t UnixNow() {
   return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -79,15 +79,15 @@ std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
   auto c = MetaTesting::KindsContainer();
   for (auto& data : c->GameEventDescriptionDatas) {
     if (auto* pass = dynamic_cast<Yal::BattlePassGameEventDescriptionData*>(data.get())) {
-      pass->StarItemDescId = kStar;
+      pass->StarItemDescId = STAR;
       pass->BattlePassItemDescId = 999;
       for (int32_t stars : {10, 20, 40}) {
         auto m = std::make_unique<Yal::BattlePassGameEventDescriptionData::MilestoneDescription>();
         m->StarsCount = stars;
-        m->Reward = Drop(kStar, stars / 2);
+        m->Reward = Drop(STAR, stars / 2);
         m->BattlePassReward = std::make_unique<Yal::DropItems>();
-        m->BattlePassReward->Items.push_back(std::make_unique<Yal::DropItem>(kStar, stars));
-        if (stars == 20) m->BattlePassReward->Items.push_back(std::make_unique<Yal::DropItem>(kStar, 1));
+        m->BattlePassReward->Items.push_back(std::make_unique<Yal::DropItem>(STAR, stars));
+        if (stars == 20) m->BattlePassReward->Items.push_back(std::make_unique<Yal::DropItem>(STAR, 1));
         m->IsMajor = stars == 40;
         pass->Milestones.push_back(std::move(m));
       }
@@ -108,24 +108,24 @@ std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
           auto map = std::make_unique<Yal::HalloweenGameEventMapDescription>();
           map->MissionUid = "night." + std::to_string(m);
           map->MissionPower = 100;
-          map->Reward = Drop(kStar, 3 + m);
+          map->Reward = Drop(STAR, 3 + m);
           map->IsFree = halloween->Missions->Days.size() == 1 && m == 0;
           day->Maps.push_back(std::move(map));
         }
         halloween->Missions->Days.push_back(std::move(day));
       }
       halloween->Tickets = std::make_unique<Yal::HalloweenGameEventTicketsDescription>();
-      halloween->Tickets->TicketItemDescId = kStar;
+      halloween->Tickets->TicketItemDescId = STAR;
       halloween->Tickets->MissionStartPrice = 2;
     } else if (auto* coop = dynamic_cast<Yal::CoopGameEventDescriptionData*>(data.get())) {
-      coop->StarItem = kStar;
+      coop->StarItem = STAR;
       coop->Visual = Visual("coop", 3.0f);
       int16_t id = 1;
       for (int32_t stars : {10, 20, 30}) {
         auto tier = std::make_unique<Yal::CoopGameEventDescription::RewardDescription>();
         tier->Id = id++;
         tier->MinStars = stars;
-        tier->Drop = Drop(kStar, 1);
+        tier->Drop = Drop(STAR, 1);
         coop->MapRewards.push_back(std::move(tier));
       }
     } else if (data->Id == 136) {
@@ -142,13 +142,13 @@ size_t Sent(const MetaServerDouble& server, const std::string& part) {
 }
 
 std::unique_ptr<PassItem> Pass(std::optional<std::vector<int32_t>> collected) {
-  return std::make_unique<PassItem>(ItemID(kPassItem), int16_t(40), true, 1, UnixNow() + 3600, std::move(collected),
+  return std::make_unique<PassItem>(ItemID(PASS_ITEM), int16_t(40), true, 1, UnixNow() + 3600, std::move(collected),
                                     std::nullopt);
 }
 
 // Days 0 to 2 open (0 and 2 finished, 1 not started), day 3 closed.
 std::unique_ptr<Common::HalloweenGameEventClientItem> Halloween(int32_t nextDayAt) {
-  auto item = std::make_unique<Common::HalloweenGameEventClientItem>(ItemID(kHalloweenItem), int16_t(39), true, 1,
+  auto item = std::make_unique<Common::HalloweenGameEventClientItem>(ItemID(HALLOWEEN_ITEM), int16_t(39), true, 1,
                                                                      std::nullopt);
   for (auto [available, done] : {std::pair{true, 2}, std::pair{true, 0}, std::pair{true, 1}, std::pair{false, 0}}) {
     auto map = std::make_unique<Common::HalloweenGameEventClientMap>();
@@ -170,7 +170,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     ArvMeta::GameEventsMarks::Forget();
     Entries first;
     first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(800), kStar, 15, int16_t(50))));
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(800), STAR, 15, int16_t(50))));
     first.push_back(ItemUpdateContainer::Add(Pass(std::nullopt)));
     first.push_back(ItemUpdateContainer::Add(Halloween(nextDayAt)));
     if (!server.PushItems(0, std::move(first), 1)) return false;
@@ -303,7 +303,7 @@ TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
   EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/topBar"));
   // The Halloween event, found by item id, shows its linked pass on top; it
   // has no end, so no countdown.
-  w->TrySelectEventByItemId(ItemID(kHalloweenItem));
+  w->TrySelectEventByItemId(ItemID(HALLOWEEN_ITEM));
   f.ui->Run(0.1f);
   EXPECT_EQ(w->SelectedEventDescriptionId(), 39);
   EXPECT_EQ(w->TimerState(), MetaEventsWindow::TimerHidden);
@@ -311,7 +311,7 @@ TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {
   EXPECT_EQ(f.ui->Text("MetaEventsWindow/event/topBar/value"), "5/10");
   EXPECT_FALSE(f.ui->Visible("MetaEventsWindow/event/battlePass"));
   // The first entry's item id falls back to the first entry.
-  w->TrySelectEventByItemId(ItemID(kPassItem));
+  w->TrySelectEventByItemId(ItemID(PASS_ITEM));
   EXPECT_EQ(w->SelectedEventDescriptionId(), 40);
   // Through the rules' window interface: the open window selects.
   Client::Hooks::EventWindows().SelectMetaEventByDescriptionId(39);
@@ -324,7 +324,7 @@ TEST(MetaEventsWindow, HalloweenDaysCountDownShowPricesAndStartThroughHeroSelect
   ASSERT_TRUE(f.Start());
   auto* w = f.OpenEvents();
   ASSERT_NE(w, nullptr);
-  w->TrySelectEventByItemId(ItemID(kHalloweenItem));
+  w->TrySelectEventByItemId(ItemID(HALLOWEEN_ITEM));
   f.ui->Run(0.1f);
   HalloweenMetaEventWidget& days = *w->halloweenMetaEventWidget;
   ASSERT_TRUE(f.ui->Visible("MetaEventsWindow/event/halloween"));

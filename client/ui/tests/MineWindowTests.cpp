@@ -55,14 +55,14 @@ TEST(MineWindow, SpeedAndBonusTexts) {
 
 namespace {
 
-constexpr int32_t kMine = 800;
+constexpr int32_t MINE = 800;
 
 std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(std::optional<ItemID> hero, int32_t produced,
                                                                   int32_t state) {
   std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
   Shared::ArvMeta::HeroSlotClient::MakeSlots(slots, 1);
   slots[0]->HeroId = hero;
-  return std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(kMine), int16_t(103), int16_t(1), state,
+  return std::make_unique<Shared::ArvMeta::Mine::MineBuildingClient>(ItemID(MINE), int16_t(103), int16_t(1), state,
                                                                        std::nullopt, false, produced, std::move(slots),
                                                                        std::nullopt);
 }
@@ -89,7 +89,7 @@ TEST(MineWindow, PlaceAHeroReadTheMineAndCollect) {
   UiRig::Options o;
   UiRig ui(o);
   Shared::ArvMeta::Items::BuildingItem* building = nullptr;
-  ASSERT_TRUE(meta.Inventory().Buildings.TryGetValue(ItemID(kMine), building));
+  ASSERT_TRUE(meta.Inventory().Buildings.TryGetValue(ItemID(MINE), building));
   auto* mine = dynamic_cast<Shared::ArvMeta::Mine::MineBuildingClient*>(building);
   ASSERT_NE(mine, nullptr);
   auto* window = ui.Manager().Get<MiningWindow>(WindowList::Mining);

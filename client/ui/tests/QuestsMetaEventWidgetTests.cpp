@@ -37,8 +37,8 @@ using QuestsList = ::Meta::Common::Yal::Quests::QuestsListItemClient;
 using State = ::Meta::Common::Yal::Quests::QuestState;
 using QuestDescription = Yal::QuestListItemDataDescription::Quest;
 
-constexpr int32_t kEvent = 910;
-constexpr int32_t kList = 911;
+constexpr int32_t EVENT = 910;
+constexpr int32_t LIST = 911;
 
 int32_t UnixNow() {
   return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -85,7 +85,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
   bool Start(bool withResetDate) {
     if (!meta.UseDatabase(QuestContainer()) || !server.Start()) return false;
     if (!meta.ConnectTo(server)) return false;
-    auto list = std::make_unique<QuestsList>(ItemID(kList), int16_t(33));
+    auto list = std::make_unique<QuestsList>(ItemID(LIST), int16_t(33));
     // Listed out of order; the last names a quest the list's data lacks.
     list->Quests.push_back(MakeQuest("g-collected", 2, State::Collected, 10, 10));
     list->Quests.push_back(MakeQuest("g-active", 1, State::Active, 4, 10));
@@ -95,7 +95,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::move(list)));
     first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Common::QuestGameEventClientItem>(ItemID(kEvent), int16_t(35), true, 1, UnixNow() + 3600)));
+        std::make_unique<Common::QuestGameEventClientItem>(ItemID(EVENT), int16_t(35), true, 1, UnixNow() + 3600)));
     if (!server.PushItems(0, std::move(first), 1)) return false;
     if (!meta.PumpUntil([&] {
           return meta.Inventory().GameEvents.Count() == 1 && meta.Inventory().QuestsListsByItemDescriptionId.TryGet(33) != nullptr;
@@ -110,7 +110,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     ui->Run(0.3f);
     auto* w = ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
     if (w == nullptr) return nullptr;
-    w->TrySelectEventByItemId(ItemID(kEvent));
+    w->TrySelectEventByItemId(ItemID(EVENT));
     ui->Run(0.3f);
     return w;
   }
@@ -152,7 +152,7 @@ TEST(QuestsMetaEventWidget, QuestsInOrderWithCappedProgressAndTheCollectRequest)
   ASSERT_TRUE(f.Pump([&] { return f.server.Requests().size() > before; }));
   const auto sent = f.server.Requests().back();
   EXPECT_NE(sent.first.find("CollectQuestRewards"), std::string::npos) << sent.first;
-  ::Meta::Common::Yal::Quests::CollectQuestRewardsRequest expected(ItemID(kList), "g-done");
+  ::Meta::Common::Yal::Quests::CollectQuestRewardsRequest expected(ItemID(LIST), "g-done");
   EXPECT_EQ(sent.second, f.server.WriteAsRequests(expected));
   // Releasing from the second row keeps the first.
   quests->ReleaseScrollItems(1);

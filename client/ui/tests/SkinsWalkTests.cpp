@@ -36,14 +36,14 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int16_t kSecondSkin = 73;
-constexpr int16_t kFirstStoreItem = 900;
-constexpr int16_t kSecondStoreItem = 901;
-constexpr int32_t kHeroId = 500;
-constexpr int32_t kSkinItemId = 800;
+constexpr int16_t SECOND_SKIN = 73;
+constexpr int16_t FIRST_STORE_ITEM = 900;
+constexpr int16_t SECOND_STORE_ITEM = 901;
+constexpr int32_t HERO_ID = 500;
+constexpr int32_t SKIN_ITEM_ID = 800;
 
 std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(std::optional<ItemID> skin) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(kHeroId), HeroTables::kHero, HeroTables::kHero,
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(HERO_ID), HeroTables::HERO, HeroTables::HERO,
                                                             int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,
                                                             0, skin);
 }
@@ -67,25 +67,25 @@ std::string Names(const MetaServerDouble& server) {
 std::unique_ptr<Yal::ItemsDataContainer> Content() {
   auto content = HeroTables::Container();
   for (auto& item : content->Items) {
-    if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::kHero) {
-      hero->HeroesSkinsDescIds = {HeroTables::kSkin, kSecondSkin};
+    if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::HERO) {
+      hero->HeroesSkinsDescIds = {HeroTables::SKIN, SECOND_SKIN};
     }
     if (auto* skin = dynamic_cast<Yal::HeroSkinItemDescription*>(item.get()); skin != nullptr) {
-      skin->StoreItemId = kFirstStoreItem;
+      skin->StoreItemId = FIRST_STORE_ITEM;
       skin->SetIcon("skins/first");
     }
   }
   auto second = std::make_unique<Yal::HeroSkinItemDescription>();
-  second->Id = kSecondSkin;
-  second->StoreItemId = kSecondStoreItem;
+  second->Id = SECOND_SKIN;
+  second->StoreItemId = SECOND_STORE_ITEM;
   second->SetIcon("skins/second");
   // Its soft part counts as its shards.
-  second->ShardItemDescId = HeroTables::kSoft;
+  second->ShardItemDescId = HeroTables::SOFT;
   second->RpgParamsChange.push_back(
       std::make_unique<Yal::RpgParam>(Yal::RpgParam::ADDITIONAL_ITEM_POWER_PERCENT, 0.5f));
   content->Items.push_back(std::move(second));
   for (auto& item : content->Items) {
-    if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::kHero) {
+    if (auto* hero = dynamic_cast<Yal::HeroItemDescription*>(item.get()); hero != nullptr && hero->Id == HeroTables::HERO) {
       hero->SetIcon("heroes/one");
     }
   }
@@ -95,14 +95,14 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
 std::unique_ptr<Yal::StoreDataContainer> Store() {
   auto store = std::make_unique<Yal::StoreDataContainer>();
   auto first = std::make_unique<Yal::StoreItemDescription>();
-  first->Id = kFirstStoreItem;
+  first->Id = FIRST_STORE_ITEM;
   first->Price = std::make_unique<Yal::Price>();
-  first->Price->Add(HeroTables::kHard, 120);
+  first->Price->Add(HeroTables::HARD, 120);
   store->StoreItems.push_back(std::move(first));
   auto second = std::make_unique<Yal::StoreItemDescription>();
-  second->Id = kSecondStoreItem;
+  second->Id = SECOND_STORE_ITEM;
   second->Price = std::make_unique<Yal::Price>();
-  second->Price->Add(HeroTables::kSoft, 50).Add(HeroTables::kHard, 20);
+  second->Price->Add(HeroTables::SOFT, 50).Add(HeroTables::HARD, 20);
   store->StoreItems.push_back(std::move(second));
   return store;
 }
@@ -125,8 +125,8 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
   ASSERT_TRUE(meta.ConnectTo(server));
   Entries first;
   first.push_back(ItemUpdateContainer::Add(Hero(std::nullopt)));
-  first.push_back(ItemUpdateContainer::Add(Currency(600, HeroTables::kSoft, 500)));
-  first.push_back(ItemUpdateContainer::Add(Currency(601, HeroTables::kHard, 500)));
+  first.push_back(ItemUpdateContainer::Add(Currency(600, HeroTables::SOFT, 500)));
+  first.push_back(ItemUpdateContainer::Add(Currency(601, HeroTables::HARD, 500)));
   ASSERT_TRUE(server.PushItems(0, std::move(first), 1));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Heroes.Count() == 1; }));
 
@@ -190,8 +190,8 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
   })) << Names(server);
   Entries bought;
   bought.push_back(ItemUpdateContainer::Add(std::make_unique<Meta::Common::Yal::HeroSkins::HeroSkinClientItem>(
-      ItemID(kSkinItemId), HeroTables::kSkin, std::nullopt)));
-  bought.push_back(ItemUpdateContainer::Update(Currency(601, HeroTables::kHard, 380)));
+      ItemID(SKIN_ITEM_ID), HeroTables::SKIN, std::nullopt)));
+  bought.push_back(ItemUpdateContainer::Update(Currency(601, HeroTables::HARD, 380)));
   ASSERT_TRUE(server.PushItems(0, std::move(bought), 1));
   ASSERT_TRUE(meta.PumpUntil([&] {
     ui.Frame();
@@ -214,9 +214,9 @@ TEST(SkinsWalk, BuyWearAndTakeOffASkinAgainstTheMetaServerDouble) {
     return Sent(server, "Heroes.EquipHeroSkin") == 1;
   })) << Names(server);
   Entries worn;
-  worn.push_back(ItemUpdateContainer::Update(Hero(ItemID(kSkinItemId))));
+  worn.push_back(ItemUpdateContainer::Update(Hero(ItemID(SKIN_ITEM_ID))));
   worn.push_back(ItemUpdateContainer::Update(std::make_unique<Meta::Common::Yal::HeroSkins::HeroSkinClientItem>(
-      ItemID(kSkinItemId), HeroTables::kSkin, ItemID(kHeroId))));
+      ItemID(SKIN_ITEM_ID), HeroTables::SKIN, ItemID(HERO_ID))));
   ASSERT_TRUE(server.PushItems(0, std::move(worn), 1));
   ASSERT_TRUE(meta.PumpUntil([&] {
     ui.Frame();

@@ -36,8 +36,8 @@ namespace Yal = Shared::CommonData::Yal;
 namespace Common = Shared::Meta::Common;
 using Element = Yal::StoreGameEventDescription::StoreGameEventElement;
 
-constexpr int32_t kStoreEvent = 840;
-constexpr int16_t kCoin = 6;
+constexpr int32_t STORE_EVENT = 840;
+constexpr int16_t COIN = 6;
 
 int32_t UnixNow() {
   return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
@@ -62,14 +62,14 @@ std::unique_ptr<Yal::ItemsDataContainer> StoreEventContainer() {
     a->OneStoreItem = 10;
     a->GradientColor1 = 0x11223344u;
     a->GradientColor3 = 0xAABBCCDDu;
-    a->FakeDrop.push_back(Shown(kCoin));
+    a->FakeDrop.push_back(Shown(COIN));
     // Two display rewards and a bundle the player cannot pay.
     auto b = std::make_unique<Element>();
     b->Name = "offer/b";
     b->OneStoreItem = 10;
     b->ManyStoreItem = 11;
-    b->FakeDrop.push_back(Shown(kCoin));
-    b->FakeDrop.push_back(Shown(kCoin));
+    b->FakeDrop.push_back(Shown(COIN));
+    b->FakeDrop.push_back(Shown(COIN));
     // A price of no whole unit: no bulk purchase.
     auto z = std::make_unique<Element>();
     z->Name = "offer/z";
@@ -86,7 +86,7 @@ std::unique_ptr<Yal::StoreItemDescription> StoreItem(int16_t id, int32_t price) 
   item->Id = id;
   item->DropItems = std::make_unique<Yal::DropItems>();
   item->Price = std::make_unique<Yal::Price>();
-  item->Price->Add(kCoin, price);
+  item->Price->Add(COIN, price);
   return item;
 }
 
@@ -102,9 +102,9 @@ struct Fixture : EventScreensTest::EventScreensHost {
     ArvMeta::GameEventsMarks::Forget();
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(841), kCoin, 250, int16_t(50))));
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(841), COIN, 250, int16_t(50))));
     first.push_back(ItemUpdateContainer::Add(
-        std::make_unique<Common::StoreGameEventClientItem>(ItemID(kStoreEvent), int16_t(36), true, 1, UnixNow() + 3600)));
+        std::make_unique<Common::StoreGameEventClientItem>(ItemID(STORE_EVENT), int16_t(36), true, 1, UnixNow() + 3600)));
     if (!server.PushItems(0, std::move(first), 1)) return false;
     if (!meta.PumpUntil([&] { return meta.Inventory().GameEvents.Count() == 1; })) return false;
     OpenScreens();
@@ -119,7 +119,7 @@ TEST(StoreMetaEventWidget, OffersShowTheirRewardsAndBulkPricesAndBuy) {
   f.ui->Run(0.3f);
   auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
   ASSERT_NE(w, nullptr);
-  w->TrySelectEventByItemId(ItemID(kStoreEvent));
+  w->TrySelectEventByItemId(ItemID(STORE_EVENT));
   f.ui->Run(0.3f);
   StoreMetaEventWidget& store = *w->storeMetaEventWidget;
   ASSERT_EQ(store.Shown(), 3);

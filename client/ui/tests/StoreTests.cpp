@@ -870,7 +870,7 @@ TEST_F(StoreWalk, TheVideoBoxWindowFromTheBoxesList) {
   Building(PackState::Idle);
   mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
       0, std::nullopt, std::nullopt, std::nullopt, std::vector<int16_t>{}));
-  mStage.ContainerPacks.back()->_fakeDropItems = {301, 9999, 302};
+  mStage.ContainerPacks.back()->mFakeDropItems = {301, 9999, 302};
   mStage.ContainerPacks.back()->Id = 3;
   mStage.ContainerPacks.back()->_name = "pack/video";
   Put(meta, std::make_unique<SteppedContainerClientItem>(ItemID(281), int16_t(281), 1, std::nullopt, false));

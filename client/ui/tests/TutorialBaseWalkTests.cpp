@@ -48,8 +48,8 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int16_t kForge = 17;
-constexpr int16_t kStage = 301;
+constexpr int16_t FORGE = 17;
+constexpr int16_t STAGE = 301;
 
 std::unique_ptr<Yal::ItemsDataContainer> ForgeContent() {
   auto c = Testing::App::HeroTables::Container();
@@ -59,12 +59,12 @@ std::unique_ptr<Yal::ItemsDataContainer> ForgeContent() {
         nullptr, Shared::SystemTimeSpan::FromSeconds(g == 0 ? 0.0 : 900.0), nullptr, Yal::RecordList<Yal::Requirement>{},
         Yal::RecordList<Yal::ItemLevelUnlock>{}, "Base/Buildings/forge_g" + std::to_string(g), 0));
   }
-  auto forge = std::make_unique<Yal::WeaponBuildingItemDescription>("forge", "building/forge_text", kForge,
+  auto forge = std::make_unique<Yal::WeaponBuildingItemDescription>("forge", "building/forge_text", FORGE,
                                                                     std::move(grades), int16_t(1), "");
-  forge->Id = kForge;
+  forge->Id = FORGE;
   c->Items.push_back(std::move(forge));
   auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-  stage->Id = kStage;
+  stage->Id = STAGE;
   stage->order = 1;
   stage->configAsset = "Assets/_DATA/Tutorial/GradeForge.asset";
   auto always = std::make_unique<Yal::NotPlayerRequirement>();
@@ -76,7 +76,7 @@ std::unique_ptr<Yal::ItemsDataContainer> ForgeContent() {
 
 std::unique_ptr<Shared::ArvMeta::Items::WeaponBuildingItem> Forge(int16_t grade, int32_t state,
                                                                   std::optional<int32_t> end) {
-  return std::make_unique<Shared::ArvMeta::Items::WeaponBuildingItem>(ItemID(700), kForge, grade, state, end, false,
+  return std::make_unique<Shared::ArvMeta::Items::WeaponBuildingItem>(ItemID(700), FORGE, grade, state, end, false,
                                                                       std::nullopt);
 }
 
@@ -122,7 +122,7 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
     Yal::ShipItemDescription ship;
     for (int16_t id = 1001; id <= 1013; ++id) {
       auto seat = std::make_unique<Yal::ShipSlotDescription>();
-      seat->buildingDescriptionId = id == 1013 ? kForge : id;
+      seat->buildingDescriptionId = id == 1013 ? FORGE : id;
       ship.slots.push_back(std::move(seat));
     }
     loader.SetShip(ship);
@@ -251,7 +251,7 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
     ASSERT_TRUE(push(ItemUpdateContainer::Update(Forge(1, BuildingItemState::None, std::nullopt))));
     ASSERT_TRUE(until([&] { return !ConfigurableTutorial::IsRunning(); }));
     ASSERT_TRUE(meta.PumpUntil([&] { return !server.TutorialStages().empty(); }));
-    EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{kStage});
+    EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{STAGE});
     EXPECT_FALSE(CustomEventSystem::IsInputBlocked());
   }
   MetaProtocol::Shutdown();

@@ -57,10 +57,10 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int16_t kHeroStage = 51;
-constexpr int32_t kHeroId = 500;
-constexpr int32_t kWeaponId = 801;
-constexpr int32_t kGearId = 802;
+constexpr int16_t HERO_STAGE = 51;
+constexpr int32_t HERO_ID = 500;
+constexpr int32_t WEAPON_ID = 801;
+constexpr int32_t GEAR_ID = 802;
 
 // The hero tables with every hero and piece of class 1, so that the hero
 // may wear weapon 201 (type 1) and gear 302 (type 2), and the six types.
@@ -89,13 +89,13 @@ std::unique_ptr<Yal::ItemsDataContainer> HsContent() {
 }
 
 std::unique_ptr<Shared::ArvMeta::Items::HeroItem> HsHero(std::vector<ItemID> equipment) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(kHeroId), HeroTables::kHero, HeroTables::kHero,
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(HERO_ID), HeroTables::HERO, HeroTables::HERO,
                                                             int16_t(1), int16_t(1), std::move(equipment), std::nullopt,
                                                             0, std::nullopt);
 }
 
 std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> HsWeapon(ItemID wearer) {
-  auto w = std::make_unique<Shared::ArvMeta::Items::WeaponItem>(ItemID(kWeaponId), HeroTables::kWeapon, int16_t(1),
+  auto w = std::make_unique<Shared::ArvMeta::Items::WeaponItem>(ItemID(WEAPON_ID), HeroTables::WEAPON, int16_t(1),
                                                                 int16_t(0), wearer, std::nullopt, 0);
   w->RuneSlotsIndexes = {};
   return w;
@@ -103,13 +103,13 @@ std::unique_ptr<Shared::ArvMeta::Items::WeaponItem> HsWeapon(ItemID wearer) {
 
 std::unique_ptr<Shared::ArvMeta::Items::DefaultEquipmentItemClient> HsGear(ItemID wearer) {
   return std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(
-      ItemID(kGearId), HeroTables::kFirstGear, int16_t(0), int16_t(0), wearer, std::nullopt, 0);
+      ItemID(GEAR_ID), HeroTables::FIRST_GEAR, int16_t(0), int16_t(0), wearer, std::nullopt, 0);
 }
 
 std::string HsAsset(int16_t type, int16_t item) {
   return std::string(R"(<folder name="a"><str name="class" value="EquipItemTutorialStep"/>)") +
          R"(<str name="missclickGoToCharacterSelectWindow" value="tut/heroes"/>)" +
-         R"(<int name="selectedHeroDescriptionId" value=")" + std::to_string(HeroTables::kHero) + R"("/>)" +
+         R"(<int name="selectedHeroDescriptionId" value=")" + std::to_string(HeroTables::HERO) + R"("/>)" +
          R"(<str name="missclickOnEquipSlot" value="tut/slot"/>)" + R"(<int name="equipItemType" value=")" +
          std::to_string(type) + R"("/>)" + R"(<int name="equipItemId" value=")" + std::to_string(item) + R"("/>)" +
          R"(<str name="missclickOnEquipItem" value="tut/item"/><str name="missclickOnEquipButton" value="tut/equip"/>)" +
@@ -145,7 +145,7 @@ class HeroSteps : public ::testing::Test {
   // One stage that starts at once.
   static std::unique_ptr<Yal::ItemsDataContainer> WithStage(std::unique_ptr<Yal::ItemsDataContainer> c) {
     auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-    stage->Id = kHeroStage;
+    stage->Id = HERO_STAGE;
     stage->order = 1;
     stage->configAsset = "Assets/_DATA/Tutorial/Equip.asset";
     auto always = std::make_unique<Yal::NotPlayerRequirement>();
@@ -206,7 +206,7 @@ TEST_F(HeroSteps, EquipItemLeadsFromTheMenuToTheEquippedGear) {
   first.push_back(ItemUpdateContainer::Add(HsGear(ItemID::Invalid)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 1; }));
-  StartTutorial(HsAsset(2, HeroTables::kFirstGear));
+  StartTutorial(HsAsset(2, HeroTables::FIRST_GEAR));
   ASSERT_TRUE(ConfigurableTutorial::IsRunning());
   Run(0.3f);
   ASSERT_EQ(Pointed(), "MainMenuWindow/bar/heroes");
@@ -228,7 +228,7 @@ TEST_F(HeroSteps, EquipItemLeadsFromTheMenuToTheEquippedGear) {
   Run(0.3f);
   auto* popup = ui->Manager().SearchWindow<EquipmentSelectionPopup>(WindowList::EquipmentSelectionPopup);
   ASSERT_NE(popup, nullptr);
-  EquipmentScrollItem* cell = popup->SearchItem(ItemID(kGearId));
+  EquipmentScrollItem* cell = popup->SearchItem(ItemID(GEAR_ID));
   ASSERT_NE(cell, nullptr);
   EXPECT_EQ(Blocking()->target(), &cell->RectTransform());
   EXPECT_EQ(Blocking()->misclickText(), "Tap the item");
@@ -241,11 +241,11 @@ TEST_F(HeroSteps, EquipItemLeadsFromTheMenuToTheEquippedGear) {
   Run(0.3f);
   ASSERT_TRUE(ui->Tap(Pointed()));
   ASSERT_TRUE(meta.PumpUntil([&] { return server.RequestCount("Heroes.HeroEquip") == 1; }));
-  Shared::ArvMeta::Items::HeroEquipEquipmentRequest equip{ItemID(kHeroId), ItemID(kGearId)};
+  Shared::ArvMeta::Items::HeroEquipEquipmentRequest equip{ItemID(HERO_ID), ItemID(GEAR_ID)};
   EXPECT_EQ(server.Requests().back().second, server.WriteAsRequests(equip));
   Entries worn;
-  worn.push_back(ItemUpdateContainer::Update(HsHero({ItemID(kGearId)})));
-  worn.push_back(ItemUpdateContainer::Update(HsGear(ItemID(kHeroId))));
+  worn.push_back(ItemUpdateContainer::Update(HsHero({ItemID(GEAR_ID)})));
+  worn.push_back(ItemUpdateContainer::Update(HsGear(ItemID(HERO_ID))));
   Push(std::move(worn));
   ASSERT_TRUE(Until([&] { return !ui->Manager().IsOpened(WindowList::EquipmentSelectionPopup); }));
   Run(0.3f);
@@ -266,7 +266,7 @@ TEST_F(HeroSteps, EquipItemLeadsFromTheMenuToTheEquippedGear) {
   EXPECT_FALSE(ui->Manager().IsOpened(WindowList::BlockingTutorialWindow));
   EXPECT_FALSE(CustomEventSystem::IsInputBlocked());
   ASSERT_TRUE(meta.PumpUntil([&] { return server.TutorialStages().size() == 1; }));
-  EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{kHeroStage});
+  EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{HERO_STAGE});
 }
 
 // With the heroes screen open already there is no main menu pointer; the
@@ -288,8 +288,8 @@ TEST_P(EquipItemEnds, WithoutLeadingOn) {
   const EquipCase& c = GetParam();
   Testing::LogCapture log;
   Entries first;
-  first.push_back(ItemUpdateContainer::Add(HsHero(c.wearsGear ? std::vector<ItemID>{ItemID(kGearId)} : std::vector<ItemID>{})));
-  first.push_back(ItemUpdateContainer::Add(HsGear(c.wearsGear ? ItemID(kHeroId) : ItemID::Invalid)));
+  first.push_back(ItemUpdateContainer::Add(HsHero(c.wearsGear ? std::vector<ItemID>{ItemID(GEAR_ID)} : std::vector<ItemID>{})));
+  first.push_back(ItemUpdateContainer::Add(HsGear(c.wearsGear ? ItemID(HERO_ID) : ItemID::Invalid)));
   first.push_back(ItemUpdateContainer::Add(HsWeapon(ItemID::Invalid)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() == 2; }));
@@ -319,10 +319,10 @@ TEST_P(EquipItemEnds, WithoutLeadingOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EquipItemEnds,
-    ::testing::Values(EquipCase{"SlotFilled", 2, HeroTables::kFirstGear, true, false, false},
+    ::testing::Values(EquipCase{"SlotFilled", 2, HeroTables::FIRST_GEAR, true, false, false},
                       EquipCase{"ItemNotOwned", 2, 999, false, false, false},
-                      EquipCase{"ItemNotListed", 2, HeroTables::kWeapon, false, true, false},
-                      EquipCase{"NoSlotForType", 9, HeroTables::kFirstGear, false, false, true}),
+                      EquipCase{"ItemNotListed", 2, HeroTables::WEAPON, false, true, false},
+                      EquipCase{"NoSlotForType", 9, HeroTables::FIRST_GEAR, false, false, true}),
     [](const ::testing::TestParamInfo<EquipCase>& p) { return std::string(p.param.what); });
 
 // The panel names its controls: the slots by type (none outside 1 to 6),
@@ -363,8 +363,8 @@ TEST_F(HeroSteps, ThePanelNamesItsControlsAndAutoEquips) {
     if (name == "Heroes.HeroEquip") sent.push_back(bytes);
   }
   ASSERT_EQ(sent.size(), 2u);
-  Shared::ArvMeta::Items::HeroEquipEquipmentRequest weapon{ItemID(kHeroId), ItemID(kWeaponId)};
-  Shared::ArvMeta::Items::HeroEquipEquipmentRequest gear{ItemID(kHeroId), ItemID(kGearId)};
+  Shared::ArvMeta::Items::HeroEquipEquipmentRequest weapon{ItemID(HERO_ID), ItemID(WEAPON_ID)};
+  Shared::ArvMeta::Items::HeroEquipEquipmentRequest gear{ItemID(HERO_ID), ItemID(GEAR_ID)};
   EXPECT_EQ(sent[0], server.WriteAsRequests(weapon));
   EXPECT_EQ(sent[1], server.WriteAsRequests(gear));
 }

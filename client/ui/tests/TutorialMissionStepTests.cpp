@@ -47,7 +47,7 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int16_t kStage = 31;
+constexpr int16_t STAGE = 31;
 
 size_t Count(const MetaServerDouble& server, const std::string& declaration) {
   return server.RequestCount(declaration);
@@ -69,7 +69,7 @@ class GoToMissionStep : public ::testing::Test {
   void Prepare(bool connected, int32_t heroes, const std::string& mission, bool waitForMap = false) {
     auto content = HeroTables::Container();
     auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-    stage->Id = kStage;
+    stage->Id = STAGE;
     stage->order = 1;
     stage->configAsset = "Assets/_DATA/Tutorial/FirstMission.asset";
     // Starts at once: not never is always.
@@ -164,7 +164,7 @@ TEST_F(GoToMissionStep, StartsTheMissionWithTheFirstHeroAndEndsBackInTheLobby) {
   ui->Manager().Close(WindowList::GlobalMapWindow, true);
   ASSERT_TRUE(Until([] { return !ConfigurableTutorial::IsRunning(); }));
   ASSERT_TRUE(Until([&] { return server.TutorialStages().size() == 1; }));
-  EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{kStage});
+  EXPECT_EQ(server.TutorialStages(), std::vector<int16_t>{STAGE});
   EXPECT_FALSE(SpinnerOpen());
   EXPECT_EQ(Count(server, "StoryMissions.StartStoryMission"), 1u);
 }

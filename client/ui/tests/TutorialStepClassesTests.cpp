@@ -62,7 +62,7 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int16_t kClassStage = 41;
+constexpr int16_t CLASS_STAGE = 41;
 
 // What a tap on "<window name>/<path>" does, set by each case.
 std::map<std::string, std::function<void()>>& ClassTaps() {
@@ -195,7 +195,7 @@ class StepClasses : public ::testing::Test {
   void Start(const std::string& asset, std::vector<std::unique_ptr<ItemUpdateContainer>> items = {}) {
     auto content = HeroTables::Container();
     auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-    stage->Id = kClassStage;
+    stage->Id = CLASS_STAGE;
     stage->order = 1;
     stage->configAsset = "Assets/_DATA/Tutorial/Case.asset";
     auto always = std::make_unique<Yal::NotPlayerRequirement>();
@@ -565,7 +565,7 @@ TEST_P(MissingBuilding, SetsTheStepAside) {
   // Later evaluations leave it alone.
   std::vector<std::unique_ptr<ItemUpdateContainer>> more;
   more.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+      ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
       std::nullopt)));
   meta.Inventory().OnItemsUpdated(more);
   ui->Run(0.2f);
@@ -772,7 +772,7 @@ TEST(TutorialStepClassAssets, CraftTakesTheWeakestFreeHero) {
     std::vector<std::unique_ptr<ItemUpdateContainer>> items;
     for (const Hero& h : c.heroes) {
       items.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-          ItemID(h.id), HeroTables::kHero, HeroTables::kHero, int16_t(1), int16_t(2), std::vector<ItemID>{},
+          ItemID(h.id), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(2), std::vector<ItemID>{},
           std::nullopt, h.busy ? Shared::ArvMeta::Items::HeroItemState::HeroTaskExecuting : 0, std::nullopt)));
     }
     meta.Inventory().OnItemsUpdated(items);

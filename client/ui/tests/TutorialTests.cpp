@@ -98,12 +98,12 @@ std::unique_ptr<Yal::TutorialConfigDescription> TutStage(int16_t id, int32_t ord
   d->configAsset = "Assets/_DATA/Tutorial/" + asset + ".asset";
   if (withStart) {
     auto start = std::make_unique<Yal::ItemExistsPlayerRequirement>();
-    start->ItemDescId = HeroTables::kHero;
+    start->ItemDescId = HeroTables::HERO;
     d->startRequirements.push_back(std::move(start));
   }
   if (finishLevel > 0) {
     auto finish = std::make_unique<Yal::ItemLevelPlayerRequirement>();
-    finish->ItemDescId = HeroTables::kHero;
+    finish->ItemDescId = HeroTables::HERO;
     finish->Level = finishLevel;
     d->finishRequirements.push_back(std::move(finish));
   }
@@ -113,7 +113,7 @@ std::unique_ptr<Yal::TutorialConfigDescription> TutStage(int16_t id, int32_t ord
 void TutGiveHero(MetaRig& meta, int16_t level) {
   std::vector<std::unique_ptr<ItemUpdateContainer>> updates;
   updates.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
-      ItemID(500), HeroTables::kHero, HeroTables::kHero, level, int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
+      ItemID(500), HeroTables::HERO, HeroTables::HERO, level, int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
       std::nullopt)));
   meta.Inventory().OnItemsUpdated(updates);
 }

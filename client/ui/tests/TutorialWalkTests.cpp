@@ -48,7 +48,7 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int32_t kWalkMainMenu = WindowList::MainMenuWindow;
+constexpr int32_t WALK_MAIN_MENU = WindowList::MainMenuWindow;
 
 // The lobby's main menu as far as the tutorial needs it: the heroes button
 // and a decoy beside it.
@@ -67,7 +67,7 @@ class WalkMainMenu final : public ArvBaseWindow {
 };
 
 std::unique_ptr<Shared::ArvMeta::Items::HeroItem> WalkHero(int16_t level) {
-  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::kHero, HeroTables::kHero, level,
+  return std::make_unique<Shared::ArvMeta::Items::HeroItem>(ItemID(500), HeroTables::HERO, HeroTables::HERO, level,
                                                             int16_t(2), std::vector<ItemID>{}, std::nullopt, 0,
                                                             std::nullopt);
 }
@@ -89,11 +89,11 @@ std::unique_ptr<Yal::TutorialConfigDescription> WalkStage(int16_t id, int32_t or
   d->order = order;
   d->configAsset = "Assets/_DATA/Tutorial/" + asset + ".asset";
   auto start = std::make_unique<Yal::ItemExistsPlayerRequirement>();
-  start->ItemDescId = HeroTables::kHero;
+  start->ItemDescId = HeroTables::HERO;
   d->startRequirements.push_back(std::move(start));
   if (finishLevel > 0) {
     auto finish = std::make_unique<Yal::ItemLevelPlayerRequirement>();
-    finish->ItemDescId = HeroTables::kHero;
+    finish->ItemDescId = HeroTables::HERO;
     finish->Level = finishLevel;
     d->finishRequirements.push_back(std::move(finish));
   }
@@ -137,7 +137,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   first.push_back(ItemUpdateContainer::Add(WalkAccount({})));
   first.push_back(ItemUpdateContainer::Add(WalkHero(1)));
   first.push_back(ItemUpdateContainer::Add(
-      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::kSoft, 500, int16_t(1))));
+      std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(600), HeroTables::SOFT, 500, int16_t(1))));
   std::vector<std::unique_ptr<Shared::ArvMeta::HeroSlotClient>> slots;
   slots.push_back(std::make_unique<Shared::ArvMeta::HeroSlotClient>());
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroBuildingItem>(
@@ -150,7 +150,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   o.terms = {{"tutorial/missclick_heroes", "Tap the heroes"}, {"upgrade/level", "Level"}};
   o.windows = [](ArvWindowSettings& s) {
     ArvWindowSettings::Entry e;
-    e.id = kWalkMainMenu;
+    e.id = WALK_MAIN_MENU;
     e.name = "MainMenuWindow";
     e.windowTemplate = [] { return std::unique_ptr<ArvBaseWindow>(new WalkMainMenu()); };
     s.data.push_back(std::move(e));
@@ -207,7 +207,7 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   EXPECT_EQ(stack.back(), "BlockingTutorialSkipWindow");
 
   // A tap outside the hole is swallowed and shows the misclick text.
-  auto* menu = ui.Manager().SearchWindow<WalkMainMenu>(kWalkMainMenu);
+  auto* menu = ui.Manager().SearchWindow<WalkMainMenu>(WALK_MAIN_MENU);
   ASSERT_NE(menu, nullptr);
   ui.Tap("MainMenuWindow/storeButton");
   ui.Frame();

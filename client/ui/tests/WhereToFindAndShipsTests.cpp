@@ -31,8 +31,8 @@ namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 
-constexpr int16_t kCore = 4;
-constexpr int16_t kLockedBuilding = 20;
+constexpr int16_t CORE = 4;
+constexpr int16_t LOCKED_BUILDING = 20;
 
 // Ships 801 (order 1), 802 and 803 (both order 2), 804 (order 0.5, in no
 // grade); the core building's grades 0, 1 and 2 bring 801, 802 and 803.
@@ -56,7 +56,7 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
                                                               Yal::RecordList<Yal::ItemLevelUnlock>{}, "", 0));
   }
   auto core = std::make_unique<Yal::CoreBuilding>("item/core", "", 0, std::move(grades), 1, "");
-  core->Id = kCore;
+  core->Id = CORE;
   content->Items.push_back(std::move(core));
 
   Yal::RecordList<Yal::BuildingItemLevel> lockedGrades;
@@ -73,7 +73,7 @@ std::unique_ptr<Yal::ItemsDataContainer> Content() {
         nullptr, Shared::SystemTimeSpan(), nullptr, std::move(requirements), Yal::RecordList<Yal::ItemLevelUnlock>{}, "", 0));
   }
   auto locked = std::make_unique<Yal::CoreBuilding>("item/locked", "", 0, std::move(lockedGrades), 1, "");
-  locked->Id = kLockedBuilding;
+  locked->Id = LOCKED_BUILDING;
   content->Items.push_back(std::move(locked));
   return content;
 }
@@ -82,7 +82,7 @@ struct Fixture {
   explicit Fixture(int16_t shipDescId, int16_t coreGrade = 1) : ready(meta.UseDatabase(Content())) {
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     batch.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::CoreBuildingItem>(
-        ItemID(700), kCore, coreGrade, 0, std::nullopt, false)));
+        ItemID(700), CORE, coreGrade, 0, std::nullopt, false)));
     batch.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::Meta::Common::Ships::ShipClientItem>(ItemID(701), shipDescId)));
     meta.Inventory().OnItemsUpdated(batch);
     UiRig::Options o;
@@ -200,14 +200,14 @@ TEST(WhereToFindOrder, FirstDifferenceWins) {
   };
   std::vector<Case> cases;
   cases.push_back({"unavailable after available despite Order", Common(12, 0, ""), Common(12, 5, ""), 0});
-  cases.back().a->BuildingDescriptionId = kLockedBuilding;
+  cases.back().a->BuildingDescriptionId = LOCKED_BUILDING;
   cases.back().expected = 1;
   cases.push_back({"Order", Common(55, 1, ""), Common(12, 2, ""), -1});
   cases.push_back({"window", Common(55, 2, ""), Common(12, 2, ""), 1});
   // The player's core building is bought: both entries are available.
-  cases.push_back({"no building first", Common(12, 2, "", kCore), Common(12, 2, ""), 1});
+  cases.push_back({"no building first", Common(12, 2, "", CORE), Common(12, 2, ""), 1});
   // Neither building is the player's: both unavailable, the ids decide.
-  cases.push_back({"building id", Common(12, 2, "", kLockedBuilding), Common(12, 2, "", 21), -1});
+  cases.push_back({"building id", Common(12, 2, "", LOCKED_BUILDING), Common(12, 2, "", 21), -1});
   cases.push_back({"equal", Common(12, 2, ""), Common(12, 2, ""), 0});
   for (const Case& c : cases) {
     EXPECT_EQ(WhereToFindItemWindow::WhereToFindItemComparer::Compare(*c.a, *c.b), c.expected) << c.what;
@@ -227,7 +227,7 @@ TEST(WhereToFindWindowTest, ListsTheSourcesAndGoesToOne) {
   auto soon = std::make_unique<Yal::WhereToFindItemComingSoon>();
   soon->Text = "t/soon";
   entries.push_back(std::move(soon));
-  entries.push_back(Common(12, 0, "t/locked", kLockedBuilding));
+  entries.push_back(Common(12, 0, "t/locked", LOCKED_BUILDING));
   auto event = std::make_unique<Yal::WhereToFindItemAtEvent>();
   event->Window = 107;
   event->Event = 77;
@@ -235,7 +235,7 @@ TEST(WhereToFindWindowTest, ListsTheSourcesAndGoesToOne) {
   event->HideAfterComplete = true;
   entries.push_back(std::move(event));
   const auto* item = dynamic_cast<const Yal::CurrencyItemDescription*>(
-      *f.meta.Data().ItemsDescriptions()->Items.TryGet(HeroTables::kSoft));
+      *f.meta.Data().ItemsDescriptions()->Items.TryGet(HeroTables::SOFT));
   ASSERT_NE(item, nullptr);
   auto* w = f.rig->Manager().Get<WhereToFindItemWindow>(WindowList::WhereToFindItem);
   ASSERT_NE(w, nullptr);

@@ -23,11 +23,11 @@ using Status = TutorialRoutine::Status;
 
 namespace {
 
-constexpr const char* kBsCraftFirstType = "types";
-constexpr const char* kBsCraftStart = "selection/canStart/start";
-constexpr const char* kBsCraftSpeedUp = "process/speedUp";
-constexpr const char* kBsCraftCollect = "process/collect";
-constexpr const char* kBsTowerStart = "start";
+constexpr const char* BS_CRAFT_FIRST_TYPE = "types";
+constexpr const char* BS_CRAFT_START = "selection/canStart/start";
+constexpr const char* BS_CRAFT_SPEED_UP = "process/speedUp";
+constexpr const char* BS_CRAFT_COLLECT = "process/collect";
+constexpr const char* BS_TOWER_START = "start";
 
 const ArvMeta::Inventory::CraftBuildingClientItem* BsCraft() {
   ArvMeta::PlayerInventory* inventory = TutInventory();
@@ -62,7 +62,7 @@ UIElement* BsCraftFirstType(ArvBaseWindow& w) {
                ? nullptr
                : &craft->equipmentTypeButtons[0].button->element();
   }
-  UIElement* types = w.root().Find(kBsCraftFirstType);
+  UIElement* types = w.root().Find(BS_CRAFT_FIRST_TYPE);
   return types != nullptr && !types->children().empty() ? types->children().front().get() : nullptr;
 }
 
@@ -125,7 +125,7 @@ TutorialRoutine CraftTutorialStep::Execute() {
   // or no free hero leaves it.
   TutorialRoutine order;
   order.Then([] { return BsCraftHasOrder() ? Status::Break : Status::Next; });
-  order.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickOnEnterCraftRoom));
+  order.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickOnEnterCraftRoom));
   order.Append(BlockInput(false)).Append(WaitForWindow(WindowList::CraftHeroSelection, true));
   order.Append(CloseBlockingWindow()).Append(WaitForDialog(craftOpenDialog));
   order.Append(BlockInput(true));
@@ -155,16 +155,16 @@ TutorialRoutine CraftTutorialStep::Execute() {
   order.Append(WaitForWindow(WindowList::CraftOrderSelection, true));
   order.Append(CloseBlockingWindow()).Append(WaitForDialog(craftVariantsDialog));
   order.Append(OpenWindow(WindowList::CraftOrderSelection));
-  order.Append(PointAt(WindowList::CraftOrderSelection, kBsCraftStart, missclickOnStartCraft));
+  order.Append(PointAt(WindowList::CraftOrderSelection, BS_CRAFT_START, missclickOnStartCraft));
   order.WaitUntil(BsCraftHasOrder);
   order.Append(CloseBlockingWindow()).Append(WaitForDialog(craftSpeedupDialog));
-  order.Append(PointAt(WindowList::CraftOrderSelection, kBsCraftSpeedUp, missclickOnSpeedupCraft));
+  order.Append(PointAt(WindowList::CraftOrderSelection, BS_CRAFT_SPEED_UP, missclickOnSpeedupCraft));
   order.WaitUntil([] {
     const auto* craft = BsCraft();
     return craft == nullptr || craft->CraftCompleted;
   });
   order.Append(CloseBlockingWindow()).Append(WaitForDialog(craftDropDialog));
-  order.Append(PointAt(WindowList::CraftOrderSelection, kBsCraftCollect, missclickOnCollectCraft));
+  order.Append(PointAt(WindowList::CraftOrderSelection, BS_CRAFT_COLLECT, missclickOnCollectCraft));
   order.WaitUntil([] { return !BsCraftHasOrder(); });
   order.Append(CloseBlockingWindow());
   r.Append(std::move(order));
@@ -228,7 +228,7 @@ TutorialRoutine TasksTutorialStep::Execute() {
   r.Append(Statistics(false)).Append(BlockInput(false)).Append(WaitForLobby());
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(BlockInput(true)).Append(BaseWindowOn(BsTasks, "task building", false)).WaitRealtime(_wait);
-  r.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickOnEnterTaskRoom));
+  r.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickOnEnterTaskRoom));
   r.Append(BlockInput(false)).Append(WaitForWindow(WindowList::TasksWindow, true));
   r.Append(BlockInput(true)).Append(CloseBlockingWindow());
   TutorialRoutine task;
@@ -275,12 +275,12 @@ TutorialRoutine TowerTutorialStep::Execute() {
   r.Append(LobbyOpening(waitWindows, true));
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(OpenWindow(WindowList::MainMenuWindow)).WaitRealtime(_wait);
-  r.Append(Statistics(true)).Append(PointAt(WindowList::MainMenuWindow, kTutMenuMap, missClickMapButton));
+  r.Append(Statistics(true)).Append(PointAt(WindowList::MainMenuWindow, TUT_MENU_MAP, missClickMapButton));
   r.Append(WaitForWindow(WindowList::GlobalMapWindow, true));
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(mapDialog));
   r.Append(PointAtMapButton(int32_t(GlobalMapButtons::Tower), missClickOnTower));
   r.Append(WaitForWindow(WindowList::Tower, true));
-  r.Append(OpenWindow(WindowList::Tower)).Append(PointAt(WindowList::Tower, kBsTowerStart, missClickOnStart));
+  r.Append(OpenWindow(WindowList::Tower)).Append(PointAt(WindowList::Tower, BS_TOWER_START, missClickOnStart));
   r.Append(WaitForWindow(WindowList::TowerMissionStart, true));
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(towerDialog));
   r.Append(Statistics(false)).Append(EndStep());

@@ -181,7 +181,7 @@ TutorialRoutine RuneTutorialStep::Execute() {
     }
   });
   r.Append(Statistics(true)).Append(WaitForDialog(introDialog));
-  r.Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickEnterRoom));
+  r.Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickEnterRoom));
   r.Append(WaitForWindow(WindowList::SecondRunesWindow, true));
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(explainDialog));
   r.Append(Statistics(false)).Append(EndStep());
@@ -201,7 +201,7 @@ TutorialRoutine TrainingRoomTutorialStep::Execute() {
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(BaseWindowOn(HsHeroBuilding, "hero building", false));
   r.WaitRealtime(_wait);
-  r.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickOnEnterHeroRoom));
+  r.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickOnEnterHeroRoom));
   r.Append(EndStep());
   return r;
 }

@@ -24,10 +24,10 @@ using Status = TutorialRoutine::Status;
 namespace {
 
 // The controls these steps point at, by their paths in the screens.
-constexpr const char* kMsMenuHeroes = "bar/heroes";
-constexpr const char* kMsCampaignStart = "panel/mission/start";
-constexpr const char* kMsSquadStart = "start";
-constexpr const char* kMsBoxOpenOne = "box/openOne";
+constexpr const char* MS_MENU_HEROES = "bar/heroes";
+constexpr const char* MS_CAMPAIGN_START = "panel/mission/start";
+constexpr const char* MS_SQUAD_START = "start";
+constexpr const char* MS_BOX_OPEN_ONE = "box/openOne";
 
 // The first hero cell of the squad screen showing a hero of `descId`.
 UIElement* MsSquadCellOf(ArvBaseWindow& w, int16_t descId) {
@@ -99,7 +99,7 @@ TutorialRoutine GoToCurrentMissionTutorialStep::Execute() {
   });
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(OpenWindow(WindowList::CampaignMissionWindow)).Append(Statistics(true));
-  r.Append(PointAt(WindowList::CampaignMissionWindow, kMsCampaignStart, missclickOnStartMission));
+  r.Append(PointAt(WindowList::CampaignMissionWindow, MS_CAMPAIGN_START, missclickOnStartMission));
   r.Append(BlockInput(false)).Append(WaitForWindow(WindowList::TowerMissionStart, true));
   r.Append(OpenWindow(WindowList::TowerMissionStart));
   auto chosen = std::make_shared<int16_t>(-1);
@@ -129,7 +129,7 @@ TutorialRoutine GoToCurrentMissionTutorialStep::Execute() {
     return Status::Next;
   });
   r.WaitUntil([chosen] { return MsSquadHas(*chosen); });
-  r.Append(PointAt(WindowList::TowerMissionStart, kMsSquadStart, missclickOnBattleStart));
+  r.Append(PointAt(WindowList::TowerMissionStart, MS_SQUAD_START, missclickOnBattleStart));
   r.Append(Statistics(false)).Append(WaitForWindow(WindowList::LoadingWindow, true));
   r.Append(WaitForWindow(WindowList::LoadingWindow, false)).Append(WaitForLobby());
   r.Append(BlockInput(true)).WaitRealtime(_waitLong).WaitRealtime(_waitLong);
@@ -152,7 +152,7 @@ TutorialRoutine SecondHeroMissionTutorialStep::Execute() {
   r.Append(LobbyOpening(waitWindows, true));
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(Statistics(true)).Append(OpenWindow(WindowList::MainMenuWindow));
-  r.Append(PointAt(WindowList::MainMenuWindow, kMsMenuHeroes, missclickOnHeroesButton));
+  r.Append(PointAt(WindowList::MainMenuWindow, MS_MENU_HEROES, missclickOnHeroesButton));
   r.Append(WaitForWindow(WindowList::CharacterSelectWindow, true));
   r.Append(OpenWindow(WindowList::CharacterSelectWindow));
   r.Append(PointAtFound(
@@ -204,7 +204,7 @@ TutorialRoutine SecondHeroMissionTutorialStep::Execute() {
   }());
   TutorialRoutine rest;
   rest.Append(OpenWindow(WindowList::MainMenuWindow));
-  rest.Append(PointAt(WindowList::MainMenuWindow, kTutMenuMap, missclickOnMapButton));
+  rest.Append(PointAt(WindowList::MainMenuWindow, TUT_MENU_MAP, missclickOnMapButton));
   rest.Append(WaitForWindow(WindowList::GlobalMapWindow, true));
   rest.Append(PointAtMapButton(actButton, missClickOnAct)).Append(WaitForWindow(WindowList::CampaignMissionWindow, true));
   rest.Append(OpenWindow(WindowList::CampaignMissionWindow));
@@ -213,7 +213,7 @@ TutorialRoutine SecondHeroMissionTutorialStep::Execute() {
       w->SelectMissionPointerByUid(missionUid);
     }
   });
-  rest.Append(PointAt(WindowList::CampaignMissionWindow, kMsCampaignStart, missclickOnCamplaignMission));
+  rest.Append(PointAt(WindowList::CampaignMissionWindow, MS_CAMPAIGN_START, missclickOnCamplaignMission));
   rest.Append(WaitForWindow(WindowList::TowerMissionStart, true));
   rest.Append(CloseBlockingWindow()).Append(WaitForDialog(secondHeroDialog));
   rest.Append(OpenWindow(WindowList::TowerMissionStart));
@@ -232,7 +232,7 @@ TutorialRoutine SecondHeroMissionTutorialStep::Execute() {
       WindowList::TowerMissionStart, [this](ArvBaseWindow& w) { return MsSquadCellOf(w, targetHeroDescId); },
       "hero " + std::to_string(targetHeroDescId), missclickOnSecondHero));
   rest.WaitUntil([this] { return MsSquadHas(targetHeroDescId); });
-  rest.Append(PointAt(WindowList::TowerMissionStart, kMsSquadStart, missclickOnMissionStart));
+  rest.Append(PointAt(WindowList::TowerMissionStart, MS_SQUAD_START, missclickOnMissionStart));
   rest.Append(WaitForWindow(WindowList::LoadingWindow, true));
   rest.Append(CloseBlockingWindow()).Append(BlockInput(false)).Append(Statistics(false));
   rest.Append(WaitForWindow(WindowList::LoadingWindow, true)).Append(WaitForWindow(WindowList::LoadingWindow, false));
@@ -288,7 +288,7 @@ TutorialRoutine ChestRoomTutorialStep::Execute() {
   r.Do([this, indexed] {
     if (*indexed && _configurableTutorial != nullptr) _configurableTutorial->IndexRemove();
   });
-  r.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickSelectChestRoom));
+  r.Append(Statistics(true)).Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickSelectChestRoom));
   r.Append(WaitForWindow(WindowList::Boxes, true));
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(enterChestRoomDialog));
   r.Append(OpenWindow(WindowList::Boxes));
@@ -308,7 +308,7 @@ TutorialRoutine ChestRoomTutorialStep::Execute() {
         typed != nullptr && typed->boxLayout != nullptr && typed->boxLayout->openOneButton != nullptr) {
       button = &typed->boxLayout->openOneButton->element();
     } else if (rewards != nullptr) {
-      button = rewards->root().Find(kMsBoxOpenOne);
+      button = rewards->root().Find(MS_BOX_OPEN_ONE);
     }
     if (button != nullptr && (blocking == nullptr || blocking->target() != button)) {
       BlockingWindow(button, missclickOnSelectOneBox);
@@ -359,7 +359,7 @@ TutorialRoutine OpenChestTutorialStep::Execute() {
     if (*indexed && _configurableTutorial != nullptr) _configurableTutorial->IndexRemove();
   });
   r.Append(Statistics(true)).Append(WaitForDialog(startDialog));
-  r.Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickSelectChestRoom));
+  r.Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickSelectChestRoom));
   r.Append(WaitForWindow(WindowList::Boxes, true));
   r.Append(CloseBlockingWindow()).Append(OpenWindow(WindowList::Boxes));
   r.Append(PointAtFound(WindowList::Boxes, [this](ArvBaseWindow& w) { return MsBoxOpenOne(w, chestId); },

@@ -30,12 +30,12 @@ using Status = TutorialRoutine::Status;
 
 namespace {
 
-constexpr const char* kMdMenuEvents = "bar/events";
-constexpr const char* kMdHardButton = "difficulty/difficulty1";
-constexpr const char* kMdAggregatorStart = "startBattle";
-constexpr const char* kMdAggregatorMaxPower = "maxPower";
-constexpr const char* kMdAggregatorBattlePass = "battlePass";
-constexpr const char* kMdMaxPowerClose = "close";
+constexpr const char* MD_MENU_EVENTS = "bar/events";
+constexpr const char* MD_HARD_BUTTON = "difficulty/difficulty1";
+constexpr const char* MD_AGGREGATOR_START = "startBattle";
+constexpr const char* MD_AGGREGATOR_MAX_POWER = "maxPower";
+constexpr const char* MD_AGGREGATOR_BATTLE_PASS = "battlePass";
+constexpr const char* MD_MAX_POWER_CLOSE = "close";
 
 const ArvMeta::Inventory::BuildingItem* MdAsyncPvp() {
   ArvMeta::PlayerInventory* inventory = TutInventory();
@@ -93,7 +93,7 @@ TutorialRoutine HalloweenTutorialStep::Execute() {
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(Statistics(true)).Append(WaitForDialog(eventRecieveDialog));
   r.Append(OpenWindow(WindowList::MainMenuWindow));
-  r.Append(PointAt(WindowList::MainMenuWindow, kMdMenuEvents, missClickOnEventsButton));
+  r.Append(PointAt(WindowList::MainMenuWindow, MD_MENU_EVENTS, missClickOnEventsButton));
   r.Append(WaitForWindow(WindowList::MetaEvents, true));
   r.Append(OpenWindow(WindowList::MetaEvents));
   r.Do([this] {
@@ -148,12 +148,12 @@ TutorialRoutine HardModeTutorialStep::Execute() {
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(OpenWindow(WindowList::MainMenuWindow)).WaitRealtime(_wait);
   r.Append(Statistics(true)).Append(BlockInput(false));
-  r.Append(PointAt(WindowList::MainMenuWindow, kTutMenuMap, missClickMapButton));
+  r.Append(PointAt(WindowList::MainMenuWindow, TUT_MENU_MAP, missClickMapButton));
   r.Append(WaitForWindow(WindowList::GlobalMapWindow, true));
   r.Append(PointAtMapButton(int32_t(GlobalMapButtons::Act1), missClickOnAct));
   r.Append(WaitForWindow(WindowList::CampaignMissionWindow, true));
   r.Append(CloseBlockingWindow()).Append(OpenWindow(WindowList::CampaignMissionWindow));
-  r.Append(PointAt(WindowList::CampaignMissionWindow, kMdHardButton, missClickOnHard));
+  r.Append(PointAt(WindowList::CampaignMissionWindow, MD_HARD_BUTTON, missClickOnHard));
   // Shown for a moment, not waited on: the hard button may be locked still.
   TutWaitGameTime(r, 1.0f);
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(hardDialog));
@@ -188,7 +188,7 @@ TutorialRoutine AsyncPvpTutorialStep::Execute() {
   r.Append(WaitForWindow(WindowList::InputRename, false));
   r.Append(BlockInput(true)).Append(Statistics(true));
   r.Append(BaseWindowOn(MdAsyncPvp, "arena building", true));
-  r.Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missClickOnAsync));
+  r.Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missClickOnAsync));
   r.WaitRealtime(waitTimer);
   r.Append(BlockInput(false)).Append(CloseBlockingWindow()).Append(WaitForDialog(asyncPvpDialog));
   r.Append(Statistics(false)).Append(EndStep());
@@ -216,11 +216,11 @@ TutorialRoutine AggregatorTutorialStep::Execute() {
     }
   });
   r.Append(Statistics(true)).Append(WaitForDialog(introDialog));
-  r.Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickEnterRoom));
+  r.Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickEnterRoom));
   r.Append(WaitForWindow(WindowList::AggregatorMissions, true));
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(explainDialog));
   r.Append(OpenWindow(WindowList::AggregatorMissions));
-  r.Append(PointAt(WindowList::AggregatorMissions, kMdAggregatorStart, missclickStartButton));
+  r.Append(PointAt(WindowList::AggregatorMissions, MD_AGGREGATOR_START, missclickStartButton));
   r.Append(WaitForWindow(WindowList::CharacterSelectWindow, true));
   r.Append(CloseBlockingWindow()).Append(Statistics(false)).Append(EndStep());
   return r;
@@ -238,14 +238,14 @@ TutorialRoutine AggregatorRewardTutorialStep::Execute() {
   r.Do([] { CloseAllFullscreenWindows(); });
   r.Append(OpenWindow(WindowList::AggregatorMissions));
   r.Append(Statistics(true)).Append(WaitForDialog(difficultyDialog));
-  r.Append(PointAt(WindowList::AggregatorMissions, kMdAggregatorMaxPower, missclickOnMaxPowerButton));
+  r.Append(PointAt(WindowList::AggregatorMissions, MD_AGGREGATOR_MAX_POWER, missclickOnMaxPowerButton));
   r.Append(WaitForWindow(WindowList::AggregatorMaxPowerPopup, true));
   r.Append(CloseBlockingWindow()).Append(OpenWindow(WindowList::AggregatorMaxPowerPopup));
-  r.Append(PointAt(WindowList::AggregatorMaxPowerPopup, kMdMaxPowerClose, missclickMaxPowerClose));
+  r.Append(PointAt(WindowList::AggregatorMaxPowerPopup, MD_MAX_POWER_CLOSE, missclickMaxPowerClose));
   r.Append(WaitForWindow(WindowList::AggregatorMaxPowerPopup, false));
   r.Append(CloseBlockingWindow()).Append(WaitForDialog(rewardsDialog));
   r.Append(BlockInput(true));
-  r.Append(PointAt(WindowList::AggregatorMissions, kMdAggregatorBattlePass, missclickOnBattlePass));
+  r.Append(PointAt(WindowList::AggregatorMissions, MD_AGGREGATOR_BATTLE_PASS, missclickOnBattlePass));
   TutWaitGameTime(r, delayTime);
   r.Append(CloseBlockingWindow()).Append(Statistics(false)).Append(EndStep());
   return r;
@@ -292,7 +292,7 @@ TutorialRoutine DailyMissionTutorialStep::Execute() {
     if (_configurableTutorial != nullptr) _configurableTutorial->IndexAdd();
   });
   open.Append(BaseWindowOn(MdDailyMissions, "daily missions building", true)).WaitRealtime(_wait);
-  open.Append(PointAt(WindowList::PlayerBaseWindow, kTutBaseAct, missclickOnEnterDailyMissionWindow));
+  open.Append(PointAt(WindowList::PlayerBaseWindow, TUT_BASE_ACT, missclickOnEnterDailyMissionWindow));
   open.Append(BlockInput(false)).Append(WaitForWindow(WindowList::DailyMissionsWindow, true));
   open.Append(CloseBlockingWindow()).Append(WaitForDialog(emergencyDialog));
   open.Append(OpenWindow(WindowList::DailyMissionsWindow));

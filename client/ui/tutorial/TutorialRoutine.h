@@ -24,7 +24,7 @@ class TutorialRoutine {
 
   TutorialRoutine& Then(Op op) {
     mOps.push_back(std::move(op));
-    mEnds.push_back(kEnd);
+    mEnds.push_back(END);
     return *this;
   }
   TutorialRoutine& Do(std::function<void()> action) {
@@ -52,7 +52,7 @@ class TutorialRoutine {
     const size_t base = mOps.size();
     for (size_t j = 0; j < other.mOps.size(); ++j) {
       mOps.push_back(std::move(other.mOps[j]));
-      mEnds.push_back(base + (other.mEnds[j] == kEnd ? other.mOps.size() : other.mEnds[j]));
+      mEnds.push_back(base + (other.mEnds[j] == END ? other.mOps.size() : other.mEnds[j]));
     }
     return *this;
   }
@@ -67,7 +67,7 @@ class TutorialRoutine {
         mStopped = true;
         return false;
       }
-      mAt = s == Status::Break ? (mEnds[mAt] == kEnd ? mOps.size() : mEnds[mAt]) : mAt + 1;
+      mAt = s == Status::Break ? (mEnds[mAt] == END ? mOps.size() : mEnds[mAt]) : mAt + 1;
     }
     return false;
   }
@@ -75,7 +75,7 @@ class TutorialRoutine {
   bool Finished() const { return mStopped || mAt >= mOps.size(); }
 
  private:
-  static constexpr size_t kEnd = static_cast<size_t>(-1);
+  static constexpr size_t END = static_cast<size_t>(-1);
   std::vector<Op> mOps;
   // Where a Break of each operation goes on.
   std::vector<size_t> mEnds;

@@ -19,7 +19,7 @@ using Status = TutorialRoutine::Status;
 namespace {
 
 // The controls the hero steps point at, by their names in the screens.
-constexpr const char* kHeroesButton = "bar/heroes";
+constexpr const char* HEROES_BUTTON = "bar/heroes";
 
 ArvMeta::PlayerInventory* StepsInventory() {
   Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
@@ -142,7 +142,7 @@ TutorialRoutine HeroScreenTutorialStep::ReachCharacterSelect(const int16_t& desc
   r.Append([this] {
     TutorialRoutine inner;
     inner.WaitRealtime(_wait);
-    inner.Append(PointAt(WindowList::MainMenuWindow, kHeroesButton, missclickGoToCharacterSelectWindow));
+    inner.Append(PointAt(WindowList::MainMenuWindow, HEROES_BUTTON, missclickGoToCharacterSelectWindow));
     return inner;
   }());
   TutorialRoutine after;

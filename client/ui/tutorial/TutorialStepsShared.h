@@ -48,8 +48,8 @@ UIElement* TutPanelControl(ArvBaseWindow& window, TutPanelButton button);
 UIElement* TutPanelSlot(ArvBaseWindow& window, int16_t equipmentTypeId);
 
 // Controls of the lobby several steps point at, by their paths.
-inline constexpr const char* kTutMenuMap = "bar/missionMap";
-inline constexpr const char* kTutBaseAct = "panel/buttons/act";
+inline constexpr const char* TUT_MENU_MAP = "bar/missionMap";
+inline constexpr const char* TUT_BASE_ACT = "panel/buttons/act";
 
 // Game (scaled) time from the frame it starts: slowed with the battle.
 inline void TutWaitGameTime(TutorialRoutine& r, float seconds) {

@@ -103,7 +103,7 @@ void BlockingTutorialWindow::OnWindowAdd() {
 void BlockingTutorialWindow::UIUpdate() {
   if (_targetRect != nullptr) {
     // A target whose window went back to its pool is no longer followed.
-    if (_targetLife.expired()) {
+    if (mTargetLife.expired()) {
       _targetRect = nullptr;
       return;
     }
@@ -117,7 +117,7 @@ void BlockingTutorialWindow::Init(const UIElement* target, const std::string& mi
   Clear();
   _targetRect = target;
   if (target != nullptr) {
-    _targetLife = target->Life();
+    mTargetLife = target->Life();
     ProcessRect(*target);
   }
   _misclickText = misclickText;
@@ -139,7 +139,7 @@ void BlockingTutorialWindow::Init(float x, float y, float z, TutorialCamera came
 
 void BlockingTutorialWindow::Clear() {
   _targetRect = nullptr;
-  _targetLife.reset();
+  mTargetLife.reset();
   _camera = nullptr;
   _misclickText.clear();
   ShowHint();
@@ -229,7 +229,7 @@ bool BlockingTutorialSkipWindow::SkipShown() const {
 
 void BlockingTutorialSkipWindow::OnRetain() {
   ArvBaseWindow::OnRetain();
-  _counting = true;
+  mCounting = true;
   UIUpdater::Add(this);
   SetSkipVisible(false);
 }
@@ -237,7 +237,7 @@ void BlockingTutorialSkipWindow::OnRetain() {
 void BlockingTutorialSkipWindow::OnRelease() {
   ArvBaseWindow::OnRelease();
   _currentDelay = 0.0f;
-  _counting = false;
+  mCounting = false;
   UIUpdater::Remove(this);
 }
 
@@ -260,12 +260,12 @@ void BlockingTutorialSkipWindow::OnWindowAdd() {
 }
 
 void BlockingTutorialSkipWindow::UIUpdate() {
-  if (!_counting) return;
+  if (!mCounting) return;
   _currentDelay += UITime::unscaledDeltaTime();
   if (_currentDelay > showDelay) {
     _currentDelay = 0.0f;
     SetSkipVisible(true);
-    _counting = false;
+    mCounting = false;
     UIUpdater::Remove(this);
   }
 }
@@ -329,9 +329,9 @@ void TutorialCompletePopup::OnRelease() {
 void TutorialCompletePopup::OnShow() {
   ArvBaseWindow::OnShow();
   HelperExtension::SetText(headerLabel, HelperExtension::Localize("window/tutorial_complete_header"));
-  static const char* const kTexts[3] = {"window/tutorial_complete_power", "window/tutorial_complete_weapon",
+  static const char* const TEXTS[3] = {"window/tutorial_complete_power", "window/tutorial_complete_weapon",
                                         "window/tutorial_complete_mission"};
-  for (int i = 0; i < 3; ++i) HelperExtension::SetText(textLabels[i], HelperExtension::Localize(kTexts[i]));
+  for (int i = 0; i < 3; ++i) HelperExtension::SetText(textLabels[i], HelperExtension::Localize(TEXTS[i]));
 }
 
 // ---- catalogue

@@ -67,7 +67,7 @@ class BlockingTutorialWindow final : public ArvBaseWindow,
 
   std::string _misclickText;
   const UIElement* _targetRect = nullptr;
-  std::weak_ptr<const void> _targetLife;
+  std::weak_ptr<const void> mTargetLife;
   TutorialCamera _camera;
   float _targetPos[3] = {0.0f, 0.0f, 0.0f};
   Vec2 _targetSize;
@@ -107,7 +107,7 @@ class BlockingTutorialSkipWindow final : public ArvBaseWindow, public ArvWindowM
   void OnSkipClick();
   void SetSkipVisible(bool visible);
   float _currentDelay = 0.0f;
-  bool _counting = false;
+  bool mCounting = false;
 };
 
 class TutorialFingerWindow final : public ArvBaseWindow {

@@ -47,7 +47,7 @@ namespace {
 
 // Before anything reaches OpenSSL: its per-record bookkeeping blocks are
 // then reused, not allocated per message.
-[[maybe_unused]] const bool kOpenSslPool = OpenSslMemory::Install();
+[[maybe_unused]] const bool OPEN_SSL_POOL = OpenSslMemory::Install();
 
 // The first byte of every plaintext message.
 enum class Kind : uint8_t { Ack = 1, Accepted = 2, Refused = 3, Data = 4 };

@@ -19,10 +19,10 @@ using Shared::CollectableByteArraySegmentWrapper;
 
 namespace {
 
-constexpr int32_t kLevels = 10;
-constexpr uint8_t kResetByte = 123;
+constexpr int32_t LEVELS = 10;
+constexpr uint8_t RESET_BYTE = 123;
 // The most input bytes the inflate error shows.
-constexpr size_t kShownCorruptBytes = 64;
+constexpr size_t SHOWN_CORRUPT_BYTES = 64;
 
 std::atomic<size_t> gMaxInflatedSize{ZipInfo::DefaultMaxInflatedSize};
 
@@ -32,7 +32,7 @@ template <class T>
 class LevelPools {
  public:
   LevelPools() {
-    for (int32_t level = 0; level < kLevels; ++level) {
+    for (int32_t level = 0; level < LEVELS; ++level) {
       mCtors[level] = std::make_unique<Shared::LambdaConstructor<T*>>([level] { return new T(level); });
       mPools[level] = std::make_unique<Shared::Pooling::ConcurrentPool<T*>>(mCtors[level].get(), 16);
     }
@@ -40,8 +40,8 @@ class LevelPools {
   Shared::Pooling::ConcurrentPool<T*>& Of(int32_t level) { return *mPools[ClampLevel(level)]; }
 
  private:
-  std::unique_ptr<Shared::LambdaConstructor<T*>> mCtors[kLevels];
-  std::unique_ptr<Shared::Pooling::ConcurrentPool<T*>> mPools[kLevels];
+  std::unique_ptr<Shared::LambdaConstructor<T*>> mCtors[LEVELS];
+  std::unique_ptr<Shared::Pooling::ConcurrentPool<T*>> mPools[LEVELS];
 };
 
 // Process-wide, never destroyed: compressors may come back during exit.
@@ -75,7 +75,7 @@ ZLibCompressor::ZLibCompressor(int32_t level)
 }
 
 void ZLibCompressor::Reset() {
-  const uint8_t reset = kResetByte;
+  const uint8_t reset = RESET_BYTE;
   mPackedLength = 0;
   mCompressor.Write(&reset, 1, Serializer::Tools::RawDeflateStream::Flush::Full, mPackedStream, mPackedLength);
   mPackedLength = 0;
@@ -151,7 +151,7 @@ bool ZLibDecompressor::Unpack(IMemoryBuffer& from, IMemoryBuffer& to) {
     mDecompressor.Write(bytes, static_cast<size_t>(count), mUnpackedStream, mUnpackedLength, ZipInfo::MaxInflatedSize());
   } catch (const std::exception& e) {
     mIsCorrupted = true;
-    const size_t shown = static_cast<size_t>(count) < kShownCorruptBytes ? static_cast<size_t>(count) : kShownCorruptBytes;
+    const size_t shown = static_cast<size_t>(count) < SHOWN_CORRUPT_BYTES ? static_cast<size_t>(count) : SHOWN_CORRUPT_BYTES;
     std::string message = "Decompress error! CorruptedData: " + Shared::Text::Base64::Encode(bytes, shown);
     if (shown < static_cast<size_t>(count)) message += "...";
     message += " (" + std::to_string(count) + " bytes)";

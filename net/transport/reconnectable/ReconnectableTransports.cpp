@@ -12,7 +12,7 @@ using Transport::Reconnectable::ReconnectableAck;
 
 namespace {
 
-constexpr int32_t kSessionStackKb = 128;
+constexpr int32_t SESSION_STACK_KB = 128;
 
 
 // The clients produced and still alive, oldest first.
@@ -85,7 +85,7 @@ bool AckRawReconnectableClient::BeginConnect() {
     return mLogicDriver != nullptr;
   }
   mOwnDriver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(Shared::DeltaTime(SessionQuantLength),
-                                                                     kSessionStackKb);
+                                                                     SESSION_STACK_KB);
   return mOwnDriver->Start(logic, Log());
 }
 
@@ -143,7 +143,7 @@ bool AckRawReconnectableServer::TryStart() {
     std::vector<std::unique_ptr<Shared::IPeriodicLogicDriver>> drivers;
     for (int i = 0; i < 2; ++i) {
       drivers.push_back(
-          std::make_unique<Shared::PeriodicLogicThreadedDriver>(Shared::DeltaTime(SessionQuantLength), kSessionStackKb));
+          std::make_unique<Shared::PeriodicLogicThreadedDriver>(Shared::DeltaTime(SessionQuantLength), SESSION_STACK_KB));
     }
     mSessions = std::make_unique<Shared::PeriodicMultiLogicMultiDriver>(std::move(drivers));
     if (!mSessions->Start(Log())) return false;

@@ -15,7 +15,7 @@ namespace Transport::Transports::Reliable {
 
 namespace {
 
-constexpr int32_t kProtocolStackKb = 128;
+constexpr int32_t PROTOCOL_STACK_KB = 128;
 
 Shared::ILogger* OrStatic(Shared::ILogger* logger) { return logger != nullptr ? logger : &Shared::Log::StaticLogger(); }
 
@@ -120,7 +120,7 @@ void AckRawReliableClientNew::StartProtocol(INoAckUnreliableRawServerEndpoint* e
     started = mRunnerCtl != nullptr;
   } else {
     mDriver = std::make_unique<Shared::PeriodicLogicThreadedDriver>(
-        Shared::DeltaTime(ReliableInfo::LogicClientQuantLength), kProtocolStackKb);
+        Shared::DeltaTime(ReliableInfo::LogicClientQuantLength), PROTOCOL_STACK_KB);
     started = mDriver->Start(protocol, logger);
   }
   if (!started) {

@@ -37,7 +37,7 @@ using NewProtocol::IModelsHashDB;
 using Transport::StopReasonPtr;
 using Bytes = std::vector<uint8_t>;
 
-inline constexpr auto kProtocolWait = Servers::Protocol::kServerWait;
+inline constexpr auto PROTOCOL_WAIT = Servers::Protocol::SERVER_WAIT;
 
 // A change counter to wait on (the offline servers' own).
 using Signal = Servers::Protocol::ChangeSignal;
@@ -274,7 +274,7 @@ class TestClient final : public NewProtocol::AckRawClientProtocol {
   // reads the new state: look again every millisecond too.
   bool WaitConnected() {
     return Changes.WaitFor([this] { return IsConnected(); },
-                           std::chrono::duration_cast<std::chrono::milliseconds>(kProtocolWait),
+                           std::chrono::duration_cast<std::chrono::milliseconds>(PROTOCOL_WAIT),
                            std::chrono::milliseconds(1));
   }
   bool WaitStopped() {

@@ -83,7 +83,7 @@ class RelayDouble final : private Servers::Relay::IRelayTap {
   bool IsConnected(PlayerRole role);
   // Bounded wait for `done` (checked at every change of the relay).
   bool WaitFor(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kProtocolWait));
+               std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(PROTOCOL_WAIT));
   // Bounded wait for a journal line.
   bool WaitForLine(const std::string& line);
 
