@@ -1,6 +1,9 @@
 // Drives `client --app --window` on an X display (run under xvfb-run) as a
-// person with a mouse would: waits until the title says the lobby shows its
-// offer, clicks the offer's close button (the X server's pointer warped
+// person with a mouse would: a new player's tutorial first (the mentor's
+// welcome clicked through, the heroes button in its hole, the mentor's word
+// on the heroes screen, the first mission's step skipped and the skip
+// confirmed, the campaign left), then waits until the title says the lobby
+// shows its offer, clicks the offer's close button (the X server's pointer warped
 // there, the button's press and release sent to the window), waits until the title no longer names the offer, clicks
 // the main menu's heroes button and waits for the heroes screen, presses
 // Escape (the back key) and waits for the main menu again, then closes the
@@ -173,6 +176,37 @@ int main(int argc, char** argv) {
       Fail(what + "; the title was '" + ClientTitle(display, window) + "'");
     }
   };
+  // Positions on a 1280 x 720 screen, as the layouts place them. A click
+  // is repeated until what it should do shows: a control may take its
+  // touches only once its window has faded in.
+  auto clickUntil = [&](int x, int y, const std::function<bool()>& done, const std::string& what) {
+    expect(
+        [&] {
+          Click(display, window, x, y);
+          return WaitFor(done, std::chrono::seconds(2));
+        },
+        what);
+  };
+  // The tutorial: the mentor's dialog takes a touch anywhere (its button
+  // covers the screen), two pages of it.
+  expect([&] { return titleHas("ArvLobby - IngameDialog"); }, "the tutorial's welcome did not show");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  clickUntil(640, 300, [&] { return !titleHas("IngameDialog"); }, "clicks did not go through the mentor's welcome");
+  // The heroes button in the tutorial's hole, then the mentor's word there.
+  clickUntil(215, 657, [&] { return titleHas("IngameDialog"); }, "a click on the heroes button did not lead on");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  clickUntil(640, 300, [&] { return !titleHas("IngameDialog"); }, "clicks did not go through the mentor's word");
+  // The first mission's step opens the campaign; its skip button (top
+  // right) comes up after a while, and the skip is confirmed with OK.
+  expect([&] { return !titleHas("CharacterSelectWindow") && !titleHas("IngameDialog"); },
+         "the tutorial did not lead from the heroes to the campaign");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  clickUntil(1151, 56, [&] { return titleHas("DialogWindow"); }, "a click on the tutorial's skip button did not ask");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  clickUntil(487, 480, [&] { return titleHas("CampaignMissionWindow"); }, "OK did not skip the tutorial's step");
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  clickUntil(108, 37, [&] { return titleHas("GenericOffer"); },
+             "the campaign's Back did not lead to the lobby's offer");
   // The lobby's offer: its close button sits at the panel's top right
   // (as the offer's layout places it on a 1280 x 720 screen).
   expect([&] { return titleHas("ArvLobby - GenericOffer"); }, "the lobby with its offer did not show");
@@ -210,7 +244,9 @@ int main(int argc, char** argv) {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the client ended with status " + std::to_string(status));
   const std::string out = ReadFile(gOut);
   if (out.find("state ArvLobby -> ApplicationQuit") == std::string::npos) Fail("the client did not quit from the lobby");
-  std::printf("app_window_check: the offer closed, the heroes opened and closed, the window closed the client\n");
+  std::printf(
+      "app_window_check: the tutorial went through, the offer closed, the heroes opened and closed, the window "
+      "closed the client\n");
   XCloseDisplay(display);
   return 0;
 }

@@ -149,8 +149,12 @@ TEST(HudScreen, TheWindowsImagesAreTheLayoutsShapesAndNoResourceSystemIsAsked) {
   helper->LoadSprite(dot, "UI/dot");
   helper->LoadSprite(icon, "Icons/Items/Currency/hard");
   for (int i = 0; i < 3; ++i) Client::UI::UITime::Frame(0.02f);
-  ASSERT_NE(dot.spriteAsset, nullptr);
-  EXPECT_EQ(dot.spriteAsset->name(), "UI/dot");
+  // The dot shows the layouts' shape: the screen's own sprite of that name,
+  // or, once the layouts are loaded (an earlier test in this process), drawn
+  // by its name with no load at all.
+  const bool byAsset = dot.spriteAsset != nullptr && dot.spriteAsset->name() == "UI/dot";
+  const bool byName = dot.sprite == "UI/dot" && dot.enabledGraphic;
+  EXPECT_TRUE(byAsset || byName) << "sprite '" << dot.sprite << "'";
   // Not a shape of the layouts: without bundles it stays unloaded.
   EXPECT_EQ(icon.spriteAsset, nullptr);
   EXPECT_EQ(helper->QueueSize(), 0u);

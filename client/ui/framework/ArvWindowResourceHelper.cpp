@@ -269,20 +269,20 @@ void ArvWindowResourceHelper::Load(UIElement& target, const std::string& path, b
     return;
   }
   if (PreprocessLoadOperations(target, path)) return;
-  // A shape the layouts rasterise themselves ("UI/dot") is in no bundle:
-  // the image draws it by its name.
-  if (!isMesh && WindowLayouts::Sprite(path) != nullptr) {
-    TryToUnload(target, false);
-    target.sprite.assign(path);
-    target.enabledGraphic = true;
-    return;
-  }
   // A path cached as the other kind is loaded again as this one. A cached
   // one is shown straight from the caller's path: no payload, no copy.
   const AssetPathHelper::Cached* cached = _assetPathHelper.FindCached(path);
   if (cached != nullptr && cached->typeName == (isMesh ? "UIMeshAsset" : "UISprite")) {
     const std::shared_ptr<void> asset = cached->asset;
     Show(target, path, asset, !isMesh);
+    return;
+  }
+  // A shape the layouts rasterise themselves ("UI/dot") and nobody cached
+  // is in no bundle: the image draws it by its name.
+  if (!isMesh && WindowLayouts::Sprite(path) != nullptr) {
+    TryToUnload(target, false);
+    target.sprite.assign(path);
+    target.enabledGraphic = true;
     return;
   }
   Payload payload;
