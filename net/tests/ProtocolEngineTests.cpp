@@ -264,7 +264,9 @@ TEST(ProtocolEngine, ATypedEnvelopeHasTheBytesOfTheSameEnvelopePushed) {
     auto sent = server.Endpoint.Take();
     ASSERT_EQ(sent.size(), 2u);
     const Envelope first = Open(sent[0]);
-    if (text.size() < 10) EXPECT_EQ(first.Model, Join({Text(text), Le(3, 4)}));
+    if (text.size() < 10) {
+      EXPECT_EQ(first.Model, Join({Text(text), Le(3, 4)}));
+    }
     IMemoryBufferHolder* pushed = Typed(kTold, first.Model);
     for (IMemoryBufferHolder* b : {sent[1], pushed}) b->ShowBufferUnsafe()->PushBoolean(false, true);
     const auto bytes = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sent[1]->ShowBufferUnsafe());

@@ -298,37 +298,39 @@ TEST(Tessellator, LeavesOutWhatLiesWhollyOutsideItsClipAndKeepsWhatTouchesIt) {
   const Vertex inside[] = {{{50, 50}, RED, {}}, {{70, 50}, RED, {}}, {{50, 70}, RED, {}}};
   const Vertex below[] = {{{30, 70}, RED, {}}, {{40, 70}, RED, {}}, {{30, 80}, RED, {}}};
   const uint32_t triangle[] = {0, 1, 2};
+  using Verts = std::span<const Vertex>;
+  using Tris = std::span<const uint32_t>;
   struct Case {
     const char* what;
     bool kept;
-    void (*add)(DrawList&, std::span<const Vertex>, std::span<const Vertex>, std::span<const uint32_t>, float);
+    void (*add)(DrawList&, Verts, Verts, Tris, float);
   };
   const Case cases[] = {
       {"a rectangle across the corner", true,
-       [](DrawList& l, auto, auto, auto, float) { l.FillRect(Rect{10, 10, 15, 15}, RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float) { l.FillRect(Rect{10, 10, 15, 15}, RED); }},
       {"a rectangle right of the clip", false,
-       [](DrawList& l, auto, auto, auto, float) { l.FillRect(Rect{70, 30, 5, 5}, RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float) { l.FillRect(Rect{70, 30, 5, 5}, RED); }},
       {"a rectangle within the margin", true,
-       [](DrawList& l, auto, auto, auto, float m) { l.FillRect(Rect{60 + m, 30, 5, 5}, RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float margin) { l.FillRect(Rect{60 + margin, 30, 5, 5}, RED); }},
       {"a rectangle just past the margin", false,
-       [](DrawList& l, auto, auto, auto, float m) { l.FillRect(Rect{60.5f + m, 30, 5, 5}, RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float margin) { l.FillRect(Rect{60.5f + margin, 30, 5, 5}, RED); }},
       {"a circle above the clip", false,
-       [](DrawList& l, auto, auto, auto, float) { l.FillCircle(Vec2{40, 5}, 5, RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float) { l.FillCircle(Vec2{40, 5}, 5, RED); }},
       {"a mesh over the corner", true,
-       [](DrawList& l, auto in, auto, auto t, float) { l.Mesh(NO_TEXTURE, in, t); }},
+       [](DrawList& l, Verts in, Verts, Tris t, float) { l.Mesh(NO_TEXTURE, in, t); }},
       {"a mesh below the clip", false,
-       [](DrawList& l, auto, auto out, auto t, float) { l.Mesh(NO_TEXTURE, out, t); }},
+       [](DrawList& l, Verts, Verts out, Tris t, float) { l.Mesh(NO_TEXTURE, out, t); }},
       {"a sprite left of the clip", false,
-       [](DrawList& l, auto, auto, auto, float) { l.TexturedQuad(3, Rect{0, 30, 12, 12}, Rect{0, 0, 1, 1}); }},
+       [](DrawList& l, Verts, Verts, Tris, float) { l.TexturedQuad(3, Rect{0, 30, 12, 12}, Rect{0, 0, 1, 1}); }},
       {"a text line above the clip", false,
-       [](DrawList& l, auto, auto, auto, float) { l.Text(1, Vec2{25, 0}, "AB", RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float) { l.Text(1, Vec2{25, 0}, "AB", RED); }},
       {"a text line reaching into the clip", true,
-       [](DrawList& l, auto, auto, auto, float) { l.Text(1, Vec2{25, 12}, "AB", RED); }},
+       [](DrawList& l, Verts, Verts, Tris, float) { l.Text(1, Vec2{25, 12}, "AB", RED); }},
   };
   for (const Case& c : cases) {
     DrawList list;
     list.PushClip(Rect{20, 20, 40, 40});
-    c.add(list, inside, below, triangle, m);
+    c.add(list, Verts(inside), Verts(below), Tris(triangle), m);
     list.PopClip();
     Tessellator t;
     t.Build(list, &fonts, 100, 100);
@@ -336,7 +338,7 @@ TEST(Tessellator, LeavesOutWhatLiesWhollyOutsideItsClipAndKeepsWhatTouchesIt) {
     EXPECT_EQ(t.Dropped(), 0u) << c.what;
     // Without the clip everything here is on the screen.
     list.Clear();
-    c.add(list, inside, below, triangle, m);
+    c.add(list, Verts(inside), Verts(below), Tris(triangle), m);
     t.Build(list, &fonts, 100, 100);
     EXPECT_FALSE(t.Indices().empty()) << c.what;
   }
