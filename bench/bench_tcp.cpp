@@ -824,7 +824,7 @@ BENCHMARK(ReliableSessions_Ours)->Iterations(1)->UseRealTime()->Unit(benchmark::
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* spec = std::getenv(CLIENTS_ROLE)) return RunReliableClients(spec);
+  if (const char* role = std::getenv(CLIENTS_ROLE)) return RunReliableClients(role);
   const int result = BenchSupport::RunWithRatios(argc, argv, "TCP echo", {{"Echo_Ours", "Echo_Asio"}, {"Active200_Ours", "Active200_Asio"}});
   if (gIdleBytes[0] > 0 && gIdleBytes[1] > 0) {
     std::printf("\nHeap per idle connection, both ends (ours / Asio): %.0f / %.0f bytes = %.2f\n", gIdleBytes[0],
