@@ -6,6 +6,9 @@
 #include "meta/models/StoryTowerModels.h"
 #include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
+#include "servers/game/BaseRules.h"
+#include "servers/game/QuestRules.h"
+#include "servers/game/SeasonRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -37,6 +40,9 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
   RegisterArenaRules(mRules);
+  RegisterQuestRules(mRules, SystemClock());
+  RegisterBaseRules(mRules, SystemClock());
+  RegisterSeasonRules(mRules, SystemClock());
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).
@@ -86,6 +92,15 @@ void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
     std::lock_guard<std::mutex> lock(mStore.Lock());
     PlayerState* state = StateOf(session);
     if (state == nullptr) return;
+    RuleContext context(session, *state, mStore, mItems);
+    for (const auto& [name, rule] : mRules.ConnectRules()) rule(context);
+    // The whole inventory goes out below; the state is kept first.
+    (void)context.TakeChanges();
+    if (std::string error; !mStore.Save(*state, error)) {
+      Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", state->PlayerId, error);
+      session.CloseConnection(Shared::Protocol::CloseConnectionReason::UnspecifiedError, error);
+      return;
+    }
     for (const auto& entry : state->Items) {
       if (entry->Item != nullptr) update.Items.push_back(ItemUpdateContainer::Update(mStore.Copy(*entry->Item)));
     }

@@ -52,15 +52,21 @@ class RuleTable {
  public:
   using RequestRule = std::function<std::optional<Meta::RuleReply>(RuleContext&, const Serializer::IDataStruct&)>;
   using MessageRule = std::function<void(RuleContext&, const Serializer::IDataStruct&)>;
+  // Brings the state up to the server's time when the player connects,
+  // before the items go out; by name, in name order.
+  using ConnectRule = std::function<void(RuleContext&)>;
 
   void OnRequest(const std::string& declaration, RequestRule rule) { mRequests[declaration] = std::move(rule); }
   void OnMessage(const std::string& declaration, MessageRule rule) { mMessages[declaration] = std::move(rule); }
+  void OnConnect(const std::string& name, ConnectRule rule) { mConnects[name] = std::move(rule); }
+  const std::map<std::string, ConnectRule>& ConnectRules() const { return mConnects; }
   const RequestRule* RequestRuleOf(const std::string& declaration) const;
   const MessageRule* MessageRuleOf(const std::string& declaration) const;
 
  private:
   std::map<std::string, RequestRule> mRequests;
   std::map<std::string, MessageRule> mMessages;
+  std::map<std::string, ConnectRule> mConnects;
 };
 
 class MetaGame final : public Meta::IMetaRules {

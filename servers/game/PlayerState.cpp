@@ -58,6 +58,14 @@ bool PlayerState::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(StartedAct);
   dst.Add(StartedMission);
   dst.Add(TutorialStages);
+  // Written after the rest: a state kept before it reads with none.
+  auto* reader = dynamic_cast<Serializer::DataReader*>(&dst);
+  if (reader != nullptr && reader->IsEndOfBuffer()) {
+    StartedDailyChain.clear();
+    return true;
+  }
+  dst.Add(StartedDailyChain);
+  if (!StartedDailyChain.empty() && StartedDailyChain.size() != 16) return false;
   return true;
 }
 

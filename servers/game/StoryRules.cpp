@@ -8,7 +8,9 @@
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/models/PlayerModels.h"
 #include "meta/models/StoryTowerModels.h"
+#include "servers/game/Wallet.h"
 
 namespace Servers::Game {
 
@@ -16,7 +18,6 @@ namespace {
 
 namespace Yal = Shared::CommonData::Yal;
 namespace Common = Shared::Meta::Common;
-using Shared::ArvMeta::Items::CurrencyItem;
 using Shared::ArvMeta::Items::StoryMissionsBuildingItem;
 
 // The campaign's mission of that uid, in any of the story data records.
@@ -28,22 +29,6 @@ const Yal::StoryMission* CampaignMission(const Yal::ItemsDescriptions& items, co
     }
   }
   return nullptr;
-}
-
-// Adds `count` of currency `descId` to the player's, making the currency
-// item when the player has none; its item id.
-std::optional<ItemID> GiveCurrency(RuleContext& context, int16_t descId, int32_t count) {
-  for (auto& entry : context.State.Items) {
-    auto* currency = dynamic_cast<CurrencyItem*>(entry->Item.get());
-    if (currency == nullptr || currency->DescId != descId) continue;
-    const int64_t sum = int64_t(currency->Count()) + count;
-    currency->SetCount(int32_t(std::min<int64_t>(sum, INT32_MAX)));
-    context.Changed(*currency);
-    return currency->ItemId;
-  }
-  Item& made = context.State.Add(std::make_unique<CurrencyItem>(ItemID::Invalid, descId, count, int16_t(1)));
-  context.Changed(made);
-  return made.ItemId;
 }
 
 std::optional<Meta::RuleReply> StartStoryMission(RuleContext& context, const Serializer::IDataStruct& model) {
