@@ -145,15 +145,18 @@ class SeasonRules {
     for (size_t i = 0; i < rows.size(); ++i) {
       if (rows[i].PlayerId == context.State.PlayerId) response->Place = int32_t(i + 1);
     }
-    const int64_t now = mClock();
+    const int64_t since = mClock() - SEASONS_START;
     const int64_t period = season ? SEASON_DAYS * DAY_SECONDS : DAY_SECONDS;
-    response->GenNumber = season ? SeasonNumber(now) : int32_t(FloorDiv(now, DAY_SECONDS) + 1);
-    response->ResetTime = int32_t((FloorDiv(now, period) + 1) * period);
+    response->GenNumber = season ? SeasonNumber(mClock())
+                                 : int32_t(FloorDiv(since, DAY_SECONDS) - FloorDiv(since, SEASON_DAYS * DAY_SECONDS) * SEASON_DAYS + 1);
+    response->ResetTime = int32_t(SEASONS_START + (FloorDiv(since, period) + 1) * period);
     return Meta::RuleReply{std::move(response), {}};
   }
 
  private:
-  static int32_t SeasonNumber(int64_t now) { return int32_t(FloorDiv(now, SEASON_DAYS * DAY_SECONDS) + 1); }
+  static int32_t SeasonNumber(int64_t now) {
+    return int32_t(FloorDiv(now - SEASONS_START, SEASON_DAYS * DAY_SECONDS) + 1);
+  }
 
   GameClock mClock;
 };

@@ -252,7 +252,14 @@ TEST(SeasonRules, TheSeasonBoardListsTheRivalsAndThePlayer) {
   const int64_t seasonSeconds = Servers::Game::SEASON_DAYS * 24 * 60 * 60;
   EXPECT_GT(season->ResetTime, RIG_START);
   EXPECT_LE(season->ResetTime, RIG_START + seasonSeconds);
-  EXPECT_EQ(season->ResetTime % seasonSeconds, 0);
+  EXPECT_EQ((season->ResetTime - Servers::Game::SEASONS_START) % seasonSeconds, 0);
+  // 2027-01-02 lies 366 days after the seasons' start: in the 14th season,
+  // on its 3rd day.
+  EXPECT_EQ(season->GenNumber, 14);
+  EXPECT_EQ(rig.First<Expeditions>()->SeasonNumber, 14);
+  const auto* round = Board(rig, Common::AggregatorMissionsGetLeaderBoardType::Daily);
+  ASSERT_NE(round, nullptr);
+  EXPECT_EQ(round->GenNumber, 3);
 }
 
 TEST(SeasonRules, TheRoundBoardFillsItsRangesByCountAndShare) {
