@@ -6,6 +6,7 @@
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/models/CommonModels.h"
 #include "meta/models/CurrencyModels.h"
+#include "meta/models/CurrencyModels.h"
 #include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/PlayerModels.h"
@@ -106,10 +107,24 @@ std::optional<Meta::RuleReply> CompleteStoryMission(RuleContext& context, const 
   return Meta::RuleReply{std::move(response), {}};
 }
 
+// The client reads the stages done from the account item: each kept stage
+// is on it (also for a state kept before they were put there).
+void StagesOnAccount(RuleContext& context) {
+  auto* account = context.State.FindFirst<Shared::ArvMeta::Items::AccountClientItem>();
+  if (account == nullptr) return;
+  std::vector<int16_t>& shown = account->CompletedTutorialStages;
+  const size_t before = shown.size();
+  for (int16_t stage : context.State.TutorialStages) {
+    if (std::find(shown.begin(), shown.end(), stage) == shown.end()) shown.push_back(stage);
+  }
+  if (shown.size() != before) context.Changed(*account);
+}
+
 void TutorialCompleted(RuleContext& context, const Serializer::IDataStruct& model) {
   const auto& stage = dynamic_cast<const Common::CompletedTutorialStageRequest&>(model);
   std::vector<int16_t>& stages = context.State.TutorialStages;
   if (std::find(stages.begin(), stages.end(), stage.StageId) == stages.end()) stages.push_back(stage.StageId);
+  StagesOnAccount(context);
 }
 
 }  // namespace
@@ -119,6 +134,9 @@ void RegisterStoryRules(RuleTable& rules) {
   rules.OnRequest("StoryMissions.CompleteStoryMission", CompleteStoryMission);
 }
 
-void RegisterTutorialRules(RuleTable& rules) { rules.OnMessage("TutorialCompleted", TutorialCompleted); }
+void RegisterTutorialRules(RuleTable& rules) {
+  rules.OnMessage("TutorialCompleted", TutorialCompleted);
+  rules.OnConnect("tutorial", StagesOnAccount);
+}
 
 }  // namespace Servers::Game
