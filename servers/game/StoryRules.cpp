@@ -76,19 +76,7 @@ std::optional<Meta::RuleReply> CompleteStoryMission(RuleContext& context, const 
                       : first            ? mission->FirstCompleteDropItems()
                                          : mission->SecondCompleteDropItems();
   const Yal::DropItems* drop = drops != nullptr ? drops->GetDropItemsByStar(stars) : nullptr;
-  if (drop != nullptr) {
-    for (const auto& item : drop->Items) {
-      if (item == nullptr || item->Count <= 0) continue;
-      if (!context.ItemsDb.Currencies.ContainsKey(item->ItemDescId)) {
-        Shared::Log::w("MetaGame: the drop of '{0}' holds item {1}, which is no currency: left out", missionUid,
-                       item->ItemDescId);
-        continue;
-      }
-      if (std::optional<ItemID> id = GiveCurrency(context, item->ItemDescId, item->Count)) {
-        response->Reward->Items.emplace_back(*id, item->Count);
-      }
-    }
-  }
+  response->Reward = GiveDrop(context, drop, "'" + missionUid + "'");
   // The best stars on the story building, as the campaign screens read them.
   if (auto* building = context.State.FindFirst<StoryMissionsBuildingItem>()) {
     Shared::ArvMeta::StoryMissions::StoryMission* played = nullptr;

@@ -31,6 +31,7 @@
 #include "servers/game/MetaGame.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
+#include "servers/tests/GameRig.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -49,15 +50,7 @@ constexpr const char* ACT = "chapter.marshlands";
 constexpr int16_t GOLD = 13;
 constexpr int16_t DUST = 57;
 
-const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() {
-  static const auto* items = [] {
-    Shared::CommonData::Yal::RegisterMetaRecords();
-    auto* db = new Shared::CommonData::Yal::ItemsDescriptions();
-    if (!db->Load(CLIENT_CONTENT_DIR)) ADD_FAILURE() << db->LoadError();
-    return db;
-  }();
-  return *items;
-}
+const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() { return ServersTesting::SampleContent(); }
 
 int64_t Currency(PlayerState& state, int16_t descId) {
   int64_t sum = 0;
