@@ -301,6 +301,8 @@ void RelayServer::Post(std::function<void()> work) {
 }
 
 void RelayServer::Gather(const std::shared_ptr<Session>& session) {
+  // Only a run of work flushes what it gathered.
+  if (mWorker.load() != std::this_thread::get_id()) return;
   for (const auto& held : mGathered) {
     if (held == session) return;
   }
