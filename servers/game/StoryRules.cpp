@@ -125,6 +125,14 @@ void TutorialCompleted(RuleContext& context, const Serializer::IDataStruct& mode
   const auto& stage = dynamic_cast<const Common::CompletedTutorialStageRequest&>(model);
   std::vector<int16_t>& stages = context.State.TutorialStages;
   if (std::find(stages.begin(), stages.end(), stage.StageId) == stages.end()) stages.push_back(stage.StageId);
+  // The client knows the stages done from its account item: without them
+  // there a later start plays the tutorial again.
+  if (auto* account = context.State.FindFirst<Shared::ArvMeta::Items::AccountClientItem>()) {
+    if (account->CompletedTutorialStages != stages) {
+      account->CompletedTutorialStages = stages;
+      context.Changed(*account);
+    }
+  }
 }
 
 }  // namespace

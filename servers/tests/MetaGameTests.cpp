@@ -229,6 +229,10 @@ TEST(MetaGame, AGameOverTheSameFolderFindsThePlayerWhereTheFirstLeftThem) {
   EXPECT_EQ(state.StoryOf(MISSION)->Stars, 3);
   EXPECT_EQ(state.StartedMission, std::optional<std::string>(MISSION));
   EXPECT_EQ(state.TutorialStages, std::vector<int16_t>{7});
+  // The account item the client reads the stages from lists it too.
+  auto* account = state.FindFirst<Shared::ArvMeta::Items::AccountClientItem>();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->CompletedTutorialStages, std::vector<int16_t>{7});
   const auto* done = second.Complete(true, 3);
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->ResultCode, Common::CompleteStoryMissionResultCode::Ok);
