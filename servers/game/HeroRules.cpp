@@ -396,6 +396,39 @@ Reply PieceStep(RuleContext& context, const Serializer::IDataStruct& model, bool
   return Answer(std::move(response));
 }
 
+// Pieces broken down: each gives the deconstruction drop of its level's
+// step and is gone; runes in it come out loose. A worn piece or one the
+// player lacks refuses the whole request.
+Reply DeconstructEquipment(RuleContext& context, const Serializer::IDataStruct& model) {
+  const auto* request = As<Shared::Meta::Common::EquipmentDeconstructRequest>(model);
+  if (request == nullptr) return Refuse("not a deconstruct request");
+  if (request->ItemIds.empty()) return Refuse("no equipment to break down");
+  std::vector<BaseEquipmentItemClient*> pieces;
+  for (const ItemID id : request->ItemIds) {
+    auto* piece = Owned<BaseEquipmentItemClient>(context, id);
+    if (piece == nullptr || PieceDescription(context, *piece) == nullptr) {
+      return Refuse("the player owns no " + Named("equipment", id));
+    }
+    if (piece->EquippedOnHeroItemId.IsValid()) return Refuse(Named("equipment", id) + " is worn");
+    if (std::find(pieces.begin(), pieces.end(), piece) != pieces.end()) return Refuse(Named("equipment", id) + " is named twice");
+    pieces.push_back(piece);
+  }
+  auto given = std::make_unique<ItemsDropData>();
+  for (BaseEquipmentItemClient* piece : pieces) {
+    const auto* step = dynamic_cast<const Yal::EquipmentItemLevel*>(
+        piece->Level() >= 0 ? PieceDescription(context, *piece)->Levels().At(size_t(piece->Level())) : nullptr);
+    if (step != nullptr) Give(context, step->DeconstructDropItems.get(), *given);
+    for (const auto& slot : piece->InsertedRunes) {
+      auto* rune = slot ? Owned<RuneClientItem>(context, *slot) : nullptr;
+      if (rune == nullptr) continue;
+      rune->InsertedToEquipId.reset();
+      context.Changed(*rune);
+    }
+    context.Removed(piece->ItemId);
+  }
+  return Answer(std::move(given));
+}
+
 // ---------------------------------------------------------------- skins
 
 Reply EquipSkin(RuleContext& context, const Serializer::IDataStruct& model) {
@@ -700,6 +733,7 @@ void RegisterHeroRules(RuleTable& rules) {
   rules.OnRequest("Equipment.StartEquipmentGradeUp", [](RuleContext& context, const Serializer::IDataStruct& model) {
     return PieceStep<Items::StartEquipmentGradeUpRequest>(context, model, true);
   });
+  rules.OnRequest("Equipment.DeconstructEquipment", DeconstructEquipment);
   rules.OnRequest("Runes.InsertRune", InsertRune);
   rules.OnRequest("Runes.ExtractRune", ExtractRune);
   rules.OnRequest("Runes.FeedRune", FeedRune);

@@ -13,8 +13,9 @@
 // Equipment is put on a hero of its class (another class is answered
 // ClassNotMatch, a busy hero IsBusy); the piece the hero wore in that body
 // slot comes off, and a piece another hero wore leaves that hero. Taking a
-// piece off frees it. A skin of the hero's own is put on and taken off the
-// same way.
+// piece off frees it; a piece no hero wears breaks down for its level
+// step's deconstruction drop, its runes coming out loose. A skin of the
+// hero's own is put on and taken off the same way.
 //
 // A rune goes into an empty slot of a piece whose slot perk is the rune's,
 // when it sits in no other piece; taking it out costs its grade's extract

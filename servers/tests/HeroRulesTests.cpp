@@ -345,6 +345,42 @@ TEST(HeroRules, APiecesLevelUpTakesItsLevelTablesPrice) {
   EXPECT_EQ(boots->Level(), level + 1);
 }
 
+TEST(HeroRules, ABrokenDownPieceIsGoneAndItsRunesComeOutLoose) {
+  using Deconstruct = Shared::Meta::Common::EquipmentDeconstructRequest;
+  using Drop = Shared::ArvMeta::ItemsDropData;
+  Testing::TempFolder dir;
+  Fixture f(dir);
+  auto* shirt = f.First<BaseEquipmentItemClient>(SHIRT);
+  auto* boots = f.First<BaseEquipmentItemClient>(BOOTS);
+  RuneClientItem* rune = f.First<RuneClientItem>(CIRCLE);
+  const ItemID shirtId = shirt->ItemId;
+  ASSERT_NE(f.Ask<Shared::ArvMeta::EmptyResponse>("Runes.InsertRune", Runes::InsertRuneRequest(shirtId, 0, rune->ItemId)),
+            nullptr)
+      << f.failure;
+  // A worn piece refuses the whole request: the shirt stays too.
+  HeroItem* warden = f.First<HeroItem>(WARDEN);
+  ASSERT_NE(f.Ask<Shared::ArvMeta::Response<Items::HeroEquipEquipmentRequest::ResultCode>>(
+                "Heroes.HeroEquip", Items::HeroEquipEquipmentRequest(warden->ItemId, boots->ItemId)),
+            nullptr);
+  EXPECT_EQ(f.Ask<Drop>("Equipment.DeconstructEquipment", Deconstruct({shirtId, boots->ItemId})), nullptr);
+  EXPECT_NE(f.failure.find("is worn"), std::string::npos) << f.failure;
+  ASSERT_NE(f.ById<BaseEquipmentItemClient>(shirtId), nullptr);
+
+  // What its level's step gives when broken down.
+  const Yal::EquipmentItemDescription* d = nullptr;
+  ASSERT_TRUE(Db().Equipments.TryGetValue(SHIRT, d));
+  const auto* step = dynamic_cast<const Yal::EquipmentItemLevel*>(d->Levels().At(size_t(shirt->Level())));
+  size_t kinds = 0;
+  if (step != nullptr && step->DeconstructDropItems != nullptr) {
+    for (const auto& entry : step->DeconstructDropItems->Items) kinds += entry->Count > 0 ? 1 : 0;
+  }
+  const auto* drop = f.Ask<Drop>("Equipment.DeconstructEquipment", Deconstruct({shirtId}));
+  ASSERT_NE(drop, nullptr) << f.failure;
+  EXPECT_EQ(f.ById<BaseEquipmentItemClient>(shirtId), nullptr);
+  EXPECT_FALSE(rune->InsertedToEquipId.has_value());
+  EXPECT_EQ(drop->Items.size(), kinds);
+}
+
 TEST(HeroRules, ARuneGoesIntoASlotOfItsPerkAndOutAtItsExtractPrice) {
   using Insert = Runes::InsertRuneRequest;
   using Extract = Runes::ExtractRuneRequest;
