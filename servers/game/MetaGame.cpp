@@ -9,6 +9,7 @@
 #include "servers/game/BaseRules.h"
 #include "servers/game/QuestRules.h"
 #include "servers/game/SeasonRules.h"
+#include "servers/game/HeroRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -23,6 +24,12 @@ void RuleContext::Changed(const Item& item) {
     }
   }
   mChanges.push_back(ItemUpdateContainer::Update(Store.Copy(item)));
+}
+
+void RuleContext::Removed(ItemID id) {
+  std::erase_if(State.Items, [id](const auto& entry) { return entry->Item != nullptr && entry->Item->ItemId == id; });
+  std::erase_if(mChanges, [id](const auto& change) { return change->ItemId == id; });
+  mChanges.push_back(ItemUpdateContainer::Delete(id));
 }
 
 const RuleTable::RequestRule* RuleTable::RequestRuleOf(const std::string& declaration) const {
@@ -43,6 +50,7 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterQuestRules(mRules, SystemClock());
   RegisterBaseRules(mRules, SystemClock());
   RegisterSeasonRules(mRules, SystemClock());
+  RegisterHeroRules(mRules);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).

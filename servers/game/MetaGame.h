@@ -41,6 +41,8 @@ class RuleContext {
 
   // The item changed: its new form goes to the player with the reply.
   void Changed(const Item& item);
+  // The item is gone: taken from the player's state, its deletion goes to the player with the reply.
+  void Removed(ItemID id);
   // The changes so far, taken.
   std::vector<std::unique_ptr<ItemUpdateContainer>> TakeChanges() { return std::move(mChanges); }
 

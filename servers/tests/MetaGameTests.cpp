@@ -194,7 +194,7 @@ TEST(MetaGame, WhatIsNoWonStartedMissionGivesNothing) {
   // A request without a rule gets the plain reply.
   Common::CompletedTutorialStageRequest stage;
   stage.StageId = 4;
-  EXPECT_FALSE(f.game.Answer(*f.session, "Heroes.StartHeroLevelUp", stage).has_value());
+  EXPECT_FALSE(f.game.Answer(*f.session, "FoundersPackSetName", stage).has_value());
 }
 
 TEST(MetaGame, AGameOverTheSameFolderFindsThePlayerWhereTheFirstLeftThem) {
