@@ -6,6 +6,8 @@
 #include "meta/models/StoryTowerModels.h"
 #include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
+#include "servers/game/MailRules.h"
+#include "servers/game/StoreRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -32,11 +34,14 @@ const RuleTable::MessageRule* RuleTable::MessageRuleOf(const std::string& declar
   return it != mMessages.end() ? &it->second : nullptr;
 }
 
-MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder)
+MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder,
+                   GameDatabases databases)
     : mItems(items), mStore(std::move(folder)) {
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
   RegisterArenaRules(mRules);
+  RegisterStoreRules(mRules, databases.Store);
+  RegisterMailRules(mRules, databases.Mail);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).
@@ -82,15 +87,27 @@ PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
 
 void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
   Shared::ArvMeta::Items::ItemsUpdate update;
+  std::vector<RuleContext::Push> pushes;
   {
     std::lock_guard<std::mutex> lock(mStore.Lock());
     PlayerState* state = StateOf(session);
     if (state == nullptr) return;
+    // What is due at the start (mail, restocked shops) goes out with the items.
+    RuleContext context(session, *state, mStore, mItems);
+    for (const RuleTable::ConnectRule& rule : mRules.ConnectRules()) rule(context);
+    std::string error;
+    if (!mStore.Save(*state, error)) {
+      Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", state->PlayerId, error);
+      session.CloseConnection(Shared::Protocol::CloseConnectionReason::UnspecifiedError, error);
+      return;
+    }
+    pushes = context.TakePushes();
     for (const auto& entry : state->Items) {
       if (entry->Item != nullptr) update.Items.push_back(ItemUpdateContainer::Update(mStore.Copy(*entry->Item)));
     }
   }
   session.PushItems(update);
+  for (const RuleContext::Push& push : pushes) push(session);
   session.EnterPlayer();
 }
 
@@ -105,6 +122,7 @@ bool MetaGame::Commit(RuleContext& context) {
     Shared::ArvMeta::Items::ItemsUpdate update(0, 0, std::move(changes));
     context.Session.PushItems(update);
   }
+  for (const RuleContext::Push& push : context.TakePushes()) push(context.Session);
   return true;
 }
 

@@ -58,6 +58,13 @@ bool PlayerState::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(StartedAct);
   dst.Add(StartedMission);
   dst.Add(TutorialStages);
+  // Parts added later: a state kept before them ends here.
+  if (const auto* reader = dynamic_cast<const Serializer::IDataReader*>(&dst); reader != nullptr && !reader->CanRead(1, 1)) {
+    return true;
+  }
+  dst.Add(NextMailId);
+  dst.Add(WelcomeMailSent);
+  if (!dst.Add(Mail)) return false;
   return true;
 }
 
