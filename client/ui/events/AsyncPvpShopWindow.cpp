@@ -251,6 +251,8 @@ void AsyncPvpShopWindow::SetBuilding(const Shop& shop) {
   if (shop.ReRollPrice != nullptr) {
     rerollButton->SetValuePrice(ArvMeta::PriceExtensions::ToValue(*shop.ReRollPrice), true);
   }
+  // A shop without a reroll price offers no paid reroll: no button that does nothing.
+  rerollButton->SetVisible(shop.ReRollPrice != nullptr);
 }
 
 void AsyncPvpShopWindow::UIUpdate() {
