@@ -4,12 +4,15 @@
 // no second one on a second connection or in a later run; reading turns it
 // read; collecting gives the gift once and deletes it, a second collect is
 // refused; mail past its deletion time is gone at the next connection;
-// requests naming no mail, unknown or repeated mail change nothing.
+// requests naming no mail, unknown or repeated mail change nothing; a
+// state kept before the mailbox existed reads, and its player gets the
+// welcome mail.
 
 #include <gtest/gtest.h>
 
 #include "core/time/UnixTime.h"
 #include "meta/models/MailModels.h"
+#include "serializer/binary/DataWriter.h"
 #include "servers/game/MailRules.h"
 #include "servers/tests/GameRig.h"
 
@@ -163,6 +166,41 @@ TEST(MailRules, MailPastItsDeletionTimeIsGoneAtTheNextConnection) {
   EXPECT_NE(late->Failure.find("expired"), std::string::npos) << late->Failure;
   g.game.OnPlayerConnected(*g.session);
   EXPECT_TRUE(g.State().Mail.empty());
+}
+
+TEST(MailRules, AStateKeptBeforeTheMailboxReadsAndItsPlayerGetsTheWelcome) {
+  Testing::TempFolder dir;
+  std::string kept;
+  size_t items = 0;
+  {
+    Game g(dir);
+    g.State().Mail.clear();
+    g.State().NextMailId = 1;
+    g.State().WelcomeMailSent = false;
+    g.Keep();
+    kept = g.Kept();
+    items = g.State().Items.size();
+  }
+  // The mailbox's part as it ends the kept bytes: the next id, the flag
+  // and an empty list; without it the state is as an earlier version kept it.
+  std::vector<std::unique_ptr<MM::MailMessageClient>> none;
+  int32_t next = 1;
+  bool sent = false;
+  Serializer::DataWriter tail(Serializer::TrivialFactory::Instance());
+  tail.Add(next);
+  tail.Add(sent);
+  tail.Add(none);
+  const size_t cut = tail.ToArray().size();
+  ASSERT_GT(kept.size(), cut);
+  std::string error;
+  ASSERT_TRUE(Servers::Store::StateFolder(dir.Root() / "servers")
+                  .Write("meta-player-" + std::to_string(GameRig::PLAYER), "meta-player",
+                         std::string_view(kept).substr(0, kept.size() - cut), error))
+      << error;
+  Game later(dir);
+  EXPECT_EQ(later.State().Items.size(), items);
+  ASSERT_EQ(later.State().Mail.size(), 1u);
+  EXPECT_EQ(later.State().Mail[0]->TemplateId, 1);
 }
 
 }  // namespace
