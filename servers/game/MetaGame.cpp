@@ -10,6 +10,8 @@
 #include "servers/game/QuestRules.h"
 #include "servers/game/SeasonRules.h"
 #include "servers/game/HeroRules.h"
+#include "servers/game/MailRules.h"
+#include "servers/game/StoreRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -42,7 +44,8 @@ const RuleTable::MessageRule* RuleTable::MessageRuleOf(const std::string& declar
   return it != mMessages.end() ? &it->second : nullptr;
 }
 
-MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder)
+MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder,
+                   GameDatabases databases)
     : mItems(items), mStore(std::move(folder)) {
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
@@ -51,6 +54,8 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterBaseRules(mRules, SystemClock());
   RegisterSeasonRules(mRules, SystemClock());
   RegisterHeroRules(mRules);
+  RegisterStoreRules(mRules, databases.Store);
+  RegisterMailRules(mRules, databases.Mail);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).
@@ -96,24 +101,28 @@ PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
 
 void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
   Shared::ArvMeta::Items::ItemsUpdate update;
+  std::vector<RuleContext::Push> pushes;
   {
     std::lock_guard<std::mutex> lock(mStore.Lock());
     PlayerState* state = StateOf(session);
     if (state == nullptr) return;
+    // What is due at the start (a new day's chains, mail, restocked shops)
+    // goes out with the items below; the state is kept first.
     RuleContext context(session, *state, mStore, mItems);
     for (const auto& [name, rule] : mRules.ConnectRules()) rule(context);
-    // The whole inventory goes out below; the state is kept first.
     (void)context.TakeChanges();
     if (std::string error; !mStore.Save(*state, error)) {
       Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", state->PlayerId, error);
       session.CloseConnection(Shared::Protocol::CloseConnectionReason::UnspecifiedError, error);
       return;
     }
+    pushes = context.TakePushes();
     for (const auto& entry : state->Items) {
       if (entry->Item != nullptr) update.Items.push_back(ItemUpdateContainer::Update(mStore.Copy(*entry->Item)));
     }
   }
   session.PushItems(update);
+  for (const RuleContext::Push& push : pushes) push(session);
   session.EnterPlayer();
 }
 
@@ -128,6 +137,7 @@ bool MetaGame::Commit(RuleContext& context) {
     Shared::ArvMeta::Items::ItemsUpdate update(0, 0, std::move(changes));
     context.Session.PushItems(update);
   }
+  for (const RuleContext::Push& push : context.TakePushes()) push(context.Session);
   return true;
 }
 

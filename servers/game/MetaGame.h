@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
 #include "servers/game/PlayerState.h"
 #include "servers/meta/MetaRules.h"
 
@@ -45,9 +47,15 @@ class RuleContext {
   void Removed(ItemID id);
   // The changes so far, taken.
   std::vector<std::unique_ptr<ItemUpdateContainer>> TakeChanges() { return std::move(mChanges); }
+  // A push of something other than items (mail), sent once the state is
+  // kept, after the item changes.
+  using Push = std::function<void(Meta::MetaSession&)>;
+  void After(Push push) { mPushes.push_back(std::move(push)); }
+  std::vector<Push> TakePushes() { return std::move(mPushes); }
 
  private:
   std::vector<std::unique_ptr<ItemUpdateContainer>> mChanges;
+  std::vector<Push> mPushes;
 };
 
 class RuleTable {
@@ -71,11 +79,19 @@ class RuleTable {
   std::map<std::string, ConnectRule> mConnects;
 };
 
+// The databases beside the item database that rules read (not owned; they
+// outlive the game); a rule whose database is absent refuses its requests.
+struct GameDatabases {
+  const Shared::CommonData::Yal::StoreDescriptions* Store = nullptr;
+  const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* Mail = nullptr;
+};
+
 class MetaGame final : public Meta::IMetaRules {
  public:
   // `items` (the client's item database, not owned) outlive the game;
   // `folder`: none keeps the players in memory only.
-  MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder);
+  MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder,
+           GameDatabases databases = {});
   ~MetaGame() override;
 
   void OnPlayerConnected(Meta::MetaSession& session) override;

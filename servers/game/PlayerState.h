@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/MailModels.h"
 #include "serializer/binary/IDataStruct.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "servers/store/StateFolder.h"
@@ -50,6 +51,12 @@ class PlayerState final : public Serializer::IDataStruct {
   // The daily mission chain started and not yet completed (its id's 16
   // bytes), empty when none.
   std::vector<uint8_t> StartedDailyChain;
+  // The mailbox: the messages not deleted, the next message id, and
+  // whether the welcome mail went out. A state kept before the mailbox
+  // existed reads with an empty one.
+  std::vector<std::unique_ptr<::Meta::Common::Yal::MailMessages::MailMessageClient>> Mail;
+  int32_t NextMailId = 1;
+  bool WelcomeMailSent = false;
 
   Item* Find(ItemID id);
   template <class T>
