@@ -53,14 +53,14 @@ Fields<R>& BuildingLevelFields(Fields<R>& f) {
 template <class R>
 Fields<R>& BuildingFields(Fields<R>& f) {
   ItemFields(f);
-  return f.F("Text", &R::Text).F("Position", &R::Position).F("StartGrade", &R::_startGrade).F("ButtonText", &R::ButtonText);
+  return f.F("Text", &R::Text).F("Position", &R::Position).F("StartGrade", &R::mBuildingStartGrade).F("ButtonText", &R::ButtonText);
 }
 
 template <class R>
 Fields<R> DefaultBuildingFields() {
   Fields<R> f;
   BuildingFields(f);
-  f.F("Grades", &R::_grades);
+  f.F("Grades", &R::mBuildingGrades);
   return f;
 }
 
@@ -241,7 +241,7 @@ const Fields<Yal::HeroBuildingItemDescription>& HeroBuildingFields() {
   static const Fields<R> f = [] {
     Fields<R> fields;
     BuildingFields(fields)
-        .F("Grades", &R::_grades)
+        .F("Grades", &R::mBuildingGrades)
         .F("HeroLevelResetPrice", &R::HeroLevelResetPrice)
         .F("HeroLevelsResetTimeOutMinutes", &R::HeroLevelsResetTimeOutMinutes);
     return fields;

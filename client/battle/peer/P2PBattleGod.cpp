@@ -194,9 +194,9 @@ void P2PBattleGod::SetSyncCheck(bool on) {
 }
 
 const std::optional<Trusted::SyncDivergence>& P2PBattleGod::FirstDivergence() const {
-  static const std::optional<Trusted::SyncDivergence> kNone;
+  static const std::optional<Trusted::SyncDivergence> NO_DIVERGENCE;
   Trusted::PeerWorldSync* peer = mTrustedLogic != nullptr ? mTrustedLogic->Peer() : nullptr;
-  return peer != nullptr ? peer->Check().FirstDivergence() : kNone;
+  return peer != nullptr ? peer->Check().FirstDivergence() : NO_DIVERGENCE;
 }
 
 std::optional<std::string> P2PBattleGod::SyncDivergence() const {
