@@ -6,6 +6,8 @@
 #include "meta/models/StoryTowerModels.h"
 #include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
+#include "servers/game/EventRules.h"
+#include "servers/game/PlayerNames.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -20,6 +22,11 @@ void RuleContext::Changed(const Item& item) {
     }
   }
   mChanges.push_back(ItemUpdateContainer::Update(Store.Copy(item)));
+}
+
+void RuleContext::Removed(ItemID itemId) {
+  std::erase_if(mChanges, [&](const auto& change) { return change->ItemId == itemId; });
+  mChanges.push_back(ItemUpdateContainer::Delete(itemId));
 }
 
 const RuleTable::RequestRule* RuleTable::RequestRuleOf(const std::string& declaration) const {
@@ -37,6 +44,8 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
   RegisterArenaRules(mRules);
+  RegisterEventRules(mRules);
+  RegisterPlayerNameRules(mRules);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).
@@ -71,6 +80,7 @@ PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
       state->NextItemId = std::max(state->NextItemId, item->ItemId.mId + 1);
       state->Items.push_back(ItemUpdateContainer::Update(std::move(item)));
     }
+    NameThePlayer(*state);
     std::string error;
     if (!mStore.Save(*state, error)) {
       Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", session.PlayerId(), error);
@@ -92,6 +102,13 @@ void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
   }
   session.PushItems(update);
   session.EnterPlayer();
+  if (mRules.ConnectRules().empty()) return;
+  std::lock_guard<std::mutex> lock(mStore.Lock());
+  PlayerState* state = StateOf(session);
+  if (state == nullptr) return;
+  RuleContext context(session, *state, mStore, mItems);
+  for (const RuleTable::ConnectRule& rule : mRules.ConnectRules()) rule(context);
+  Commit(context);
 }
 
 bool MetaGame::Commit(RuleContext& context) {

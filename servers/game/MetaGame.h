@@ -41,6 +41,8 @@ class RuleContext {
 
   // The item changed: its new form goes to the player with the reply.
   void Changed(const Item& item);
+  // The item left the player's state: the player is told so.
+  void Removed(ItemID itemId);
   // The changes so far, taken.
   std::vector<std::unique_ptr<ItemUpdateContainer>> TakeChanges() { return std::move(mChanges); }
 
@@ -52,15 +54,20 @@ class RuleTable {
  public:
   using RequestRule = std::function<std::optional<Meta::RuleReply>(RuleContext&, const Serializer::IDataStruct&)>;
   using MessageRule = std::function<void(RuleContext&, const Serializer::IDataStruct&)>;
+  // Runs once the connected player has their items and has entered.
+  using ConnectRule = std::function<void(RuleContext&)>;
 
   void OnRequest(const std::string& declaration, RequestRule rule) { mRequests[declaration] = std::move(rule); }
   void OnMessage(const std::string& declaration, MessageRule rule) { mMessages[declaration] = std::move(rule); }
+  void OnConnect(ConnectRule rule) { mConnects.push_back(std::move(rule)); }
+  const std::vector<ConnectRule>& ConnectRules() const { return mConnects; }
   const RequestRule* RequestRuleOf(const std::string& declaration) const;
   const MessageRule* MessageRuleOf(const std::string& declaration) const;
 
  private:
   std::map<std::string, RequestRule> mRequests;
   std::map<std::string, MessageRule> mMessages;
+  std::vector<ConnectRule> mConnects;
 };
 
 class MetaGame final : public Meta::IMetaRules {
