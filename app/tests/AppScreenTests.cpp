@@ -195,20 +195,14 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     ASSERT_EQ(lobby.Width, W);
     ASSERT_EQ(lobby.Height, H);
     // Each button shows its colour in the bands beside its icon, at its
-    // vertical middle (inside its 4-unit rim); the events button, with no
-    // event on the offline servers, is shown disabled, darker.
+    // vertical middle (inside its 4-unit rim); the events button too, with
+    // the offline servers' event of the week.
     for (int32_t slot = 0; slot < int32_t(std::size(MENU_ANCHORS)); ++slot) {
       const Box b = MainMenuButton(slot);
       const int32_t y = int32_t(b.Y + b.H * 0.5f);
       for (float fx : {0.12f, 0.88f}) {
         const int32_t x = int32_t(b.X + b.W * fx);
-        if (slot == MENU_EVENTS) {
-          for (int32_t i = 0; i < 3; ++i) {
-            EXPECT_LT(Channel(lobby.At(x, y), i), Channel(MainMenuColour(slot), i)) << "events at " << x << "," << y;
-          }
-        } else {
-          EXPECT_LE(Distance(lobby.At(x, y), MainMenuColour(slot)), 24) << "button " << slot << " at " << x << "," << y;
-        }
+        EXPECT_LE(Distance(lobby.At(x, y), MainMenuColour(slot)), 24) << "button " << slot << " at " << x << "," << y;
       }
     }
     // The store's caption ("Store", white glyphs) in the button's lower

@@ -150,7 +150,8 @@ void IngameSideQuestsWindow::HightlightOffElement() {
 }
 
 void IngameSideQuestsWindow::OnRelease() {
-  if (_isShowed) Toggle();
+  // Back to how it opens.
+  if (!_isShowed) Toggle();
   for (auto& [id, line] : _items) _itemsPool->Release(line);
   _items.clear();
   BaseQuestWindow::OnRelease();

@@ -92,7 +92,9 @@ class IngameSideQuestsWindow final : public BaseQuestWindow {
  private:
   void ApplyState();
   std::map<int32_t, IngameSideQuestsItem*> _items;
-  bool _isShowed = false;
+  // Open at the start: a player looks for the mission's goals at once and
+  // folds them away by the tab.
+  bool _isShowed = true;
   std::unique_ptr<Client::UI::MicroPool<IngameSideQuestsItem>> _itemsPool;
   int32_t mMade = 0;
 };

@@ -35,17 +35,28 @@ TEST(IngameSideQuestsWindow, LinesByIdFoldingAndStateLooks) {
   UiRig rig(BattleWindowsTest::RigOptions(TERMS));
   auto* w = rig.Manager().Open<IngameSideQuestsWindow>(WindowList::IngameSideQuests);
   ASSERT_NE(w, nullptr);
-  EXPECT_FALSE(w->IsShowed());
-  EXPECT_EQ(w->itemsRoot->WorldRect().w, 100.0f);
+  // It opens unfolded: the goals readable at once.
+  EXPECT_TRUE(w->IsShowed());
+  EXPECT_EQ(w->itemsRoot->WorldRect().w, 520.0f);
+  EXPECT_EQ(w->arrowIconTransform->localScale.x, 1.0f);
   w->UpdateQuestInfo(Info(7, PVEQuestState::InProgress, "quest/kill", 1, 5));
   IngameSideQuestsItem* line = w->Line(7);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->questText->text, "Kill 1/5");
-  // A line joins folded like the others: its text hidden.
-  EXPECT_FALSE(line->questText->activeSelf);
+  EXPECT_TRUE(line->questText->activeSelf);
   EXPECT_EQ(line->iconImage->color, (Color{67, 77, 137, 255}));
 
+  // The tab folds: the text hidden, the list narrow, the arrow mirrored.
   rig.Frame();
+  ASSERT_TRUE(rig.Tap("IngameSideQuests/wrapper/button"));
+  EXPECT_FALSE(w->IsShowed());
+  EXPECT_FALSE(line->questText->activeSelf);
+  EXPECT_EQ(w->itemsRoot->WorldRect().w, 100.0f);
+  EXPECT_EQ(w->arrowIconTransform->localScale.x, -1.0f);
+  // A line joins folded like the others: its text hidden.
+  w->UpdateQuestInfo(Info(9, PVEQuestState::InProgress, "quest/kill", 0, 1));
+  EXPECT_FALSE(w->Line(9)->questText->activeSelf);
+  rig.Run(0.5f);
   ASSERT_TRUE(rig.Tap("IngameSideQuests/wrapper/button"));
   EXPECT_TRUE(w->IsShowed());
   EXPECT_TRUE(line->questText->activeSelf);
@@ -55,7 +66,7 @@ TEST(IngameSideQuestsWindow, LinesByIdFoldingAndStateLooks) {
   // A repeated id updates its line in place; a new one joins shown.
   w->UpdateQuestInfo(Info(7, PVEQuestState::Done, "quest/kill", 5, 5));
   w->UpdateQuestInfo(Info(8, PVEQuestState::Fail, "quest/save", 0, 2));
-  EXPECT_EQ(w->Lines(), 2u);
+  EXPECT_EQ(w->Lines(), 3u);
   EXPECT_EQ(w->Line(7), line);
   EXPECT_EQ(line->questText->text, "Kill 5/5");
   EXPECT_EQ(line->iconImage->color, UIColors::yellow);
@@ -73,10 +84,11 @@ TEST(IngameSideQuestsWindow, LinesByIdFoldingAndStateLooks) {
   EXPECT_EQ(w->arrowIconTransform->localScale.x, -1.0f);
   w->HightlightElement({});
   EXPECT_TRUE(w->IsShowed());
+  w->HightlightOffElement();
 
-  // Released: folded, the lines back in the pool in progress look.
+  // Released folded: open again, the lines back in the pool in progress look.
   rig.Manager().Close(w, true);
-  EXPECT_FALSE(w->IsShowed());
+  EXPECT_TRUE(w->IsShowed());
   EXPECT_EQ(w->Lines(), 0u);
   EXPECT_FALSE(line->wrapper->activeSelf);
   EXPECT_EQ(line->iconImage->color, (Color{67, 77, 137, 255}));
