@@ -599,6 +599,8 @@ TowerSlotScrollItem::TowerSlotScrollItem(ArvBaseWindow& window, UIElement& paren
   UIElement& slotHolder = filledGroup->AddChild("hero");
   slotHolder.SetFixed(Vec2{0.5f, 0.27f}, TaskHeroSlot::SIZE);
   heroSlot = std::make_unique<TaskHeroSlot>(slotHolder, "slot");
+  // A list item takes its size from its list; here it fills its holder.
+  heroSlot->RectTransform().SetStretch();
   powerHeaderLabel = &UITemplates::Label(*filledGroup, "powerHeader", Vec2{0.5f, 0.56f}, Vec2{180.0f, 30.0f}, 20);
   powerLabel = &UITemplates::Label(*filledGroup, "power", Vec2{0.5f, 0.635f}, Vec2{120.0f, 36.0f}, 28);
   powerInfoButton = &UITemplates::Button(window, *filledGroup, "powerInfo", Vec2{0.85f, 0.635f}, UIColors::white);
