@@ -69,13 +69,26 @@ AckRawServerProtocolFactoryBase::AckRawServerProtocolFactoryBase(const IModelsHa
 
 AckRawServerProtocolFactoryBase::~AckRawServerProtocolFactoryBase() { Dispose(true); }
 
+void AckRawServerProtocolFactoryBase::UseLogicDriver(std::unique_ptr<Shared::IPeriodicMultiLogicDriver> driver) {
+  std::lock_guard<std::mutex> guard(mLock);
+  mChosenDriver = std::move(driver);
+}
+
 bool AckRawServerProtocolFactoryBase::Start(Shared::ILogger* logger, DeltaTime tickPeriod, int32_t threadPoolSize) {
-  if (threadPoolSize < 1 || !mTransport) return false;
-  std::vector<std::unique_ptr<Shared::IPeriodicLogicDriver>> drivers;
-  for (int32_t i = 0; i < threadPoolSize; ++i) {
-    drivers.push_back(std::make_unique<Shared::PeriodicLogicThreadedDriver>(tickPeriod, DRIVER_STACK_KB, mOnTickDelay));
+  if (!mTransport) return false;
+  std::unique_ptr<Shared::IPeriodicMultiLogicDriver> multi;
+  {
+    std::lock_guard<std::mutex> guard(mLock);
+    multi = std::move(mChosenDriver);
   }
-  auto multi = std::make_unique<Shared::PeriodicMultiLogicMultiDriver>(std::move(drivers));
+  if (!multi) {
+    if (threadPoolSize < 1) return false;
+    std::vector<std::unique_ptr<Shared::IPeriodicLogicDriver>> drivers;
+    for (int32_t i = 0; i < threadPoolSize; ++i) {
+      drivers.push_back(std::make_unique<Shared::PeriodicLogicThreadedDriver>(tickPeriod, DRIVER_STACK_KB, mOnTickDelay));
+    }
+    multi = std::make_unique<Shared::PeriodicMultiLogicMultiDriver>(std::move(drivers));
+  }
   if (!multi->Start(logger)) return false;
   {
     std::lock_guard<std::mutex> guard(mLock);
@@ -114,7 +127,7 @@ std::shared_ptr<IAckRawServerHandler> AckRawServerProtocolFactoryBase::TryAck(co
 void AckRawServerProtocolFactoryBase::Dispose() { Dispose(true); }
 
 void AckRawServerProtocolFactoryBase::Dispose(bool) {
-  std::unique_ptr<Shared::PeriodicMultiLogicMultiDriver> multi;
+  std::unique_ptr<Shared::IPeriodicMultiLogicDriver> multi;
   {
     std::lock_guard<std::mutex> guard(mLock);
     if (disposedValue) return;

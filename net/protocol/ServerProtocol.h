@@ -79,8 +79,13 @@ class AckRawServerProtocolFactoryBase : public IRawServerAcknowledger<IAckRawSer
   AckRawServerProtocolFactoryBase& operator=(const AckRawServerProtocolFactoryBase&) = delete;
 
   // `threadPoolSize` threaded drivers of `tickPeriod` under one multi-logic
-  // driver, then the transport. False for a pool size below 1.
+  // driver, then the transport. False for a pool size below 1. After
+  // UseLogicDriver, that driver instead, each protocol on it with the
+  // period `tickPeriod` (the pool size is not used).
   virtual bool Start(Shared::ILogger* logger, DeltaTime tickPeriod, int32_t threadPoolSize);
+  // Before Start: the driver the protocols run on (a driver that wakes a
+  // protocol by its work, say, rather than ticking them all each period).
+  void UseLogicDriver(std::unique_ptr<Shared::IPeriodicMultiLogicDriver> driver);
   std::shared_ptr<IAckRawServerHandler> TryAck(const Shared::ByteArraySegment& ackData, Shared::ILogger* logger) override;
   // Once: the drivers, then the transport.
   void Dispose();
@@ -100,7 +105,8 @@ class AckRawServerProtocolFactoryBase : public IRawServerAcknowledger<IAckRawSer
   std::unique_ptr<IAckRawServer> mTransport;
   OnTickDelay mOnTickDelay;
   mutable std::mutex mLock;
-  std::unique_ptr<Shared::PeriodicMultiLogicMultiDriver> mMultiLogic;
+  std::unique_ptr<Shared::IPeriodicMultiLogicDriver> mMultiLogic;
+  std::unique_ptr<Shared::IPeriodicMultiLogicDriver> mChosenDriver;
   DeltaTime mPeriod;
   const IModelsHashDB* mHashModels;
   bool disposedValue = false;

@@ -1,4 +1,4 @@
-// Replays of the TCP frame and UDP chunk fuzz targets: seeds, every cut and
+// Replays of the TCP frame, UDP chunk and tls plaintext fuzz targets: seeds, every cut and
 // flipped byte of them, the corpus and past crashes.
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 
 #include "fuzz/bodies/SealedDatagramsFuzz.h"
 #include "fuzz/bodies/TcpPacketsFuzz.h"
+#include "fuzz/bodies/TlsPlaintextFuzz.h"
 #include "fuzz/bodies/UdpChunksFuzz.h"
 #include "testing/FuzzCorpus.h"
 
@@ -54,13 +55,28 @@ TEST(SocketFuzzReplay, SealedSeedsDecodeAndMutationsHoldTheProperties) {
   Mutations(seeds, [](const uint8_t* data, size_t size) { Transport::Fuzz::DecodeSealedDatagram(data, size); });
 }
 
+TEST(SocketFuzzReplay, TlsPlaintextSeedsSplitAndMutationsHoldTheProperties) {
+  const auto seeds = Transport::Fuzz::TlsPlaintextSeeds();
+  ASSERT_EQ(seeds.size(), 4u);
+  // A data message, a batch of one, of three, of three with an empty one.
+  const size_t messages[] = {1, 1, 3, 3};
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    EXPECT_EQ(Transport::Fuzz::SplitTlsPlaintext(seeds[i].data(), seeds[i].size()), messages[i]) << i;
+  }
+  // A batch whose last length runs past its end is refused whole.
+  EXPECT_EQ(Transport::Fuzz::SplitTlsPlaintext(seeds[2].data(), seeds[2].size() - 1), 0u);
+  Mutations(seeds, [](const uint8_t* data, size_t size) { Transport::Fuzz::SplitTlsPlaintext(data, size); });
+}
+
 TEST(SocketFuzzReplay, CorporaAndRegressionsReplay) {
-  for (const char* name : {"tcp_packets", "udp_chunks", "sealed_datagrams"}) {
+  for (const char* name : {"tcp_packets", "udp_chunks", "sealed_datagrams", "tls_plaintext"}) {
     const auto corpus = ContentsOf(FuzzDir() / "corpus" / name);
     ASSERT_FALSE(corpus.empty()) << name;
     auto replay = [&](const std::vector<uint8_t>& input) {
       if (std::string(name) == "tcp_packets") {
         Transport::Fuzz::DecodeTcpStream(input.data(), input.size());
+      } else if (std::string(name) == "tls_plaintext") {
+        Transport::Fuzz::SplitTlsPlaintext(input.data(), input.size());
       } else if (std::string(name) == "sealed_datagrams") {
         Transport::Fuzz::DecodeSealedDatagram(input.data(), input.size());
       } else {

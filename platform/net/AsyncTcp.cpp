@@ -82,6 +82,46 @@ std::string SocketResult::Message() const {
   return Error == SocketError::Success ? "Success" : SocketErrorName(Error);
 }
 
+// ------------------------------------------------------------------ WakeScope
+
+namespace {
+struct WakeState {
+  int32_t Depth = 0;
+  std::vector<std::function<void()>> Deferred;
+  std::vector<std::function<void()>> Running;
+};
+thread_local WakeState tWake;
+}  // namespace
+
+WakeScope::WakeScope() { ++tWake.Depth; }
+
+WakeScope::~WakeScope() {
+  WakeState& wake = tWake;
+  if (wake.Depth > 1) {
+    --wake.Depth;
+    return;
+  }
+  // Still open while the work runs: what it defers joins the next round.
+  while (!wake.Deferred.empty()) {
+    wake.Running.swap(wake.Deferred);
+    for (std::function<void()>& work : wake.Running) {
+      try {
+        work();
+      } catch (...) {
+      }
+    }
+    wake.Running.clear();
+  }
+  --wake.Depth;
+}
+
+bool WakeScope::Defer(std::function<void()> work) {
+  WakeState& wake = tWake;
+  if (wake.Depth == 0) return false;
+  wake.Deferred.push_back(std::move(work));
+  return true;
+}
+
 // ------------------------------------------------------------------ IoService
 
 struct IoService::Impl {
@@ -93,7 +133,16 @@ struct IoService::Impl {
 IoService::IoService(int32_t threads) : mImpl(std::make_unique<Impl>()) {
   const int32_t count = std::max<int32_t>(1, threads);
   for (int32_t i = 0; i < count; ++i) {
-    mImpl->Threads.emplace_back([impl = mImpl.get()] { impl->Context.run(); });
+    mImpl->Threads.emplace_back([impl = mImpl.get()] {
+      for (;;) {
+        WakeScope wake;
+        // Blocks for the first completion; the others ready with it follow
+        // without a wait.
+        if (impl->Context.run_one() == 0) break;
+        for (int32_t more = 1; more < WakeScope::COMPLETIONS && impl->Context.poll_one() != 0; ++more) {
+        }
+      }
+    });
   }
 }
 

@@ -37,7 +37,27 @@ struct SocketResult {
   std::string Message() const;
 };
 
-// The threads that run the completions.
+// One wake-up of an I/O loop: the completions that were ready together
+// (at most WakeScope::COMPLETIONS of them). Work a completion defers runs
+// when the wake-up's last completion has been handled, so that what a
+// burst of arrivals makes (a frame forwarded to many connections) can
+// leave in one write per connection instead of one per arrival. Scopes
+// nest; the outermost one runs the deferred work, in order, also work
+// deferred while it runs.
+class WakeScope {
+ public:
+  static constexpr int32_t COMPLETIONS = 64;
+  WakeScope();
+  ~WakeScope();
+  WakeScope(const WakeScope&) = delete;
+  WakeScope& operator=(const WakeScope&) = delete;
+  // Keeps `work` for the end of the calling thread's open scope; false,
+  // and nothing kept, on a thread without one (the caller does it now).
+  // The work must not throw.
+  static bool Defer(std::function<void()> work);
+};
+
+// The threads that run the completions, each a wake-up at a time.
 class IoService {
  public:
   explicit IoService(int32_t threads);

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/logic/WokenMultiLogicDriver.h"
 #include "log/Log.h"
 #include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/sockets/tcp/TcpServer.h"
@@ -127,6 +128,10 @@ bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTim
   if (!transport || !mPortOf) return false;
   mFactory = mMakeFactory(std::move(transport));
   if (!mFactory) return false;
+  if (mWokenPeriod) {
+    mFactory->UseLogicDriver(std::make_unique<Shared::WokenMultiLogicDriver>());
+    period = *mWokenPeriod;
+  }
   if (mFactory->Start(&Shared::Log::StaticLogger(), period, threads)) return true;
   mFactory->Dispose();
   mFactory.reset();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/time/Time.h"
@@ -43,6 +44,11 @@ class ProtocolServerHost {
   bool Start(int32_t port = 0, int32_t threads = 2, Shared::DeltaTime period = Shared::DeltaTime(5));
   // Stops the factory and its transport now.
   void Stop();
+  // Before Start: the protocols on one thread that ticks each only when it
+  // is woken (its stop) or once per `timerPeriod`, instead of ticking every
+  // one each period on the driver threads (a server of many connections
+  // whose protocols have nothing to do between messages).
+  void WakeProtocolsByWork(Shared::DeltaTime timerPeriod) { mWokenPeriod = timerPeriod; }
 
   int32_t Port() const;
   std::string ClientAddress() const;
@@ -58,6 +64,7 @@ class ProtocolServerHost {
   std::function<int32_t()> mPortOf;
   std::unique_ptr<NewProtocol::AckRawServerProtocolFactoryBase> mFactory;
   bool mAskedPortTaken = false;
+  std::optional<Shared::DeltaTime> mWokenPeriod;
 };
 
 }  // namespace Servers::Protocol

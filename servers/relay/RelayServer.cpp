@@ -9,6 +9,7 @@
 #include "net/models/EmptyModels.h"
 #include "net/protocol/BattleYalProtocol.h"
 #include "net/transport/StopReason.h"
+#include "platform/net/AsyncTcp.h"
 
 namespace Servers::Relay {
 
@@ -82,6 +83,20 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
 
   BattleYalProtocol* Declarations() const { return dynamic_cast<BattleYalProtocol*>(GetProtocol()); }
 
+  // The connection's sends gathered until Flush, where its transport
+  // gathers them; the worker's only. The endpoint is looked up again at
+  // the flush, as each send does: a connection gone meanwhile gets none.
+  void Hold() {
+    if (auto* batching = dynamic_cast<Transport::Abstractions::ISendBatching*>(BaseEndPoint())) {
+      batching->HoldSends();
+      mHeld = true;
+    }
+  }
+  void Flush() {
+    if (!std::exchange(mHeld, false)) return;
+    if (auto* batching = dynamic_cast<Transport::Abstractions::ISendBatching*>(BaseEndPoint())) batching->FlushSends();
+  }
+
  protected:
   std::unique_ptr<NewProtocol::Protocol> ConstructProtocol() override {
     auto protocol = std::make_unique<BattleYalProtocol>();
@@ -121,7 +136,18 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
   const BattleId mBattle;
   const size_t mIndex;
   const uint64_t mGeneration;
+  bool mHeld = false;
 };
+
+struct RelayServer::DrainGuard {
+  std::mutex Lock;
+  RelayServer* Relay = nullptr;
+};
+
+namespace {
+// The relay whose drain the calling thread's wake-up will run at its end.
+thread_local const void* tDeferredDrain = nullptr;
+}  // namespace
 
 namespace {
 
@@ -186,7 +212,9 @@ class RelayServer::Factory final : public NewProtocol::AckRawServerProtocolFacto
 RelayServer::RelayServer(std::string clientAddressTemplate,
                          std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
     : mTemplate(std::move(clientAddressTemplate)),
-      mNextBattle(BattleId(1 + std::random_device()() % (uint32_t(1) << 30))) {
+      mNextBattle(BattleId(1 + std::random_device()() % (uint32_t(1) << 30))),
+      mDrainGuard(std::make_shared<DrainGuard>()) {
+  mDrainGuard->Relay = this;
   BattleRelayServer::Protocol::RegisterRelayModelNames();
   mHost = std::make_unique<Protocol::ProtocolServerHost>(
       mTemplate,
@@ -194,11 +222,18 @@ RelayServer::RelayServer(std::string clientAddressTemplate,
         return std::make_unique<Factory>(HashTable(), std::move(transport), *this);
       },
       std::move(identity));
+  // The sessions have nothing to do between messages: each is woken by its
+  // stop, its timer (a refusal's linger) checked a few times a second.
+  mHost->WakeProtocolsByWork(SESSION_TIMER);
 }
 
 RelayServer::~RelayServer() {
   // Joins every thread that reaches the relay; what they posted runs here.
   Stop();
+  {
+    std::lock_guard<std::mutex> guard(mDrainGuard->Lock);
+    mDrainGuard->Relay = nullptr;
+  }
   Drain();
 }
 
@@ -248,7 +283,40 @@ void RelayServer::Post(std::function<void()> work) {
     std::lock_guard<std::mutex> guard(mQueueLock);
     mQueue.push_back(std::move(work));
   }
+  // On an I/O loop's thread the work waits for the end of its wake-up,
+  // where the frames of every arrival of the wake-up go out together.
+  if (tDeferredDrain == this) return;
+  if (tDeferredDrain == nullptr) {
+    const bool deferred = Platform::Net::WakeScope::Defer([guard = mDrainGuard] {
+      tDeferredDrain = nullptr;
+      std::lock_guard<std::mutex> lock(guard->Lock);
+      if (guard->Relay != nullptr) guard->Relay->Drain();
+    });
+    if (deferred) {
+      tDeferredDrain = this;
+      return;
+    }
+  }
   Drain();
+}
+
+void RelayServer::Gather(const std::shared_ptr<Session>& session) {
+  // Only a run of work flushes what it gathered.
+  if (mWorker.load() != std::this_thread::get_id()) return;
+  for (const auto& held : mGathered) {
+    if (held == session) return;
+  }
+  session->Hold();
+  mGathered.push_back(session);
+}
+
+void RelayServer::FlushGathered() {
+  // Each flush may stop its connection, whose end is posted as work.
+  std::vector<std::shared_ptr<Session>> held;
+  held.swap(mGathered);
+  for (const auto& session : held) session->Flush();
+  held.clear();
+  if (mGathered.empty()) held.swap(mGathered);
 }
 
 void RelayServer::Drain() {
@@ -261,6 +329,7 @@ void RelayServer::Drain() {
       // Whoever holds it drains after letting go.
       if (!work.owns_lock()) return;
       mWorker.store(std::this_thread::get_id());
+      size_t run = 0;
       while (true) {
         std::function<void()> next;
         {
@@ -274,7 +343,9 @@ void RelayServer::Drain() {
         } catch (const std::exception& e) {
           Shared::Log::e("The relay's work failed: {0}", std::string(e.what()));
         }
+        if (++run % GATHERED_WORK == 0) FlushGathered();
       }
+      FlushGathered();
       mWorker.store(std::thread::id{});
     }
     mChanges->Notify();
@@ -421,6 +492,7 @@ void RelayServer::Forward(BattleId id, size_t from, IMemoryBufferHolder* frame) 
       copy->Release();
       continue;
     }
+    Gather(receivers[r].first);
     (void)decl->SyncMessageIncoming.Send(copy);
     ++sender.FramesOut;
     ++receivers[r].second->FramesTo;
@@ -438,6 +510,7 @@ bool RelayServer::SendIncoming(BattleId id, size_t to, IMemoryBufferHolder* payl
     payload->Release();
     return false;
   }
+  Gather(session);
   (void)decl->SyncMessageIncoming.Send(payload);
   ++battle->Peers[to]->FramesTo;
   return true;

@@ -21,7 +21,11 @@
 //
 // Session keys are credentials: the logs, the notes and stop reasons never
 // show them. All the relay's work runs one piece at a time, in the order it
-// was posted, on whichever thread posted it.
+// was posted, on whichever thread posted it; work an I/O loop's completion
+// posts runs once that loop's wake-up has handled every completion ready
+// with it, and what one run of work sends to a participant leaves
+// together (one record and one write per connection where its transport
+// gathers sends), at the latest every GATHERED_WORK pieces of work.
 
 #include <atomic>
 #include <cstdint>
@@ -179,13 +183,23 @@ class RelayServer {
   // Lines about connections no battle admits go here ("refused a connection").
   void SetRefusedNote(std::function<void()> note) { mRefusedNote = std::move(note); }
 
+  // Pieces of work whose sends one flush gathers at most: a participant
+  // that sends much delays the others' frames by no more than this.
+  static constexpr size_t GATHERED_WORK = 256;
+  // How often a session's logic ticks when nothing wakes it.
+  static constexpr Shared::DeltaTime SESSION_TIMER = Shared::DeltaTime(100);
+
  private:
   class Session;
   class Factory;
   struct Peer;
   struct Battle;
+  struct DrainGuard;
 
   void Drain();
+  // Inside work: what goes to `session` waits for the flush of this run.
+  void Gather(const std::shared_ptr<Session>& session);
+  void FlushGathered();
   // The participant's session, or the refusal that tells the client its
   // key is unknown.
   std::shared_ptr<NewProtocol::AckRawServerProtocol> Admit(const std::string& key);
@@ -223,6 +237,11 @@ class RelayServer {
 
   mutable std::mutex mQueueLock;
   std::deque<std::function<void()>> mQueue;
+  // The sessions this run of work has held (the worker's only).
+  std::vector<std::shared_ptr<Session>> mGathered;
+  // What a drain deferred to a wake-up's end reaches the relay through:
+  // emptied by the destructor, so that a late one does nothing.
+  std::shared_ptr<DrainGuard> mDrainGuard;
   // Held while work runs; the figures are read under it too.
   mutable std::mutex mWorkLock;
   std::atomic<std::thread::id> mWorker{};

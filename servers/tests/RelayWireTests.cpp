@@ -2,7 +2,9 @@
 // the offline relay serves (RelayChainTemplate): a forwarder on loopback
 // between the participant and the relay keeps every byte, and neither the
 // battle's session key nor the frame's bytes are in them, except on the
-// plain tcp chain, the control that shows the forwarder sees them.
+// plain tcp chain, the control that shows the forwarder sees them. And
+// over tls, what one run of the relay's work sends a participant shares
+// its records.
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,95 @@ TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
     EXPECT_FALSE(sawFrame);
   }
 }
+
+// TLS application-data records in a stretch of the wire (type 23, TLS 1.2
+// framing, which TLS 1.3 keeps on the wire).
+int32_t RecordsIn(const std::string& wire) {
+  int32_t records = 0;
+  for (size_t at = wire.find("\x17\x03\x03"); at != std::string::npos; at = wire.find("\x17\x03\x03", at + 3)) {
+    ++records;
+  }
+  return records;
+}
+
+struct GatherCase {
+  const char* Name;
+  // Values of each frame sent in one run of the relay's work, in order.
+  std::vector<int32_t> Sizes;
+  // Records on the wire: the frames up to a record's worth (16 KiB) share
+  // one; a frame larger than that goes after them in records of its own
+  // (here 6,000 values that do not compress: two records), and the
+  // frames behind it start another.
+  int32_t Records;
+};
+
+class RelayGather : public ::testing::TestWithParam<GatherCase> {};
+
+TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
+  const GatherCase c = GetParam();
+  ProtocolTesting::EnsureProtocolModels();
+  ProtocolTesting::TrustLoopbackIdentity();
+  const std::string chain = *RelayChainTemplate("tls", "127.0.0.1");
+  RelayServer relay(chain, Transport::Transports::Tls::TlsServerIdentity::Loopback());
+  std::vector<RelayParticipant> participants;
+  participants.push_back({KEY, DescriptionFor(RoleA)});
+  participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
+  const std::optional<BattleId> battle = relay.AddBattle(std::move(participants));
+  ASSERT_TRUE(battle);
+  ASSERT_TRUE(relay.Start());
+  Testing::RecordingTcpProxy tcp(relay.Port());
+  std::string address = chain;
+  address.replace(address.find("{port}"), 6, std::to_string(tcp.Port()));
+  ProtocolTesting::RelayTestClient a(address, relay.HashTable(), RoleA, KEY);
+  ProtocolTesting::RelayTestClient b(relay.ClientAddress(), relay.HashTable(), RoleB, "battle-other-side");
+  ASSERT_TRUE(a.Connect());
+  ASSERT_TRUE(b.Connect());
+  ASSERT_TRUE(a.WaitLines(1) && b.WaitLines(1));
+  a.SendReady();
+  b.SendReady();
+  ASSERT_TRUE(a.WaitLines(2));
+  const size_t before = tcp.Seen().size();
+
+  // B's frames as the relay forwards them, packed by B's codec; each
+  // frame's first value is its number.
+  BattleRelayServer::Protocol::RelaySyncCodec codec(RoleB);
+  std::vector<Shared::Buffer::IMemoryBufferHolder*> frames;
+  uint32_t noise = 12345;
+  for (size_t f = 0; f < c.Sizes.size(); ++f) {
+    auto* frame = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+    frame->ShowBufferUnsafe()->PushInt32(int32_t(100 + f), false);
+    for (int32_t v = 1; v < c.Sizes[f]; ++v) {
+      noise = noise * 1664525u + 1013904223u;
+      frame->ShowBufferUnsafe()->PushInt32(int32_t(noise), false);
+    }
+    ASSERT_TRUE(codec.PackOutgoing(*frame->ShowBufferUnsafe()));
+    frames.push_back(frame);
+  }
+  relay.Post([&] {
+    const std::optional<size_t> to = relay.IndexOf(*battle, RoleA);
+    for (auto* frame : frames) {
+      if (to) {
+        (void)relay.SendIncoming(*battle, *to, frame);
+      } else {
+        frame->Release();
+      }
+    }
+  });
+  ASSERT_TRUE(a.WaitLines(2 + c.Sizes.size()));
+  const std::vector<std::string> lines = a.Lines();
+  for (size_t f = 0; f < c.Sizes.size(); ++f) {
+    const std::string head = "frame " + std::to_string(RoleB.ConvertTo()) + ": " + std::to_string(100 + f);
+    EXPECT_EQ(lines[2 + f].substr(0, head.size()), head) << f;
+  }
+  EXPECT_EQ(RecordsIn(tcp.Seen().substr(before)), c.Records);
+  a.Client().StopAndJoin();
+  b.Client().StopAndJoin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, RelayGather,
+                         ::testing::Values(GatherCase{"FiveSmall", {30, 30, 30, 30, 30}, 1},
+                                           GatherCase{"AroundALargeOne", {30, 30, 30, 6000, 30, 30}, 4}),
+                         [](const auto& c) { return std::string(c.param.Name); });
 
 INSTANTIATE_TEST_SUITE_P(Chains, RelayWire,
                          ::testing::Values(WireCase{"tls", false, false}, WireCase{"seal", true, false},

@@ -54,6 +54,7 @@ class AcceptSemaphore {
 };
 
 class ServerSideSocket final : public Abstractions::IAckRawClientEndpoint,
+                               public Abstractions::ISendBatching,
                                public std::enable_shared_from_this<ServerSideSocket> {
  public:
   enum class ServerSideSocketState : int32_t { Constructed = 0, Acknowledged = 1, Destroyed = 2 };
@@ -79,6 +80,9 @@ class ServerSideSocket final : public Abstractions::IAckRawClientEndpoint,
   SendResult Send(PacketType type, IMemoryBufferHolder* buffer);
   // Once: later calls answer false.
   bool Disconnect(StopReasonPtr reason) override;
+  // Holds the connection's sender (see TcpSender::Hold).
+  void HoldSends() override { mSocketSender->Hold(); }
+  void FlushSends() override { mSocketSender->ReleaseHold(); }
 
   int64_t ClientId() const { return mClientId; }
   const EndPointPtr& Ep() const { return mEp; }

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include <openssl/crypto.h>
+#include <openssl/ssl.h>
 
 namespace Transport::Transports::Tls::OpenSslMemory {
 
@@ -92,6 +93,12 @@ bool Install() {
     ThePool();
     const bool taken = CRYPTO_set_mem_functions(&Allocate, &Reallocate, &Free) == 1;
     gInstalled.store(taken, std::memory_order_release);
+    // No clean-up at exit: the process-wide socket thread is joined at exit
+    // too, and one whose atexit handler came first (a tcp connection made
+    // before the first tls one) would end after OpenSSL had torn its
+    // thread bookkeeping down, leaving that thread's error state behind.
+    // Without it OpenSSL's state stays reachable until the process ends.
+    OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr);
     return taken;
   }();
   return installed;

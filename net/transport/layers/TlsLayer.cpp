@@ -50,7 +50,10 @@ namespace {
 [[maybe_unused]] const bool OPEN_SSL_POOL = OpenSslMemory::Install();
 
 // The first byte of every plaintext message.
-enum class Kind : uint8_t { Ack = 1, Accepted = 2, Refused = 3, Data = 4 };
+// Batch: several data messages gathered for one record, each as its length
+// (BATCH_LENGTH_BYTES, little-endian) and its byte form.
+enum class Kind : uint8_t { Ack = 1, Accepted = 2, Refused = 3, Data = 4, Batch = 5 };
+constexpr size_t BATCH_LENGTH_BYTES = 4;
 
 std::string OpenSslErrors() {
   std::string text;
@@ -366,32 +369,148 @@ std::vector<uint8_t> AckMessage(Kind kind, const AckBytes& data) {
   return out;
 }
 
+// A user buffer's byte form of `size` bytes (its Size()) into `out` from
+// `at`, `out` grown to fit; false when the buffer can't be written.
+bool WriteForm(IMemoryBuffer& data, int32_t size, std::vector<uint8_t>& out, size_t at) {
+  if (size < 0) return false;
+  if (out.size() < at + static_cast<size_t>(size)) out.resize(at + static_cast<size_t>(size));
+  Shared::ByteArraySink& sink = Shared::ByteArraySink::ThreadInstance(out, static_cast<int32_t>(at));
+  const auto* ours = Shared::Buffer::MemoryBuffer::TryCast(&data);
+  const bool written = ours != nullptr ? ours->TryWriteToSink(sink) : data.TryWriteTo(sink);
+  return written && sink.Position() == static_cast<int32_t>(at) + size;
+}
+
 // The plaintext of a user buffer into `scratch` behind its kind byte; its
 // length, or -1 when the buffer can't be written.
 int32_t WritePlaintext(IMemoryBuffer& data, std::vector<uint8_t>& scratch) {
   const int32_t size = data.Size();
   if (size < 0) return -1;
-  if (scratch.size() < static_cast<size_t>(size) + 1) scratch.resize(static_cast<size_t>(size) + 1);
+  if (scratch.empty()) scratch.resize(1);
   scratch[0] = static_cast<uint8_t>(Kind::Data);
-  Shared::ByteArraySink& sink = Shared::ByteArraySink::ThreadInstance(scratch, 1);
-  const auto* ours = Shared::Buffer::MemoryBuffer::TryCast(&data);
-  const bool written = ours != nullptr ? ours->TryWriteToSink(sink) : data.TryWriteTo(sink);
-  if (!written || sink.Position() != size + 1) return -1;
-  return size + 1;
+  return WriteForm(data, size, scratch, 1) ? size + 1 : -1;
 }
 
-// The buffer's contents replaced by the elements of a data message.
-bool ReadPlaintext(const std::vector<uint8_t>& plain, size_t length, IMemoryBuffer& buffer) {
+// The buffer's contents replaced by the elements of `size` bytes of a
+// message's byte form.
+bool ReadForm(const uint8_t* bytes, size_t size, IMemoryBuffer& buffer) {
   buffer.Clear();
-  const size_t size = length - 1;
   CollectableByteArraySegmentWrapper* array = CollectableByteArraySegmentWrapper::Construct(static_cast<int32_t>(size));
-  if (size > 0) std::memcpy(array->Array()->data() + array->Offset(), plain.data() + 1, size);
+  if (size > 0) std::memcpy(array->Array()->data() + array->Offset(), bytes, size);
   const bool ok = buffer.ReadFrom(static_cast<Shared::IMultiRefLowLevelByteArray*>(array));
   array->Release();
   return ok;
 }
 
+// The messages of a data or batch plaintext: the first into `buffer`, the
+// rest into new pooled buffers appended to `more` (released again when
+// any part is malformed). False for a batch whose lengths do not add up
+// or a part that does not decode.
+bool ReadMessages(const uint8_t* plain, size_t length, IMemoryBuffer& buffer,
+                  std::vector<IMemoryBufferHolder*>& more) {
+  if (static_cast<Kind>(plain[0]) == Kind::Data) return ReadForm(plain + 1, length - 1, buffer);
+  const size_t kept = more.size();
+  size_t at = 1;
+  bool first = true;
+  bool ok = length > 1;
+  while (ok && at < length) {
+    if (length - at < BATCH_LENGTH_BYTES) {
+      ok = false;
+      break;
+    }
+    size_t size = 0;
+    for (size_t i = 0; i < BATCH_LENGTH_BYTES; ++i) size |= static_cast<size_t>(plain[at + i]) << (8 * i);
+    at += BATCH_LENGTH_BYTES;
+    if (size > length - at) {
+      ok = false;
+      break;
+    }
+    if (first) {
+      ok = ReadForm(plain + at, size, buffer);
+      first = false;
+    } else {
+      auto* holder = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+      more.push_back(holder);
+      ok = ReadForm(plain + at, size, *holder->ShowBufferUnsafe());
+    }
+    at += size;
+  }
+  if (!ok) {
+    for (size_t i = kept; i < more.size(); ++i) more[i]->Release();
+    more.resize(kept);
+  }
+  return ok;
+}
+
 }  // namespace
+
+// What a connection's held sends gather for one record: each message's
+// byte form behind its length, after the batch's kind byte. A batch of
+// one goes as a plain data message.
+class GatheredPlaintext {
+ public:
+  bool Empty() const { return mCount == 0; }
+  // Whether a message of `size` bytes still fits within `limit` plaintext
+  // bytes, and whether one fits in an empty batch at all.
+  bool Fits(int32_t size, size_t limit) const {
+    return Length() + BATCH_LENGTH_BYTES + static_cast<size_t>(size) <= limit;
+  }
+  static bool FitsAlone(int32_t size, size_t limit) { return 1 + BATCH_LENGTH_BYTES + static_cast<size_t>(size) <= limit; }
+  bool Add(IMemoryBuffer& data, int32_t size) {
+    if (mCount == 0) {
+      if (mBytes.empty()) mBytes.resize(1);
+      mBytes[0] = static_cast<uint8_t>(Kind::Batch);
+    }
+    const size_t at = Length();
+    if (mBytes.size() < at + BATCH_LENGTH_BYTES) mBytes.resize(at + BATCH_LENGTH_BYTES);
+    for (size_t i = 0; i < BATCH_LENGTH_BYTES; ++i) mBytes[at + i] = static_cast<uint8_t>(uint32_t(size) >> (8 * i));
+    if (!WriteForm(data, size, mBytes, at + BATCH_LENGTH_BYTES)) return false;
+    mLength = at + BATCH_LENGTH_BYTES + static_cast<size_t>(size);
+    ++mCount;
+    return true;
+  }
+  // The plaintext to write (valid until the next Add or Clear).
+  const uint8_t* Data() {
+    if (mCount != 1) return mBytes.data();
+    mBytes[BATCH_LENGTH_BYTES] = static_cast<uint8_t>(Kind::Data);
+    return mBytes.data() + BATCH_LENGTH_BYTES;
+  }
+  size_t Size() const { return mCount == 1 ? mLength - BATCH_LENGTH_BYTES : mLength; }
+  void Clear() {
+    mCount = 0;
+    mLength = 0;
+  }
+
+ private:
+  size_t Length() const { return mCount == 0 ? 1 : mLength; }
+
+  std::vector<uint8_t> mBytes;
+  size_t mLength = 0;
+  int32_t mCount = 0;
+};
+
+namespace {
+
+// Plaintext one held connection gathers before it writes a record anyway.
+size_t GatherLimit(int32_t innerMessageMaxByteSize) {
+  return static_cast<size_t>(std::min(TlsInfo::RecordPlaintext, TlsInfo::MaxPlaintext(innerMessageMaxByteSize)));
+}
+
+}  // namespace
+
+bool ReadPlaintextMessages(const uint8_t* plain, size_t length, std::vector<IMemoryBufferHolder*>& out) {
+  if (plain == nullptr || length == 0) return false;
+  const Kind kind = static_cast<Kind>(plain[0]);
+  if (kind != Kind::Data && kind != Kind::Batch) return false;
+  auto* first = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  std::vector<IMemoryBufferHolder*> more;
+  if (!ReadMessages(plain, length, *first->ShowBufferUnsafe(), more)) {
+    first->Release();
+    return false;
+  }
+  out.push_back(first);
+  out.insert(out.end(), more.begin(), more.end());
+  return true;
+}
 
 // ---------------------------------------------------------------- settings
 
@@ -591,6 +710,8 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
     std::string error;
     bool deliver = false;
     bool connected = false;
+    // The messages of a batch after its first.
+    std::vector<IMemoryBufferHolder*> more;
     {
       std::lock_guard<std::recursive_mutex> lock(mLock);
       if (!mSession || mPhase == Phase::Closed) return;
@@ -629,8 +750,8 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
           connected = true;
         } else if (mPhase == Phase::AwaitAnswer && kind == Kind::Refused) {
           error = "the server refused the acknowledgement";
-        } else if (mPhase == Phase::Open && kind == Kind::Data) {
-          deliver = ReadPlaintext(mPlain, length, buffer);
+        } else if (mPhase == Phase::Open && (kind == Kind::Data || kind == Kind::Batch)) {
+          deliver = ReadMessages(mPlain.data(), length, buffer, more);
           if (!deliver) error = "a received message does not decode";
         } else {
           error = "an unexpected message arrived";
@@ -649,7 +770,15 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
       });
     }
     if (deliver) {
-      if (IAckRawClientHandler* user = mOwner->Handler()) user->OnReceived(access->Acquire());
+      IAckRawClientHandler* user = mOwner->Handler();
+      if (user != nullptr) user->OnReceived(access->Acquire());
+      for (IMemoryBufferHolder* next : more) {
+        if (user != nullptr) {
+          user->OnReceived(next);
+        } else {
+          next->Release();
+        }
+      }
     }
   }
 
@@ -805,6 +934,7 @@ void AckRawTlsClient::DestroyTransport(const StopReasonPtr&) { mInner->Stop(null
 
 class AckRawTlsServer::Connection final : public IAckRawServerHandler,
                                           public virtual IAckRawClientEndpoint,
+                                          public Abstractions::ISendBatching,
                                           public std::enable_shared_from_this<Connection> {
  public:
   explicit Connection(AckRawTlsServer* server) : mServer(server) {}
@@ -836,6 +966,8 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     bool deliver = false;
     bool admit = false;
     AckBytes ack;
+    // The messages of a batch after its first.
+    std::vector<IMemoryBufferHolder*> more;
     {
       std::lock_guard<std::recursive_mutex> lock(mLock);
       if (!mSession || mPhase == Phase::Closed) return;
@@ -860,8 +992,8 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
           if (mPlain[1] != 0) ack = ByteArray(mPlain.begin() + 2, mPlain.begin() + static_cast<std::ptrdiff_t>(length));
           mPhase = Phase::Admitting;
           admit = true;
-        } else if (mPhase == Phase::Open && kind == Kind::Data) {
-          deliver = ReadPlaintext(mPlain, length, buffer);
+        } else if (mPhase == Phase::Open && (kind == Kind::Data || kind == Kind::Batch)) {
+          deliver = ReadMessages(mPlain.data(), length, buffer, more);
           if (!deliver) error = "a received message does not decode";
         } else {
           error = "an unexpected message arrived";
@@ -884,6 +1016,13 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     if (deliver) {
       std::shared_ptr<IAckRawServerHandler> user = UserHandler();
       if (user) user->OnReceived(access->Acquire());
+      for (IMemoryBufferHolder* next : more) {
+        if (user) {
+          user->OnReceived(next);
+        } else {
+          next->Release();
+        }
+      }
     }
   }
 
@@ -891,6 +1030,7 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     std::shared_ptr<IAckRawServerHandler> user;
     {
       std::lock_guard<std::recursive_mutex> lock(mLock);
+      mGathered.Clear();
       mPhase = Phase::Closed;
       mOpen.store(false, std::memory_order_release);
       user = std::move(mUser);
@@ -921,8 +1061,24 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
     std::lock_guard<std::recursive_mutex> lock(mLock);
     IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
     if (mPhase != Phase::Open || !mSession || inner == nullptr) return SendResult::NotConnected;
-    // The inner transport judges the size of what goes.
     IMemoryBuffer& data = *access->Buffer();
+    if (mHolds > 0) {
+      // Gathered for the record the last FlushSends writes; one that would
+      // pass a record's worth writes what came before it first.
+      const int32_t size = data.Size();
+      const size_t limit = GatherLimit(inner->MessageMaxByteSize());
+      if (size >= 0 && GatheredPlaintext::FitsAlone(size, limit)) {
+        if (!mGathered.Fits(size, limit)) {
+          const SendResult written = WriteGathered(inner);
+          if (written != SendResult::Ok) return written;
+        }
+        return mGathered.Add(data, size) ? SendResult::Ok : SendResult::InvalidMessage;
+      }
+      // Larger than a record: after what is gathered, records of its own.
+      const SendResult written = WriteGathered(inner);
+      if (written != SendResult::Ok) return written;
+    }
+    // The inner transport judges the size of what goes.
     const int32_t length = WritePlaintext(data, mOut);
     if (length < 0) return SendResult::InvalidMessage;
     if (!mSession->Write(mOut.data(), static_cast<size_t>(length))) return SendResult::Error;
@@ -931,12 +1087,57 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
   }
 
   bool Disconnect(StopReasonPtr reason) override {
+    {
+      // What was gathered goes before the end.
+      std::lock_guard<std::recursive_mutex> lock(mLock);
+      IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
+      if (mPhase == Phase::Open && inner != nullptr) (void)WriteGathered(inner);
+      mGathered.Clear();
+    }
     IAckRawClientEndpoint* inner = mInner.load(std::memory_order_acquire);
     return inner != nullptr && inner->Disconnect(std::move(reason));
   }
 
+  // Sends between these pairs are gathered into one record (up to a
+  // record's worth) and one inner send.
+  void HoldSends() override {
+    std::lock_guard<std::recursive_mutex> lock(mLock);
+    ++mHolds;
+  }
+  void FlushSends() override {
+    std::string error;
+    IAckRawClientEndpoint* inner = nullptr;
+    {
+      std::lock_guard<std::recursive_mutex> lock(mLock);
+      if (mHolds == 0 || --mHolds > 0) return;
+      inner = mInner.load(std::memory_order_acquire);
+      if (mPhase != Phase::Open || inner == nullptr) {
+        mGathered.Clear();
+        return;
+      }
+      // A failed inner send stops the connection itself.
+      bool encryptFailed = false;
+      (void)WriteGathered(inner, &encryptFailed);
+      if (encryptFailed) error = mSession->Error();
+    }
+    if (!error.empty()) inner->Disconnect(StopReasons::TextFail::Make("tls", "{0}", error));
+  }
+
  private:
   enum class Phase { AwaitAck, Admitting, Open, Closed };
+
+  // Under the lock: the gathered messages as one record and one inner send.
+  SendResult WriteGathered(IAckRawClientEndpoint* inner, bool* encryptFailed = nullptr) {
+    if (mGathered.Empty()) return SendResult::Ok;
+    const bool written = mSession->Write(mGathered.Data(), mGathered.Size());
+    mGathered.Clear();
+    if (!written) {
+      if (encryptFailed != nullptr) *encryptFailed = true;
+      return SendResult::Error;
+    }
+    IMemoryBufferHolder* holder = TakeCiphertext(*mSession);
+    return holder != nullptr ? inner->Send(holder) : SendResult::Ok;
+  }
 
   std::shared_ptr<IAckRawServerHandler> UserHandler() {
     std::lock_guard<std::recursive_mutex> lock(mLock);
@@ -996,6 +1197,8 @@ class AckRawTlsServer::Connection final : public IAckRawServerHandler,
   std::vector<uint8_t> mPlain;
   std::vector<uint8_t> mOut;
   std::vector<uint8_t> mScratch;
+  int32_t mHolds = 0;
+  GatheredPlaintext mGathered;
 };
 
 class AckRawTlsServer::InnerAcknowledger final : public Abstractions::IRawServerAcknowledger<IAckRawServerHandler> {

@@ -17,7 +17,11 @@
 // acknowledgement data (a session key, say) go, encrypted, and the
 // server's answer come back the same way: no byte of either is ever on the
 // wire in the clear. Each user buffer is one inner buffer of TLS records;
-// its plaintext is one kind byte and the buffer's byte form.
+// its plaintext is one kind byte and the buffer's byte form. A server
+// connection's sends between HoldSends and FlushSends (ISendBatching) are
+// gathered instead, up to a record's worth: one record whose plaintext is
+// a batch kind byte, then each buffer's length (4 bytes, little-endian)
+// and byte form, and one inner buffer; both ends read either form.
 //
 // A server needs an identity: a certificate chain and its private key.
 // What a peer's bytes make the layer hold is bounded by the inner
@@ -109,6 +113,11 @@ class TlsServerIdentity {
 // The SHA-256 of a PEM certificate's SubjectPublicKeyInfo; false when the
 // text holds none.
 bool PinOfCertificate(const std::string& certificatePem, PublicKeyPin& out);
+
+// The messages of a decrypted data or batch plaintext (its kind byte
+// first) as pooled buffers appended to `out` in order, as the receiving
+// end reads them; false, nothing appended, for one that does not decode.
+bool ReadPlaintextMessages(const uint8_t* plain, size_t length, std::vector<Shared::Buffer::IMemoryBufferHolder*>& out);
 
 class TlsSession;
 
