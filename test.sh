@@ -146,8 +146,9 @@ run_ctest() {
   local log
   log=$(mktemp)
   if ! ctest --preset "$preset" -j "$jobs" | tee "$log"; then
-    # LeakSanitizer's tracer (clang 14's, on this glibc) now and then crashes
-    # at a process's exit after all its tests passed. When every failure is
+    # LeakSanitizer's tracer (clang 14's, on this glibc) can crash at a
+    # process's exit after all its tests passed (scripts/lsan-suppressions.txt
+    # says what the presets do against the known cause). When every failure is
     # such a crash, the failed tests run once more; any other failure fails.
     local failed crashed
     failed=$(grep -c . "build/$preset/Testing/Temporary/LastTestsFailed.log" || true)
