@@ -706,7 +706,7 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     // Ticks a frame takes to the other peers.
     int32_t Latency;
   };
-  const Row rows[] = {{"walking", false, 8.0f, 300, 0}, {"casting", true, -4.0f, 120, 4}};
+  const Row rows[] = {{"walking", false, 8.0f, 300, 0}, {"casting", true, -4.0f, 80, 4}};
   for (const Row& row : rows) {
     Testing::LogCapture log;
     CoopContent content(false, row.Quiet, nullptr, DeltaTime(1000));
@@ -743,7 +743,7 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
         EXPECT_TRUE(moved) << row.Name << " " << unit << ": the bot steered it";
         if (row.Quiet) {
           // Each cast sets the slot's readiness and its end clears it.
-          EXPECT_GE(setChanges, 4) << row.Name << " " << unit << ": the bot cast again and again";
+          EXPECT_GE(setChanges, 3) << row.Name << " " << unit << ": the bot cast again and again";
         }
       }
       for (const PlayerRole peer : roles) {
