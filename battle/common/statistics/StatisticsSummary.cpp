@@ -46,6 +46,65 @@ StatisticsMessage* StatisticsMessage::Construct(std::unique_ptr<StatisticsModel>
   return m;
 }
 
+namespace {
+// The items back to the spares, the emptied list kept for its capacity.
+template <class Item>
+void ReclaimList(std::optional<std::vector<std::unique_ptr<Item>>>& list, std::vector<std::unique_ptr<Item>>& keptList,
+                 std::vector<std::unique_ptr<Item>>& items) {
+  if (!list) return;
+  for (std::unique_ptr<Item>& item : *list) {
+    if (item != nullptr) items.push_back(std::move(item));
+  }
+  list->clear();
+  if (list->capacity() > keptList.capacity()) keptList = std::move(*list);
+  list.reset();
+}
+
+template <class Item>
+std::unique_ptr<Item> TakeItem(std::vector<std::unique_ptr<Item>>& items) {
+  if (items.empty()) return std::make_unique<Item>();
+  std::unique_ptr<Item> item = std::move(items.back());
+  items.pop_back();
+  return item;
+}
+
+// The changed records (all when full) as the model's list; the list stays
+// empty (unset) when none is to be sent.
+template <class Records, class Item>
+void FillList(const Records& records, bool full, std::optional<std::vector<std::unique_ptr<Item>>>& list,
+              std::vector<std::unique_ptr<Item>>& keptList, std::vector<std::unique_ptr<Item>>& items) {
+  for (const auto& [id, info] : records) {
+    if (!full && !info->IsChanged()) continue;
+    if (!list) list.emplace(std::move(keptList));
+    std::unique_ptr<Item> item = TakeItem(items);
+    info->FillProtocolModel(*item);
+    list->push_back(std::move(item));
+  }
+}
+}  // namespace
+
+void StatisticsModelSpares::Reclaim(std::unique_ptr<StatisticsModel> used) {
+  if (used == nullptr) return;
+  ReclaimList(used->summaryPlayers, heroList, heroes);
+  ReclaimList(used->summaryTeams, teamList, teams);
+  model = std::move(used);
+}
+
+StatisticsMessage* StatisticsMessage::ConstructSummary(const StatisticsSummary& summary, bool full) {
+  // Every hero and team record is among the changed-flags HasChanged reads.
+  if (!full && !summary.HasChanged()) return nullptr;
+  StatisticsMessage* m = Shared::ObjectPool<StatisticsMessage>::Allocate();
+  std::unique_ptr<StatisticsModel> model =
+      m->mSpares.model != nullptr ? std::move(m->mSpares.model) : std::make_unique<StatisticsModel>();
+  if (!summary.FillSummary(full, *model, m->mSpares)) {
+    m->mSpares.model = std::move(model);
+    m->Release();
+    return nullptr;
+  }
+  m->mStatistics = std::move(model);
+  return m;
+}
+
 std::unique_ptr<SummaryHeroStatisticsInfo> SummaryHeroStatisticsInfo::Clone() const {
   auto copy = std::make_unique<SummaryHeroStatisticsInfo>(Role, UnitId, HeroDescriptionId, SkinId);
   CopyTo(*copy);
@@ -67,15 +126,19 @@ bool SummaryHeroStatisticsInfo::IsEqual(const SummaryHeroStatisticsInfo& other) 
 
 std::unique_ptr<SummaryHeroStatisticsModel> SummaryHeroStatisticsInfo::toProtocolModel() const {
   auto model = std::make_unique<SummaryHeroStatisticsModel>();
-  model->role = Role;
-  model->UnitId = UnitId;
-  model->SkinId = SkinId;
-  model->DescId = HeroDescriptionId;
-  model->fragsHero = mFragsHero;
-  model->fragsCreep = mFragsCreep;
-  model->killedByHero = mKilledByHero;
-  model->killedByCreep = mKilledByCreep;
+  FillProtocolModel(*model);
   return model;
+}
+
+void SummaryHeroStatisticsInfo::FillProtocolModel(SummaryHeroStatisticsModel& model) const {
+  model.role = Role;
+  model.UnitId = UnitId;
+  model.SkinId = SkinId;
+  model.DescId = HeroDescriptionId;
+  model.fragsHero = mFragsHero;
+  model.fragsCreep = mFragsCreep;
+  model.killedByHero = mKilledByHero;
+  model.killedByCreep = mKilledByCreep;
 }
 
 void SummaryHeroStatisticsInfo::fromProtocolModel(const SummaryHeroStatisticsModel& model) {
@@ -87,10 +150,14 @@ void SummaryHeroStatisticsInfo::fromProtocolModel(const SummaryHeroStatisticsMod
 
 std::unique_ptr<SummaryTeamStatisticsModel> SummaryTeamStatisticsInfo::toProtocolModel() const {
   auto model = std::make_unique<SummaryTeamStatisticsModel>();
-  model->TeamId = TeamId;
-  model->FragsHero = mFragsHero;
-  model->FragsCreep = 0;
+  FillProtocolModel(*model);
   return model;
+}
+
+void SummaryTeamStatisticsInfo::FillProtocolModel(SummaryTeamStatisticsModel& model) const {
+  model.TeamId = TeamId;
+  model.FragsHero = mFragsHero;
+  model.FragsCreep = 0;
 }
 
 void StatisticsSummary::ClearChanged() {
@@ -188,6 +255,12 @@ std::unique_ptr<StatisticsModel> StatisticsSummary::SerializeSummary(bool full) 
   if (!heroes.empty()) model->summaryPlayers = std::move(heroes);
   if (!teams.empty()) model->summaryTeams = std::move(teams);
   return model;
+}
+
+bool StatisticsSummary::FillSummary(bool full, StatisticsModel& model, StatisticsModelSpares& spares) const {
+  FillList(mSummaryPlayersStat, full, model.summaryPlayers, spares.heroList, spares.heroes);
+  FillList(mSummaryTeamsStat, full, model.summaryTeams, spares.teamList, spares.teams);
+  return model.summaryPlayers.has_value() || model.summaryTeams.has_value();
 }
 
 void StatisticsSummary::Deserialize(const IMissionConstants*, const StatisticsModel* model) {

@@ -59,19 +59,38 @@ class StatisticsModel final : public Serializer::IDataStruct {
   std::optional<std::vector<std::unique_ptr<SummaryTeamStatisticsModel>>> summaryTeams;
 };
 
+class StatisticsSummary;
+
+// What a collected message's model held, emptied and kept for the next
+// summary the message carries: the model, its lists (their capacity) and
+// their item models.
+struct StatisticsModelSpares {
+  std::unique_ptr<StatisticsModel> model;
+  std::vector<std::unique_ptr<SummaryHeroStatisticsModel>> heroList;
+  std::vector<std::unique_ptr<SummaryTeamStatisticsModel>> teamList;
+  std::vector<std::unique_ptr<SummaryHeroStatisticsModel>> heroes;
+  std::vector<std::unique_ptr<SummaryTeamStatisticsModel>> teams;
+
+  void Reclaim(std::unique_ptr<StatisticsModel> used);
+};
+
 class StatisticsMessage final : public LogicMessage {
  public:
   StatisticsMessage() = default;
   // Takes the model over.
   static StatisticsMessage* Construct(std::unique_ptr<StatisticsModel> statistics);
+  // The summary's changed records (all when full) written into the model a
+  // pooled message kept from its last use; null when there is none to send.
+  static StatisticsMessage* ConstructSummary(const StatisticsSummary& summary, bool full);
   StatisticsModel* Statistics() const { return mStatistics.get(); }
   bool Serialize(Serializer::IBinarySerializer& saver) override { return saver.Add(mStatistics); }
 
  protected:
-  void Collect() override { mStatistics.reset(); }
+  void Collect() override { mSpares.Reclaim(std::move(mStatistics)); }
 
  private:
   std::unique_ptr<StatisticsModel> mStatistics;
+  StatisticsModelSpares mSpares;
 };
 
 class StatisticsInfo {
@@ -106,6 +125,7 @@ class SummaryHeroStatisticsInfo final : public StatisticsInfo {
   void CopyTo(SummaryHeroStatisticsInfo& to) const;
   bool IsEqual(const SummaryHeroStatisticsInfo& other) const;
   std::unique_ptr<SummaryHeroStatisticsModel> toProtocolModel() const;
+  void FillProtocolModel(SummaryHeroStatisticsModel& model) const;
   void fromProtocolModel(const SummaryHeroStatisticsModel& model);
 
   const PlayerRole Role;
@@ -138,6 +158,7 @@ class SummaryTeamStatisticsInfo final : public StatisticsInfo {
     SetChanged();
   }
   std::unique_ptr<SummaryTeamStatisticsModel> toProtocolModel() const;
+  void FillProtocolModel(SummaryTeamStatisticsModel& model) const;
   void fromProtocolModel(const SummaryTeamStatisticsModel& model) { SetFragsHero(model.FragsHero); }
 
   Common::Team TeamId = Common::Team::Unknown;
@@ -179,6 +200,10 @@ class StatisticsSummary final : public IStatisticsSummary {
   void Deserialize(const IMissionConstants* constants, const StatisticsModel* model) override;
   void StartBattle() override;
   void AddKillEvent(const IUnit* killer, const IUnit* target) override;
+  // What SerializeSummary builds, written into `model` (emptied by the
+  // spares' Reclaim or new) with item models taken from the spares; false,
+  // and the model untouched, when no record is to be sent.
+  bool FillSummary(bool full, StatisticsModel& model, StatisticsModelSpares& spares) const;
 
   void SetWorld(const IWorldView* world) { mWorld = world; }
   void FinishBattle(std::optional<std::vector<TeamResult>> teamResults, BattleFinishState finishState);

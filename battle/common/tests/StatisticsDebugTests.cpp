@@ -120,6 +120,43 @@ TEST_F(Statistics, AClientSummaryFollowsTheMessages) {
   client.Deserialize(nullptr, nullptr);
 }
 
+// The summary written into a pooled message's kept model carries the bytes
+// of the model built afresh, through a full summary and the smaller deltas
+// after it (items and lists left over from the larger one are not sent).
+TEST_F(Statistics, AKeptMessageModelWritesTheBytesOfAFreshOne) {
+  Summary.StartBattle();
+  IUnit* first = Unit(5, Blue, UnitClassType::Hero);
+  IUnit* second = Unit(9, Red, UnitClassType::Hero);
+  IUnit* creep = Unit(6, Red, UnitClassType::Minion);
+  Summary.ConstructHeroStatictics(Blue, first->Id(), 8, 1);
+  Summary.ConstructHeroStatictics(Red, second->Id(), 9, 2);
+  Summary.AddKillEvent(first, second);
+  auto fresh = [&](bool full) {
+    StatisticsMessage* m = StatisticsMessage::Construct(Summary.SerializeSummary(full));
+    const auto bytes = WriteModel(m);
+    m->Release();
+    return bytes;
+  };
+  auto kept = [&](bool full) {
+    StatisticsMessage* m = StatisticsMessage::ConstructSummary(Summary, full);
+    EXPECT_NE(m, nullptr);
+    if (m == nullptr) return decltype(fresh(full)){};
+    const auto bytes = WriteModel(m);
+    m->Release();
+    return bytes;
+  };
+  for (int32_t round = 0; round < 2; ++round) {
+    EXPECT_EQ(kept(true), fresh(true)) << "full, round " << round;
+    EXPECT_EQ(kept(false), fresh(false)) << "every record changed, round " << round;
+    Summary.ClearChanged();
+    EXPECT_EQ(StatisticsMessage::ConstructSummary(Summary, false), nullptr) << "nothing changed";
+    Summary.AddKillEvent(first, creep);
+    EXPECT_EQ(kept(false), fresh(false)) << "one hero, no team, round " << round;
+    Summary.ClearChanged();
+    Summary.AddKillEvent(second, first);
+  }
+}
+
 TEST_F(Statistics, ResultsPerTeamAndRole) {
   EXPECT_EQ(Summary.WinnerTeam(), Team::Unknown);
   EXPECT_EQ(Summary.GetResultForRole(Blue), PlayerResultType::Unknown);

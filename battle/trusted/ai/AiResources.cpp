@@ -141,7 +141,8 @@ std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world
   }
 
   if (aiTemplate.canAttack) {
-    blackboard->sosSignals = std::make_unique<SosSignals>();
+    blackboard->sosSignalsPool = context.sosSignalsPool;
+    blackboard->sosSignals = context.sosSignalsPool->Take();
     float baseAbilityRange = 0;
     std::vector<std::unique_ptr<StrategyElement>> fightChildren;
     for (size_t i = 0; i < triggers.size(); ++i) {

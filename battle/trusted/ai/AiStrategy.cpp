@@ -54,6 +54,10 @@ bool StrategyCollisionContext::IsProblemAvoidanceSide(int32_t selfIndex, int32_t
   return entry.unitIndex == selfIndex + 1 && entry.side != side;
 }
 
+EngineStrategyBlackboard::~EngineStrategyBlackboard() {
+  if (sosSignalsPool) sosSignalsPool->Give(std::move(sosSignals));
+}
+
 void EngineStrategyBlackboard::Actualize(const Actualizer& actualizer) {
   moveTargetIndex = actualizer.ActualizeIndex(moveTargetIndex);
   patronTagUnitIndex = actualizer.ActualizeIndex(patronTagUnitIndex);

@@ -85,10 +85,19 @@ class AiStrategyContext {
   void OnNewTick() { colisionContext.Clear(); }
   StrategyCollisionContext colisionContext;
   PoolManager poolManager;
+  // Shared with the bots' blackboards: a bot that outlives the context
+  // still has somewhere to give its set back.
+  std::shared_ptr<SosSignalsPool> sosSignalsPool = std::make_shared<SosSignalsPool>();
 };
 
 class EngineStrategyBlackboard {
  public:
+  EngineStrategyBlackboard() = default;
+  EngineStrategyBlackboard(const EngineStrategyBlackboard&) = delete;
+  EngineStrategyBlackboard& operator=(const EngineStrategyBlackboard&) = delete;
+  // Gives the signal set back to the pool it came from, if any.
+  ~EngineStrategyBlackboard();
+
   int32_t patronTagUnitIndex = -1;
   int32_t moveTargetIndex = -1;
   Vector destination;
@@ -96,6 +105,8 @@ class EngineStrategyBlackboard {
   int32_t attackTargetIndex = -1;
   // Only for templates that can attack.
   std::unique_ptr<SosSignals> sosSignals;
+  // Where sosSignals came from; null for a set of its own.
+  std::shared_ptr<SosSignalsPool> sosSignalsPool;
   Vector returnPoint;
 
   void Actualize(const Actualizer& actualizer);

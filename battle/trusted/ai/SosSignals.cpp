@@ -70,6 +70,26 @@ SosSignals::SosSignals() {
   mRecords.reserve(5);
 }
 
+void SosSignals::Reset() {
+  for (int32_t i = 0; i < mCount; ++i) mRecords[size_t(i)]->Clear();
+  mCount = 0;
+  selectTargetTimes.Clear();
+  selectTargetTimes.Enqueue(0);
+}
+
+std::unique_ptr<SosSignals> SosSignalsPool::Take() {
+  if (mFree.empty()) return std::make_unique<SosSignals>();
+  std::unique_ptr<SosSignals> signals = std::move(mFree.back());
+  mFree.pop_back();
+  return signals;
+}
+
+void SosSignalsPool::Give(std::unique_ptr<SosSignals> signals) {
+  if (signals == nullptr) return;
+  signals->Reset();
+  mFree.push_back(std::move(signals));
+}
+
 SosSignal* SosSignals::GetByIndex(int32_t targetIndex) const {
   for (int32_t i = 0; i < mCount; ++i) {
     if (mRecords[size_t(i)]->AffectorIndex == targetIndex) return mRecords[size_t(i)].get();

@@ -56,6 +56,11 @@ class SosSignals {
     // Raises InvalidOperationException "Queue lenght < 2!".
     int32_t GetSecondValue() const;
     int32_t Count() const { return length; }
+    // Empty again; the ring keeps its capacity.
+    void Clear() {
+      start = 0;
+      length = 0;
+    }
 
    private:
     std::vector<int32_t> array;
@@ -79,6 +84,9 @@ class SosSignals {
   int32_t GetSosPriority(int32_t targetIndex, int32_t unitPriority, int32_t time, int32_t delay,
                          int32_t& delayDemage) const;
   void Actualize(const Actualizer& actualizer);
+  // As a new set: no live record, the ring of target selections holding the
+  // start. The records and the ring keep their memory.
+  void Reset();
 
   int32_t Count() const { return mCount; }
   const SosSignal& At(int32_t i) const { return *mRecords[size_t(i)]; }
@@ -87,6 +95,21 @@ class SosSignals {
   // The live records first; cleared ones stay behind them for reuse.
   std::vector<std::unique_ptr<SosSignal>> mRecords;
   int32_t mCount = 0;
+};
+
+// The signal sets of a battle's released bots, reset and kept for the bots
+// that spawn after them, so that a new bot's aggro memory comes with the
+// records and rings an earlier one grew. Shared by the bots' blackboards,
+// which give their set back when their tree goes.
+class SosSignalsPool {
+ public:
+  SosSignalsPool() { mFree.reserve(16); }
+  std::unique_ptr<SosSignals> Take();
+  void Give(std::unique_ptr<SosSignals> signals);
+  size_t FreeCount() const { return mFree.size(); }
+
+ private:
+  std::vector<std::unique_ptr<SosSignals>> mFree;
 };
 
 }  // namespace Shared::Battle::Trusted::Ai

@@ -465,6 +465,45 @@ TEST(AiSosSignals, LevelsDamageAndStaleness) {
   EXPECT_EQ(ring.GetSecondValue(), 3);
 }
 
+// A set given back and taken again answers as a new one: no record, no
+// level, the search ring at its start; a second set comes new.
+TEST(AiSosSignals, APooledSetIsTakenBackAsNew) {
+  auto pool = std::make_shared<SosSignalsPool>();
+  std::unique_ptr<SosSignals> used = pool->Take();
+  for (int32_t t : {0, 250, 500, 750}) used->SelectTargetFinished(t);
+  for (int32_t target = 0; target < 8; ++target) used->PutSosSignal(target, 3, 800, 1000, -5, 1000);
+  const SosSignals* address = used.get();
+  {
+    EngineStrategyBlackboard board;
+    board.sosSignalsPool = pool;
+    board.sosSignals = std::move(used);
+  }
+  ASSERT_EQ(pool->FreeCount(), 1u) << "the blackboard gave its set back";
+  std::unique_ptr<SosSignals> again = pool->Take();
+  EXPECT_EQ(again.get(), address);
+  EXPECT_EQ(pool->FreeCount(), 0u);
+  SosSignals fresh;
+  int32_t damage = 0;
+  EXPECT_EQ(again->Count(), 0);
+  EXPECT_EQ(again->GetByIndex(3), nullptr);
+  EXPECT_EQ(again->selectTargetTimes.Count(), fresh.selectTargetTimes.Count());
+  EXPECT_EQ(again->selectTargetTimes.Peek(), fresh.selectTargetTimes.Peek());
+  // Both answer one history alike.
+  for (SosSignals* s : {again.get(), &fresh}) {
+    s->SelectTargetFinished(100);
+    s->PutSosSignal(3, 2, 200, 500, -9, 300);
+    s->PutSosSignal(4, 1, 250, 500, -2, 300);
+  }
+  for (int32_t target : {3, 4, 5}) {
+    int32_t keptDamage = 0;
+    EXPECT_EQ(again->GetSosPriority(target, -1, 300, 200, keptDamage), fresh.GetSosPriority(target, -1, 300, 200, damage));
+    EXPECT_EQ(keptDamage, damage);
+  }
+  ASSERT_EQ(again->Count(), 2);
+  EXPECT_EQ(again->At(0).AffectorIndex, 3);
+  EXPECT_NE(pool->Take(), nullptr) << "an empty pool makes a new set";
+}
+
 struct FinderCase {
   const char* name;
   std::vector<RigUnit> units;

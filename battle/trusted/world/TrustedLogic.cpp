@@ -806,8 +806,8 @@ void TrustedLogic::SendSharedStates() {
     SendMessage(Common::TimeScaleMessage::Construct(mSharedData.LogicTimeScale()));
     mSharedData.SetLogicTimeScaleChanged(false);
   }
-  if (std::unique_ptr<Common::StatisticsModel> summary = mSharedData.StatSummary().SerializeSummary(false)) {
-    SendMessage(Common::StatisticsMessage::Construct(std::move(summary)));
+  if (Common::StatisticsMessage* summary = Common::StatisticsMessage::ConstructSummary(mSharedData.StatSummary(), false)) {
+    SendMessage(summary);
     mSharedData.StatSummary().ClearChanged();
   }
   if (mSharedData.SpawnTimes().IsChanged()) {
