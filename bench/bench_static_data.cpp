@@ -241,10 +241,17 @@ BENCHMARK(LoadPeer)->Name("LoadAllStaticData5000/cereal")->Unit(benchmark::kMicr
 // --- GetValue against a fold over plain vectors -----------------------------------
 
 // The active runes of a unit as a bit set: the cheapest answer the unit's
-// interface can give.
+// interface can give. Like a unit's rune set it keeps its answers in the
+// interface's bits too (every id covered), which GetValue tests; the fold
+// asks the call.
 class MaskRunes final : public Shared::Battle::IActiveRunes {
  public:
-  explicit MaskRunes(uint64_t mask) : mMask(mask) {}
+  explicit MaskRunes(uint64_t mask) : mMask(mask) {
+    mBits.Covered = Shared::Battle::RuneBits::MAX_IDS;
+    for (int32_t id = 0; id < 64; ++id) {
+      if (Has(id)) mBits.Set(uint8_t(id));
+    }
+  }
   bool IsRuneEnabled(int32_t runeId) const override { return Has(runeId); }
   bool Has(int32_t runeId) const { return runeId >= 0 && runeId < 64 && ((mMask >> runeId) & 1u) != 0; }
 

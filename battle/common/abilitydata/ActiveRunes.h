@@ -5,6 +5,7 @@
 // evaluator per rune under the rune's tag. The unit's rune set component
 // implements both.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -12,12 +13,36 @@
 
 namespace Shared::Battle {
 
+// The answers of IsRuneEnabled for the rune ids below Covered, one bit
+// each, so that a rune value tests them without a call. Ids at or past
+// Covered are not answered here.
+struct RuneBits {
+  static constexpr int32_t MAX_IDS = 256;
+  std::array<uint64_t, MAX_IDS / 64> Words{};
+  int32_t Covered = 0;
+
+  bool Test(uint8_t runeId) const { return ((Words[runeId >> 6] >> (runeId & 63u)) & 1u) != 0; }
+  void Set(uint8_t runeId) { Words[runeId >> 6] |= uint64_t(1) << (runeId & 63u); }
+};
+
 class IActiveRunes {
  public:
   virtual ~IActiveRunes() = default;
   // Whether the rune at this index of the unit description's rune list is
   // active on this unit.
   virtual bool IsRuneEnabled(int32_t runeId) const = 0;
+
+  // IsRuneEnabled's answer from the bits where they cover the id, else
+  // from the call (which may report an id the unit does not have).
+  bool IsEnabled(uint8_t runeId) const {
+    return int32_t(runeId) < mBits.Covered ? mBits.Test(runeId) : IsRuneEnabled(int32_t(runeId));
+  }
+  const RuneBits& Bits() const { return mBits; }
+
+ protected:
+  // Kept by an implementation whose answers are fixed while it is asked;
+  // one that keeps none covers no id, and every id is asked of the call.
+  RuneBits mBits;
 };
 
 }  // namespace Shared::Battle

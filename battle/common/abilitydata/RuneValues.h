@@ -15,6 +15,8 @@
 // GetValue allocates nothing: the kept influences are gathered on the
 // stack (a thread's reused buffer past 16 of them); bool and string values
 // combine only their first kept influence, so only that one is looked at.
+// A rune is tested in the unit's rune bits where they cover its id, and
+// asked of the unit's IsRuneEnabled only past them.
 
 #include <cmath>
 #include <cstdint>
@@ -160,6 +162,23 @@ inline constexpr bool FIRST_INFLUENCE_ONLY = std::is_same_v<T, bool> || std::is_
 template <class T>
 inline constexpr bool SUMS_IN_PLACE = std::is_same_v<T, float> || std::is_same_v<T, int32_t> || std::is_same_v<T, uint8_t>;
 
+// Calls `keep(i)` for each influence whose rune is enabled, in data order:
+// a loop over the unit's bits without a call while they cover the ids, the
+// unit's IsRuneEnabled from the first id past them on.
+template <class K>
+inline void ForEachEnabled(const Battle::IActiveRunes* activeRunes, const uint8_t* ids, size_t count, K&& keep) {
+  const RuneBits bits = activeRunes->Bits();
+  size_t i = 0;
+  for (; i < count; ++i) {
+    const uint8_t id = ids[i];
+    if (int32_t(id) >= bits.Covered) break;
+    if (bits.Test(id)) keep(i);
+  }
+  for (; i < count; ++i) {
+    if (activeRunes->IsRuneEnabled(int32_t(ids[i]))) keep(i);
+  }
+}
+
 // The Sum evaluators' fold of the kept influences (ArrayExtensions::Sum: a
 // float from 0.0f, integers in unsigned arithmetic, bytes modulo 256) and
 // their EvaluateSum (the base added after the sum when Replace is set); the
@@ -173,20 +192,18 @@ typename V::ValueType SumInPlace(const V& value, const Battle::IActiveRunes* act
   bool any = false;
   if constexpr (std::is_same_v<T, float>) {
     float sum = 0.0f;
-    for (size_t i = 0; i < count; ++i) {
-      if (!activeRunes->IsRuneEnabled(int32_t(ids[i]))) continue;
+    ForEachEnabled(activeRunes, ids.data(), count, [&](size_t i) {
       sum += values[i];
       any = true;
-    }
+    });
     if (!any) return value.GetBaseValue(baseValueIndex);
     return value.Replace ? sum + value.GetBaseValue(baseValueIndex) : sum;
   } else {
     uint32_t sum = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (!activeRunes->IsRuneEnabled(int32_t(ids[i]))) continue;
+    ForEachEnabled(activeRunes, ids.data(), count, [&](size_t i) {
       sum += uint32_t(values[i]);
       any = true;
-    }
+    });
     if (!any) return value.GetBaseValue(baseValueIndex);
     if constexpr (std::is_same_v<T, int32_t>) {
       return value.Replace ? int32_t(sum + uint32_t(value.GetBaseValue(baseValueIndex))) : int32_t(sum);
@@ -241,23 +258,27 @@ class RuneValue : public IValueData<T> {
   void InitBaseValues() { _baseValueCount = BaseValues ? int32_t(BaseValues->size()) : 0; }
   bool NeedToSerializeRuneInfo() const { return RuneInfluenceIds && !RuneInfluenceIds->empty(); }
 
-  T GetValue(const Battle::IActiveRunes* activeRunes, int32_t baseValueIndex) const override;
+  // The base value alone, inline, when nothing can change it.
+  T GetValue(const Battle::IActiveRunes* activeRunes, int32_t baseValueIndex) const override {
+    if (activeRunes == nullptr || !RuneInfluenceValues || RuneInfluenceValues->empty() || !RuneInfluenceIds) {
+      return GetBaseValue(baseValueIndex);
+    }
+    return InfluencedValue(activeRunes, baseValueIndex);
+  }
 
  protected:
+  T InfluencedValue(const Battle::IActiveRunes* activeRunes, int32_t baseValueIndex) const;
   bool SerializeValue(Serializer::IBinarySerializer& dst);
 };
 
 template <class T, class TEvaluator>
-T RuneValue<T, TEvaluator>::GetValue(const Battle::IActiveRunes* activeRunes, int32_t baseValueIndex) const {
-  if (activeRunes == nullptr || !RuneInfluenceValues || RuneInfluenceValues->empty() || !RuneInfluenceIds) {
-    return GetBaseValue(baseValueIndex);
-  }
+T RuneValue<T, TEvaluator>::InfluencedValue(const Battle::IActiveRunes* activeRunes, int32_t baseValueIndex) const {
   const std::vector<uint8_t>& ids = *RuneInfluenceIds;
   const std::vector<T>& values = *RuneInfluenceValues;
   const size_t count = ids.size() < values.size() ? ids.size() : values.size();
   if constexpr (RuneValueDetail::FIRST_INFLUENCE_ONLY<T>) {
     for (size_t i = 0; i < count; ++i) {
-      if (!activeRunes->IsRuneEnabled(int32_t(ids[i]))) continue;
+      if (!activeRunes->IsEnabled(ids[i])) continue;
       if constexpr (std::is_same_v<T, bool>) {
         const bool kept = values[i];
         return Evaluator().Evaluate(GetBaseValue(baseValueIndex), std::span<const bool>(&kept, 1), Replace, Function);
@@ -283,9 +304,7 @@ T RuneValue<T, TEvaluator>::GetValue(const Battle::IActiveRunes* activeRunes, in
       kept = spill->data();
     }
     size_t keptCount = 0;
-    for (size_t i = 0; i < count; ++i) {
-      if (activeRunes->IsRuneEnabled(int32_t(ids[i]))) kept[keptCount++] = values[i];
-    }
+    RuneValueDetail::ForEachEnabled(activeRunes, ids.data(), count, [&](size_t i) { kept[keptCount++] = values[i]; });
     return Evaluator().Evaluate(GetBaseValue(baseValueIndex), std::span<const T>(kept, keptCount), Replace, Function);
   }
 }

@@ -189,6 +189,52 @@ TEST(RuneValueReading, InactiveRunesGiveTheBaseWhateverTheFunction) {
   EXPECT_EQ(all.Asked(), 0);
 }
 
+// A unit that keeps its answers as the interface's bits for the ids below
+// `covered`; the ids past them are still asked of IsRuneEnabled.
+class BitRunes final : public FakeRunes {
+ public:
+  BitRunes(std::initializer_list<int32_t> active, int32_t covered) : FakeRunes(active) {
+    mBits.Covered = covered;
+    for (int32_t id : active) {
+      if (id < covered) mBits.Set(uint8_t(id));
+    }
+  }
+};
+
+// The value read through the bits, wholly or in part, is the value read
+// through IsRuneEnabled alone, for every type, function and replace flag;
+// with every id covered nothing is asked of the call.
+template <class R>
+void ExpectBitsReadAlike(std::vector<typename R::ValueType> base,
+                         std::vector<std::pair<uint8_t, typename R::ValueType>> influences) {
+  for (F function : {F::Sum, F::Mult, F::Min, F::Max}) {
+    for (bool replace : {false, true}) {
+      auto value = Rune<R>(base, influences, function, replace);
+      for (const int32_t covered : {0, 2, 64, 130, 256}) {
+        const FakeRunes asked{1, 3, 129, 200};
+        const BitRunes bits({1, 3, 129, 200}, covered);
+        for (int32_t level = 0; level < 3; ++level) {
+          EXPECT_EQ(value->GetValue(&bits, level), value->GetValue(&asked, level))
+              << int(function) << " " << replace << " covered " << covered << " level " << level;
+        }
+        if (covered == 256) {
+          EXPECT_EQ(bits.Asked(), 0) << int(function);
+        }
+      }
+    }
+  }
+}
+
+TEST(RuneValueReading, TheUnitsRuneBitsGiveWhatItsCallGives) {
+  ExpectBitsReadAlike<IntRuneStaticData>({10, 20}, {{0, 5}, {1, 7}, {3, -2}, {129, 40}, {200, 9}, {255, 1000}});
+  ExpectBitsReadAlike<FloatRuneStaticData>({1.5f, -0.0f}, {{2, 0.25f}, {3, 16777216.0f}, {200, 1.0f}, {1, -3.0f}});
+  ExpectBitsReadAlike<ByteRuneStaticData>({7}, {{1, 250}, {129, 9}, {4, 3}});
+  ExpectBitsReadAlike<DeltaTimeRuneStaticData>({Ms(100)}, {{3, Ms(30)}, {200, Ms(1500)}, {5, DeltaTime::Infinity()}});
+  ExpectBitsReadAlike<Vector3RuneStaticData>({Vector3(1, 2, 3)}, {{0, Vector3(9, 9, 9)}, {129, Vector3(0, 1, 0)}});
+  ExpectBitsReadAlike<BoolRuneStaticData>({false}, {{2, false}, {200, true}, {1, false}});
+  ExpectBitsReadAlike<StringRuneStaticData>({std::string("base")}, {{4, std::string("no")}, {129, std::string("rune")}});
+}
+
 TEST(RuneValueReading, EachKeptInfluenceCountsAlsoForOneRuneNamedTwice) {
   auto value = Rune<IntRuneStaticData>({1}, {{3, 10}, {3, 20}, {5, 100}}, F::Sum, true);
   const FakeRunes three{3};

@@ -363,6 +363,9 @@ TEST_F(Attributes, ClassTypeRunesAndControl) {
 
   EXPECT_EQ(hero.RunesComponent()->GetRuneDesc(0), nullptr) << "a description without runes";
   EXPECT_FALSE(hero.RunesComponent()->IsRuneEnabled(0));
+  EXPECT_EQ(hero.RunesComponent()->Bits().Covered, Shared::Battle::RuneBits::MAX_IDS) << "no runes: every id answered, none on";
+  EXPECT_FALSE(hero.RunesComponent()->IsEnabled(0));
+  EXPECT_FALSE(hero.RunesComponent()->IsEnabled(255));
   hero.ControlComponent()->SetControlledBy(WorldType::Trusted);
   hero.ControlComponent()->SetControlledBy(WorldType::Untrusted);
   EXPECT_EQ(Take(), (std::vector<Type>{Type::UnitControl}));
@@ -437,7 +440,13 @@ TEST_F(Attributes, RunesFillAFormulaContext) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log.Clear();
-    const Filled filled = fill(runesOf(c.active), c.present);
+    const RuneSetComponent& component = runesOf(c.active);
+    const Filled filled = fill(component, c.present);
+    // The kept bits cover the five runes and answer as the call does.
+    EXPECT_EQ(component.Bits().Covered, 5);
+    for (int32_t id = 0; id < 5; ++id) {
+      EXPECT_EQ(component.Bits().Test(uint8_t(id)), component.IsRuneEnabled(id)) << id;
+    }
     EXPECT_EQ(filled.Result, c.result);
     EXPECT_EQ(filled.Entries, c.entries);
     std::vector<std::string> logged;

@@ -208,9 +208,25 @@ void RuneSetComponent::Init(IUnitData* owner, const IUnitDataProviderStatic& uni
   const Descriptions* descriptions = world.Descriptions();
   const UnitDescription* description =
       descriptions != nullptr && owner != nullptr ? descriptions->GetUnitDescription(owner->DescriptionId()) : nullptr;
-  if (description == nullptr) return;
-  mUnitRunesDesc = description->UnitRunes();
-  if (unitData.ActiveRunes() && !unitData.ActiveRunes()->empty()) mActiveRunesData = unitData.ActiveRunes();
+  if (description != nullptr) {
+    mUnitRunesDesc = description->UnitRunes();
+    if (unitData.ActiveRunes() && !unitData.ActiveRunes()->empty()) mActiveRunesData = unitData.ActiveRunes();
+  }
+  FillBits();
+}
+
+// The descriptions and the active list are fixed from Init to DeInit, so
+// every answer IsRuneEnabled gives without a report is kept as a bit: all
+// ids when the unit has no runes, else those of its runes (a larger id
+// still reaches IsRuneEnabled and its report).
+void RuneSetComponent::FillBits() {
+  mBits = RuneBits{};
+  const int32_t count = mUnitRunesDesc != nullptr ? mUnitRunesDesc->RunesCount() : 0;
+  mBits.Covered = count <= 0 || count > RuneBits::MAX_IDS ? RuneBits::MAX_IDS : count;
+  if (count <= 0) return;
+  for (int32_t id = 0; id < mBits.Covered; ++id) {
+    if (IsRuneEnabled(id)) mBits.Set(uint8_t(id));
+  }
 }
 
 const IBaseUnitRuneItem* RuneSetComponent::GetRuneDesc(int32_t runeId) const {
@@ -246,6 +262,7 @@ bool RuneSetComponent::FillFunctionsContext(FunctionsContextElements& ctxElement
 void RuneSetComponent::DeInit() {
   mUnitRunesDesc = nullptr;
   mActiveRunesData.reset();
+  FillBits();
   BaseComponent::DeInit();
 }
 

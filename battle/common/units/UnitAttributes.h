@@ -96,6 +96,8 @@ class RuneSetComponent final : public BaseComponent<IUnitData>, public IRuneSetC
   void DeInit() override;
 
  private:
+  void FillBits();
+
   const IUnitRunesData* mUnitRunesDesc = nullptr;
   std::optional<std::vector<uint8_t>> mActiveRunesData;
 };
