@@ -98,7 +98,15 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
             "': " + mItems->LoadError();
     return false;
   }
-  mGame = std::make_unique<Game::MetaGame>(*mItems, folder);
+  // The store and the mail beside it: the store's and the mail's rules read them.
+  mStoreDb = std::make_unique<Shared::CommonData::Yal::StoreDescriptions>();
+  mMailDb = std::make_unique<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions>();
+  if (!mStoreDb->Load(options.ContentFolder.string()) || !mMailDb->Load(options.ContentFolder.string())) {
+    error = "the meta server's store or mail database does not load from '" + options.ContentFolder.string() +
+            "': " + mStoreDb->LoadError() + mMailDb->LoadError();
+    return false;
+  }
+  mGame = std::make_unique<Game::MetaGame>(*mItems, folder, Game::GameDatabases{mStoreDb.get(), mMailDb.get()});
   // The relay of synchronous battles (this process's, or one of its own
   // reached through its control file), and matchmaking onto it with God's
   // peers in this process.

@@ -149,6 +149,8 @@ class OfflineServers {
   // file's certificate's for one of another.
   std::optional<Transport::Transports::Tls::PublicKeyPin> mRelayPin;
   std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> mItems;
+  std::unique_ptr<Shared::CommonData::Yal::StoreDescriptions> mStoreDb;
+  std::unique_ptr<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions> mMailDb;
   std::unique_ptr<Bundles::BundleHost> mBundles;
   std::unique_ptr<Analytics::Collector> mCollector;
   std::unique_ptr<Game::MetaGame> mGame;

@@ -6,6 +6,12 @@
 #include "meta/models/StoryTowerModels.h"
 #include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
+#include "servers/game/BaseRules.h"
+#include "servers/game/QuestRules.h"
+#include "servers/game/SeasonRules.h"
+#include "servers/game/HeroRules.h"
+#include "servers/game/MailRules.h"
+#include "servers/game/StoreRules.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -22,6 +28,12 @@ void RuleContext::Changed(const Item& item) {
   mChanges.push_back(ItemUpdateContainer::Update(Store.Copy(item)));
 }
 
+void RuleContext::Removed(ItemID id) {
+  std::erase_if(State.Items, [id](const auto& entry) { return entry->Item != nullptr && entry->Item->ItemId == id; });
+  std::erase_if(mChanges, [id](const auto& change) { return change->ItemId == id; });
+  mChanges.push_back(ItemUpdateContainer::Delete(id));
+}
+
 const RuleTable::RequestRule* RuleTable::RequestRuleOf(const std::string& declaration) const {
   const auto it = mRequests.find(declaration);
   return it != mRequests.end() ? &it->second : nullptr;
@@ -32,11 +44,18 @@ const RuleTable::MessageRule* RuleTable::MessageRuleOf(const std::string& declar
   return it != mMessages.end() ? &it->second : nullptr;
 }
 
-MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder)
+MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder,
+                   GameDatabases databases)
     : mItems(items), mStore(std::move(folder)) {
   RegisterStoryRules(mRules);
   RegisterTutorialRules(mRules);
   RegisterArenaRules(mRules);
+  RegisterQuestRules(mRules, SystemClock());
+  RegisterBaseRules(mRules, SystemClock());
+  RegisterSeasonRules(mRules, SystemClock());
+  RegisterHeroRules(mRules);
+  RegisterStoreRules(mRules, databases.Store);
+  RegisterMailRules(mRules, databases.Mail);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).
@@ -82,15 +101,28 @@ PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
 
 void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
   Shared::ArvMeta::Items::ItemsUpdate update;
+  std::vector<RuleContext::Push> pushes;
   {
     std::lock_guard<std::mutex> lock(mStore.Lock());
     PlayerState* state = StateOf(session);
     if (state == nullptr) return;
+    // What is due at the start (a new day's chains, mail, restocked shops)
+    // goes out with the items below; the state is kept first.
+    RuleContext context(session, *state, mStore, mItems);
+    for (const auto& [name, rule] : mRules.ConnectRules()) rule(context);
+    (void)context.TakeChanges();
+    if (std::string error; !mStore.Save(*state, error)) {
+      Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", state->PlayerId, error);
+      session.CloseConnection(Shared::Protocol::CloseConnectionReason::UnspecifiedError, error);
+      return;
+    }
+    pushes = context.TakePushes();
     for (const auto& entry : state->Items) {
       if (entry->Item != nullptr) update.Items.push_back(ItemUpdateContainer::Update(mStore.Copy(*entry->Item)));
     }
   }
   session.PushItems(update);
+  for (const RuleContext::Push& push : pushes) push(session);
   session.EnterPlayer();
 }
 
@@ -105,6 +137,7 @@ bool MetaGame::Commit(RuleContext& context) {
     Shared::ArvMeta::Items::ItemsUpdate update(0, 0, std::move(changes));
     context.Session.PushItems(update);
   }
+  for (const RuleContext::Push& push : context.TakePushes()) push(context.Session);
   return true;
 }
 

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "meta/database/ItemsDescriptions.h"
+#include "meta/items/MailDescriptions.h"
+#include "meta/items/StoreDescriptions.h"
 #include "servers/game/PlayerState.h"
 #include "servers/meta/MetaRules.h"
 
@@ -41,33 +43,55 @@ class RuleContext {
 
   // The item changed: its new form goes to the player with the reply.
   void Changed(const Item& item);
+  // The item is gone: taken from the player's state, its deletion goes to the player with the reply.
+  void Removed(ItemID id);
   // The changes so far, taken.
   std::vector<std::unique_ptr<ItemUpdateContainer>> TakeChanges() { return std::move(mChanges); }
+  // A push of something other than items (mail), sent once the state is
+  // kept, after the item changes.
+  using Push = std::function<void(Meta::MetaSession&)>;
+  void After(Push push) { mPushes.push_back(std::move(push)); }
+  std::vector<Push> TakePushes() { return std::move(mPushes); }
 
  private:
   std::vector<std::unique_ptr<ItemUpdateContainer>> mChanges;
+  std::vector<Push> mPushes;
 };
 
 class RuleTable {
  public:
   using RequestRule = std::function<std::optional<Meta::RuleReply>(RuleContext&, const Serializer::IDataStruct&)>;
   using MessageRule = std::function<void(RuleContext&, const Serializer::IDataStruct&)>;
+  // Brings the state up to the server's time when the player connects,
+  // before the items go out; by name, in name order.
+  using ConnectRule = std::function<void(RuleContext&)>;
 
   void OnRequest(const std::string& declaration, RequestRule rule) { mRequests[declaration] = std::move(rule); }
   void OnMessage(const std::string& declaration, MessageRule rule) { mMessages[declaration] = std::move(rule); }
+  void OnConnect(const std::string& name, ConnectRule rule) { mConnects[name] = std::move(rule); }
+  const std::map<std::string, ConnectRule>& ConnectRules() const { return mConnects; }
   const RequestRule* RequestRuleOf(const std::string& declaration) const;
   const MessageRule* MessageRuleOf(const std::string& declaration) const;
 
  private:
   std::map<std::string, RequestRule> mRequests;
   std::map<std::string, MessageRule> mMessages;
+  std::map<std::string, ConnectRule> mConnects;
+};
+
+// The databases beside the item database that rules read (not owned; they
+// outlive the game); a rule whose database is absent refuses its requests.
+struct GameDatabases {
+  const Shared::CommonData::Yal::StoreDescriptions* Store = nullptr;
+  const Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions* Mail = nullptr;
 };
 
 class MetaGame final : public Meta::IMetaRules {
  public:
   // `items` (the client's item database, not owned) outlive the game;
   // `folder`: none keeps the players in memory only.
-  MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder);
+  MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std::optional<Store::StateFolder> folder,
+           GameDatabases databases = {});
   ~MetaGame() override;
 
   void OnPlayerConnected(Meta::MetaSession& session) override;

@@ -58,6 +58,20 @@ bool PlayerState::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(StartedAct);
   dst.Add(StartedMission);
   dst.Add(TutorialStages);
+  // Parts added later, each read only when the kept state goes on: a state
+  // kept before them ends where they would start.
+  const auto* reader = dynamic_cast<const Serializer::IDataReader*>(&dst);
+  const auto ended = [reader] { return reader != nullptr && !reader->CanRead(1, 1); };
+  if (ended()) {
+    StartedDailyChain.clear();
+    return true;
+  }
+  dst.Add(StartedDailyChain);
+  if (!StartedDailyChain.empty() && StartedDailyChain.size() != 16) return false;
+  if (ended()) return true;
+  dst.Add(NextMailId);
+  dst.Add(WelcomeMailSent);
+  if (!dst.Add(Mail)) return false;
   return true;
 }
 

@@ -3,7 +3,8 @@
 // One player's state as the game keeps it between runs: every item the
 // player owns (as the meta server sends items), the next free item id, the
 // story missions played with their best stars and completions, the story
-// mission started and not yet completed, and the tutorial stages done.
+// mission started and not yet completed, the tutorial stages done and the
+// daily mission chain started.
 //
 // PlayerStore keeps the states of the players who connected, each in the
 // state folder ("meta-player-<id>") after every change, written with the
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "meta/models/ItemUpdates.h"
+#include "meta/models/MailModels.h"
 #include "serializer/binary/IDataStruct.h"
 #include "serializer/factory/ModelTinyFactory.h"
 #include "servers/store/StateFolder.h"
@@ -46,6 +48,15 @@ class PlayerState final : public Serializer::IDataStruct {
   std::optional<std::string> StartedAct;
   std::optional<std::string> StartedMission;
   std::vector<int16_t> TutorialStages;
+  // The daily mission chain started and not yet completed (its id's 16
+  // bytes), empty when none.
+  std::vector<uint8_t> StartedDailyChain;
+  // The mailbox: the messages not deleted, the next message id, and
+  // whether the welcome mail went out. A state kept before the mailbox
+  // existed reads with an empty one.
+  std::vector<std::unique_ptr<::Meta::Common::Yal::MailMessages::MailMessageClient>> Mail;
+  int32_t NextMailId = 1;
+  bool WelcomeMailSent = false;
 
   Item* Find(ItemID id);
   template <class T>

@@ -6,9 +6,12 @@
 #include "meta/missions/StoryMissionDescriptions.h"
 #include "meta/models/CommonModels.h"
 #include "meta/models/CurrencyModels.h"
+#include "meta/models/CurrencyModels.h"
 #include "meta/models/DailyMissionModels.h"
 #include "meta/models/HeroModels.h"
+#include "meta/models/PlayerModels.h"
 #include "meta/models/StoryTowerModels.h"
+#include "servers/game/Wallet.h"
 
 namespace Servers::Game {
 
@@ -16,7 +19,6 @@ namespace {
 
 namespace Yal = Shared::CommonData::Yal;
 namespace Common = Shared::Meta::Common;
-using Shared::ArvMeta::Items::CurrencyItem;
 using Shared::ArvMeta::Items::StoryMissionsBuildingItem;
 
 // The campaign's mission of that uid, in any of the story data records.
@@ -28,22 +30,6 @@ const Yal::StoryMission* CampaignMission(const Yal::ItemsDescriptions& items, co
     }
   }
   return nullptr;
-}
-
-// Adds `count` of currency `descId` to the player's, making the currency
-// item when the player has none; its item id.
-std::optional<ItemID> GiveCurrency(RuleContext& context, int16_t descId, int32_t count) {
-  for (auto& entry : context.State.Items) {
-    auto* currency = dynamic_cast<CurrencyItem*>(entry->Item.get());
-    if (currency == nullptr || currency->DescId != descId) continue;
-    const int64_t sum = int64_t(currency->Count()) + count;
-    currency->SetCount(int32_t(std::min<int64_t>(sum, INT32_MAX)));
-    context.Changed(*currency);
-    return currency->ItemId;
-  }
-  Item& made = context.State.Add(std::make_unique<CurrencyItem>(ItemID::Invalid, descId, count, int16_t(1)));
-  context.Changed(made);
-  return made.ItemId;
 }
 
 std::optional<Meta::RuleReply> StartStoryMission(RuleContext& context, const Serializer::IDataStruct& model) {
@@ -90,19 +76,7 @@ std::optional<Meta::RuleReply> CompleteStoryMission(RuleContext& context, const 
                       : first            ? mission->FirstCompleteDropItems()
                                          : mission->SecondCompleteDropItems();
   const Yal::DropItems* drop = drops != nullptr ? drops->GetDropItemsByStar(stars) : nullptr;
-  if (drop != nullptr) {
-    for (const auto& item : drop->Items) {
-      if (item == nullptr || item->Count <= 0) continue;
-      if (!context.ItemsDb.Currencies.ContainsKey(item->ItemDescId)) {
-        Shared::Log::w("MetaGame: the drop of '{0}' holds item {1}, which is no currency: left out", missionUid,
-                       item->ItemDescId);
-        continue;
-      }
-      if (std::optional<ItemID> id = GiveCurrency(context, item->ItemDescId, item->Count)) {
-        response->Reward->Items.emplace_back(*id, item->Count);
-      }
-    }
-  }
+  response->Reward = GiveDrop(context, drop, "'" + missionUid + "'");
   // The best stars on the story building, as the campaign screens read them.
   if (auto* building = context.State.FindFirst<StoryMissionsBuildingItem>()) {
     Shared::ArvMeta::StoryMissions::StoryMission* played = nullptr;
@@ -121,10 +95,24 @@ std::optional<Meta::RuleReply> CompleteStoryMission(RuleContext& context, const 
   return Meta::RuleReply{std::move(response), {}};
 }
 
+// The client reads the stages done from the account item: each kept stage
+// is on it (also for a state kept before they were put there).
+void StagesOnAccount(RuleContext& context) {
+  auto* account = context.State.FindFirst<Shared::ArvMeta::Items::AccountClientItem>();
+  if (account == nullptr) return;
+  std::vector<int16_t>& shown = account->CompletedTutorialStages;
+  const size_t before = shown.size();
+  for (int16_t stage : context.State.TutorialStages) {
+    if (std::find(shown.begin(), shown.end(), stage) == shown.end()) shown.push_back(stage);
+  }
+  if (shown.size() != before) context.Changed(*account);
+}
+
 void TutorialCompleted(RuleContext& context, const Serializer::IDataStruct& model) {
   const auto& stage = dynamic_cast<const Common::CompletedTutorialStageRequest&>(model);
   std::vector<int16_t>& stages = context.State.TutorialStages;
   if (std::find(stages.begin(), stages.end(), stage.StageId) == stages.end()) stages.push_back(stage.StageId);
+  StagesOnAccount(context);
 }
 
 }  // namespace
@@ -134,6 +122,9 @@ void RegisterStoryRules(RuleTable& rules) {
   rules.OnRequest("StoryMissions.CompleteStoryMission", CompleteStoryMission);
 }
 
-void RegisterTutorialRules(RuleTable& rules) { rules.OnMessage("TutorialCompleted", TutorialCompleted); }
+void RegisterTutorialRules(RuleTable& rules) {
+  rules.OnMessage("TutorialCompleted", TutorialCompleted);
+  rules.OnConnect("tutorial", StagesOnAccount);
+}
 
 }  // namespace Servers::Game

@@ -8,7 +8,8 @@
 // A won completion gives the mission's drop for the stars reached (the
 // first completion's, later the repeat drop), adds the currencies to the
 // player's, and keeps the best stars on the story building; a lost one
-// only ends the start. Tutorial stages reported done are kept once each.
+// only ends the start. Tutorial stages reported done are kept once each, and put on the
+// account item, where the client reads them.
 
 #include "servers/game/MetaGame.h"
 

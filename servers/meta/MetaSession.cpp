@@ -36,6 +36,14 @@ bool MetaSession::PushItems(Shared::ArvMeta::Items::ItemsUpdate& update) {
   return true;
 }
 
+bool MetaSession::PushMail(::Meta::Common::Yal::MailMessages::MailMessagesUpdates& update) {
+  MetaYalProtocol* p = Declarations();
+  if (p == nullptr || HasStopped()) return false;
+  mService.Note("push MailMessagesUpdate of " + std::to_string(update.List.size()));
+  p->MailMessages.MailMessagesUpdate.Send(update);
+  return true;
+}
+
 bool MetaSession::EnterPlayer() {
   MetaYalProtocol* p = Declarations();
   if (p == nullptr || HasStopped()) return false;

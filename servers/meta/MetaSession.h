@@ -35,6 +35,8 @@ class MetaSession : public NewProtocol::AckRawServerProtocol {
   std::vector<uint8_t> Write(Serializer::IDataStruct& model) const;
   // Pushes one item update part; false once the session has stopped.
   bool PushItems(Shared::ArvMeta::Items::ItemsUpdate& update);
+  // Pushes mail changes; false once the session has stopped.
+  bool PushMail(::Meta::Common::Yal::MailMessages::MailMessagesUpdates& update);
   bool EnterPlayer();
   bool CloseConnection(Shared::Protocol::CloseConnectionReason reason, const std::string& text);
 

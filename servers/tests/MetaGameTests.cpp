@@ -31,6 +31,7 @@
 #include "servers/game/MetaGame.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
+#include "servers/tests/GameRig.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -49,15 +50,7 @@ constexpr const char* ACT = "chapter.marshlands";
 constexpr int16_t GOLD = 13;
 constexpr int16_t DUST = 57;
 
-const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() {
-  static const auto* items = [] {
-    Shared::CommonData::Yal::RegisterMetaRecords();
-    auto* db = new Shared::CommonData::Yal::ItemsDescriptions();
-    if (!db->Load(CLIENT_CONTENT_DIR)) ADD_FAILURE() << db->LoadError();
-    return db;
-  }();
-  return *items;
-}
+const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() { return ServersTesting::SampleContent(); }
 
 int64_t Currency(PlayerState& state, int16_t descId) {
   int64_t sum = 0;
@@ -201,7 +194,7 @@ TEST(MetaGame, WhatIsNoWonStartedMissionGivesNothing) {
   // A request without a rule gets the plain reply.
   Common::CompletedTutorialStageRequest stage;
   stage.StageId = 4;
-  EXPECT_FALSE(f.game.Answer(*f.session, "Heroes.StartHeroLevelUp", stage).has_value());
+  EXPECT_FALSE(f.game.Answer(*f.session, "FoundersPackSetName", stage).has_value());
 }
 
 TEST(MetaGame, AGameOverTheSameFolderFindsThePlayerWhereTheFirstLeftThem) {
@@ -229,6 +222,10 @@ TEST(MetaGame, AGameOverTheSameFolderFindsThePlayerWhereTheFirstLeftThem) {
   EXPECT_EQ(state.StoryOf(MISSION)->Stars, 3);
   EXPECT_EQ(state.StartedMission, std::optional<std::string>(MISSION));
   EXPECT_EQ(state.TutorialStages, std::vector<int16_t>{7});
+  // The client reads the stages done from the account item.
+  const auto* account = state.FindFirst<Shared::ArvMeta::Items::AccountClientItem>();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->CompletedTutorialStages, std::vector<int16_t>{7});
   const auto* done = second.Complete(true, 3);
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->ResultCode, Common::CompleteStoryMissionResultCode::Ok);

@@ -290,6 +290,7 @@ const Fields<Yal::ShopBuildingItemDescription>& ShopBuildingFields() {
   static const Fields<R> f = [] {
     Fields<R> fields = DefaultBuildingFields<R>();
     fields.F("StartStageId", &R::_startStageId).F("StageIds", &R::StageIds);
+    fields.F("TopPanelCurrencyLeft", &R::TopPanelCurrencyLeft).F("TopPanelCurrencyRight", &R::TopPanelCurrencyRight);
     return fields;
   }();
   return f;

@@ -11,7 +11,6 @@
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
-#include "client/app/inventory/RunesExtensions.h"
 #include "core/time/UnixTime.h"
 #include "log/Log.h"
 #include "meta/buildings/ContainerDescriptions.h"
@@ -20,6 +19,7 @@
 #include "meta/buildings/MineDescriptions.h"
 #include "meta/buildings/ShopDescriptions.h"
 #include "meta/database/ItemsConstants.h"
+#include "meta/items/RuneDescriptions.h"
 #include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/missions/AsyncPvpArenaDescriptions.h"
 #include "meta/missions/DailyMissionDescriptions.h"
@@ -121,14 +121,20 @@ class SampleBuilder {
   void Runes() {
     for (const auto& [id, rune] : mDb.Runes) {
       if (rune == nullptr) continue;
-      const Yal::RuneLevelsDescription::RuneLevelDescription* level = RunesExtensions::TryGetLevelDescription(*rune, 1, 1);
+      // The builder's own database, not the data root's: the offline
+      // servers build a player's sample without one.
+      const Yal::RuneGradeDescription* grade = rune->GetGrade(1);
+      const Yal::RuneLevelsDescription* levels = nullptr;
+      if (grade == nullptr || !mDb.RuneLevels.TryGetValue(grade->Levels, levels) || levels == nullptr) levels = nullptr;
+      const Yal::RuneLevelsDescription::RuneLevelDescription* level =
+          levels != nullptr && levels->Levels.size() > 1 ? levels->Levels[1].get() : nullptr;
       if (level == nullptr) {
         Shared::Log::e("PlayerInventory.CreateFakeData() {0}: no level 1 at grade 1, runes left out",
                        rune->Name().value_or(std::to_string(rune->Id)));
         continue;
       }
       const int32_t experience = level->FeedingExperienceCount / 2;
-      const int32_t max = RunesExtensions::GetMaxLevel(*rune, 1);
+      const int32_t max = levels->MaxLevel();
       for (int32_t runeLevel : {1, max / 2, max, max}) {
         Add(std::make_unique<Inventory::RuneClientItem>(Next(), rune->Id, int16_t(runeLevel), int16_t(1), experience,
                                                        std::vector<int32_t>{}, std::nullopt));

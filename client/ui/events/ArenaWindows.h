@@ -490,6 +490,8 @@ class AsyncPvpShopWindow final : public ArvBaseWindow, public IUIUpdate {
   ArvMeta::Inventory::ItemID _shopBuilding = ArvMeta::Inventory::ItemID::Invalid;
   int32_t _nextRerollTime = 0;
   bool mHasRerollTime = false;
+  // The top bar's currency counters by currency id (the shop's two are shown).
+  std::vector<std::pair<int16_t, UIElement*>> mTopCurrencies;
   std::unique_ptr<Source> mSource;
   // Last: dropped first, before the members its handlers use.
   ArenaInventoryEvents mEvents;

@@ -182,6 +182,12 @@ AsyncPvpShopWindow::AsyncPvpShopWindow() : ArvBaseWindow("AsyncPvpShopWindow") {
   shopScroll->dataProvider = &mSource->Provider();
   rerollButton = &LayoutWidgets::PriceButton(*this, layout, "reroll");
   closeButton = &layout.Button("close");
+  LayoutWidgets::TopPanel(*this, layout, "top");
+  for (int16_t currency : {int16_t(51), int16_t(13)}) {
+    if (UIElement* counter = layout.Element("top").Find("currency" + std::to_string(currency))) {
+      mTopCurrencies.emplace_back(currency, counter);
+    }
+  }
 }
 
 AsyncPvpShopWindow::~AsyncPvpShopWindow() { UIUpdater::Remove(this); }
@@ -250,6 +256,15 @@ void AsyncPvpShopWindow::SetBuilding(const Shop& shop) {
   }
   if (shop.ReRollPrice != nullptr) {
     rerollButton->SetValuePrice(ArvMeta::PriceExtensions::ToValue(*shop.ReRollPrice), true);
+  }
+  // A shop without a reroll price offers no paid reroll: no button that does nothing.
+  rerollButton->SetVisible(shop.ReRollPrice != nullptr);
+  // The top bar shows the currencies the shop's description names.
+  const auto* description = shop.ShopBuildingItemDescription;
+  for (const auto& [currency, counter] : mTopCurrencies) {
+    const bool named = description != nullptr &&
+                       (description->TopPanelCurrencyLeft == currency || description->TopPanelCurrencyRight == currency);
+    HelperExtension::SetVisible(*counter, named);
   }
 }
 

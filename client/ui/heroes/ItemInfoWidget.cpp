@@ -129,6 +129,9 @@ void ItemInfoWidget::RpgParameterLabels::Clear() {
 }
 
 void ItemInfoWidget::RuneSlot::Clear() {
+  // Shown again only for a slot the piece has: runes, skins and gear
+  // without slots show no empty boxes.
+  HelperExtension::SetVisible(*button, false);
   WindowResourceHelperExtensions::CancelLoading(*iconImage);
   HelperExtension::SetVisible(*addIndicator, false);
   HelperExtension::SetVisible(*improveIndicator, false);
@@ -313,6 +316,7 @@ void ItemInfoWidget::InitOnlyPartOfEquipmentItemDescription(const View& view,
   }
   ClearRowsFrom(row);
   // Rune rows and slots from the slots of the view (and the owned item).
+  const int32_t slotCount = ArvMeta::EquipmentExtensions::GetRuneSlotsCount(*d);
   for (int32_t k = 0; k < 2 && static_cast<size_t>(k) < runesSlots.size(); ++k) {
     const Yal::RunePerkDescription* perk = ArvMeta::ItemWithCountNanoPoolObjectExtensions::TryGetPerkFromEquipmentSlot(view, k);
     const View* rune = ArvMeta::ItemWithCountNanoPoolObjectExtensions::TryGetInsertedRune(view, k);
@@ -328,6 +332,7 @@ void ItemInfoWidget::InitOnlyPartOfEquipmentItemDescription(const View& view,
     }
     RuneSlot& slot = runesSlots[static_cast<size_t>(k)];
     slot.Clear();
+    HelperExtension::SetVisible(*slot.button, k < slotCount);
     const ArvMeta::Inventory::RuneClientItem* owned =
         equipmentItem != nullptr ? ArvMeta::EquipmentExtensions::TryGetInsertedRune(*equipmentItem, k) : nullptr;
     if (owned != nullptr && owned->runeItemDescription != nullptr) {
@@ -391,6 +396,8 @@ void ItemInfoWidget::InitWithRuneItemDescription(const View& itemWithCount) {
     }
   }
   ClearRowsFrom(row);
+  for (RpgParameterLabels& r : runesRpgParametersLabels) r.Clear();
+  for (RuneSlot& slot : runesSlots) slot.Clear();
   HelperExtension::SetVisible(*markerGroup, false);
   HelperExtension::SetVisible(*screenshotGroup, false);
   HelperExtension::Clear(requirementTextLabel);
@@ -445,6 +452,8 @@ void ItemInfoWidget::InitWithSkin(const Yal::HeroSkinItemDescription& skin) {
     }
   }
   ClearRowsFrom(row);
+  for (RpgParameterLabels& r : runesRpgParametersLabels) r.Clear();
+  for (RuneSlot& slot : runesSlots) slot.Clear();
   HelperExtension::Clear(requirementTitleLabel);
   HelperExtension::Clear(requirementTextLabel);
   if (owned != nullptr) {

@@ -14,6 +14,7 @@
 #include "client/app/inventory/ContainersExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/inventory/SubServices.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -120,7 +121,7 @@ void BankItem::MagicFreeBoxView::Init(BankItem& item) {
   switch (entry.Type()) {
     case Yal::ShelfItemDescription::Types::Free: {
       mItem.priceButton->SetCaption(HelperExtension::Localize("button/free"));
-      if (!mItem.priceButton->priceWidgets.empty()) mItem.priceButton->priceWidgets[0].SetPriceVisible(false);
+      for (ArvButtonWithPrices::PriceWidget& widget : mItem.priceButton->priceWidgets) widget.SetPriceVisible(false);
       mItem.priceButton->SetVisible(true);
       mItem.adsButton->SetVisible(false);
       HelperExtension::SetText(mItem.timerTextLabel, HelperExtension::Localize("window/bank_timer"));
@@ -131,7 +132,7 @@ void BankItem::MagicFreeBoxView::Init(BankItem& item) {
     }
     case Yal::ShelfItemDescription::Types::Ads:
       mItem.priceButton->SetCaption(HelperExtension::Localize("button/free"));
-      if (!mItem.priceButton->priceWidgets.empty()) mItem.priceButton->priceWidgets[0].SetPriceVisible(false);
+      for (ArvButtonWithPrices::PriceWidget& widget : mItem.priceButton->priceWidgets) widget.SetPriceVisible(false);
       mItem.adsButton->SetCaption(HelperExtension::Localize("button/watch_rewarded_video"));
       HelperExtension::SetText(mItem.timerTextLabel, HelperExtension::Localize("window/timer_available_in"));
       subscribe();
@@ -350,10 +351,17 @@ void BankItem::Init(const Yal::ShelfItemDescription& entry) {
   const StoreExtensions::StoreItem* store = StoreExtensions::GetStoreItemDescription(entry);
   if (store != nullptr) {
     priceButton->SetCaption("");
-    if (store->Price != nullptr) {
-      priceButton->SetValuePrice(Yal::ValuePrice(*store->Price), false);
+    // Each entry of the price in a widget of its own (the card has one per
+    // entry of its dearest item); the widgets left over are hidden, so that
+    // a recycled card never shows another item's amount.
+    const Yal::ValuePrice price = store->Price != nullptr ? Yal::ValuePrice(*store->Price) : Yal::ValuePrice();
+    const int32_t entries = ArvMeta::PriceExtensions::CountElements(price);
+    for (size_t i = 0; i < priceButton->priceWidgets.size(); ++i) {
+      ArvButtonWithPrices::PriceWidget& widget = priceButton->priceWidgets[i];
+      const bool shown = int32_t(i) < entries;
+      if (shown) widget.SetValuePrice(ArvMeta::PriceExtensions::TryGetElement(price, int32_t(i)), false);
+      widget.SetPriceVisible(shown);
     }
-    if (!priceButton->priceWidgets.empty()) priceButton->priceWidgets[0].SetPriceVisible(true);
   }
   const Shared::CommonData::ItemBaseDescription* drop = nullptr;
   int32_t count = 0;

@@ -322,6 +322,13 @@ TEST(ArenaWindows, TheShopBuysRerollsAndClosingClearsTheMark) {
   ASSERT_TRUE(f.server.PushItems(0, std::move(rerolled), 3));
   ASSERT_TRUE(f.Pump([&] { return f.ui->Visible("AsyncPvpShopWindow/rerollTimer"); }));
   ASSERT_TRUE(f.Pump([&] { return !f.ui->Manager().IsOpened(WindowList::WaitingSpinnerWindow); }));
+  EXPECT_TRUE(f.ui->Visible("AsyncPvpShopWindow/reroll"));
+  // A shop that names no reroll price shows no reroll button.
+  Entries unpriced;
+  unpriced.push_back(ItemUpdateContainer::Update(MakeShop(3, UnixNow() + 7200)));
+  static_cast<Shop*>(unpriced.back()->Item.get())->ReRollPrice.reset();
+  ASSERT_TRUE(f.server.PushItems(0, std::move(unpriced), 4));
+  ASSERT_TRUE(f.Pump([&] { return !f.ui->Visible("AsyncPvpShopWindow/reroll"); }));
   f.ui->Manager().Close(WindowList::AsyncPvpShop, true);
   ASSERT_TRUE(f.Pump([&] { return !f.ui->Manager().IsOpened(WindowList::AsyncPvpShop); }));
   f.ui->Run(0.2f);

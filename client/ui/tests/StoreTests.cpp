@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -397,6 +398,19 @@ TEST_F(StoreWalk, TheBankShowsAndActsOnItsEntries) {
   EXPECT_EQ(names, (std::vector<std::string>{"store/empty", "store/free", "store/video", "store/warden"}));
   const std::string list = "BankWindow/list/content/";
   auto path = [&](size_t index) { return list + bank->FindItem(*bank->ShelfItems()[index])->RectTransform().name(); };
+
+  // Each entry of a price in a widget of its own: the warden's 120 dust
+  // and 2500 coins both, the empty entry's one gem alone, the free entry
+  // none.
+  const std::set<std::string> warden = {ui.Text(path(3) + "/price/price0/value"), ui.Text(path(3) + "/price/price1/value")};
+  EXPECT_EQ(warden, (std::set<std::string>{"120", "2500"}));
+  EXPECT_TRUE(ui.Visible(path(3) + "/price/price0/value"));
+  EXPECT_TRUE(ui.Visible(path(3) + "/price/price1/value"));
+  EXPECT_EQ(ui.Text(path(0) + "/price/price0/value"), "1");
+  EXPECT_TRUE(ui.Visible(path(0) + "/price/price0/value"));
+  EXPECT_FALSE(ui.Visible(path(0) + "/price/price1/value"));
+  EXPECT_FALSE(ui.Visible(path(1) + "/price/price0/value"));
+  EXPECT_FALSE(ui.Visible(path(1) + "/price/price1/value"));
 
   // The free entry: its pack waits, so it is marked and says "Free".
   EXPECT_EQ(ui.Text(path(1) + "/title"), "Free chest");
