@@ -185,11 +185,14 @@ struct CalculatorWorld : World {
     Cast(1);
     ability = dynamic_cast<Ability*>(Rig.World->ServerData().mAbilities[0]);
     calculator = ExpressionCalculator::Create(*ability->Context(), CompiledFunctionId(0));
+    // The host writes through its own sets, found once.
+    variables = dynamic_cast<VariableSet*>(ability->Variables());
+    params = dynamic_cast<FunctionParamsSet*>(ability->FunctionParams());
   }
   ~CalculatorWorld() { calculator->Release(); }
   void Set(int64_t i) {
-    ability->Variables()->SetValue(VariableId(0), Inputs::Hits(i));
-    ability->FunctionParams()->SetValue(0, Inputs::P0(i));
+    variables->SetValue(VariableId(0), Inputs::Hits(i));
+    params->SetValue(0, Inputs::P0(i));
   }
   float Eval() {
     float value = 0;
@@ -198,6 +201,8 @@ struct CalculatorWorld : World {
   }
   Ability* ability = nullptr;
   ExpressionCalculator* calculator = nullptr;
+  VariableSet* variables = nullptr;
+  FunctionParamsSet* params = nullptr;
 };
 
 bool Agree() {

@@ -221,6 +221,14 @@ class Expression final : public IExpression, public ITokensContainer {
   // is). `number`, when given, takes a plain-number result.
   Ref<IValue> EvaluateCompiled(const CompiledLane* lane, IExternalContext* externalContext, BoundNames bound,
                                PlainValue* number);
+  // For a caller that keeps its names bound and runs the lane in line
+  // (ExpressionLane.h): whether `lane` is one the expression still runs,
+  // and the lane run over its bound names without EvaluateCompiled's
+  // checks or value, its result cell of the lane's result tag. It raises
+  // what the lane's steps raise; EvaluateCompiled over the same names then
+  // gives the failure's result.
+  inline bool Runs(const CompiledLane* lane) const;
+  inline const LaneCell& RunInPlace(const CompiledLane& lane, const BoundName* bound);
   // The same token by token, without the plain-number lane (which must give
   // exactly what this gives).
   Ref<IValue> EvaluateTokens(IExternalContext* externalContext);

@@ -605,6 +605,21 @@ LaneCell* Leaf(const LaneOp& lop, LaneCell* top, const BoundName* bound) {
   return top + 1;
 }
 
+// A real leaf op whose result is the right operand of a sum or difference
+// (`outer`) over the cell below: the leaf's result rounded, then `outer`,
+// as the two ops do.
+template <Code outer, Code op, Source L, Source S>
+LaneCell* LeafInto(const LaneOp& lop, LaneCell* top, const BoundName* bound) {
+  LaneOp left = lop;
+  left.name = lop.left;
+  LaneCell* at = top;
+  const double l = Right<LaneType::Real, L>(left, at, bound);
+  const double r = Right<LaneType::Real, S>(lop, at, bound);
+  const double leaf = RealOp<op>(l, r);
+  top[-1].d = RealOp<outer>(top[-1].d, leaf);
+  return top;
+}
+
 LaneCell* NotOp(const LaneOp&, LaneCell* top, const BoundName*) {
   top[-1].b = !top[-1].b;
   return top;
@@ -919,6 +934,32 @@ class LaneCompiler {
     return nullptr;
   }
 
+  template <Code outer, Code op, Source L>
+  static LaneFunction LeafIntoFrom(Source s) {
+    switch (s) {
+      case Source::Constant: return &LeafInto<outer, op, L, Source::Constant>;
+      case Source::SlotInt: return &LeafInto<outer, op, L, Source::SlotInt>;
+      case Source::SlotFloat: return &LeafInto<outer, op, L, Source::SlotFloat>;
+      case Source::SlotReal: return &LeafInto<outer, op, L, Source::SlotReal>;
+      default: return nullptr;
+    }
+  }
+  // The real leaf op of `op` over `left` and `right` computing into the
+  // cell below it by `outer`; null where there is no leaf.
+  template <Code outer, Code op>
+  static LaneFunction LeafIntoOf(Source left, Source right) {
+    if constexpr (op != Code::Sum && op != Code::Sub && op != Code::Mult && op != Code::Div) {
+      return nullptr;
+    } else {
+      switch (left) {
+        case Source::SlotInt: return LeafIntoFrom<outer, op, Source::SlotInt>(right);
+        case Source::SlotFloat: return LeafIntoFrom<outer, op, Source::SlotFloat>(right);
+        case Source::SlotReal: return LeafIntoFrom<outer, op, Source::SlotReal>(right);
+        default: return nullptr;
+      }
+    }
+  }
+
   template <Code op, LaneType T>
   static LaneFunction BinaryOf(Source s) {
     constexpr bool logic = op == Code::And || op == Code::Or;
@@ -979,6 +1020,20 @@ class LaneCompiler {
                               op == Code::LessOrEqual;
       result = comparison ? LaneType::Bool : type;
     }
+    // A real sum or difference whose right operand a leaf op just pushed,
+    // over a real left one: the leaf computes into the left cell.
+    if constexpr (op == Code::Sum || op == Code::Sub) {
+      if (stack && mLeafAt != 0 && mLeafAt == mOps.size() && type == LaneType::Real && left == LaneType::Real &&
+          right == LaneType::Real) {
+        const LaneFunction into = op == Code::Sum ? mLeafSum : mLeafSub;
+        if (into != nullptr) {
+          mOps.back().run = into;
+          mTypes.pop_back();
+          mLeafAt = 0;
+          return true;
+        }
+      }
+    }
     LaneOp lop;
     lop.name = step.outside;
     if (source == Source::Constant) lop.constant = CellOf(step.constant, type);
@@ -991,6 +1046,11 @@ class LaneCompiler {
         mOps.back() = lop;
         mTypes.back() = result;
         mPushedSlot = 0;
+        if (type == LaneType::Real) {
+          mLeafAt = mOps.size();
+          mLeafSum = LeafIntoOf<Code::Sum, op>(mPushedSource, source);
+          mLeafSub = LeafIntoOf<Code::Sub, op>(mPushedSource, source);
+        }
         return true;
       }
     }
@@ -1018,6 +1078,12 @@ class LaneCompiler {
   // How many ops there were right after the last push of a bound name (0:
   // none), and where that name's number is.
   size_t mPushedSlot = 0;
+  // How many ops there were right after the last real leaf op (0: none),
+  // and its op computing into the cell below it, for a sum and a
+  // difference.
+  size_t mLeafAt = 0;
+  LaneFunction mLeafSum = nullptr;
+  LaneFunction mLeafSub = nullptr;
   Source mPushedSource = Source::Stack;
 };
 

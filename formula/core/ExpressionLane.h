@@ -114,4 +114,34 @@ struct Expression::CompiledLane {
   uint64_t prepared = 0;
 };
 
+inline bool Expression::Runs(const CompiledLane* lane) const {
+  return lane != nullptr && mPrepared && lane->prepared == mPreparedCount;
+}
+
+// As RunLane does, in the caller's code: a lane of one push reads its
+// number, any other runs its ops.
+inline const LaneCell& Expression::RunInPlace(const CompiledLane& lane, const BoundName* bound) {
+  using Shape = CompiledLane::Shape;
+  LaneCell* const cells = mCells.data();
+  switch (lane.shape) {
+    case Shape::Ops: {
+      LaneCell* top = cells;
+      for (const LaneOp* op = lane.ops.data(); op->run != nullptr; ++op) top = op->run(*op, top, bound);
+      return cells[0];
+    }
+    case Shape::Constant:
+      return lane.value;
+    case Shape::SlotInt:
+      cells[0].i = *static_cast<const int32_t*>(bound[lane.name].slot.address);
+      return cells[0];
+    case Shape::SlotFloat:
+      cells[0].d = double(*static_cast<const float*>(bound[lane.name].slot.address));
+      return cells[0];
+    case Shape::SlotReal:
+      cells[0].d = *static_cast<const double*>(bound[lane.name].slot.address);
+      return cells[0];
+  }
+  return cells[0];
+}
+
 }  // namespace Quill::Core

@@ -182,7 +182,8 @@ TEST(FormulaPlainLane, GivesWhatTheTokensGiveOnTheReferenceFormulas) {
   for (const auto& c : cases) ExpectAlike(*compiler, c.Formula);
   const int compiledBefore = gCompiled;
   for (const char* formula :
-       {"a * 2.5 + n / 4 - a", "a * 2 + a", "a * 2 + n", "n * 3 + n", "a * 0.5 + 1", "n * n - 7 / n % 2",
+       {"a * 2.5 + n / 4 - a", "a + n * a", "a - a * 2", "a * 2 - n * a + a / n", "n * a + a * 0.1 - n - 3",
+        "(a + 1) + n / a", "(a * 3) - (n + 2)", "n + n * 2", "a * 2 + a", "a * 2 + n", "n * 3 + n", "a * 0.5 + 1", "n * n - 7 / n % 2",
         "sign(a - 2.5)", "sign(n)", "abs(- n) + abs(- a)", "max(t, n) + min(a, t)", "if(a > n, n, n + 1)",
         "+ (n > 1)", "- (a < n)", "(a == 2.5) == (n == 3)", "a != n && t || ! t", "max(a, n) * sin(a)", "if(a > n, a - n, 0.0)", "a > n && n < a || a == n",
         "t + t", "- t", "+ t", "! t", "! n", "t && n", "s + 1", "s == s", "if(t, s, 1)", "if(n, 1, 2)",

@@ -17,6 +17,7 @@
 #include "core/diag/Diagnostics.h"
 #include "core/pools/ObjectPool.h"
 #include "formula/cache/ExpressionPool.h"
+#include "formula/core/ExpressionLane.h"
 #include "formula/core/Values.h"
 #include "log/Log.h"
 
@@ -296,6 +297,10 @@ void ExpressionCalculator::Resolve(uint64_t generation) {
   mResolvedGeneration = generation;
 }
 
+inline uint64_t ExpressionCalculator::CurrentGeneration() const {
+  return mAbilityContext != nullptr ? mAbilityContext->Generation() : mFunctionContext->Generation();
+}
+
 FormulaValue ExpressionCalculator::Run(IUnitImpl* target, PlainValue& number) {
   // The wrapper is left empty after every run: a run without a target has
   // nothing to set or clear.
@@ -303,8 +308,7 @@ FormulaValue ExpressionCalculator::Run(IUnitImpl* target, PlainValue& number) {
   if (withTarget) mTargetWrapper->SetUnit(target);
   FormulaValue value;
   if (mFunctionContext != nullptr) [[likely]] {
-    const uint64_t generation =
-        mAbilityContext != nullptr ? mAbilityContext->Generation() : mFunctionContext->Generation();
+    const uint64_t generation = CurrentGeneration();
     if (generation != mResolvedGeneration) [[unlikely]] Resolve(generation);
     value = mCompiled != nullptr ? mCompiled->EvaluateCompiled(mLane, mFunctionContext, mResolved, &number)
                                  : mExpression->EvaluateBoundNumber(mFunctionContext, mResolved, number);
@@ -362,6 +366,23 @@ bool ConvertNumber(const Quill::Core::IValue& value, T& result) {
 template <class T>
 bool ExpressionCalculator::EvaluateAs(IUnitImpl* target, T& result) {
   result = T{};
+  // Bound: the lane runs here over the slots it was compiled for. A lane
+  // reads no function, so the target is not set for it (the wrapper ends
+  // empty as after any run); a failure runs again below, where the lane's
+  // failure is handled (its steps only read).
+  if (mLane != nullptr && CurrentGeneration() == mResolvedGeneration && mCompiled->Runs(mLane)) [[likely]] {
+    if (target != nullptr && mTargetWrapper != nullptr) [[unlikely]] mTargetWrapper->SetUnit(nullptr);
+    try {
+      const Quill::Core::LaneCell& cell = mCompiled->RunInPlace(*mLane, mResolved.data());
+      switch (mLane->result) {
+        case Quill::Core::RefObject::Tag::Real: return ConvertPlain(PlainValue::Real(cell.d), result);
+        case Quill::Core::RefObject::Tag::Int: return ConvertPlain(PlainValue::Int(cell.i), result);
+        default: return ConvertPlain(PlainValue::Bool(cell.b), result);
+      }
+    } catch (const std::exception&) {
+      result = T{};
+    }
+  }
   if (mExpression == nullptr) {
     Log::e("Calculate expression error: expression is null");
     return false;

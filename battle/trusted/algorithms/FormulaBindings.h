@@ -207,6 +207,8 @@ class ExpressionCalculator final : public Shared::Collectable {
   // The formula's outside names in the function context, found again when
   // the context's generation moved on.
   void Resolve(uint64_t generation);
+  // The function context's generation (it is there when a lane is).
+  uint64_t CurrentGeneration() const;
 
   IUnitProviderWrapper* mTargetWrapper = nullptr;
   Quill::Core::IExpression* mExpression = nullptr;
