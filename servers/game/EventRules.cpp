@@ -58,8 +58,8 @@ void ServeEvents(RuleContext& context) {
     const bool running = !turns.empty() && !held && event->DescId == turns.front().DescId &&
                          dynamic_cast<Common::StoreGameEventClientItem*>(event) != nullptr;
     if (!running) {
+      // Removed takes it out of the state too.
       context.Removed(event->ItemId);
-      state.Items.erase(state.Items.begin() + std::ptrdiff_t(i));
       continue;
     }
     held = true;
