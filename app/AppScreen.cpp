@@ -12,7 +12,7 @@
 #include "app/AppServices.h"
 #include "app/BattleWatch.h"
 #include "app/HeadlessBattleView.h"
-#include "app/view/BattlePicture.h"
+#include "app/view/LevelPicture.h"
 #include "app/view/SessionView.h"
 #include "app/view/ViewOptions.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
@@ -123,7 +123,7 @@ class ScreenFrontEnd final : public IAppScreen,
     }
     std::string fault;
     const std::string font = mOptions.FontPath.empty() ? std::string(Platform::Sdl::DEFAULT_FONT_PATH) : mOptions.FontPath;
-    const App::View::PictureFonts fonts = App::View::BattlePicture::LoadFonts(*mRenderer, font, fault);
+    const App::View::PictureFonts fonts = App::View::LevelPicture::LoadFonts(*mRenderer, font, fault);
     mFont = fonts.Names;
     if (mFont == Render::NO_FONT) Say(fault + "; the windows are drawn without text");
     // The interface's art: the compiled content's atlas on this renderer.

@@ -121,3 +121,12 @@ inline int64_t MessageLinesOf(const std::string& path, int64_t expected,
 }
 
 }  // namespace BenchSupport
+
+// A logging benchmark on one thread and on four, five repetitions each
+// reported by the fastest, in real time (the pipeline's writer thread
+// works beside the callers).
+#define LOG_RIG_BENCH(fn, setup, teardown)                                                                         \
+  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Repetitions(5)->ComputeStatistics("min", BenchSupport::Fastest) \
+      ->UseRealTime();                                                                                            \
+  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Threads(4)->Repetitions(5)                                     \
+      ->ComputeStatistics("min", BenchSupport::Fastest)->UseRealTime()

@@ -73,6 +73,13 @@ bool ScreenPeer::TakeTextures(Platform::Sdl::SdlRenderer& ours, std::string& err
   return true;
 }
 
+bool ScreenPeer::AddTexture(uint32_t id, int32_t width, int32_t height, const uint8_t* rgba, bool smooth) {
+  SDL_Texture* t = Upload(mRenderer, width, height, rgba, smooth);
+  if (t == nullptr) return false;
+  mTextures.emplace_back(id, t);
+  return true;
+}
+
 SDL_Texture* ScreenPeer::TextureOf(uint32_t id) const {
   for (const auto& [known, texture] : mTextures) {
     if (known == id) return texture;

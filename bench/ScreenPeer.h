@@ -56,6 +56,8 @@ class ScreenPeer {
   // font's glyph page, by the ids ours knows them by (the pages as they
   // are now: take them after ours drew the frame's glyphs).
   bool TakeTextures(Platform::Sdl::SdlRenderer& ours, std::string& error);
+  // A copy of another texture of ours (the view art's), by its id.
+  bool AddTexture(uint32_t id, int32_t width, int32_t height, const uint8_t* rgba, bool smooth);
 
   // The primitives of `list` as ours draws them, appended to `ops`; false
   // when a texture is not known.

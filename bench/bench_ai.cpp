@@ -43,7 +43,7 @@ constexpr int32_t TEMPLATE = 7;
 constexpr float AGRO_RANGE = 12.0f;
 constexpr float MOVE_RANGE = 20.0f;
 constexpr float SOS_RANGE = 6.0f;
-constexpr int32_t kTickMs = 50;
+constexpr int32_t LOGIC_TICK_MS = 50;
 
 // Unit i: the left team at x < 0, the right one at x > 0, four apart at the
 // nearest; every third unit has four active slots, the others three (200).
@@ -351,9 +351,9 @@ struct PlainAi {
       Vector delta = target.position - self.position;
       if (std::fabs(delta.x) <= 0.01f && std::fabs(delta.y) <= 0.01f) continue;
       const float length = delta.Magnitude();
-      int32_t duration = kTickMs;
-      if (self.speed * float(kTickMs) < length) {
-        delta = delta / length * self.speed * float(kTickMs);
+      int32_t duration = LOGIC_TICK_MS;
+      if (self.speed * float(LOGIC_TICK_MS) < length) {
+        delta = delta / length * self.speed * float(LOGIC_TICK_MS);
       } else {
         duration = int32_t(std::ceil(length / self.speed));
       }

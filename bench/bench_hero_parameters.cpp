@@ -51,7 +51,7 @@ using namespace ArvMeta::Inventory;
 using Testing::App::HeroTables;
 namespace Yal = Shared::CommonData::Yal;
 
-constexpr int32_t kHeroes = 100;
+constexpr int32_t HERO_COUNT = 100;
 constexpr int16_t FIRST_EXTRA = 500;
 constexpr int32_t EXTRAS = 198;
 
@@ -70,7 +70,7 @@ struct World {
     if (!rig.UseDatabase(std::move(container))) return;
     std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
     int32_t next = 1000;
-    for (int32_t h = 0; h < kHeroes; ++h) {
+    for (int32_t h = 0; h < HERO_COUNT; ++h) {
       const ItemID heroId(h + 1);
       std::vector<ItemID> worn;
       for (int16_t type = 1; type <= 6; ++type) {
@@ -97,7 +97,7 @@ struct World {
           heroId, DescOfHero(h), int16_t(0), int16_t(1), int16_t(2), worn, std::nullopt, 0, std::nullopt)));
     }
     rig.Inventory().OnItemsUpdated(batch);
-    ok = rig.Inventory().Heroes.Count() == kHeroes && rig.Inventory().HeroItemIdToPower.Count() == kHeroes;
+    ok = rig.Inventory().Heroes.Count() == HERO_COUNT && rig.Inventory().HeroItemIdToPower.Count() == HERO_COUNT;
   }
 };
 
@@ -228,7 +228,7 @@ void PowerRefreshOurs(benchmark::State& state) {
   // Warm: the pools hold every view one refresh needs.
   inventory.UpdateHeroPower(batch);
   const Peer peer(*world.rig.Data().ItemsDescriptions());
-  const float* cached = inventory.HeroItemIdToPower.TryGet(ItemID(kHeroes));
+  const float* cached = inventory.HeroItemIdToPower.TryGet(ItemID(HERO_COUNT));
   if (!BenchSupport::Check(state, cached != nullptr && *cached == peer.Total(Yal::RpgParam::POWER, 10),
                            "the cache holds the flat sum")) {
     return;
@@ -250,7 +250,7 @@ void PowerRefreshAllOurs(benchmark::State& state) {
   for (const auto& [id, hero] : inventory.Heroes) batch.emplace_back(hero, hero, false, true, false);
   inventory.UpdateHeroPower(batch);
   const Peer peer(*world.rig.Data().ItemsDescriptions());
-  bool same = batch.size() == size_t(kHeroes);
+  bool same = batch.size() == size_t(HERO_COUNT);
   for (const auto& [id, hero] : inventory.Heroes) {
     const float* cached = inventory.HeroItemIdToPower.TryGet(id);
     same = same && cached != nullptr && *cached == peer.Total(Yal::RpgParam::POWER, 10);
@@ -267,10 +267,10 @@ void PowerRefreshFlat(benchmark::State& state) {
   World& world = TheWorld();
   if (!BenchSupport::Check(state, world.ok, "the hero tables did not load")) return;
   const Peer peer(*world.rig.Data().ItemsDescriptions());
-  std::vector<float> cache(kHeroes, 0.0f);
+  std::vector<float> cache(HERO_COUNT, 0.0f);
   BenchSupport::AllocationCount allocations(state);
   for (auto _ : state) {
-    for (int32_t h = 0; h < kHeroes; ++h) cache[size_t(h)] = peer.Total(Yal::RpgParam::POWER, 10);
+    for (int32_t h = 0; h < HERO_COUNT; ++h) cache[size_t(h)] = peer.Total(Yal::RpgParam::POWER, 10);
     benchmark::DoNotOptimize(cache.data());
   }
 }

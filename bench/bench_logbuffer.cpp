@@ -277,17 +277,9 @@ void BM_Spdlog_LogCall(benchmark::State& state) {
   if (state.thread_index() == 0) state.SetItemsProcessed(int64_t(state.iterations()) * state.threads());
 }
 
-using BenchSupport::Fastest;
-
-#define LOGBUFFER_BENCH(fn, setup, teardown)                                                              \
-  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Repetitions(5)->ComputeStatistics( \
-      "min", Fastest)->UseRealTime();                                                                            \
-  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Threads(4)->Repetitions(5)        \
-      ->ComputeStatistics("min", Fastest)->UseRealTime()
-
-LOGBUFFER_BENCH(BM_LogBuffer_FormatQueue, MakePipeline, DropPipeline);
-LOGBUFFER_BENCH(BM_LogBuffer_LogCall, MakeLoggingPipeline, DropLoggingPipeline);
-LOGBUFFER_BENCH(BM_Spdlog_LogCall, MakeSpdlog, DropSpdlog);
+LOG_RIG_BENCH(BM_LogBuffer_FormatQueue, MakePipeline, DropPipeline);
+LOG_RIG_BENCH(BM_LogBuffer_LogCall, MakeLoggingPipeline, DropLoggingPipeline);
+LOG_RIG_BENCH(BM_Spdlog_LogCall, MakeSpdlog, DropSpdlog);
 
 }  // namespace
 

@@ -275,14 +275,8 @@ void BM_SpdlogFile_LogCall(benchmark::State& state) {
 
 using BenchSupport::Fastest;
 
-#define LOGFILE_BENCH(fn, setup, teardown)                                                                        \
-  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Repetitions(5)->ComputeStatistics( \
-      "min", Fastest)->UseRealTime();                                                                            \
-  BENCHMARK(fn)->Setup(setup)->Teardown(teardown)->Threads(4)->Repetitions(5)        \
-      ->ComputeStatistics("min", Fastest)->UseRealTime()
-
-LOGFILE_BENCH(BM_LogFile_LogCall, MakePipeline, DropPipeline);
-LOGFILE_BENCH(BM_SpdlogFile_LogCall, MakeSpdlog, DropSpdlog);
+LOG_RIG_BENCH(BM_LogFile_LogCall, MakePipeline, DropPipeline);
+LOG_RIG_BENCH(BM_SpdlogFile_LogCall, MakeSpdlog, DropSpdlog);
 BENCHMARK(BM_LogFileCaller_LogCall)->Setup(MakeCallerPipeline)->Teardown(DropCallerPipeline)->Repetitions(5)
     ->ComputeStatistics("min", Fastest);
 

@@ -39,7 +39,7 @@ namespace {
 using namespace Shared::CommonData;
 using namespace Shared::CommonData::Yal;
 
-constexpr int kItems = 5000;
+constexpr int ITEM_COUNT = 5000;
 constexpr int LEVELS = 10;
 constexpr int GRADES = 4;
 
@@ -76,7 +76,7 @@ std::unique_ptr<ItemLevel> MakeLevel(int i, int k, bool equipment) {
 
 std::unique_ptr<ItemsDataContainer> MakeContainer() {
   auto c = std::make_unique<ItemsDataContainer>();
-  for (int i = 0; i < kItems; ++i) {
+  for (int i = 0; i < ITEM_COUNT; ++i) {
     const int16_t id = int16_t(1000 + i);
     std::unique_ptr<ItemBaseDescription> item;
     switch (i % 3) {
@@ -123,7 +123,7 @@ int64_t CountRecords() {
   const int64_t step = 1 + 1 + 2 + 1 + 2 + 1 + 1;  // level, drop, 2 drop items, loot, 2 loot items, price, requirement
   const int64_t priceItems = 2;
   const int64_t perStep = step + priceItems;
-  const int64_t heroes = (kItems + 2) / 3, equipment = (kItems + 1) / 3, currencies = kItems / 3;
+  const int64_t heroes = (ITEM_COUNT + 2) / 3, equipment = (ITEM_COUNT + 1) / 3, currencies = ITEM_COUNT / 3;
   return 1 + heroes * (1 + (LEVELS + GRADES) * perStep) + equipment * (1 + LEVELS * (perStep + 2)) + currencies;
 }
 
@@ -309,7 +309,7 @@ std::unique_ptr<PLevel> PlainLevel(int i, int k, bool equipment) {
 const std::string& CerealBytes() {
   static const std::string bytes = [] {
     PItems items;
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < ITEM_COUNT; ++i) {
       std::unique_ptr<PItem> item;
       if (i % 3 == 0) {
         auto hero = std::make_unique<PHero>();

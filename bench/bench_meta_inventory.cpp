@@ -54,9 +54,9 @@ using namespace ArvMeta::Inventory;
 using Shared::ArvMeta::Items::ItemsUpdate;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
-constexpr int32_t kItems = 5000;
-constexpr int32_t kHeroes = 12;
-constexpr int32_t kWeapons = 1400;
+constexpr int32_t ITEM_COUNT = 5000;
+constexpr int32_t HERO_COUNT = 12;
+constexpr int32_t WEAPON_COUNT = 1400;
 constexpr int32_t GEAR = 1400;
 constexpr int32_t BATCH = 256;
 constexpr int32_t CURRENCY_ID = 9000;
@@ -76,21 +76,21 @@ std::unique_ptr<T> Piece(int32_t id, int16_t desc, int16_t level, int32_t hero, 
 // first 48 in the heroes' gear), then the rest.
 std::vector<std::unique_ptr<Item>> SyncItems() {
   std::vector<std::unique_ptr<Item>> items;
-  items.reserve(kItems);
+  items.reserve(ITEM_COUNT);
   const int32_t weapon0 = 100, gear0 = 1600, rune0 = 3100;
-  for (int32_t h = 0; h < kHeroes; ++h) {
+  for (int32_t h = 0; h < HERO_COUNT; ++h) {
     const int16_t desc = int16_t(1 + h % 3);
     const int32_t gearA = gear0 + 2 * h, gearB = gear0 + 2 * h + 1;
     items.push_back(std::make_unique<HeroItem>(ItemID(1 + h), desc, 0, int16_t(h % 10), int16_t(1 + h % 4),
                                                std::vector<ItemID>{ItemID(weapon0 + h), ItemID(gearA), ItemID(gearB)},
                                                std::nullopt, 0, std::nullopt));
   }
-  for (int32_t w = 0; w < kWeapons; ++w) {
-    items.push_back(Piece<WeaponItem>(weapon0 + w, int16_t(201 + w % 5), int16_t(w % 10), w < kHeroes ? 1 + w : 0, {}, {}));
+  for (int32_t w = 0; w < WEAPON_COUNT; ++w) {
+    items.push_back(Piece<WeaponItem>(weapon0 + w, int16_t(201 + w % 5), int16_t(w % 10), w < HERO_COUNT ? 1 + w : 0, {}, {}));
   }
   int32_t inserted = 0;
   for (int32_t g = 0; g < GEAR; ++g) {
-    const bool worn = g < 2 * kHeroes;
+    const bool worn = g < 2 * HERO_COUNT;
     const int16_t desc = int16_t(301 + (worn ? (g % 2 == 0 ? 0 : 3) : g % 5));
     std::vector<std::optional<int32_t>> runes;
     if (worn) runes = {rune0 + inserted, rune0 + inserted + 1};
@@ -99,7 +99,7 @@ std::vector<std::unique_ptr<Item>> SyncItems() {
                                                       worn ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{}, runes));
   }
   const int32_t fixed = 6 + 3 + 3 + 4;
-  const int32_t runes = kItems - int32_t(items.size()) - fixed;
+  const int32_t runes = ITEM_COUNT - int32_t(items.size()) - fixed;
   for (int32_t r = 0; r < runes; ++r) {
     std::optional<ItemID> in;
     // Rune pairs of the worn gear: a circle in slot 0, a triangle in slot 1.
@@ -295,8 +295,8 @@ bool SameSync(benchmark::State& state, Ours& ours, Peer& peer) {
   std::vector<ItemsUpdate> b = SyncParts();
   for (auto& part : a) ours.Apply(part);
   for (auto& part : b) peer.Apply(part);
-  const bool same = ours.Inventory().Items.Count() == kItems && int32_t(peer.Items.size()) == kItems &&
-                    ours.Tables() == peer.Tables() && ours.Inventory().HeroItemIdToPower.Count() == kHeroes;
+  const bool same = ours.Inventory().Items.Count() == ITEM_COUNT && int32_t(peer.Items.size()) == ITEM_COUNT &&
+                    ours.Tables() == peer.Tables() && ours.Inventory().HeroItemIdToPower.Count() == HERO_COUNT;
   return BenchSupport::Check(state, same,
                              "the two sides hold other items or tables (ours " +
                                  std::to_string(ours.Inventory().Items.Count()) + " in " + std::to_string(ours.Tables()) +
@@ -311,7 +311,7 @@ void Sync5000Ours(benchmark::State& state) {
   peer.OnItem = [](const Item*, const Item*) {};
   peer.OnBatch = [](const auto&) {};
   if (!SameSync(state, ours, peer)) return;
-  BenchSupport::AllocationCount allocations(state, kItems);
+  BenchSupport::AllocationCount allocations(state, ITEM_COUNT);
   for (auto _ : state) {
     state.PauseTiming();
     ours.Inventory().Clear();
@@ -320,7 +320,7 @@ void Sync5000Ours(benchmark::State& state) {
     for (auto& part : parts) ours.Apply(part);
     benchmark::DoNotOptimize(ours.Batches);
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetItemsProcessed(state.iterations() * ITEM_COUNT);
 }
 
 void Sync5000Absl(benchmark::State& state) {
@@ -331,7 +331,7 @@ void Sync5000Absl(benchmark::State& state) {
   peer.OnItem = [&](const Item*, const Item*) { ++itemEvents; };
   peer.OnBatch = [&](const auto&) { ++batches; };
   if (!SameSync(state, ours, peer)) return;
-  BenchSupport::AllocationCount allocations(state, kItems);
+  BenchSupport::AllocationCount allocations(state, ITEM_COUNT);
   for (auto _ : state) {
     state.PauseTiming();
     peer.Clear();
@@ -340,7 +340,7 @@ void Sync5000Absl(benchmark::State& state) {
     for (auto& part : parts) peer.Apply(part);
     benchmark::DoNotOptimize(batches);
   }
-  state.SetItemsProcessed(state.iterations() * kItems);
+  state.SetItemsProcessed(state.iterations() * ITEM_COUNT);
 }
 
 void OneCurrencyOurs(benchmark::State& state) {

@@ -71,7 +71,7 @@ using namespace Shared::CommonData::Yal;
 namespace Items = Shared::ArvMeta::Items;
 using Items::ItemID;
 
-constexpr int kItems = 5000;
+constexpr int ITEM_COUNT = 5000;
 constexpr int KINDS = 8;
 
 // ---------------------------------------------------------------------------
@@ -123,7 +123,7 @@ std::unique_ptr<Items::Item> MakeItem(int i) {
 const std::vector<uint8_t>& OurBytes() {
   static const std::vector<uint8_t> bytes = [] {
     Items::ItemsUpdate update;
-    for (int i = 0; i < kItems; ++i) update.Items.push_back(Items::ItemUpdateContainer::Add(MakeItem(i)));
+    for (int i = 0; i < ITEM_COUNT; ++i) update.Items.push_back(Items::ItemUpdateContainer::Add(MakeItem(i)));
     Serializer::DataWriter writer(MetaFactory());
     update.Serialize(writer);
     return writer.ToArray();
@@ -515,7 +515,7 @@ std::unique_ptr<PItem> PlainOf(const Items::Item& item) {
 const std::string& CerealBytes() {
   static const std::string bytes = [] {
     PUpdate update;
-    for (int i = 0; i < kItems; ++i) {
+    for (int i = 0; i < ITEM_COUNT; ++i) {
       auto entry = std::make_unique<PEntry>();
       std::unique_ptr<Items::Item> item = MakeItem(i);
       entry->itemId = item->ItemId.mId;
@@ -548,8 +548,8 @@ bool ReadsAgree() {
   static const bool same = [] {
     std::unique_ptr<Items::ItemsUpdate> ours = ReadOurs(OurBytes());
     std::unique_ptr<PUpdate> theirs = ReadCereal();
-    if (!ours || ours->Items.size() != size_t(kItems) || theirs->items.size() != size_t(kItems)) return false;
-    for (int i = 0; i < kItems; ++i) {
+    if (!ours || ours->Items.size() != size_t(ITEM_COUNT) || theirs->items.size() != size_t(ITEM_COUNT)) return false;
+    for (int i = 0; i < ITEM_COUNT; ++i) {
       const auto& a = *ours->Items[size_t(i)];
       const auto& b = *theirs->items[size_t(i)];
       if (uint8_t(a.UpdateType()) != b.type || a.ItemId.mId != b.itemId || !a.Item || !b.item) return false;
@@ -612,13 +612,13 @@ void CerealPush(benchmark::State& state, bool agree, const char* differ, const s
 }
 
 void OursRead(benchmark::State& state, bool onUpdate) {
-  OursPush(state, ReadsAgree(), "entries read differ", OurBytes(), Database(), kItems, onUpdate);
+  OursPush(state, ReadsAgree(), "entries read differ", OurBytes(), Database(), ITEM_COUNT, onUpdate);
 }
 
 void OursReadOnly(benchmark::State& state) { OursRead(state, false); }
 void OursReadAndUpdate(benchmark::State& state) { OursRead(state, true); }
 
-void CerealRead(benchmark::State& state) { CerealPush(state, ReadsAgree(), "entries read differ", CerealBytes(), kItems); }
+void CerealRead(benchmark::State& state) { CerealPush(state, ReadsAgree(), "entries read differ", CerealBytes(), ITEM_COUNT); }
 
 BENCHMARK(OursReadOnly)->Name("Read/ItemsUpdate5000/ours")->Unit(benchmark::kMillisecond);
 BENCHMARK(OursReadAndUpdate)->Name("ReadOnUpdate/ItemsUpdate5000/ours")->Unit(benchmark::kMillisecond);

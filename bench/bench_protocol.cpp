@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/ChatBenchClient.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/ByteSinks.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
@@ -34,6 +35,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using BenchChat::BenchClient;
+using BenchChat::Table;
 using ProtocolTesting::ChatTestProtocol;
 using ProtocolTesting::TestBlob;
 using ProtocolTesting::TestText;
@@ -41,11 +44,6 @@ using ProtocolTesting::TestText;
 constexpr size_t REQUEST_BYTES = 64;
 constexpr size_t REPLY_BYTES = 1024;
 constexpr int WARM_UP = 2000;
-
-const NewProtocol::ModelsHashDB& Table() {
-  static const auto table = ProtocolTesting::HashTableOf<ChatTestProtocol>();
-  return *table;
-}
 
 void Report(benchmark::State& state, std::vector<double>& rtts, uint64_t clientAllocs, uint64_t processAllocs) {
   std::sort(rtts.begin(), rtts.end());
@@ -60,30 +58,6 @@ void Report(benchmark::State& state, std::vector<double>& rtts, uint64_t clientA
 }
 
 // ---------------------------------------------------------------- ours
-
-// A client end ticked by its owner's loop, as the meta connection's is.
-class BenchClient final : public NewProtocol::AckRawClientProtocol {
- public:
-  explicit BenchClient(const std::string& address)
-      : AckRawClientProtocol(ProtocolTesting::ClientTransport(address), &Table(),
-                             Shared::UtcNowDateTimeProvider::Instance(), true),
-        mDriver(Shared::DeltaTime(0)) {}
-  ~BenchClient() override {
-    if (mDriver.IsStarted()) mDriver.StopAndTick();
-  }
-  bool Begin() { return mDriver.Start(this, nullptr); }
-  void Tick() { mDriver.Tick(Shared::DateTime::UtcNow()); }
-  ChatTestProtocol* Declarations() const { return static_cast<ChatTestProtocol*>(GetProtocol()); }
-  Transport::AckBytes GetAckData() override { return std::vector<uint8_t>{'b'}; }
-
- protected:
-  std::unique_ptr<NewProtocol::Protocol> ConstructProtocol() override { return std::make_unique<ChatTestProtocol>(); }
-  bool OnConnecting(bool valid, const Shared::ByteArraySegment&) override { return valid; }
-  void OnProtocolStopped(const Transport::StopReasonPtr&) override {}
-
- private:
-  Shared::PeriodicLogicManualDriver mDriver;
-};
 
 // Keeps `inFlight` requests outstanding; each reply records its round trip
 // (replies come in order on one connection) and sends the next request.

@@ -38,7 +38,7 @@ namespace {
 using namespace Transport;
 using namespace Transport::Protocols::Reliable::Delivery;
 
-constexpr int32_t kMtu = 1400;  // ENet's default MTU, the unreliable limit on our side
+constexpr int32_t ENET_MTU = 1400;  // ENet's default MTU, the unreliable limit on our side
 
 
 Shared::IMultiRefByteArray* Payload(int32_t size) {
@@ -85,8 +85,8 @@ struct UdpSocket {
 // sockets, on the real clock; one thread drives both, as ENet's pair below.
 struct OursPair {
   explicit OursPair(double lossRate)
-      : a(kMtu, &Shared::Log::VoidLogger(), nullptr),
-        b(kMtu, &Shared::Log::VoidLogger(), nullptr),
+      : a(ENET_MTU, &Shared::Log::VoidLogger(), nullptr),
+        b(ENET_MTU, &Shared::Log::VoidLogger(), nullptr),
         sortedA(&a),
         sortedB(&b) {
     path.loss = lossRate;
@@ -316,10 +316,10 @@ double gInFlight[2][2] = {};
 // 5000 chunks scheduled and sent once, none confirmed yet.
 void InFlight_Ours(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
-  const int32_t chunks = size <= DeliveryManager::SignleChunkDeliveryMaxSize(kMtu)
+  const int32_t chunks = size <= DeliveryManager::SignleChunkDeliveryMaxSize(ENET_MTU)
                              ? 1
-                             : (size + DeliveryManager::MultiChunkDeliveryChunkMaxSize(kMtu) - 1) /
-                                   DeliveryManager::MultiChunkDeliveryChunkMaxSize(kMtu);
+                             : (size + DeliveryManager::MultiChunkDeliveryChunkMaxSize(ENET_MTU) - 1) /
+                                   DeliveryManager::MultiChunkDeliveryChunkMaxSize(ENET_MTU);
   const int32_t payloads = 5000 / chunks;
   // A connection's own timing: resends follow the measured round trip.
   Testing::Net::ResendPolicy policy =
@@ -327,7 +327,7 @@ void InFlight_Ours(benchmark::State& state) {
   double bytes = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
-    auto* manager = new DeliveryManager(kMtu, &Shared::Log::VoidLogger(), nullptr);
+    auto* manager = new DeliveryManager(ENET_MTU, &Shared::Log::VoidLogger(), nullptr);
     for (int32_t i = 0; i < payloads; ++i) manager->ScheduleDelivery(DeliveryId(uint16_t(i + 1)), Payload(size), 0);
     IMessages* batch = manager->ProcessOutgoing(policy, Shared::DateTime(2020, 1, 1));
     batch->Release();

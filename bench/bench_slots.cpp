@@ -49,7 +49,7 @@ using namespace Shared::Battle::Common;
 using namespace Shared::Battle::Common::ComponentEvents;
 using Geom2d::Vector;
 
-constexpr int32_t kHeroes = 200;
+constexpr int32_t HERO_COUNT = 200;
 constexpr int32_t SLOTS = 6;
 
 // ---- 200 heroes with six busy slots ---------------------------------------------
@@ -92,7 +92,7 @@ class Heroes final {
     }
     mSide.World.mTopology = &mTopology;
     mSide.World.mMissionConstants = &mConstants;
-    for (int32_t i = 0; i < kHeroes; ++i) {
+    for (int32_t i = 0; i < HERO_COUNT; ++i) {
       UnitDataStatic* record = UnitDataStatic::Construct(PlayerRole(1 + i % 2, i % 5), UnitClassType::Hero,
                                                          int16_t(10 + i % 7), 0);
       record->ExtraInit(std::vector<uint8_t>{0}, std::nullopt, std::make_shared<PlayerItems>());
@@ -346,7 +346,7 @@ struct CerealEvents {
     }
   };
   // The client's table: a state per hero and slot.
-  std::vector<CState> table = std::vector<CState>(size_t(kHeroes) * 8);
+  std::vector<CState> table = std::vector<CState>(size_t(HERO_COUNT) * 8);
   VectorOutBuf out;
   std::ostream outStream{&out};
   MemoryInBuf in;

@@ -425,7 +425,7 @@ void Active200_Asio(benchmark::State& state) {
 
 double HeapInUse() { return double(BenchSupport::HeapBytesInUse()); }
 double gIdleBytes[2] = {};
-constexpr int32_t kIdle = 200;
+constexpr int32_t IDLE_CONNECTIONS = 200;
 
 // Both ends of every connection, the client keep-alives on one shared runner.
 void IdleConnection_Ours(benchmark::State& state) {
@@ -437,13 +437,13 @@ void IdleConnection_Ours(benchmark::State& state) {
     Shared::PeriodicLogicMultiRunner runner(driver);
     std::vector<std::unique_ptr<CountingClient>> handlers;
     std::vector<std::unique_ptr<AckRawTcpClient>> clients;
-    handlers.reserve(kIdle);
-    clients.reserve(kIdle);
-    for (int32_t i = 0; i < kIdle; ++i) handlers.push_back(std::make_unique<CountingClient>());
+    handlers.reserve(IDLE_CONNECTIONS);
+    clients.reserve(IDLE_CONNECTIONS);
+    for (int32_t i = 0; i < IDLE_CONNECTIONS; ++i) handlers.push_back(std::make_unique<CountingClient>());
     const double before = HeapInUse();
-    for (int32_t i = 0; i < kIdle; ++i) clients.push_back(echo.Connect(*handlers[static_cast<size_t>(i)], &runner));
+    for (int32_t i = 0; i < IDLE_CONNECTIONS; ++i) clients.push_back(echo.Connect(*handlers[static_cast<size_t>(i)], &runner));
     for (auto& h : handlers) WaitUntil([&] { return h->mEndPoint.load() != nullptr; });
-    perConnection = (HeapInUse() - before) / kIdle;
+    perConnection = (HeapInUse() - before) / IDLE_CONNECTIONS;
     clients.clear();
     driver.Stop();
   }
@@ -457,9 +457,9 @@ void IdleConnection_Asio(benchmark::State& state) {
     AsioEcho echo;
     asio::io_context context;
     std::vector<std::unique_ptr<asio::ip::tcp::socket>> sockets;
-    sockets.reserve(kIdle);
+    sockets.reserve(IDLE_CONNECTIONS);
     const double before = HeapInUse();
-    for (int32_t i = 0; i < kIdle; ++i) {
+    for (int32_t i = 0; i < IDLE_CONNECTIONS; ++i) {
       sockets.push_back(std::make_unique<asio::ip::tcp::socket>(context));
       sockets.back()->connect(echo.acceptor.local_endpoint());
     }
@@ -467,7 +467,7 @@ void IdleConnection_Asio(benchmark::State& state) {
     std::vector<uint8_t> frame = {1, 0, 0, 0, 3};
     asio::write(*sockets.back(), asio::buffer(frame));
     asio::read(*sockets.back(), asio::buffer(frame));
-    perConnection = (HeapInUse() - before) / kIdle;
+    perConnection = (HeapInUse() - before) / IDLE_CONNECTIONS;
   }
   state.counters["bytes/conn"] = perConnection;
   gIdleBytes[1] = perConnection;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/ChatBenchClient.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "log/Log.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
@@ -26,40 +27,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using BenchChat::BenchClient;
+using BenchChat::Table;
 using ProtocolTesting::ChatTestProtocol;
 using ProtocolTesting::TestBlob;
 
 constexpr size_t REQUEST_BYTES = 64;
 constexpr int64_t ROUND = 1000;
-
-const NewProtocol::ModelsHashDB& Table() {
-  static const auto table = ProtocolTesting::HashTableOf<ChatTestProtocol>();
-  return *table;
-}
-
-// A client end ticked by its owner's loop, as the meta connection's is.
-class BenchClient final : public NewProtocol::AckRawClientProtocol {
- public:
-  explicit BenchClient(const std::string& address)
-      : AckRawClientProtocol(ProtocolTesting::ClientTransport(address), &Table(),
-                             Shared::UtcNowDateTimeProvider::Instance(), true),
-        mDriver(Shared::DeltaTime(0)) {}
-  ~BenchClient() override {
-    if (mDriver.IsStarted()) mDriver.StopAndTick();
-  }
-  bool Begin() { return mDriver.Start(this, nullptr); }
-  void Tick() { mDriver.Tick(Shared::DateTime::UtcNow()); }
-  ChatTestProtocol* Declarations() const { return static_cast<ChatTestProtocol*>(GetProtocol()); }
-  Transport::AckBytes GetAckData() override { return std::vector<uint8_t>{'b'}; }
-
- protected:
-  std::unique_ptr<NewProtocol::Protocol> ConstructProtocol() override { return std::make_unique<ChatTestProtocol>(); }
-  bool OnConnecting(bool valid, const Shared::ByteArraySegment&) override { return valid; }
-  void OnProtocolStopped(const Transport::StopReasonPtr&) override {}
-
- private:
-  Shared::PeriodicLogicManualDriver mDriver;
-};
 
 // One request at a time; each reply is compared with the request it
 // answers, whose first bytes carry the request's number.

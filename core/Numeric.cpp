@@ -12,9 +12,9 @@ uint8_t TruncToUInt8(double v) { return static_cast<uint8_t>(static_cast<uint32_
 float NarrowToFloat(double v) {
   // Halfway between the largest float and the next power of two rounds to
   // the even neighbour, which is infinity.
-  constexpr double kOverflow = 0x1.ffffffp127;
-  if (v >= kOverflow) return std::numeric_limits<float>::infinity();
-  if (v <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  constexpr double FLOAT_OVERFLOW = 0x1.ffffffp127;
+  if (v >= FLOAT_OVERFLOW) return std::numeric_limits<float>::infinity();
+  if (v <= -FLOAT_OVERFLOW) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(v);
 }
 

@@ -23,7 +23,7 @@ std::string_view LogSeveritySerializer::Serialize(Log::Severity severity) { retu
 
 namespace {
 
-constexpr std::string_view kUnknown = "UNKNOWN";
+constexpr std::string_view UNKNOWN_TEXT = "UNKNOWN";
 
 // Writes `frame` as "prefix Class.Method (File#Line)"; false and nothing
 // written when it has no class or method text.
@@ -52,7 +52,7 @@ bool WriteFrame(const JsonObject& frame, std::string_view prefix, TextWriter& ou
 std::string_view Log::MessageData::Severity() const {
   std::string_view text;
   if (mData && mData->Get(MessageAttributes::Severity).TryGet(text)) return text;
-  return kUnknown;
+  return UNKNOWN_TEXT;
 }
 
 std::optional<Log::Severity> Log::MessageData::Level() const {
@@ -68,7 +68,7 @@ std::optional<Log::Severity> Log::MessageData::Level() const {
 std::string_view Log::MessageData::Time() const {
   std::string_view text;
   if (mData && mData->Get(MessageAttributes::Time).TryGet(text)) return text;
-  return kUnknown;
+  return UNKNOWN_TEXT;
 }
 
 bool Log::MessageData::WriteTimeTo(TextWriter& output) const {

@@ -88,7 +88,6 @@ struct Box {
 constexpr float MENU_ANCHORS[] = {0.0656f, 0.1677f, 0.2698f, 0.3719f, 0.5f, 0.6281f, 0.7302f, 0.8323f, 0.9344f};
 constexpr int32_t MENU_MAP = 4;
 constexpr int32_t MENU_STORE = 3;
-constexpr int32_t MENU_EVENTS = 7;
 Box MainMenuButton(int32_t slot) {
   const float w = slot == MENU_MAP ? 280.0f : 180.0f;
   const float h = slot == MENU_MAP ? 160.0f : 150.0f;
@@ -195,20 +194,14 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     ASSERT_EQ(lobby.Width, W);
     ASSERT_EQ(lobby.Height, H);
     // Each button shows its colour in the bands beside its icon, at its
-    // vertical middle (inside its 4-unit rim); the events button, with no
-    // event on the offline servers, is shown disabled, darker.
+    // vertical middle (inside its 4-unit rim); the events button too, with
+    // the offline servers' event of the week.
     for (int32_t slot = 0; slot < int32_t(std::size(MENU_ANCHORS)); ++slot) {
       const Box b = MainMenuButton(slot);
       const int32_t y = int32_t(b.Y + b.H * 0.5f);
       for (float fx : {0.12f, 0.88f}) {
         const int32_t x = int32_t(b.X + b.W * fx);
-        if (slot == MENU_EVENTS) {
-          for (int32_t i = 0; i < 3; ++i) {
-            EXPECT_LT(Channel(lobby.At(x, y), i), Channel(MainMenuColour(slot), i)) << "events at " << x << "," << y;
-          }
-        } else {
-          EXPECT_LE(Distance(lobby.At(x, y), MainMenuColour(slot)), 24) << "button " << slot << " at " << x << "," << y;
-        }
+        EXPECT_LE(Distance(lobby.At(x, y), MainMenuColour(slot)), 24) << "button " << slot << " at " << x << "," << y;
       }
     }
     // The store's caption ("Store", white glyphs) in the button's lower
@@ -361,6 +354,69 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_GT(bright(rename, 584.0f, 510.0f, 760.0f, 600.0f, 200), 30);
     EXPECT_EQ(bright(rename, 1000.0f, 510.0f, 1330.0f, 600.0f, 200), 0);
     EXPECT_LE(Distance(rename.At(int32_t(1200.0f * K), int32_t(555.0f * K)), middle("UI/inset", 0x121C30FFu)), 16);
+  }
+
+  // The mentor's welcome (the IngameDialog layout of content/ui/Layouts.xml):
+  // the speaker's group, 1000 x 300 units about 0.3, 0.75 of the screen
+  // (x 76..1076, y 660..960), lies on its own #142033 panel: right of the
+  // reply's text line (the reply 740 x 260 at 0.62, 0.5 of it) and above
+  // it, at 990, 705, the panel's colour, not the screen behind.
+  {
+    const Picture welcome = Load(shots / "tutorialWelcome.png");
+    EXPECT_LE(Distance(welcome.At(int32_t(990.0f * K), int32_t(705.0f * K)), middle("UI/toast", 0x142033FFu)), 12)
+        << "the dialog's panel";
+  }
+
+  // The team of the first mission (the story mode of TowerMissionStart):
+  // three slots of 190 x 360 units in a 1200 x 360 row centred at 0.5, 0.4
+  // (its top at 252), slot i centred at 360 + 1200 * (0.085 + 0.166 i).
+  // A chosen hero's picture fills the cell at 0.27 of the slot's height
+  // (its 100-unit middle mostly lit, where an empty cell is dark), and the
+  // power's info button (40 units at 0.85, 0.635) shows the white of its
+  // "i" in its middle.
+  {
+    const Picture team = Load(shots / "team.png");
+    for (int32_t i = 0; i < 3; ++i) {
+      const float cx = 360.0f + 1200.0f * (0.085f + 0.166f * float(i));
+      const float cy = 252.0f + 0.27f * 360.0f;
+      int32_t lit = 0, all = 0;
+      for (int32_t y = int32_t((cy - 50.0f) * K); y < int32_t((cy + 50.0f) * K); ++y) {
+        for (int32_t x = int32_t((cx - 50.0f) * K); x < int32_t((cx + 50.0f) * K); ++x) {
+          const uint32_t c = team.At(x, y);
+          lit += std::max({Channel(c, 0), Channel(c, 1), Channel(c, 2)}) > 90 ? 1 : 0;
+          ++all;
+        }
+      }
+      EXPECT_GT(lit, all / 2) << "the hero of slot " << i;
+      const uint32_t info = team.At(int32_t((cx + 0.35f * 190.0f) * K), int32_t((252.0f + 0.635f * 360.0f) * K));
+      for (int32_t c = 0; c < 3; ++c) EXPECT_GT(Channel(info, c), 200) << "the info icon of slot " << i;
+    }
+  }
+
+  // The events (MetaEventsWindow) on the offline servers' data: the list,
+  // 320 x 900 units about 0.1, 0.55 (its top at 144), holds the running
+  // event and the waiting one, 300 x 160 units each, 8 apart, at the
+  // list's left (x 32): the first chosen, framed by a 6-unit #FFED25 band, the second in
+  // the entries' #273D55 at its left edge (clear of its 260-unit picture),
+  // and no third row below them, where the window's #151A29 shows.
+  {
+    const Picture events = Load(shots / "events.png");
+    const float left = 192.0f - 160.0f;
+    EXPECT_LE(Distance(events.At(int32_t((left + 3.0f) * K), int32_t((144.0f + 80.0f) * K)), 0xFFED25FFu), 24)
+        << "the chosen entry's frame";
+    EXPECT_LE(Distance(events.At(int32_t((left + 10.0f) * K), int32_t((144.0f + 168.0f + 80.0f) * K)), 0x273D55FFu), 16)
+        << "the waiting entry";
+    EXPECT_LE(Distance(events.At(int32_t((left + 10.0f) * K), int32_t((144.0f + 2.0f * 168.0f + 80.0f) * K)), 0x151A29FFu), 8)
+        << "no third entry";
+    // The banner of the running event (1300 x 180 units at 0.5, 0.1 of the
+    // 1400 x 1000 right side about 0.6, 0.5: x 502..1802, y 50..230) shows
+    // its art: neither a white blank nor the window's colour.
+    int32_t art = 0, probes = 0;
+    for (int32_t x = int32_t(520.0f * K); x < int32_t(1780.0f * K); x += 4, ++probes) {
+      const uint32_t c = events.At(x, int32_t(150.0f * K));
+      art += Distance(c, 0xFFFFFFFFu) > 60 && Distance(c, 0x151A29FFu) > 24 ? 1 : 0;
+    }
+    EXPECT_GT(art, probes / 2) << "the banner";
   }
 
   // The arena (content/ui/screens/Arena.xml) on the offline servers' data:

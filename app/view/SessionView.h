@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,13 +42,15 @@ class IRenderer;
 }  // namespace Platform::Render
 namespace Platform::Scene {
 class SceneCamera;
-}
+struct DrawItem;
+}  // namespace Platform::Scene
 
 class BattleInput;
 
 namespace App::View {
 
 class BattleAudio;
+class IFrameSink;
 
 // What the view reads of the battle start; outlives the view.
 struct ViewScene {
@@ -109,6 +112,19 @@ class ISessionView {
   virtual void UseInput(BattleInput* input) { (void)input; }
 };
 
+// A run into frames drawn by a renderer its caller owns (tests and
+// benchmarks beside --frames).
+class IFramesView : public ISessionView {
+ public:
+  // The frame of the battle as it stands, built again (the last kept
+  // frame's, while the session has not moved on); the list lives until the
+  // next frame is built.
+  virtual const Platform::Render::DrawList& Redraw() = 0;
+  // The scene's items of the frame as drawn (back to front), what tests
+  // read beside the pictures; empty before the battle's view is made.
+  virtual std::span<const Platform::Scene::DrawItem> SceneItems() = 0;
+};
+
 // The battle view inside the whole client (--app on a screen): the same
 // viewer, HUD module, controls and hand-over as a session's view, but on
 // the client's own loop, director, window manager and texts. The client
@@ -137,6 +153,12 @@ class ViewRun {
   // printed and the exit code, when it cannot start (no display for a
   // window, no memory for the frames, no view templates).
   static std::unique_ptr<ISessionView> Start(const ViewOptions& options, const ViewScene& scene, int& exitCode);
+  // Frames every options.FrameEvery ticks drawn by `renderer` (which
+  // outlives the view) and handed to `sink` (null: drawn, not kept), as
+  // --frames draws them; options.FramesDir is not read. Null with one
+  // error line and the exit code when the content has no view templates.
+  static std::unique_ptr<IFramesView> Record(const ViewOptions& options, const ViewScene& scene,
+                                             Platform::Render::IRenderer& renderer, IFrameSink* sink, int& exitCode);
   // The view of a session nobody looks at (--session), which plays the
   // options' input script when they have one: null when the content has
   // no view templates (the session then goes without).

@@ -10,9 +10,10 @@
 #include <thread>
 
 #include "app/view/BattleAudio.h"
-#include "app/view/BattlePicture.h"
-#include "app/view/BattleView.h"
-#include "app/view/HudOverlay.h"
+#include "app/view/ContentTexts.h"
+#include "app/view/HudScreen.h"
+#include "app/view/LevelPicture.h"
+#include "app/view/PngFolderSink.h"
 #include "app/view/ScenePainter.h"
 #include "app/view/SessionView.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
@@ -70,7 +71,7 @@ void PrintError(const std::string& text) { std::fprintf(stderr, "client: %s\n", 
 // keeps its size beside the layout at any size of the frame.
 PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path) {
   std::string error;
-  const PictureFonts fonts = BattlePicture::LoadFonts(renderer, path, error);
+  const PictureFonts fonts = LevelPicture::LoadFonts(renderer, path, error);
   if (fonts.Names == Render::NO_FONT) {
     PrintError(error + "; the battle is drawn without names and status line");
     return fonts;
@@ -88,7 +89,7 @@ PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path
 // session makes over them, the battle camera as the viewer's rig places it
 // and the frame drawn from all of it. `inApp`: inside the whole client,
 // whose loop, director, window manager, texts and human input it uses.
-class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
+class SessionViewBase : public IFramesView, public CB::IBattleViewFactory {
  public:
   SessionViewBase(const ViewOptions& options, const ViewScene& scene, bool inApp = false)
       : mStage(scene.ContentDir, !inApp),
@@ -97,7 +98,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
         mContentDir(scene.ContentDir),
         mQueue(options.Width, options.Height),
         mRouter(mQueue),
-        mPicture(std::make_unique<BattlePicture>(scene.Map, scene.Descriptions)),
+        mPicture(std::make_unique<LevelPicture>(scene.Map)),
         mDescriptions(scene.Descriptions),
         mScriptSource(options.Input),
         mHudOn(options.Hud),
@@ -181,6 +182,11 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     return std::move(mTimeline);
   }
   const std::string& Failure() const override { return mFailure; }
+  const Render::DrawList& Redraw() override { return Build(mBuiltTicks, {}); }
+  std::span<const Platform::Scene::DrawItem> SceneItems() override {
+    if (mViewer == nullptr) return {};
+    return mStage.DrawList();
+  }
   void WatchFrames(FrameWatch watch) override { mWatch = std::move(watch); }
   BattleAudio* Audio() override { return &mAudio; }
   void UseInput(BattleInput* input) override {
@@ -209,7 +215,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
     env.sounds = &mAudio;
     auto view = std::make_unique<BV::Viewer>(clientRole, players, mode, mission, mapData, std::move(env));
     mViewer = view.get();
-    mPicture = std::make_unique<BattlePicture>(&mapData, mDescriptions);
+    mPicture = std::make_unique<LevelPicture>(&mapData);
     mAudio.StartMusic();
     mRole = clientRole;
     mHandedOver = false;
@@ -346,6 +352,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   // The frame as it stands: the level, the scene, the windows, and a status
   // line of the battle time with `suffix`.
   const Render::DrawList& Build(int64_t ticks, std::string_view suffix) {
+    mBuiltTicks = ticks;
     mList.Clear();
     DrawScene(mList);
     if (mScreen != nullptr) {
@@ -450,7 +457,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   }
 
   // The level of the battle shown.
-  std::unique_ptr<BattlePicture> mPicture;
+  std::unique_ptr<LevelPicture> mPicture;
 
  protected:
   // The loaded ones: their skins name the units' templates.
@@ -461,6 +468,7 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
   Platform::Scene::SceneNode mCameraNode{"BattleCamera"};
   Platform::Scene::SceneCamera mCamera{mCameraNode};
   Render::DrawList mList;
+  int64_t mBuiltTicks = 0;
   std::string mStatus;
   Trusted::PveQuestStars* mStars = nullptr;
   FrameWatch mWatch;
@@ -487,14 +495,21 @@ class SessionViewBase : public ISessionView, public CB::IBattleViewFactory {
 
 class FramesRun final : public SessionViewBase {
  public:
-  FramesRun(const ViewOptions& options, const ViewScene& scene, std::unique_ptr<Platform::Sdl::SdlRenderer> renderer)
+  // `renderer` and `sink` outlive the run, or are given to it in `owned`.
+  FramesRun(const ViewOptions& options, const ViewScene& scene, Render::IRenderer& renderer, IFrameSink* sink,
+            std::unique_ptr<Platform::Sdl::SdlRenderer> owned = nullptr)
       : SessionViewBase(options, scene),
-        mRenderer(std::move(renderer)),
-        mSink(*mRenderer, *options.FramesDir),
+        mOwned(std::move(owned)),
+        mRenderer(renderer),
+        mSink(sink),
         mEvery(std::max(1, options.FrameEvery)) {
-    mFonts = LoadFontsOrSay(*mRenderer, options.FontPath);
-    UseRenderer(*mRenderer);
-    UploadArt(*mRenderer);
+    mFonts = LoadFontsOrSay(mRenderer, options.FontPath);
+    UseRenderer(mRenderer);
+    UploadArt(mRenderer);
+  }
+  void KeepSink(std::unique_ptr<IFrameSink> sink) {
+    mOwnedSink = std::move(sink);
+    mSink = mOwnedSink.get();
   }
 
   // Seconds the end of the battle is shown for: its window's frames, as a
@@ -515,9 +530,9 @@ class FramesRun final : public SessionViewBase {
       draw = !mEndDrawn || mSinceFrame + 1e-4f >= pace;
     }
     if (draw) {
-      mRenderer->Render(Build(ticks, {}), Style::BACKGROUND);
+      mRenderer.Render(Build(ticks, {}), Style::BACKGROUND);
       ++mFrames;
-      if (!mSink.Take(mFrames, mFailure)) return false;
+      if (mSink != nullptr && !mSink->Take(mFrames, mFailure)) return false;
       Watch(mFrames);
       mSinceFrame = 0.0f;
       if (over) mEndDrawn = true;
@@ -528,8 +543,10 @@ class FramesRun final : public SessionViewBase {
   }
 
  private:
-  std::unique_ptr<Platform::Sdl::SdlRenderer> mRenderer;
-  PngFolderSink mSink;
+  std::unique_ptr<Platform::Sdl::SdlRenderer> mOwned;
+  std::unique_ptr<IFrameSink> mOwnedSink;
+  Render::IRenderer& mRenderer;
+  IFrameSink* mSink;
   int32_t mEvery;
   int64_t mFrames = 0;
   float mEndSeconds = 0.0f;
@@ -787,7 +804,10 @@ std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const V
       exitCode = EXIT_VIEW;
       return nullptr;
     }
-    return Ready(std::make_unique<FramesRun>(options, scene, std::move(renderer)), exitCode);
+    Platform::Sdl::SdlRenderer& drawn = *renderer;
+    auto run = std::make_unique<FramesRun>(options, scene, drawn, nullptr, std::move(renderer));
+    run->KeepSink(std::make_unique<PngFolderSink>(drawn, *options.FramesDir));
+    return Ready(std::move(run), exitCode);
   }
   if (options.Window) {
     auto window = Platform::Sdl::SdlWindow::Open("client - " + scene.Title, options.Width, options.Height, error);
@@ -799,6 +819,16 @@ std::unique_ptr<ISessionView> ViewRun::Start(const ViewOptions& options, const V
     return Ready(std::make_unique<WindowRun>(options, scene, std::move(window)), exitCode);
   }
   exitCode = 0;
+  return nullptr;
+}
+
+std::unique_ptr<IFramesView> ViewRun::Record(const ViewOptions& options, const ViewScene& scene,
+                                             Render::IRenderer& renderer, IFrameSink* sink, int& exitCode) {
+  auto run = std::make_unique<FramesRun>(options, scene, renderer, sink);
+  const std::string unready = run->Unready();
+  if (unready.empty()) return run;
+  PrintError("no view of the battle: " + unready);
+  exitCode = EXIT_VIEW;
   return nullptr;
 }
 

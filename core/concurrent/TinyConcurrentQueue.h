@@ -68,7 +68,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
           ::new (static_cast<void*>(slot.Storage)) T(std::move(value));
         } catch (...) {
           // Consumers step over the slot.
-          slot.State.store(kDead, std::memory_order_release);
+          slot.State.store(SLOT_DEAD, std::memory_order_release);
           throw;
         }
         slot.State.store(READY, std::memory_order_release);
@@ -102,11 +102,11 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
       }
       Slot& slot = s->Slots[Place(d)];
       const uint8_t state = slot.State.load(std::memory_order_acquire);
-      if (state == kEmpty) break;
+      if (state == SLOT_EMPTY) break;
       if (!s->Taken.compare_exchange_weak(d, d + 1, std::memory_order_acq_rel, std::memory_order_relaxed)) {
         continue;
       }
-      if (state == kDead) continue;
+      if (state == SLOT_DEAD) continue;
       if constexpr (std::is_trivially_copyable_v<T>) {
         value = *slot.Value();
       } else {
@@ -134,7 +134,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
     for (; s != nullptr; s = s->Next.load(std::memory_order_acquire), d = 0) {
       for (; d < SLOTS; ++d) {
         const uint8_t state = s->Slots[Place(d)].State.load(std::memory_order_acquire);
-        if (state == kEmpty) return list;
+        if (state == SLOT_EMPTY) return list;
         if (state == READY) list.push_back(*s->Slots[Place(d)].Value());
       }
     }
@@ -142,13 +142,13 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
   }
 
  private:
-  static constexpr uint8_t kEmpty = 0;
+  static constexpr uint8_t SLOT_EMPTY = 0;
   static constexpr uint8_t READY = 1;
   // Claimed, but its value could not be made: nothing to take.
-  static constexpr uint8_t kDead = 2;
+  static constexpr uint8_t SLOT_DEAD = 2;
 
   struct Slot {
-    std::atomic<uint8_t> State{kEmpty};
+    std::atomic<uint8_t> State{SLOT_EMPTY};
     alignas(T) unsigned char Storage[sizeof(T)];
     T* Value() { return std::launder(reinterpret_cast<T*>(Storage)); }
     const T* Value() const { return std::launder(reinterpret_cast<const T*>(Storage)); }
@@ -198,7 +198,7 @@ class TinyConcurrentQueue : public virtual IConcurrentQueue<T> {
   // nothing to take.
   Segment* NextHead(const Concurrent::EpochReclaimer::Guard& guard, Segment* s) {
     Segment* next = s->Next.load(std::memory_order_acquire);
-    if (next == nullptr || next->Slots[0].State.load(std::memory_order_acquire) == kEmpty) return nullptr;
+    if (next == nullptr || next->Slots[0].State.load(std::memory_order_acquire) == SLOT_EMPTY) return nullptr;
     Segment* tail = s;
     _tail.compare_exchange_strong(tail, next, std::memory_order_acq_rel, std::memory_order_relaxed);
     Segment* expected = s;

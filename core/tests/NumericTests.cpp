@@ -640,8 +640,8 @@ TEST(NumericParse, IntegersTellFormatFromOverflow) {
 }
 
 TEST(NumericNarrow, DoubleToFloatSaturatesToInfinity) {
-  constexpr double kMax = 3.4028234663852886e38;
-  EXPECT_EQ(NarrowToFloat(kMax), 3.4028235e38f);
+  constexpr double FLOAT_MAX = 3.4028234663852886e38;
+  EXPECT_EQ(NarrowToFloat(FLOAT_MAX), 3.4028235e38f);
   EXPECT_EQ(NarrowToFloat(0x1.fffffefffffffp127), 3.4028235e38f);  // just below half way: the largest float
   EXPECT_TRUE(std::isinf(NarrowToFloat(0x1.ffffffp127)));          // half way rounds to even: infinity
   EXPECT_EQ(NarrowToFloat(-1e300), -std::numeric_limits<float>::infinity());

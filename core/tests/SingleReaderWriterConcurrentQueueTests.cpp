@@ -35,12 +35,12 @@ TEST(SingleReaderWriterConcurrentQueueTest, FifoOnOneThread) {
 
 TEST(SingleReaderWriterConcurrentQueueTest, WriterAndReaderKeepOrder) {
   SingleReaderWriterConcurrentQueue<int> q(10);
-  constexpr int kCount = 100000;
+  constexpr int ITEM_COUNT = 100000;
   std::thread writer([&] {
-    for (int i = 1; i <= kCount; ++i) q.Put(i);
+    for (int i = 1; i <= ITEM_COUNT; ++i) q.Put(i);
   });
   int expected = 1, wrong = 0, v = 0;
-  while (expected <= kCount) {
+  while (expected <= ITEM_COUNT) {
     if (!q.TryPop(v)) {
       std::this_thread::yield();
       continue;
@@ -109,14 +109,14 @@ TEST(SingleReaderWriterConcurrentQueueTest, EveryBurstComesOutWithoutFurtherPuts
 // sanitizer a missing ordering shows as a race).
 TEST(SingleReaderWriterConcurrentQueueTest, OwningValuesCrossIntact) {
   SingleReaderWriterConcurrentQueue<std::string> q(4);
-  constexpr int kCount = 20000;
+  constexpr int ITEM_COUNT = 20000;
   auto text = [](int i) { return std::string(40, char('a' + i % 26)) + std::to_string(i); };
   std::thread writer([&] {
-    for (int i = 0; i < kCount; ++i) q.Put(text(i));
+    for (int i = 0; i < ITEM_COUNT; ++i) q.Put(text(i));
   });
   int next = 0, wrong = 0;
   std::string v;
-  while (next < kCount) {
+  while (next < ITEM_COUNT) {
     if (!q.TryPop(v)) {
       std::this_thread::yield();
       continue;

@@ -255,15 +255,15 @@ TYPED_TEST_SUITE(TinyConcurrentQueueSizesTest, ValueSizes);
 
 TYPED_TEST(TinyConcurrentQueueSizesTest, EverySlotKeepsItsValueInOrder) {
   constexpr uint32_t SLOTS = TinyConcurrentQueue<TypeParam>::SLOTS;
-  constexpr uint32_t kCount = 3 * SLOTS + 7;
+  constexpr uint32_t ITEM_COUNT = 3 * SLOTS + 7;
   TinyConcurrentQueue<TypeParam> q;
-  for (uint32_t i = 0; i < kCount; ++i) {
+  for (uint32_t i = 0; i < ITEM_COUNT; ++i) {
     TypeParam t;
     t.v = static_cast<decltype(t.v)>(i);
     q.Put(t);
   }
   TypeParam t;
-  for (uint32_t i = 0; i < kCount; ++i) {
+  for (uint32_t i = 0; i < ITEM_COUNT; ++i) {
     ASSERT_TRUE(q.TryPop(t));
     ASSERT_EQ(uint32_t(t.v), i % (uint32_t(1) << std::min<size_t>(8 * sizeof(t.v), 31)));
   }

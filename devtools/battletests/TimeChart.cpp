@@ -67,7 +67,7 @@ TimeChart::TimeChart(bool shaderSupported, Clock clock) : mClock(std::move(clock
   mMaterial._DataTex = mDataTexture.get();
   mQueue = std::make_unique<Queue2Texture>(*mDataTexture);
   mQueue->SetTimeWindow(TimeWindow);
-  mMaterial._timeWindow = TimeWindow;
+  mMaterial.mWindowSeconds = TimeWindow;
   // Quad i stands for column i of the data texture; written once.
   mMeshWriter = std::make_unique<Client::UI::MeshWriter>(mMesh, N_MAX_ELEMENTS);
   mMeshWriter->Append(N_MAX_ELEMENTS, 0);
@@ -83,7 +83,7 @@ void TimeChart::SetTimeSliceEnd(float value) {
 void TimeChart::SetTimeWindow(float windowSize) {
   if (!mIsValid || mQueue->TimeWindow() == windowSize) return;
   mQueue->SetTimeWindow(windowSize);
-  mMaterial._timeWindow = windowSize;
+  mMaterial.mWindowSeconds = windowSize;
 }
 
 void TimeChart::RefreshTime(float time) {
@@ -111,8 +111,8 @@ void TimeChart::OnRenderObject() {
 std::vector<TimeChart::Texel> TimeChart::Shade(const Material& material, int32_t width, int32_t height) {
   std::vector<Texel> pixels(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), Texel{0.0f, 0.0f, 0.0f, 1.0f});
   const RenderTexture* texture = material._DataTex;
-  if (texture == nullptr || width <= 0 || height <= 0 || texture->height < 2 || material._timeWindow <= 0) return pixels;
-  const float window = material._timeWindow;
+  if (texture == nullptr || width <= 0 || height <= 0 || texture->height < 2 || material.mWindowSeconds <= 0) return pixels;
+  const float window = material.mWindowSeconds;
   for (int32_t x = 0; x < width; ++x) {
     const float time = material.mTimeAnchor - window + (float(x) + 0.5f) / float(width) * window;
     const Texel* colour = nullptr;

@@ -88,7 +88,7 @@ class TimeChart {
   // The shader's inputs.
   struct Material {
     const RenderTexture* _DataTex = nullptr;
-    float _timeWindow = 0.0f;
+    float mWindowSeconds = 0.0f;
     float mTimeAnchor = 0.0f;
   };
 

@@ -34,7 +34,7 @@ TEST(TimeChartTest, SetUpWritesOneRedIntervalAndTheRealClockClipsIt) {
   EXPECT_EQ(chart.DataTexture().height, 2);
   EXPECT_EQ(chart.ChartMesh().vertices.size(), 64u * 4u);
   EXPECT_EQ(chart.ChartMaterial()._DataTex, &chart.DataTexture());
-  EXPECT_EQ(chart.ChartMaterial()._timeWindow, 2.0f);
+  EXPECT_EQ(chart.ChartMaterial().mWindowSeconds, 2.0f);
   chart.OnRenderObject();
   // Start 0, the queue's first window (1 s): middle 0.5.
   EXPECT_EQ(At(chart, 0, 0), (Texel{0.5f, 0, 1, 1}));

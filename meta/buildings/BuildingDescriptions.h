@@ -44,7 +44,7 @@ class BuildingItemDescription : public ItemBaseDescription, public IWithGrades {
   std::string Text;
   int16_t Position = 0;
   // The stored start grade; StartGrade() reads it.
-  int16_t _startGrade = 0;
+  int16_t mBuildingStartGrade = 0;
   std::string ButtonText;
   bool ShowIdleAnimation = false;
 
@@ -54,7 +54,7 @@ class BuildingItemDescription : public ItemBaseDescription, public IWithGrades {
 
   // The grade a new building starts at: the stored value, but 1 for any
   // value below 2.
-  int16_t StartGrade() const override { return _startGrade < 2 ? int16_t(1) : _startGrade; }
+  int16_t StartGrade() const override { return mBuildingStartGrade < 2 ? int16_t(1) : mBuildingStartGrade; }
   // The grade table of the concrete class, as plain steps and as building
   // steps.
   PtrListView<ItemLevel> Grades() const override = 0;
@@ -70,10 +70,10 @@ class BuildingItemDescription : public ItemBaseDescription, public IWithGrades {
 // A building whose grade table is a plain list of building steps.
 class DefaultBuildingItemDescription : public BuildingItemDescription {
  public:
-  RecordList<BuildingItemLevel> _grades;
+  RecordList<BuildingItemLevel> mBuildingGrades;
 
-  PtrListView<ItemLevel> Grades() const override { return _grades; }
-  PtrListView<BuildingItemLevel> BuildingGrades() const override { return _grades; }
+  PtrListView<ItemLevel> Grades() const override { return mBuildingGrades; }
+  PtrListView<BuildingItemLevel> BuildingGrades() const override { return mBuildingGrades; }
 
   // The grade table, then the building block.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
@@ -83,7 +83,7 @@ class DefaultBuildingItemDescription : public BuildingItemDescription {
   DefaultBuildingItemDescription(const std::string& name, std::string text, int16_t position,
                                  RecordList<BuildingItemLevel> grades, int16_t startGrade, std::string buttonText)
       : BuildingItemDescription(name, std::move(text), position, startGrade, std::move(buttonText)),
-        _grades(std::move(grades)) {}
+        mBuildingGrades(std::move(grades)) {}
 };
 
 // Type id 453.
@@ -134,18 +134,18 @@ class HeroBuildingItemDescription final : public BuildingItemDescription {
                               std::string buttonText, std::unique_ptr<Price> heroLevelResetPrice,
                               int32_t heroLevelsResetTimeOutMinutes)
       : BuildingItemDescription(name, std::move(text), position, startGrade, std::move(buttonText)),
-        _grades(std::move(grades)),
+        mBuildingGrades(std::move(grades)),
         HeroLevelResetPrice(std::move(heroLevelResetPrice)),
         HeroLevelsResetTimeOutMinutes(heroLevelsResetTimeOutMinutes) {}
 
-  RecordList<HeroBuildingGradeDescription> _grades;
+  RecordList<HeroBuildingGradeDescription> mBuildingGrades;
   // What resetting a hero's levels costs, and its time-out in minutes.
   std::unique_ptr<Price> HeroLevelResetPrice;
   int32_t HeroLevelsResetTimeOutMinutes = 0;
 
-  const RecordList<HeroBuildingGradeDescription>& HeroBuildingGradesDescription() const { return _grades; }
-  PtrListView<ItemLevel> Grades() const override { return _grades; }
-  PtrListView<BuildingItemLevel> BuildingGrades() const override { return _grades; }
+  const RecordList<HeroBuildingGradeDescription>& HeroBuildingGradesDescription() const { return mBuildingGrades; }
+  PtrListView<ItemLevel> Grades() const override { return mBuildingGrades; }
+  PtrListView<BuildingItemLevel> BuildingGrades() const override { return mBuildingGrades; }
 
   ItemType ItemDescType2() const override { return ItemType::HeroBuilding; }
   // Grades, HeroLevelResetPrice, HeroLevelsResetTimeOutMinutes, then the

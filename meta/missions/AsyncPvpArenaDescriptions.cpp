@@ -77,14 +77,14 @@ bool Arena::BotDescription::HeroDescription::EquipDescription::Rune::Serialize(S
 
 bool Arena::BotDescription::HeroDescription::EquipDescription::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mItemDescId);
-  dst.Add(_level);
+  dst.Add(mBotLevel);
   dst.Add(mGrade);
   return dst.Add(Runes);
 }
 
 bool Arena::BotDescription::HeroDescription::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mHeroDescId);
-  dst.Add(_level);
+  dst.Add(mBotLevel);
   if (!dst.Add(Equipments)) return false;
   dst.Add(mGrade);
   AddNullable(dst, SkinId);

@@ -163,12 +163,12 @@ class AsyncPvpArenaBuildingItemDescription final : public DefaultBuildingItemDes
         };
 
         int16_t mItemDescId = 0;
-        int16_t _level = 0;
+        int16_t mBotLevel = 0;
         int16_t mGrade = 0;
         RecordList<Rune> Runes;
 
         int16_t ItemDescId() const override { return mItemDescId; }
-        int16_t Level() const override { return _level; }
+        int16_t Level() const override { return mBotLevel; }
         int16_t Grade() const override { return mGrade; }
         // A bot's equipment has none, whatever its runes carry.
         const std::vector<int32_t>* RpgParamIndexes() const override { return nullptr; }
@@ -176,13 +176,13 @@ class AsyncPvpArenaBuildingItemDescription final : public DefaultBuildingItemDes
       };
 
       int16_t mHeroDescId = 0;
-      int16_t _level = 0;
+      int16_t mBotLevel = 0;
       int16_t mGrade = 0;
       RecordList<EquipDescription> Equipments;
       std::optional<int16_t> SkinId;
 
       int16_t HeroDescId() const override { return mHeroDescId; }
-      int16_t Level() const override { return _level; }
+      int16_t Level() const override { return mBotLevel; }
       int16_t Grade() const override { return mGrade; }
       PtrListView<IEquipInfo> EquipInfos() const override { return Equipments; }
       // HeroDescId, Level, Equipments, Grade, SkinId (equipments before the

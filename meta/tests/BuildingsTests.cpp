@@ -42,11 +42,11 @@ TEST(BuildingDescriptions, StartGradeBelowTwoReadsAsOne) {
   } cases[] = {{-32768, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 2}, {7, 7}, {32767, 32767}};
   for (const Case& c : cases) {
     CoreBuilding building;
-    building._startGrade = c.stored;
+    building.mBuildingStartGrade = c.stored;
     EXPECT_EQ(building.StartGrade(), c.read) << c.stored;
     auto copy = RoundTrip(std::make_unique<CoreBuilding>(std::move(building)));
     ASSERT_TRUE(copy);
-    EXPECT_EQ(copy->_startGrade, c.stored) << "the raw value stays on the wire";
+    EXPECT_EQ(copy->mBuildingStartGrade, c.stored) << "the raw value stays on the wire";
   }
 }
 
@@ -56,10 +56,10 @@ TEST(BuildingDescriptions, OwnFieldsFirstThenTheBuildingAndItemBaseBlocks) {
   building->Tag = "weapons";
   building->Text = "buildings/weapon";
   building->Position = 4;
-  building->_startGrade = 2;
+  building->mBuildingStartGrade = 2;
   building->ButtonText = "buildings/open";
   building->ShowIdleAnimation = true;
-  building->_grades.push_back(Grade("weapon_0", 1, 0));
+  building->mBuildingGrades.push_back(Grade("weapon_0", 1, 0));
   ItemBaseDescriptionAccess::SetTexts(*building, "name", "description");
 
   EXPECT_EQ(Hex(WriteFields(*building)),
@@ -94,7 +94,7 @@ TEST(BuildingDescriptions, OwnFieldsFirstThenTheBuildingAndItemBaseBlocks) {
 
 TEST(BuildingDescriptions, GradeStepIsTheEntryOfItsGradeNumber) {
   auto building = std::make_unique<CoreBuilding>();
-  for (int g = 0; g < 5; ++g) building->_grades.push_back(Grade("core_" + std::to_string(g), uint8_t(g + 1), g * 60));
+  for (int g = 0; g < 5; ++g) building->mBuildingGrades.push_back(Grade("core_" + std::to_string(g), uint8_t(g + 1), g * 60));
   auto copy = RoundTrip(std::move(building));
   ASSERT_TRUE(copy);
   const auto* third = ItemLevelExtensions::Find<BuildingItemLevel>(copy->Grades(), 3);

@@ -418,7 +418,7 @@ TEST(AsyncPvpArenaDescriptions, RewardsAndBotHeroesUseTheirWireOrder) {
 
   Arena::BotDescription::HeroDescription hero;
   hero.mHeroDescId = 41;
-  hero._level = 30;
+  hero.mBotLevel = 30;
   hero.mGrade = 4;
   hero.SkinId = 590;
   hero.Equipments.push_back(std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription>());
@@ -437,7 +437,7 @@ TEST(AsyncPvpArenaDescriptions, BotEquipmentHasNoParameterIndexesWhateverItsRune
   hero->mHeroDescId = 4;
   auto equip = std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription>();
   equip->mItemDescId = 22;
-  equip->_level = 5;
+  equip->mBotLevel = 5;
   equip->mGrade = 2;
   auto rune = std::make_unique<Arena::BotDescription::HeroDescription::EquipDescription::Rune>();
   rune->RuneDescId = 611;

@@ -29,7 +29,8 @@ bool IsUtf8(const uint8_t* bytes, size_t count) {
 
 AckRawClientProtocol::AckRawClientProtocol(std::unique_ptr<IAckRawClient> transport,
                                            const IModelsHashDB* protocolModelHashes,
-                                           const Shared::IDateTimeProvider& timeProvider, bool synchronize)
+                                           const Shared::IDateTimeProvider& timeProvider, bool synchronize,
+                                           std::optional<int32_t> queueCapacity)
     : AnySideProtocol<IAckRawServerEndpoint>(timeProvider),
       mTimeWhenStop(NO_DEADLINE),
       mState(std::make_unique<Shared::FSM::RatchetFSM<State>>(Shared::FSM::NaturalOrder<State>, State::Constructed)) {
@@ -37,8 +38,11 @@ AckRawClientProtocol::AckRawClientProtocol(std::unique_ptr<IAckRawClient> transp
   mTransport = std::move(transport);
   if (!mTransport) return;
   if (synchronize) {
-    mSynchronized = std::make_unique<Transport::Handlers::SynchronizedAckRawClientHandler>(
-        this, [this] { Stop(TextFail::Make("sync-protocol", "Buffer overflow")); });
+    using Transport::Handlers::SynchronizedAckRawClientHandler;
+    mSynchronized = std::make_unique<SynchronizedAckRawClientHandler>(
+        this, [this] { Stop(TextFail::Make("sync-protocol", "Buffer overflow")); },
+        SynchronizedAckRawClientHandler::QueueByteCapacity,
+        queueCapacity.value_or(SynchronizedAckRawClientHandler::QueueCapacity));
     mTransport->Init(mSynchronized.get());
   } else {
     mTransport->Init(this);

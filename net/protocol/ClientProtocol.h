@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,11 @@ class AckRawClientProtocol : public AnySideProtocol<IAckRawServerEndpoint>, publ
 
   // The protocol owns the transport and is (or its synchronizing wrapper
   // is) its handler; with `synchronize` the transport's events wait for the
-  // protocol's tick. The table is the caller's.
+  // protocol's tick, at most `queueCapacity` received buffers of them
+  // (none: the wrapper's own capacity). The table is the caller's.
   AckRawClientProtocol(std::unique_ptr<IAckRawClient> transport, const IModelsHashDB* protocolModelHashes,
-                       const Shared::IDateTimeProvider& timeProvider, bool synchronize);
+                       const Shared::IDateTimeProvider& timeProvider, bool synchronize,
+                       std::optional<int32_t> queueCapacity = std::nullopt);
   ~AckRawClientProtocol() override;
 
   bool IsConnected() const { return mState.State() == State::Connected; }

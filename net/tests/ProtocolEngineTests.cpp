@@ -30,7 +30,7 @@ using Transport::StopReasons::UserIntention;
 
 // Declaration ids of ChatTestProtocol (names in ordinal order).
 constexpr uint16_t JOINED = 0, ROOM_B = 1, DISCONNECT = 4, DOWNLOAD = 5, ECHO = 6, FETCH = 7, SAY = 8,
-                   kTold = 9, kUpload = 10, kCount = 12;
+                   TOLD = 9, UPLOAD = 10, DECLARATION_COUNT = 12;
 
 struct Tables {
   std::unique_ptr<NewProtocol::ModelsHashDB> chat = HashTableOf<ChatTestProtocol>();
@@ -154,7 +154,7 @@ TEST(ProtocolEngine, MalformedEnvelopesStopTheProtocolWithTheirReason) {
          return static_cast<IMemoryBufferHolder*>(b);
        },
        "Failed to parse protocol message", "Failed to parse message"},
-      {"id = count", [&] { return Typed(kCount, Join({Text("a"), Le(1, 4)})); },
+      {"id = count", [&] { return Typed(DECLARATION_COUNT, Join({Text("a"), Le(1, 4)})); },
        "Failed to parse protocol message. Invalid id.", "Failed to parse ID"},
       {"typed without bytes",
        [&] {
@@ -220,7 +220,7 @@ TEST(ProtocolEngine, TypedAndRawMessagesReachTheirDeclarations) {
   ASSERT_TRUE(server.Begin());
   server.OnReceived(Typed(SAY, Join({Text("hi"), Le(7, 4)})));
   auto* raw = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-  raw->PushUInt16(kUpload, false);
+  raw->PushUInt16(UPLOAD, false);
   raw->PushBoolean(false, false);
   raw->PushInt32(11, false);
   raw->PushInt32(12, false);
@@ -239,7 +239,7 @@ TEST(ProtocolEngine, TypedAndRawMessagesReachTheirDeclarations) {
   auto sent = server.Endpoint.Take();
   ASSERT_EQ(sent.size(), 2u);
   const Envelope typed = Open(sent[0]);
-  EXPECT_EQ(typed.Id, kTold);
+  EXPECT_EQ(typed.Id, TOLD);
   EXPECT_TRUE(typed.TypedFlag);
   EXPECT_EQ(typed.Model, Join({Text("ok"), Le(3, 4)}));
   const Envelope rawOut = Open(sent[1]);
@@ -267,7 +267,7 @@ TEST(ProtocolEngine, ATypedEnvelopeHasTheBytesOfTheSameEnvelopePushed) {
     if (text.size() < 10) {
       EXPECT_EQ(first.Model, Join({Text(text), Le(3, 4)}));
     }
-    IMemoryBufferHolder* pushed = Typed(kTold, first.Model);
+    IMemoryBufferHolder* pushed = Typed(TOLD, first.Model);
     for (IMemoryBufferHolder* b : {sent[1], pushed}) b->ShowBufferUnsafe()->PushBoolean(false, true);
     const auto bytes = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*sent[1]->ShowBufferUnsafe());
     const auto want = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*pushed->ShowBufferUnsafe());
@@ -668,7 +668,7 @@ TEST_F(Handshake, AFullEventQueueStopsTheProtocol) {
   ASSERT_TRUE(client.Begin());
   client.ConnectValid();
   for (int i = 0; i < 501; ++i) {
-    client.Fake().Receive(Typed(kTold, Join({Text("x"), Le(0, 4)})));
+    client.Fake().Receive(Typed(TOLD, Join({Text("x"), Le(0, 4)})));
   }
   client.Tick();
   EXPECT_EQ(client.CurrentReasonToStop()->Source(), "sync-protocol");

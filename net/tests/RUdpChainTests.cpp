@@ -117,11 +117,11 @@ TEST(RUdpChains, Rudp2EchoesInOrderOverUdpSockets) {
   EXPECT_EQ(acceptor.AckData(), std::vector<std::string>{"rudp2-key"});
   auto* endPoint = handler.EndPoint();
   ASSERT_NE(endPoint, nullptr);
-  constexpr int32_t kCount = 200;
-  for (int32_t i = 0; i < kCount; ++i) ASSERT_EQ(endPoint->Send(IntsBuffer({i, 2 * i})), SendResult::Ok) << i;
-  ASSERT_TRUE(handler.WaitReceived(kCount));
+  constexpr int32_t MESSAGE_COUNT = 200;
+  for (int32_t i = 0; i < MESSAGE_COUNT; ++i) ASSERT_EQ(endPoint->Send(IntsBuffer({i, 2 * i})), SendResult::Ok) << i;
+  ASSERT_TRUE(handler.WaitReceived(MESSAGE_COUNT));
   const auto received = handler.Received();
-  for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], (std::vector<int32_t>{i, 2 * i}));
+  for (int32_t i = 0; i < MESSAGE_COUNT; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], (std::vector<int32_t>{i, 2 * i}));
   client->Stop(nullptr);
   server->Stop(nullptr);
 }

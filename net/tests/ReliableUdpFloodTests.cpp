@@ -125,18 +125,18 @@ TEST(ReliableUdpFlood, AnEstablishedClientIsServedAndAStopDuringTheFloodIsSafe) 
   // A rate the server's socket takes in this build: past it the kernel
   // drops datagrams of every sender alike, which no server can mend.
 #if defined(__SANITIZE_THREAD__)
-  constexpr int32_t kPerSecond = 4000;
+  constexpr int32_t MESSAGES_PER_SECOND = 4000;
 #else
-  constexpr int32_t kPerSecond = 20000;
+  constexpr int32_t MESSAGES_PER_SECOND = 20000;
 #endif
-  Flood flood(port, kPerSecond);
-  ASSERT_TRUE(WaitUntil([&] { return flood.Sent() >= kPerSecond / 4; }));
-  constexpr int32_t kCount = 200;
-  for (int32_t i = 0; i < kCount; ++i) ASSERT_EQ(handler.EndPoint()->Send(IntsBuffer({i, -i})), SendResult::Ok) << i;
-  ASSERT_TRUE(handler.WaitFor([&] { return handler.Received().size() >= size_t(kCount); }, std::chrono::seconds(20)))
-      << handler.Received().size() << " of " << kCount << " after " << flood.Sent() << " flood datagrams";
+  Flood flood(port, MESSAGES_PER_SECOND);
+  ASSERT_TRUE(WaitUntil([&] { return flood.Sent() >= MESSAGES_PER_SECOND / 4; }));
+  constexpr int32_t MESSAGE_COUNT = 200;
+  for (int32_t i = 0; i < MESSAGE_COUNT; ++i) ASSERT_EQ(handler.EndPoint()->Send(IntsBuffer({i, -i})), SendResult::Ok) << i;
+  ASSERT_TRUE(handler.WaitFor([&] { return handler.Received().size() >= size_t(MESSAGE_COUNT); }, std::chrono::seconds(20)))
+      << handler.Received().size() << " of " << MESSAGE_COUNT << " after " << flood.Sent() << " flood datagrams";
   const auto received = handler.Received();
-  for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], (std::vector<int32_t>{i, -i}));
+  for (int32_t i = 0; i < MESSAGE_COUNT; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], (std::vector<int32_t>{i, -i}));
   EXPECT_EQ(acceptor.AckData(), std::vector<std::string>{"good-client"}) << "no flood datagram reached the acknowledger";
   EXPECT_EQ(server->CCU(), 1);
   EXPECT_EQ(handler.Events(), std::vector<std::string>{"connected"});

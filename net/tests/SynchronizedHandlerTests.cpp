@@ -4,6 +4,7 @@
 
 #include "core/Exceptions.h"
 #include "net/tests/TransportTestSupport.h"
+#include "testing/LogCapture.h"
 #include "net/transport/SynchronizedAckRawClientHandler.h"
 
 using namespace NetTesting;
@@ -91,6 +92,54 @@ TEST(SynchronizedHandlerTests, FiveHundredBuffersWaitInOrder) {
   const auto received = real.Received();
   ASSERT_EQ(received.size(), 500u);
   for (int32_t i = 0; i < 500; ++i) EXPECT_EQ(received[size_t(i)], std::vector<int32_t>{i});
+}
+
+// An owner that expects bursts (a relay peer back from a long cut) gives
+// a capacity of its own: as many buffers wait, in order, and one more
+// overflows as at the usual capacity, with one line saying what waited.
+TEST(SynchronizedHandlerTests, AnOwnersCapacityHoldsItsBurstInOrderAndOnePastItOverflows) {
+  auto recorder = std::make_unique<ClientRecorder>();
+  EXPECT_THROW(
+      SynchronizedAckRawClientHandler(recorder.get(), {}, SynchronizedAckRawClientHandler::QueueByteCapacity, 0),
+      Shared::ArgumentOutOfRangeException);
+  constexpr int32_t CAPACITY = 1200;
+  for (const int32_t sent : {CAPACITY, CAPACITY + 1}) {
+    SCOPED_TRACE(sent);
+    Testing::LogCapture log;
+    auto real = std::make_unique<ClientRecorder>();
+    int overflows = 0;
+    auto buffers = std::make_unique<CountingBuffers>();
+    {
+      SynchronizedAckRawClientHandler sync(real.get(), [&] { ++overflows; },
+                                           SynchronizedAckRawClientHandler::QueueByteCapacity, CAPACITY);
+      EXPECT_EQ(sync.Capacity(), CAPACITY);
+      sync.OnConnected(nullptr, ByteArraySegment());
+      for (int32_t i = 0; i < sent; ++i) sync.OnReceived(buffers->Make(i));
+      sync.Service();
+      sync.Service();
+      const auto received = real->Received();
+      if (sent == CAPACITY) {
+        EXPECT_EQ(overflows, 0);
+        ASSERT_EQ(received.size(), size_t(CAPACITY));
+        for (int32_t i = 0; i < CAPACITY; ++i) EXPECT_EQ(received[size_t(i)], std::vector<int32_t>{i});
+      } else {
+        EXPECT_EQ(overflows, 1);
+        EXPECT_TRUE(received.empty());
+      }
+    }
+    EXPECT_EQ(buffers->Alive(), 0);
+    size_t lines = 0;
+    for (const std::string& line : log.Formatted()) {
+      if (line.find("The received data overflowed its queue: " + std::to_string(CAPACITY + 1) + " buffers of ") ==
+          std::string::npos) {
+        continue;
+      }
+      EXPECT_EQ(line.rfind("ERROR", 0), 0u) << line;
+      EXPECT_NE(line.find("(the queue holds 1200 buffers and 67108864 bytes)"), std::string::npos) << line;
+      ++lines;
+    }
+    EXPECT_EQ(lines, sent == CAPACITY ? 0u : 1u);
+  }
 }
 
 TEST(SynchronizedHandlerTests, OverflowIsToldOnceAndDropsEverything) {

@@ -142,11 +142,11 @@ TEST(TcpTransport, HandshakeCarriesBothAcknowledgementsAndBuffersFlowInOrder) {
   EXPECT_EQ(handler.EndPoint(), client.get());
   EXPECT_EQ(client->ToString(), "tcp-client[127.0.0.1:" + std::to_string(host.port) + "]");
 
-  constexpr int32_t kCount = 300;
-  for (int32_t i = 0; i < kCount; ++i) ASSERT_EQ(client->Send(IntsBuffer({i, -i})), SendResult::Ok);
-  ASSERT_TRUE(handler.WaitReceived(kCount));
+  constexpr int32_t MESSAGE_COUNT = 300;
+  for (int32_t i = 0; i < MESSAGE_COUNT; ++i) ASSERT_EQ(client->Send(IntsBuffer({i, -i})), SendResult::Ok);
+  ASSERT_TRUE(handler.WaitReceived(MESSAGE_COUNT));
   const auto received = handler.Received();
-  for (int32_t i = 0; i < kCount; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], (std::vector<int32_t>{i, -i}));
+  for (int32_t i = 0; i < MESSAGE_COUNT; ++i) EXPECT_EQ(received[static_cast<size_t>(i)], (std::vector<int32_t>{i, -i}));
   EXPECT_NE(client->TryGetControl<IPingCollector>("tcp"), nullptr);
   EXPECT_NE(client->TryGetControl<ITrafficCollector>("tcp"), nullptr);
 

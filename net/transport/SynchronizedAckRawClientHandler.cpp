@@ -4,6 +4,7 @@
 
 #include "core/Exceptions.h"
 #include "core/concurrent/LimitedConcurrentQueue.h"
+#include "log/Log.h"
 
 namespace Transport::Handlers {
 
@@ -19,11 +20,14 @@ int64_t SynchronizedAckRawClientHandler::BytesOf(IMemoryBufferHolder* buffer) {
 
 SynchronizedAckRawClientHandler::SynchronizedAckRawClientHandler(IAckRawClientHandler* handler,
                                                                  std::function<void()> onBufferOverflow,
-                                                                 int64_t queueByteCapacity)
+                                                                 int64_t queueByteCapacity, int32_t queueCapacity)
     : mHandler(handler != nullptr ? handler : throw Shared::ArgumentNullException("handler")),
-      mReceivedDataQueue(std::make_unique<Shared::LimitedConcurrentQueue<IMemoryBufferHolder*>>(QueueCapacity),
+      mReceivedDataQueue(std::make_unique<Shared::LimitedConcurrentQueue<IMemoryBufferHolder*>>(
+                             queueCapacity > 0 ? queueCapacity
+                                               : throw Shared::ArgumentOutOfRangeException("queueCapacity")),
                          &ReleaseBuffer, &ReleaseBuffer),
       mQueueByteCapacity(queueByteCapacity),
+      mQueueCapacity(queueCapacity),
       mOnBufferOverflow(std::move(onBufferOverflow)) {}
 
 SynchronizedAckRawClientHandler::~SynchronizedAckRawClientHandler() {
@@ -44,6 +48,10 @@ void SynchronizedAckRawClientHandler::OnConnected(IAckRawServerEndpoint* endPoin
 }
 
 void SynchronizedAckRawClientHandler::Overflow(IMemoryBufferHolder* buffer) {
+  if (!mOverflowed.load(std::memory_order_relaxed)) {
+    mOverflowCount = mQueued.load(std::memory_order_acquire) + 1;
+    mOverflowBytes = mQueuedBytes.load(std::memory_order_acquire) + BytesOf(buffer);
+  }
   mReceivedDataQueue.CloseValve();
   mBufferOverflowIntention.Set();
   mOverflowed.store(true, std::memory_order_release);
@@ -90,8 +98,12 @@ void SynchronizedAckRawClientHandler::OnStopped(const StopReasonPtr& reason) {
 }
 
 void SynchronizedAckRawClientHandler::Service() {
-  if (mOverflowed.load(std::memory_order_acquire) && mBufferOverflowIntention.TryToRealize() && mOnBufferOverflow) {
-    mOnBufferOverflow();
+  if (mOverflowed.load(std::memory_order_acquire) && mBufferOverflowIntention.TryToRealize()) {
+    // Everything that waited is dropped with the intake: said once, plainly.
+    Shared::Log::e("The received data overflowed its queue: {0} buffers of {1} bytes arrived between two services "
+                   "(the queue holds {2} buffers and {3} bytes); they are dropped and the connection stops",
+                   mOverflowCount, mOverflowBytes, mQueueCapacity, mQueueByteCapacity);
+    if (mOnBufferOverflow) mOnBufferOverflow();
   }
   if (!mConnectServiced.load(std::memory_order_acquire)) {
     mConnectServiced.store(true, std::memory_order_relaxed);

@@ -3,9 +3,11 @@
 // Puts a client's real handler on its owner's thread: the transport's events
 // are recorded or queued as they come (on the transport's threads) and
 // delivered, in the transport's order, by Service() from the owner's tick.
-// Received buffers wait in a queue of 500 buffers and 64 MiB of their byte
-// form; an overflow of either stops the intake for good and is told to the
-// owner once, by the next Service. What the real
+// Received buffers wait in a queue of 500 buffers (or the capacity its
+// owner gives: a relay peer's takes what a long cut brings at once) and
+// 64 MiB of their byte form; an overflow of either stops the intake for
+// good, is logged once with what waited, and is told to the owner once, by
+// the next Service. What the real
 // handler sends while one Service hands it the queued buffers leaves
 // together, when the endpoint can gather sends.
 
@@ -29,9 +31,12 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
   static constexpr int32_t QueueCapacity = 500;
   static constexpr int64_t QueueByteCapacity = int64_t(64) << 20;
 
-  // A null handler raises Shared::ArgumentNullException("handler").
+  // A null handler raises Shared::ArgumentNullException("handler"); a
+  // capacity below 1 Shared::ArgumentOutOfRangeException("queueCapacity").
   SynchronizedAckRawClientHandler(IAckRawClientHandler* handler, std::function<void()> onBufferOverflow,
-                                  int64_t queueByteCapacity = QueueByteCapacity);
+                                  int64_t queueByteCapacity = QueueByteCapacity,
+                                  int32_t queueCapacity = QueueCapacity);
+  int32_t Capacity() const { return mQueueCapacity; }
   ~SynchronizedAckRawClientHandler() override;
   SynchronizedAckRawClientHandler(const SynchronizedAckRawClientHandler&) = delete;
   SynchronizedAckRawClientHandler& operator=(const SynchronizedAckRawClientHandler&) = delete;
@@ -63,6 +68,10 @@ class SynchronizedAckRawClientHandler final : public IAckRawClientHandler {
   // by Service after it was handed on: never below what really waits.
   std::atomic<int64_t> mQueuedBytes{0};
   int64_t mQueueByteCapacity;
+  int32_t mQueueCapacity;
+  // What waited when the intake overflowed (written before mOverflowed).
+  int32_t mOverflowCount = 0;
+  int64_t mOverflowBytes = 0;
   std::function<void()> mOnBufferOverflow;
   std::atomic<bool> mDisconnectServiced{true};
   StopReasonPtr mDisconnectReason;

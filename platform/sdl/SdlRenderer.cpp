@@ -310,6 +310,29 @@ const std::array<uint8_t, 65536>& Products() {
   return table;
 }
 
+// Whether every six indices of `idx` are two triangles (a b c, a c d)
+// making an upright rectangle of one colour, with `mapped` on an upright
+// part of their texture too.
+bool UprightQuads(const Render::Vertex* v, const uint32_t* idx, uint32_t count, bool mapped) {
+  for (uint32_t i = 0; i < count; i += 6) {
+    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
+    const Render::Vertex& a = v[idx[i]];
+    const Render::Vertex& b = v[idx[i + 1]];
+    const Render::Vertex& c = v[idx[i + 2]];
+    const Render::Vertex& d = v[idx[i + 5]];
+    if (a.position.y != b.position.y || b.position.x != c.position.x || c.position.y != d.position.y ||
+        d.position.x != a.position.x || !(a.position.x < b.position.x) || !(a.position.y < d.position.y) ||
+        !(a.color == b.color) || !(a.color == c.color) || !(a.color == d.color)) {
+      return false;
+    }
+    if (mapped && (a.uv.y != b.uv.y || b.uv.x != c.uv.x || c.uv.y != d.uv.y || d.uv.x != a.uv.x ||
+                   !(a.uv.x < b.uv.x) || !(a.uv.y < d.uv.y))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SdlRenderer::BlitGlyphs(const Render::DrawBatch& batch) {
@@ -388,21 +411,9 @@ bool SdlRenderer::BlendRects(const Render::DrawBatch& batch) {
   if (mSurface == nullptr || batch.Texture != Render::NO_TEXTURE || batch.IndexCount % 6 != 0) return false;
   const Render::Vertex* v = mTessellator.Vertices().data() + batch.FirstVertex;
   const uint32_t* idx = mTessellator.Indices().data() + batch.FirstIndex;
-  // Only upright rectangles of one colour each, two triangles (a b c,
-  // a c d) apiece, as the tessellator makes filled rectangles: those the
-  // software renderer fills as rectangles too.
-  for (uint32_t i = 0; i < batch.IndexCount; i += 6) {
-    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
-    const Render::Vertex& a = v[idx[i]];
-    const Render::Vertex& b = v[idx[i + 1]];
-    const Render::Vertex& c = v[idx[i + 2]];
-    const Render::Vertex& d = v[idx[i + 5]];
-    if (a.position.y != b.position.y || b.position.x != c.position.x || c.position.y != d.position.y ||
-        d.position.x != a.position.x || !(a.position.x < b.position.x) || !(a.position.y < d.position.y) ||
-        !(a.color == b.color) || !(a.color == c.color) || !(a.color == d.color)) {
-      return false;
-    }
-  }
+  // Only upright rectangles of one colour each, as the tessellator makes
+  // filled rectangles: those the software renderer fills as rectangles too.
+  if (!UprightQuads(v, idx, batch.IndexCount, false)) return false;
   SDL_RenderFlush(mRenderer);
   int32_t left = 0, top = 0, right = mWidth, bottom = mHeight;
   if (batch.Clipped) {
@@ -472,21 +483,8 @@ bool SdlRenderer::CopySprites(const Render::DrawBatch& batch, SDL_Texture* textu
   const Render::Vertex* v = mTessellator.Vertices().data() + batch.FirstVertex;
   const uint32_t* idx = mTessellator.Indices().data() + batch.FirstIndex;
   // Only upright parts of the texture on upright rectangles of one colour
-  // each, two triangles (a b c, a c d) apiece: those the software renderer
-  // turns into copies of the part itself.
-  for (uint32_t i = 0; i < batch.IndexCount; i += 6) {
-    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
-    const Render::Vertex& a = v[idx[i]];
-    const Render::Vertex& b = v[idx[i + 1]];
-    const Render::Vertex& c = v[idx[i + 2]];
-    const Render::Vertex& d = v[idx[i + 5]];
-    if (a.position.y != b.position.y || b.position.x != c.position.x || c.position.y != d.position.y ||
-        d.position.x != a.position.x || !(a.position.x < b.position.x) || !(a.position.y < d.position.y) ||
-        a.uv.y != b.uv.y || b.uv.x != c.uv.x || c.uv.y != d.uv.y || d.uv.x != a.uv.x || !(a.uv.x < b.uv.x) ||
-        !(a.uv.y < d.uv.y) || !(a.color == b.color) || !(a.color == c.color) || !(a.color == d.color)) {
-      return false;
-    }
-  }
+  // each: those the software renderer turns into copies of the part itself.
+  if (!UprightQuads(v, idx, batch.IndexCount, true)) return false;
   int texw = 0, texh = 0;
   if (SDL_QueryTexture(texture, nullptr, nullptr, &texw, &texh) != 0) return false;
   // The copy the software renderer makes of such a quad: the part cut to

@@ -135,16 +135,16 @@ TEST(ThreadTest, NameStackAndStartRules) {
 
 TEST(ThreadPoolTest, EveryWorkItemRunsOnce) {
   constexpr int PRODUCERS = 4;
-  constexpr int kItems = 500;
-  std::vector<std::atomic<int>> runs(PRODUCERS * kItems);
+  constexpr int JOB_COUNT = 500;
+  std::vector<std::atomic<int>> runs(PRODUCERS * JOB_COUNT);
   {
     ThreadPool pool(3, "TestPool");
     EXPECT_EQ(pool.WorkerCount(), 3);
     std::vector<std::thread> producers;
     for (int p = 0; p < PRODUCERS; ++p) {
       producers.emplace_back([&, p] {
-        for (int i = 0; i < kItems; ++i) {
-          EXPECT_TRUE(pool.QueueUserWorkItem([&runs, k = p * kItems + i] { runs[size_t(k)].fetch_add(1); }));
+        for (int i = 0; i < JOB_COUNT; ++i) {
+          EXPECT_TRUE(pool.QueueUserWorkItem([&runs, k = p * JOB_COUNT + i] { runs[size_t(k)].fetch_add(1); }));
         }
       });
     }

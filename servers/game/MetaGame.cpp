@@ -12,6 +12,8 @@
 #include "servers/game/HeroRules.h"
 #include "servers/game/MailRules.h"
 #include "servers/game/StoreRules.h"
+#include "servers/game/EventRules.h"
+#include "servers/game/PlayerNames.h"
 #include "servers/game/StoryRules.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
@@ -56,6 +58,8 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterHeroRules(mRules);
   RegisterStoreRules(mRules, databases.Store);
   RegisterMailRules(mRules, databases.Mail);
+  RegisterEventRules(mRules);
+  RegisterPlayerNameRules(mRules);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
   // present to the year 1).
@@ -90,6 +94,7 @@ PlayerState* MetaGame::StateOf(Meta::MetaSession& session) {
       state->NextItemId = std::max(state->NextItemId, item->ItemId.mId + 1);
       state->Items.push_back(ItemUpdateContainer::Update(std::move(item)));
     }
+    NameThePlayer(*state);
     std::string error;
     if (!mStore.Save(*state, error)) {
       Shared::Log::e("MetaGame: player {0} cannot be kept: {1}", session.PlayerId(), error);
@@ -124,6 +129,13 @@ void MetaGame::OnPlayerConnected(Meta::MetaSession& session) {
   session.PushItems(update);
   for (const RuleContext::Push& push : pushes) push(session);
   session.EnterPlayer();
+  if (mRules.EnteredRules().empty()) return;
+  std::lock_guard<std::mutex> lock(mStore.Lock());
+  PlayerState* state = StateOf(session);
+  if (state == nullptr) return;
+  RuleContext context(session, *state, mStore, mItems);
+  for (const auto& [name, rule] : mRules.EnteredRules()) rule(context);
+  Commit(context);
 }
 
 bool MetaGame::Commit(RuleContext& context) {

@@ -70,6 +70,10 @@ class RuleTable {
   void OnMessage(const std::string& declaration, MessageRule rule) { mMessages[declaration] = std::move(rule); }
   void OnConnect(const std::string& name, ConnectRule rule) { mConnects[name] = std::move(rule); }
   const std::map<std::string, ConnectRule>& ConnectRules() const { return mConnects; }
+  // Runs once the connected player has their items and has entered (what it
+  // changes is pushed as a rule's reply would be); by name, in name order.
+  void OnEntered(const std::string& name, ConnectRule rule) { mEntered[name] = std::move(rule); }
+  const std::map<std::string, ConnectRule>& EnteredRules() const { return mEntered; }
   const RequestRule* RequestRuleOf(const std::string& declaration) const;
   const MessageRule* MessageRuleOf(const std::string& declaration) const;
 
@@ -77,6 +81,7 @@ class RuleTable {
   std::map<std::string, RequestRule> mRequests;
   std::map<std::string, MessageRule> mMessages;
   std::map<std::string, ConnectRule> mConnects;
+  std::map<std::string, ConnectRule> mEntered;
 };
 
 // The databases beside the item database that rules read (not owned; they

@@ -1,5 +1,6 @@
 #include "servers/relay/RelayServer.h"
 
+#include <algorithm>
 #include <exception>
 #include <random>
 
@@ -65,6 +66,9 @@ struct RelayServer::Battle {
   // FinishBattle or FailBattle went out (read by the admission too).
   std::atomic<bool> Over{false};
   bool Reported = false;
+  // The roles whose departure the others were told, in that order: no
+  // peer hears of a return, so for every peer these stay gone.
+  std::vector<PlayerRole> Departures;
 };
 
 // The relay's end of one participant's connection.
@@ -427,8 +431,31 @@ void RelayServer::OnConnected(BattleId id, size_t index, uint64_t generation) {
   Shared::Log::i("Relay battle {0}: {1} {2}", id, peer.Role.ToString(), again ? "came back" : "connected");
   Note(*battle, (again ? "reconnected " : "connected ") + peer.Role.ToString());
   for (RelayPhase phase : battle->Script.OnConnected) SendPhase(id, index, phase);
-  // One who comes back into a running battle is told it runs.
-  if (again && battle->Started && !battle->Over) SendPhase(id, index, RelayPhase::Start);
+  // One who comes back into a running battle is told it runs, and the
+  // departures the others heard meanwhile.
+  if (again && battle->Started && !battle->Over) {
+    SendPhase(id, index, RelayPhase::Start);
+    TellDepartures(*battle, index);
+  }
+}
+
+void RelayServer::TellDepartures(Battle& battle, size_t index) {
+  Peer& peer = *battle.Peers[index];
+  std::shared_ptr<Session> session = ConnectionOf(peer);
+  BattleYalProtocol* decl = session ? session->Declarations() : nullptr;
+  if (decl == nullptr) return;
+  const Shared::Battle::Common::BattleTopology* topology =
+      peer.Description != nullptr ? peer.Description->Topology() : nullptr;
+  // God's peer hears its own departure too: its part passed to a player
+  // when the others heard it leave, and it must not take it back. A
+  // player's peer keeps its own role's units.
+  const bool god = topology != nullptr && topology->God().HasRole(peer.Role);
+  for (const PlayerRole role : battle.Departures) {
+    if (role == peer.Role && !god) continue;
+    BattleRelayServer::Protocol::PlayerDisconnected gone(role);
+    decl->PlayerDisconnected.Send(gone);
+    Note(battle, "PlayerDisconnected " + role.ToString() + " -> " + peer.Role.ToString());
+  }
 }
 
 void RelayServer::OnReady(BattleId id, size_t index, uint64_t generation) {
@@ -554,6 +581,9 @@ void RelayServer::OnStopped(BattleId id, size_t index, uint64_t generation) {
   Note(*battle, (wasConnected ? "departed " : "stopped before connecting ") + peer.Role.ToString());
   if (wasConnected) Shared::Log::i("Relay battle {0}: {1} left", id, peer.Role.ToString());
   if (wasConnected && battle->Script.ReportDisconnects && !battle->Over) {
+    if (std::find(battle->Departures.begin(), battle->Departures.end(), peer.Role) == battle->Departures.end()) {
+      battle->Departures.push_back(peer.Role);
+    }
     BattleRelayServer::Protocol::PlayerDisconnected gone(peer.Role);
     for (size_t i = 0; i < battle->Peers.size(); ++i) {
       if (i == index || !battle->Peers[i]->Connected) continue;

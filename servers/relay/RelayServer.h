@@ -14,7 +14,9 @@
 // still there is ready, forwards each SyncMessage unchanged and in order to
 // every other connected participant of the same battle as
 // SyncMessageIncoming, tells the others PlayerDisconnected when a
-// participant's connection stops, and sends FinishBattle once every
+// participant's connection stops (and one who comes back every departure
+// the others heard, God's peer its own too: no "returned" goes out, so its
+// part stays with the player who took it), and sends FinishBattle once every
 // participant still there has sent its BattleCompleted; then the battle's
 // result goes to whoever asked for it (the match-maker) and the battle is
 // forgotten once its last participant has gone.
@@ -213,6 +215,9 @@ class RelayServer {
   void OnResult(BattleId battle, size_t index, uint64_t generation, std::shared_ptr<Shared::Meta::BattleResult> result);
   void OnStopped(BattleId battle, size_t index, uint64_t generation);
 
+  // To a participant back in a running battle: every departure the others
+  // were told (its own only when it is God's).
+  void TellDepartures(Battle& battle, size_t index);
   void CheckAllReady(Battle& battle);
   void CheckAllResults(Battle& battle);
   void CheckGone(BattleId id);

@@ -29,6 +29,7 @@
 #include "net/models/ValueWrappers.h"
 #include "servers/game/ArenaRules.h"
 #include "servers/game/MetaGame.h"
+#include "servers/game/PlayerNames.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
 #include "servers/tests/GameRig.h"
@@ -109,8 +110,13 @@ TEST(MetaGame, ANewPlayerGetsTheStarterInventoryWithTheStoryToPlay) {
   GameFixture f(dir);
   PlayerState& state = f.State();
   EXPECT_EQ(state.PlayerId, PLAYER);
-  EXPECT_EQ(state.Items.size(), ArvMeta::PlayerInventory::BuildSampleItems(SampleItems()).size());
+  // The sample's items and the game event of the week.
+  EXPECT_EQ(state.Items.size(), ArvMeta::PlayerInventory::BuildSampleItems(SampleItems()).size() + 1);
   EXPECT_GT(f.Heroes().size(), 0u);
+  // A name of the game's own, not the sample's placeholder.
+  auto* account = state.FindFirst<Shared::ArvMeta::Items::AccountClientItem>();
+  ASSERT_NE(account, nullptr);
+  EXPECT_EQ(account->Name, Servers::Game::PlayerNameFor(PLAYER));
   auto* story = state.FindFirst<StoryMissionsBuildingItem>();
   ASSERT_NE(story, nullptr);
   EXPECT_TRUE(story->Missions.empty());
@@ -121,6 +127,27 @@ TEST(MetaGame, ANewPlayerGetsTheStarterInventoryWithTheStoryToPlay) {
     EXPECT_TRUE(ids.insert(entry->Item->ItemId.mId).second);
   }
   EXPECT_TRUE(std::filesystem::exists(dir.Root() / "servers" / "meta-player-1000.state"));
+}
+
+// The game's names: two words and three digits from the player's id, the
+// same on every run; an account kept under the sample's placeholder name
+// gets its own when the player connects, one named by the player keeps it.
+TEST(MetaGame, APlayerIsNamedByTheGameUnlessNamedAlready) {
+  // 1000: 1000 % 8 = 0 (Swift), 1000 / 8 % 8 = 5 (Wolf), 100 + 1000 % 900.
+  EXPECT_EQ(Servers::Game::PlayerNameFor(1000), "Swift Wolf 200");
+  // 77: 77 % 8 = 5 (Stout), 77 / 8 % 8 = 1 (Otter), 100 + 77.
+  EXPECT_EQ(Servers::Game::PlayerNameFor(77), "Stout Otter 177");
+  EXPECT_EQ(Servers::Game::PlayerNameFor(77), Servers::Game::PlayerNameFor(77));
+  Testing::TempFolder dir;
+  GameFixture f(dir);
+  auto* account = f.State().FindFirst<Shared::ArvMeta::Items::AccountClientItem>();
+  ASSERT_NE(account, nullptr);
+  account->Name = "Offline";
+  f.game.OnPlayerConnected(*f.session);
+  EXPECT_EQ(account->Name, "Swift Wolf 200");
+  account->Name = "Ann";
+  f.game.OnPlayerConnected(*f.session);
+  EXPECT_EQ(account->Name, "Ann");
 }
 
 TEST(MetaGame, AWonStoryMissionGivesTheDropOfItsStarsAndKeepsTheBestStars) {

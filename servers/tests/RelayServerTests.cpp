@@ -188,6 +188,64 @@ TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
   for (const std::string& line : log.Texts()) EXPECT_EQ(line.find("s3cr3t"), std::string::npos) << line;
 }
 
+// God's peer that comes back after the others heard it leave (one of them
+// took its part) is told so, and of the player who left meanwhile: every
+// departure the others heard, its own too. A player who comes back hears
+// the others' departures, not its own.
+TEST(RelayServerTest, OneBackInTheBattleHearsTheDeparturesTheOthersHeardGodsPeerItsOwnToo) {
+  ProtocolTesting::EnsureProtocolModels();
+  Testing::LogCapture log;
+  RelayServer relay("tcp|127.0.0.1:{port}");
+  const PlayerRole god(1, 0), first(2, 0), second(2, 1);
+  std::vector<RelayParticipant> participants;
+  for (const auto& [role, key] : {std::pair{god, "k-god"}, std::pair{first, "k-first"}, std::pair{second, "k-second"}}) {
+    participants.push_back({key, std::make_unique<Shared::Protocol::BattleDescription>(
+                                     std::make_unique<Shared::Battle::Common::BattleTopology>(
+                                         true, true,
+                                         std::vector<std::vector<Shared::Battle::Common::ClientId>>{
+                                             {Shared::Battle::Common::ClientId(11), Shared::Battle::Common::ClientId(12)}}),
+                                     role, Shared::Battle::Common::ClientId(5), "mission",
+                                     Shared::Battle::Common::BattleScriptType::Basic_1x1,
+                                     Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
+                                     std::make_unique<Shared::Battle::Common::PlayerDataSet>(), 8,
+                                     Shared::Protocol::ResourcesList::Empty(), true)});
+  }
+  ASSERT_TRUE(relay.AddBattle(std::move(participants)));
+  ASSERT_TRUE(relay.Start());
+  auto g = Client(relay, god, "k-god");
+  auto a = Client(relay, first, "k-first");
+  auto b = Client(relay, second, "k-second");
+  ASSERT_TRUE(g->Connect() && a->Connect() && b->Connect());
+  ASSERT_TRUE(g->WaitLines(1) && a->WaitLines(1) && b->WaitLines(1));
+  for (auto* client : {g.get(), a.get(), b.get()}) client->SendReady();
+  ASSERT_TRUE(g->WaitLines(2) && a->WaitLines(2) && b->WaitLines(2));
+  // The second player leaves, then God's peer.
+  b->Client().StopAndJoin();
+  ASSERT_TRUE(g->WaitLines(3) && a->WaitLines(3));
+  g->Client().StopAndJoin();
+  ASSERT_TRUE(a->WaitLines(4));
+  EXPECT_EQ(a->Lines()[3], "PlayerDisconnected " + god.ToString());
+
+  auto godAgain = Client(relay, god, "k-god");
+  ASSERT_TRUE(godAgain->Connect());
+  ASSERT_TRUE(godAgain->WaitLines(4));
+  EXPECT_EQ(godAgain->Lines(), (std::vector<std::string>{"PrepareToBattle " + god.ToString() + " 8", "StartBattle",
+                                                         "PlayerDisconnected " + second.ToString(),
+                                                         "PlayerDisconnected " + god.ToString()}));
+  auto secondAgain = Client(relay, second, "k-second");
+  ASSERT_TRUE(secondAgain->Connect());
+  ASSERT_TRUE(secondAgain->WaitLines(3));
+  // Its frames show that nothing more came before them.
+  ASSERT_TRUE(godAgain->SendFrame({1}));
+  ASSERT_TRUE(secondAgain->WaitLines(4));
+  EXPECT_EQ(secondAgain->Lines(), (std::vector<std::string>{"PrepareToBattle " + second.ToString() + " 8",
+                                                            "StartBattle", "PlayerDisconnected " + god.ToString(),
+                                                            "frame 16: 1"}));
+  ASSERT_TRUE(a->WaitLines(5));
+  EXPECT_EQ(a->Lines()[4], "frame 16: 1") << "the first player heard nothing of the returns";
+  for (auto* client : {godAgain.get(), a.get(), secondAgain.get()}) client->Client().StopAndJoin();
+}
+
 // Bytes that are no handshake, and a handshake with another battle's key,
 // on the relay's real socket in the middle of a battle: the relay drops
 // them and the battle's participants go on unharmed.

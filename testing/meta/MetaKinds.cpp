@@ -136,8 +136,8 @@ void AddEventAndMissionKinds(ItemsDataContainer& c) {
   auto tower = Described<TowerMissionsBuildingItemDescription>(22);
   tower->_towerMissionData = 3;
   for (uint8_t slots : {uint8_t(3), uint8_t(1)}) {
-    tower->_grades.push_back(std::make_unique<BuildingItemLevel>());
-    tower->_grades.back()->HeroSlots = slots;
+    tower->mBuildingGrades.push_back(std::make_unique<BuildingItemLevel>());
+    tower->mBuildingGrades.back()->HeroSlots = slots;
   }
   c.Items.push_back(std::move(tower));
   auto towerData = Staged<TowerMissionsBuildingDataDescription>(3);
@@ -147,8 +147,8 @@ void AddEventAndMissionKinds(ItemsDataContainer& c) {
 
   auto arena = Described<AsyncPvpArenaBuildingItemDescription>(24);
   arena->_asyncPvpArenaData = 4;
-  arena->_grades.push_back(std::make_unique<BuildingItemLevel>());
-  arena->_grades.back()->HeroSlots = 2;
+  arena->mBuildingGrades.push_back(std::make_unique<BuildingItemLevel>());
+  arena->mBuildingGrades.back()->HeroSlots = 2;
   c.Items.push_back(std::move(arena));
   auto arenaData = Staged<AsyncPvpArenaBuildingDataDescription>(4);
   for (int32_t league : {1, 2, 3}) {

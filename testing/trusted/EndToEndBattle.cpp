@@ -25,7 +25,7 @@ const PlayerRole EndToEndBattle::kSecond(3, 0);
 
 namespace {
 
-constexpr int32_t kTickMs = TrustedWorldRig::TICK_MS;
+constexpr int32_t LOGIC_TICK_MS = TrustedWorldRig::TICK_MS;
 
 UntrustedLogicTickData::CommandRef Pooled(CommandData* command) {
   return UntrustedLogicTickData::CommandRef::FromPool(command);
@@ -168,7 +168,7 @@ void EndToEndBattle::WalkCreeps() {
     if (creep == nullptr || !creep->IsAlive() || creep->IsReadyToDestroy()) continue;
     const float dx = float(random.Next(-2, 3)) * 0.25f;
     const float dy = float(random.Next(-2, 3)) * 0.125f;
-    creep->Move(DeltaTime(kTickMs), Geom2d::Vector(dx, dy), Geom2d::Rotation(dx), false, false);
+    creep->Move(DeltaTime(LOGIC_TICK_MS), Geom2d::Vector(dx, dy), Geom2d::Rotation(dx), false, false);
   }
 }
 
@@ -204,7 +204,7 @@ void EndToEndBattle::ActOnRealUnits() {
     if (creep == nullptr || !creep->IsAlive() || creep->IsReadyToDestroy()) continue;
     const float dx = float(random.Next(-2, 3)) * 0.25f;
     const float dy = float(random.Next(-2, 3)) * 0.125f;
-    world.CommandSet().Push(MoveToCommandData::Construct(id, DeltaTime(kTickMs), Geom2d::Vector(dx, dy),
+    world.CommandSet().Push(MoveToCommandData::Construct(id, DeltaTime(LOGIC_TICK_MS), Geom2d::Vector(dx, dy),
                                                          Geom2d::Rotation(dx), false, false, false));
   }
   // Every third tick the first hero hits the next creep; now and then a
@@ -279,14 +279,14 @@ void EndToEndBattle::SendBlock(Player& player) {
   const EntityId hero = mHeroes[index];
   const int32_t t = mTick;
   const int32_t p = int32_t(index) + 1;
-  const Time now(kTickMs * t);
-  const TimeSpan span(now, DeltaTime(kTickMs));
+  const Time now(LOGIC_TICK_MS * t);
+  const TimeSpan span(now, DeltaTime(LOGIC_TICK_MS));
   std::vector<UntrustedLogicTickData::CommandRef> commands;
   const Geom2d::Vector delta(float((t + p) % 5 - 2) * 0.25f, float((t * 3 + p) % 7 - 3) * 0.125f);
   // Inertial heroes also jump (a double jump now and then) and crouch.
   const bool jump = mOptions.inertial && (t % 23 == 4 || t % 46 == 7);
   const bool crouch = mOptions.inertial && t % 37 >= 30;
-  commands.push_back(Pooled(MoveToCommandData::Construct(hero, DeltaTime(kTickMs), delta,
+  commands.push_back(Pooled(MoveToCommandData::Construct(hero, DeltaTime(LOGIC_TICK_MS), delta,
                                                          Geom2d::Rotation(float(t % 8) * 0.5f), jump, crouch, false)));
   if (t % 10 == 3 && mCreeps.size() >= 3) {
     commands.push_back(Pooled(UpdateAggroDataCommandData::Construct(
@@ -306,7 +306,7 @@ void EndToEndBattle::SendBlock(Player& player) {
   }
   if (t % 50 == 13) commands.push_back(Pooled(SetActiveHeroCommandData::Construct(hero, now, 0, player.Role)));
   UntrustedLogicTickData block;
-  block.Init(Shared::ID<Common::LogicTick>(t), DeltaTime(kTickMs), std::move(commands));
+  block.Init(Shared::ID<Common::LogicTick>(t), DeltaTime(LOGIC_TICK_MS), std::move(commands));
   block.SetCreationTime(Shared::DateTime::FromBinary(637000000000000000LL + int64_t(t) * 500000));
   mRig->Pipe.ClientSend(player.Role, block, now);
 }

@@ -29,7 +29,7 @@ class PveHostBattle {
  public:
   static constexpr int16_t HERO_DESC = 7;
   static constexpr int16_t CREEP_DESC = 8;
-  static constexpr int32_t kHeroes = 2;
+  static constexpr int32_t HERO_COUNT = 2;
   static constexpr int32_t CREEPS = 3;
   static constexpr int32_t HERO_HEALTH = 600;
   static constexpr int32_t CREEP_HEALTH = 60;
@@ -76,12 +76,12 @@ class PveHostBattle {
     Map.mCollisions = std::make_unique<CollisionData>(std::move(level.Data));
     Map.mSpawnPoints.emplace();
     Map.mSpawnPoints->push_back(Point(1, "Heroes", SpawnPointType::Hero, Team::Blue1, Geom2d::Vector(-1.5f, 0),
-                                      kHeroes, HERO_DESC));
+                                      HERO_COUNT, HERO_DESC));
     Map.mSpawnPoints->push_back(Point(2, "Creeps", SpawnPointType::Creep, Team::Red2, Geom2d::Vector(1.5f, 0),
                                       CREEPS, CREEP_DESC));
 
     std::vector<std::unique_ptr<PlayerHero>> heroes;
-    for (int32_t i = 0; i < kHeroes; ++i) {
+    for (int32_t i = 0; i < HERO_COUNT; ++i) {
       heroes.push_back(
           std::make_unique<PlayerHero>(HERO_DESC, 0, 1, std::nullopt, std::nullopt, nullptr, nullptr, 1.0f));
     }

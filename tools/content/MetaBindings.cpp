@@ -53,14 +53,14 @@ Fields<R>& BuildingLevelFields(Fields<R>& f) {
 template <class R>
 Fields<R>& BuildingFields(Fields<R>& f) {
   ItemFields(f);
-  return f.F("Text", &R::Text).F("Position", &R::Position).F("StartGrade", &R::_startGrade).F("ButtonText", &R::ButtonText);
+  return f.F("Text", &R::Text).F("Position", &R::Position).F("StartGrade", &R::mBuildingStartGrade).F("ButtonText", &R::ButtonText);
 }
 
 template <class R>
 Fields<R> DefaultBuildingFields() {
   Fields<R> f;
   BuildingFields(f);
-  f.F("Grades", &R::_grades);
+  f.F("Grades", &R::mBuildingGrades);
   return f;
 }
 
@@ -241,7 +241,7 @@ const Fields<Yal::HeroBuildingItemDescription>& HeroBuildingFields() {
   static const Fields<R> f = [] {
     Fields<R> fields;
     BuildingFields(fields)
-        .F("Grades", &R::_grades)
+        .F("Grades", &R::mBuildingGrades)
         .F("HeroLevelResetPrice", &R::HeroLevelResetPrice)
         .F("HeroLevelsResetTimeOutMinutes", &R::HeroLevelsResetTimeOutMinutes);
     return fields;
@@ -359,6 +359,17 @@ const Fields<Yal::AggregatorMissionsBuildingItemDescription>& AggregatorBuilding
   return f;
 }
 
+// An event's item: its texts and the data record it names.
+template <class R>
+const Fields<R>& GameEventFields() {
+  static const Fields<R> f = [] {
+    Fields<R> fields;
+    ItemFields(fields).F("DataId", &R::DataId);
+    return fields;
+  }();
+  return f;
+}
+
 const std::vector<ItemKind>& ItemKinds() {
   static const std::vector<ItemKind> kinds = {
       Kind<Yal::HeroItemDescription>("Hero", &HeroFields),
@@ -386,6 +397,8 @@ const std::vector<ItemKind>& ItemKinds() {
       Kind<Yal::MineBuildingItemDescription>("MineBuilding", &MineBuildingFields),
       Kind<Yal::RunesBuildingItemDescription>("RunesBuilding", &DefaultBuilding<Yal::RunesBuildingItemDescription>),
       Kind<Yal::AggregatorMissionsBuildingItemDescription>("AggregatorMissionsBuilding", &AggregatorBuildingFields),
+      Kind<Yal::QuestGameEventDescription>("QuestGameEvent", &GameEventFields<Yal::QuestGameEventDescription>),
+      Kind<Yal::StoreGameEventDescription>("StoreGameEvent", &GameEventFields<Yal::StoreGameEventDescription>),
   };
   return kinds;
 }
@@ -443,6 +456,52 @@ void ValueReader<std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::
     return;
   }
   c.Fail(node, "no leaderboard range kind '" + kind + "'");
+}
+
+namespace {
+
+// The rules every event kind's data record shares.
+template <class R>
+Fields<R>& GameEventDataFields(Fields<R>& f) {
+  return BaseFields(f)
+      .F("Requirements", &R::Requirements)
+      .F("ShowOnClientRequirements", &R::ShowOnClientRequirements)
+      .F("DropOnActivate", &R::DropOnActivate)
+      .F("TakeOnDeactivate", &R::TakeOnDeactivate)
+      .F("Compensations", &R::Compensations)
+      .F("Visual", &R::Visual);
+}
+
+}  // namespace
+
+void ValueReader<std::unique_ptr<Yal::GameEventDescriptionData>>::Read(
+    const SourceNode& node, std::unique_ptr<Yal::GameEventDescriptionData>& v, Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "Quest") {
+    using R = Yal::QuestGameEventDescriptionData;
+    static const Fields<R> fields = [] {
+      Fields<R> f;
+      GameEventDataFields(f).F("QuestListDescId", &R::QuestListDescId);
+      return f;
+    }();
+    auto record = std::make_unique<R>();
+    fields.Read(node, *record, c);
+    v = std::move(record);
+    return;
+  }
+  if (kind == "Store") {
+    using R = Yal::StoreGameEventDescriptionData;
+    static const Fields<R> fields = [] {
+      Fields<R> f;
+      GameEventDataFields(f).F("Elements", &R::Elements);
+      return f;
+    }();
+    auto record = std::make_unique<R>();
+    fields.Read(node, *record, c);
+    v = std::move(record);
+    return;
+  }
+  c.Fail(node, "no game event data kind '" + kind + "'");
 }
 
 namespace {
@@ -749,7 +808,8 @@ META_FIELDS(Yal::ItemsDataContainer, f.F("HeroRarities", &R::HeroRarities)
                                          .F("RuneLevelDescriptions", &R::RuneLevelDescriptions)
                                          .F("RuneSlotsSetDescriptions", &R::RuneSlotsSetDescriptions)
                                          .F("AggregatorMissionsBuildingDatas", &R::AggregatorMissionsBuildingDatas)
-                                         .F("TutorialConfigDescription", &R::TutorialConfigDescription))
+                                         .F("TutorialConfigDescription", &R::TutorialConfigDescription)
+                                         .F("GameEventDescriptionDatas", &R::GameEventDescriptionDatas))
 META_FIELDS(Yal::TutorialConfigDescription, BaseFields(f)
                                                 .F("order", &R::order)
                                                 .F("configAsset", &R::configAsset)
@@ -769,6 +829,36 @@ META_FIELDS(Yal::MailMessages::MailMessageTemplateDescription,
                 .F("TitleKey", &R::TitleKey)
                 .F("TextKey", &R::TextKey))
 META_FIELDS(Yal::MailMessages::MailMessagesDataContainer, f.F("Types", &R::Types).F("Templates", &R::Templates))
+
+META_FIELDS(Yal::GameEventCompensationDescription,
+            f.F("WhatToTake", &R::WhatToTake).F("WhatToGive", &R::WhatToGive).F("RemoveItem", &R::RemoveItem))
+META_FIELDS(Yal::GameEventDescription::VisualDescription, f.F("Name", &R::Name)
+                                                              .F("Description", &R::Description)
+                                                              .F("InfoTitle", &R::InfoTitle)
+                                                              .F("InfoText", &R::InfoText)
+                                                              .F("RewardPreviewTitle", &R::RewardPreviewTitle)
+                                                              .F("RewardPreviewText", &R::RewardPreviewText)
+                                                              .F("IconImage", &R::IconImage)
+                                                              .F("BannerImage", &R::BannerImage)
+                                                              .F("CompletePopupTitle", &R::CompletePopupTitle)
+                                                              .F("CompletePopupText", &R::CompletePopupText)
+                                                              .F("SuperStoreItemId", &R::SuperStoreItemId)
+                                                              .F("SuperStoreItemIcon", &R::SuperStoreItemIcon)
+                                                              .F("TopPanelCurrencies", &R::TopPanelCurrencies)
+                                                              .F("ShowShopButton", &R::ShowShopButton)
+                                                              .F("ShopButtonIcon", &R::ShopButtonIcon)
+                                                              .F("ShopButtonText", &R::ShopButtonText)
+                                                              .F("Order", &R::Order))
+META_FIELDS(Yal::StoreGameEventDescription::StoreGameEventElement, f.F("Name", &R::Name)
+                                                                       .F("Icon", &R::Icon)
+                                                                       .F("OpenBoxIcon", &R::OpenBoxIcon)
+                                                                       .F("GradientColor1", &R::GradientColor1)
+                                                                       .F("GradientColor2", &R::GradientColor2)
+                                                                       .F("GradientColor3", &R::GradientColor3)
+                                                                       .F("ShowDescription", &R::ShowDescription)
+                                                                       .F("Description", &R::Description)
+                                                                       .F("OneStoreItem", &R::OneStoreItem)
+                                                                       .F("ManyStoreItem", &R::ManyStoreItem))
 
 #undef META_FIELDS
 

@@ -3,7 +3,7 @@
 // The field tables of the meta item database's records that the sample
 // sources hold, and the readers of the polymorphic lists: an item of the
 // items list, a shelf item and an aggregator leaderboard range name their
-// class by "Kind". A price may be
+// class by "Kind", and so does an event's data record. A price may be
 // given as a folder of entries or as a value "51:100 13:5" (description id
 // and count per entry). Included by the compiler alone.
 
@@ -20,6 +20,7 @@
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/database/Prices.h"
 #include "meta/events/BattlePassDescriptions.h"
+#include "meta/events/GameEventDescriptions.h"
 #include "meta/items/ConfigDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
@@ -65,6 +66,12 @@ template <>
 struct ValueReader<std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>> {
   static void Read(const SourceNode& node, std::unique_ptr<Yal::AggregatorMissionsLeaderBoardDescription::Range>& v,
                    Context& c);
+};
+
+// An event's data record, by its "Kind" (Quest, Store).
+template <>
+struct ValueReader<std::unique_ptr<Yal::GameEventDescriptionData>> {
+  static void Read(const SourceNode& node, std::unique_ptr<Yal::GameEventDescriptionData>& v, Context& c);
 };
 
 // A requirement, by its "Kind" (ItemExists, ItemLevel, ItemsCount,
@@ -165,5 +172,8 @@ CONTENT_BIND(Yal::StoreDataContainer)
 CONTENT_BIND(Yal::MailMessages::MailMessageTypeDescription)
 CONTENT_BIND(Yal::MailMessages::MailMessageTemplateDescription)
 CONTENT_BIND(Yal::MailMessages::MailMessagesDataContainer)
+CONTENT_BIND(Yal::GameEventCompensationDescription)
+CONTENT_BIND(Yal::GameEventDescription::VisualDescription)
+CONTENT_BIND(Yal::StoreGameEventDescription::StoreGameEventElement)
 
 }  // namespace Tools::Content

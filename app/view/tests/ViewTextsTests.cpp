@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/view/HudOverlay.h"
+#include "app/view/ContentTexts.h"
+#include "app/view/HudScreen.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/localization/LocalizationController.h"
 #include "client/ui/battle/AfterBattleWindows.h"

@@ -81,12 +81,12 @@ void UnitPreset::Deserialize(StorageFolder& from) {
 }
 
 void UnitPreset::Serialize(StorageFolder& to) {
-  constexpr int16_t kSupervisor = 1001;
+  constexpr int16_t SUPERVISOR_DESCRIPTION_ID = 1001;
   constexpr int16_t LIZARD_SNIPER = 1050;
   constexpr int32_t LIZARD_SNIPER_TEMPLATE = 6632;
   const bool lizardStrategy =
       StrategyType == Common::StrategyType::TemplateStrategy && StrategyTemplateId == LIZARD_SNIPER_TEMPLATE;
-  if (UnitDescriptionID == kSupervisor) Log::e("RESRICT TO USE SUPERVISOR!!!");
+  if (UnitDescriptionID == SUPERVISOR_DESCRIPTION_ID) Log::e("RESRICT TO USE SUPERVISOR!!!");
   if (UnitDescriptionID == LIZARD_SNIPER) {
     if (!lizardStrategy) {
       Log::e("Lizard Sniper has wrong strategy [{0}, {1}]", int32_t(StrategyType), StrategyTemplateId);

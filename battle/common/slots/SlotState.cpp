@@ -1,5 +1,8 @@
 #include "battle/common/slots/SlotState.h"
 
+#include <string>
+#include <vector>
+
 #include "core/Numeric.h"
 #include "log/Log.h"
 #include "serializer/binary/IBinarySerializer.h"
@@ -63,6 +66,43 @@ float SlotState::RechargeProgressPoints(float maxVal) const {
   return float(RechargeProgressRaw) * 100.0f / 250.0f * maxVal / 100.0f;
 }
 
+namespace {
+
+// The fields of one slot's state as the replay check names them: "Active 3
+// CastReadiness", "replacement of Active 3 ReplaceTill". Built once; a
+// writer without marks takes no notice of them.
+enum class SlotField : size_t { IdsAndFlags, Readiness, LastCast, Recharge, CastCount, ClipCount, ClipReload, Count };
+
+const char* SlotFieldName(const SlotState& state, SlotField field) {
+  constexpr size_t TYPES = size_t(AbilitySlotType::__COUNT);
+  constexpr size_t IDS = 64;
+  constexpr size_t FIELDS = size_t(SlotField::Count);
+  static const std::vector<std::string> names = [] {
+    static const char* const types[TYPES] = {"Invalid", "Active", "SummonersPower", "Passive", "WinLoose", "Special"};
+    static const char* const fields[FIELDS] = {"ids and flags",  "CastReadiness", "LastCastLockTime",  "RechargeProgress",
+                                               "CastCount",      "CastClipCount", "ClipReloadComplete"};
+    std::vector<std::string> all;
+    all.reserve(2 * TYPES * IDS * FIELDS);
+    for (const bool synonim : {false, true}) {
+      for (size_t type = 0; type < TYPES; ++type) {
+        for (size_t id = 0; id < IDS; ++id) {
+          for (size_t f = 0; f < FIELDS; ++f) {
+            const char* name = synonim && f == size_t(SlotField::Readiness) ? "ReplaceTill" : fields[f];
+            all.push_back(std::string(synonim ? "replacement of " : "") + types[type] + " " + std::to_string(id) +
+                          " " + name);
+          }
+        }
+      }
+    }
+    return all;
+  }();
+  const size_t type = size_t(state.slotType) < TYPES ? size_t(state.slotType) : 0;
+  const size_t id = size_t(uint32_t(uint8_t(state.Id1.mId)) & 63u);
+  return names[(((state.IsSynonim ? 1 : 0) * TYPES + type) * IDS + id) * FIELDS + size_t(field)].c_str();
+}
+
+}  // namespace
+
 void SlotState::Serialize(IBinarySerializer& serializer) const {
   CheckId(Id1, "id");
   CheckId(Id2, "second id");
@@ -85,6 +125,9 @@ void SlotState::Serialize(IBinarySerializer& serializer) const {
   if (HasLevelUp) flags |= LEVEL_UP_BIT;
   if (RechargeProgressRaw != 0) flags |= RECHARGE_BIT;
   uint16_t flagWord = uint16_t(flags);
+  // The flags say which values follow: a value present on one side only
+  // shows as differing flags.
+  serializer.Field(SlotFieldName(*this, SlotField::IdsAndFlags));
   serializer.Add(head);
   serializer.Add(flagWord);
   Time t = time;
@@ -93,12 +136,30 @@ void SlotState::Serialize(IBinarySerializer& serializer) const {
   uint16_t count = CastCount;
   uint8_t clip = CastClipCount;
   Time reload = ClipReloadComplete;
-  if ((flags & TIME_BIT) != 0) TimeExtensions::AddTime(serializer, t);
-  if ((flags & LAST_CAST_TIME_BIT) != 0) TimeExtensions::AddTime(serializer, last);
-  if ((flags & RECHARGE_BIT) != 0) serializer.Add(raw);
-  if ((flags & CAST_COUNT_BIT) != 0) serializer.Add(count);
-  if ((flags & CLIP_COUNT_BIT) != 0) serializer.Add(clip);
-  if ((flags & CLIP_RELOAD_BIT) != 0) TimeExtensions::AddTime(serializer, reload);
+  if ((flags & TIME_BIT) != 0) {
+    serializer.Field(SlotFieldName(*this, SlotField::Readiness));
+    TimeExtensions::AddTime(serializer, t);
+  }
+  if ((flags & LAST_CAST_TIME_BIT) != 0) {
+    serializer.Field(SlotFieldName(*this, SlotField::LastCast));
+    TimeExtensions::AddTime(serializer, last);
+  }
+  if ((flags & RECHARGE_BIT) != 0) {
+    serializer.Field(SlotFieldName(*this, SlotField::Recharge));
+    serializer.Add(raw);
+  }
+  if ((flags & CAST_COUNT_BIT) != 0) {
+    serializer.Field(SlotFieldName(*this, SlotField::CastCount));
+    serializer.Add(count);
+  }
+  if ((flags & CLIP_COUNT_BIT) != 0) {
+    serializer.Field(SlotFieldName(*this, SlotField::ClipCount));
+    serializer.Add(clip);
+  }
+  if ((flags & CLIP_RELOAD_BIT) != 0) {
+    serializer.Field(SlotFieldName(*this, SlotField::ClipReload));
+    TimeExtensions::AddTime(serializer, reload);
+  }
 }
 
 void SlotState::Deserialize(IBinarySerializer& serializer) {

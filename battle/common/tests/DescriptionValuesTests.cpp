@@ -42,10 +42,10 @@ TEST(SubtractiveRandomTest, SequencesOfKnownSeeds) {
 // Seeds of either sign, and the ends of the range, each draw a stream of
 // their own.
 TEST(SubtractiveRandomTest, EverySeedOfEitherSignDrawsItsOwnStream) {
-  const int32_t kMin = std::numeric_limits<int32_t>::min();
-  const int32_t kMax = std::numeric_limits<int32_t>::max();
-  const std::vector<std::pair<int32_t, int32_t>> pairs{{5, -5}, {1, -1}, {kMax, kMin}, {0, kMin}, {-1, kMin},
-                                                       {kMax, -kMax}, {12345, -12345}};
+  const int32_t LOWEST = std::numeric_limits<int32_t>::min();
+  const int32_t HIGHEST = std::numeric_limits<int32_t>::max();
+  const std::vector<std::pair<int32_t, int32_t>> pairs{{5, -5}, {1, -1}, {HIGHEST, LOWEST}, {0, LOWEST}, {-1, LOWEST},
+                                                       {HIGHEST, -HIGHEST}, {12345, -12345}};
   for (const auto& [a, b] : pairs) {
     SubtractiveRandom first(a);
     SubtractiveRandom second(b);

@@ -211,11 +211,11 @@ void TickInfo::WriteTo(IBinarySerializer& record, bool fullState, const uint8_t*
   record.Add(kind);
   if (fullState) {
     // An absent stream is an empty array (never a null source for the copy).
-    static const uint8_t kNone = 0;
+    static const uint8_t NO_BYTES = 0;
     record.AddRawBlock(stateData != nullptr ? Serializer::RawBlock::Copy(stateData, stateSize)
-                                            : Serializer::RawBlock::Copy(&kNone, 0));
+                                            : Serializer::RawBlock::Copy(&NO_BYTES, 0));
     record.AddRawBlock(fixerData != nullptr ? Serializer::RawBlock::Copy(fixerData, fixerSize)
-                                            : Serializer::RawBlock::Copy(&kNone, 0));
+                                            : Serializer::RawBlock::Copy(&NO_BYTES, 0));
   }
   record.Add(nextRnd);
   Serializer::Extensions::TimeExtensions::AddTimeSpan(record, span);

@@ -46,9 +46,12 @@ void AbilitySetStateData::Serialize(Serializer::IBinarySerializer& serializer) {
   }
   uint8_t staticCount = uint8_t(SlotsStaticData.size());
   uint8_t stateCount = uint8_t(StateData.size());
+  serializer.Field("slot counts");
   serializer.Add(staticCount);
   serializer.Add(stateCount);
+  serializer.Field("slots");
   SlotStaticData::Serialize(serializer, SlotsStaticData, staticCount);
+  // Each slot state names its own fields.
   SlotState::Serialize(serializer, StateData, stateCount);
 }
 
@@ -917,7 +920,6 @@ void AbilitySetComponent::ReadWriteFull(Serializer::IBinarySerializer& serialize
       AppendSerializableStates(data.StateData);
     }
     try {
-      serializer.Field("AbilitySet");
       data.Serialize(serializer);
     } catch (...) {
       data.Dispose();

@@ -76,15 +76,15 @@ void MultiTargetTDispatch::NewTargetInfo::StableSort(std::vector<NewTargetInfo>&
   // std::stable_sort takes a fresh buffer on every call; this is a
   // bottom-up merge sort over runs of 8 sorted by insertion, merging
   // between the list and the scratch buffer (both keep their capacity).
-  constexpr size_t kRun = 8;
+  constexpr size_t RUN_LENGTH = 8;
   const size_t n = list.size();
-  for (size_t start = 0; start < n; start += kRun) {
-    const size_t end = std::min(n, start + kRun);
+  for (size_t start = 0; start < n; start += RUN_LENGTH) {
+    const size_t end = std::min(n, start + RUN_LENGTH);
     for (size_t i = start + 1; i < end; ++i) {
       for (size_t j = i; j > start && list[j] < list[j - 1]; --j) std::swap(list[j], list[j - 1]);
     }
   }
-  for (size_t width = kRun; width < n; width *= 2) {
+  for (size_t width = RUN_LENGTH; width < n; width *= 2) {
     scratch.clear();
     for (size_t start = 0; start < n; start += 2 * width) {
       const size_t middle = std::min(n, start + width);

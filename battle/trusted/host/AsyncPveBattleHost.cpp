@@ -620,8 +620,8 @@ void PveUnitTracker::Watch(TrustedLogic& world, const Common::BattleTopology& to
     if (tally != nullptr && tally->KilledBy.IsValid()) {
       mTexts += ", killed by ";
       const auto* killer = mDescriptions.GetUnitDescription(tally->KilledByDescriptionId);
-      static const std::string kNone;
-      AppendUnit(mTexts, killer != nullptr ? killer->Name() : kNone, tally->KilledBy.mId);
+      static const std::string NO_NAME;
+      AppendUnit(mTexts, killer != nullptr ? killer->Name() : NO_NAME, tally->KilledBy.mId);
     }
     Note(now, "death", begin);
   }

@@ -7,7 +7,7 @@ namespace Shared::Battle::Trusted {
 
 namespace {
 
-constexpr size_t kNone = ~size_t(0);
+constexpr size_t NO_ROW = ~size_t(0);
 
 }  // namespace
 
@@ -88,18 +88,18 @@ size_t StatusSchedule::Find(const BaseStatus& status) const {
   for (size_t r = 0; r < mRows.size(); ++r) {
     if (mRows[r].Status == &status) return r;
   }
-  return kNone;
+  return NO_ROW;
 }
 
 void StatusSchedule::Wake(const BaseStatus& status) {
   const size_t row = Find(status);
-  if (row != kNone) mRows[row].Until = AWAKE;
+  if (row != NO_ROW) mRows[row].Until = AWAKE;
   mEarliest = AWAKE;
 }
 
 void StatusSchedule::Forget(const BaseStatus& status) {
   const size_t row = Find(status);
-  if (row == kNone) return;
+  if (row == NO_ROW) return;
   // Kept in place so that the rows stay beside the list; the pass rebinds it.
   mRows[row].Listed = nullptr;
   mRows[row].Status = nullptr;

@@ -27,7 +27,7 @@ using Testing::AbilityData::Rune;
 
 enum Fn : int32_t { k27 = 0, kMinus27, k15, kMinusOne, kFails };
 const std::vector<std::string> FORMULAS = {"2.7", "-2.7", "1.5", "-1", "target"};
-constexpr int32_t kNone = -1;
+constexpr int32_t NO_VALUE = -1;
 
 CompiledFunctionId F(int32_t fn) { return fn < 0 ? CompiledFunctionId::Invalid : CompiledFunctionId(fn); }
 
@@ -62,10 +62,10 @@ std::vector<Case> Cases() {
       return rig.Add(78, r);
     };
   };
-  cases.push_back({"cooldown to zero", cooldown(kNone, true), true, {"zero 1:1,3 yn"}, nullptr});
-  cases.push_back({"cooldown to zero of the own slot", cooldown(kNone, true, true), true, {"zero 1:2 yn"}, nullptr});
+  cases.push_back({"cooldown to zero", cooldown(NO_VALUE, true), true, {"zero 1:1,3 yn"}, nullptr});
+  cases.push_back({"cooldown to zero of the own slot", cooldown(NO_VALUE, true, true), true, {"zero 1:2 yn"}, nullptr});
   cases.push_back({"cooldown reduced", cooldown(k15, false), true, {"reduce 1:1,3 1.5 yn"}, nullptr});
-  cases.push_back({"cooldown without formula", cooldown(kNone, false), false, {}, "Formula is null"});
+  cases.push_back({"cooldown without formula", cooldown(NO_VALUE, false), false, {}, "Formula is null"});
   cases.push_back({"cooldown formula fails", cooldown(kFails, false), false, {}, "Formula failed"});
 
   auto casts = [](int32_t fn) {
@@ -80,7 +80,7 @@ std::vector<Case> Cases() {
   };
   cases.push_back({"cast count 2.7", casts(k27), true, {"casts 1:1 2 yn"}, nullptr});
   cases.push_back({"cast count -2.7", casts(kMinus27), true, {"casts 1:1 -2 yn"}, nullptr});
-  cases.push_back({"cast count without formula", casts(kNone), false, {}, nullptr});
+  cases.push_back({"cast count without formula", casts(NO_VALUE), false, {}, nullptr});
   cases.push_back({"cast count formula fails", casts(kFails), false, {}, "Formula failed"});
   cases.push_back({"charge progress", [](NodeRig& rig) {
                      AbilitySlotChangeChargeProgressSData r;
@@ -166,7 +166,7 @@ std::vector<Case> Cases() {
       return rig.Add(92, r);
     };
   };
-  cases.push_back({"reset to a zero cooldown", toCooldown(kNone), true, {"cooldown 1:1,3 0"}, nullptr});
+  cases.push_back({"reset to a zero cooldown", toCooldown(NO_VALUE), true, {"cooldown 1:1,3 0"}, nullptr});
   cases.push_back({"reset to the formula's cooldown", toCooldown(k15), true, {"cooldown 1:1,3 1500"}, nullptr});
   cases.push_back({"reset to a negative cooldown", toCooldown(kMinusOne), false, {},
                    "Colldown can't be less than Zero: -1000"});

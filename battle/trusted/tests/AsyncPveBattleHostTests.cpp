@@ -132,7 +132,7 @@ TEST(AsyncPveBattleHostTests, TheSetsOnePlayerIsThePlayerWhateverItsRole) {
   // The same heroes stored under another role.
   Common::PlayerDataSet elsewhere;
   std::vector<std::unique_ptr<Common::PlayerHero>> heroes;
-  for (int32_t i = 0; i < PveHostBattle::kHeroes; ++i) {
+  for (int32_t i = 0; i < PveHostBattle::HERO_COUNT; ++i) {
     heroes.push_back(std::make_unique<Common::PlayerHero>(PveHostBattle::HERO_DESC, 0, 1, std::nullopt, std::nullopt,
                                                           nullptr, nullptr, 1.0f));
   }
@@ -399,7 +399,7 @@ TEST(AsyncPveBattleHostTests, EveryUnitsDamageAndCastsAreCounted) {
   Testing::LogCapture log;
   HostRun run = Play(battle, Limited(30000));
   ASSERT_EQ(run.Outcome.Failure, "");
-  ASSERT_GE(run.Outcome.Units.size(), size_t(PveHostBattle::kHeroes + PveHostBattle::CREEPS));
+  ASSERT_GE(run.Outcome.Units.size(), size_t(PveHostBattle::HERO_COUNT + PveHostBattle::CREEPS));
   int64_t dealt = 0;
   int64_t taken = 0;
   int32_t casts = 0;

@@ -86,11 +86,11 @@ inline constexpr float PROJECTILE_SPEED = 10.0f;
 inline constexpr int32_t FIELD_LIFE_MS = 3000;
 inline constexpr int32_t FIELD_PERIOD_MS = 500;
 inline constexpr int32_t TICKS = 80;
-inline constexpr int32_t kKillTick = 30;
+inline constexpr int32_t KILL_AT_TICK = 30;
 // The hero's attack damage and A's armor (the share of physical damage it
 // takes off), given by flat modifiers.
-inline constexpr float kAttackDamage = 30.0f;
-inline constexpr float kArmor = 0.25f;
+inline constexpr float ATTACK_DAMAGE_VALUE = 30.0f;
+inline constexpr float ARMOR_VALUE = 0.25f;
 
 // The status kinds, named in the records' order of writing.
 enum class Hit { Bolt, Enter, Tick, Lost };
@@ -373,9 +373,9 @@ class Battle {
     rig.SpawnUnit(WALKER, kEnemyRole, 8, kWalkerFrom);
     rig.SpawnUnit(STANDER, kEnemyRole, 8, kFieldAt);
     hero->LogicSet()->TryApplyImpact(
-        RpgParameterModifierImpact::Construct(hero->Id(), hero, RpgParameter::AttackDamage, kAttackDamage, false, nullptr));
+        RpgParameterModifierImpact::Construct(hero->Id(), hero, RpgParameter::AttackDamage, ATTACK_DAMAGE_VALUE, false, nullptr));
     a->LogicSet()->TryApplyImpact(
-        RpgParameterModifierImpact::Construct(a->Id(), a, RpgParameter::Armor, kArmor, false, nullptr));
+        RpgParameterModifierImpact::Construct(a->Id(), a, RpgParameter::Armor, ARMOR_VALUE, false, nullptr));
     rig.Tick();
     const struct {
       int32_t ability;
@@ -398,7 +398,7 @@ class Battle {
                                                          Geom2d::Rotation::Identity, 0.0f,
                                                          MoveCollisionType::Teleport);
       }
-      if (tick == kKillTick) {
+      if (tick == KILL_AT_TICK) {
         rig.World->EventManager().Rise(Events::KillingEvent::Construct(
             ENEMY_A, HERO, AbilitySlotType::Invalid, AbilitySlotId::Invalid, -1, nullptr, true, nullptr));
       }

@@ -97,7 +97,7 @@ TEST(DispatchBattle, ProjectilesAnAreaAndATriggerFromTheDataFiles) {
       EXPECT_EQ(t.dealt, t.tick < 12 ? 0 : 60) << t.tick;
       EXPECT_EQ(t.healthA, t.tick < 12 ? 100 : 55) << t.tick;
       EXPECT_EQ(t.healthB, 100) << "the shot never reaches B " << t.tick;
-      EXPECT_EQ(t.answered, t.tick == kKillTick ? 1 : 0) << t.tick;
+      EXPECT_EQ(t.answered, t.tick == KILL_AT_TICK ? 1 : 0) << t.tick;
     }
     EXPECT_GT(boltTicks, 12) << "it waits for the status it made";
 

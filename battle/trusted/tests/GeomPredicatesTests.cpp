@@ -32,7 +32,7 @@ using Testing::Trusted::TrustedWorldRig;
 using Anchor = Testing::Trusted::TrajectorySource;
 using Vector = Geom2d::Vector;
 
-constexpr float kEps = 1e-4f;
+constexpr float TOLERANCE = 1e-4f;
 
 std::unique_ptr<FloatRuneStaticData> Float(float value) { return Rune<FloatRuneStaticData>({value}); }
 
@@ -171,8 +171,8 @@ TEST_F(TrajectoryAreas, ACircleOffsetTurnsWithItsAnchorAndMirrorsOnlyWithFlipMir
       const Geom2d::Circle region = area->CalcGeometry(shape);
       const Vector centre(shape.x, shape.y);
       const Vector relative = centre - area->Position();
-      EXPECT_NEAR(relative.x, row.expected.x, kEps);
-      EXPECT_NEAR(relative.y, row.expected.y, kEps);
+      EXPECT_NEAR(relative.x, row.expected.x, TOLERANCE);
+      EXPECT_NEAR(relative.y, row.expected.y, TOLERANCE);
       EXPECT_FLOAT_EQ(shape.r, 1.0f);
       EXPECT_GE(region.r, shape.r) << "the region bounds the shape";
     }
@@ -218,8 +218,8 @@ TEST_F(TrajectoryAreas, AStandingAnchorLooksAlongTheXAxis) {
   EXPECT_EQ(area->Direction(), Vector(1, 0));
   Geom2d::Circle shape;
   area->CalcGeometry(shape);
-  EXPECT_NEAR(shape.x, 5.0f, kEps);
-  EXPECT_NEAR(shape.y, 4.0f, kEps);
+  EXPECT_NEAR(shape.x, 5.0f, TOLERANCE);
+  EXPECT_NEAR(shape.y, 4.0f, TOLERANCE);
 }
 
 TEST_F(TrajectoryAreas, SizesFollowTheOwnersAge) {
@@ -243,7 +243,7 @@ TEST_F(TrajectoryAreas, SizesFollowTheOwnersAge) {
   const DeltaTime born = Owner->Age();
   while (Owner->Age() - born < DeltaTime(1000)) Rig.Tick();
   ASSERT_EQ(Owner->Age() - born, DeltaTime(1000));
-  EXPECT_NEAR(grows->GetRadius(), 1.0f + 2.0f * Owner->Age().Seconds(), kEps);
+  EXPECT_NEAR(grows->GetRadius(), 1.0f + 2.0f * Owner->Age().Seconds(), TOLERANCE);
   EXPECT_EQ(shrinks->GetRadius(), 0.0f) << "a shrinking size stops at 0";
   for (int32_t i = 0; i < 20; ++i) Rig.Tick();
   EXPECT_EQ(shrinks->GetRadius(), 0.0f);
@@ -333,9 +333,9 @@ TEST_F(TrajectoryAreas, ARectangleIsCutShortAtTheFirstWall) {
     Vector dir;
     area->CalcGeometry(quad, dir);
     const Geom2d::Rect box = quad.BBox();
-    EXPECT_NEAR(box.pt00.x, row.left, kEps);
-    EXPECT_NEAR(box.pt11.x, row.right, kEps);
-    EXPECT_NEAR(box.Height(), 2.0f, kEps) << "the height stays";
+    EXPECT_NEAR(box.pt00.x, row.left, TOLERANCE);
+    EXPECT_NEAR(box.pt11.x, row.right, TOLERANCE);
+    EXPECT_NEAR(box.Height(), 2.0f, TOLERANCE) << "the height stays";
   }
 }
 
@@ -360,7 +360,7 @@ TEST_F(TrajectoryAreas, AManagedBeamNeedsATargetDispatchAsOwner) {
   Geom2d::Quad quad;
   Vector dir;
   area->CalcGeometry(quad, dir);
-  EXPECT_NEAR(quad.BBox().Width(), 10.0f, kEps);
+  EXPECT_NEAR(quad.BBox().Width(), 10.0f, TOLERANCE);
 }
 
 // The whole battle: every unit whose class lies in the unit classes (799);

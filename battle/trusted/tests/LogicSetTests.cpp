@@ -407,7 +407,7 @@ TEST(LogicSetTests, RemoveAllImpactsEmptiesTheParameters) {
 // are admitted and later: removal and suppression reach every parameter an
 // impact holds an entry in, in list order, and the unreporting one always.
 struct ManyParams final : ITrustedUnitParamsProvider {
-  static constexpr size_t kCount = 70;
+  static constexpr size_t PARAM_COUNT = 70;
   static constexpr size_t UNREPORTING = 3;
   // Told of every call, as a parameter behind a wrapper is.
   struct Recording final : IUnitParameter {
@@ -419,14 +419,14 @@ struct ManyParams final : ITrustedUnitParamsProvider {
     std::vector<std::string>& Log;
   };
   ManyParams() {
-    for (size_t i = 0; i < kCount; ++i) {
+    for (size_t i = 0; i < PARAM_COUNT; ++i) {
       Params.push_back(std::make_unique<UnitParamEvaluator<float>>(
           [this, i](const float& v) { Log.push_back(std::to_string(i) + "=" + std::to_string(int32_t(v))); },
           &RpgParamHelper::SumValue));
     }
   }
   void FillParameters(UnitParameterList& list) override {
-    for (size_t i = 0; i < kCount; ++i) {
+    for (size_t i = 0; i < PARAM_COUNT; ++i) {
       if (i == UNREPORTING) list.push_back(&Unreporting);
       else list.push_back(Params[i].get());
     }
@@ -496,7 +496,7 @@ TEST(LogicSetTests, RemovalAndSuppressionReachEveryParameterAnImpactPushedInto) 
   EXPECT_EQ(many.Log, lifted);
 
   set->RemoveAllImpacts();
-  for (size_t i = 0; i < ManyParams::kCount; ++i) {
+  for (size_t i = 0; i < ManyParams::PARAM_COUNT; ++i) {
     if (i != ManyParams::UNREPORTING) {
       EXPECT_EQ(p(i)->Count(), 0) << i;
     }

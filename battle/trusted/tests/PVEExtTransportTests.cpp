@@ -164,7 +164,7 @@ TEST(PVEExtTransport, WhatIsHandedOverDiesWithItsEnumerableOrItsTransport) {
 TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
   constexpr int32_t TICKS = 2000;
   constexpr int32_t PER_TICK = 3;
-  constexpr int32_t kTickMs = 50;
+  constexpr int32_t LOGIC_TICK_MS = 50;
   PVEExtMemoryTransport transport;
   std::atomic<int32_t> scriptTime{0};
   std::atomic<int32_t> clientTime{0};
@@ -179,7 +179,7 @@ TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
       const size_t colon = id.find(':');
       const int32_t tick = std::stoi(id.substr(0, colon));
       const int32_t index = std::stoi(id.substr(colon + 1));
-      if (tick * kTickMs > readAt && fault.empty()) fault = id + " before it was due at " + std::to_string(readAt);
+      if (tick * LOGIC_TICK_MS > readAt && fault.empty()) fault = id + " before it was due at " + std::to_string(readAt);
       if ((tick != nextTick || index != nextIndex) && fault.empty()) {
         fault = id + " out of order, wanted " + std::to_string(nextTick) + ":" + std::to_string(nextIndex);
       }
@@ -199,18 +199,18 @@ TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
   Reader scriptReads;
   std::thread script([&] {
     for (int32_t tick = 1; tick <= TICKS; ++tick) {
-      const int32_t start = (tick - 1) * kTickMs;
+      const int32_t start = (tick - 1) * LOGIC_TICK_MS;
       for (const std::string& id : Drain(transport.ExtractCommands(Time(start)))) scriptReads.Check(id, start);
       PVEEventList events = Tips(ids(tick));
-      transport.SendEvents(events, Time(tick * kTickMs));
-      scriptTime.store(tick * kTickMs, std::memory_order_release);
+      transport.SendEvents(events, Time(tick * LOGIC_TICK_MS));
+      scriptTime.store(tick * LOGIC_TICK_MS, std::memory_order_release);
       // Never run more than a few ticks ahead of the client, as a real host paces it.
-      while (clientTime.load(std::memory_order_acquire) + 5 * kTickMs < tick * kTickMs &&
+      while (clientTime.load(std::memory_order_acquire) + 5 * LOGIC_TICK_MS < tick * LOGIC_TICK_MS &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
       }
     }
-    const int32_t end = (TICKS + 1) * kTickMs;
+    const int32_t end = (TICKS + 1) * LOGIC_TICK_MS;
     while (!scriptReads.Done() && std::chrono::steady_clock::now() < deadline) {
       for (const std::string& id : Drain(transport.ExtractCommands(Time(end)))) scriptReads.Check(id, end);
     }
@@ -219,13 +219,13 @@ TEST(PVEExtMemoryTransport, TwoThreadsSeeEachOthersTicksInOrderAndOnlyWhenDue) {
   Reader clientReads;
   for (int32_t tick = 1; tick <= TICKS; ++tick) {
     PVECommandList commands = Closes(ids(tick));
-    transport.SendCommands(commands, Time(tick * kTickMs));
-    clientTime.store(tick * kTickMs, std::memory_order_release);
+    transport.SendCommands(commands, Time(tick * LOGIC_TICK_MS));
+    clientTime.store(tick * LOGIC_TICK_MS, std::memory_order_release);
     // The client reads at a time that trails the script's by up to two ticks.
-    const int32_t readAt = std::max(0, scriptTime.load(std::memory_order_acquire) - (tick % 3) * kTickMs);
+    const int32_t readAt = std::max(0, scriptTime.load(std::memory_order_acquire) - (tick % 3) * LOGIC_TICK_MS);
     for (const std::string& id : Drain(transport.ExtractEvents(Time(readAt)))) clientReads.Check(id, readAt);
   }
-  const int32_t end = (TICKS + 1) * kTickMs;
+  const int32_t end = (TICKS + 1) * LOGIC_TICK_MS;
   while (!clientReads.Done() && std::chrono::steady_clock::now() < deadline) {
     for (const std::string& id : Drain(transport.ExtractEvents(Time(end)))) clientReads.Check(id, end);
   }

@@ -32,11 +32,11 @@ using Testing::Trusted::Number;
 using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
-constexpr float kEps = 1e-4f;
+constexpr float TOLERANCE = 1e-4f;
 
 void NearVector(Vector actual, Vector expected) {
-  EXPECT_NEAR(actual.x, expected.x, kEps);
-  EXPECT_NEAR(actual.y, expected.y, kEps);
+  EXPECT_NEAR(actual.x, expected.x, TOLERANCE);
+  EXPECT_NEAR(actual.y, expected.y, TOLERANCE);
 }
 
 class TrajectorySources : public ::testing::Test {

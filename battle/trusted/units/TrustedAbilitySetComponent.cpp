@@ -518,7 +518,36 @@ void TrustedAbilitySetComponent::AppendSlots(
 }
 
 void TrustedAbilitySetComponent::Tick() {
-  if (mCore != nullptr) mCore->Tick();
+  if (mCore == nullptr) return;
+  // A peer's copy of a hero it does not own takes its public slots' state
+  // with the owner's frames (WrapperIAbilitySetStates): ticked by this
+  // peer's clock, which runs ahead of them, their cooldowns would end
+  // early. Its other slots, which no state carries, tick here as the
+  // set's own tick does.
+  if (mCore->Serializable() && mWorld != nullptr && mUnit != nullptr && mWorld->RestrictsModification() &&
+      !mWorld->IsObjectOwner(mUnit->Role())) {
+    TickUnsharedSlots();
+    return;
+  }
+  mCore->Tick();
+}
+
+void TrustedAbilitySetComponent::TickUnsharedSlots() {
+  const Time now = mWorld->TickStart();
+  for (int32_t type = int32_t(AbilitySlotType::Active); type <= int32_t(AbilitySlotType::Special); ++type) {
+    const SlotIds* ids = mCore->GetSlotTypeIds(AbilitySlotType(type));
+    if (ids == nullptr) continue;
+    // A handler of an activation may change the slots.
+    const SlotIds copy = *ids;
+    for (const AbilitySlotId id : copy) {
+      Common::AbilitySlot* slot = mCore->GetAbilitySlot(AbilitySlotType(type), id, false);
+      if (slot == nullptr || slot->IsPublic()) continue;
+      bool activated = false;
+      slot->Tick(now, mCore->CooldownBlocked(), activated);
+      if (activated) mCore->OnAbilitySlotActivated.Invoke(slot);
+      if (mCore->GetAbilitySlot(AbilitySlotType(type), id, false) == slot) slot->ClearChanged();
+    }
+  }
 }
 
 void TrustedAbilitySetComponent::ClearSlotsOnDeath() {

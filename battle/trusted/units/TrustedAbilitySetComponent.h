@@ -211,6 +211,8 @@ class TrustedAbilitySetComponent final
  private:
   using WorkingList = std::vector<std::pair<AbilitySlotId, int32_t>>;
 
+  // A peer's copy of a hero it does not own: the slots no state carries.
+  void TickUnsharedSlots();
   void UpdateCooldownReductionParam();
   void OnAbilitySlotActivated(Common::IAbilitySlotInfo* slot);
   void InitSlotLevels();

@@ -26,6 +26,7 @@ PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t
   mFinish = std::make_unique<WrapperIBattleFinish>(world, root, sender);
   mCheck = std::make_unique<WrapperISyncCheck>(world, root, sender);
   mTimeLimit = std::make_unique<WrapperIBattleTimeLimit>(world, root, sender);
+  mAbilitySetStates = std::make_unique<WrapperIAbilitySetStates>(world, root, sender);
   mCommandFilter = std::make_unique<CommandQueueWriterFiltered>(*mCommands, world.CommandQueueWriter());
   mSpawnPoints = root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
   mSummonSpawnPoints = root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");
@@ -45,6 +46,7 @@ void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
   PlayerRole sender;
   while (Buffer::IMemoryBufferHolder* frame = mP2P.ExtractNextMessage(&sender)) {
     try {
+      mAbilitySetStates->Restore(sender);
       mSync->ApplySyncFrame(frame, sender);
     } catch (const std::exception& e) {
       // The frame is released by the apply; the rest of the tick goes on.
@@ -57,6 +59,7 @@ void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
 ISummonSpawnPointBuildInformer* PeerWorldSync::SummonSpawnPointBuildInformer() const { return mSummonInformer.get(); }
 
 void PeerWorldSync::SendFrame() {
+  mAbilitySetStates->Record();
   mCheck->Record();
   mP2P.Send(mSync->FlushSyncFrame());
 }

@@ -4,12 +4,15 @@
 // ids r + kP), the recording wrappers of the world's services on the root
 // (command queue writer 2, casts queue 3, event manager 4, message
 // transport 5, the battle's finish 6, the sync check 7,
-// the battle's time limit 8), the root's four collections (SpawnPoints, SummonSpawnPoints,
+// the battle's time limit 8, the heroes' ability set states 9), the root's
+// four collections (SpawnPoints, SummonSpawnPoints,
 // Units, Dispatches, in that order), the dispatch builder on the last and
 // the summon spawn point informer on the second.
 // The abilities step applies the frames the peer synchronizer released,
-// each judged by the role that sent it; the send step hands the tick's frame
-// to the peer synchronizer.
+// each judged by the role that sent it (the heroes it owns put back to the
+// ability set states it sent last, before); the send step writes the owned
+// heroes' changed ability set states and hands the tick's frame to the
+// peer synchronizer.
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
+#include "battle/trusted/world/AbilitySetReplication.h"
 #include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/world/SyncCheck.h"
 #include "battle/trusted/world/WorldServiceWrappers.h"
@@ -51,6 +55,7 @@ class PeerWorldSync {
   WrapperIBattleFinish& Finish() { return *mFinish; }
   WrapperISyncCheck& Check() { return *mCheck; }
   WrapperIBattleTimeLimit& TimeLimit() { return *mTimeLimit; }
+  WrapperIAbilitySetStates& AbilitySetStates() { return *mAbilitySetStates; }
   IDispatchBuilder& Dispatches() { return *mDispatchBuilder; }
   IServerWorld::SpawnPointsContext* SpawnPoints() const { return mSpawnPoints; }
   IServerWorld::SummonSpawnPointsContext* SummonSpawnPoints() const { return mSummonSpawnPoints; }
@@ -77,6 +82,7 @@ class PeerWorldSync {
   std::unique_ptr<WrapperIBattleFinish> mFinish;
   std::unique_ptr<WrapperISyncCheck> mCheck;
   std::unique_ptr<WrapperIBattleTimeLimit> mTimeLimit;
+  std::unique_ptr<WrapperIAbilitySetStates> mAbilitySetStates;
   std::unique_ptr<CommandQueueWriterFiltered> mCommandFilter;
   IServerWorld::SpawnPointsContext* mSpawnPoints = nullptr;
   IServerWorld::SummonSpawnPointsContext* mSummonSpawnPoints = nullptr;

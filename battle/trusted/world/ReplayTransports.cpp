@@ -298,8 +298,8 @@ std::string MismatchText(const Serializer::ManagedWriterVerifier::Mismatch& firs
 
 void ReplayReader::VerifyState(const Common::TickInfo& tick) {
   const std::vector<uint8_t>& state = *tick.stateData;
-  static const std::vector<uint8_t> kNone;
-  const std::vector<uint8_t>& fixer = tick.fixerData.has_value() ? *tick.fixerData : kNone;
+  static const std::vector<uint8_t> NO_FIXER_DATA;
+  const std::vector<uint8_t>& fixer = tick.fixerData.has_value() ? *tick.fixerData : NO_FIXER_DATA;
   // The reader reports the first mismatch itself: one line, not one per value.
   Serializer::ManagedWriterVerifier mainVerifier(state);
   mainVerifier.SetLogging(false);

@@ -22,7 +22,7 @@ Registry& TheRegistry() {
   return registry;
 }
 
-constexpr const char* kFirstSessionKey = "FIRST_SESSION_KEY";
+constexpr const char* FIRST_SESSION_PREF = "FIRST_SESSION_KEY";
 constexpr const char* SHOW_COLLIDERS_KEY = "DrellanShowColliders";
 constexpr const char* SHOW_PERFOMANCE_KEY = "DrellanShowPerfomance";
 
@@ -196,8 +196,8 @@ void CoreLoopData::SetShowPhisicsPerfomance(bool v) {
 
 bool CoreLoopData::IsFirstSession() {
   if (_sessionCount == 0) {
-    _sessionCount = Platform::Prefs::Preferences().GetInt(kFirstSessionKey, 1);
-    if (_sessionCount == 1) Platform::Prefs::Preferences().SetInt(kFirstSessionKey, 2);
+    _sessionCount = Platform::Prefs::Preferences().GetInt(FIRST_SESSION_PREF, 1);
+    if (_sessionCount == 1) Platform::Prefs::Preferences().SetInt(FIRST_SESSION_PREF, 2);
   }
   return _sessionCount == 1;
 }

@@ -100,14 +100,14 @@ std::shared_ptr<const GeneratedDropItems> KeepAdditional(const GeneratedDropItem
 
 void OpenIncreaseOffer(const GeneratedDropItems& additional, int32_t placement, ItemID buildingItemId,
                        ItemID heroTaskId) {
-  static const std::vector<std::unique_ptr<DropItem>> kNone;
+  static const std::vector<std::unique_ptr<DropItem>> NO_DROPS;
   Client::Hooks::RewardedVideoContext context;
   context.PlacementIndex = placement;
   context.BuildingItemId = buildingItemId;
   context.HeroTaskId = heroTaskId;
   RewardWindows().OpenRewardedVideoRewardsPopup(Client::Hooks::Localize(INCREASE_HEADER),
                                               Client::Hooks::Localize(INCREASE_TEXT),
-                                              additional.DropItems ? *additional.DropItems : kNone, context);
+                                              additional.DropItems ? *additional.DropItems : NO_DROPS, context);
 }
 
 LobbyAction TowerOffer(std::shared_ptr<const GeneratedDropItems> additional) {

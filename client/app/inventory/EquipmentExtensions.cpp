@@ -18,8 +18,8 @@ namespace ArvMeta {
 namespace {
 
 namespace Yal = Shared::CommonData::Yal;
-constexpr int16_t kPower = 1;
-constexpr int16_t kAttackDamage = 3;
+constexpr int16_t POWER_PARAM = 1;
+constexpr int16_t ATTACK_DAMAGE_PARAM = 3;
 
 template <class T>
 const T* Must(const Yal::IdMap<T>& map, int16_t id, const char* what) {
@@ -264,7 +264,7 @@ float EquipmentExtensions::GetFakeRpgParameterValue(const EquipmentItemDescripti
                                                     const EquipmentItemDescription::FakeRpgParameter& fakeRpgParameter,
                                                     int32_t, const std::vector<int32_t>*, const Inventory::HeroItem*,
                                                     float mainParam) {
-  if (fakeRpgParameter.BaseRpgParameter && *fakeRpgParameter.BaseRpgParameter == kAttackDamage) {
+  if (fakeRpgParameter.BaseRpgParameter && *fakeRpgParameter.BaseRpgParameter == ATTACK_DAMAGE_PARAM) {
     return fakeRpgParameter.Value * mainParam / 150.0f;
   }
   return fakeRpgParameter.Value;
@@ -272,8 +272,8 @@ float EquipmentExtensions::GetFakeRpgParameterValue(const EquipmentItemDescripti
 
 bool EquipmentExtensions::IsBetterThen(const Inventory::BaseEquipmentItemClient& self,
                                        const Inventory::BaseEquipmentItemClient& another) {
-  const float mine = GetRpgParam(self, kPower);
-  const float theirs = GetRpgParam(another, kPower);
+  const float mine = GetRpgParam(self, POWER_PARAM);
+  const float theirs = GetRpgParam(another, POWER_PARAM);
   if (!NearlyEqual(mine, theirs)) return mine > theirs;
   return GetStars(self) > GetStars(another);
 }

@@ -24,7 +24,7 @@ namespace {
 
 namespace Yal = Shared::CommonData::Yal;
 using Kind = Shared::CommonData::ItemType;
-constexpr int32_t kInventoryMaxItemCount = 5000;
+constexpr int32_t MAX_INVENTORY_ITEMS = 5000;
 
 // Two powers are the same only when they differ by less than the smallest
 // positive float.
@@ -141,7 +141,7 @@ void PlayerInventory::UpdateQuestLists(const std::vector<UpdatedItem>& updatedIt
 
 // ---------------------------------------------------------------- capacity
 
-int32_t PlayerInventory::InventoryMaxCount() const { return kInventoryMaxItemCount; }
+int32_t PlayerInventory::InventoryMaxCount() const { return MAX_INVENTORY_ITEMS; }
 
 int32_t PlayerInventory::InventoryCurrentCount() const {
   int32_t count = 0;

@@ -199,8 +199,8 @@ TEST_F(BuildingRules, TheStarSettingsFollowTheGradesOfTheHeroesInTheSlots) {
 
 TEST_F(BuildingRules, UnlockLevelAndMissionComeFromTheStartGradesRequirements) {
   Yal::CoreBuilding building;
-  building._startGrade = 2;
-  for (int i = 0; i < 3; ++i) building._grades.push_back(std::make_unique<Yal::BuildingItemLevel>());
+  building.mBuildingStartGrade = 2;
+  for (int i = 0; i < 3; ++i) building.mBuildingGrades.push_back(std::make_unique<Yal::BuildingItemLevel>());
   EXPECT_EQ(BuildingExtensions::GetUnlockLevel(building), -1);
   EXPECT_EQ(BuildingExtensions::GetUnlockMissionRequirement(building), nullptr);
   auto other = std::make_unique<Yal::ItemLevelPlayerRequirement>();
@@ -211,14 +211,14 @@ TEST_F(BuildingRules, UnlockLevelAndMissionComeFromTheStartGradesRequirements) {
   account->Level = 7;
   auto mission = std::make_unique<Yal::StoryMissionCompletedPlayerRequirement>();
   mission->MissionUid = "story.5";
-  building._grades[2]->Requirements.push_back(std::move(other));
-  building._grades[2]->Requirements.push_back(std::move(mission));
-  building._grades[2]->Requirements.push_back(std::move(account));
+  building.mBuildingGrades[2]->Requirements.push_back(std::move(other));
+  building.mBuildingGrades[2]->Requirements.push_back(std::move(mission));
+  building.mBuildingGrades[2]->Requirements.push_back(std::move(account));
   EXPECT_EQ(BuildingExtensions::GetUnlockLevel(building), 7);
   ASSERT_NE(BuildingExtensions::GetUnlockMissionRequirement(building), nullptr);
   EXPECT_EQ(BuildingExtensions::GetUnlockMissionRequirement(building)->MissionUid, "story.5");
   // A start grade past the table has none.
-  building._startGrade = 3;
+  building.mBuildingStartGrade = 3;
   EXPECT_EQ(BuildingExtensions::GetUnlockLevel(building), -1);
 }
 

@@ -35,12 +35,12 @@ using View = ItemWithCountNanoPoolObject;
 using Ext = ItemWithCountNanoPoolObjectExtensions;
 using Totals = Shared::HashDictionary<int16_t, float>;
 
-constexpr int16_t kPower = 1;
+constexpr int16_t POWER_PARAM = 1;
 constexpr int16_t HEALTH = 2;
-constexpr int16_t kAttack = 3;
+constexpr int16_t ATTACK_PARAM = 3;
 constexpr int16_t ABILITY = 4;
-constexpr int16_t kArmor = 5;
-constexpr int16_t kCritPower = 7;
+constexpr int16_t ARMOR_PARAM = 5;
+constexpr int16_t CRIT_POWER_PARAM = 7;
 
 class HeroParameters : public ::testing::Test {
  protected:
@@ -98,38 +98,38 @@ struct SumCase {
 TEST_F(HeroParameters, TableSumsTakeTheRolledRowsAndSumLevelsUpToTheRowsEnd) {
   const std::vector<SumCase> cases = {
       // Row 100 {100, 10, 10, 10}.
-      {"LevelZeroTakesTheFirstValue", 40, kPower, 0, {}, true, 100},
-      {"LevelTwoSumsThree", 40, kPower, 2, {}, true, 120},
-      {"PastTheEndSumsTheWholeRow", 40, kPower, 9, {}, true, 130},
-      {"NegativeLevelSumsNothing", 40, kPower, -1, {}, true, 0},
+      {"LevelZeroTakesTheFirstValue", 40, POWER_PARAM, 0, {}, true, 100},
+      {"LevelTwoSumsThree", 40, POWER_PARAM, 2, {}, true, 120},
+      {"PastTheEndSumsTheWholeRow", 40, POWER_PARAM, 9, {}, true, 130},
+      {"NegativeLevelSumsNothing", 40, POWER_PARAM, -1, {}, true, 0},
       // Set 50 without rows: 110 (power 30 + 3 + 3) and 112 (armor).
-      {"NoRowsTakeRowZeroEverywhere", 50, kPower, 2, {}, true, 36},
-      {"EmptyRowsTakeRowZeroEverywhere", 50, kArmor, 1, {}, false, 22},
+      {"NoRowsTakeRowZeroEverywhere", 50, POWER_PARAM, 2, {}, true, 36},
+      {"EmptyRowsTakeRowZeroEverywhere", 50, ARMOR_PARAM, 1, {}, false, 22},
       // {1}: 111 (health) in table 0, table 1 falls back to 112 (armor).
-      {"ShortRowsTakeRowZeroForTheRest", 50, kPower, 2, {1}, false, 0},
+      {"ShortRowsTakeRowZeroForTheRest", 50, POWER_PARAM, 2, {1}, false, 0},
       {"ShortRowsStillSumTheChosenRow", 50, HEALTH, 2, {1}, false, 44},
       // {1, 1}: 113 gives power 7, whatever the level.
-      {"ARowOfAnotherParameterAddsNothing", 50, kPower, 4, {1, 1}, false, 7},
+      {"ARowOfAnotherParameterAddsNothing", 50, POWER_PARAM, 4, {1, 1}, false, 7},
       // {0, 1}: 110 at level 0 (30) and 113 (7) both add to power.
-      {"TwoTablesOfOneParameterAdd", 50, kPower, 0, {0, 1}, false, 37},
-      {"ARowPastTheTableAddsNothing", 50, kPower, 0, {5, 1}, false, 7},
+      {"TwoTablesOfOneParameterAdd", 50, POWER_PARAM, 0, {0, 1}, false, 37},
+      {"ARowPastTheTableAddsNothing", 50, POWER_PARAM, 0, {5, 1}, false, 7},
   };
   for (const SumCase& c : cases) {
     const std::vector<int32_t>* rows = c.noRows ? nullptr : &c.rows;
     EXPECT_EQ(RpgParamExtensions::GetRpgParam(TableSet(c.set), c.parameter, c.level, rows), c.expected) << c.name;
     EXPECT_EQ(RpgParamExtensions::GetRpgParam(c.set, c.parameter, c.level, rows), c.expected) << c.name;
   }
-  EXPECT_EQ(RpgParamExtensions::GetRpgParam(int16_t(99), kPower, 3, nullptr), 0) << "a missing set";
+  EXPECT_EQ(RpgParamExtensions::GetRpgParam(int16_t(99), POWER_PARAM, 3, nullptr), 0) << "a missing set";
 }
 
 TEST_F(HeroParameters, AccumulatedSumsAddToTheEntriesOfEveryParameter) {
   Totals totals;
-  totals.Set(kPower, 100);
+  totals.Set(POWER_PARAM, 100);
   const std::vector<int32_t> rows = {1, 1};
   // 111 at level 1: 44; 113: 7 on top of the 100 already there; 114: 1.
   RpgParamExtensions::AccumulateRpgParams(TableSet(50), totals, 1, &rows);
   EXPECT_EQ(totals.Count(), 3);
-  EXPECT_EQ(*totals.TryGet(kPower), 107);
+  EXPECT_EQ(*totals.TryGet(POWER_PARAM), 107);
   EXPECT_EQ(*totals.TryGet(HEALTH), 44);
   EXPECT_EQ(*totals.TryGet(HeroTables::ORDER_PARAMETER), 1);
 
@@ -137,13 +137,13 @@ TEST_F(HeroParameters, AccumulatedSumsAddToTheEntriesOfEveryParameter) {
   // 110 at level 1: 33; 112 at level 1: 22; 114: 1.
   RpgParamExtensions::AccumulateDefaultRpgParams(TableSet(50), defaults, 1);
   EXPECT_EQ(defaults.Count(), 3);
-  EXPECT_EQ(*defaults.TryGet(kPower), 33);
-  EXPECT_EQ(*defaults.TryGet(kArmor), 22);
+  EXPECT_EQ(*defaults.TryGet(POWER_PARAM), 33);
+  EXPECT_EQ(*defaults.TryGet(ARMOR_PARAM), 22);
 
   const Yal::RpgParamTable::RpgParamInfo info(113, 1);
   const Yal::RpgParamValueDescription* value = RpgParamExtensions::GetRpgParamValueDescription(info);
   ASSERT_NE(value, nullptr);
-  EXPECT_EQ(value->rpgParamDescId, kPower);
+  EXPECT_EQ(value->rpgParamDescId, POWER_PARAM);
   EXPECT_EQ(RpgParamExtensions::GetRpgParamValueDescription(Yal::RpgParamTable::RpgParamInfo(999, 1)), nullptr);
 }
 
@@ -161,16 +161,16 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
   const std::vector<Case> cases = {
       // Hero at grade 2, level 1: H = (100 + 10 + 10) + (0 + 5) = 125; bonus
       // 0.5 (row 103) of H: 187.5.
-      {"HeroPartEarnsTheBonus", [](auto&) {}, kPower, 187.5f},
+      {"HeroPartEarnsTheBonus", [](auto&) {}, POWER_PARAM, 187.5f},
       // + skin 25: 150 + 62.5.
-      {"SkinIsNotScaled", [&](auto& p) { p.ChangeSkin(Skin()); }, kPower, 212.5f},
+      {"SkinIsNotScaled", [&](auto& p) { p.ChangeSkin(Skin()); }, POWER_PARAM, 212.5f},
       // + weapon at level 2 (row 110: 36) with an empty slot, then a rune of
       // grade 0 (row 120 at level 1: 11): 125 + 25 + 36 + 11 + 62.5.
       {"PiecesAndRunesAreNotScaled",
        [&](auto& p) {
          p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 2, nullptr, {-1, 0}), 1);
        },
-       kPower, 259.5f},
+       POWER_PARAM, 259.5f},
       // Health: hero row 102 at grade 2 (220) + weapon row 111 (44), times
       // 1 + the rune's row 121 (0.25): 330.
       {"LinkedParameterMultipliesTheTotal",
@@ -180,9 +180,9 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
       // 130: 40) = 63, capped at 50.
       {"CapHoldsTheTotal",
        [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 1, nullptr, {1}), 1); },
-       kArmor, 50.0f},
+       ARMOR_PARAM, 50.0f},
       {"BelowTheCapStays",
-       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 1, nullptr), 1); }, kArmor,
+       [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 1, nullptr), 1); }, ARMOR_PARAM,
        23.0f},
       // 2^24 + 1 (skin) + 1 (piece) + 1 (rune), each step rounded in single
       // precision: 2^24 stays (a wider sum would give 2^24 + 3).
@@ -190,7 +190,7 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
        [&](auto& p) { p.ChangeSkin(Skin()).ChangeEquipment(Piece(HeroTables::WEAPON, 0, nullptr, {0}), 1); },
        HeroTables::ORDER_PARAMETER, 16777216.0f},
       // Crit power 1 linked to itself: V(d) = 1 + V(d - 1), V(0) = 0.
-      {"ASelfLinkStopsAtTheDepth", [](auto&) {}, kCritPower, 10.0f},
+      {"ASelfLinkStopsAtTheDepth", [](auto&) {}, CRIT_POWER_PARAM, 10.0f},
   };
   for (const Case& c : cases) {
     HeroRpgParametersProviderHolder provider;
@@ -200,19 +200,19 @@ TEST_F(HeroParameters, TotalsAddEverySourceThenLinkBonusAndCap) {
   }
   HeroRpgParametersProviderHolder provider;
   provider->InitWithHeroItemDescription(Hero(), 2, 1);
-  EXPECT_EQ(Total(*provider, kCritPower, 3), 3.0f);
-  EXPECT_EQ(Total(*provider, kCritPower, 1), 1.0f);
-  EXPECT_EQ(Total(*provider, kPower, 1), 125.0f) << "no depth left for the bonus";
-  EXPECT_EQ(Total(*provider, kPower, 0), 0.0f);
+  EXPECT_EQ(Total(*provider, CRIT_POWER_PARAM, 3), 3.0f);
+  EXPECT_EQ(Total(*provider, CRIT_POWER_PARAM, 1), 1.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM, 1), 125.0f) << "no depth left for the bonus";
+  EXPECT_EQ(Total(*provider, POWER_PARAM, 0), 0.0f);
 }
 
 TEST_F(HeroParameters, ALonePieceHasNoHeroPartAndNoBonus) {
   HeroRpgParametersProviderHolder provider;
   // Weapon at level 2 (36) with a rune of grade 0 (11).
   provider->InitWithEquipmentItem(Piece(HeroTables::WEAPON, 2, nullptr, {0}));
-  EXPECT_EQ(provider->GetHeroRpgParameter(kPower), 0);
+  EXPECT_EQ(provider->GetHeroRpgParameter(POWER_PARAM), 0);
   EXPECT_EQ(provider->GetEquipmentCount(), 1);
-  EXPECT_EQ(Total(*provider, kPower), 47.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 47.0f);
 
   // A view that is not a piece of equipment gives no source at all.
   View& skin = *View::Retain();
@@ -220,21 +220,21 @@ TEST_F(HeroParameters, ALonePieceHasNoHeroPartAndNoBonus) {
   Ext::InitBySkinItemDescription(skin, Skin());
   provider->InitWithEquipmentItem(skin);
   EXPECT_EQ(provider->GetEquipmentCount(), 0);
-  EXPECT_EQ(Total(*provider, kPower), 0.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 0.0f);
 }
 
 TEST_F(HeroParameters, RunesCountOnlyFilledSlotsAndIndexThem) {
   HeroRpgParametersProviderHolder provider;
   provider->InitWithHeroItemDescription(Hero(), 0, 0).ChangeEquipment(Piece(HeroTables::WEAPON, 0, nullptr, {-1, 0}), 1);
   EXPECT_EQ(provider->GetRunesCount(0), 1);
-  EXPECT_EQ(provider->GetRuneRpgParameter(kPower, 0, 0), 11.0f) << "row 120 at level 1 is 10 + 1";
-  EXPECT_EQ(provider->GetRuneRpgParameter(kPower, 0, 1), 0.0f);
+  EXPECT_EQ(provider->GetRuneRpgParameter(POWER_PARAM, 0, 0), 11.0f) << "row 120 at level 1 is 10 + 1";
+  EXPECT_EQ(provider->GetRuneRpgParameter(POWER_PARAM, 0, 1), 0.0f);
   EXPECT_EQ(provider->GetRunesCount(1), 0) << "no second piece";
-  EXPECT_EQ(provider->GetEquipmentRpgParameter(kPower, 1), 0.0f);
+  EXPECT_EQ(provider->GetEquipmentRpgParameter(POWER_PARAM, 1), 0.0f);
   EXPECT_EQ(provider->GetAdditionalRpgParameter(HEALTH), 10);
-  EXPECT_EQ(provider->GetAdditionalRpgParameter(kPower), -1);
-  EXPECT_EQ(provider->CropValue(kArmor, 70), 50);
-  EXPECT_EQ(provider->CropValue(kPower, 1e9f), 1e9f) << "no cap";
+  EXPECT_EQ(provider->GetAdditionalRpgParameter(POWER_PARAM), -1);
+  EXPECT_EQ(provider->CropValue(ARMOR_PARAM, 70), 50);
+  EXPECT_EQ(provider->CropValue(POWER_PARAM, 1e9f), 1e9f) << "no cap";
 }
 
 TEST_F(HeroParameters, ChangingEquipmentReplacesItsTypeAndChangingSkinKeepsOne) {
@@ -242,20 +242,20 @@ TEST_F(HeroParameters, ChangingEquipmentReplacesItsTypeAndChangingSkinKeepsOne) 
   provider->InitWithHeroItemDescription(Hero(), 0, 0);
   // Hero at grade 0, level 0: 100 power, bonus 50.
   provider->ChangeEquipment(Piece(HeroTables::WEAPON, 0, nullptr), 1);
-  EXPECT_EQ(Total(*provider, kPower), 150.0f + 30.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 150.0f + 30.0f);
   provider->ChangeEquipment(Piece(HeroTables::WEAPON, 4, nullptr), 1);
   EXPECT_EQ(provider->GetEquipmentCount(), 1);
-  EXPECT_EQ(Total(*provider, kPower), 150.0f + 42.0f) << "the level-4 weapon replaced the first";
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 150.0f + 42.0f) << "the level-4 weapon replaced the first";
   provider->ChangeEquipment(Piece(HeroTables::FIRST_GEAR, 0, nullptr), 2);
   EXPECT_EQ(provider->GetEquipmentCount(), 2);
-  EXPECT_EQ(Total(*provider, kPower), 150.0f + 42.0f + 30.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 150.0f + 42.0f + 30.0f);
 
   provider->ChangeSkin(Skin()).ChangeSkin(Skin());
   EXPECT_EQ(provider->ItemWithCount()->subItems.size(), 3u) << "one skin child";
-  EXPECT_EQ(Total(*provider, kPower), 150.0f + 42.0f + 30.0f + 25.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 150.0f + 42.0f + 30.0f + 25.0f);
   provider->ChangeSkin(nullptr);
   EXPECT_EQ(provider->ItemWithCount()->subItems.size(), 2u);
-  EXPECT_EQ(Total(*provider, kPower), 150.0f + 42.0f + 30.0f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 150.0f + 42.0f + 30.0f);
 }
 
 TEST_F(HeroParameters, AccumulateKeepsOnlyTotalsAbove0InTheGivenOrder) {
@@ -264,16 +264,16 @@ TEST_F(HeroParameters, AccumulateKeepsOnlyTotalsAbove0InTheGivenOrder) {
   Totals totals;
   totals.Set(ABILITY, 3);
   // Attack is -5 and ability 0: both left out, the stale entry cleared.
-  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {kCritPower, kAttack, ABILITY, kPower},
+  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {CRIT_POWER_PARAM, ATTACK_PARAM, ABILITY, POWER_PARAM},
                                                                 totals);
   ASSERT_EQ(totals.Count(), 2);
-  EXPECT_EQ(*totals.TryGet(kCritPower), 10.0f);
-  EXPECT_EQ(*totals.TryGet(kPower), 187.5f);
-  EXPECT_EQ(totals.TryGet(kAttack), nullptr);
-  EXPECT_EQ(totals.begin()->first, kCritPower);
+  EXPECT_EQ(*totals.TryGet(CRIT_POWER_PARAM), 10.0f);
+  EXPECT_EQ(*totals.TryGet(POWER_PARAM), 187.5f);
+  EXPECT_EQ(totals.TryGet(ATTACK_PARAM), nullptr);
+  EXPECT_EQ(totals.begin()->first, CRIT_POWER_PARAM);
 
   provider->InitWithEquipmentItem(Piece(HeroTables::WEAPON, 0, nullptr));
-  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {kAttack, ABILITY}, totals);
+  IHeroRpgParametersProviderExtensions::AccumulateRpgParameters(*provider, {ATTACK_PARAM, ABILITY}, totals);
   EXPECT_EQ(totals.Count(), 0);
 }
 
@@ -298,12 +298,12 @@ TEST_F(HeroParameters, OwnedAndRecordedHeroesGiveTheSameTotalAsTheirViews) {
   provider->InitWithHeroItem(*hero);
   EXPECT_EQ(provider->GetEquipmentCount(), 1);
   EXPECT_EQ(provider->GetRunesCount(0), 1);
-  EXPECT_EQ(Total(*provider, kPower), 234.5f);
-  EXPECT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(*hero, kPower), 234.5f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 234.5f);
+  EXPECT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(*hero, POWER_PARAM), 234.5f);
   EXPECT_EQ(*rig.Inventory().HeroItemIdToPower.TryGet(ItemID(1)), 234.5f) << "the power cache";
   // The same weapon at level 4 (42) through ChangeEquipment of the owned piece.
   provider->ChangeEquipment(**rig.Inventory().Equipment.TryGet(ItemID(10)), 4);
-  EXPECT_EQ(Total(*provider, kPower), 240.5f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 240.5f);
 
   // Another player's record of the same hero, with the skin (+25).
   Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero record;
@@ -320,10 +320,10 @@ TEST_F(HeroParameters, OwnedAndRecordedHeroesGiveTheSameTotalAsTheirViews) {
   piece->Runes.push_back(std::move(rune));
   record.Equipments.push_back(std::move(piece));
   provider->InitWithHero(record);
-  EXPECT_EQ(Total(*provider, kPower), 259.5f);
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 259.5f);
   record.HeroDescId = 77;
   provider->InitWithHero(record);
-  EXPECT_EQ(Total(*provider, kPower), 25.0f + 36.0f + 11.0f) << "an unknown hero has no hero part";
+  EXPECT_EQ(Total(*provider, POWER_PARAM), 25.0f + 36.0f + 11.0f) << "an unknown hero has no hero part";
 }
 
 TEST_F(HeroParameters, ProvidersAndTheirViewsGoBackToThePools) {
@@ -331,7 +331,7 @@ TEST_F(HeroParameters, ProvidersAndTheirViewsGoBackToThePools) {
     HeroRpgParametersProviderHolder provider;
     provider->InitWithHeroItemDescription(Hero(), 1, 1).ChangeSkin(Skin());
     provider->InitWithHeroItemDescription(Hero(), 1, 1).ChangeSkin(Skin());
-    EXPECT_EQ(provider->GetSkinRpgParameter(kPower), 25.0f);
+    EXPECT_EQ(provider->GetSkinRpgParameter(POWER_PARAM), 25.0f);
   };
   use();
   const size_t created = View::Pool().CreatedCount();

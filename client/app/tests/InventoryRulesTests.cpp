@@ -55,7 +55,7 @@ using Testing::App::MetaRig;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 namespace Yal = Shared::CommonData::Yal;
 
-constexpr int16_t kPower = 1;
+constexpr int16_t POWER_PARAM = 1;
 
 bool HasLine(const Testing::LogCapture& log, const std::string& part) {
   for (const std::string& line : log.Formatted()) {
@@ -162,11 +162,11 @@ TEST_F(SampleRules, AHerosTotalsAddItsTablesItsWeaponAndItsSkin) {
   Put(Skin(20, 601, 1));
   Commit();
   const HeroItem& hero = HeroAt(1);
-  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(hero, kPower), 147.0f + 30.0f + 25.0f);
+  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(hero, POWER_PARAM), 147.0f + 30.0f + 25.0f);
   // No skin description removes the worn skin's bonus.
-  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetRpgParameter(hero, kPower, 1, 0, nullptr, nullptr), 177.0f);
+  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetRpgParameter(hero, POWER_PARAM, 1, 0, nullptr, nullptr), 177.0f);
   // The hero description alone, at grade 2 and level 3: (80 + 136) x 1.10.
-  EXPECT_NEAR(HeroItemsExtensions::GetRpgParameter(*hero.heroItemDescription, kPower, 2, 3, nullptr), 237.6f, 1e-3f);
+  EXPECT_NEAR(HeroItemsExtensions::GetRpgParameter(*hero.heroItemDescription, POWER_PARAM, 2, 3, nullptr), 237.6f, 1e-3f);
   // The inventory cached the power of the first pass.
   EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCachedPower(hero), 202.0f);
   EXPECT_EQ(HeroItemsExtensions::GetUnitSkinId(hero), 1);
@@ -185,7 +185,7 @@ TEST_F(SampleRules, AWeaponViewReplacesTheWornWeaponInATotal) {
   Commit();
   ArvMeta::ItemWithCountNanoPoolObject* view = ArvMeta::ItemWithCountNanoPoolObject::Retain();
   ArvMeta::ItemWithCountNanoPoolObjectExtensions::InitByEquipmentItem(*view, Get<WeaponItem>(11));
-  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetRpgParameter(HeroAt(1), kPower, 1, 0, nullptr, view), 147.0f + 42.0f);
+  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetRpgParameter(HeroAt(1), POWER_PARAM, 1, 0, nullptr, view), 147.0f + 42.0f);
   ArvMeta::ItemWithCountNanoPoolObject::Release(view);
   EXPECT_EQ(HeroItemsExtensions::GetUnitSkinId(HeroAt(1)), -1);
 }
@@ -443,7 +443,7 @@ TEST_F(SampleRules, IsBetterThenComparesPowerThenStars) {
   EXPECT_FALSE(EquipmentExtensions::IsBetterThen(a, starred));
   EXPECT_TRUE(EquipmentExtensions::IsBetterThen(stronger, starred));
   EXPECT_FALSE(EquipmentExtensions::IsBetterThen(starred, stronger));
-  EXPECT_FLOAT_EQ(EquipmentExtensions::GetRpgParam(stronger, kPower), 36.0f);
+  EXPECT_FLOAT_EQ(EquipmentExtensions::GetRpgParam(stronger, POWER_PARAM), 36.0f);
   EXPECT_EQ(EquipmentExtensions::GetStars(starred), 3);
 }
 
@@ -452,8 +452,8 @@ TEST_F(SampleRules, ARuneInAPieceAddsToThePiecesAndTheHerosPower) {
   Put(Gear(30, 301, 0, 1, {0, 1}, {60, std::nullopt}));
   Put(Rune(60, 401, 2, 3, 30));
   Commit();
-  EXPECT_FLOAT_EQ(EquipmentExtensions::GetRpgParam(Get<DefaultEquipmentItemClient>(30), kPower), 30.0f + 13.0f);
-  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroAt(1), kPower), 147.0f + 43.0f);
+  EXPECT_FLOAT_EQ(EquipmentExtensions::GetRpgParam(Get<DefaultEquipmentItemClient>(30), POWER_PARAM), 30.0f + 13.0f);
+  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroAt(1), POWER_PARAM), 147.0f + 43.0f);
 }
 
 // Pieces of one description and level share their total only without runes:
@@ -480,7 +480,7 @@ TEST_P(RunedTwin, ARuneInAFreePieceCountsInTheSearch) {
   EXPECT_EQ(found->ItemId, ItemID(32));
   // A second search on the same thread answers the same.
   EXPECT_EQ(HeroItemsExtensions::TryFindBetter(HeroAt(1), 2), found);
-  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroAt(1), kPower),
+  EXPECT_FLOAT_EQ(HeroItemsExtensions::GetCurrentRpgParameterPlusEquipment(HeroAt(1), POWER_PARAM),
                   147.0f + 30.0f + (wornBoots ? 36.0f : 0.0f));
 }
 

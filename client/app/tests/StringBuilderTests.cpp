@@ -192,7 +192,7 @@ TEST(StringBuilder, BuildingNamesWithTheirGrade) {
   Client::Localization::LocalizationController::RefreshI2(Client::Localization::LocalizationController::BASE_SOURCES(), false);
   auto building = [](size_t grades) {
     auto d = std::make_unique<Shared::CommonData::Yal::CoreBuilding>();
-    for (size_t i = 0; i < grades; ++i) d->_grades.push_back(std::make_unique<Shared::CommonData::Yal::BuildingItemLevel>());
+    for (size_t i = 0; i < grades; ++i) d->mBuildingGrades.push_back(std::make_unique<Shared::CommonData::Yal::BuildingItemLevel>());
     Shared::CommonData::Yal::ItemBaseDescriptionAccess::SetTexts(*d, std::string("building/citadel"), std::nullopt);
     return d;
   };

@@ -194,9 +194,9 @@ void P2PBattleGod::SetSyncCheck(bool on) {
 }
 
 const std::optional<Trusted::SyncDivergence>& P2PBattleGod::FirstDivergence() const {
-  static const std::optional<Trusted::SyncDivergence> kNone;
+  static const std::optional<Trusted::SyncDivergence> NO_DIVERGENCE;
   Trusted::PeerWorldSync* peer = mTrustedLogic != nullptr ? mTrustedLogic->Peer() : nullptr;
-  return peer != nullptr ? peer->Check().FirstDivergence() : kNone;
+  return peer != nullptr ? peer->Check().FirstDivergence() : NO_DIVERGENCE;
 }
 
 std::optional<std::string> P2PBattleGod::SyncDivergence() const {
@@ -247,10 +247,18 @@ void P2PBattleGod::Disconnect(PlayerRole playerRole) {
   if (mDestroyed) return;
   const Common::BattleTopology& topology = *mBattleDesc->Topology();
   if (topology.God().HasRole(playerRole)) {
-    // God's peer is no player of the transport: its part passes on.
-    if (playerRole == mBattleDesc->Role() || mTrustedLogic->ClientDB().GodLeft()) return;
+    // God's peer is no player of the transport: its part passes on, also
+    // when this is God's peer, told on its return that the others heard it
+    // leave (the player who took its part keeps it).
+    if (mTrustedLogic->ClientDB().GodLeft()) return;
     mTrustedLogic->ClientDB().SetGodLeft();
     const PlayerRole next = Trusted::PeerOwnership::ActingGod(topology, mTrustedLogic->ClientDB());
+    if (playerRole == mBattleDesc->Role()) {
+      mLogger.w("P2PBattleGod: the other peers heard this God's peer leave; {0} has taken the environment's and "
+                "God's part, this peer owns them no more",
+                next.ToString());
+      return;
+    }
     mLogger.w("P2PBattleGod: God's peer left; {0} takes the environment's and God's part{1}", next.ToString(),
               next == mBattleDesc->Role() ? std::string(" (this peer)") : std::string());
     return;

@@ -76,7 +76,7 @@ P2PBattlePeerProtocol::P2PBattlePeerProtocol(TransportLogic transportLogic, cons
                                              ILogger& logger, Buffer::IMemoryBufferPool& pool)
     : PeerDetail::TransportRunnerHolder(std::move(transportLogic.Logic)),
       AckRawClientProtocol(std::move(transportLogic.Transport), &BattleYalProtocolVersion::TypeHashes(), timeProvider,
-                           true),
+                           true, IntakeCapacity),
       mBufferPool(&pool),
       mSecretKey(std::move(secretKey)),
       mResourcesProvider(&resourceProvider),
@@ -244,7 +244,22 @@ bool P2PBattlePeerProtocol::LoadBattleResources() {
   return true;
 }
 
+bool P2PBattlePeerProtocol::TakenBackIntoBattle(const PrepareToBattle* msg) {
+  if (CurrentState() != ProtocolState::InBattle || !mBattleDesc || msg == nullptr || !msg->Description) return false;
+  const Common::BattleTopology* topology = mBattleDesc->Topology();
+  // A player's peer taken back would own its hero beside whoever took it:
+  // it fails as before.
+  if (topology == nullptr || !topology->God().HasRole(mBattleDesc->Role())) return false;
+  if (msg->Description->BattleId() != mBattleDesc->BattleId() || !(msg->Description->Role() == mBattleDesc->Role())) {
+    return false;
+  }
+  mLogger->w("P2P.Protocol. The relay took this God's peer back into battle {0}", mBattleDesc->BattleId());
+  mTakenBack = true;
+  return true;
+}
+
 void P2PBattlePeerProtocol::OnPrepareToBattle(std::unique_ptr<PrepareToBattle> msg) {
+  if (TakenBackIntoBattle(msg.get())) return;
   if (!SetState(ProtocolState::Preparing)) return;
   if (!msg || !msg->Description || msg->Description->Topology() == nullptr) {
     Fail("PrepareToBattle without a battle description");
@@ -283,6 +298,10 @@ void P2PBattlePeerProtocol::FinishPreparingForBattle() {
 }
 
 void P2PBattlePeerProtocol::OnStartBattle() {
+  if (mTakenBack && CurrentState() == ProtocolState::InBattle) {
+    mTakenBack = false;
+    return;
+  }
   if (SetState(ProtocolState::InBattle)) BeginBattle();
 }
 
@@ -359,11 +378,15 @@ void P2PBattlePeerProtocol::OnPlayerDisconnected(
   const PlayerRole role = msg ? msg->Role : PlayerRole::InvalidRole;
   mLogger->w("On player[{0}] disconnected!", role.ToString());
   if (CurrentState() != ProtocolState::InBattle) return;
-  if (role == mBattleDesc->Role()) {
+  const Common::BattleTopology* topology = mBattleDesc->Topology();
+  // God's peer back in the battle hears its own departure: its part has
+  // passed to a player. A player's peer never does.
+  const bool ownGodPart = role == mBattleDesc->Role() && topology != nullptr && topology->God().HasRole(role);
+  if (role == mBattleDesc->Role() && !ownGodPart) {
     Fail("Client to Relay protocol fail: received PlayerDisconnected message for self role!");
     return;
   }
-  if (!IsOtherPeerRole(role)) {
+  if (!ownGodPart && !IsOtherPeerRole(role)) {
     mLogger->w("P2P.Protocol. Ignored the departure of {0}, not a peer of the battle", role.ToString());
     return;
   }

@@ -82,6 +82,11 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
   // Frames and departures kept for a battle not built yet: some minutes of
   // a full battle's streams.
   static constexpr size_t MaxEarlyEvents = 8192;
+  // Received messages that may wait between two ticks. A link cut for the
+  // reconnect window (30 s) brings all it missed at once when it is back:
+  // in a battle of four at 20 frames a second that is 1,800 frames; beyond
+  // this the protocol stops with "Buffer overflow" (sync-protocol).
+  static constexpr int32_t IntakeCapacity = 8192;
 
   // The base protocol runs over `transportLogic.Transport` with the relay
   // protocol's model hashes, `timeProvider` and synchronized handling; the
@@ -185,6 +190,10 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
 
   void OnPrepareToBattle(std::unique_ptr<BattleRelayServer::Protocol::PrepareToBattle> msg);
   void OnStartBattle();
+  // God's peer back in its running battle after a cut: the relay prepares
+  // it again and tells it the start, then the departures the others heard
+  // (its own among them). Its battle goes on; true when `msg` is that.
+  bool TakenBackIntoBattle(const BattleRelayServer::Protocol::PrepareToBattle* msg);
   void OnSyncMessageIncoming(Buffer::IMemoryBufferHolder* buffer);
   void OnFinishBattle(std::unique_ptr<Meta::BattleResult> result);
   void OnFailBattle(std::unique_ptr<BattleRelayServer::Protocol::BattleFailedMessage> msg);
@@ -225,6 +234,8 @@ class P2PBattlePeerProtocol : private PeerDetail::TransportRunnerHolder,
   bool mBattleDestroyed = false;
   bool mIsFinished = false;
   bool mReadySent = false;
+  // The StartBattle that follows a taking back is no new start.
+  bool mTakenBack = false;
   bool mTooSlowHandled = false;
   // The relay answered the handshake with its refusal of the key.
   bool mKeyRefused = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -56,8 +57,10 @@ const PlayerRole kSecond(2, 1);
 struct CoopContent {
   // `spawnPoints`: the map keeps its points; otherwise it has none and the
   // test places every unit itself.
+  // `quietCooldown`: the quiet abilities' cooldown.
   explicit CoopContent(bool spawnPoints = true, bool quiet = false,
-                       const std::function<void(ContentFolder&)>& change = nullptr) {
+                       const std::function<void(ContentFolder&)>& change = nullptr,
+                       DeltaTime quietCooldown = DeltaTime(60000)) {
     ContentFolder folder;
     if (change) change(folder);
     if (!spawnPoints) folder.Map.mSpawnPoints->clear();
@@ -78,9 +81,9 @@ struct CoopContent {
     // The abilities of the bot battles: each hit flies to its target and
     // takes health where it lands.
     mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::ALGORITHMS,
-                  quiet ? PeerTesting::QuietAlgorithms() : Testing::Trusted::AiBattle::WriteAlgorithms());
+                  quiet ? PeerTesting::QuietAlgorithms(quietCooldown) : Testing::Trusted::AiBattle::WriteAlgorithms());
     mFolder.Write(Shared::Battle::Trusted::Content::ContentPaths::RESOURCES,
-                  quiet ? PeerTesting::QuietResources() : Testing::Trusted::AiBattle::WriteResources());
+                  quiet ? PeerTesting::QuietResources(quietCooldown) : Testing::Trusted::AiBattle::WriteResources());
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
@@ -204,24 +207,43 @@ class Peers {
   }
   P2PBattleGod& God(PlayerRole role) { return static_cast<P2PBattleGod&>(*At(role).Battle); }
 
+  // Frames reach the other peers `ticks` protocol ticks after they went
+  // out (0: at once), as over a link of that latency.
+  void SetLatency(int32_t ticks) { mLatency = ticks; }
+
   // The frame's bytes, as the relay carries them: each receiver reads a
   // buffer of its own from them (reading a frame consumes its buffer).
   void Send(PlayerRole from, IMemoryBufferHolder* buffer) {
     std::optional<std::vector<uint8_t>> bytes = Shared::Buffer::Ext_IMemoryBuffer::ToArray(*buffer->ShowBufferUnsafe());
     buffer->Release();
     ASSERT_TRUE(bytes.has_value());
+    if (mLatency > 0) {
+      mInFlight.push_back({mTicks + mLatency, from, std::move(*bytes)});
+      return;
+    }
+    Deliver(from, *bytes);
+  }
+
+  void Deliver(PlayerRole from, std::vector<uint8_t>& bytes) {
     for (auto& peer : mPeers) {
       if (peer->Role == from || peer->Left || peer->Battle == nullptr) continue;
       IMemoryBufferHolder* frame = nullptr;
       ASSERT_TRUE(Shared::Buffer::MemoryBufferPoolExt::AllocateAndDeserialize(
-          Testing::SyncTestPool(), Shared::ByteArraySegment(&*bytes, 0, int32_t(bytes->size())), frame));
+          Testing::SyncTestPool(), Shared::ByteArraySegment(&bytes, 0, int32_t(bytes.size())), frame));
       peer->Battle->Transfer(from, frame);
       frame->Release();
     }
   }
 
-  // One protocol tick of every peer still in, in order.
+  // One protocol tick of every peer still in, in order, after the frames
+  // due by now have reached them.
   void Tick(DeltaTime delta = DeltaTime(50)) {
+    while (!mInFlight.empty() && mInFlight.front().Due <= mTicks) {
+      InFlight frame = std::move(mInFlight.front());
+      mInFlight.pop_front();
+      Deliver(frame.From, frame.Bytes);
+    }
+    ++mTicks;
     for (auto& peer : mPeers) {
       if (!peer->Left) peer->Battle->Tick(delta);
     }
@@ -278,7 +300,15 @@ class Peers {
   Shared::StaticLogger mLogger;
 
  private:
+  struct InFlight {
+    int32_t Due;
+    PlayerRole From;
+    std::vector<uint8_t> Bytes;
+  };
   std::vector<std::unique_ptr<Peer>> mPeers;
+  int32_t mLatency = 0;
+  int32_t mTicks = 0;
+  std::deque<InFlight> mInFlight;
 };
 
 void Wire::Transfer(IMemoryBufferHolder* buffer) {
@@ -622,64 +652,117 @@ TEST(P2PBattleGodTests, AForcedFinishEndsEveryPeerFromTheGodPeerOnly) {
   EXPECT_EQ(peers.God(kSecond).GetResult()->FinishState(), BattleFinishState::Cheat);
 }
 
+// The states the sync check's observers saw: (owner, unit, 0) -> the
+// owner's recorded ones; (owner, unit, replaying peer) -> the replayed ones.
+struct ObservedStates {
+  using Key = std::tuple<int32_t, int32_t, int32_t>;
+  using States = std::vector<std::pair<int32_t, Shared::Battle::Trusted::SyncObjectState>>;
+  std::map<Key, States> Recorded;
+  std::map<Key, States> Replayed;
+
+  void Observe(Peers& peers, const std::vector<PlayerRole>& roles) {
+    for (const PlayerRole role : roles) {
+      P2PBattleGod& battle = peers.God(role);
+      battle.SetSyncCheck(true);
+      battle.World().Peer()->Check().SetStateObserver(
+          [this, role](bool own, PlayerRole owner, int32_t tick, EntityId unit,
+                       const Shared::Battle::Trusted::SyncObjectState& state) {
+            if (own) {
+              Recorded[Key(owner.GetHashCode(), unit.mId, 0)].emplace_back(tick, state);
+            } else {
+              Replayed[Key(owner.GetHashCode(), unit.mId, role.GetHashCode())].emplace_back(tick, state);
+            }
+          });
+    }
+  }
+};
+
+// The bytes of one component's part of a state (empty without it).
+std::vector<uint8_t> ComponentBytes(const Shared::Battle::Trusted::SyncObjectState& state, const std::string& name) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i < state.Spans.size(); ++i) {
+    if (state.Spans[i].Component != name) continue;
+    const auto [from, to] = state.SpanRange(i);
+    bytes.insert(bytes.end(), state.Bytes.begin() + from, state.Bytes.begin() + to);
+  }
+  return bytes;
+}
+
 // The sync check over a battle of bots: every unit's state as its owner
 // recorded it, tick by tick, is the state each other peer replayed behind
 // its interpolation buffer, in the same order, none missed or repeated.
+// Walking: the bots walk up to creeps out of their reach and cast nothing.
+// Casting: the creeps stand within the quiet abilities' reach, each bot
+// casts at once and again each time its slot is ready (a second's
+// cooldown), and frames take 200 ms to the other peers, so the heroes'
+// ability sets change while their frames are on the way and wait in the
+// other peers' interpolation buffers (whose clocks run ahead of them).
 TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplayed) {
-  Testing::LogCapture log;
-  CoopContent content(false);
-  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
-  const std::vector<PlayerRole> roles = {kGod, kFirst, kSecond};
-  Peers peers(content, roles);
-  // (owner, unit) -> the owner's states; (replaying peer, owner, unit) -> the replayed ones.
-  using Key = std::tuple<int32_t, int32_t, int32_t>;
-  std::map<Key, std::vector<std::pair<int32_t, std::vector<uint8_t>>>> recorded;
-  std::map<Key, std::vector<std::pair<int32_t, std::vector<uint8_t>>>> replayed;
-  for (const PlayerRole role : roles) {
-    P2PBattleGod& battle = peers.God(role);
-    battle.SetSyncCheck(true);
-    battle.World().Peer()->Check().SetStateObserver(
-        [&, role](bool own, PlayerRole owner, int32_t tick, EntityId unit,
-                  const Shared::Battle::Trusted::SyncObjectState& state) {
-          if (own) {
-            recorded[Key(owner.GetHashCode(), unit.mId, 0)].emplace_back(tick, state.Bytes);
-          } else {
-            replayed[Key(owner.GetHashCode(), unit.mId, role.GetHashCode())].emplace_back(tick, state.Bytes);
-          }
-        });
-  }
-  PlaceCoop(peers);
-  for (int i = 0; i < 300; ++i) peers.Tick();
-  ASSERT_EQ(recorded.size(), 4u) << "two heroes of their players, two creeps of God";
-  size_t compared = 0;
-  for (const auto& [key, states] : recorded) {
-    const int32_t owner = std::get<0>(key);
-    const int32_t unit = std::get<1>(key);
-    ASSERT_GE(states.size(), 290u) << "one state a tick";
-    bool moved = false;
-    for (size_t i = 1; i < states.size(); ++i) moved = moved || states[i].second != states[0].second;
-    if (unit == kFirstHero.mId || unit == kSecondHero.mId) {
-      EXPECT_TRUE(moved) << unit << ": the bot walked it";
+  struct Row {
+    const char* Name;
+    bool Quiet;
+    float CreepX;
+    int32_t Ticks;
+    // Ticks a frame takes to the other peers.
+    int32_t Latency;
+  };
+  const Row rows[] = {{"walking", false, 8.0f, 300, 0}, {"casting", true, -4.0f, 80, 4}};
+  for (const Row& row : rows) {
+    Testing::LogCapture log;
+    CoopContent content(false, row.Quiet, nullptr, DeltaTime(1000));
+    ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+    const std::vector<PlayerRole> roles = {kGod, kFirst, kSecond};
+    Peers peers(content, roles);
+    peers.SetLatency(row.Latency);
+    ObservedStates observed;
+    observed.Observe(peers, roles);
+    peers.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-10, 0));
+    peers.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-11, 0));
+    peers.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(row.CreepX, 0));
+    peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(row.CreepX + 1, 0));
+    for (int i = 0; i < row.Ticks; ++i) peers.Tick();
+    for (const PlayerRole role : roles) {
+      EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << row.Name << " " << role.ToString();
     }
-    for (const PlayerRole peer : roles) {
-      if (peer.GetHashCode() == owner) continue;
-      const auto found = replayed.find(Key(owner, unit, peer.GetHashCode()));
-      ASSERT_NE(found, replayed.end()) << unit << " on " << peer.ToString();
-      const auto& seen = found->second;
-      // Behind the buffer by a few frames at most; in order, each once.
-      EXPECT_GE(seen.size(), states.size() - 30) << unit << " on " << peer.ToString();
-      ASSERT_LE(seen.size(), states.size());
-      for (size_t i = 0; i < seen.size(); ++i) {
-        ASSERT_EQ(seen[i].first, states[i].first) << unit << " on " << peer.ToString() << ", state " << i;
-        ASSERT_EQ(seen[i].second, states[i].second)
-            << unit << " on " << peer.ToString() << " at the owner's tick " << states[i].first;
-        ++compared;
+    ASSERT_EQ(observed.Recorded.size(), 4u) << row.Name << ": two heroes of their players, two creeps of God";
+    size_t compared = 0;
+    for (const auto& [key, states] : observed.Recorded) {
+      const int32_t owner = std::get<0>(key);
+      const int32_t unit = std::get<1>(key);
+      ASSERT_GE(states.size(), size_t(row.Ticks - 10)) << row.Name << ": one state a tick";
+      bool moved = false;
+      int32_t setChanges = 0;
+      for (size_t i = 1; i < states.size(); ++i) {
+        moved = moved || states[i].second.Bytes != states[0].second.Bytes;
+        if (ComponentBytes(states[i].second, "AbilitySetComponent") !=
+            ComponentBytes(states[i - 1].second, "AbilitySetComponent")) {
+          ++setChanges;
+        }
+      }
+      if (unit == kFirstHero.mId || unit == kSecondHero.mId) {
+        EXPECT_TRUE(moved) << row.Name << " " << unit << ": the bot steered it";
+        if (row.Quiet) {
+          // Each cast sets the slot's readiness and its end clears it.
+          EXPECT_GE(setChanges, 3) << row.Name << " " << unit << ": the bot cast again and again";
+        }
+      }
+      for (const PlayerRole peer : roles) {
+        if (peer.GetHashCode() == owner) continue;
+        const auto found = observed.Replayed.find(ObservedStates::Key(owner, unit, peer.GetHashCode()));
+        ASSERT_NE(found, observed.Replayed.end()) << row.Name << " " << unit << " on " << peer.ToString();
+        const auto& seen = found->second;
+        // Behind the buffer by a few frames at most; in order, each once.
+        EXPECT_GE(seen.size(), states.size() - 30) << row.Name << " " << unit << " on " << peer.ToString();
+        ASSERT_LE(seen.size(), states.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+          ASSERT_EQ(seen[i].first, states[i].first) << row.Name << " " << unit << " on " << peer.ToString();
+          ASSERT_EQ(seen[i].second.Bytes, states[i].second.Bytes)
+              << row.Name << " " << unit << " on " << peer.ToString() << " at the owner's tick " << states[i].first;
+          ++compared;
+        }
       }
     }
-  }
-  EXPECT_GT(compared, 2000u);
-  for (const PlayerRole role : roles) {
-    EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << role.ToString();
+    EXPECT_GT(compared, size_t(row.Ticks) * 6) << row.Name;
   }
 }
 
@@ -796,6 +879,43 @@ TEST(P2PBattleGodTests, WhenGodsPeerLeavesTheFirstPlayerTakesItsPartAndEndsTheBa
   EXPECT_GT(creepStates, 40);
   for (const PlayerRole role : {kFirst, kSecond}) {
     EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << role.ToString();
+  }
+}
+
+}  // namespace p2p_battle_god
+
+namespace p2p_battle_god {
+
+// God's peer is cut off long enough that the relay tells the players it
+// left (the first player takes its part), and comes back: the relay tells
+// it its own departure, and it owns the environment no more. From then
+// on one peer alone owns the creeps, and every peer replays them as the
+// first player has them (the sync check finds nothing).
+TEST(P2PBattleGodTests, GodsPeerToldOfItsOwnDepartureLeavesTheEnvironmentToThePlayerWhoTookIt) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  const std::vector<PlayerRole> roles = {kGod, kFirst, kSecond};
+  Peers peers(content, roles);
+  for (const PlayerRole role : roles) peers.God(role).SetSyncCheck(true);
+  PlaceCoop(peers);
+  for (int i = 0; i < 20; ++i) peers.Tick();
+  const PlayerRole environment(0, 0);
+  ASSERT_TRUE(peers.God(kGod).World().IsObjectOwner(environment));
+  for (const PlayerRole role : {kFirst, kSecond}) peers.God(role).Disconnect(kGod);
+  EXPECT_TRUE(peers.God(kFirst).World().IsObjectOwner(environment));
+  EXPECT_TRUE(peers.God(kGod).World().IsObjectOwner(environment)) << "it has heard nothing yet";
+  peers.God(kGod).Disconnect(kGod);
+  EXPECT_TRUE(Logged(log, "P2PBattleGod: the other peers heard this God's peer leave; [role(2;0)] has taken the "
+                          "environment's and God's part, this peer owns them no more"));
+  EXPECT_FALSE(peers.God(kGod).World().IsObjectOwner(environment));
+  EXPECT_FALSE(peers.God(kGod).World().IsObjectOwner(kFirst));
+  EXPECT_TRUE(peers.God(kFirst).World().IsObjectOwner(environment));
+  EXPECT_FALSE(peers.God(kSecond).World().IsObjectOwner(environment));
+  peers.God(kGod).Disconnect(kGod);
+  for (int i = 0; i < 60; ++i) peers.Tick();
+  for (const PlayerRole role : roles) {
+    EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << role.ToString();
+    EXPECT_FALSE(peers.God(role).IsFinished()) << role.ToString();
   }
 }
 

@@ -29,6 +29,7 @@
 #include "meta/database/ItemsDescriptions.h"
 #include "net/models/EmptyModels.h"
 #include "net/transport/layers/ZipLayer.h"
+#include "net/transport/SynchronizedAckRawClientHandler.h"
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/EngineFakes.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
@@ -140,10 +141,11 @@ class TestResources final : public Shared::Battle::Peer::IP2PBattleResourcesProv
   std::vector<std::string> MapPaths;
 };
 
-std::unique_ptr<Shared::Protocol::BattleDescription> Description(const std::string& missionId = "m1") {
+std::unique_ptr<Shared::Protocol::BattleDescription> Description(const std::string& missionId = "m1",
+                                                                PlayerRole own = kOwn) {
   auto topology = std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(7)}, {ClientId(8)}});
   return std::make_unique<Shared::Protocol::BattleDescription>(
-      std::move(topology), kOwn, ClientId(7), missionId, Shared::Battle::Common::BattleScriptType::Basic_1x1,
+      std::move(topology), own, own == kGod ? ClientId::Invalid : ClientId(7), missionId, Shared::Battle::Common::BattleScriptType::Basic_1x1,
       Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
       std::make_unique<Shared::Battle::Common::PlayerDataSet>(), BATTLE_ID,
       Shared::Protocol::ResourcesList::Empty(), true);
@@ -278,7 +280,7 @@ class Rig {
   }
 
   void Prepare() {
-    PrepareToBattle prepare(Description());
+    PrepareToBattle prepare(Description("m1", Own));
     Relay().PrepareToBattle.Send(prepare);
     Step();
   }
@@ -316,6 +318,8 @@ class Rig {
     Relay().PlayerDisconnected.Send(msg);
   }
 
+  // The role this peer plays (its description's).
+  PlayerRole Own = kOwn;
   // The relay's view.
   int32_t ReadyToStartCount = 0;
   std::vector<std::pair<uint8_t, Values>> SyncReceived;
@@ -672,6 +676,53 @@ TEST(P2PBattlePeerProtocol, ProtocolErrorsFailThePeerWithTheirReason) {
     rig.Step();
     EXPECT_FALSE(rig.Running());
   }
+}
+
+// God's peer back in the battle after the players heard it leave: the
+// relay prepares it again, tells it the start and the departures the
+// others heard, its own among them. Its battle goes on and hears them (and
+// gives up God's part); no fault. A player's peer told its own fails
+// (above), and so does one prepared again in battle.
+TEST(P2PBattlePeerProtocol, GodsPeerTakenBackAndToldOfItsOwnDepartureHandsItToTheBattleAndPlaysOn) {
+  Testing::LogCapture log;
+  Rig rig;
+  rig.Own = kGod;
+  rig.IntoBattle();
+  FakeBattle* battle = rig.Peer->BattleObject;
+  rig.Prepare();
+  rig.Start();
+  EXPECT_TRUE(HasLine(log, "P2P.Protocol. The relay took this God's peer back into battle 123456789"));
+  EXPECT_EQ(rig.Peer->BattleObject, battle) << "the same battle";
+  rig.PlayerLeft(OTHER);
+  rig.PlayerLeft(kGod);
+  rig.Step();
+  EXPECT_EQ(rig.Peer->BattleObject->Disconnects, (std::vector<uint8_t>{0x30, 0x10}));
+  EXPECT_EQ(rig.Peer->CurrentState(), State::InBattle);
+  EXPECT_EQ(CountContaining(log, "P2PBattlePeer failed with reason"), 0) << "no protocol fault";
+  rig.Steps(3);
+  EXPECT_TRUE(rig.Running());
+}
+
+// A link back from a long cut brings everything it missed at once: far
+// more messages than a synchronized handler's usual 500 arrive between two
+// of the peer's ticks. The peer takes them all, in order, and plays on.
+TEST(P2PBattlePeerProtocol, ALongCutsBurstBetweenTwoTicksIsTakenWholeInOrder) {
+  Testing::LogCapture log;
+  Rig rig;
+  rig.IntoBattle();
+  FakeBattle& battle = *rig.Peer->BattleObject;
+  constexpr int32_t BURST = 2000;
+  static_assert(BURST > Transport::Handlers::SynchronizedAckRawClientHandler::QueueCapacity);
+  const auto roleOf = [](int32_t i) { return uint8_t(i % 2 == 0 ? 0x10 : 0x30); };
+  for (int32_t i = 0; i < BURST; ++i) rig.SendFrame(roleOf(i), {i});
+  rig.Step();
+  ASSERT_EQ(battle.Frames.size(), size_t(BURST));
+  for (int32_t i = 0; i < BURST; ++i) {
+    EXPECT_EQ(battle.Frames[size_t(i)], (std::pair<uint8_t, Values>{roleOf(i), {i}})) << i;
+  }
+  EXPECT_EQ(rig.Peer->CurrentState(), State::InBattle);
+  EXPECT_EQ(CountContaining(log, "overflowed"), 0);
+  EXPECT_TRUE(rig.Running());
 }
 
 TEST(P2PBattlePeerProtocol, AStreamOfNoOtherPeerFailsWithoutAnInflater) {

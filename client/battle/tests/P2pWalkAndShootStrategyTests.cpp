@@ -43,7 +43,7 @@ constexpr int16_t SUMMONED = 21;
 constexpr int16_t BOSS = 22;
 constexpr int16_t TOWER = 23;
 constexpr int16_t GLYPH = 24;
-constexpr int16_t kSupervisor = 25;
+constexpr int16_t SUPERVISOR_ID = 25;
 constexpr int16_t DESTROYABLE = 26;
 constexpr int16_t ENEMY_HERO = 27;
 
@@ -106,7 +106,7 @@ struct BotWorld {
       };
       for (const Extra& extra : {Extra{NEUTRAL, UnitClassType::Neutral}, Extra{SUMMONED, UnitClassType::Summoned},
                                  Extra{BOSS, UnitClassType::Boss}, Extra{TOWER, UnitClassType::Tower},
-                                 Extra{GLYPH, UnitClassType::Glyph}, Extra{kSupervisor, UnitClassType::Supervisor},
+                                 Extra{GLYPH, UnitClassType::Glyph}, Extra{SUPERVISOR_ID, UnitClassType::Supervisor},
                                  Extra{DESTROYABLE, UnitClassType::Destroyable},
                                  Extra{ENEMY_HERO, UnitClassType::Hero}}) {
         units.push_back(Testing::Battle::Description(extra.id, extra.type));
@@ -223,7 +223,7 @@ TEST(P2pWalkAndShootStrategyTests, TheBotAttacksWalksOrWaitsByWhatStandsAroundIt
       {"towers, glyphs, supervisors, destroyables and heroes neither stop nor turn the bot",
        {{kEnemy, {TOWER, Vector(1, 0)}},
         {kEnemy, {GLYPH, Vector(-1, 0)}},
-        {kEnemy, {kSupervisor, Vector(-2, 0)}},
+        {kEnemy, {SUPERVISOR_ID, Vector(-2, 0)}},
         {kEnemy, {DESTROYABLE, Vector(2, 0)}},
         {kEnemy, {ENEMY_HERO, Vector(-3, 0)}}},
        "right"},

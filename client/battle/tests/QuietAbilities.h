@@ -3,7 +3,7 @@
 // The sample abilities with a reach of 10 and no effect, for peer battles
 // in which the bots cast: a bot stops within 9 of the creep it aims at and
 // casts from there; the cast starts and ends, nothing is hit, and the slot
-// cools down for a minute while the scene comes to rest.
+// cools down (a minute unless asked otherwise) while the scene comes to rest.
 
 #include <cstdint>
 #include <memory>
@@ -23,7 +23,7 @@ namespace PeerTesting {
 inline constexpr float QUIET_RANGE = 10.0f;
 
 // "resources.bytes".
-inline std::vector<uint8_t> QuietResources() {
+inline std::vector<uint8_t> QuietResources(Shared::DeltaTime cooldown = Shared::DeltaTime(60000)) {
   using namespace Shared::Battle::Common;
   using Shared::DeltaTime;
   using Testing::Trusted::ContentFolder;
@@ -31,7 +31,7 @@ inline std::vector<uint8_t> QuietResources() {
   uint16_t nameId = 1;
   for (const int32_t id : {ContentFolder::MELEE, ContentFolder::SHOT, ContentFolder::BOSS_SHOT}) {
     AbilityResData ability;
-    ability.Cooldown = Testing::AbilityData::Rune<DeltaTimeRuneResourceData>({DeltaTime(60000)});
+    ability.Cooldown = Testing::AbilityData::Rune<DeltaTimeRuneResourceData>({cooldown});
     ability.CISMR = Testing::AbilityData::Rune<BoolRuneResourceData>({false});
     ability.TargetSelector = std::make_unique<TargetSelectorResData>();
     ability.TargetSelector->GeomData = std::make_unique<TargetSelectorGeomResData>();
@@ -49,7 +49,7 @@ inline std::vector<uint8_t> QuietResources() {
 }
 
 // "algorithms.bytes".
-inline std::vector<uint8_t> QuietAlgorithms() {
+inline std::vector<uint8_t> QuietAlgorithms(Shared::DeltaTime cooldown = Shared::DeltaTime(60000)) {
   using namespace Shared::Battle::Common;
   using Shared::DeltaTime;
   using Testing::Trusted::ContentFolder;
@@ -60,7 +60,7 @@ inline std::vector<uint8_t> QuietAlgorithms() {
     BasicRangeAbilitySData ability;
     ability.ActionList.emplace();
     ability.LifeTime = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(300)});
-    ability.CoolDown = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({DeltaTime(60000)});
+    ability.CoolDown = Testing::AbilityData::Rune<DeltaTimeRuneStaticData>({cooldown});
     ability.CoolDownFuncId = CompiledFunctionId::Invalid;
     ability.Functions.emplace();
     data.File().AddAbility(id, 0, "quiet " + std::to_string(id), data.Add(1, ability), context);

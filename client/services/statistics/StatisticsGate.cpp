@@ -19,6 +19,8 @@
 #include "log/Log.h"
 #include "log/setup/PersistentDataPath.h"
 #include "platform/loop/EngineLoop.h"
+#include "platform/threading/Thread.h"
+#include "platform/web/WebRequest.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/IDataStructFactory.h"
 #include "client/services/statistics/StatisticsEvents.h"
@@ -165,28 +167,27 @@ void StatisticsGate::EventsBatch::Delete() {
 
 const std::string& StatisticsGate::EventsBatch::ArvToJson() {
   if (mJsonCount >= 0 && int32_t(mEvents.size()) <= mJsonCount) return mLastJson;
-  std::string kafka;
-  std::string container;
-  for (const EventInfo& e : mEvents) {
-    std::string* list = nullptr;
-    if (e.Name == "KafkaEvent") {
-      list = &kafka;
-    } else if (e.Name == "ClientContainerEvent") {
-      list = &container;
-    }
-    if (list == nullptr) continue;
-    if (!list->empty()) *list += ',';
-    AppendJsonString(e.Json, *list);
-  }
+  // Written straight into the kept body, one kind after the other: no text
+  // of its own for either list.
   mLastJson.clear();
-  mLastJson.reserve(kafka.size() + container.size() + 64);
   mLastJson += "{\"";
   mLastJson += WrapperName;
-  mLastJson += "\":{\"KafkaEvent\":[";
-  mLastJson += kafka;
-  mLastJson += "],\"ClientContainerEvent\":[";
-  mLastJson += container;
-  mLastJson += "]}}";
+  mLastJson += "\":{";
+  for (const char* kind : {"KafkaEvent", "ClientContainerEvent"}) {
+    if (kind[0] == 'C') mLastJson += ',';
+    mLastJson += '"';
+    mLastJson += kind;
+    mLastJson += "\":[";
+    bool first = true;
+    for (const EventInfo& e : mEvents) {
+      if (e.Name != kind) continue;
+      if (!first) mLastJson += ',';
+      first = false;
+      AppendJsonString(e.Json, mLastJson);
+    }
+    mLastJson += ']';
+  }
+  mLastJson += "}}";
   mJsonCount = int32_t(mEvents.size());
   return mLastJson;
 }
@@ -316,7 +317,7 @@ std::vector<std::string> StatisticsGate::EventQueuePersistent::QueuedPaths() {
 
 // --- the gate ---
 
-StatisticsGate::StatisticsGate() : mHttpClient(&HttpClient::HttpClient::InstanceForStatistics()) {
+StatisticsGate::StatisticsGate() : mWebService(std::make_unique<Platform::Web::CurlWebService>()) {
   std::string folder;
   if (const std::optional<std::string> root = Client::PersistentDataPath::persistentDataPath()) {
     mPathToStorage = (fs::path(*root) / FOLDER_NAME).string();
@@ -329,10 +330,21 @@ StatisticsGate::StatisticsGate() : mHttpClient(&HttpClient::HttpClient::Instance
   mHeaders.reserve(1);
   mEventsQueue = EventQueuePersistent::Load(folder, batchSize);
   mPause.store(true);
+  mUploader = std::make_unique<Platform::Threading::Thread>([this] { UploadLoop(); });
+  mUploader->SetName("StatisticsGate");
+  mUploader->Start();
   timer = std::make_unique<StatisticsGateTimer>(*this, mSendDelaySeconds);
 }
 
-StatisticsGate::~StatisticsGate() = default;
+StatisticsGate::~StatisticsGate() {
+  timer.reset();
+  mStopping.store(true);
+  mWake.Set();
+  if (mUploader) mUploader->Join();
+  // What came since the last pass waits on disk for the next run.
+  mEventsQueue->SaveRecords();
+}
+
 
 StatisticsGate* StatisticsGate::Instance() { return gInstance.load(std::memory_order_acquire); }
 
@@ -350,6 +362,7 @@ void StatisticsGate::Destroy() {
 void StatisticsGate::Initialize(const std::string& url, const std::string& apiKey) {
   StatisticsGate* g = Instance();
   if (g == nullptr) return;
+  std::lock_guard<std::mutex> lock(g->mSettingsLock);
   g->mBulkUrl = url;
   g->mHeaders.clear();
   const bool pause = url.empty() || apiKey.empty();
@@ -371,38 +384,91 @@ void StatisticsGate::Clear() {
   StatisticsGate* g = Instance();
   if (g == nullptr) return;
   g->timer.reset();
+  std::lock_guard<std::mutex> lock(g->mQueueLock);
   g->mEventsQueue->SaveRecords();
 }
 
-void StatisticsGate::Tick() {
-  if (mPause.load() || mInFlight || mHttpClient == nullptr) {
-    mEventsQueue->SaveRecords();
-    return;
-  }
-  mInFlight = mEventsQueue->SaveAndDequeueBatch();
-  if (!mInFlight) return;
-  StatisticsGate* self = this;
-  mHttpClient->sendPOSTJson(
-      mBulkUrl, mInFlight->ArvToJson(),
-      [self](const HttpClient::IResponse& response) {
-        // The gate lives to the end of the run; a test's Destroy drops
-        // answers that come later.
-        if (Instance() != self) return;
-        self->OnAnswer(response);
-      },
-      mHeaders);
+std::string StatisticsGate::BulkUrl() const {
+  std::lock_guard<std::mutex> lock(mSettingsLock);
+  return mBulkUrl;
 }
 
-void StatisticsGate::OnAnswer(const HttpClient::IResponse& response) {
-  std::unique_ptr<EventsBatch> batch = std::move(mInFlight);
+size_t StatisticsGate::HeaderCount() const {
+  std::lock_guard<std::mutex> lock(mSettingsLock);
+  return mHeaders.size();
+}
+
+void StatisticsGate::Tick() {
+  // Nothing but the wake-up on the frame loop.
+  mWake.Set();
+}
+
+void StatisticsGate::UploadLoop() {
+  while (!mStopping.load()) {
+    if (!mWake.WaitOne()) return;
+    if (mStopping.load()) return;
+    mSending.store(true);
+    UploadPass();
+    mSending.store(false);
+  }
+}
+
+void StatisticsGate::UploadPass() {
+  std::unique_ptr<EventsBatch> batch;
+  {
+    std::lock_guard<std::mutex> lock(mQueueLock);
+    if (mPause.load()) {
+      mEventsQueue->SaveRecords();
+      return;
+    }
+    batch = mEventsQueue->SaveAndDequeueBatch();
+  }
   if (!batch) return;
-  const int64_t status = response.getStatusCode();
+  {
+    // Copies kept between passes: their buffers are reused.
+    std::lock_guard<std::mutex> lock(mSettingsLock);
+    mUploadUrl.assign(mBulkUrl);
+    mUploadHeaders.resize(mHeaders.size());
+    for (size_t i = 0; i < mHeaders.size(); ++i) {
+      mUploadHeaders[i].first.assign(mHeaders[i].first);
+      mUploadHeaders[i].second.assign(mHeaders[i].second);
+    }
+  }
+  const int64_t status = Post(mUploadUrl, batch->ArvToJson());
+  std::lock_guard<std::mutex> lock(mQueueLock);
   if (status >= 200 && status < 300) {
     batch->Delete();
     return;
   }
-  Log::w("StatisticsGate: the bulk request failed ({0}), the batch waits", status);
+  if (!mStopping.load()) Log::w("StatisticsGate: the bulk request failed ({0}), the batch waits", status);
   mEventsQueue->ReturnBatch(std::move(batch));
+}
+
+int64_t StatisticsGate::Post(const std::string& url, const std::string& body) {
+  Platform::Web::WebRequest request(url, "POST");
+  request.uploadData.assign(body.begin(), body.end());
+  request.hasUpload = true;
+  request.SetRequestHeader("Content-Type", "application/json");
+  for (const auto& [name, value] : mUploadHeaders) request.SetRequestHeader(name, value);
+  request.timeout = HttpClient::HttpClient::TimeoutSeconds();
+  request.maxDownloadBytes = HttpClient::HttpClient::MAX_ANSWER_BYTES;
+  try {
+    request.SendWebRequest(*mWebService);
+  } catch (const std::exception& e) {
+    Log::e("StatisticsGate: the bulk request could not be sent: {0}", std::string(e.what()));
+    return -1;
+  }
+  // Pumped every few milliseconds; a stop aborts it (its batch stays).
+  bool aborted = false;
+  while (!request.isDone()) {
+    if (!aborted && mStopping.load()) {
+      request.Abort();
+      aborted = true;
+    }
+    mWake.WaitOne(5);
+  }
+  Log::i("StatisticsGate: bulk answer {0}", request.responseCode);
+  return request.isNetworkError && request.responseCode == 0 ? -1 : request.responseCode;
 }
 
 }  // namespace Services::Statistics

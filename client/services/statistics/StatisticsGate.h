@@ -8,11 +8,17 @@
 // serializer's string form, back to back), keeps at most 50 closed batches
 // (the oldest deleted first), and sends the oldest one as one JSON body
 // {"eventList":{"KafkaEvent":[...],"ClientContainerEvent":[...]}} to the
-// bulk URL through the statistics HTTP client, with the header
-// "Authorization: APIKEY " and the key in base64. A 2xx answer deletes the
-// batch; any other answer returns it to the queue within the bound, so
-// records wait on disk while the collector is away. Without a URL or a key
-// the gate is paused: it still saves, but sends nothing.
+// bulk URL with the header "Authorization: APIKEY " and the key in base64.
+// A 2xx answer deletes the batch; any other answer returns it to the queue
+// within the bound, so records wait on disk while the collector is away.
+// Without a URL or a key the gate is paused: it still saves, but sends
+// nothing.
+//
+// The timer only wakes the gate's own upload thread: the saving, the body
+// (built in kept buffers) and the request (its own libcurl service) happen
+// there, so the frame loop does no work and no allocation for statistics.
+// Destroying the gate aborts a request on its way; its batch and the
+// records not yet saved stay on disk.
 //
 // Without a data folder batches stay in memory, within the same bound, and
 // no file is touched. Batch files found at start-up are loaded (the highest
@@ -24,19 +30,23 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/concurrent/TinyConcurrentQueue.h"
+#include "platform/threading/AutoResetEvent.h"
 #include "serializer/binary/IBinarySerializer.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 
-namespace HttpClient {
-class HttpClient;
-class IResponse;
-}  // namespace HttpClient
+namespace Platform::Threading {
+class Thread;
+}
+namespace Platform::Web {
+class IWebService;
+}
 
 namespace Services::Statistics {
 
@@ -96,7 +106,7 @@ class StatisticsGate {
     void Save();
     // Deletes the file and forgets every record.
     void Delete();
-    // The bulk body; kept while no record came since.
+    // The bulk body; kept while no record came since, its buffer reused.
     const std::string& ArvToJson();
 
     const std::string& Path() const { return mPath; }
@@ -166,23 +176,23 @@ class StatisticsGate {
   // From any thread; dropped before Create.
   static void Event(std::string name, std::string json);
   // Stops the timer for good after saving what waits; the gate still takes
-  // records.
+  // records, and a body on its way may still arrive.
   static void Clear();
-  // Tests: the gate is gone.
+  // The gate is gone (its thread joined, what waits saved).
   static void Destroy();
 
-  // One pass of the timer: save, and send the oldest batch unless paused
-  // or a body is on its way.
+  // One pass of the timer: wakes the upload thread, which saves and sends
+  // the oldest batch unless paused or a body is on its way.
   void Tick();
   bool Paused() const { return mPause.load(); }
-  bool Sending() const { return mInFlight != nullptr; }
-  const std::string& BulkUrl() const { return mBulkUrl; }
-  size_t HeaderCount() const { return mHeaders.size(); }
+  // A pass of the upload thread is under way (a body on its way included).
+  bool Sending() const { return mSending.load(); }
+  std::string BulkUrl() const;
+  size_t HeaderCount() const;
+  // The queue; the upload thread works on it while Sending().
   EventQueuePersistent& Queue() { return *mEventsQueue; }
   const std::optional<std::string>& PathToStorage() const { return mPathToStorage; }
   double SendDelaySeconds() const { return mSendDelaySeconds; }
-  // The HTTP client the bodies go through (tests); default: the statistics one.
-  void SetHttpClient(HttpClient::HttpClient* client) { mHttpClient = client; }
   // Records handed to Event so far.
   int64_t Received() const { return mReceived.load(); }
 
@@ -190,18 +200,32 @@ class StatisticsGate {
 
  private:
   StatisticsGate();
-  void OnAnswer(const HttpClient::IResponse& response);
+  // The upload thread: a pass at each wake-up until stopped.
+  void UploadLoop();
+  void UploadPass();
+  // Posts the body; the answer's status, -1 when none came.
+  int64_t Post(const std::string& url, const std::string& body);
 
   std::optional<std::string> mPathToStorage;
   double mSendDelaySeconds = 10;
+  // The URL and header, set on the main thread, read by the upload thread.
+  mutable std::mutex mSettingsLock;
   std::vector<std::pair<std::string, std::string>> mHeaders;
-  HttpClient::HttpClient* mHttpClient;
-  std::unique_ptr<EventQueuePersistent> mEventsQueue;
   std::string mBulkUrl;
+  // The queue's batches and files: the upload thread and Clear.
+  std::mutex mQueueLock;
+  std::unique_ptr<EventQueuePersistent> mEventsQueue;
   std::atomic<bool> mPause{true};
   std::unique_ptr<StatisticsGateTimer> timer;
-  std::unique_ptr<EventsBatch> mInFlight;
   std::atomic<int64_t> mReceived{0};
+  // The upload thread's own: its copies of the settings, its web service.
+  std::string mUploadUrl;
+  std::vector<std::pair<std::string, std::string>> mUploadHeaders;
+  std::unique_ptr<Platform::Web::IWebService> mWebService;
+  Platform::Threading::AutoResetEvent mWake;
+  std::atomic<bool> mStopping{false};
+  std::atomic<bool> mSending{false};
+  std::unique_ptr<Platform::Threading::Thread> mUploader;
 };
 
 }  // namespace Services::Statistics

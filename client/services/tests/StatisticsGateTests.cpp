@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "client/app/account/HttpClient.h"
@@ -239,10 +241,8 @@ TEST(StatisticsGateSending, TheOldestBatchGoesEveryTenSecondsAndWaitsOnDiskWhile
   ServicesTest::Rig rig;
   Testing::Services::CollectorDouble collector("secret-api-key");
   Testing::LogCapture log;
-  HttpClient::HttpClient http("TestStatistics");
   StatisticsGate::Create();
   StatisticsGate& gate = *StatisticsGate::Instance();
-  gate.SetHttpClient(&http);
   StatisticsGate::Initialize(collector.BulkUrl(), "secret-api-key");
   StatisticsGate::Event("ClientContainerEvent", "{\"n\":1}");
   StatisticsGate::Event("KafkaEvent", "{\"n\":2}");
@@ -273,13 +273,13 @@ TEST(StatisticsGateSending, TheOldestBatchGoesEveryTenSecondsAndWaitsOnDiskWhile
 TEST(StatisticsGateSending, AWrongKeyIsRefusedAndAPausedGateOnlySaves) {
   ServicesTest::Rig rig;
   Testing::Services::CollectorDouble collector("right");
-  HttpClient::HttpClient http("TestStatistics");
   StatisticsGate::Create();
   StatisticsGate& gate = *StatisticsGate::Instance();
-  gate.SetHttpClient(&http);
   StatisticsGate::Event("ClientContainerEvent", "{}");
   rig.Frames(110);
-  // Paused: saved to its file, nothing sent.
+  // Paused: saved to its file (by the gate's thread, woken by the timer),
+  // nothing sent.
+  EXPECT_TRUE(ServicesTest::WaitUntil([&] { return Files(*gate.PathToStorage()).size() == 1u && !gate.Sending(); }));
   EXPECT_EQ(collector.Count("/bulk"), 0u);
   EXPECT_EQ(Files(*gate.PathToStorage()).size(), 1u);
   StatisticsGate::Initialize(collector.BulkUrl(), "wrong");
@@ -291,16 +291,58 @@ TEST(StatisticsGateSending, AWrongKeyIsRefusedAndAPausedGateOnlySaves) {
 TEST(StatisticsGateSending, WithoutADataFolderBatchesStayInMemoryAndNoFileIsTouched) {
   ServicesTest::Rig rig(false);
   Testing::Services::CollectorDouble collector("k");
-  HttpClient::HttpClient http("TestStatistics");
   StatisticsGate::Create();
   StatisticsGate& gate = *StatisticsGate::Instance();
   EXPECT_FALSE(gate.PathToStorage().has_value());
-  gate.SetHttpClient(&http);
   StatisticsGate::Initialize(collector.BulkUrl(), "k");
   StatisticsGate::Event("ClientContainerEvent", "{\"mem\":1}");
   ASSERT_TRUE(rig.RunUntil([&] { return collector.Count("/bulk") == 1 && !gate.Sending(); }, 12));
   EXPECT_NE(collector.Journal("/bulk")[0].Body.find("mem"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(rig.Dir().Root()));
+}
+
+// The upload runs on the gate's own thread: while the collector holds an
+// answer the frames go on, records come from other threads, and destroying
+// the gate ends the stalled request at once with its batch kept on disk,
+// which the next gate over the folder sends.
+TEST(StatisticsGateSending, AStalledUploadHoldsNoFrameAndItsBatchOutlivesTheGate) {
+  ServicesTest::Rig rig;
+  Testing::Services::CollectorDouble collector("k");
+  collector.ScriptBulk({0});
+  StatisticsGate::Create();
+  StatisticsGate& gate = *StatisticsGate::Instance();
+  const std::string folder = *gate.PathToStorage();
+  StatisticsGate::Initialize(collector.BulkUrl(), "k");
+  StatisticsGate::Event("ClientContainerEvent", "{\"held\":1}");
+  // The collector journals a request once it answers: the held one shows
+  // as the gate's pass under way.
+  ASSERT_TRUE(rig.RunUntil([&] { return gate.Sending(); }, 12));
+  std::vector<std::thread> senders;
+  for (int t = 0; t < 4; ++t) {
+    senders.emplace_back([t] {
+      for (int i = 0; i < 25; ++i) StatisticsGate::Event("KafkaEvent", "{\"t\":" + std::to_string(t) + "}");
+    });
+  }
+  rig.Frames(20);
+  for (auto& s : senders) s.join();
+  EXPECT_EQ(gate.Received(), 101);
+  EXPECT_TRUE(gate.Sending());
+  EXPECT_EQ(collector.Count("/bulk"), 0u);
+  // The held request is ended at once, not after the collector's 20 s.
+  const auto before = std::chrono::steady_clock::now();
+  StatisticsGate::Destroy();
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+  collector.ReleaseStalls();
+  // The held batch and the records that came since are on disk.
+  EXPECT_FALSE(Files(folder).empty());
+
+  StatisticsGate::Create();
+  StatisticsGate::Initialize(collector.BulkUrl(), "k");
+  ASSERT_TRUE(rig.RunUntil([&] { return collector.Count("/bulk") >= 3 && Files(folder).empty(); }, 30));
+  std::string sent;
+  for (const auto& request : collector.Journal("/bulk")) sent += request.Body;
+  EXPECT_NE(sent.find("held"), std::string::npos);
+  EXPECT_NE(sent.find("\\\"t\\\":3"), std::string::npos);
 }
 
 }  // namespace

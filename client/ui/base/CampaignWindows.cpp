@@ -587,7 +587,9 @@ void CampaignMissionWindow::OnActRewardClick(int32_t index) {
 
 TowerSlotScrollItem::TowerSlotScrollItem(ArvBaseWindow& window, UIElement& parent, const std::string& name,
                                          Vec2 anchor) {
-  root = &UITemplates::Image(parent, name, anchor, Vec2{190.0f, 280.0f}, UIColors::darkBlue);
+  // 360 high: the hero's cell (180) at the top, its power, the gear and
+  // remove buttons below it, none over another.
+  root = &UITemplates::Image(parent, name, anchor, Vec2{190.0f, 360.0f}, UIColors::darkBlue);
   emptyGroup = &root->AddChild("empty");
   emptyGroup->SetStretch();
   selectHeroLabel = &UITemplates::Label(*emptyGroup, "name", Vec2{0.5f, 0.2f}, Vec2{320.0f, 50.0f}, 28);
@@ -595,18 +597,22 @@ TowerSlotScrollItem::TowerSlotScrollItem(ArvBaseWindow& window, UIElement& paren
   filledGroup->SetStretch();
   indexLabel = &UITemplates::Label(*filledGroup, "index", Vec2{0.1f, 0.05f}, Vec2{40.0f, 30.0f}, 20);
   UIElement& slotHolder = filledGroup->AddChild("hero");
-  slotHolder.SetFixed(Vec2{0.5f, 0.25f}, Vec2{100.0f, 100.0f});
+  slotHolder.SetFixed(Vec2{0.5f, 0.27f}, TaskHeroSlot::SIZE);
   heroSlot = std::make_unique<TaskHeroSlot>(slotHolder, "slot");
-  powerHeaderLabel = &UITemplates::Label(*filledGroup, "powerHeader", Vec2{0.5f, 0.5f}, Vec2{180.0f, 30.0f}, 20);
-  powerLabel = &UITemplates::Label(*filledGroup, "power", Vec2{0.5f, 0.6f}, Vec2{180.0f, 40.0f}, 28);
-  powerInfoButton = &UITemplates::Button(window, *filledGroup, "powerInfo", Vec2{0.9f, 0.5f}, UIColors::darkA);
-  powerInfoButton->element().sizeDelta = Vec2{30.0f, 30.0f};
-  weaponButton = &UITemplates::Button(window, *root, "weapon", Vec2{0.5f, 0.72f}, UIColors::buttonBlue);
+  // A list item takes its size from its list; here it fills its holder.
+  heroSlot->RectTransform().SetStretch();
+  powerHeaderLabel = &UITemplates::Label(*filledGroup, "powerHeader", Vec2{0.5f, 0.56f}, Vec2{180.0f, 30.0f}, 20);
+  powerLabel = &UITemplates::Label(*filledGroup, "power", Vec2{0.5f, 0.635f}, Vec2{120.0f, 36.0f}, 28);
+  powerInfoButton = &UITemplates::Button(window, *filledGroup, "powerInfo", Vec2{0.85f, 0.635f}, UIColors::white);
+  // The round "i" of our art, not a bare tile.
+  powerInfoButton->element().sprite = "UI/info";
+  powerInfoButton->element().sizeDelta = Vec2{40.0f, 40.0f};
+  weaponButton = &UITemplates::Button(window, *root, "weapon", Vec2{0.5f, 0.76f}, UIColors::buttonBlue);
   weaponButton->element().sizeDelta = Vec2{170.0f, 40.0f};
   weaponIndicatorGroup =
       &UITemplates::Image(weaponButton->element(), "indicator", Vec2{0.95f, 0.1f}, Vec2{20.0f, 20.0f}, UIColors::red);
   weaponIndicatorGroup->raycastTarget = false;
-  removeButton = &UITemplates::Button(window, *root, "remove", Vec2{0.5f, 0.88f}, UIColors::buttonRed);
+  removeButton = &UITemplates::Button(window, *root, "remove", Vec2{0.5f, 0.9f}, UIColors::buttonRed);
   removeButton->element().sizeDelta = Vec2{170.0f, 50.0f};
   lineNameLabel = &UITemplates::Label(*root, "line", Vec2{0.5f, -0.08f}, Vec2{190.0f, 30.0f}, 22);
   requirementsGroup = &root->AddChild("requirements");
@@ -635,7 +641,13 @@ TowerSlotScrollItem::~TowerSlotScrollItem() = default;
 void TowerSlotScrollItem::Init(TowerMissionStartWindow* towerMissionStartWindow, const HeroItem& heroItem) {
   _towerMissionStartWindow = towerMissionStartWindow;
   _heroId = heroItem.ItemId;
+  // The cell is a list item, hidden until taken: shown while it holds a
+  // hero, as the hero's picture in the slot's cell.
+  heroSlot->OnRetain();
   heroSlot->Init(nullptr, heroItem);
+  HelperExtension::SetVisible(*heroSlot->heroGroup, false);
+  WindowResourceHelperExtensions::LoadSprite(*heroSlot->itemIconImage, ArvMeta::HeroItemsExtensions::GetHeroIcon(heroItem));
+  heroSlot->itemIconImage->color = UIColors::white;
   HelperExtension::Clear(indexLabel);
   HelperExtension::SetText(powerLabel, WholeText(ArvMeta::HeroItemsExtensions::GetCachedPower(heroItem)));
   weaponButton->SetVisible(true);
@@ -717,7 +729,7 @@ TowerMissionStartWindow::TowerMissionStartWindow() : ArvBaseWindow("TowerMission
     enemyHeroesImages.push_back(&image);
   }
   UIElement& slots = root().AddChild("slots");
-  slots.SetFixed(Vec2{0.5f, 0.4f}, Vec2{1200.0f, 300.0f});
+  slots.SetFixed(Vec2{0.5f, 0.4f}, Vec2{1200.0f, 360.0f});
   for (int32_t i = 0; i < TOWER_SLOTS; ++i) {
     slotViews.push_back(std::make_unique<TowerSlotScrollItem>(
         *this, slots, "slot" + std::to_string(i), Vec2{0.085f + 0.166f * static_cast<float>(i), 0.5f}));

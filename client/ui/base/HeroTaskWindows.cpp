@@ -329,7 +329,7 @@ TasksWindow::TasksWindow() : ArvBaseWindow("TasksWindow") {
   timerLabel = &UITemplates::Label(*headerGroup, "timer", Vec2{0.85f, 0.5f}, Vec2{200.0f, 50.0f}, 26);
   timerInfoButton = &UITemplates::Button(*this, *headerGroup, "info", Vec2{0.02f, 0.5f}, UIColors::darkA);
   timerInfoButton->element().sizeDelta = Vec2{40.0f, 40.0f};
-  _timer = TimerLabel(timerLabel);
+  mTimerLabel = TimerLabel(timerLabel);
   rerollButton = &UITemplates::Button(*this, root(), "reroll", Vec2{0.8f, 0.1f}, UIColors::buttonBlue);
   rerollPriceLabel = &UITemplates::Label(rerollButton->element(), "price", Vec2{0.5f, 0.8f}, Vec2{200.0f, 26.0f}, 20);
   emptyLabel = &UITemplates::Label(root(), "empty", Vec2{0.5f, 0.5f}, Vec2{800.0f, 60.0f}, 30);
@@ -450,7 +450,7 @@ std::vector<TaskItem*> TasksWindow::SpawnedItems() const {
 void TasksWindow::RefreshTimer() {
   const HeroTaskBuildingClient* building = Building();
   if (!mTimerRunning || building == nullptr || !building->NextTaskListUpdateDate) return;
-  _timer.SetTextWithTest(HtRemaining(*building->NextTaskListUpdateDate), true);
+  mTimerLabel.SetTextWithTest(HtRemaining(*building->NextTaskListUpdateDate), true);
 }
 
 void TasksWindow::UIUpdate() {

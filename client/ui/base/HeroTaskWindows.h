@@ -125,7 +125,7 @@ class TasksWindow final : public ArvBaseWindow, public IUIUpdate {
   std::vector<std::unique_ptr<TaskItem>> mCells;
   std::vector<const Task*> mTasks;
   ArvMeta::Inventory::ItemID mBuildingId = ArvMeta::Inventory::ItemID::Invalid;
-  TimerLabel _timer{nullptr};
+  TimerLabel mTimerLabel{nullptr};
   bool mTimerRunning = false;
   Shared::Event<const ArvMeta::Inventory::Item*, const ArvMeta::Inventory::Item*>::Subscription mItemSub = 0;
   bool mSubscribed = false;

@@ -106,7 +106,11 @@ void IngameSideQuestsWindow::Toggle() {
 }
 
 void IngameSideQuestsWindow::ApplyState() {
-  if (arrowIconTransform != nullptr) arrowIconTransform->localScale = Vec2{_isShowed ? 1.0f : -1.0f, 1.0f};
+  if (arrowIconTransform != nullptr) {
+    arrowIconTransform->localScale = Vec2{_isShowed ? 1.0f : -1.0f, 1.0f};
+    // A text arrow does not mirror: it points the way the tab moves the panel.
+    if (arrowIconTransform->hasLabel) HelperExtension::SetText(arrowIconTransform, _isShowed ? "<" : ">");
+  }
   for (auto& [id, line] : _items) line->Show(_isShowed);
   const float width = _isShowed ? sizes.y : sizes.x;
   if (itemsRoot != nullptr) WindowParts::SetWidth(*itemsRoot, width);

@@ -1,6 +1,7 @@
 // The event and arena screens' side of the meta windows' hooks.
 
 #include "client/ui/events/ArenaShared.h"
+#include "client/ui/framework/LobbyWindows.h"
 
 namespace Client::UI {
 
@@ -91,9 +92,13 @@ void EventScreens::SelectMetaEventByItemId(Shared::ArvMeta::Items::ItemID itemId
 void EventScreens::Install() {
   Instance().WindowsOver::Install();
   Instance().stack.Install();
+  // The main menu's events button opens the events screen while there is
+  // an event or a pending one to show.
+  MainMenuWindow::Installed().canOpenMetaEvents = [] { return MetaEventsWindow::CanOpen(); };
 }
 
 void EventScreens::Uninstall() {
+  MainMenuWindow::Installed().canOpenMetaEvents = nullptr;
   Instance().stack.Uninstall();
   Instance().WindowsOver::Uninstall();
 }

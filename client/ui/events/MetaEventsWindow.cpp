@@ -673,7 +673,12 @@ MetaEventsScrollItem::MetaEventsScrollItem(UIElement& content, const std::string
   UIElement& cell = RectTransform();
   cell.hasImage = true;
   cell.color = UIColors::darkBlue;
+  // The chosen entry is framed in yellow: a filled mark would hide its
+  // timer's text.
   selectedGroup = &UITemplates::Quiet(UITemplates::Image(cell, "selected", Vec2{0.5f, 0.5f}, Vec2{300.0f, 160.0f}, UIColors::yellow));
+  selectedGroup->hasImage = false;
+  selectedGroup->borderWidth = 6.0f;
+  selectedGroup->borderColor = UIColors::yellow;
   iconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.45f}, Vec2{260.0f, 120.0f}, UIColors::white));
   timerGroup = &UITemplates::Quiet(cell.AddChild("timer"));
   timerGroup->SetFixed(Vec2{0.5f, 0.88f}, Vec2{280.0f, 34.0f});
@@ -810,6 +815,27 @@ MetaEventsWindow::MetaEventsWindow()
   pendingRequirementsTitleLabel = &UITemplates::Label(*pendingRequirementsGroup, "title", Vec2{0.5f, 0.25f}, Vec2{800.0f, 50.0f}, 26);
   pendingRequirementsTextLabel = &UITemplates::Label(*pendingRequirementsGroup, "text", Vec2{0.5f, 0.7f}, Vec2{800.0f, 80.0f}, 24);
   closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.95f, 0.04f}, UIColors::gray);
+  // The close button of every screen: a red square with its cross, kept
+  // whole in the top right corner.
+  UIElement& close = closeButton->element();
+  close.anchorMin = close.anchorMax = Vec2{1.0f, 0.0f};
+  close.pivot = Vec2{1.0f, 0.0f};
+  close.anchoredPosition = Vec2{-28.0f, 12.0f};
+  close.sizeDelta = Vec2{96.0f, 96.0f};
+  close.sprite = "UI/close";
+  close.color = Color{0xC0, 0x39, 0x2B, 0xFF};
+  close.borderWidth = 4.0f;
+  close.borderColor = Color{0x7B, 0x1E, 0x15, 0xFF};
+  closeButton->SetCaption("\u00D7");
+  if (closeButton->captionLabel != nullptr) {
+    closeButton->captionLabel->SetStretch();
+    closeButton->captionLabel->fontSize = 64;
+    closeButton->captionLabel->textColor = UIColors::white;
+  }
+  // The info button: the round "i" of our art.
+  UIElement& info = eventInfoButton->element();
+  info.sprite = "UI/info";
+  info.color = UIColors::white;
 }
 
 MetaEventsWindow::~MetaEventsWindow() {

@@ -65,8 +65,9 @@ StoreMetaEventScrollItem::StoreMetaEventScrollItem(ArvBaseWindow& window, UIElem
   backCircle->circle->useSecondColor = true;
   iconImage = &UITemplates::Quiet(UITemplates::Image(cell, "icon", Vec2{0.5f, 0.3f}, Vec2{180.0f, 180.0f}, UIColors::white));
   titleLabel = &UITemplates::Quiet(UITemplates::Label(cell, "title", Vec2{0.5f, 0.06f}, Vec2{270.0f, 40.0f}, 24));
-  infoButton = &UITemplates::Button(window, cell, "info", Vec2{0.9f, 0.06f}, UIColors::gray);
+  infoButton = &UITemplates::Button(window, cell, "info", Vec2{0.9f, 0.06f}, UIColors::white);
   infoButton->element().sizeDelta = Vec2{40.0f, 40.0f};
+  infoButton->element().sprite = "UI/info";
   rewardLabel = &UITemplates::Quiet(UITemplates::Label(cell, "rewardLabel", Vec2{0.5f, 0.52f}, Vec2{270.0f, 30.0f}, 20));
   UIElement& one = cell.AddChild("oneReward");
   one.SetFixed(Vec2{0.5f, 0.64f}, RewardElement::SIZE);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/app/resources/ResourceSystem.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "log/Log.h"
 
@@ -266,6 +267,10 @@ void ArvWindowResourceHelper::LoadMesh(UIElement& mesh, const std::string& path)
 void ArvWindowResourceHelper::Load(UIElement& target, const std::string& path, bool isMesh) {
   if (path.empty()) {
     TryToUnload(target, isMesh);
+    // A mesh icon drawn by its name goes too.
+    if (isMesh && UIAtlas::Installed() != nullptr && UIAtlas::Installed()->Find(target.sprite) != nullptr) {
+      target.sprite.clear();
+    }
     return;
   }
   if (PreprocessLoadOperations(target, path)) return;
@@ -276,6 +281,18 @@ void ArvWindowResourceHelper::Load(UIElement& target, const std::string& path, b
     const std::shared_ptr<void> asset = cached->asset;
     Show(target, path, asset, !isMesh);
     return;
+  }
+  // An icon asked for as a mesh that the atlas holds as a picture (the
+  // stat, class and perk icons are our art there) is drawn by its name.
+  if (isMesh) {
+    const UIAtlas* atlas = UIAtlas::Installed();
+    if (atlas != nullptr && atlas->Find(path) != nullptr) {
+      TryToUnload(target, true);
+      target.hasImage = true;
+      target.sprite.assign(path);
+      target.enabledGraphic = true;
+      return;
+    }
   }
   // A shape the layouts rasterise themselves ("UI/dot") and nobody cached
   // is in no bundle: the image draws it by its name.

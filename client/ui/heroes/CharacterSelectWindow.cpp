@@ -352,7 +352,7 @@ void CharacterSelectWindow::InitWithMode(const std::string& mode) {
     Shared::Log::e("CharacterSelectWindow: no precombat mode '{0}'", mode);
     return;
   }
-  _mode = mode;
+  mPrecombatMode = mode;
   _isPrecombat = true;
 }
 
@@ -362,7 +362,7 @@ void CharacterSelectWindow::InitWithMissionId(const std::string& missionUid) {
   InitWithMode(StoryMode);
 }
 
-const PrecombatMode* CharacterSelectWindow::Mode() const { return _isPrecombat ? PrecombatModes::Find(_mode) : nullptr; }
+const PrecombatMode* CharacterSelectWindow::Mode() const { return _isPrecombat ? PrecombatModes::Find(mPrecombatMode) : nullptr; }
 
 float CharacterSelectWindow::RecommendedPower() const {
   const PrecombatMode* mode = Mode();
@@ -477,7 +477,7 @@ void CharacterSelectWindow::OnRelease() {
   _isPrecombat = false;
   _isBattle = false;
   mKeepHeroView = false;
-  _mode.clear();
+  mPrecombatMode.clear();
   _startSelectedHeroItemId = ItemID::Invalid;
   mSelectedHeroItemId = ItemID::Invalid;
   ArvBaseWindow::OnRelease();
@@ -713,7 +713,7 @@ void CharacterSelectWindow::CheckPowerAndStartBattle() {
   ArvWindowManager* m = ArvWindowManager::Instance();
   auto* stronger = m != nullptr ? m->OpenExclusive<WhereToBecomeStrongerWindow>(WindowList::WhereToBecomeStronger) : nullptr;
   const ItemID heroId = hero->ItemId;
-  const std::string modeName = _mode;
+  const std::string modeName = mPrecombatMode;
   auto start = [heroId, modeName] {
     const PrecombatMode* now = PrecombatModes::Find(modeName);
     const HeroItem* again = HeroById(heroId);

@@ -260,7 +260,7 @@ class CharacterSelectWindow final : public ArvBaseWindow,
   ArvScrollDataProvider<CharacterSelectItem> mProvider;
   int32_t mMade = 0;
   bool _isPrecombat = false;
-  std::string _mode;
+  std::string mPrecombatMode;
   ArvMeta::LastSelectedHeroesItemsIds _lastSelectedHeroItemId;
   ArvMeta::Inventory::ItemID _startSelectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;
   ArvMeta::Inventory::ItemID mSelectedHeroItemId = ArvMeta::Inventory::ItemID::Invalid;

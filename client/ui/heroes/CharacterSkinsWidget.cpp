@@ -256,7 +256,7 @@ void CharacterSkinsWidget::SetHero(const HeroItemDescription* heroItemDescriptio
   // A redraw of the same hero (an inventory update, as after a purchase)
   // keeps the skin the player chose, so a skin just bought stays chosen.
   const HeroSkinItemDescription* keep = nullptr;
-  if (sameHero && _visible && _selectedSkinItemDescription != nullptr) {
+  if (sameHero && mShown && _selectedSkinItemDescription != nullptr) {
     for (const HeroSkinItemDescription* s : _scrollItemsData) keep = s == _selectedSkinItemDescription ? s : keep;
   }
   if (keep == nullptr && heroItem != nullptr) keep = ArvMeta::HeroItemsExtensions::GetCurrentSkinItemDescription(*heroItem);
@@ -314,7 +314,7 @@ void CharacterSkinsWidget::RefreshButtons() {
 }
 
 void CharacterSkinsWidget::SetVisible(bool value) {
-  _visible = value;
+  mShown = value;
   HelperExtension::SetVisible(*group, value);
   if (value) {
     scroll->RefillCells(0, false);

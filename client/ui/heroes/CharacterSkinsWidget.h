@@ -81,7 +81,7 @@ class CharacterSkinsWidget final : public ArvWindowNestedWidget, public IArvScro
   void SetHero(const HeroItemDescription* heroItemDescription, const ArvMeta::Inventory::HeroItem* heroItem);
   void SelectSkin(const HeroSkinItemDescription* skinItemDescription, bool selectedIndex);
   void SetVisible(bool value);
-  bool Visible() const { return _visible; }
+  bool Visible() const { return mShown; }
   const HeroItemDescription* HeroDescription() const { return _heroItemDescription; }
   const HeroSkinItemDescription* SelectedSkinItemDescription() const { return _selectedSkinItemDescription; }
   void SetCharacterSelectWindow(CharacterSelectWindow* window) { _characterSelectWindow = window; }
@@ -115,7 +115,7 @@ class CharacterSkinsWidget final : public ArvWindowNestedWidget, public IArvScro
   CharacterSelectWindow* _characterSelectWindow = nullptr;
   std::string _setSkinText;
   std::string _resetSkinText;
-  bool _visible = false;
+  bool mShown = false;
   int32_t mMade = 0;
   MicroPool<CharacterSkinScrollItem> mPool;
   ArvScrollDataProvider<CharacterSkinScrollItem> mProvider;

@@ -16,7 +16,7 @@ using State = CameraModule2::CameraState;
 using Vis = CameraModule2::UserVisibilityType;
 
 namespace {
-constexpr float kPi = 3.14159265f;
+constexpr float PI_F = 3.14159265f;
 
 // A loop of its own with a fresh director; the camera state starts at Init.
 struct CameraFixture {
@@ -341,7 +341,7 @@ TEST(BattleCamera, UserVisibilityAndProjection) {
   cam.SetInitialPosition(Vector3(3, 0, 0));
   cam.LateUpdate();
   // 1280 x 720 keeps the field of view: the field is 2 x 10 x tan 30° high.
-  const float halfHeight = 10.0f * std::tan(30.0f * kPi / 180.0f);
+  const float halfHeight = 10.0f * std::tan(30.0f * PI_F / 180.0f);
   const float halfWidth = halfHeight * 1280.0f / 720.0f;
   EXPECT_NEAR(cam.Rig()->VisibleWidth(), 2 * halfWidth, 1e-3f);
   struct Case {

@@ -58,11 +58,11 @@ namespace {
 // slots of perk 5. Rune 401 (perk 5): levels 0 to 3 cost 0, 10, 20, 30
 // experience and give 5, 10, 15, 20 when fed; its grade 0 merges with 3
 // to 1.
-constexpr int16_t EwtkHidden = 77;
-constexpr int16_t EwtkPerk = 5;
-constexpr int16_t EwtkSlots = 90;
-constexpr int16_t EwtkLevels = 70;
-constexpr int16_t EwtkOddGear = 309;
+constexpr int16_t EWT_HIDDEN = 77;
+constexpr int16_t EWT_PERK = 5;
+constexpr int16_t EWT_SLOTS = 90;
+constexpr int16_t EWT_LEVELS = 70;
+constexpr int16_t EWT_ODD_GEAR = 309;
 
 std::unique_ptr<Yal::DropItems> EwtDrop(int16_t id, int32_t count) {
   auto d = std::make_unique<Yal::DropItems>();
@@ -81,10 +81,10 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
     e->EquipmentRarityDescId = 1;
     if (e->Id == HeroTables::WEAPON) {
       for (auto& level : e->mLevels) level->DeconstructDropItems = EwtDrop(HeroTables::SOFT, 10);
-      e->mLevels[1]->DeconstructDropItems->Items.push_back(std::make_unique<Yal::DropItem>(EwtkHidden, 7));
+      e->mLevels[1]->DeconstructDropItems->Items.push_back(std::make_unique<Yal::DropItem>(EWT_HIDDEN, 7));
       e->mGrades[0]->DeconstructDropItems = EwtDrop(HeroTables::HARD, 1);
       e->mGrades[1]->DeconstructDropItems = EwtDrop(HeroTables::HARD, 2);
-      e->RuneSlots = EwtkSlots;
+      e->RuneSlots = EWT_SLOTS;
       if (auto* weapon = dynamic_cast<Yal::WeaponItemDescription*>(e)) weapon->WeaponPreviewAsset = "weapons/preview_201";
     }
     if (e->Id == HeroTables::FIRST_GEAR) {
@@ -94,7 +94,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
   }
   // EwtGear of a type no hero slot has.
   auto odd = std::make_unique<Yal::EquipmentItemDescription>();
-  odd->Id = EwtkOddGear;
+  odd->Id = EWT_ODD_GEAR;
   odd->EquipmentTypeDescId = 9;
   odd->HeroClassDescId = 1;
   odd->LevelsRpgParamTableDescId = HeroTables::EQUIPMENT_SET;
@@ -102,7 +102,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
   odd->mGrades.push_back(std::make_unique<Yal::EquipmentItemLevel>());
   c->Items.push_back(std::move(odd));
   auto hidden = std::make_unique<Yal::CurrencyItemDescription>();
-  hidden->Id = EwtkHidden;
+  hidden->Id = EWT_HIDDEN;
   Yal::ItemBaseDescriptionAccess::SetHidden(*hidden, false, true);
   c->Items.push_back(std::move(hidden));
   for (int16_t t = 1; t <= 6; ++t) {
@@ -122,9 +122,9 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
   for (auto& item : c->Items) {
     auto* rune = dynamic_cast<Yal::RuneDescription*>(item.get());
     if (rune == nullptr) continue;
-    rune->perkId = EwtkPerk;
+    rune->perkId = EWT_PERK;
     for (auto& grade : rune->grades) {
-      grade->Levels = EwtkLevels;
+      grade->Levels = EWT_LEVELS;
       grade->SuccessFuseWeight = 3;
       grade->FailFuseWeight = 1;
       // Taking a rune out costs 1500 soft.
@@ -133,7 +133,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
     }
   }
   auto levels = std::make_unique<Yal::RuneLevelsDescription>();
-  levels->Id = EwtkLevels;
+  levels->Id = EWT_LEVELS;
   const int32_t prices[] = {0, 10, 20, 30};
   const int32_t feeding[] = {5, 10, 15, 20};
   for (int32_t i = 0; i < 4; ++i) {
@@ -144,16 +144,16 @@ std::unique_ptr<Yal::ItemsDataContainer> EwtContent() {
   }
   c->RuneLevelDescriptions.push_back(std::move(levels));
   auto perk = std::make_unique<Yal::RunePerkDescription>();
-  perk->Id = EwtkPerk;
+  perk->Id = EWT_PERK;
   perk->Name = "perk_5";
   perk->ActivateCount = 2;
   for (int32_t i = 0; i < 2; ++i) perk->Grades.push_back(std::make_unique<Yal::RunePerkDescription::RunePerkGrade>());
   c->RunePerkDescriptions.push_back(std::move(perk));
   auto slots = std::make_unique<Yal::RuneSlotsSetDescription>();
-  slots->Id = EwtkSlots;
+  slots->Id = EWT_SLOTS;
   for (int32_t i = 0; i < 2; ++i) {
     auto slot = std::make_unique<Yal::RuneSlotsSetDescription::RuneSlot>();
-    slot->Rolls.push_back(std::make_unique<Yal::RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant>(EwtkPerk, 1));
+    slot->Rolls.push_back(std::make_unique<Yal::RuneSlotsSetDescription::RuneSlot::RuneSlotRollVariant>(EWT_PERK, 1));
     slots->Slots.push_back(std::move(slot));
   }
   c->RuneSlotsSetDescriptions.push_back(std::move(slots));
@@ -688,7 +688,7 @@ TEST_F(EquipmentWalk, OddServerDataAndPiecesGoneMeanwhile) {
   first.push_back(ItemUpdateContainer::Add(EwtRune(903, 0, 0, 0, ItemID(800))));
   first.push_back(ItemUpdateContainer::Add(EwtRune(904, 0, 5)));
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::DefaultEquipmentItemClient>(
-      ItemID(805), EwtkOddGear, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0)));
+      ItemID(805), EWT_ODD_GEAR, int16_t(1), int16_t(0), ItemID::Invalid, std::nullopt, 0)));
   Push(std::move(first));
   ASSERT_TRUE(meta.PumpUntil([&] { return meta.Inventory().Equipment.Count() >= 1; }));
   meta.Pump(5);
@@ -901,13 +901,13 @@ TEST_F(EquipmentWalk, RuneOrderAndWarmRefiltersThatAllocateNothing) {
   ASSERT_EQ(all.RunesList().size(), 8u);
   EXPECT_EQ(all.RunesList().front()->ItemId, ItemID(907));
   for (int32_t round = 0; round < 2; ++round) {
-    all.Init(EwtkPerk, false);
+    all.Init(EWT_PERK, false);
     all.Init(0, false);
   }
   uint64_t count = 0;
   {
     AllocationProbe::Scope probe;
-    all.Init(EwtkPerk, false);
+    all.Init(EWT_PERK, false);
     all.Init(0, false);
     count = probe.Count();
   }

@@ -283,7 +283,8 @@ TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
   EXPECT_EQ(root.Find("shade/left")->WorldRect(), (Rect{screen.x, hole.y, hole.x - screen.x, hole.h}));
   EXPECT_EQ(root.Find("shade/right")->WorldRect(), (Rect{right, hole.y, screen.x + screen.w - right, hole.h}));
   // Lower half (y 840 of 1080): the pointer's bottom 12 units above the
-  // frame, a 200-unit square about the hole's centre.
+  // frame, which is the 200-unit button's width and its 80-unit height with
+  // 15 units above and below (55 above the hole's centre).
   const float cx = hole.x + hole.w * 0.5f, cy = hole.y + hole.h * 0.5f;
   UIElement* pointer = root.Find("pointer");
   UIElement* up = root.Find("pointerUp");
@@ -291,11 +292,11 @@ TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
   EXPECT_FALSE(up->ActiveInHierarchy());
   const Rect p = pointer->WorldRect();
   EXPECT_FLOAT_EQ(p.x + p.w * 0.5f, cx);
-  EXPECT_FLOAT_EQ(p.y + p.h, cy - 100.0f - 12.0f);
+  EXPECT_FLOAT_EQ(p.y + p.h, cy - 55.0f - 12.0f);
   UIElement* hint = root.Find("hint");
   ASSERT_TRUE(hint->ActiveInHierarchy());
   EXPECT_EQ(ui.Text("BlockingTutorialWindow/hint/label"), "Tap here");
-  EXPECT_FLOAT_EQ(hint->WorldRect().y + hint->WorldRect().h, cy - 100.0f - 120.0f);
+  EXPECT_FLOAT_EQ(hint->WorldRect().y + hint->WorldRect().h, cy - 55.0f - 120.0f);
   EXPECT_GE(hint->WorldRect().x, screen.x);
   // Upper half, at the screen's left edge: below the frame, the hint
   // moved in to show whole.
@@ -306,8 +307,8 @@ TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
   ASSERT_LT(high.y + high.h * 0.5f, screen.h * 0.5f);
   EXPECT_FALSE(pointer->ActiveInHierarchy());
   ASSERT_TRUE(up->ActiveInHierarchy());
-  EXPECT_FLOAT_EQ(up->WorldRect().y, high.y + high.h * 0.5f + 100.0f + 12.0f);
-  EXPECT_FLOAT_EQ(hint->WorldRect().y, high.y + high.h * 0.5f + 100.0f + 120.0f);
+  EXPECT_FLOAT_EQ(up->WorldRect().y, high.y + high.h * 0.5f + 55.0f + 12.0f);
+  EXPECT_FLOAT_EQ(hint->WorldRect().y, high.y + high.h * 0.5f + 55.0f + 120.0f);
   EXPECT_FLOAT_EQ(hint->WorldRect().x, screen.x);
   // No text: no hint.
   blocking->Init(target->button, "");
@@ -331,7 +332,13 @@ TEST(BlockingTutorialWindow, HoleHighlightDragAndStack) {
   const Rect hole = blocking->blockingClickRectTransform->WorldRect();
   EXPECT_FLOAT_EQ(hole.w, 200.0f);
   EXPECT_FLOAT_EQ(hole.h, 80.0f);
-  EXPECT_FLOAT_EQ(blocking->visualFxRectTransform->WorldRect().h, 200.0f);
+  // The frame: the button's width, and not a square of it round a wide
+  // button but its height with 15 units above and below.
+  const Rect frame = blocking->visualFxRectTransform->WorldRect();
+  EXPECT_FLOAT_EQ(frame.w, 200.0f);
+  EXPECT_FLOAT_EQ(frame.h, 110.0f);
+  EXPECT_FLOAT_EQ(frame.x, b.x);
+  EXPECT_FLOAT_EQ(frame.y, b.y - 15.0f);
   EXPECT_EQ(hole, b);
   EXPECT_EQ(CustomEventSystem::DragThreshold(), CustomEventSystem::NO_DRAG);
   // The target moves: the hole follows in the next frame.
@@ -360,6 +367,16 @@ TEST(BlockingTutorialWindow, HoleHighlightDragAndStack) {
   EXPECT_FLOAT_EQ(world.w, 300.0f);
   EXPECT_FLOAT_EQ(blocking->visualFxRectTransform->WorldRect().w, 300.0f);
   EXPECT_FLOAT_EQ(world.x + world.w / 2, ui.Manager().rootCanvas().WorldRect().w / 2);
+  // A point at the screen's bottom right corner: the frame is cut to the
+  // screen, its band whole on it.
+  blocking->Init(1.0f, 2.0f, 3.0f, [](float, float, float) { return Vec2{1.0f, 1.0f}; }, Vec2{300.0f, 300.0f}, "");
+  ui.Frame();
+  const Rect screen = ui.Manager().rootCanvas().WorldRect();
+  const Rect cut = blocking->visualFxRectTransform->WorldRect();
+  EXPECT_FLOAT_EQ(cut.x, screen.x + screen.w - 150.0f);
+  EXPECT_FLOAT_EQ(cut.y, screen.y + screen.h - 150.0f);
+  EXPECT_FLOAT_EQ(cut.x + cut.w, screen.x + screen.w);
+  EXPECT_FLOAT_EQ(cut.y + cut.h, screen.y + screen.h);
   // Hidden: presses pass and dragging is back.
   ui.Manager().Close(WindowList::BlockingTutorialWindow, true);
   ui.Run(0.3f);

@@ -191,14 +191,15 @@ TEST(TutorialWalk, DialogAndHeroLevelUpAgainstTheMetaServerDouble) {
   ASSERT_NE(blocking->target(), nullptr);
   EXPECT_EQ(blocking->target()->name(), "heroes");
   EXPECT_EQ(blocking->target()->parent()->name(), "bar");
-  // The hole is the button's rectangle; the highlight a square of its width.
+  // The hole is the button's rectangle; the highlight a square of its
+  // width, at most its height and 15 units above and below.
   const Rect button = blocking->target()->WorldRect();
   const Rect hole = blocking->blockingClickRectTransform->WorldRect();
   const Rect fx = blocking->visualFxRectTransform->WorldRect();
   EXPECT_FLOAT_EQ(hole.w, button.w);
   EXPECT_FLOAT_EQ(hole.h, button.h);
   EXPECT_FLOAT_EQ(fx.w, button.w);
-  EXPECT_FLOAT_EQ(fx.h, button.w);
+  EXPECT_FLOAT_EQ(fx.h, std::min(button.w, button.h + 30.0f));
   EXPECT_FLOAT_EQ(hole.x, button.x);
   EXPECT_FLOAT_EQ(hole.y, button.y);
   // The skippable step opened the skip window above the blocking window.

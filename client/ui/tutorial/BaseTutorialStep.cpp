@@ -185,7 +185,7 @@ TutorialRoutine::Status BaseTutorialStep::StartMission(const std::string& missio
     return Status::Stop;
   }
   const std::vector<Shared::ArvMeta::Items::ItemID> heroes{heroItemId};
-  std::weak_ptr<BaseTutorialStep*> self = _self;
+  std::weak_ptr<BaseTutorialStep*> self = mSelfHandle;
   service->StartStoryMission(
       mission->ParentChapter->Uid, missionUid, heroes, building->ItemId,
       [self, heroes, missionUid, power] {

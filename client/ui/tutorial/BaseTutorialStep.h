@@ -67,7 +67,7 @@ class BaseTutorialStep {
     int32_t windowId = 0;
   };
 
-  virtual ~BaseTutorialStep() { *_self = nullptr; }
+  virtual ~BaseTutorialStep() { *mSelfHandle = nullptr; }
 
   bool skippable = false;
   bool sendStatistics = true;
@@ -153,7 +153,7 @@ class BaseTutorialStep {
   float _waitLong = 0.5f;
   // Replies of the meta server hold this, not the step: they may come
   // after the runner and its steps are gone.
-  std::shared_ptr<BaseTutorialStep*> _self = std::make_shared<BaseTutorialStep*>(this);
+  std::shared_ptr<BaseTutorialStep*> mSelfHandle = std::make_shared<BaseTutorialStep*>(this);
 
  public:
   BaseTutorialStep() = default;

@@ -21,6 +21,10 @@ namespace {
 
 Vec2 HoleCentre(const Rect& r) { return Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f}; }
 
+// The frame's room above and below a wide target: a square of a wide
+// button's width would stand far out over the screen's edge.
+constexpr float FRAME_MARGIN = 15.0f;
+
 }  // namespace
 
 // ---- BlockingTutorialWindow
@@ -147,8 +151,9 @@ void BlockingTutorialWindow::Clear() {
 
 void BlockingTutorialWindow::ProcessRect(const UIElement& target) {
   const Rect r = target.WorldRect();
-  // The highlight is a square of the target's width.
-  PlaceHole(HoleCentre(r), Vec2{r.w, r.h}, Vec2{r.w, r.w});
+  // The highlight is a square of the target's width, at most a margin
+  // higher than the target.
+  PlaceHole(HoleCentre(r), Vec2{r.w, r.h}, Vec2{r.w, std::min(r.w, r.h + 2.0f * FRAME_MARGIN)});
 }
 
 void BlockingTutorialWindow::ProcessRect(float x, float y, float z, const TutorialCamera& camera, Vec2 size) {
@@ -160,11 +165,22 @@ void BlockingTutorialWindow::ProcessRect(float x, float y, float z, const Tutori
 void BlockingTutorialWindow::PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highlight) {
   const Rect origin = root().WorldRect();
   const Vec2 at{canvasCentre.x - origin.x, canvasCentre.y - origin.y};
-  for (UIElement* e : {blockingClickRectTransform, visualFxRectTransform}) {
-    if (e == nullptr) continue;
-    e->pivot = Vec2{0.5f, 0.5f};
-    e->anchoredPosition = at;
-    e->sizeDelta = e == blockingClickRectTransform ? size : highlight;
+  if (blockingClickRectTransform != nullptr) {
+    blockingClickRectTransform->pivot = Vec2{0.5f, 0.5f};
+    blockingClickRectTransform->anchoredPosition = at;
+    blockingClickRectTransform->sizeDelta = size;
+  }
+  // The frame is cut to the screen, so that all of its band shows.
+  const float frameLeft = std::max(0.0f, at.x - highlight.x * 0.5f);
+  const float frameTop = std::max(0.0f, at.y - highlight.y * 0.5f);
+  const float frameRight = std::min(origin.w, at.x + highlight.x * 0.5f);
+  const float frameBottom = std::min(origin.h, at.y + highlight.y * 0.5f);
+  const float frameTopEdge = frameTop, frameBottomEdge = std::max(frameTop, frameBottom);
+  if (visualFxRectTransform != nullptr) {
+    visualFxRectTransform->pivot = Vec2{0.0f, 0.0f};
+    visualFxRectTransform->anchoredPosition = Vec2{frameLeft, frameTop};
+    visualFxRectTransform->sizeDelta =
+        Vec2{std::max(0.0f, frameRight - frameLeft), std::max(0.0f, frameBottom - frameTop)};
   }
   // The shade in four parts round the hole: above, below, then beside it.
   const float left = at.x - size.x * 0.5f, top = at.y - size.y * 0.5f;
@@ -181,7 +197,7 @@ void BlockingTutorialWindow::PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highli
   // The pointer and the hint above the frame; below it, mirrored, over a
   // hole in the screen's upper half.
   const bool below = at.y < origin.h * 0.5f;
-  const Vec2 edge{at.x, below ? at.y + highlight.y * 0.5f : at.y - highlight.y * 0.5f};
+  const Vec2 edge{at.x, below ? frameBottomEdge : frameTopEdge};
   if (mPointer != nullptr) {
     mPointer->activeSelf = !below;
     mPointer->anchoredPosition = Vec2{edge.x + mPointerOffset.x, edge.y + mPointerOffset.y};

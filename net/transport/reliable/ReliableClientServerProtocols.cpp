@@ -41,11 +41,11 @@ void PushBytes(MemoryBufferAsHolder& buffer, std::string_view text) {
 }
 
 void PushBytes(MemoryBufferAsHolder& buffer, const AckBytes& bytes) {
-  static const uint8_t kNone = 0;
+  static const uint8_t NO_BYTES = 0;
   if (bytes && !bytes->empty()) {
     buffer.PushArrayCopy(bytes->data(), static_cast<int32_t>(bytes->size()), false);
   } else {
-    buffer.PushArrayCopy(&kNone, 0, false);
+    buffer.PushArrayCopy(&NO_BYTES, 0, false);
   }
 }
 
