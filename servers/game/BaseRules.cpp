@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "log/Log.h"
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/buildings/MineDescriptions.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/MineModels.h"
 #include "net/models/EmptyModels.h"
-#include "servers/game/Wallet.h"
+#include "servers/game/Grants.h"
 
 namespace Servers::Game {
 
@@ -172,11 +173,10 @@ class BaseRules {
     const auto* next = GradeOf(context, *building, building->Grade() + 1);
     if (next == nullptr) return Meta::RuleReply{nullptr, NameOf(*building) + " is at its highest grade"};
     const Yal::Price& price = next->Price != nullptr ? *next->Price : Yal::Price::Free();
-    if (std::optional<std::string> lacking = Shortfall(context.State, price)) {
-      return Meta::RuleReply{nullptr, NameOf(*building) + "'s grade " + std::to_string(building->Grade() + 1) + " " +
-                                          *lacking};
+    if (std::string lacking = Charge(context, Bill(&price)); !lacking.empty()) {
+      return Meta::RuleReply{nullptr, NameOf(*building) + "'s grade " + std::to_string(building->Grade() + 1) + ": " +
+                                          lacking};
     }
-    Pay(context, price);
     auto response = std::make_unique<Items::StartBuildingGradeUpRequest::Response>();
     const int32_t seconds = SecondsOf(*next);
     if (seconds == 0) {
@@ -224,10 +224,9 @@ class BaseRules {
       // The price of the time left now, which is never more than the client showed.
       const Yal::Price price =
           Yal::ForceCompletePriceCalculator::Calculate(int32_t(now), building->UpgradeEndTime()).ToPrice();
-      if (std::optional<std::string> lacking = Shortfall(context.State, price)) {
-        return Meta::RuleReply{nullptr, "finishing " + NameOf(*building) + "'s grade-up at once " + *lacking};
+      if (std::string lacking = Charge(context, Bill(&price)); !lacking.empty()) {
+        return Meta::RuleReply{nullptr, "finishing " + NameOf(*building) + "'s grade-up at once: " + lacking};
       }
-      Pay(context, price);
     }
     response->GivenItems = FinishGrade(context, *building, now);
     return Meta::RuleReply{std::move(response), {}};
@@ -291,8 +290,11 @@ class BaseRules {
     const bool full = grade != nullptr && produced.Count >= grade->ResourceLimit;
     auto given = std::make_unique<ItemsDropData>();
     if (produced.Count > 0) {
-      if (std::optional<ItemID> id = GiveCurrency(context, description->ResourceType, produced.Count)) {
-        given->Items.emplace_back(*id, produced.Count);
+      std::string failure;
+      if (CanGive(context, description->ResourceType, produced.Count, failure)) {
+        for (const auto& entry : Give(context, description->ResourceType, produced.Count)) given->Items.push_back(entry);
+      } else {
+        Shared::Log::w("MetaGame: {0}'s produce is left out: {1}", NameOf(*mine), failure);
       }
     }
     mine->GeneratedResourceCount = 0;

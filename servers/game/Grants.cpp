@@ -1,6 +1,9 @@
 #include "servers/game/Grants.h"
 
 #include <algorithm>
+#include <climits>
+
+#include "log/Log.h"
 
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/models/CurrencyModels.h"
@@ -38,8 +41,8 @@ Item* GrantCountedItem(PlayerState& state, int16_t descId) {
 }
 
 int64_t GrantCountOf(const Item& item) {
-  if (const auto* currency = dynamic_cast<const CurrencyItem*>(&item)) return currency->Count();
-  if (const auto* shard = dynamic_cast<const ShardItem*>(&item)) return shard->Count;
+  if (const auto* currency = dynamic_cast<const CurrencyItem*>(&item)) return std::max(currency->Count(), 0);
+  if (const auto* shard = dynamic_cast<const ShardItem*>(&item)) return std::max(shard->Count, 0);
   return 0;
 }
 
@@ -94,42 +97,73 @@ int64_t HeldCount(const PlayerState& state, int16_t descId) {
   return sum;
 }
 
+void Bill::Add(const Yal::Price* price, int32_t times) {
+  if (price == nullptr) return;
+  for (const auto& entry : price->Items()) {
+    if (entry == nullptr || entry->Count == 0) continue;
+    if (entry->Count < 0) {
+      if (!mHasNegative) mNegative = entry->ItemDescId;
+      mHasNegative = true;
+      continue;
+    }
+    const int64_t count = int64_t(entry->Count) * std::max(times, 0);
+    auto it = std::find_if(mAsked.begin(), mAsked.end(), [&](const auto& a) { return a.first == entry->ItemDescId; });
+    if (it == mAsked.end()) {
+      mAsked.emplace_back(entry->ItemDescId, count);
+    } else {
+      it->second += count;
+    }
+  }
+}
+
+std::string Bill::Lacking(RuleContext& context) const {
+  if (mHasNegative) return "the price asks a negative count of item " + std::to_string(mNegative);
+  for (const auto& [descId, asked] : mAsked) {
+    const int64_t held = HeldCount(context.State, descId);
+    if (held < asked) {
+      std::string name = "item " + std::to_string(descId);
+      const auto* description = GrantDescriptionOf(context.ItemsDb, descId);
+      if (description != nullptr && description->Name()) name += " ('" + *description->Name() + "')";
+      return "not enough of " + name + ": " + std::to_string(asked) + " asked, " + std::to_string(held) + " held";
+    }
+  }
+  return {};
+}
+
+void Bill::Take(RuleContext& context) const {
+  for (const auto& [descId, asked] : mAsked) {
+    int64_t left = asked;
+    for (auto& entry : context.State.Items) {
+      Item* item = entry->Item.get();
+      if (left == 0) break;
+      if (item == nullptr || item->DescId != descId) continue;
+      const int64_t held = GrantCountOf(*item);
+      if (held <= 0) continue;
+      if (dynamic_cast<CurrencyItem*>(item) == nullptr && dynamic_cast<ShardItem*>(item) == nullptr) continue;
+      const int64_t taken = std::min(left, held);
+      GrantSetCount(*item, held - taken);
+      context.Changed(*item);
+      left -= taken;
+    }
+  }
+}
+
+std::string Charge(RuleContext& context, const Bill& bill) {
+  std::string lacking = bill.Lacking(context);
+  if (lacking.empty()) bill.Take(context);
+  return lacking;
+}
+
 bool CanPay(RuleContext& context, const Yal::Price& price, int32_t times, std::string& failure) {
   if (times < 1 || times > MAX_PURCHASE_COUNT) {
     failure = "a purchase count of " + std::to_string(times) + " is outside 1 to " + std::to_string(MAX_PURCHASE_COUNT);
     return false;
   }
-  for (const auto& entry : price.Items()) {
-    if (entry == nullptr || entry->Count == 0) continue;
-    if (entry->Count < 0) {
-      failure = "the price asks a negative count of item " + std::to_string(entry->ItemDescId);
-      return false;
-    }
-    // Entries of one description may repeat: each asks its own share.
-    int64_t asked = 0;
-    for (const auto& other : price.Items()) {
-      if (other != nullptr && other->ItemDescId == entry->ItemDescId && other->Count > 0) asked += other->Count;
-    }
-    asked *= times;
-    const int64_t held = HeldCount(context.State, entry->ItemDescId);
-    if (held < asked) {
-      failure = "not enough " + GrantNameOf(GrantDescriptionOf(context.ItemsDb, entry->ItemDescId), entry->ItemDescId) + ": " +
-                std::to_string(asked) + " asked, " + std::to_string(held) + " held";
-      return false;
-    }
-  }
-  return true;
+  failure = Bill(&price, times).Lacking(context);
+  return failure.empty();
 }
 
-void Pay(RuleContext& context, const Yal::Price& price, int32_t times) {
-  for (const auto& entry : price.Items()) {
-    if (entry == nullptr || entry->Count <= 0) continue;
-    Item* item = GrantCountedItem(context.State, entry->ItemDescId);
-    if (item == nullptr) continue;
-    GrantSetCount(*item, GrantCountOf(*item) - int64_t(entry->Count) * times);
-    context.Changed(*item);
-  }
-}
+void Pay(RuleContext& context, const Yal::Price& price, int32_t times) { Bill(&price, times).Take(context); }
 
 bool CanGive(RuleContext& context, int16_t descId, int64_t count, std::string& failure) {
   const Shared::CommonData::ItemBaseDescription* description = GrantDescriptionOf(context.ItemsDb, descId);
@@ -234,6 +268,27 @@ void GiveDrop(RuleContext& context, const Yal::RecordList<Yal::DropItem>& items,
       given.Items.push_back(entry);
     }
   }
+}
+
+void GiveDrop(RuleContext& context, const Yal::DropItems* drop, const std::string& what,
+              Shared::ArvMeta::ItemsDropData& given) {
+  if (drop == nullptr) return;
+  for (const auto& item : drop->Items) {
+    if (item == nullptr || item->Count <= 0) continue;
+    std::string failure;
+    if (!CanGive(context, item->ItemDescId, item->Count, failure)) {
+      Shared::Log::w("MetaGame: the drop of {0} holds what cannot be given ({1}): left out", what, failure);
+      continue;
+    }
+    for (const ItemIdWithCount& entry : Give(context, item->ItemDescId, item->Count)) given.Items.push_back(entry);
+  }
+}
+
+std::unique_ptr<Shared::ArvMeta::ItemsDropData> GiveDrop(RuleContext& context, const Yal::DropItems* drop,
+                                                          const std::string& what) {
+  auto given = std::make_unique<Shared::ArvMeta::ItemsDropData>();
+  GiveDrop(context, drop, what, *given);
+  return given;
 }
 
 }  // namespace Servers::Game

@@ -18,6 +18,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/RuneModels.h"
 #include "net/models/EmptyModels.h"
+#include "servers/game/Grants.h"
 
 namespace Servers::Game {
 
@@ -60,105 +61,6 @@ const char* BusyWith(const HeroItem& hero) {
   return nullptr;
 }
 
-// The items a price asks, summed by kind (one kind may stand in several
-// prices, or twice in one).
-class Bill {
- public:
-  void Add(const Yal::Price* price) {
-    if (price == nullptr) return;
-    for (const auto& entry : price->Items()) {
-      if (entry == nullptr || entry->Count <= 0) continue;
-      auto it = std::find_if(mAsked.begin(), mAsked.end(), [&](const auto& a) { return a.first == entry->ItemDescId; });
-      if (it == mAsked.end()) {
-        mAsked.emplace_back(entry->ItemDescId, entry->Count);
-      } else {
-        it->second += entry->Count;
-      }
-    }
-  }
-
-  // Empty when the player holds everything asked, else what is short.
-  std::string Shortfall(RuleContext& context) const {
-    for (const auto& [descId, count] : mAsked) {
-      const int64_t held = Held(context, descId);
-      if (held < count) {
-        return "not enough of item " + std::to_string(descId) + ": " + std::to_string(count) + " asked, " +
-               std::to_string(held) + " held";
-      }
-    }
-    return {};
-  }
-
-  // Takes what is asked from the player's counted items; Shortfall first.
-  void Pay(RuleContext& context) const {
-    for (const auto& [descId, count] : mAsked) {
-      int64_t left = count;
-      for (auto& entry : context.State.Items) {
-        Item* item = entry->Item.get();
-        if (left == 0 || item == nullptr || item->DescId != descId) continue;
-        if (auto* currency = dynamic_cast<Items::CurrencyItem*>(item)) {
-          const int64_t taken = std::min<int64_t>(left, currency->Count());
-          currency->SetCount(int32_t(currency->Count() - taken));
-          left -= taken;
-          context.Changed(*currency);
-        } else if (auto* shards = dynamic_cast<Items::ShardItem*>(item)) {
-          const int64_t taken = std::min<int64_t>(left, shards->Count);
-          shards->Count = int32_t(shards->Count - taken);
-          left -= taken;
-          context.Changed(*shards);
-        }
-      }
-    }
-  }
-
- private:
-  // A currency's count or a kind of shards'.
-  static int64_t Held(RuleContext& context, int16_t descId) {
-    int64_t held = 0;
-    for (const auto& entry : context.State.Items) {
-      const Item* item = entry->Item.get();
-      if (item == nullptr || item->DescId != descId) continue;
-      if (const auto* currency = dynamic_cast<const Items::CurrencyItem*>(item)) held += currency->Count();
-      if (const auto* shards = dynamic_cast<const Items::ShardItem*>(item)) held += shards->Count;
-    }
-    return held;
-  }
-
-  std::vector<std::pair<int16_t, int64_t>> mAsked;
-};
-
-// Pays `bill`, or names what is short and changes nothing.
-std::string Charge(RuleContext& context, const Bill& bill) {
-  std::string shortfall = bill.Shortfall(context);
-  if (shortfall.empty()) bill.Pay(context);
-  return shortfall;
-}
-
-// A step's drop into the player's currencies (made when the player has
-// none of one), told in `given`; other kinds are left out with a line.
-void Give(RuleContext& context, const Yal::DropItems* drop, ItemsDropData& given) {
-  if (drop == nullptr) return;
-  for (const auto& entry : drop->Items) {
-    if (entry == nullptr || entry->Count <= 0) continue;
-    if (!context.ItemsDb.Currencies.ContainsKey(entry->ItemDescId)) {
-      Shared::Log::w("MetaGame: a step's drop holds item {0}, which is no currency: left out", entry->ItemDescId);
-      continue;
-    }
-    Items::CurrencyItem* currency = nullptr;
-    for (auto& held : context.State.Items) {
-      auto* c = dynamic_cast<Items::CurrencyItem*>(held->Item.get());
-      if (c != nullptr && c->DescId == entry->ItemDescId && currency == nullptr) currency = c;
-    }
-    if (currency == nullptr) {
-      currency = static_cast<Items::CurrencyItem*>(&context.State.Add(
-          std::make_unique<Items::CurrencyItem>(ItemID::Invalid, entry->ItemDescId, 0, int16_t(1))));
-    }
-    currency->SetCount(int32_t(std::min<int64_t>(int64_t(currency->Count()) + entry->Count, INT32_MAX)));
-    context.Changed(*currency);
-    given.Items.emplace_back(currency->ItemId, entry->Count);
-  }
-}
-
 // The step after `current` of a level or grade table, taken: its price
 // paid and its drop given. A refusal (nothing changed) at the top step or
 // when the player cannot pay.
@@ -169,7 +71,7 @@ std::string TakeStep(RuleContext& context, Yal::PtrListView<Yal::ItemLevel> tabl
   Bill bill;
   bill.Add(next->Price.get());
   if (std::string shortfall = Charge(context, bill); !shortfall.empty()) return shortfall;
-  Give(context, next->DropItems.get(), given);
+  GiveDrop(context, next->DropItems.get(), what, given);
   return {};
 }
 
@@ -291,7 +193,7 @@ Reply ResetHeroLevels(RuleContext& context, const Serializer::IDataStruct& model
                                                          int32_t(std::min<int64_t>(experience, INT32_MAX))));
   }
   auto given = std::make_unique<ItemsDropData>();
-  Give(context, &back, *given);
+  GiveDrop(context, &back, Named("hero", hero.Hero->ItemId) + "'s reset", *given);
   hero.Hero->SetLevel(1);
   context.Changed(*hero.Hero);
   const int32_t minutes = heroBuilding != nullptr ? heroBuilding->HeroLevelsResetTimeOutMinutes : 0;
@@ -417,7 +319,7 @@ Reply DeconstructEquipment(RuleContext& context, const Serializer::IDataStruct& 
   for (BaseEquipmentItemClient* piece : pieces) {
     const auto* step = dynamic_cast<const Yal::EquipmentItemLevel*>(
         piece->Level() >= 0 ? PieceDescription(context, *piece)->Levels().At(size_t(piece->Level())) : nullptr);
-    if (step != nullptr) Give(context, step->DeconstructDropItems.get(), *given);
+    if (step != nullptr) GiveDrop(context, step->DeconstructDropItems.get(), Named("equipment", piece->ItemId), *given);
     for (const auto& slot : piece->InsertedRunes) {
       auto* rune = slot ? Owned<RuneClientItem>(context, *slot) : nullptr;
       if (rune == nullptr) continue;

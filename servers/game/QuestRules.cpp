@@ -8,7 +8,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/buildings/ShopDescriptions.h"
 #include "net/models/EmptyModels.h"
-#include "servers/game/Wallet.h"
+#include "servers/game/Grants.h"
 
 namespace Servers::Game {
 
@@ -249,10 +249,9 @@ class QuestRules {
     Roller roller{uint64_t(mClock()) * 0x9E3779B97F4A7C15ULL ^ uint64_t(context.State.PlayerId)};
     const auto drawn = Roll(*stage, 1, roller, offered);
     if (drawn.empty()) return Meta::RuleReply{nullptr, "no daily chain is left to add"};
-    if (std::optional<std::string> lacking = Shortfall(context.State, *building->ForceAddChainPrice)) {
-      return Meta::RuleReply{nullptr, "a new daily chain " + *lacking};
+    if (std::string lacking = Charge(context, Bill(building->ForceAddChainPrice.get())); !lacking.empty()) {
+      return Meta::RuleReply{nullptr, "a new daily chain: " + lacking};
     }
-    Pay(context, *building->ForceAddChainPrice);
     *done = MakeChain(*stage, *drawn[0]);
     context.Changed(*building);
     return Meta::RuleReply{std::make_unique<Shared::ArvMeta::EmptyResponse>(), {}};

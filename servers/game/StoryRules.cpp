@@ -11,7 +11,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/PlayerModels.h"
 #include "meta/models/StoryTowerModels.h"
-#include "servers/game/Wallet.h"
+#include "servers/game/Grants.h"
 
 namespace Servers::Game {
 

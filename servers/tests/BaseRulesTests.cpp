@@ -56,19 +56,19 @@ void UpgradeMine(GameRig& rig) {
 TEST(BaseRules, AGradeUpTakesItsPriceAndItsTime) {
   Testing::TempFolder dir;
   GameRig rig(dir);
-  ASSERT_EQ(rig.Currency(GOLD), STARTING_GOLD);
+  ASSERT_EQ(rig.Held(GOLD), STARTING_GOLD);
   ASSERT_EQ(rig.First<MineBuildingClient>()->Grade(), 1);
   const auto* started = rig.AskFor<Items::StartBuildingGradeUpRequest::Response>(START, Items::StartBuildingGradeUpRequest(MineId(rig)));
   ASSERT_NE(started, nullptr);
   EXPECT_EQ(started->Result, Items::StartBuildingGradeUpRequest::ResultCode::Ok);
-  EXPECT_EQ(rig.Currency(GOLD), STARTING_GOLD - GRADE_2_PRICE);
+  EXPECT_EQ(rig.Held(GOLD), STARTING_GOLD - GRADE_2_PRICE);
   MineBuildingClient* mine = rig.First<MineBuildingClient>();
   EXPECT_TRUE(mine->IsGradingUp());
   EXPECT_EQ(mine->UpgradeEndTime(), RIG_START + GRADE_2_SECONDS);
   // Not before its time, nor twice.
   EXPECT_NE(rig.Refusal(COMPLETE, Items::CompleteBuildingGradeUpRequest(MineId(rig))).find("ends in 60 s"), std::string::npos);
   EXPECT_NE(rig.Refusal(START, Items::StartBuildingGradeUpRequest(MineId(rig))).find("already grading up"), std::string::npos);
-  EXPECT_EQ(rig.Currency(GOLD), STARTING_GOLD - GRADE_2_PRICE);
+  EXPECT_EQ(rig.Held(GOLD), STARTING_GOLD - GRADE_2_PRICE);
   // Its time over, the next connection finds it waiting for its collection.
   rig.now += GRADE_2_SECONDS;
   rig.Connect();
@@ -94,8 +94,8 @@ TEST(BaseRules, AGradeUpThePlayerCannotPayIsRefusedAndTakesNothing) {
     }
   }
   const std::string refusal = rig.Refusal(START, Items::StartBuildingGradeUpRequest(MineId(rig)));
-  EXPECT_NE(refusal.find("costs 150 of item 13; the player has 149"), std::string::npos) << refusal;
-  EXPECT_EQ(rig.Currency(GOLD), GRADE_2_PRICE - 1);
+  EXPECT_NE(refusal.find("not enough of item 13 ('item/soft_name'): 150 asked, 149 held"), std::string::npos) << refusal;
+  EXPECT_EQ(rig.Held(GOLD), GRADE_2_PRICE - 1);
   EXPECT_FALSE(rig.First<MineBuildingClient>()->IsOnUpgrade());
   EXPECT_NE(rig.Refusal(START, Items::StartBuildingGradeUpRequest(ItemID::DeserializeFrom(99999))).find("no building 99999"),
             std::string::npos);
@@ -106,14 +106,14 @@ TEST(BaseRules, AGradeUpUnderFiveMinutesFinishesAtOnceForFree) {
   GameRig rig(dir);
   ASSERT_NE(rig.AskFor<Items::StartBuildingGradeUpRequest::Response>(START, Items::StartBuildingGradeUpRequest(MineId(rig))),
             nullptr);
-  const int64_t hard = rig.Currency(51);
+  const int64_t hard = rig.Held(51);
   using Force = Items::ForceCompleteBuildingGradeUpRequest;
   // 60 s left: under the 300 s that are skipped free.
   const auto* forced = rig.AskFor<Force::Response>("Buildings.ForceCompleteBuildingGradeUp", Force(MineId(rig), {}));
   ASSERT_NE(forced, nullptr);
   EXPECT_EQ(forced->Result, Force::ResultCode::Ok);
   EXPECT_EQ(rig.First<MineBuildingClient>()->Grade(), 2);
-  EXPECT_EQ(rig.Currency(51), hard);
+  EXPECT_EQ(rig.Held(51), hard);
   const auto* again = rig.AskFor<Force::Response>("Buildings.ForceCompleteBuildingGradeUp", Force(MineId(rig), {}));
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->Result, Force::ResultCode::AlreadyExecuted);
@@ -122,20 +122,20 @@ TEST(BaseRules, AGradeUpUnderFiveMinutesFinishesAtOnceForFree) {
 TEST(BaseRules, TheMineGivesWhatItProducedOverTheServersTime) {
   Testing::TempFolder dir;
   GameRig rig(dir);
-  const int64_t dust = rig.Currency(DUST);
+  const int64_t dust = rig.Held(DUST);
   // Grade 1 since the first connection: three whole packs of 10 after
   // 1900 s, the fourth under way keeps its time.
   EXPECT_EQ(rig.First<MineBuildingClient>()->NextPackGenerateTime, std::optional<int32_t>(int32_t(RIG_START + 600)));
   rig.now = RIG_START + 3 * 600 + 100;
   EXPECT_EQ(Collect(rig), 30);
-  EXPECT_EQ(rig.Currency(DUST), dust + 30);
+  EXPECT_EQ(rig.Held(DUST), dust + 30);
   EXPECT_EQ(Collect(rig), 0);
   rig.now = RIG_START + 4 * 600;
   EXPECT_EQ(Collect(rig), 10);
   // Never more than the limit: 5000, however long it is left.
   rig.now += 1000 * 600;
   EXPECT_EQ(Collect(rig), 5000);
-  EXPECT_EQ(rig.Currency(DUST), dust + 5040);
+  EXPECT_EQ(rig.Held(DUST), dust + 5040);
   // A state kept and read again counts on from the same time.
   rig.now += 600;
   GameRig again(dir, rig.now);

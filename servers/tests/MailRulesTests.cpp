@@ -14,12 +14,12 @@
 #include "meta/models/MailModels.h"
 #include "serializer/binary/DataWriter.h"
 #include "servers/game/MailRules.h"
-#include "servers/tests/ShopRig.h"
+#include "servers/tests/GameRig.h"
 
 namespace {
 
 namespace MM = ::Meta::Common::Yal::MailMessages;
-using GameRig::Game;
+using Game = ServersTesting::GameRig;
 
 // content/ItemsDb.xml: coins and gems.
 constexpr int16_t COINS = 13;
@@ -194,7 +194,7 @@ TEST(MailRules, AStateKeptBeforeTheMailboxReadsAndItsPlayerGetsTheWelcome) {
   ASSERT_GT(kept.size(), cut);
   std::string error;
   ASSERT_TRUE(Servers::Store::StateFolder(dir.Root() / "servers")
-                  .Write("meta-player-" + std::to_string(GameRig::PLAYER), "meta-player",
+                  .Write("meta-player-" + std::to_string(Game::PLAYER), "meta-player",
                          std::string_view(kept).substr(0, kept.size() - cut), error))
       << error;
   Game later(dir);

@@ -114,9 +114,9 @@ TEST(QuestRules, ANewDayOffersTheStagesChainsEachAtItsFirstMission) {
 TEST(QuestRules, AWonMissionGivesItsDropOnceAndCountsTheChainOn) {
   Testing::TempFolder dir;
   GameRig rig(dir);
-  const int64_t gold = rig.Currency(GOLD);
-  const int64_t dust = rig.Currency(DUST);
-  const int64_t hard = rig.Currency(HARD);
+  const int64_t gold = rig.Held(GOLD);
+  const int64_t dust = rig.Held(DUST);
+  const int64_t hard = rig.Held(HARD);
   ASSERT_EQ(Start(rig, 1), int32_t(StartRequest::Response::ResultCode::Ok));
   const CompleteResponse* done = Complete(rig, true);
   ASSERT_NE(done, nullptr);
@@ -124,8 +124,8 @@ TEST(QuestRules, AWonMissionGivesItsDropOnceAndCountsTheChainOn) {
   ASSERT_NE(done->DropItems, nullptr);
   EXPECT_EQ(done->DropItems->Items.size(), 2u);
   // The patrol's first mission: 300 gold and 10 dust.
-  EXPECT_EQ(rig.Currency(GOLD), gold + 300);
-  EXPECT_EQ(rig.Currency(DUST), dust + 10);
+  EXPECT_EQ(rig.Held(GOLD), gold + 300);
+  EXPECT_EQ(rig.Held(DUST), dust + 10);
   const Chain* patrol = ChainOf(rig, 1);
   ASSERT_NE(patrol, nullptr);
   EXPECT_EQ(patrol->_completedMissionsCount, 1);
@@ -136,17 +136,17 @@ TEST(QuestRules, AWonMissionGivesItsDropOnceAndCountsTheChainOn) {
   const CompleteResponse* again = Complete(rig, true);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->ResultCode, Daily::CompleteDailyMissionResultCode::NotStarted);
-  EXPECT_EQ(rig.Currency(GOLD), gold + 300);
+  EXPECT_EQ(rig.Held(GOLD), gold + 300);
   // A lost mission ends the start and gives nothing.
   ASSERT_EQ(Start(rig, 1), 0);
   EXPECT_EQ(Complete(rig, false)->ResultCode, Daily::CompleteDailyMissionResultCode::Ok);
   EXPECT_EQ(ChainOf(rig, 1)->_completedMissionsCount, 1);
-  EXPECT_EQ(rig.Currency(GOLD), gold + 300);
+  EXPECT_EQ(rig.Held(GOLD), gold + 300);
   // The hunt's one mission (20 hard, 1000 gold) collects its chain.
   ASSERT_EQ(Start(rig, 3), 0);
   ASSERT_NE(Complete(rig, true), nullptr);
-  EXPECT_EQ(rig.Currency(HARD), hard + 20);
-  EXPECT_EQ(rig.Currency(GOLD), gold + 1300);
+  EXPECT_EQ(rig.Held(HARD), hard + 20);
+  EXPECT_EQ(rig.Held(GOLD), gold + 1300);
   const Chain* hunt = ChainOf(rig, 3);
   EXPECT_TRUE(hunt->_collected);
   EXPECT_EQ(hunt->_nextMission, nullptr);
@@ -189,9 +189,9 @@ TEST(QuestRules, MidnightRenewsTheListAndAStartOutlivesARestart) {
     // (500 gold).
     GameRig rig(dir, MIDNIGHT - 1);
     EXPECT_EQ(ChainOf(rig, 1)->_chainId, before);
-    const int64_t gold = rig.Currency(GOLD);
+    const int64_t gold = rig.Held(GOLD);
     ASSERT_NE(Complete(rig, true), nullptr);
-    EXPECT_EQ(rig.Currency(GOLD), gold + 500);
+    EXPECT_EQ(rig.Held(GOLD), gold + 500);
     EXPECT_EQ(ChainOf(rig, 1)->_completedMissionsCount, 2);
     ASSERT_EQ(Start(rig, 1), 0);
     // Past midnight the next connection finds a new list: a start of the

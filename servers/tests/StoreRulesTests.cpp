@@ -15,11 +15,11 @@
 #include "meta/models/EquipmentModels.h"
 #include "meta/models/OfferModels.h"
 #include "meta/models/ShopModels.h"
-#include "servers/tests/ShopRig.h"
+#include "servers/tests/GameRig.h"
 
 namespace {
 
-using GameRig::Game;
+using Game = ServersTesting::GameRig;
 using Shared::Meta::Common::Shop::ShopBuildingClient;
 
 // content/ItemsDb.xml: coins, gems, the mender's shards and the dust.
