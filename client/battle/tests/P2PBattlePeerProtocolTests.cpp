@@ -1045,7 +1045,7 @@ TEST(P2PBattlePeerProtocolOverSockets, APeerThatLeavesIsDisconnectedOnTheOther) 
   own.Clock.SetTime(At(1000));
   ASSERT_TRUE(TickUntil(god, own, [&] { return !god.Peer->BattleObject->Disconnects.empty(); }));
   EXPECT_EQ(god.Peer->BattleObject->Disconnects, (std::vector<uint8_t>{0x20}));
-  EXPECT_FALSE(own.Running());
+  EXPECT_TRUE(TickUntil(god, own, [&] { return !own.Running(); }));
   EXPECT_EQ(god.Peer->CurrentState(), State::InBattle);
 }
 

@@ -107,7 +107,7 @@ TEST(PlayerBaseWindow, ButtonsFollowTheBuildingsState) {
   };
   const Case cases[] = {
       {CORE, 0, BuildingItemState::None, false, "", false},
-      {MINE, 1, BuildingItemState::None, false, "", false},
+      {MINE, 2, BuildingItemState::None, false, "", false},
       {MINE, 0, BuildingItemState::WaitingForCollectGradeUp, true, "!&?[button/complete]?&!", false},
   };
   for (const Case& c : cases) {
