@@ -85,7 +85,9 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
     });
   }
 
-  BattleYalProtocol* Declarations() const { return dynamic_cast<BattleYalProtocol*>(GetProtocol()); }
+  // Its protocol is always the one ConstructProtocol made (null once it
+  // stopped): no run-time look-up for each frame it is sent.
+  BattleYalProtocol* Declarations() const { return static_cast<BattleYalProtocol*>(GetProtocol()); }
 
   // The connection's sends gathered until Flush, where its transport
   // gathers them; the worker's only. The endpoint is looked up again at
