@@ -1062,6 +1062,12 @@ void PlayerBaseManager::RefreshCellsView() {
 
 void PlayerBaseManager::ProcessCellProgress(const BuildingItem& building, CellCacheEntry& entry) {
   PlayerBaseCellProxy& cell = *entry.cellProxy;
+  // A mine fills on the server's clock with no update of its item: its
+  // ready mark comes with its first pack (and goes once it is emptied).
+  if (const auto* mine = dynamic_cast<const ArvMeta::Inventory::MineBuildingClient*>(&building)) {
+    const bool ready = ArvMeta::MineBuildingExtensions::GetGeneratedResourceCount(*mine) > 0;
+    if (ready != HelperExtension::IsVisible(*cell.readyGroup)) ProcessReadyIcon(building, entry);
+  }
   Shared::SystemTimeSpan duration;
   Shared::SystemTimeSpan remaining;
   if (building.IsOnUpgrade()) {
