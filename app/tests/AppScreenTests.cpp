@@ -125,7 +125,6 @@ Seat BaseSeat(int32_t i) {
   const float x = 8.0f * float(i % 5 - 2), y = 7.0f - 6.5f * float(i / 5);
   return Seat{float(W) * 0.5f + x * unit, float(H) * 0.5f - y * unit};
 }
-float BaseUnit() { return float(H) * 0.5f / (28.0f * std::tan(30.0f * 3.14159265f / 180.0f)); }
 
 // The dust mine's grade and the coins and gems held, as the player's
 // inventory has them when a shot is taken.
@@ -149,7 +148,7 @@ BaseState ReadBaseState() {
     const auto grades = building->buildingItemDescription->BuildingGrades();
     const size_t next = size_t(state.Grade + 1);
     if (state.Grade >= 0 && next < grades.size() && grades[next] != nullptr && grades[next]->Price != nullptr) {
-      for (const auto* item : grades[next]->Price->Items()) {
+      for (const auto& item : grades[next]->Price->Items()) {
         if (item != nullptr && item->ItemDescId == 13) state.NextPrice = item->Count;
       }
     }
@@ -568,9 +567,9 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     const Picture lobby = Load(shots / (std::string(name) + ".png"));
     for (int32_t i = 0; i < BASE_SEATS; ++i) {
       const Seat seat = BaseSeat(i);
-      const uint32_t middle = lobby.At(int32_t(seat.X), int32_t(seat.Y));
-      EXPECT_GT(Distance(middle, 0x151A29FFu), 30) << "the building of seat " << i;
-      EXPECT_GT(Distance(middle, 0x10141CFFu), 30) << "the building of seat " << i;
+      const uint32_t shape = lobby.At(int32_t(seat.X), int32_t(seat.Y));
+      EXPECT_GT(Distance(shape, 0x151A29FFu), 30) << "the building of seat " << i;
+      EXPECT_GT(Distance(shape, 0x10141CFFu), 30) << "the building of seat " << i;
       const float plateBottom = seat.Y / K - 80.0f - 4.0f;
       EXPECT_GT(bright(lobby, seat.X / K - 118.0f + 44.0f, plateBottom - 40.0f, seat.X / K + 118.0f - 8.0f,
                        plateBottom - 2.0f, 200),
