@@ -598,6 +598,19 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     const Seat other = BaseSeat(BASE_MINE_SEAT - 1);
     EXPECT_GT(Distance(mine.At(int32_t(other.X - 115.5f * K), int32_t(other.Y)), 0xFFD54AFFu), 80);
   }
+  // The base dragged 160 pixels to the left in eight moves of 20: the drag
+  // begins at the first move, the grabbed point stays under the finger for
+  // the other 140, so the mine's frame lies 140 pixels left of its seat.
+  {
+    const Picture dragged = Load(shots / "baseDragged.png");
+    const Seat seat = BaseSeat(BASE_MINE_SEAT);
+    for (float side : {-1.0f, 1.0f}) {
+      const int32_t x = int32_t(seat.X - 140.0f + side * 115.5f * K);
+      EXPECT_LE(Distance(dragged.At(x, int32_t(seat.Y)), 0xFFD54AFFu), 40) << "the dragged frame at " << x;
+    }
+    EXPECT_GT(Distance(dragged.At(int32_t(seat.X + 115.5f * K), int32_t(seat.Y)), 0xFFD54AFFu), 80)
+        << "the frame left its seat";
+  }
   // The upgrade paid its coins and gave the mine its next grade; the
   // speed-up took no coins (and no gems for its minute: free).
   ASSERT_TRUE(based.count("baseMine") && based.count("baseUpgraded"));
