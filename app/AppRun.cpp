@@ -150,7 +150,7 @@ class AppRun {
       mInput = &mOptions.Screen->Player();
       return true;
     }
-    mHeadless = std::make_unique<HeadlessFrames>(mServices->Loop());
+    mHeadless = std::make_unique<HeadlessFrames>(mServices->Loop(), mOptions.FramesAtOnce);
     mFrames = mHeadless.get();
     ScriptedPlayer::Run run;
     run.Machine = mMachine;
@@ -171,7 +171,8 @@ class AppRun {
   // run's time runs out.
   int PlayUntilQuit() {
     const auto deadline = mStarted + std::chrono::duration<double>(mOptions.TimeLimitSeconds);
-    while (!mInput->Failed()) {
+    // A test that quits at a state of its choice plays on past an alert.
+    while (!mInput->Failed() || mOptions.QuitAt) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::fprintf(stderr, "client: the lobby was not reached within %g s (state %s)\n", mOptions.TimeLimitSeconds,
                      std::string(Client::CoreLoop::ToString(mMachine->CurrentStateType())).c_str());
@@ -183,9 +184,13 @@ class AppRun {
       mInput->AfterFrame();
       // After the player's lobby lines: the queue's come under them.
       if (mSync != nullptr) QueueFromTheLobby();
+      if (!mQuitAsked && mOptions.QuitAt && mOptions.QuitAt(mMachine->CurrentStateType())) {
+        mQuitAsked = true;
+        mServices->Loop().Quit();
+      }
       if (mInput->Quitting() || mServices->Loop().IsQuitting()) {
-        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && !mInput->Failed() ? EXIT_DONE
-                                                                                                    : EXIT_FAILED;
+        const bool played = mQuitAsked || !mInput->Failed();
+        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && played ? EXIT_DONE : EXIT_FAILED;
       }
     }
     return EXIT_FAILED;
@@ -255,6 +260,8 @@ class AppRun {
   // The run's front end: the headless one above or the options' screen.
   IAppFrameDriver* mFrames = nullptr;
   IAppInputSource* mInput = nullptr;
+  // The options' QuitAt asked for the quit.
+  bool mQuitAsked = false;
 };
 
 }  // namespace
