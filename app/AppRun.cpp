@@ -181,16 +181,18 @@ class AppRun {
       mFrames->Frame(mMachine->CurrentStateType());
       mServices->AfterFrame(*mMachine);
       mBattles.AfterFrame(*mMachine);
-      mInput->AfterFrame();
-      // After the player's lobby lines: the queue's come under them.
-      if (mSync != nullptr) QueueFromTheLobby();
+      // A test's quit comes before the player acts on the frame.
       if (!mQuitAsked && mOptions.QuitAt && mOptions.QuitAt(mMachine->CurrentStateType())) {
         mQuitAsked = true;
         mServices->Loop().Quit();
+        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit ? EXIT_DONE : EXIT_FAILED;
       }
+      mInput->AfterFrame();
+      // After the player's lobby lines: the queue's come under them.
+      if (mSync != nullptr) QueueFromTheLobby();
       if (mInput->Quitting() || mServices->Loop().IsQuitting()) {
-        const bool played = mQuitAsked || !mInput->Failed();
-        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && played ? EXIT_DONE : EXIT_FAILED;
+        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit && !mInput->Failed() ? EXIT_DONE
+                                                                                                    : EXIT_FAILED;
       }
     }
     return EXIT_FAILED;

@@ -72,8 +72,8 @@ struct AppOptions {
   // frame of the loop (1/60 s, no wait). False: the player quits from the
   // lobby at once (and the run ends as done); true: it plays on.
   std::function<bool(const std::function<void()>& frame)> AtLobby;
-  // Tests: asked after every frame with the loop's state; true: the player
-  // quits there and then (the engine loop's quit, whatever is open), and an
+  // Tests: asked after every frame (before the player acts on it) with the
+  // loop's state; true: the player quits there and then (the engine loop's quit, whatever is open), and an
   // alert shown before it is no failure of the run.
   std::function<bool(Client::CoreLoop::CoreLoopState state)> QuitAt;
   // Tests: headless, every frame is 1/60 s run at once, never waiting for

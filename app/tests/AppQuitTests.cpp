@@ -22,6 +22,7 @@
 #include "client/app/loop/CoreLoopStateMachine.h"
 #include "client/app/loop/LoopWindows.h"
 #include "client/battle/session/BattleStateMachine.h"
+#include "client/ui/battle/AfterBattleWindows.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/Popups.h"
@@ -50,12 +51,37 @@ enum Kind : unsigned {
   EVERY_KIND = 31,
 };
 
+// The battle's end: none, the quit with the after-battle window open (the
+// session goes first), or that window closed while the session runs.
+enum class End { None, QuitWithTheWindowOpen, CloseTheWindow };
+
 struct Quit {
   const char* name;
   CoreLoopState state;
   Meta meta;
   unsigned kinds;
+  End end = End::None;
 };
+
+// The decided battle's view, its continue still set: the after-battle
+// window opens with it, as the client's battle view opens it.
+Client::Battle::IBattleView* DecidedBattle(Client::CoreLoop::CoreLoopStateMachine& machine) {
+  Client::Battle::BattleStateMachine* battle = machine.BattleStateMachine();
+  if (battle == nullptr || battle->CurrentStateType() != Client::Battle::BattleStateType::BattleFinished) return nullptr;
+  Client::Battle::IBattleView* view = battle->View();
+  return view != nullptr && view->OnContinueAfterBattleResults ? view : nullptr;
+}
+
+Client::UI::ArvBaseWindow* OpenAfterBattle(Client::Battle::IBattleView& view) {
+  using Client::Battle::View::AfterBattleWindow;
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  auto* w = m != nullptr ? m->Get<AfterBattleWindow>(WindowList::AfterBattleWindow) : nullptr;
+  if (w == nullptr) return nullptr;
+  w->Initialize(nullptr, Shared::Battle::Common::MissionType::BasePVE, Shared::Battle::Common::PlayerResultType::Win,
+                view.OnContinueAfterBattleResults);
+  m->ProcessOpen(w);
+  return w;
+}
 
 // The run's meta server: gone, or the client's session cut.
 void BreakMeta(Servers::OfflineServers& servers, Meta meta) {
@@ -148,8 +174,27 @@ TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
   int waited = 0;
   bool quitOpen = false;
   bool faded = false;
+  bool closed = false;
   options.QuitAt = [&](CoreLoopState state) {
     if (machine == nullptr) machine = &Client::CoreLoop::CoreLoopHost::Instance()->Machine();
+    if (quit.end != End::None) {
+      if (closed || reached) return false;
+      Client::Battle::IBattleView* view = DecidedBattle(*machine);
+      if (view == nullptr) return false;
+      reached = true;
+      faded = quitOpen = true;
+      Client::UI::ArvBaseWindow* window = OpenAfterBattle(*view);
+      if (window == nullptr) {
+        ADD_FAILURE() << "no after-battle window";
+        return true;
+      }
+      if (quit.end == End::QuitWithTheWindowOpen) return true;
+      // Closed by its button: the session leaves the battle, the run goes
+      // on to the lobby, where the player quits.
+      window->OnCloseClick();
+      closed = true;
+      return false;
+    }
     if (!reached) {
       if (quit.state != CoreLoopState::Start && state != quit.state) return false;
       if (state == CoreLoopState::ArvLobby) {
@@ -162,8 +207,10 @@ TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
       broken = true;
       if (!early || quit.meta == Meta::Lost) BreakMeta(*servers, quit.meta);
     }
-    // The lobby and the after-battle state show the lost connection's alert.
-    const bool alerts = quit.meta != Meta::Up && (state == CoreLoopState::ArvLobby || state == CoreLoopState::AfterBattle);
+    // The lobby shows the lost connection's alert; after the battle (which
+    // a connection broken before leaves for the loading) the player moves
+    // on before one would come: the quit finds the connection breaking.
+    const bool alerts = quit.meta != Meta::Up && state == CoreLoopState::ArvLobby;
     if (alerts && !IsOpen(WindowList::AlertWindow) && ++waited < 600) return false;
     faded = OpenWindows(quit.kinds, machine);
     quitOpen = IsOpen(WindowList::AlertWindow) || (quit.kinds & ALERT) == 0 || ArvWindowManager::Instance() == nullptr;
@@ -220,7 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Quit{"BattleMetaLost", BATTLE, Meta::Lost, EVERY_KIND},
                       Quit{"AfterBattle", AFTER_BATTLE, Meta::Up, EVERY_KIND},
                       Quit{"AfterBattleMetaFailing", AFTER_BATTLE, Meta::Failing, EVERY_KIND},
-                      Quit{"AfterBattleMetaLost", AFTER_BATTLE, Meta::Lost, EVERY_KIND}),
+                      Quit{"AfterBattleMetaLost", AFTER_BATTLE, Meta::Lost, EVERY_KIND},
+                      Quit{"TheSessionGoesUnderTheAfterBattleWindow", BATTLE, Meta::Up, 0, End::QuitWithTheWindowOpen},
+                      Quit{"TheAfterBattleWindowClosesWhileTheSessionRuns", BATTLE, Meta::Up, 0, End::CloseTheWindow}),
     [](const ::testing::TestParamInfo<Quit>& p) { return std::string(p.param.name); });
 
 }  // namespace
