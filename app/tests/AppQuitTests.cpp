@@ -147,9 +147,8 @@ class AppQuits : public ::testing::TestWithParam<Quit> {
   static void SetUpTestSuite() { ASSERT_TRUE(ClientApp::RegisterModels()); }
 };
 
-// The state is reached (and, with a broken connection in the lobby or
-// after the battle, the client's disconnect alert is up): the windows open
-// and the player quits.
+// The state is reached (and, with a broken connection in the lobby, the
+// client's disconnect alert is up): the windows open and the player quits.
 TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
   const Quit& quit = GetParam();
   ClientApp::AppOptions options;
@@ -226,6 +225,10 @@ TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
   EXPECT_TRUE(quitOpen) << printed;
   EXPECT_TRUE(faded) << printed;
   EXPECT_LT(waited, 600) << "no disconnect alert\n" << printed;
+  if (quit.end == End::CloseTheWindow) {
+    // The closed window's continue left the battle: the run went on to the lobby.
+    EXPECT_NE(printed.find("state AfterBattle -> ArvLobby\n"), std::string::npos) << printed;
+  }
   // Nothing of the cleared managers is left for a later frame.
   EXPECT_EQ(ArvWindowManager::Instance(), nullptr);
   EXPECT_EQ(ArvWindowManager::RetiredCount(), 0u);
