@@ -6,11 +6,11 @@ namespace ClientApp {
 
 using Client::CoreLoop::CoreLoopState;
 
-HeadlessFrames::HeadlessFrames(Platform::Loop::EngineLoop& loop)
-    : mLoop(loop), mDriver(loop, 60), mUiClock(loop.RealtimeSinceStartup()) {}
+HeadlessFrames::HeadlessFrames(Platform::Loop::EngineLoop& loop, bool atOnce)
+    : mLoop(loop), mDriver(loop, 60), mAtOnce(atOnce), mUiClock(loop.RealtimeSinceStartup()) {}
 
 void HeadlessFrames::Frame(CoreLoopState state) {
-  if (state == CoreLoopState::Battle || state == CoreLoopState::BattleLoading) {
+  if (mAtOnce || state == CoreLoopState::Battle || state == CoreLoopState::BattleLoading) {
     mLoop.Frame(1.0 / 60.0);
   } else {
     mDriver.Step();

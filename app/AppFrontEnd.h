@@ -54,7 +54,8 @@ class IAppInputSource {
 // The windows' clock follows the loop's real time frame by frame.
 class HeadlessFrames final : public IAppFrameDriver {
  public:
-  explicit HeadlessFrames(Platform::Loop::EngineLoop& loop);
+  // `atOnce`: every frame runs at once, also outside battles.
+  explicit HeadlessFrames(Platform::Loop::EngineLoop& loop, bool atOnce = false);
   void Frame(Client::CoreLoop::CoreLoopState state) override;
   void FrameNow() override;
 
@@ -63,6 +64,7 @@ class HeadlessFrames final : public IAppFrameDriver {
 
   Platform::Loop::EngineLoop& mLoop;
   Platform::Loop::RealtimeFrameDriver mDriver;
+  bool mAtOnce;
   double mUiClock;
 };
 

@@ -150,7 +150,7 @@ class AppRun {
       mInput = &mOptions.Screen->Player();
       return true;
     }
-    mHeadless = std::make_unique<HeadlessFrames>(mServices->Loop());
+    mHeadless = std::make_unique<HeadlessFrames>(mServices->Loop(), mOptions.FramesAtOnce);
     mFrames = mHeadless.get();
     ScriptedPlayer::Run run;
     run.Machine = mMachine;
@@ -171,7 +171,8 @@ class AppRun {
   // run's time runs out.
   int PlayUntilQuit() {
     const auto deadline = mStarted + std::chrono::duration<double>(mOptions.TimeLimitSeconds);
-    while (!mInput->Failed()) {
+    // A test that quits at a state of its choice plays on past an alert.
+    while (!mInput->Failed() || mOptions.QuitAt) {
       if (std::chrono::steady_clock::now() > deadline) {
         std::fprintf(stderr, "client: the lobby was not reached within %g s (state %s)\n", mOptions.TimeLimitSeconds,
                      std::string(Client::CoreLoop::ToString(mMachine->CurrentStateType())).c_str());
@@ -180,6 +181,12 @@ class AppRun {
       mFrames->Frame(mMachine->CurrentStateType());
       mServices->AfterFrame(*mMachine);
       mBattles.AfterFrame(*mMachine);
+      // A test's quit comes before the player acts on the frame.
+      if (!mQuitAsked && mOptions.QuitAt && mOptions.QuitAt(mMachine->CurrentStateType())) {
+        mQuitAsked = true;
+        mServices->Loop().Quit();
+        return mMachine->CurrentStateType() == CoreLoopState::ApplicationQuit ? EXIT_DONE : EXIT_FAILED;
+      }
       mInput->AfterFrame();
       // After the player's lobby lines: the queue's come under them.
       if (mSync != nullptr) QueueFromTheLobby();
@@ -255,6 +262,8 @@ class AppRun {
   // The run's front end: the headless one above or the options' screen.
   IAppFrameDriver* mFrames = nullptr;
   IAppInputSource* mInput = nullptr;
+  // The options' QuitAt asked for the quit.
+  bool mQuitAsked = false;
 };
 
 }  // namespace

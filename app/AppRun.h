@@ -25,6 +25,10 @@
 
 #include "servers/OfflineServers.h"
 
+namespace Client::CoreLoop {
+enum class CoreLoopState : int32_t;
+}
+
 namespace ClientApp {
 
 class IAppScreen;
@@ -68,6 +72,13 @@ struct AppOptions {
   // frame of the loop (1/60 s, no wait). False: the player quits from the
   // lobby at once (and the run ends as done); true: it plays on.
   std::function<bool(const std::function<void()>& frame)> AtLobby;
+  // Tests: asked after every frame (before the player acts on it) with the
+  // loop's state; true: the player quits there and then (the engine loop's quit, whatever is open), and an
+  // alert shown before it is no failure of the run.
+  std::function<bool(Client::CoreLoop::CoreLoopState state)> QuitAt;
+  // Tests: headless, every frame is 1/60 s run at once, never waiting for
+  // its turn in real time (the loopback servers answer as frames go).
+  bool FramesAtOnce = false;
   // A front end with a screen (AppScreen.h) instead of the headless one:
   // its frames and its player; not owned, outlives the run.
   IAppScreen* Screen = nullptr;

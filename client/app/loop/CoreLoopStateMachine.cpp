@@ -138,8 +138,17 @@ PlayerData& CoreLoopStateMachine::PlayerData() const {
 void CoreLoopStateMachine::RefreshCurrent() { _currentCoreLoopState = dynamic_cast<ICoreLoopState*>(CurrentState()); }
 
 void CoreLoopStateMachine::SwitchState(CoreLoopState next, bool force) {
+  if (HasQuit(next)) return;
   Shared::FiniteStateMachine<CoreLoopState>::SwitchState(next, force);
   RefreshCurrent();
+}
+
+bool CoreLoopStateMachine::HasQuit(CoreLoopState next) const {
+  if (CurrentStateType() != CoreLoopState::ApplicationQuit || next == CoreLoopState::ApplicationQuit) return false;
+  // The quit is the last state: what asks for another one as the client is
+  // torn down (a window's result action) is told no.
+  Shared::Log::w("CoreLoopStateMachine: the application has quit; no switch to {0}", std::string(ToString(next)));
+  return true;
 }
 
 void CoreLoopStateMachine::Update(float time, float battleTime) {
@@ -310,6 +319,9 @@ void CoreLoopStateMachine::OnMetaDisconnect2(Reason reason, const std::string& d
 }
 
 void CoreLoopStateMachine::Reconnect() {
+  // After the quit a reconnect (an alert's action as the windows are torn
+  // down) does nothing: the teardown owns the windows and the data.
+  if (CurrentStateType() == CoreLoopState::ApplicationQuit) return;
   CoreLoopData& data = Data();
   data.isLobbyLoadedOnce = false;
   LoopWindows().ClearAll();

@@ -171,6 +171,7 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
   void SwitchState(CoreLoopState next, bool force = false) override;
   template <class T>
   void SwitchStateWithParameters(CoreLoopState next, const T& parameters, bool force = false) {
+    if (HasQuit(next)) return;
     Shared::FiniteStateMachine<CoreLoopState>::SwitchStateWithParameters(next, parameters, force);
     RefreshCurrent();
   }
@@ -240,6 +241,8 @@ class CoreLoopStateMachine final : public Shared::FiniteStateMachine<CoreLoopSta
 
  private:
   void RefreshCurrent();
+  // The machine is in ApplicationQuit and `next` is another state.
+  bool HasQuit(CoreLoopState next) const;
   bool IsConnectedAndBundlesLoaded() const;
   void OnMetaDisconnect2(Shared::Protocol::CloseConnectionReason reason, const std::string& desc);
   void ShowDisconnectMessage(Shared::Protocol::CloseConnectionReason reason, const std::string& desc);

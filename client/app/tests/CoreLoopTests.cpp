@@ -322,6 +322,28 @@ TEST(CoreLoopMachineTests, QuitSavesThenRunsTheQuitEventThenSwitches) {
   EXPECT_EQ(f.Machine().CurrentStateType(), CoreLoopState::ApplicationQuit);
 }
 
+// The quit is the last state: a window's result action run as the client
+// is torn down (the connection alert's reconnect, a switch) changes
+// nothing, and says so for a switch.
+TEST(CoreLoopMachineTests, AfterTheQuitNoSwitchOrReconnectHappens) {
+  LoopFixture f;
+  f.Machine().SwitchState(CoreLoopState::ArvLobby);
+  f.app.Loop().Quit();
+  ASSERT_EQ(f.Machine().CurrentStateType(), CoreLoopState::ApplicationQuit);
+  f.journal.clear();
+  f.windows.Lines.clear();
+  Testing::LogCapture log;
+  f.Machine().Reconnect();
+  f.Machine().SwitchState(CoreLoopState::Loading, true);
+  f.Machine().SwitchStateWithParameters(CoreLoopState::AfterBattle, Client::CoreLoop::AfterBattleParameters{});
+  EXPECT_EQ(f.Machine().CurrentStateType(), CoreLoopState::ApplicationQuit);
+  EXPECT_TRUE(f.journal.empty());
+  EXPECT_TRUE(f.windows.Lines.empty());
+  EXPECT_EQ(log.Texts(), (std::vector<std::string>{
+                             "CoreLoopStateMachine: the application has quit; no switch to Loading",
+                             "CoreLoopStateMachine: the application has quit; no switch to AfterBattle"}));
+}
+
 TEST(CoreLoopMachineTests, PauseResetsTheHudJoysticksAndPausesTheLoadTimers) {
   LoopFixture f;
   auto& timers = Client::Core::Director::Instance().SimpleTimer();

@@ -326,7 +326,10 @@ class BattleStateMachine::StateBattleFinished final : public BattleStateMachine:
       }
     }
     if (m.viewer != nullptr) {
-      m.viewer->OnContinueAfterBattleResults = [&m] { m.Disconnect(ExitReason::BattleFinished); };
+      // The after-battle window keeps a copy: it may close after the session went.
+      m.viewer->OnContinueAfterBattleResults = [&m, life = std::weak_ptr<const bool>(m.mLife)] {
+        if (!life.expired()) m.Disconnect(ExitReason::BattleFinished);
+      };
       m.viewer->FinishBattle(type);
     }
   }

@@ -189,6 +189,9 @@ class BattleStateMachine final : public Shared::FiniteStateMachine<BattleStateTy
   const Common::PlayerDataSet* playerHeroSet = nullptr;
   const Shared::CommonData::Yal::ItemsDescriptions* mItemsDescriptions = nullptr;
   std::unique_ptr<IBattleView> viewer;
+  // Gone with the machine: what a window keeps of it (the after-battle
+  // window's continue) does nothing once the session is torn down.
+  std::shared_ptr<const bool> mLife = std::make_shared<const bool>(true);
   IBattleEventListener* visualEventListener = nullptr;
   // The last state of each quest, as much of it as the stars need: kept
   // without the quest's texts so that a quest update costs no allocation.

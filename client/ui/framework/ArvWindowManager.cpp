@@ -15,6 +15,15 @@ std::unique_ptr<ArvWindowManager>& TheManager() {
   static std::unique_ptr<ArvWindowManager> manager;
   return manager;
 }
+// Cleared managers whose windows may still be on the stack.
+std::vector<std::unique_ptr<ArvWindowManager>>& Retired() {
+  static std::vector<std::unique_ptr<ArvWindowManager>> retired;
+  return retired;
+}
+int32_t& CallDepth() {
+  static int32_t depth = 0;
+  return depth;
+}
 ArvWindowManager::CatalogueLoader& TheLoader() {
   static ArvWindowManager::CatalogueLoader loader;
   return loader;
@@ -78,6 +87,7 @@ ArvWindowManager::~ArvWindowManager() {
 }
 
 void ArvWindowManager::RefreshTexts() {
+  CallScope scope;
   // A window's refresh may open or close others: the list as it was.
   const std::vector<ArvBaseWindow*> open = mOpenedWindows;
   for (ArvBaseWindow* w : open) {
@@ -85,15 +95,36 @@ void ArvWindowManager::RefreshTexts() {
   }
 }
 
+ArvWindowManager::CallScope::CallScope() { ++CallDepth(); }
+ArvWindowManager::CallScope::~CallScope() { --CallDepth(); }
+
 void ArvWindowManager::Clear() {
-  ArvWindowManager* m = Instance();
-  if (m == nullptr) return;
-  m->OnWindowStackChange.Clear();
-  m->mEventRecievers.clear();
-  m->CloseAll(true);
-  std::unique_ptr<ArvWindowManager> gone = std::move(TheManager());
-  gone.reset();
-  CustomEventSystem::SetInput(true);
+  if (std::unique_ptr<ArvWindowManager> gone = std::move(TheManager())) {
+    // No longer the instance before any window closes: a release action
+    // that clears again (a reconnect) or opens a window finds none.
+    gone->OnWindowStackChange.Clear();
+    gone->mEventRecievers.clear();
+    gone->CloseAll(true);
+    Retired().push_back(std::move(gone));
+    CustomEventSystem::SetInput(true);
+  }
+  DestroyRetired();
+}
+
+size_t ArvWindowManager::RetiredCount() { return Retired().size(); }
+
+void ArvWindowManager::DestroyRetired() {
+  if (Retired().empty()) return;
+  // A window whose close cleared the manager returns into its own code
+  // (and a frame's machine or routine into theirs): they go afterwards.
+  if (CallDepth() > 0 || UITime::InFrame()) {
+    UITime::SetFrameEnd(&ArvWindowManager::DestroyRetired);
+    return;
+  }
+  std::vector<std::unique_ptr<ArvWindowManager>> gone = std::move(Retired());
+  Retired().clear();
+  // Latest first, the reverse of their making.
+  while (!gone.empty()) gone.pop_back();
 }
 
 bool ArvWindowManager::ClickLock() {
@@ -163,6 +194,7 @@ ArvBaseWindow* ArvWindowManager::Open(int32_t id) {
 
 void ArvWindowManager::ProcessOpen(ArvBaseWindow* window) {
   if (window == nullptr) return;
+  CallScope scope;
   window->OnRetain();
   mOpenedWindows.push_back(window);
   window->OnShow();
@@ -173,6 +205,7 @@ void ArvWindowManager::ProcessOpen(ArvBaseWindow* window) {
 }
 
 void ArvWindowManager::Close(ArvBaseWindow* window, bool force) {
+  CallScope scope;
   auto it = std::find(mOpenedWindows.begin(), mOpenedWindows.end(), window);
   if (it == mOpenedWindows.end()) return;
   mOpenedWindows.erase(it);
@@ -186,6 +219,7 @@ void ArvWindowManager::Close(int32_t id, bool force) {
 }
 
 void ArvWindowManager::ProcessClose(ArvBaseWindow* window) {
+  CallScope scope;
   auto it = mPoolHolder.find(window->settings->id);
   if (it == mPoolHolder.end()) return;
   // Released once: a second report of the same close finds it free.
@@ -231,10 +265,12 @@ void ArvWindowManager::ProcessEvent(bool add) {
 }
 
 void ArvWindowManager::CloseAll(bool force) {
+  CallScope scope;
   while (!mOpenedWindows.empty()) Close(mOpenedWindows.front(), force);
 }
 
 void ArvWindowManager::CloseAllFullScreenWindows() {
+  CallScope scope;
   while (ArvBaseWindow* w = FindTopWindow(true)) Close(w, true);
 }
 

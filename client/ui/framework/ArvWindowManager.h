@@ -55,7 +55,16 @@ class ArvWindowManager final : public IUIUpdate {
   static void Create();
   // A manager over a catalogue at hand (tests, tools).
   static void Create(std::unique_ptr<ArvWindowSettings> settings);
+  // Tears the manager down: it is no longer the instance, then every
+  // window is force-closed (release actions fire, finding no manager: a
+  // second Clear or an Open from one does nothing, a Create makes the next
+  // manager), then it is destroyed with its windows and pools. While
+  // window code is on the stack (a manager call, a frame's machines and
+  // routines) the destruction waits for it to end: the frame's end or the
+  // next Clear outside both.
   static void Clear();
+  // Managers cleared and not yet destroyed (0 outside window code).
+  static size_t RetiredCount();
   static bool ClickLock();
   // The next click passes (a new clock, in tests).
   static void ResetClickLock();
@@ -138,6 +147,18 @@ class ArvWindowManager final : public IUIUpdate {
   ~ArvWindowManager() override;
 
  private:
+  // Marks a manager call that may run window code (hides, releases and
+  // their result actions): a Clear inside it only retires the manager.
+  class CallScope {
+   public:
+    CallScope();
+    ~CallScope();
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+  };
+  // Destroys the retired managers when no window code is on the stack.
+  static void DestroyRetired();
+
   explicit ArvWindowManager(std::unique_ptr<ArvWindowSettings> settings);
   void ProcessWindowStack();
   void UpdateZ();

@@ -28,6 +28,15 @@ Routines& TheRoutines() {
   static Routines routines;
   return routines;
 }
+int32_t& FrameDepth() {
+  static int32_t depth = 0;
+  return depth;
+}
+using FrameEndStep = void (*)();
+FrameEndStep& FrameEnd() {
+  static FrameEndStep step = nullptr;
+  return step;
+}
 }  // namespace
 
 float UITime::realtimeSinceStartup() { return static_cast<float>(TheClocks().real); }
@@ -44,9 +53,16 @@ void UITime::Frame(float realDelta) {
   c.unscaledDelta = d;
   c.delta = d * c.scale;
   c.game += c.delta;
+  ++FrameDepth();
   AnimationMachine::AdvanceAll(c.delta, c.unscaledDelta);
   UIUpdater::Run();
+  --FrameDepth();
+  if (FrameDepth() == 0 && FrameEnd() != nullptr) FrameEnd()();
 }
+
+bool UITime::InFrame() { return FrameDepth() > 0; }
+
+void UITime::SetFrameEnd(void (*step)()) { FrameEnd() = step; }
 
 void UITime::Reset() {
   TheClocks() = Clocks{};

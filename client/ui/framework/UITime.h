@@ -24,6 +24,12 @@ class UITime {
   // One frame of `realDelta` seconds of real time: the clocks move, the
   // animation machines advance, then the routines run.
   static void Frame(float realDelta);
+  // True while a frame's machines and routines run: window code may be on
+  // the stack, so what would destroy windows waits for the frame's end.
+  static bool InFrame();
+  // Runs once after the frame's routines, outside all of them (the window
+  // manager's retirement; one step, kept by Reset).
+  static void SetFrameEnd(void (*step)());
   // Back to 0 with scale 1 and no routines (tests and a new UI root).
   static void Reset();
 };

@@ -369,6 +369,55 @@ TEST(WindowManager, ClearRunsTheOpenAlertsAction) {
   EXPECT_EQ(ArvWindowManager::Instance(), nullptr);
 }
 
+// A release action that clears the manager again (the connection alert's
+// reconnect) while the manager closes its windows: the clear in progress
+// finds no manager, the action opens nothing, and the manager and its
+// windows go once every close has returned.
+TEST(WindowManager, AnAlertWhoseActionClearsAgainDuringClear) {
+  UiRig rig(Catalogue());
+  int ran = 0;
+  bool sawManager = true;
+  BasePopupWindow::ShowAlert("t", "x", "ok", [&] {
+    ++ran;
+    sawManager = ArvWindowManager::Instance() != nullptr;
+    ArvWindowManager::Clear();
+    BasePopupWindow::ShowAlert("again", "x", "ok", {});
+  });
+  BasePopupWindow::ShowDialog("t", "x", "ok", "cancel", {}, [&] { ++ran; }, WindowList::DialogWindow);
+  ArvWindowManager::Clear();
+  EXPECT_EQ(ran, 2);
+  EXPECT_FALSE(sawManager);
+  EXPECT_EQ(ArvWindowManager::Instance(), nullptr);
+  EXPECT_EQ(ArvWindowManager::RetiredCount(), 0u);
+}
+
+// The same action run by the alert's own close (its button, a frame's
+// fade): the manager that closes the alert is cleared under it and lives
+// on until the close and the frame have returned; a new manager made in
+// the action is the instance.
+TEST(WindowManager, AnAlertWhoseCloseClearsTheManagerUnderIt) {
+  UiRig rig(Catalogue());
+  ArvWindowManager* first = &rig.Manager();
+  bool remade = false;
+  AlertWindow* alert = BasePopupWindow::ShowAlert("t", "x", "ok", [&] {
+    ArvWindowManager::Clear();
+    EXPECT_EQ(ArvWindowManager::RetiredCount(), 1u);
+    auto settings = std::make_unique<ArvWindowSettings>();
+    Catalogue().windows(*settings);
+    ArvWindowManager::Create(std::move(settings));
+    remade = ArvWindowManager::Instance() != nullptr;
+  });
+  ASSERT_NE(alert, nullptr);
+  rig.Manager().Open(A);
+  first->Close(alert, true);
+  // The closing manager is kept until the frame's end.
+  EXPECT_EQ(ArvWindowManager::RetiredCount(), 1u);
+  rig.Frame();
+  EXPECT_EQ(ArvWindowManager::RetiredCount(), 0u);
+  EXPECT_TRUE(remade);
+  EXPECT_NE(ArvWindowManager::Instance(), nullptr);
+}
+
 TEST(WindowManager, DuplicateCatalogueIdKeepsTheFirstAndLogs) {
   Testing::LogCapture log;
   UiRig::Options o;
