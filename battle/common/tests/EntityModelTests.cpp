@@ -459,7 +459,7 @@ TEST(EntityModel, FullStateSkipsLockedComponentsWithoutFraming) {
   w2->Value = 0x22;
   w2->Locked = true;
   r2->Locked = true;
-  const auto bytes = Bytes([&](Serializer::IBinarySerializer& s) { writer->ChangeableComponents().SerializeFull(s); });
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& s) { writer->ChangeableComponents().SerializeFull(s); });
   EXPECT_EQ(Hex(bytes), "0011000000") << "core flag, then the one open counter";
   Reader in(bytes, false);
   reader->ChangeableComponents().ClearChangedComponents();
