@@ -29,7 +29,8 @@ std::string FolderQuoted(const fs::path& path) { return "'" + path.string() + "'
 // the built-in files a run writes again.
 std::vector<fs::path> KeptState(const fs::path& root) {
   return {root / AppDataFolder::SERVERS, root / Platform::Prefs::FileCredentialStore::FILE_NAME,
-          root / AppDataFolder::PREFERENCES, root / "device-id"};
+          root / AppDataFolder::PREFERENCES, root / "device-id",
+          root / Platform::Prefs::SecretServiceCredentialStore::ID_FILE_NAME};
 }
 
 std::optional<std::string> TakesAFile(const fs::path& root) {

@@ -110,7 +110,7 @@ class AppRun {
 
   void InstallPlatformServicesAndWindows() {
     mServices = std::make_unique<AppServices>(
-        mOptions, AppServices::Paths{mData->Root(), mData->BuiltIn(), Packaged()}, mConnection);
+        mOptions, AppServices::Paths{mData->Root(), mData->BuiltIn(), Packaged(), mData->Temporary()}, mConnection);
     mServices->InstallPlatform();
     mServices->InstallServices();
     mServices->InstallWindows([this](const Client::CoreLoop::AlertRequest& alert) {

@@ -257,7 +257,7 @@ struct AppServices::State {
   Platform::Loop::EngineLoop* PreviousLoop = nullptr;
   std::unique_ptr<Platform::Prefs::JsonFilePreferences> Prefs;
   Platform::Prefs::IPreferences* PreviousPrefs = nullptr;
-  std::unique_ptr<Platform::Prefs::FileCredentialStore> Credentials;
+  std::unique_ptr<Platform::Prefs::ICredentialStore> Credentials;
   Platform::Prefs::ICredentialStore* PreviousCredentials = nullptr;
   Platform::Device::ApplicationInfo PreviousInfo;
   bool PlatformInstalled = false;
@@ -324,9 +324,14 @@ void AppServices::InstallPlatform() {
   s.PreviousLoop = Platform::Loop::SetLoop(s.Loop.get());
   for (const char* scene : {"Boot", "Loading", "startup", "BattleLoading"}) s.Loop->AddBuildScene(scene);
   s.Prefs = std::make_unique<Platform::Prefs::JsonFilePreferences>((s.Folders.Data / "prefs.json").string());
-  // The data folder's own store, never the desktop's keyring: each data
-  // folder is one player of the offline servers kept beside it.
-  s.Credentials = std::make_unique<Platform::Prefs::FileCredentialStore>(s.Folders.Data.string());
+  // A kept data folder's keys go to the desktop's keyring where one answers,
+  // under the folder's own id (each data folder is one player of the offline
+  // servers kept beside it); else, and for a temporary folder, to its file.
+  if (s.Folders.Temporary) {
+    s.Credentials = std::make_unique<Platform::Prefs::FileCredentialStore>(s.Folders.Data.string());
+  } else {
+    s.Credentials = Platform::Prefs::OpenCredentialStore(s.Folders.Data.string());
+  }
   s.PreviousPrefs = Platform::Prefs::SetPreferences(s.Prefs.get());
   // The offers' viewed marks are those of this run's preferences.
   ArvMeta::OffersExtensions::Forget();

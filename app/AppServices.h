@@ -119,6 +119,9 @@ class AppServices {
     std::filesystem::path Data;
     std::filesystem::path BuiltIn;
     std::filesystem::path Packaged;
+    // A folder removed at the run's end keeps its keys in its own file,
+    // never in the desktop's keyring.
+    bool Temporary = true;
   };
 
   // The servers (this process's or another's) outlive the services.

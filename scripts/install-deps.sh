@@ -10,6 +10,8 @@ build_pkgs=(
   libasio-dev ccache
   libsdl2-dev libsdl2-ttf-dev fonts-dejavu-core xvfb xauth
   libcurl4-openssl-dev libsecret-1-dev libcpp-httplib-dev libimgui-dev
+  # A Secret Service of the tests' own for the keyring credential store.
+  gnome-keyring dbus-daemon
 )
 # Peer libraries the benchmarks compare against.
 bench_pkgs=(

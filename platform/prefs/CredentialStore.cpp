@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include <fcntl.h>
@@ -197,17 +198,74 @@ namespace {
 const SecretSchema* CredentialSchema() {
   static const SecretSchema schema = {"hero.client.credential",
                                       SECRET_SCHEMA_NONE,
-                                      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+                                      {{"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {"folder", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
                                       0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
   return &schema;
 }
 
+bool IsFolderId(std::string_view text) {
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+// The id file's text when it is a regular file of ours, private, holding an id.
+std::optional<std::string> ReadFolderId(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  char text[33] = {};
+  ssize_t got = -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
+    got = ::read(fd, text, 33);
+  }
+  ::close(fd);
+  if (got != 32 || !IsFolderId(std::string_view(text, 32))) return std::nullopt;
+  return std::string(text, 32);
+}
+
 }  // namespace
+
+SecretServiceCredentialStore::SecretServiceCredentialStore(std::string folderId) : mFolderId(std::move(folderId)) {}
+
+std::optional<std::string> SecretServiceCredentialStore::FolderId(const std::string& dataFolder) {
+  const std::string path = dataFolder + "/" + ID_FILE_NAME;
+  if (std::optional<std::string> id = ReadFolderId(path)) return id;
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) return std::nullopt;  // there, but not an id of ours
+  unsigned char bytes[16];
+  std::random_device device;
+  for (size_t i = 0; i < sizeof bytes; i += 4) {
+    const uint32_t word = device();
+    std::memcpy(bytes + i, &word, 4);
+  }
+  static const char* const HEX = "0123456789abcdef";
+  std::string id;
+  for (unsigned char b : bytes) {
+    id += HEX[b >> 4];
+    id += HEX[b & 15];
+  }
+  // O_EXCL: two runs making the id at once agree on the first one's.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno == EEXIST ? ReadFolderId(path) : std::nullopt;
+  const bool written = ::write(fd, id.data(), id.size()) == static_cast<ssize_t>(id.size());
+  ::close(fd);
+  if (!written) {
+    ::unlink(path.c_str());
+    return std::nullopt;
+  }
+  return id;
+}
 
 std::optional<std::string> SecretServiceCredentialStore::Read(std::string_view name) {
   const std::string n(name);
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(CredentialSchema(), nullptr, &error, "name", n.c_str(), nullptr);
+  gchar* secret = secret_password_lookup_sync(CredentialSchema(), nullptr, &error, "name", n.c_str(), "folder",
+                                              mFolderId.c_str(), nullptr);
   if (error != nullptr) g_error_free(error);
   if (secret == nullptr) return std::nullopt;
   std::string value(secret);
@@ -219,8 +277,9 @@ bool SecretServiceCredentialStore::Write(std::string_view name, std::string_view
   const std::string n(name);
   const std::string s(secret);
   GError* error = nullptr;
-  const gboolean ok = secret_password_store_sync(CredentialSchema(), SECRET_COLLECTION_DEFAULT, n.c_str(), s.c_str(),
-                                                 nullptr, &error, "name", n.c_str(), nullptr);
+  const std::string label = "hero client: " + n;
+  const gboolean ok = secret_password_store_sync(CredentialSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(), s.c_str(),
+                                                 nullptr, &error, "name", n.c_str(), "folder", mFolderId.c_str(), nullptr);
   if (error != nullptr) g_error_free(error);
   return ok != 0;
 }
@@ -228,7 +287,8 @@ bool SecretServiceCredentialStore::Write(std::string_view name, std::string_view
 void SecretServiceCredentialStore::Delete(std::string_view name) {
   const std::string n(name);
   GError* error = nullptr;
-  secret_password_clear_sync(CredentialSchema(), nullptr, &error, "name", n.c_str(), nullptr);
+  secret_password_clear_sync(CredentialSchema(), nullptr, &error, "name", n.c_str(), "folder", mFolderId.c_str(),
+                             nullptr);
   if (error != nullptr) g_error_free(error);
 }
 
@@ -249,7 +309,11 @@ bool SecretServiceCredentialStore::Available() {
 }
 
 std::unique_ptr<ICredentialStore> OpenCredentialStore(const std::string& dataFolder) {
-  if (SecretServiceCredentialStore::Available()) return std::make_unique<SecretServiceCredentialStore>();
+  if (SecretServiceCredentialStore::Available()) {
+    if (std::optional<std::string> id = SecretServiceCredentialStore::FolderId(dataFolder)) {
+      return std::make_unique<SecretServiceCredentialStore>(*id);
+    }
+  }
   return std::make_unique<FileCredentialStore>(dataFolder);
 }
 

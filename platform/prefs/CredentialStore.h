@@ -68,10 +68,13 @@ class FileCredentialStore final : public ICredentialStore {
 };
 
 // The Secret Service (GNOME Keyring, KWallet's bridge...) through libsecret,
-// entries under the schema "hero.client.credential" with the attribute
-// "name". Only made by OpenCredentialStore when a service answers.
+// entries under the schema "hero.client.credential" with the attributes
+// "name" and "folder": a data folder's own random id (FolderId), so that one
+// data folder's keys never reach a run on another, and a folder removed or
+// set aside takes its entries out of use with it.
 class SecretServiceCredentialStore final : public ICredentialStore {
  public:
+  explicit SecretServiceCredentialStore(std::string folderId);
   std::optional<std::string> Read(std::string_view name) override;
   bool Write(std::string_view name, std::string_view secret) override;
   void Delete(std::string_view name) override;
@@ -79,9 +82,20 @@ class SecretServiceCredentialStore final : public ICredentialStore {
 
   // True when a session bus is named and a Secret Service answers a lookup.
   static bool Available();
+
+  // The file in a data folder that holds its id for the keyring's entries.
+  static constexpr const char* ID_FILE_NAME = "keyring-id";
+  // The id of `dataFolder` (32 hex digits), made (0600, never through a
+  // link) on first use; none when the folder has no such file and takes none,
+  // or its file is not ours or not an id.
+  static std::optional<std::string> FolderId(const std::string& dataFolder);
+
+ private:
+  std::string mFolderId;
 };
 
-// The Secret Service when one answers, else the file store in `dataFolder`.
+// The Secret Service when one answers and the folder has (or takes) its id,
+// else the file store in `dataFolder`.
 std::unique_ptr<ICredentialStore> OpenCredentialStore(const std::string& dataFolder);
 
 // The store in use: a memory store until another is installed.

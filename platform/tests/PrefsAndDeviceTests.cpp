@@ -180,6 +180,75 @@ TEST(CredentialStore, WithoutASessionBusTheFileStoreIsOpened) {
   if (bus != nullptr) ::setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
 }
 
+TEST(CredentialStore, AFolderIdIsMadePrivateOnceAndReadBackTheSame) {
+  Testing::TempFolder dir;
+  const std::string folder = dir.Root().string();
+  const auto first = SecretServiceCredentialStore::FolderId(folder);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->size(), 32u);
+  EXPECT_EQ(first->find_first_not_of("0123456789abcdef"), std::string::npos) << *first;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "keyring-id").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(SecretServiceCredentialStore::FolderId(folder), first) << "the id is kept, not made again";
+  Testing::TempFolder other;
+  EXPECT_NE(SecretServiceCredentialStore::FolderId(other.Root().string()), first) << "each folder has its own";
+}
+
+TEST(CredentialStore, AFolderIdFileNotOursOrNotAnIdIsNeverTaken) {
+  struct Case {
+    const char* what;
+    std::string text;
+    mode_t mode;
+    bool link;
+  };
+  const std::string id(32, 'a');
+  const std::vector<Case> cases = {
+      {"readable by others", id, 0644, false},
+      {"too short", id.substr(0, 31), 0600, false},
+      {"too long", id + "a", 0600, false},
+      {"not hex", std::string(31, 'a') + "g", 0600, false},
+      {"a link to a private id file", id, 0600, true},
+  };
+  for (const Case& c : cases) {
+    Testing::TempFolder dir;
+    const std::filesystem::path target = c.link ? dir / "elsewhere" : dir / "keyring-id";
+    {
+      std::ofstream out(target, std::ios::binary);
+      out << c.text;
+    }
+    ::chmod(target.c_str(), c.mode);
+    if (c.link) std::filesystem::create_symlink(target, dir / "keyring-id");
+    EXPECT_EQ(SecretServiceCredentialStore::FolderId(dir.Root().string()), std::nullopt) << c.what;
+    std::ifstream in(target, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.text) << c.what << ": left as it was";
+  }
+}
+
+// Runs where a Secret Service answers: the CTest entry
+// platform.CredentialsInAKeyring starts one of its own for it.
+TEST(SecretServiceStore, EachDataFolderKeepsItsOwnEntries) {
+  if (!SecretServiceCredentialStore::Available()) GTEST_SKIP() << "no Secret Service answers on a session bus";
+  Testing::TempFolder one;
+  Testing::TempFolder two;
+  auto first = OpenCredentialStore(one.Root().string());
+  auto second = OpenCredentialStore(two.Root().string());
+  ASSERT_STREQ(first->Kind(), "secret-service");
+  ASSERT_STREQ(second->Kind(), "secret-service");
+  EXPECT_EQ(first->Read("account"), std::nullopt);
+  ASSERT_TRUE(first->Write("account", "key-of-one"));
+  ASSERT_TRUE(second->Write("account", "key-of-two"));
+  EXPECT_EQ(first->Read("account"), "key-of-one");
+  EXPECT_EQ(second->Read("account"), "key-of-two");
+  EXPECT_FALSE(std::filesystem::exists(one / "credentials")) << "no key in the folder's file";
+  // The same folder opened again (a later run) finds its key.
+  EXPECT_EQ(OpenCredentialStore(one.Root().string())->Read("account"), "key-of-one");
+  first->Delete("account");
+  EXPECT_EQ(first->Read("account"), std::nullopt);
+  EXPECT_EQ(second->Read("account"), "key-of-two") << "a wipe of one folder leaves the other's";
+  second->Delete("account");
+}
+
 TEST(Application, PersistentFolderIsTheXdgDataFolderOfTheIdentifierMadePrivate) {
   Testing::TempFolder dir;
   const char* xdg = std::getenv("XDG_DATA_HOME");

@@ -14,6 +14,12 @@ namespace Shared::Battle::Trusted::Ai {
 
 using TargetType = AiTriggerAbilityData::TargetType;
 
+std::string TriggerOwner::Text() const {
+  if (mTemplate == nullptr) return mText;
+  return "template " + std::to_string(mTemplate->templateId) + " \"" + mTemplate->name.value_or("") + "\", trigger " +
+         std::to_string(mTriggerIndex);
+}
+
 bool StrategyElementEventAbility::PredicateUnitHp::Check(const Unit& unit, const StateUnit& unitState) const {
   const float health = float(unitState.Helth());
   const float maxHealth = float(unit.states.maxHealth);
@@ -27,7 +33,7 @@ bool StrategyElementEventAbility::PredicateUnitDistance::Check(const StateUnit& 
 }
 
 StrategyElementEventAbility::StrategyElementEventAbility(const AiTriggerAbilityData& triggerData,
-                                                         const std::string& owner)
+                                                         const TriggerOwner& owner)
     : slotId(triggerData.slotId),
       startCooldown(triggerData.startCooldown),
       tryCastCooldown(triggerData.tryCastCooldown),
@@ -38,7 +44,7 @@ StrategyElementEventAbility::StrategyElementEventAbility(const AiTriggerAbilityD
       mOwner(owner) {
   // A step of 0 (or not finite) would snap every aim to a NaN angle.
   if (isLockedAngleAim && !(std::isfinite(angleDegreesStep) && angleDegreesStep != 0.0f)) {
-    Log::e("AI. Locked aim without a usable angle step ({0}), aim left free: {1}", angleDegreesStep, mOwner);
+    Log::e("AI. Locked aim without a usable angle step ({0}), aim left free: {1}", angleDegreesStep, mOwner.Text());
     isLockedAngleAim = false;
   }
 }
@@ -59,7 +65,7 @@ int32_t StrategyElementEventAbility::Tick(EngineStrategyBlackboard& blackboard, 
   if (description == nullptr) {
     if (!mStageReported) {
       Log::e("AI. Slot {0} (as slot {1}) has no ability at stage {2}, no cast: {3}", int32_t(slotId.SerializeTo()),
-             int32_t(replacing.SerializeTo()), slotState.stage, mOwner);
+             int32_t(replacing.SerializeTo()), slotState.stage, mOwner.Text());
       mStageReported = true;
     }
     return 0;
@@ -94,10 +100,10 @@ int32_t StrategyElementEventAbility::Tick(EngineStrategyBlackboard& blackboard, 
 }
 
 StrategyElementAbilityToSelf::StrategyElementAbilityToSelf(const AiTriggerAbilityData& triggerData,
-                                                           const std::string& owner)
+                                                           const TriggerOwner& owner)
     : StrategyElementEventAbility(triggerData, owner) {
   if (triggerData.targetType != TargetType::AutoAttack) {
-    predicateHp = std::make_unique<PredicateUnitHp>(triggerData.minHpPercent, triggerData.maxHpPercent);
+    predicateHp.emplace(triggerData.minHpPercent, triggerData.maxHpPercent);
   }
 }
 
@@ -112,7 +118,7 @@ bool StrategyElementAbilityToSelf::CheckUse(EngineStrategyBlackboard&, int32_t s
 }
 
 StrategyElementAbilityToTarget::StrategyElementAbilityToTarget(const AiTriggerAbilityData& triggerData,
-                                                               float maxRange, const std::string& owner)
+                                                               float maxRange, const TriggerOwner& owner)
     : StrategyElementEventAbility(triggerData, owner),
       predicateDist(triggerData.minRange, maxRange),
       predicateHp(triggerData.minHpPercent, triggerData.maxHpPercent),
@@ -132,7 +138,7 @@ bool StrategyElementAbilityToTarget::CheckUse(EngineStrategyBlackboard& blackboa
 StrategyElementAbilityTargetsInRange::StrategyElementAbilityTargetsInRange(const AiTriggerAbilityData& triggerData,
                                                                            float maxRange, int32_t targetsCountValue,
                                                                            bool needRealTargetValue,
-                                                                           const std::string& owner)
+                                                                           const TriggerOwner& owner)
     : StrategyElementEventAbility(triggerData, owner),
       predicateDist(triggerData.minRange, maxRange),
       predicateHp(triggerData.minHpPercent, triggerData.maxHpPercent),
@@ -163,7 +169,7 @@ bool StrategyElementAbilityTargetsInRange::CheckUse(EngineStrategyBlackboard&, i
 
 std::unique_ptr<StrategyElementEventAbility> CreateEventAbility(const AiTriggerAbilityData& triggerData,
                                                                 IUnitImpl* mControlledUnit, float& maxRange,
-                                                                const std::string& owner) {
+                                                                const TriggerOwner& owner) {
   maxRange = 0;
   const IAbilitySet* set = mControlledUnit != nullptr ? mControlledUnit->AbilitySet() : nullptr;
   const Common::IAbilitySlotInfo* info =

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/common/descriptions/AiTemplates.h"
@@ -15,6 +16,22 @@
 namespace Shared::Battle::Trusted::Ai {
 
 using Common::AiTriggerAbilityData;
+
+// Names the template and trigger an element belongs to in its error lines;
+// the text is made only when a line is written.
+class TriggerOwner {
+ public:
+  TriggerOwner(const char* text) : mText(text) {}
+  TriggerOwner(const std::string& text) : mText(text) {}
+  TriggerOwner(const Common::AiTemplateDescData& aiTemplate, size_t triggerIndex)
+      : mTemplate(&aiTemplate), mTriggerIndex(triggerIndex) {}
+  std::string Text() const;
+
+ private:
+  const Common::AiTemplateDescData* mTemplate = nullptr;
+  size_t mTriggerIndex = 0;
+  std::string mText;
+};
 
 class StrategyElementEventAbility : public StrategyElement {
  public:
@@ -40,7 +57,7 @@ class StrategyElementEventAbility : public StrategyElement {
   };
 
   // `owner` names the template and trigger in error lines.
-  StrategyElementEventAbility(const AiTriggerAbilityData& triggerData, const std::string& owner);
+  StrategyElementEventAbility(const AiTriggerAbilityData& triggerData, const TriggerOwner& owner);
 
   int32_t Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
                StateWorld& state, int32_t dt) override;
@@ -63,7 +80,7 @@ class StrategyElementEventAbility : public StrategyElement {
   bool mFailedByLockFlip = false;
 
  private:
-  std::string mOwner;
+  TriggerOwner mOwner;
   bool mStageReported = false;
 };
 
@@ -71,16 +88,16 @@ class StrategyElementEventAbility : public StrategyElement {
 // one, along its start direction.
 class StrategyElementAbilityToSelf final : public StrategyElementEventAbility {
  public:
-  StrategyElementAbilityToSelf(const AiTriggerAbilityData& triggerData, const std::string& owner);
+  StrategyElementAbilityToSelf(const AiTriggerAbilityData& triggerData, const TriggerOwner& owner);
   bool CheckUse(EngineStrategyBlackboard& blackboard, int32_t selfIndex, World& world, StateWorld& state,
                 int32_t& targetIndex) override;
-  std::unique_ptr<PredicateUnitHp> predicateHp;
+  std::optional<PredicateUnitHp> predicateHp;
 };
 
 // CurrentTarget triggers: at the attack target.
 class StrategyElementAbilityToTarget final : public StrategyElementEventAbility {
  public:
-  StrategyElementAbilityToTarget(const AiTriggerAbilityData& triggerData, float maxRange, const std::string& owner);
+  StrategyElementAbilityToTarget(const AiTriggerAbilityData& triggerData, float maxRange, const TriggerOwner& owner);
   bool CheckUse(EngineStrategyBlackboard& blackboard, int32_t selfIndex, World& world, StateWorld& state,
                 int32_t& targetIndex) override;
   PredicateUnitDistance predicateDist;
@@ -92,7 +109,7 @@ class StrategyElementAbilityToTarget final : public StrategyElementEventAbility 
 class StrategyElementAbilityTargetsInRange final : public StrategyElementEventAbility {
  public:
   StrategyElementAbilityTargetsInRange(const AiTriggerAbilityData& triggerData, float maxRange, int32_t targetsCountValue,
-                                       bool needRealTargetValue, const std::string& owner);
+                                       bool needRealTargetValue, const TriggerOwner& owner);
   bool CheckUse(EngineStrategyBlackboard& blackboard, int32_t selfIndex, World& world, StateWorld& state,
                 int32_t& targetIndex) override;
   PredicateUnitDistance predicateDist;
@@ -106,6 +123,6 @@ class StrategyElementAbilityTargetsInRange final : public StrategyElementEventAb
 // the unit has no such active slot or it has no target selector.
 std::unique_ptr<StrategyElementEventAbility> CreateEventAbility(const AiTriggerAbilityData& triggerData,
                                                                 IUnitImpl* mControlledUnit, float& maxRange,
-                                                                const std::string& owner);
+                                                                const TriggerOwner& owner);
 
 }  // namespace Shared::Battle::Trusted::Ai

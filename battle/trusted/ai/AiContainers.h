@@ -23,7 +23,7 @@ namespace Shared::Battle::Trusted::Ai {
 
 // A list that grows right after the add that fills its last slot, so one
 // slot is always free, and never shrinks.
-template <class T>
+template <class T, class Alloc = std::allocator<T>>
 class ListGrowable {
  public:
   // Reads the list's count live: nothing checks for changes underway.
@@ -112,12 +112,12 @@ class ListGrowable {
     return size_t(index);
   }
   void GrowSize(int32_t newSize) {
-    std::vector<T> grown(static_cast<size_t>(newSize));
+    std::vector<T, Alloc> grown(static_cast<size_t>(newSize));
     for (int32_t i = 0; i < mCount; ++i) grown[size_t(i)] = std::move(mArray[size_t(i)]);
     mArray = std::move(grown);
   }
 
-  std::vector<T> mArray;
+  std::vector<T, Alloc> mArray;
   int32_t mCount = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "battle/trusted/ai/AiResources.h"
 
+#include <algorithm>
 #include <cfloat>
 
 #include "battle/common/commands/Commands.h"
@@ -19,8 +20,19 @@ using Common::AiTemplateDescData;
 using Common::UniversalTarget;
 using TargetType = Common::AiTriggerAbilityData::TargetType;
 
+namespace {
+// A template bot with its tree, queue and lists takes about this much of
+// the arena (its blocks with their headers).
+constexpr size_t BOT_BYTES = 2048;
+constexpr size_t BOTS_PER_SPAWNER = 8;
+constexpr size_t MIN_BOTS = 32;
+}  // namespace
+
 Resources::Resources() { AiConfiguration::RegisterReader(); }
-Resources::~Resources() = default;
+Resources::~Resources() {
+  // Bots still alive keep the arena until the last of them goes.
+  BotArena::Release(mArena);
+}
 
 std::unique_ptr<IAIResourcesHandler> BuildStaticResources() { return std::make_unique<Resources>(); }
 
@@ -34,6 +46,10 @@ void Resources::Init(IServerWorld& serverWorld, const Common::BattleData& battle
   for (const AiTemplateDescData* aiTemplate : battleData.TemplateDescriptions) {
     if (aiTemplate != nullptr) strategyTemplates.insert_or_assign(aiTemplate->templateId, aiTemplate);
   }
+  // Room for as many bots as the spawn points are likely to keep alive at
+  // once, so that the units spawned later build theirs without the heap;
+  // the blocks of the bots that go are handed out again.
+  mArena->Reserve(std::max(spawners.size() * BOTS_PER_SPAWNER, MIN_BOTS) * BOT_BYTES);
   aiStrategyContext = std::make_unique<AiStrategyContext>();
   worldStateBuilder = std::make_unique<WorldStateBuilder>(mSharedData, spawners, aiStrategyContext->poolManager);
   worldStateBuilder->BuildNextTick(serverWorld);
@@ -66,6 +82,7 @@ std::unique_ptr<Strategy> Resources::BuildStrategy(Common::StrategyType strategy
   if (found == strategyTemplates.end() || !IsInitialized() || unit == nullptr) return nullptr;
   // The new bot reads the next tick's snapshot.
   mRead = true;
+  const BotArena::Scope scope(mArena);
   return std::make_unique<StrategyTemplateBot>(*this, unit, *found->second, aiConfig);
 }
 
@@ -73,13 +90,16 @@ StrategyTemplateBot::StrategyTemplateBot(Resources& aiResourcesValue, IUnitImpl*
                                          const AiTemplateDescData& aiTemplate,
                                          const Common::AiConfiguration* aiConfigValue)
     : aiResources(&aiResourcesValue), selfUnit(unitImpl), mTemplate(&aiTemplate) {
-  if (const AiConfiguration* config = AiConfiguration::Of(aiConfigValue)) mCustomWp = config->CustomWp;
+  if (const AiConfiguration* config = AiConfiguration::Of(aiConfigValue)) {
+    if (config->CustomWp) mCustomWp.emplace(config->CustomWp->begin(), config->CustomWp->end());
+  }
 }
 
 void StrategyTemplateBot::OnNewTick(Battle::IWorld&) {
   const AiStateData& data = aiResources->GetData();
   World& world = *data.world;
   StateWorld& state = *data.state;
+  const BotArena::Scope scope(aiResources->Arena());
   if (strategy) {
     const Actualizer actualizer = aiResources->GetActualizer(lastTime, oldIds);
     selfIndex = actualizer.ActualizeIndex(selfIndex);
@@ -105,17 +125,14 @@ void StrategyTemplateBot::OnNewTick(Battle::IWorld&) {
 void StrategyTemplateBot::ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
   cmdQueue.Clear();
   if (!strategy || selfIndex < 0) return;
+  // The tree's lists (aggro records, routes) grow in the arena.
+  const BotArena::Scope scope(aiResources->Arena());
   const AiStateData& data = aiResources->GetData();
   const int32_t dt = world.TickSpan().Length().MilliSeconds();
   strategy->Tick(cmdQueue, selfIndex, *data.world, *data.state, dt);
   // The snapshot's record of the bot's unit carries its id: no call into
   // the unit for it.
   cmdQueue.Execute(world, commandSet, selfUnit, data.world->GetUnit(selfIndex).id, *data.world);
-}
-
-std::string StrategyTemplateBot::TriggerOwner(size_t triggerIndex) const {
-  return "template " + std::to_string(mTemplate->templateId) + " \"" + mTemplate->name.value_or("") + "\", trigger " +
-         std::to_string(triggerIndex);
 }
 
 std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world, StateWorld& state) {
@@ -126,14 +143,14 @@ std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world
   blackboard->destination = selfUnit->Position();
   blackboard->returnPoint = selfPosition;
 
-  std::vector<std::unique_ptr<StrategyElement>> rootChildren;
+  ElementList rootChildren;
   float otherTriggerRange = FLT_MAX;
   const float startAngle = selfUnit->InitDirection().AngleDegrees();
   const auto& triggers = aiTemplate.abilityTriggers;
   for (size_t i = 0; i < triggers.size(); ++i) {
     if (triggers[i] == nullptr || triggers[i]->targetType == TargetType::CurrentTarget) continue;
     float range = 0;
-    std::unique_ptr<StrategyElementEventAbility> element = CreateEventAbility(*triggers[i], selfUnit, range, TriggerOwner(i));
+    std::unique_ptr<StrategyElementEventAbility> element = CreateEventAbility(*triggers[i], selfUnit, range, TriggerOwner(aiTemplate, i));
     if (!element) continue;
     otherTriggerRange = std::min(otherTriggerRange, range);
     element->startAngleDegrees = startAngle;
@@ -144,12 +161,12 @@ std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world
     blackboard->sosSignalsPool = context.sosSignalsPool;
     blackboard->sosSignals = context.sosSignalsPool->Take();
     float baseAbilityRange = 0;
-    std::vector<std::unique_ptr<StrategyElement>> fightChildren;
+    ElementList fightChildren;
     for (size_t i = 0; i < triggers.size(); ++i) {
       if (triggers[i] == nullptr || triggers[i]->targetType != TargetType::CurrentTarget) continue;
       float range = 0;
       std::unique_ptr<StrategyElementEventAbility> element =
-          CreateEventAbility(*triggers[i], selfUnit, range, TriggerOwner(i));
+          CreateEventAbility(*triggers[i], selfUnit, range, TriggerOwner(aiTemplate, i));
       if (!element) continue;
       element->startAngleDegrees = startAngle;
       fightChildren.push_back(std::move(element));
@@ -170,7 +187,7 @@ std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world
     } else {
       fightChildren.push_back(std::make_unique<StrategyElementTrue>());
     }
-    std::vector<std::unique_ptr<StrategyElement>> sequence;
+    ElementList sequence;
     sequence.push_back(std::move(finder));
     sequence.push_back(std::make_unique<StrategyElementSelector>(std::move(fightChildren)));
     rootChildren.push_back(std::make_unique<StrategyElementSequence>(std::move(sequence)));
@@ -185,11 +202,13 @@ std::unique_ptr<IEngineStrategy> StrategyTemplateBot::BuildStrategy(World& world
           aiTemplate.folowRange, Vector(aiTemplate.patronOffsetX, aiTemplate.patronOffsetY)));
     } else if (aiTemplate.movementType == AiTemplateDescData::MovementType::MoveByWaypoints) {
       auto wayPoints = std::make_unique<StrategyElementMoveByWayPoints>(aiTemplate);
-      std::optional<std::vector<Vector>> points = mCustomWp;
-      if (!points) {
-        if (const std::vector<Vector>* group = world.GetUnit(selfIndex).GetWayPoints()) points = *group;
+      std::optional<std::span<const Vector>> points;
+      if (mCustomWp) {
+        points = std::span<const Vector>(*mCustomWp);
+      } else if (const std::vector<Vector>* group = world.GetUnit(selfIndex).GetWayPoints()) {
+        points = std::span<const Vector>(*group);
       }
-      wayPoints->SetWayPoints(*blackboard, std::move(points), selfPosition);
+      wayPoints->SetWayPoints(*blackboard, points, selfPosition);
       move->AddService(std::move(wayPoints));
     }
     rootChildren.push_back(std::move(move));

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/trusted/ai/AiConfiguration.h"
 #include "battle/trusted/ai/AiStrategy.h"
+#include "battle/trusted/ai/BotArena.h"
 #include "battle/trusted/ai/WorldState.h"
 #include "battle/trusted/entities/IAIResourcesHandler.h"
 
@@ -48,7 +50,7 @@ class Resources final : public IAIResourcesHandler {
   // Whether this tick's snapshot was left unbuilt so far.
   bool IsStale() const { return mStale; }
   // What else is read of the snapshot: built first as GetData does.
-  Actualizer GetActualizer(int32_t lastTime, const ListGrowable<EntityId>& oldIds) {
+  Actualizer GetActualizer(int32_t lastTime, std::span<const EntityId> oldIds) {
     (void)GetData();
     return worldStateBuilder->GetActualizer(lastTime, oldIds);
   }
@@ -61,6 +63,8 @@ class Resources final : public IAIResourcesHandler {
     return worldStateBuilder->UnitIdsVersion();
   }
   AiStrategyContext& StrategyContext() { return *aiStrategyContext; }
+  // Where this battle's bots live.
+  BotArena* Arena() const { return mArena; }
   bool IsInitialized() const { return worldStateBuilder != nullptr; }
 
   // Templates by id; the later of two equal ids wins.
@@ -71,6 +75,7 @@ class Resources final : public IAIResourcesHandler {
  private:
   void CatchUp();
 
+  BotArena* mArena = BotArena::Make();
   // A snapshot nobody read since its build is not built again: the next
   // tick builds it only when a bot was made or read it, or when a bot reads
   // it during that tick (before any bot's step, so that it sees the world
@@ -83,7 +88,7 @@ class Resources final : public IAIResourcesHandler {
 // A new, per-battle AI object for a trusted world's construction.
 std::unique_ptr<IAIResourcesHandler> BuildStaticResources();
 
-class StrategyTemplateBot final : public Strategy {
+class StrategyTemplateBot final : public Strategy, public BotArenaObject {
  public:
   // Holds one command of each kind.
   class SingleCommandQueue final : public CommandQueue {
@@ -113,19 +118,18 @@ class StrategyTemplateBot final : public Strategy {
 
  private:
   std::unique_ptr<IEngineStrategy> BuildStrategy(World& world, StateWorld& state);
-  std::string TriggerOwner(size_t triggerIndex) const;
 
   Resources* aiResources;
   IUnitImpl* selfUnit;
   int32_t selfIndex = -1;
   std::unique_ptr<IEngineStrategy> strategy;
   SingleCommandQueue cmdQueue;
-  ListGrowable<EntityId> oldIds{60};
+  ListGrowable<EntityId, BotAllocator<EntityId>> oldIds{60};
   // The builder's version of the id list oldIds holds; 0 for none.
   uint32_t oldIdsVersion = 0;
   int32_t lastTime = 0;
   const Common::AiTemplateDescData* mTemplate;
-  std::optional<std::vector<Vector>> mCustomWp;
+  std::optional<BotVector<Vector>> mCustomWp;
 };
 
 }  // namespace Shared::Battle::Trusted::Ai

@@ -73,12 +73,11 @@ int32_t StrategyElement::Tick(EngineStrategyBlackboard& blackboard, CommandQueue
 
 void StrategyElement::TickServices(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
                                    World& world, StateWorld& state, int32_t dt) {
-  for (auto& service : *Services) service->Tick(blackboard, commandQueue, selfIndex, world, state, dt);
+  for (auto& service : Services) service->Tick(blackboard, commandQueue, selfIndex, world, state, dt);
 }
 
 void StrategyElement::AddService(std::unique_ptr<StrategyService> service) {
-  if (!Services) Services = std::make_unique<std::vector<std::unique_ptr<StrategyService>>>();
-  Services->push_back(std::move(service));
+  Services.push_back(std::move(service));
 }
 
 }  // namespace Shared::Battle::Trusted::Ai

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "battle/common/geometry/Vector.h"
+#include "battle/trusted/ai/BotArena.h"
 #include "battle/trusted/ai/SosSignals.h"
 #include "battle/trusted/ai/WorldState.h"
 
@@ -55,11 +56,11 @@ class CommandQueue {
   void PushCommandWpReached(int32_t wpIndex);
   void Clear() { mCommandsCount = aCommandsCount = wpCommandsCount = 0; }
 
-  std::vector<CommandMove> moveCommands;
+  BotVector<CommandMove> moveCommands;
   int32_t mCommandsCount = 0;
-  std::vector<CommandAbility> abilityCommands;
+  BotVector<CommandAbility> abilityCommands;
   int32_t aCommandsCount = 0;
-  std::vector<CommandWpReached> wpReachedCommands;
+  BotVector<CommandWpReached> wpReachedCommands;
   int32_t wpCommandsCount = 0;
 };
 
@@ -90,7 +91,7 @@ class AiStrategyContext {
   std::shared_ptr<SosSignalsPool> sosSignalsPool = std::make_shared<SosSignalsPool>();
 };
 
-class EngineStrategyBlackboard {
+class EngineStrategyBlackboard : public BotArenaObject {
  public:
   EngineStrategyBlackboard() = default;
   EngineStrategyBlackboard(const EngineStrategyBlackboard&) = delete;
@@ -112,7 +113,7 @@ class EngineStrategyBlackboard {
   void Actualize(const Actualizer& actualizer);
 };
 
-class StrategyService {
+class StrategyService : public BotArenaObject {
  public:
   virtual ~StrategyService() = default;
   virtual void Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
@@ -121,21 +122,20 @@ class StrategyService {
 
 // A behaviour-tree element: 1 for success, 0 for failure. Services run
 // first, whatever the element then decides.
-class StrategyElement {
+class StrategyElement : public BotArenaObject {
  public:
   virtual ~StrategyElement() = default;
   virtual int32_t Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex,
                        World& world, StateWorld& state, int32_t dt);
 
-  // Null when the element has none.
-  std::unique_ptr<std::vector<std::unique_ptr<StrategyService>>> Services;
+  BotVector<std::unique_ptr<StrategyService>> Services;
   void AddService(std::unique_ptr<StrategyService> service);
 
  protected:
   // What the base Tick does, inline where most elements have no service.
   void RunServices(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
                    StateWorld& state, int32_t dt) {
-    if (Services) TickServices(blackboard, commandQueue, selfIndex, world, state, dt);
+    if (!Services.empty()) TickServices(blackboard, commandQueue, selfIndex, world, state, dt);
   }
 
  private:
@@ -143,7 +143,7 @@ class StrategyElement {
                     StateWorld& state, int32_t dt);
 };
 
-class IEngineStrategy {
+class IEngineStrategy : public BotArenaObject {
  public:
   virtual ~IEngineStrategy() = default;
   virtual void Actualize(const Actualizer& actualizer) = 0;

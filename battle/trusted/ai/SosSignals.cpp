@@ -39,7 +39,7 @@ void SosSignal::Clear() {
 
 void SosSignals::SpecialQueue::Enqueue(int32_t value) {
   if (length == int32_t(array.size())) {
-    std::vector<int32_t> grown(array.size() * 2);
+    BotVector<int32_t> grown(array.size() * 2);
     for (int32_t i = 0; i < length; ++i) grown[size_t(i)] = array[size_t((start + i) % int32_t(array.size()))];
     array = std::move(grown);
     start = 0;

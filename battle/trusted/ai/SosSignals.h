@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "battle/trusted/ai/AiContainers.h"
+#include "battle/trusted/ai/BotArena.h"
 #include "battle/trusted/ai/WorldState.h"
 
 namespace Shared::Battle::Trusted::Ai {
 
-class SosSignal {
+class SosSignal : public BotArenaObject {
  public:
   struct DemageEvent {
     int32_t demage = 0;
@@ -25,7 +26,7 @@ class SosSignal {
   static constexpr int32_t priorityCount = 5;
 
   int32_t AffectorIndex = -1;
-  ListGrowable<DemageEvent> dmgEvents{10};
+  ListGrowable<DemageEvent, BotAllocator<DemageEvent>> dmgEvents{10};
   int32_t priorities[priorityCount] = {};
   int32_t lastSignalTime = -1;
   int32_t lastValidTime = -1;
@@ -43,7 +44,7 @@ class SosSignal {
   void Clear();
 };
 
-class SosSignals {
+class SosSignals : public BotArenaObject {
  public:
   // A first-in-first-out queue of times on a ring array.
   class SpecialQueue {
@@ -63,7 +64,7 @@ class SosSignals {
     }
 
    private:
-    std::vector<int32_t> array;
+    BotVector<int32_t> array;
     int32_t start = 0;
     int32_t length = 0;
   };
@@ -93,7 +94,7 @@ class SosSignals {
 
  private:
   // The live records first; cleared ones stay behind them for reuse.
-  std::vector<std::unique_ptr<SosSignal>> mRecords;
+  BotVector<std::unique_ptr<SosSignal>> mRecords;
   int32_t mCount = 0;
 };
 

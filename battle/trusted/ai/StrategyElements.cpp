@@ -163,9 +163,10 @@ StrategyElementMoveByWayPoints::StrategyElementMoveByWayPoints(const AiTemplateD
     : wpSize(std::max(aiTemplate.wpSize, 0.01f)), looped(aiTemplate.loopedWp) {}
 
 void StrategyElementMoveByWayPoints::SetWayPoints(EngineStrategyBlackboard& blackboard,
-                                                  std::optional<std::vector<Vector>> wayPointsValue,
+                                                  std::optional<std::span<const Vector>> wayPointsValue,
                                                   Vector selfPosition) {
-  wayPoints = std::move(wayPointsValue);
+  wayPoints.reset();
+  if (wayPointsValue) wayPoints.emplace(wayPointsValue->begin(), wayPointsValue->end());
   if (!wayPoints) {
     looped = false;
     return;
@@ -212,7 +213,7 @@ void StrategyElementMoveByWayPoints::Tick(EngineStrategyBlackboard& blackboard, 
                                           int32_t selfIndex, World&, StateWorld& state, int32_t) {
   if (!wayPoints || wayPoints->empty()) return;
   const Vector pos = state.GetUnit(selfIndex).Position();
-  const std::vector<Vector>& points = *wayPoints;
+  const BotVector<Vector>& points = *wayPoints;
   // At most one lap per tick: a looped path whose every waypoint lies
   // within reach would otherwise advance for ever.
   const int32_t lap = int32_t(points.size());

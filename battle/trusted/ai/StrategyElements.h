@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,24 +20,29 @@ namespace Shared::Battle::Trusted::Ai {
 
 using Common::AiTemplateDescData;
 
+// A composite's children, in the bot arena.
+using ElementList = BotVector<std::unique_ptr<StrategyElement>>;
+
 // 1 at the first succeeding child; 0 when all fail (also for none).
 class StrategyElementSelector final : public StrategyElement {
  public:
+  explicit StrategyElementSelector(ElementList elementsValue) : elements(std::move(elementsValue)) {}
   explicit StrategyElementSelector(std::vector<std::unique_ptr<StrategyElement>> elementsValue)
-      : elements(std::move(elementsValue)) {}
+      : elements(std::make_move_iterator(elementsValue.begin()), std::make_move_iterator(elementsValue.end())) {}
   int32_t Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
                StateWorld& state, int32_t dt) override;
-  std::vector<std::unique_ptr<StrategyElement>> elements;
+  ElementList elements;
 };
 
 // 0 at the first failing child; 1 when all succeed (also for none).
 class StrategyElementSequence final : public StrategyElement {
  public:
+  explicit StrategyElementSequence(ElementList elementsValue) : elements(std::move(elementsValue)) {}
   explicit StrategyElementSequence(std::vector<std::unique_ptr<StrategyElement>> elementsValue)
-      : elements(std::move(elementsValue)) {}
+      : elements(std::make_move_iterator(elementsValue.begin()), std::make_move_iterator(elementsValue.end())) {}
   int32_t Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
                StateWorld& state, int32_t dt) override;
-  std::vector<std::unique_ptr<StrategyElement>> elements;
+  ElementList elements;
 };
 
 class StrategyElementTrue final : public StrategyElement {
@@ -67,7 +74,7 @@ class StrategyElementMoveToDestination final : public StrategyElement {
   UnitMovementType unitMovementType = UnitMovementType::Free;
   int32_t nextPathCalcTime = 0;
   Vector point;
-  ListGrowable<Vector> route{10};
+  ListGrowable<Vector, BotAllocator<Vector>> route{10};
   int32_t rIndex = 0;
 };
 
@@ -114,12 +121,13 @@ class StrategyElementMoveByWayPoints final : public StrategyService {
   explicit StrategyElementMoveByWayPoints(const AiTemplateDescData& aiTemplate);
   void Tick(EngineStrategyBlackboard& blackboard, CommandQueue& commandQueue, int32_t selfIndex, World& world,
             StateWorld& state, int32_t dt) override;
-  void SetWayPoints(EngineStrategyBlackboard& blackboard, std::optional<std::vector<Vector>> wayPointsValue,
+  // Keeps a copy of the points; with none the bot stays where it is.
+  void SetWayPoints(EngineStrategyBlackboard& blackboard, std::optional<std::span<const Vector>> wayPointsValue,
                     Vector selfPosition);
   bool SetNextWp();
   bool SetPrevWp();
 
-  std::optional<std::vector<Vector>> wayPoints;
+  std::optional<BotVector<Vector>> wayPoints;
   float wpSize;
   bool looped;
   int32_t wpIndex = 0;

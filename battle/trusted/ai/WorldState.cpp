@@ -124,8 +124,8 @@ StateWorldPool::StateWorldPool(PoolManager& poolManagerValue, int32_t startCapac
 PoolManager::PoolManager() : statePool(std::make_unique<StateWorldPool>(*this, 1)) {}
 
 int32_t Actualizer::ActualizeById(int32_t oldIndex) const {
-  if (oldIds == nullptr || world == nullptr || oldIndex >= oldIds->Count()) return -1;
-  return world->GetUnitIndexById((*oldIds)[oldIndex]);
+  if (oldIds == nullptr || world == nullptr || oldIndex >= oldIdsCount) return -1;
+  return world->GetUnitIndexById(oldIds[oldIndex]);
 }
 
 WorldStateBuilder::WorldStateBuilder(const Common::SharedData& sharedData, std::span<ISpawnPoint* const> spawners,
@@ -390,12 +390,13 @@ void WorldStateBuilder::FillUnit(Unit& unit, StateWorld& state, int32_t index, I
   }
 }
 
-Actualizer WorldStateBuilder::GetActualizer(int32_t lastTimeOfBot, const ListGrowable<EntityId>& oldIds) const {
+Actualizer WorldStateBuilder::GetActualizer(int32_t lastTimeOfBot, std::span<const EntityId> oldIds) const {
   Actualizer actualizer;
   if (lastTimeOfBot > 0 && lastTimeOfBot == lastTime) {
     actualizer.indexesMap = &indexesHolder.OldToNewIndexes();
   } else {
-    actualizer.oldIds = &oldIds;
+    actualizer.oldIds = oldIds.data();
+    actualizer.oldIdsCount = int32_t(oldIds.size());
   }
   actualizer.world = stateData.world;
   actualizer.ActualTime = stateData.state->time;

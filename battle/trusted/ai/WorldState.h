@@ -369,7 +369,9 @@ class PoolManager {
 // builder's old-to-new table, or by the entity ids the bot recorded.
 struct Actualizer {
   const ListGrowable<int32_t>* indexesMap = nullptr;
-  const ListGrowable<EntityId>* oldIds = nullptr;
+  // The ids the bot recorded; null for none.
+  const EntityId* oldIds = nullptr;
+  int32_t oldIdsCount = 0;
   const World* world = nullptr;
   int32_t ActualTime = 0;
   // -1 for a negative index, an index the table or list does not hold, or
@@ -408,7 +410,7 @@ class WorldStateBuilder {
   // Changes whenever UnitIds does (never 0), so a holder of a copy can tell
   // that its copy is current.
   uint32_t UnitIdsVersion() const { return mUnitIdsVersion; }
-  Actualizer GetActualizer(int32_t lastTimeOfBot, const ListGrowable<EntityId>& oldIds) const;
+  Actualizer GetActualizer(int32_t lastTimeOfBot, std::span<const EntityId> oldIds) const;
 
   static Spawner CreateSpawner(ISpawnPoint* spw);
   static UnitType ConvertUnitType(Common::UnitClassValue classType);

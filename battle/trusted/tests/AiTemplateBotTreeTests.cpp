@@ -118,9 +118,9 @@ std::string Number(float value) {
 std::string Describe(const Ai::StrategyElement& element);
 
 std::string Services(const Ai::StrategyElement& element) {
-  if (!element.Services) return "";
+  if (element.Services.empty()) return "";
   std::string text = "{";
-  for (const auto& service : *element.Services) {
+  for (const auto& service : element.Services) {
     if (text.size() > 1) text += " ";
     if (dynamic_cast<const Ai::StrategyElementUpdateReturnPoint*>(service.get())) text += "ReturnPoint";
     if (auto* tags = dynamic_cast<const Ai::StrategyElementPatronTag*>(service.get())) {
@@ -138,7 +138,7 @@ std::string Services(const Ai::StrategyElement& element) {
   return text + "}";
 }
 
-std::string Children(const std::vector<std::unique_ptr<Ai::StrategyElement>>& elements) {
+std::string Children(const Ai::ElementList& elements) {
   std::string text = "[";
   for (const auto& child : elements) text += (text.size() > 1 ? " " : "") + Describe(*child);
   return text + "]";

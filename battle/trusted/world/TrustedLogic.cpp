@@ -685,7 +685,10 @@ void TrustedLogic::ProcessStrategies() {
   }
   if (mServerData->aiResources != nullptr) mServerData->aiResources->Tick(*this);
   std::vector<IUnitImpl*>& units = mStrategyUnits;
-  units.assign(mServerData->mUnits->All().begin(), mServerData->mUnits->All().end());
+  const auto& all = mServerData->mUnits->All();
+  // Doubling: assign alone would grow to the exact count at every spawn.
+  if (units.capacity() < all.size()) units.reserve(std::max(all.size(), 2 * units.capacity()));
+  units.assign(all.begin(), all.end());
   for (IUnitImpl* unit : units) {
     if (!unit->ClassType().IsAlive()) continue;
     if (ITrustedStrategyComponent* strategy = unit->TrustedStrategy()) strategy->OnNewTick(*this);

@@ -98,7 +98,11 @@ bool Install() {
     // before the first tls one) would end after OpenSSL had torn its
     // thread bookkeeping down, leaving that thread's error state behind.
     // Without it OpenSSL's state stays reachable until the process ends.
-    OPENSSL_init_ssl(OPENSSL_INIT_NO_ATEXIT, nullptr);
+    // Only the base now, which settles that: the configuration file, the
+    // cipher and digest tables and libssl's own set-up come with the first
+    // TLS context, so that a run without TLS (a battle) does not pay them
+    // at start.
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT | OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     return taken;
   }();
   return installed;
