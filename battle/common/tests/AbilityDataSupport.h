@@ -15,6 +15,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/PlainBytes.h"
 #include "testing/TempFolder.h"
 
 namespace AbilityDataTest {
@@ -38,12 +39,7 @@ std::string HexOf(T& record) {
 }
 
 // Bytes written by `write` on a plain writer.
-template <class F>
-std::vector<uint8_t> Written(F&& write) {
-  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
-  write(static_cast<Serializer::IBinarySerializer&>(writer));
-  return writer.ToArray();
-}
+using Testing::PlainWritten;
 
 // A reader over its own copy of the bytes.
 class Reader {

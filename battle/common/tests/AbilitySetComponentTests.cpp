@@ -96,7 +96,7 @@ TEST_F(SetRig, StrayAndWrongEventsChangeNothingAndLeakNothing) {
 }
 
 std::vector<uint8_t> FullStateOf(AbilitySetComponent& set) {
-  return Bytes([&](Serializer::IBinarySerializer& w) { set.ReadWriteFull(w); });
+  return PlainWritten([&](Serializer::IBinarySerializer& w) { set.ReadWriteFull(w); });
 }
 
 TEST_F(SetRig, BadFullStatesAreRefusedWithoutLeaks) {
@@ -196,7 +196,7 @@ struct StateBuilder {
     return *this;
   }
   std::vector<uint8_t> Written() {
-    return Bytes([&](Serializer::IBinarySerializer& w) { data.Serialize(w); });
+    return PlainWritten([&](Serializer::IBinarySerializer& w) { data.Serialize(w); });
   }
 };
 

@@ -20,7 +20,7 @@ namespace {
 using namespace Shared::Battle::Common;
 using AbilityDataTest::Hex;
 using AbilityDataTest::Reader;
-using AbilityDataTest::Written;
+using AbilityDataTest::PlainWritten;
 using Shared::DeltaTime;
 using Shared::Time;
 using S = AbilitySlotChangeState;
@@ -455,7 +455,7 @@ TEST(SlotStateWire, GoldenBytesAndTheTripBack) {
       {maxLevel, "F901" "0040"},
   };
   for (const Row& row : rows) {
-    const auto bytes = Written([&](auto& w) { row.state.Serialize(w); });
+    const auto bytes = PlainWritten([&](auto& w) { row.state.Serialize(w); });
     EXPECT_EQ(Hex(bytes), [&] {
       std::string spaced;
       for (size_t i = 0; i < row.hex.size(); i += 2) spaced += (i ? " " : "") + row.hex.substr(i, 2);
@@ -492,7 +492,7 @@ TEST(SlotStateWire, LevelsBeyondFiveBitsAndIdsBeyondSixAreCut) {
   SlotState state(AbilitySlotType::Active, AbilitySlotId(70), AbilitySlotId(0), Time(), Time(), false, 0.0f, 40, 0, 0,
                   Time(), false);
   Testing::LogCapture log;
-  Reader reader(Written([&](auto& w) { state.Serialize(w); }));
+  Reader reader(PlainWritten([&](auto& w) { state.Serialize(w); }));
   SlotState back;
   back.Deserialize(*reader);
   EXPECT_EQ(back.SlotLevel, 8);
@@ -538,7 +538,7 @@ TEST(SlotStaticDataWire, GoldenBytesAndTheTripBack) {
       {b, "2A820300" "0600" "02" "FF01" "0A" "03" "01" "2C010000" "C8000000" "E8030000" "0700"},
   };
   for (const Row& row : rows) {
-    const auto bytes = Written([&](auto& w) { row.data->Serialize(w); });
+    const auto bytes = PlainWritten([&](auto& w) { row.data->Serialize(w); });
     EXPECT_EQ(Hex(bytes), Spaced(row.hex));
     Reader reader(bytes);
     std::vector<SlotStaticData*> back;
@@ -577,7 +577,7 @@ TEST(SlotStaticDataWire, ShortInputRaisesAndLeaksNothing) {
   SlotSetup setup;
   setup.items = {{7, 400}, {9, 0}, {11, 0}};
   SlotStaticData* data = MakeData(setup);
-  auto bytes = Written([&](auto& w) { data->Serialize(w); });
+  auto bytes = PlainWritten([&](auto& w) { data->Serialize(w); });
   data->Release();
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
     std::vector<uint8_t> part(bytes.begin(), bytes.begin() + std::ptrdiff_t(cut));

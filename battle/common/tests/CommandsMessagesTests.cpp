@@ -89,10 +89,10 @@ TEST_F(Wire, ANewCastCommandHasNoAbilityAndNoTarget) {
 
 TEST_F(Wire, AbilityContextParamsCarryTheNameOnlyForConstantsAndFunctions) {
   AbilityContextParams cooldown(1, 2, AbilityContextParamType::Cooldown, "ignored");
-  EXPECT_EQ(Hex(EntityTest::Bytes([&](Serializer::IBinarySerializer& w) { cooldown.Serialize(w); })),
+  EXPECT_EQ(Hex(EntityTest::PlainWritten([&](Serializer::IBinarySerializer& w) { cooldown.Serialize(w); })),
             "01000000" "0200" "01");
   AbilityContextParams func(1, 2, AbilityContextParamType::Func, "dmg");
-  const auto bytes = EntityTest::Bytes([&](Serializer::IBinarySerializer& w) { func.Serialize(w); });
+  const auto bytes = EntityTest::PlainWritten([&](Serializer::IBinarySerializer& w) { func.Serialize(w); });
   EXPECT_GT(bytes.size(), 7u);
   AbilityContextParams read;
   EntityTest::Reader reader(bytes, false);

@@ -50,7 +50,7 @@ struct Dispatches : ::testing::Test {
     events.clear();
   }
   static std::vector<uint8_t> Full(DispatchData& data) {
-    return EntityTest::Bytes([&](Serializer::IBinarySerializer& w) { data.ChangeableComponents().SerializeFull(w); });
+    return EntityTest::PlainWritten([&](Serializer::IBinarySerializer& w) { data.ChangeableComponents().SerializeFull(w); });
   }
 
   BattleTopology Topology;
@@ -79,7 +79,7 @@ TEST_F(Dispatches, FullStateHoldsTheOriginOnlyWhenItIsMutable) {
   const auto fixedBytes = Full(*fixed);
   EXPECT_EQ(fixedBytes.size(), 1u + 4u + 24u) << "core, progress, position";
   const auto movingBytes = Full(*moving);
-  const auto targets = EntityTest::Bytes([&](Serializer::IBinarySerializer& w) {
+  const auto targets = EntityTest::PlainWritten([&](Serializer::IBinarySerializer& w) {
     UniversalTarget from = moving->From(), to = moving->To();
     w.Add(from);
     w.Add(to);

@@ -53,7 +53,7 @@ struct ClientWorld : ::testing::Test, IEntityUpdateTarget {
   }
   // A full-state block of the two units of a world just like this one.
   std::vector<uint8_t> Block(float speedOfFirst) {
-    return Bytes([&](Serializer::IBinarySerializer& w) {
+    return PlainWritten([&](Serializer::IBinarySerializer& w) {
       for (int32_t i = 1; i <= 2; ++i) {
         EntityId id(i);
         Serializer::Extensions::IdTypesExtensions::AddId(w, id);
@@ -186,7 +186,7 @@ TEST_F(ClientWorld, ABadBlockPutsBackEveryEntityItTouched) {
     Updated.clear();
     const std::vector<uint8_t> before1 = FullState(Unit(1));
     const std::vector<uint8_t> before2 = FullState(Unit(2));
-    std::vector<uint8_t> bad = Bytes([&](Serializer::IBinarySerializer& w) {
+    std::vector<uint8_t> bad = PlainWritten([&](Serializer::IBinarySerializer& w) {
       for (const Entry& e : c.entries) {
         EntityId id(e.id);
         Serializer::Extensions::IdTypesExtensions::AddId(w, id);
@@ -245,8 +245,8 @@ TEST_F(ClientWorld, UnitCreateMessageTravelsWithItsStaticFields) {
   EXPECT_EQ(back->ActiveRunes(), std::optional<std::vector<uint8_t>>(std::vector<uint8_t>{1, 3}));
   EXPECT_FALSE(back->BattleItemsPreset().has_value()) << "the trusted side sends no preset";
   ASSERT_NE(back->GetPlayerItems(), nullptr);
-  EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { back->GetPlayerItems()->Serialize(w); })),
-            Hex(Bytes([&](Serializer::IBinarySerializer& w) { items->Serialize(w); })));
+  EXPECT_EQ(Hex(PlainWritten([&](Serializer::IBinarySerializer& w) { back->GetPlayerItems()->Serialize(w); })),
+            Hex(PlainWritten([&](Serializer::IBinarySerializer& w) { items->Serialize(w); })));
   EXPECT_EQ(Hex(std::vector<uint8_t>(back->ShowData()->Data().begin(),
                                      back->ShowData()->Data().begin() + back->ShowData()->Length())),
             Hex(state));

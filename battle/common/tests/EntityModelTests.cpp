@@ -85,6 +85,28 @@ class Blob final : public EventBasedChangeableComponentTMP<ICounter, IEntityData
   std::vector<uint8_t> Bytes;
 };
 
+// A counter on an entity of a trusted world, its changes cleared, and the
+// pool its events come from with the count in use at the start.
+struct CounterRig {
+  auto& Pool() { return Shared::ObjectPool<EventUnion::C_UnitLevel>::Current(); }
+  auto& Manager() { return Entity->ChangeableComponents(); }
+
+  CounterRig() {
+    Slot->Attach(Entity);
+    Manager().ClearChangedComponents();
+    Using0 = Pool().UsingCount();
+  }
+  ~CounterRig() {
+    Slot->Release();
+    Entity->CoreComponent().MarkAsDestroyed();
+    Entity->Release();
+  }
+  TestWorld Trusted{WorldType::Trusted};
+  PlainEntity* Entity = new PlainEntity(EntityId(1), Trusted);
+  Counter* Slot = Shared::ObjectPool<Counter>::Allocate();
+  int32_t Using0 = 0;
+};
+
 struct Listener final : IEventListener<ICounter> {
   void RefreshComponent(ICounter*) override { ++Refreshes; }
   int32_t Refreshes = 0;
@@ -134,28 +156,19 @@ TEST(EntityModel, SlotsModesAndTheTwentyFifthRegistration) {
 }
 
 TEST(EntityModel, EventsGoToTheSubscriberOrBackToThePool) {
-  TestWorld trusted(WorldType::Trusted);
-  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
-  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
-  counter->Attach(entity);
-  auto& pool = Shared::ObjectPool<EventUnion::C_UnitLevel>::Current();
-  const int32_t using0 = pool.UsingCount();
-  counter->Set(3);
-  EXPECT_EQ(pool.UsingCount(), using0) << "no subscriber: released at once";
+  CounterRig rig;
+  rig.Slot->Set(3);
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0) << "no subscriber: released at once";
 
   std::vector<std::pair<ComponentId, EventUnion*>> taken;
-  const auto subscription = entity->ChangeableComponents().SubscribeComponentChanged(
+  const auto subscription = rig.Entity->ChangeableComponents().SubscribeComponentChanged(
       [&](ComponentId id, EventUnion* evt) { taken.emplace_back(id, evt); });
-  counter->Set(4);
+  rig.Slot->Set(4);
   ASSERT_EQ(taken.size(), 1u);
-  EXPECT_EQ(taken[0].first, counter->Id());
-  EXPECT_EQ(pool.UsingCount(), using0 + 1) << "the subscriber owns it";
+  EXPECT_EQ(taken[0].first, rig.Slot->Id());
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0 + 1) << "the subscriber owns it";
   taken[0].second->Release();
-  entity->ChangeableComponents().UnsubscribeComponentChanged(subscription);
-
-  counter->Release();
-  entity->CoreComponent().MarkAsDestroyed();
-  entity->Release();
+  rig.Entity->ChangeableComponents().UnsubscribeComponentChanged(subscription);
 }
 
 // The replication's sink hears each event before the subscribers and owns
@@ -174,49 +187,38 @@ TEST(EntityModel, TheChangeSinkHearsFirstAndOwnsTheEvent) {
     }
     PendingChangeEvent Unused;
   };
-  TestWorld trusted(WorldType::Trusted);
-  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
-  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
-  counter->Attach(entity);
-  auto& pool = Shared::ObjectPool<EventUnion::C_UnitLevel>::Current();
-  auto& manager = entity->ChangeableComponents();
-  manager.ClearChangedComponents();
-  const int32_t using0 = pool.UsingCount();
+  CounterRig rig;
   std::vector<std::string> order;
   Sink sink;
   sink.Order = &order;
-  manager.SetChangeSink(&sink);
-  EXPECT_TRUE(manager.HasSubscribers());
-  counter->Set(5);
+  rig.Manager().SetChangeSink(&sink);
+  EXPECT_TRUE(rig.Manager().HasSubscribers());
+  rig.Slot->Set(5);
   ASSERT_EQ(sink.Taken.size(), 1u);
-  EXPECT_EQ(sink.Taken[0].first, counter->Id());
-  EXPECT_EQ(pool.UsingCount(), using0 + 1) << "the sink owns it";
+  EXPECT_EQ(sink.Taken[0].first, rig.Slot->Id());
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0 + 1) << "the sink owns it";
 
   int32_t seen = 0;
-  const auto subscription = manager.SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
+  const auto subscription = rig.Manager().SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
     order.push_back("subscriber");
     EXPECT_EQ(evt, sink.Taken.back().second) << "the same event";
     ++seen;
   });
-  counter->Set(6);
+  rig.Slot->Set(6);
   EXPECT_EQ(order, (std::vector<std::string>{"sink", "sink", "subscriber"}));
   EXPECT_EQ(seen, 1);
-  manager.UnsubscribeComponentChanged(subscription);
+  rig.Manager().UnsubscribeComponentChanged(subscription);
   for (auto& [id, evt] : sink.Taken) evt->Release();
-  EXPECT_EQ(pool.UsingCount(), using0);
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0);
 
-  manager.SetChangeSink(nullptr);
-  EXPECT_FALSE(manager.HasSubscribers());
-  counter->Set(7);
+  rig.Manager().SetChangeSink(nullptr);
+  EXPECT_FALSE(rig.Manager().HasSubscribers());
+  rig.Slot->Set(7);
   EXPECT_EQ(sink.Taken.size(), 2u);
-  EXPECT_EQ(pool.UsingCount(), using0) << "no listener: released at once";
-  const int32_t clears = counter->Clears;
-  manager.ClearChangedComponents();
-  EXPECT_EQ(counter->Clears, clears + 1) << "the slot is marked all the same";
-
-  counter->Release();
-  entity->CoreComponent().MarkAsDestroyed();
-  entity->Release();
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0) << "no listener: released at once";
+  const int32_t clears = rig.Slot->Clears;
+  rig.Manager().ClearChangedComponents();
+  EXPECT_EQ(rig.Slot->Clears, clears + 1) << "the slot is marked all the same";
 }
 
 // A change given by its payload makes no event while only the sink hears
@@ -237,62 +239,51 @@ TEST(EntityModel, AnEventGivenByItsPayloadIsMadeOnlyWhenSomeoneReadsIt) {
       return Taken.back().Pending;
     }
   };
-  TestWorld trusted(WorldType::Trusted);
-  PlainEntity* entity = new PlainEntity(EntityId(1), trusted);
-  Counter* counter = Shared::ObjectPool<Counter>::Allocate();
-  counter->Attach(entity);
-  auto& pool = Shared::ObjectPool<EventUnion::C_UnitLevel>::Current();
-  auto& manager = entity->ChangeableComponents();
-  manager.ClearChangedComponents();
-  const int32_t using0 = pool.UsingCount();
+  CounterRig rig;
 
-  int32_t clears = counter->Clears;
-  counter->SetByPayload(3);
-  EXPECT_EQ(pool.UsingCount(), using0) << "no listener: nothing made";
-  EXPECT_TRUE(counter->IsChanged());
-  manager.ClearChangedComponents();
-  EXPECT_EQ(counter->Clears, clears + 1) << "the slot is marked";
+  int32_t clears = rig.Slot->Clears;
+  rig.Slot->SetByPayload(3);
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0) << "no listener: nothing made";
+  EXPECT_TRUE(rig.Slot->IsChanged());
+  rig.Manager().ClearChangedComponents();
+  EXPECT_EQ(rig.Slot->Clears, clears + 1) << "the slot is marked";
 
   Sink sink;
-  manager.SetChangeSink(&sink);
-  counter->SetByPayload(4);
-  counter->Set(5);
-  counter->SetByPayload(6);
-  EXPECT_EQ(pool.UsingCount(), using0 + 1) << "only the event handed over made";
+  rig.Manager().SetChangeSink(&sink);
+  rig.Slot->SetByPayload(4);
+  rig.Slot->Set(5);
+  rig.Slot->SetByPayload(6);
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0 + 1) << "only the event handed over made";
   ASSERT_EQ(sink.Taken.size(), 3u);
   const int32_t expected[] = {4, 5, 6};
   for (size_t i = 0; i < 3; ++i) {
     Sink::Entry& entry = sink.Taken[i];
-    EXPECT_EQ(entry.Id, counter->Id());
+    EXPECT_EQ(entry.Id, rig.Slot->Id());
     EXPECT_EQ(entry.Made == nullptr, i != 1) << "in the order of the changes, at " << i;
     if (entry.Made == nullptr) entry.Made = entry.Pending.Make();
     ASSERT_EQ(entry.Made->Type(), EventUnion::EventUnionType::UnitLevel);
     EXPECT_EQ(entry.Made->UnitLevel().Value(), expected[i]);
   }
-  EXPECT_EQ(pool.UsingCount(), using0 + 3) << "one event made per read payload";
-  clears = counter->Clears;
-  manager.ClearChangedComponents();
-  EXPECT_EQ(counter->Clears, clears + 1);
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0 + 3) << "one event made per read payload";
+  clears = rig.Slot->Clears;
+  rig.Manager().ClearChangedComponents();
+  EXPECT_EQ(rig.Slot->Clears, clears + 1);
 
   int32_t heard = 0;
-  const auto subscription = manager.SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
+  const auto subscription = rig.Manager().SubscribeComponentChanged([&](ComponentId, EventUnion* evt) {
     ASSERT_EQ(evt->Type(), EventUnion::EventUnionType::UnitLevel);
     EXPECT_EQ(evt->UnitLevel().Value(), 7);
     EXPECT_EQ(evt, sink.Taken.back().Made) << "the sink and the subscriber share the made event";
     ++heard;
   });
-  counter->SetByPayload(7);
+  rig.Slot->SetByPayload(7);
   EXPECT_EQ(heard, 1);
   ASSERT_EQ(sink.Taken.size(), 4u);
   EXPECT_NE(sink.Taken.back().Made, nullptr) << "a subscriber needs the event now";
-  manager.UnsubscribeComponentChanged(subscription);
-  manager.SetChangeSink(nullptr);
+  rig.Manager().UnsubscribeComponentChanged(subscription);
+  rig.Manager().SetChangeSink(nullptr);
   for (Sink::Entry& entry : sink.Taken) entry.Made->Release();
-  EXPECT_EQ(pool.UsingCount(), using0);
-
-  counter->Release();
-  entity->CoreComponent().MarkAsDestroyed();
-  entity->Release();
+  EXPECT_EQ(rig.Pool().UsingCount(), rig.Using0);
 }
 
 // A pooled component keeps no table of an earlier owner: each change
@@ -459,7 +450,7 @@ TEST(EntityModel, FullStateSkipsLockedComponentsWithoutFraming) {
   w2->Value = 0x22;
   w2->Locked = true;
   r2->Locked = true;
-  const auto bytes = Bytes([&](Serializer::IBinarySerializer& s) { writer->ChangeableComponents().SerializeFull(s); });
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& s) { writer->ChangeableComponents().SerializeFull(s); });
   EXPECT_EQ(Hex(bytes), "0011000000") << "core flag, then the one open counter";
   Reader in(bytes, false);
   reader->ChangeableComponents().ClearChangedComponents();

@@ -323,7 +323,7 @@ AbilitySetComponent& Set(TestUnit* unit) { return *unit->Data()->AbilitiesCompon
 std::vector<std::vector<uint8_t>> StateBytes(const AbilitySetComponent& set) {
   std::vector<std::vector<uint8_t>> out;
   for (const SlotState& state : set.SerializableStates()) {
-    out.push_back(Bytes([&](Serializer::IBinarySerializer& w) { state.Serialize(w); }));
+    out.push_back(PlainWritten([&](Serializer::IBinarySerializer& w) { state.Serialize(w); }));
   }
   return out;
 }

@@ -23,6 +23,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
+#include "testing/PlainBytes.h"
 #include "testing/battle/TestWorld.h"
 
 namespace EntityTest {
@@ -53,12 +54,7 @@ inline std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 
 // What a writer with presence bytes (no model index) writes.
-template <class F>
-std::vector<uint8_t> Bytes(F&& write) {
-  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
-  write(writer);
-  return writer.ToArray();
-}
+using Testing::PlainWritten;
 
 // A reader with the battle model factory over bytes.
 class Reader {

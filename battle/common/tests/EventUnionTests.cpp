@@ -19,7 +19,7 @@ using Type = EventUnion::EventUnionType;
 
 std::vector<uint8_t> Written(EventUnion* evt) {
   EventUnionHolder holder(evt);
-  return Bytes([&](Serializer::IBinarySerializer& w) { holder->WriteTo(w); });
+  return PlainWritten([&](Serializer::IBinarySerializer& w) { holder->WriteTo(w); });
 }
 
 EventUnion* ReadBack(const std::vector<uint8_t>& bytes) {
@@ -182,11 +182,11 @@ TEST(EventUnion, EveryTagReadsBackEqual) {
   for (size_t i = 0; i < events.size(); ++i) {
     EventUnionHolder original(events[i]);
     EXPECT_EQ(uint8_t(original->Type()), uint8_t(i + 1));
-    const std::vector<uint8_t> bytes = Bytes([&](Serializer::IBinarySerializer& w) { original->WriteTo(w); });
+    const std::vector<uint8_t> bytes = PlainWritten([&](Serializer::IBinarySerializer& w) { original->WriteTo(w); });
     EventUnionHolder back(ReadBack(bytes));
     ASSERT_NE(back.Get(), nullptr) << i;
     EXPECT_EQ(back->Type(), original->Type());
-    EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { back->WriteTo(w); })), Hex(bytes));
+    EXPECT_EQ(Hex(PlainWritten([&](Serializer::IBinarySerializer& w) { back->WriteTo(w); })), Hex(bytes));
     // A universal target does not carry the fields its kind does not hold.
     const bool target = original->Type() == Type::DispatchOriginFrom || original->Type() == Type::DispatchOriginTo;
     if (!target) {
@@ -245,7 +245,7 @@ TEST(EventUnion, EveryTagHasItsGoldenBytes) {
   ASSERT_EQ(events.size(), golden.size());
   for (size_t i = 0; i < events.size(); ++i) {
     EventUnionHolder evt(events[i]);
-    EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { evt->WriteTo(w); })), golden[i])
+    EXPECT_EQ(Hex(PlainWritten([&](Serializer::IBinarySerializer& w) { evt->WriteTo(w); })), golden[i])
         << EventUnion::TagName(evt->Type());
   }
 }
@@ -308,7 +308,7 @@ TEST(EventUnion, SecondFormTravelsLikeTheFirst) {
   using Shared::Battle::Common::EventUnion2;
   EventUnion2 health;
   health.SetUnitHealth({10, 20, 30});
-  const std::vector<uint8_t> bytes = Bytes([&](Serializer::IBinarySerializer& w) { health.Serialize(w); });
+  const std::vector<uint8_t> bytes = PlainWritten([&](Serializer::IBinarySerializer& w) { health.Serialize(w); });
   EXPECT_EQ(Hex(bytes), "160A000000140000001E000000");
   EventUnion2 back;
   Reader reader(bytes, false);

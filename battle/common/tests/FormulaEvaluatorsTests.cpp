@@ -39,7 +39,24 @@ std::string Describe(const Ref<IValue>& value) {
 }
 
 // Sets over plain vectors, filling a context as the ability engine does.
-class Constants final : public IConstantsSet {
+// AddEvaluators adds an evaluator a named entry (made by `make` from its index); false
+// when a name was taken already (that evaluator is released).
+template <class E, class Make>
+bool AddEvaluators(FunctionsContextElements& ctx, const std::vector<std::pair<std::string, E>>& entries, Make make) {
+  bool ok = true;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    IEvaluator* evaluator = make(int32_t(i));
+    if (!ctx.TryAdd(entries[i].first, evaluator)) {
+      evaluator->Release();
+      ok = false;
+    }
+  }
+  return ok;
+}
+
+// Named numbers read by their index.
+template <class Set>
+class NumberEntries : public Set {
  public:
   std::vector<std::pair<std::string, float>> Entries;
   bool GetValue(int32_t id, float& val) const override {
@@ -50,6 +67,11 @@ class Constants final : public IConstantsSet {
   const float* ValueAddress(int32_t id) const override {
     return id >= 0 && size_t(id) < Entries.size() ? &Entries[size_t(id)].second : nullptr;
   }
+};
+
+class Constants final : public NumberEntries<IConstantsSet> {
+ public:
+  using NumberEntries::GetValue;
   bool GetValue(std::string_view name, float& val) const override {
     for (const auto& [n, v] : Entries) {
       if (n == name) {
@@ -60,15 +82,7 @@ class Constants final : public IConstantsSet {
     return false;
   }
   bool FillFunctionsContext(FunctionsContextElements& ctx) override {
-    bool ok = true;
-    for (size_t i = 0; i < Entries.size(); ++i) {
-      IEvaluator* evaluator = ConstEvaluator::Construct(this, int32_t(i));
-      if (!ctx.TryAdd(Entries[i].first, evaluator)) {
-        evaluator->Release();
-        ok = false;
-      }
-    }
-    return ok;
+    return AddEvaluators(ctx, Entries, [this](int32_t i) { return ConstEvaluator::Construct(this, i); });
   }
   std::string Info() const override { return "constants"; }
 };
@@ -92,33 +106,19 @@ class Variables final : public IVariablesSet {
   }
   void SetValue(VarId id, int32_t var) override { Entries[size_t(id.SerializeTo())].second = var; }
   bool FillFunctionsContext(FunctionsContextElements& ctx, bool) override {
-    for (size_t i = 0; i < Entries.size(); ++i) {
-      IEvaluator* evaluator = VarEvaluator::Construct(this, VarId(int32_t(i)));
-      if (!ctx.TryAdd(Entries[i].first, evaluator)) evaluator->Release();
-    }
+    AddEvaluators(ctx, Entries, [this](int32_t i) { return VarEvaluator::Construct(this, VarId(i)); });
     return true;
   }
   std::string Info() const override { return "variables"; }
 };
 
-class Params final : public IFunctionParamsSet {
+class Params final : public NumberEntries<IFunctionParamsSet> {
  public:
-  std::vector<std::pair<std::string, float>> Entries;
-  bool GetValue(int32_t id, float& val) const override {
-    if (id < 0 || size_t(id) >= Entries.size()) return false;
-    val = Entries[size_t(id)].second;
-    return true;
-  }
-  const float* ValueAddress(int32_t id) const override {
-    return id >= 0 && size_t(id) < Entries.size() ? &Entries[size_t(id)].second : nullptr;
-  }
+  using NumberEntries::GetValue;
   bool GetValue(std::string_view, float&) const override { return false; }
   void SetValue(int32_t id, float val) override { Entries[size_t(id)].second = val; }
   bool FillFunctionsContext(FunctionsContextElements& ctx) override {
-    for (size_t i = 0; i < Entries.size(); ++i) {
-      IEvaluator* evaluator = FunctionParamEvaluator::Construct(this, int32_t(i));
-      if (!ctx.TryAdd(Entries[i].first, evaluator)) evaluator->Release();
-    }
+    AddEvaluators(ctx, Entries, [this](int32_t i) { return FunctionParamEvaluator::Construct(this, i); });
     return true;
   }
   void ClearValues() override {

@@ -12,6 +12,7 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
+#include "testing/PlainBytes.h"
 
 using namespace Geom2d;
 
@@ -19,19 +20,8 @@ namespace {
 
 uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
 
-template <class F>
-std::vector<uint8_t> Write(F&& f) {
-  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
-  f(static_cast<Serializer::IBinarySerializer&>(writer));
-  return writer.ToArray();
-}
-
-template <class F>
-void Read(std::vector<uint8_t> bytes, F&& f) {
-  Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  f(static_cast<Serializer::IBinarySerializer&>(reader));
-}
+using Testing::PlainRead;
+using Testing::PlainWritten;
 
 TEST(Rotation, WrapUsesTheShortPiConstants) {
   EXPECT_EQ(Bits(Rotation::Pi), 0x40490FD8u);
@@ -148,7 +138,7 @@ TEST(GeomSerializer, FormsAndRotationWrapOnRead) {
   Vector v(1.5f, -2.0f);
   Rect rc(1.0f, 2.0f, 3.0f, 4.0f);
   Rotation r(0.5f);
-  const auto bytes = Write([&](Serializer::IBinarySerializer& s) {
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& s) {
     Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, v);
     Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, rc);
     Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, r);
@@ -157,12 +147,12 @@ TEST(GeomSerializer, FormsAndRotationWrapOnRead) {
   });
   ASSERT_EQ(bytes.size(), 4u * 8u);
   // The same bytes as the values' own Serialize.
-  const auto own = Write([&](Serializer::IBinarySerializer& s) {
+  const auto own = PlainWritten([&](Serializer::IBinarySerializer& s) {
     Vector a = v;
     a.Serialize(s);
   });
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8), own);
-  Read(bytes, [&](Serializer::IBinarySerializer& s) {
+  PlainRead(bytes, [&](Serializer::IBinarySerializer& s) {
     Vector v2;
     Rect rc2;
     Rotation r2, r3;
@@ -176,7 +166,7 @@ TEST(GeomSerializer, FormsAndRotationWrapOnRead) {
     EXPECT_EQ(r3.Angle(), Rotation(4.0f).Angle());
   });
   // A rotation's own form stores what it reads, unwrapped.
-  Read(Write([](Serializer::IBinarySerializer& s) {
+  PlainRead(PlainWritten([](Serializer::IBinarySerializer& s) {
          float raw = 4.0f;
          s.Add(raw);
        }),
@@ -203,16 +193,16 @@ TEST(GeomSerializer, ARotationReadsBackAsTheBitsWritten) {
   for (float angle : angles) {
     // The raw angle, through the rotation's own unwrapped form.
     Rotation r;
-    Read(Write([angle](Serializer::IBinarySerializer& s) {
+    PlainRead(PlainWritten([angle](Serializer::IBinarySerializer& s) {
            float raw = angle;
            s.Add(raw);
          }),
          [&r](Serializer::IBinarySerializer& s) { r.Serialize(s); });
     ASSERT_EQ(r.Angle(), angle);
-    const auto written = Write([&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, r); });
+    const auto written = PlainWritten([&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, r); });
     Rotation back;
-    Read(written, [&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, back); });
-    const auto again = Write([&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, back); });
+    PlainRead(written, [&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, back); });
+    const auto again = PlainWritten([&](Serializer::IBinarySerializer& s) { Serializer::Extensions::Geom2dTypesExtensions::AddGeom(s, back); });
     std::memcpy(&bits, written.data(), sizeof bits);
     EXPECT_EQ(written, again) << angle;
     const float stored = std::bit_cast<float>(bits);
@@ -445,7 +435,7 @@ TEST(UnitShape, BodiesAndUnion) {
 TEST(UnitShape, SerializedFormsRecomputeTheRadius) {
   Shape rect = AxisAlignedRectShape(Vector(3, 4), Vector(1, 1));
   Shape circle = CircleShape(0.5f, Vector(1, 2));
-  const auto bytes = Write([&](Serializer::IBinarySerializer& s) {
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& s) {
     rect.Serialize(s);
     circle.Serialize(s);
   });
@@ -453,7 +443,7 @@ TEST(UnitShape, SerializedFormsRecomputeTheRadius) {
   ASSERT_EQ(bytes.size(), 1u + 16u + 1u + 12u);
   EXPECT_EQ(bytes[0], 2);
   EXPECT_EQ(bytes[17], 1);
-  Read(bytes, [&](Serializer::IBinarySerializer& s) {
+  PlainRead(bytes, [&](Serializer::IBinarySerializer& s) {
     Shape a, b;
     a.Serialize(s);
     b.Serialize(s);
@@ -462,9 +452,9 @@ TEST(UnitShape, SerializedFormsRecomputeTheRadius) {
     EXPECT_EQ(b, circle);
   });
   Shape none;
-  EXPECT_THROW(Write([&](Serializer::IBinarySerializer& s) { none.Serialize(s); }), Shared::InvalidOperationException);
+  EXPECT_THROW(PlainWritten([&](Serializer::IBinarySerializer& s) { none.Serialize(s); }), Shared::InvalidOperationException);
   std::vector<uint8_t> bad = {7, 0, 0, 0, 0};
-  Read(bad, [](Serializer::IBinarySerializer& s) {
+  PlainRead(bad, [](Serializer::IBinarySerializer& s) {
     Shape x;
     EXPECT_THROW(x.Serialize(s), Shared::InvalidOperationException);
   });

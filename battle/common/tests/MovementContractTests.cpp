@@ -6,24 +6,14 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
+#include "testing/PlainBytes.h"
 
 using namespace LevelTest;
 
 namespace {
 
-template <class F>
-std::vector<uint8_t> Write(F&& f) {
-  Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());
-  f(static_cast<Serializer::IBinarySerializer&>(writer));
-  return writer.ToArray();
-}
-
-template <class F>
-void Read(std::vector<uint8_t> bytes, F&& f) {
-  Serializer::DataReader reader(Serializer::TrivialFactory::Instance(), nullptr);
-  reader.Reader.Reset(bytes, 0, -1);
-  f(static_cast<Serializer::IBinarySerializer&>(reader));
-}
+using Testing::PlainRead;
+using Testing::PlainWritten;
 
 TEST(MovementUtils, MasksFromTeamsAndPassability) {
   EXPECT_EQ(int32_t(MovementUtils::CollisionMaskFromTeamID(Team::Blue1, false)), 9);
@@ -93,9 +83,9 @@ TEST(MoveState, ResetEqualityAndBinaryForm) {
   MoveState b = a;
   b.GroundNormal.x = std::nextafter(a.GroundNormal.x, 1.0f);
   EXPECT_FALSE(a.Equals(b));
-  const auto bytes = Write([&](Serializer::IBinarySerializer& w) { a.ReadWrite(w); });
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& w) { a.ReadWrite(w); });
   EXPECT_EQ(bytes.size(), 24u);
-  Read(bytes, [&](Serializer::IBinarySerializer& r) {
+  PlainRead(bytes, [&](Serializer::IBinarySerializer& r) {
     MoveState back;
     back.ReadWrite(r);
     EXPECT_TRUE(back.Equals(a));
@@ -124,9 +114,9 @@ TEST(InertialMovementState, TolerantEqualityAndBinaryForm) {
   b.CopyFrom(a);
   b.JumpCount = 2;
   EXPECT_FALSE(a.Equals(b));
-  const auto bytes = Write([&](Serializer::IBinarySerializer& w) { a.ReadWrite(w); });
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& w) { a.ReadWrite(w); });
   EXPECT_EQ(bytes.size(), 1u + 24u + 24u + 12u + 4u + 1u);
-  Read(bytes, [&](Serializer::IBinarySerializer& r) {
+  PlainRead(bytes, [&](Serializer::IBinarySerializer& r) {
     InertialMovementState back;
     back.ReadWrite(r);
     EXPECT_TRUE(back.Equals(a));
@@ -190,12 +180,12 @@ TEST(AgentInertionParams, DerivedTimesAndBinaryForm) {
   EXPECT_FLOAT_EQ(Profile(8, 0, 0.25f).GetStopSpeed(0.05f), 1.6f);
   EXPECT_FLOAT_EQ(Profile(8, 0.5f, 0).GetAccelerateSpeed(0.05f), 0.8f);
 
-  const auto bytes = Write([&](Serializer::IBinarySerializer& w) { p.ReadWrite(w); });
+  const auto bytes = PlainWritten([&](Serializer::IBinarySerializer& w) { p.ReadWrite(w); });
   ASSERT_EQ(bytes.size(), 124u);
   float first = 0;
   std::memcpy(&first, bytes.data(), 4);
   EXPECT_EQ(first, 2.0f);  // JumpCountMax leads
-  Read(bytes, [&](Serializer::IBinarySerializer& r) {
+  PlainRead(bytes, [&](Serializer::IBinarySerializer& r) {
     AgentInertionParams back;
     back.mFirstJumpMaxTime = 99;
     back.ReadWrite(r);

@@ -13,7 +13,7 @@ using namespace EntityTest;
 namespace {
 
 std::vector<uint8_t> Written(UniversalTarget target) {
-  return Bytes([&](Serializer::IBinarySerializer& w) { target.Serialize(w); });
+  return PlainWritten([&](Serializer::IBinarySerializer& w) { target.Serialize(w); });
 }
 
 UniversalTarget ReadBack(const std::vector<uint8_t>& bytes) {

@@ -79,9 +79,20 @@ std::string ClockOf(const SharedData& data) {
          std::to_string(data.GameTime().MilliSeconds());
 }
 
-class ClockTrusted final : public IBattleTrusted {
+// Logs the tick's clock as a step sees it.
+class ClockSeer {
+ protected:
+  ClockSeer(StepLog& log, const SharedData& data) : mLog(log), mData(data) {}
+  void See() { mLog.push_back(ClockOf(mData)); }
+
+ private:
+  StepLog& mLog;
+  const SharedData& mData;
+};
+
+class ClockTrusted final : public IBattleTrusted, ClockSeer {
  public:
-  ClockTrusted(StepLog& log, const SharedData& data) : mLog(log), mData(data) {}
+  ClockTrusted(StepLog& log, const SharedData& data) : ClockSeer(log, data) {}
   void ProcessBattleScript() override { See(); }
   void ProcessAbilities() override { See(); }
   void CollectCommands() override { See(); }
@@ -93,26 +104,16 @@ class ClockTrusted final : public IBattleTrusted {
   void SendSyncWorld() override { See(); }
   void ResetEvents() override { See(); }
   void ProcessCheats() override { See(); }
-
- private:
-  void See() { mLog.push_back(ClockOf(mData)); }
-  StepLog& mLog;
-  const SharedData& mData;
 };
 
-class ClockUntrusted final : public IBattleUntrusted {
+class ClockUntrusted final : public IBattleUntrusted, ClockSeer {
  public:
-  ClockUntrusted(StepLog& log, const SharedData& data) : mLog(log), mData(data) {}
+  ClockUntrusted(StepLog& log, const SharedData& data) : ClockSeer(log, data) {}
   void SyncFromServer() override { See(); }
   void ProcessStrategies() override { See(); }
   void SendCommands() override { See(); }
   void DestroyEntities() override { See(); }
   void NotifyEnvironment() override { See(); }
-
- private:
-  void See() { mLog.push_back(ClockOf(mData)); }
-  StepLog& mLog;
-  const SharedData& mData;
 };
 
 TEST_F(Battle, EveryStepSeesItsTicksClock) {

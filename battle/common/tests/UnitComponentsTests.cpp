@@ -100,7 +100,7 @@ TEST_F(ParamSet, HiddenUntilShownAndChangesOnlyWhenTheyDiffer) {
   params.SetNoCastTillTime(Time(900));
   EXPECT_TRUE(Take().empty());
   EXPECT_TRUE(params.IsChanged());
-  const auto state = Bytes([&](Serializer::IBinarySerializer& w) { params.ReadWriteFull(w); });
+  const auto state = PlainWritten([&](Serializer::IBinarySerializer& w) { params.ReadWriteFull(w); });
   EXPECT_EQ(Hex(state), "0401" "84030000");
   UnitData& client = Make(Client, UnitClassType::Minion);
   Reader reader(state, false);
@@ -157,7 +157,7 @@ TEST_F(Health, ASlaveFollowsItsEventsAndLogsWhatDoesNotFitItsFullState) {
   client.HealthComponent()->ApplyChangeEvent(EventUnion::ConstructUnitHealth({70000, 70000, 5}));
   EXPECT_EQ(dieRevive, (std::vector<bool>{false, true}));
   EXPECT_EQ(client.Health(), 70000);
-  const auto state = Bytes([&](Serializer::IBinarySerializer& w) { client.HealthComponent()->ReadWriteFull(w); });
+  const auto state = PlainWritten([&](Serializer::IBinarySerializer& w) { client.HealthComponent()->ReadWriteFull(w); });
   EXPECT_EQ(Hex(state), "7011" "7011" "01" "0500");
   EXPECT_NE(Log.Texts().back().find("does not fit its full state"), std::string::npos) << Log.Texts().back();
 }
@@ -329,7 +329,7 @@ using Attributes = UnitFixture;
 
 TEST_F(Attributes, AggroSendsOnlyWhatChanged) {
   UnitData& unit = Make(Trusted, UnitClassType::Minion);
-  EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { unit.Aggro()->ReadWriteFull(w); })), "00");
+  EXPECT_EQ(Hex(PlainWritten([&](Serializer::IBinarySerializer& w) { unit.Aggro()->ReadWriteFull(w); })), "00");
   std::vector<EntityId> ids;
   for (int32_t i = 0; i < 13; ++i) ids.push_back(EntityId(i + 50));
   unit.Aggro()->UpdateData(5.0f, &ids, nullptr, EntityId::Invalid);
@@ -342,7 +342,7 @@ TEST_F(Attributes, AggroSendsOnlyWhatChanged) {
   for (int32_t i = 0; i < 300; ++i) many.push_back(EntityId(i));
   unit.Aggro()->UpdateData(5.0f, &many, nullptr, EntityId::Invalid);
   Take();
-  const auto state = Bytes([&](Serializer::IBinarySerializer& w) { unit.Aggro()->ReadWriteFull(w); });
+  const auto state = PlainWritten([&](Serializer::IBinarySerializer& w) { unit.Aggro()->ReadWriteFull(w); });
   EXPECT_EQ(state.size(), size_t(1 + 4 + 1 + 255 * 4));
   EXPECT_NE(Log.Texts().back().find("300 visible ids, the full state holds 255"), std::string::npos);
 }
@@ -476,7 +476,7 @@ TEST_F(Attributes, OnlyHeroesReplicateTheirAbilitySet) {
   UnitData& minion = Make(Trusted, UnitClassType::Minion);
   EXPECT_FALSE(hero.AbilitiesComponent()->LockSerialization());
   EXPECT_TRUE(minion.AbilitiesComponent()->LockSerialization());
-  EXPECT_EQ(Hex(Bytes([&](Serializer::IBinarySerializer& w) { hero.AbilitiesComponent()->ReadWriteFull(w); })), "0000");
+  EXPECT_EQ(Hex(PlainWritten([&](Serializer::IBinarySerializer& w) { hero.AbilitiesComponent()->ReadWriteFull(w); })), "0000");
   // Counts of one slot and one state without the entries: the read raises
   // and the set stays empty.
   Reader withSlots(std::vector<uint8_t>{1, 1}, false);

@@ -124,7 +124,7 @@ TEST_F(VisualSet, AnObjectAddedAndRemovedInOneTickIsReportedBoth) {
 TEST_F(VisualSet, FullStateReadsBackAsNewObjects) {
   Set->Add(nullptr, Status(1, Time(700), 3));
   Set->Add(nullptr, Fx(2));
-  const auto state = Bytes([&](Serializer::IBinarySerializer& w) { Set->ReadWriteFull(w); });
+  const auto state = PlainWritten([&](Serializer::IBinarySerializer& w) { Set->ReadWriteFull(w); });
   VisualObjectSetComponent* client = Client.Source.FindDataObject(EntityId(1))->VisualObjectsComponent();
   Reader reader(state, false);
   client->ReadWriteFull(*reader);
@@ -141,7 +141,7 @@ TEST_F(VisualSet, FullStateReadsBackAsNewObjects) {
 
   // The record's own model form, as peer calls carry it.
   auto* copy = Shared::ObjectPool<StatusObjectData>::Allocate();
-  const auto model = Bytes([&](Serializer::IBinarySerializer& w) { Set->ActiveObjects()[0]->Serialize(w); });
+  const auto model = PlainWritten([&](Serializer::IBinarySerializer& w) { Set->ActiveObjects()[0]->Serialize(w); });
   Reader modelReader(model, false);
   copy->Serialize(*modelReader);
   EXPECT_EQ(copy->OwnerId(), EntityId(1));
