@@ -224,6 +224,8 @@ class AppRun {
     mMachine = nullptr;
     if (mOptions.Screen != nullptr) mOptions.Screen->AfterLoop();
     mServices->RemoveBattles();
+    // The run's data root (inventory, databases) goes with the run.
+    Client::CoreLoop::CoreLoopHost::DestroyCoreData();
     mServices->RemoveServicesAndPlatform();
     mServices.reset();
     mServers.Stop();

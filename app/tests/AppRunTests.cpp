@@ -15,6 +15,7 @@
 #include "app/AppServices.h"
 #include "app/ReplayTools.h"
 #include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/GameEventsIndicators.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/ui/framework/ArvBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -206,7 +207,8 @@ TEST(AppRunReplayTools, TheDevelopersLobbyHandsTheReplayToolsToThePerformancePag
 // Every registration slot of the running client, listed once the lobby is
 // up: each holds its real implementation, unless the platform has none (a
 // reason says why); a developers build fills the slots of its tools too.
-// After the run every slot the run filled is silent again.
+// After the run every slot the run filled is silent again. Two runs in one
+// process: the second one's lobby holds its own items.
 TEST(AppRunSlots, EverySlotWithARealImplementationIsFilledInTheLobby) {
   ASSERT_TRUE(ClientApp::RegisterModels());
   for (bool developers : {false, true}) {
@@ -218,13 +220,37 @@ TEST(AppRunSlots, EverySlotWithARealImplementationIsFilledInTheLobby) {
     ASSERT_NE(out, nullptr);
     options.Output = out;
     std::vector<ClientApp::RegistrationSlot> slots;
-    options.AtLobby = [&slots](const std::function<void()>& frame) {
+    size_t items = 0, events = 0, stale = 0;
+    options.AtLobby = [&](const std::function<void()>& frame) {
       frame();
       slots = ClientApp::RegistrationSlots();
+      // The second run's items are its own servers', each resolved against
+      // its own item database (a data root kept from the first run held the
+      // first run's items, their descriptions in a database since replaced),
+      // and the lobby's events mark reads them.
+      const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+      const ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+      const Shared::CommonData::Yal::ItemsDescriptions* db = data != nullptr ? data->ItemsDescriptions() : nullptr;
+      if (inventory == nullptr || db == nullptr) return false;
+      for (const auto& [id, item] : inventory->Items) {
+        const Shared::CommonData::ItemBaseDescription* own = nullptr;
+        ++items;
+        if (!db->Items.TryGetValue(item->DescId, own) || own != item->itemDescription) ++stale;
+      }
+      for (const auto& [id, event] : inventory->GameEvents) {
+        ++events;
+        if (static_cast<const void*>(event->gameEventDescription) != static_cast<const void*>(event->itemDescription)) {
+          ++stale;
+        }
+      }
+      (void)ArvMeta::GameEventsMarks::IsNeedToShowNotification(inventory->GameEvents);
       return false;
     };
     EXPECT_EQ(ClientApp::RunApp(options), 0);
     std::fclose(out);
+    EXPECT_GT(items, 0u);
+    EXPECT_GT(events, 0u);
+    EXPECT_EQ(stale, 0u);
     ASSERT_FALSE(slots.empty());
     size_t silent = 0;
     for (const ClientApp::RegistrationSlot& slot : slots) {

@@ -454,19 +454,22 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
 
   // The events (MetaEventsWindow) on the offline servers' data: the list,
   // 320 x 900 units about 0.1, 0.55 (its top at 144), holds the running
-  // event and the waiting one, 300 x 160 units each, 8 apart, at the
-  // list's left (x 32): the first chosen, framed by a 6-unit #FFED25 band, the second in
-  // the entries' #273D55 at its left edge (clear of its 260-unit picture),
-  // and no third row below them, where the window's #151A29 shows.
+  // store event, the quest event and the waiting store event, 300 x 160
+  // units each, 8 apart, at the list's left (x 32): the first chosen,
+  // framed by a 6-unit #FFED25 band, the others in the entries' #273D55 at
+  // their left edge (clear of their 260-unit pictures), and no fourth row
+  // below them, where the window's #151A29 shows.
   {
     const Picture events = Load(shots / "events.png");
     const float left = 192.0f - 160.0f;
     EXPECT_LE(Distance(events.At(int32_t((left + 3.0f) * K), int32_t((144.0f + 80.0f) * K)), 0xFFED25FFu), 24)
         << "the chosen entry's frame";
     EXPECT_LE(Distance(events.At(int32_t((left + 10.0f) * K), int32_t((144.0f + 168.0f + 80.0f) * K)), 0x273D55FFu), 16)
-        << "the waiting entry";
-    EXPECT_LE(Distance(events.At(int32_t((left + 10.0f) * K), int32_t((144.0f + 2.0f * 168.0f + 80.0f) * K)), 0x151A29FFu), 8)
-        << "no third entry";
+        << "the second entry";
+    EXPECT_LE(Distance(events.At(int32_t((left + 10.0f) * K), int32_t((144.0f + 2.0f * 168.0f + 80.0f) * K)), 0x273D55FFu), 16)
+        << "the third entry";
+    EXPECT_LE(Distance(events.At(int32_t((left + 10.0f) * K), int32_t((144.0f + 3.0f * 168.0f + 80.0f) * K)), 0x151A29FFu), 8)
+        << "no fourth entry";
     // The banner of the running event (1300 x 180 units at 0.5, 0.1 of the
     // 1400 x 1000 right side about 0.6, 0.5: x 502..1802, y 50..230) shows
     // its art: neither a white blank nor the window's colour.

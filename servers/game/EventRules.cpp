@@ -51,7 +51,8 @@ void ServeEvents(RuleContext& context) {
     auto* event = state.Items[i]->Item != nullptr
                       ? dynamic_cast<Common::GameEventClientItem*>(state.Items[i]->Item.get())
                       : nullptr;
-    if (event == nullptr) {
+    // Quest events run on rules of their own.
+    if (event == nullptr || dynamic_cast<Common::QuestGameEventClientItem*>(event) != nullptr) {
       ++i;
       continue;
     }

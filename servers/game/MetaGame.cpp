@@ -12,6 +12,7 @@
 #include "servers/game/HeroRules.h"
 #include "servers/game/MailRules.h"
 #include "servers/game/StoreRules.h"
+#include "servers/game/EventQuestRules.h"
 #include "servers/game/EventRules.h"
 #include "servers/game/PlayerNames.h"
 #include "servers/game/StoryRules.h"
@@ -59,6 +60,7 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterStoreRules(mRules, databases.Store);
   RegisterMailRules(mRules, databases.Mail);
   RegisterEventRules(mRules);
+  RegisterEventQuestRules(mRules, SystemClock());
   RegisterPlayerNameRules(mRules);
   // The server's clock in Unix milliseconds: the client counts offers',
   // mines' and events' remaining times from it (an answer of 0 would set its
@@ -162,6 +164,9 @@ std::optional<Meta::RuleReply> MetaGame::Answer(Meta::MetaSession& session, cons
   if (state == nullptr) return Meta::RuleReply{nullptr, "the player's state cannot be had"};
   RuleContext context(session, *state, mStore, mItems);
   std::optional<Meta::RuleReply> reply = (*rule)(context, request);
+  if (reply && reply->Failure.empty()) {
+    for (const auto& [name, answered] : mRules.AnsweredRules()) answered(context, declaration, request);
+  }
   if (!Commit(context)) return Meta::RuleReply{nullptr, "the player's state cannot be kept"};
   return reply;
 }

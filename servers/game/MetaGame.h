@@ -74,6 +74,11 @@ class RuleTable {
   // changes is pushed as a rule's reply would be); by name, in name order.
   void OnEntered(const std::string& name, ConnectRule rule) { mEntered[name] = std::move(rule); }
   const std::map<std::string, ConnectRule>& EnteredRules() const { return mEntered; }
+  // Runs after a request that a rule answered without a failure, before the
+  // state is kept (counters of what the player did); by name, in name order.
+  using AnsweredRule =
+      std::function<void(RuleContext&, const std::string& declaration, const Serializer::IDataStruct& request)>;
+  void OnAnswered(const std::string& name, AnsweredRule rule) { mAnswered[name] = std::move(rule); }
   const RequestRule* RequestRuleOf(const std::string& declaration) const;
   const MessageRule* MessageRuleOf(const std::string& declaration) const;
 
@@ -82,6 +87,12 @@ class RuleTable {
   std::map<std::string, MessageRule> mMessages;
   std::map<std::string, ConnectRule> mConnects;
   std::map<std::string, ConnectRule> mEntered;
+
+ public:
+  const std::map<std::string, AnsweredRule>& AnsweredRules() const { return mAnswered; }
+
+ private:
+  std::map<std::string, AnsweredRule> mAnswered;
 };
 
 // The databases beside the item database that rules read (not owned; they

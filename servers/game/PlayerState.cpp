@@ -1,5 +1,7 @@
 #include "servers/game/PlayerState.h"
 
+#include <algorithm>
+
 #include "client/app/network/MetaYalProtocol.h"
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
@@ -93,32 +95,66 @@ PlayerState& PlayerStore::Get(int64_t playerId, bool& made) {
   state->PlayerId = playerId;
   std::optional<std::string> bytes = mFolder ? mFolder->Read(NameOf(playerId), STATE_KIND) : std::nullopt;
   if (bytes) {
-    const std::string path = mFolder->PathOf(NameOf(playerId)).string();
-    std::vector<uint8_t> data(bytes->begin(), bytes->end());
-    Serializer::DataReader reader(*mFactory, nullptr);
-    reader.Reader.Reset(data, 0, -1);
-    std::string hash;
-    try {
-      reader.Add(hash);
-      if (hash != mProtocolHash) {
-        throw Store::StateError("'" + path + "' holds items of other meta models (protocol " + hash +
-                                "), not of this client's");
-      }
-      if (!state->Serialize(reader)) throw Store::StateError("'" + path + "' is damaged: its player state does not read");
-    } catch (const Store::StateError&) {
-      throw;
-    } catch (const std::exception& e) {
-      throw Store::StateError("'" + path + "' is damaged: " + e.what());
-    }
-    if (state->PlayerId != playerId) {
-      throw Store::StateError("'" + path + "' holds the state of player " + std::to_string(state->PlayerId));
-    }
+    state = Decode(*bytes, playerId, mFolder->PathOf(NameOf(playerId)).string());
   } else {
     made = true;
   }
   PlayerState& kept = *state;
   mStates[playerId] = std::move(state);
   return kept;
+}
+
+std::unique_ptr<PlayerState> PlayerStore::Decode(const std::string& bytes, int64_t playerId,
+                                                 const std::string& path) const {
+  auto state = std::make_unique<PlayerState>();
+  std::vector<uint8_t> data(bytes.begin(), bytes.end());
+  Serializer::DataReader reader(*mFactory, nullptr);
+  reader.Reader.Reset(data, 0, -1);
+  std::string hash;
+  const std::string damaged = "'" + path + "' is damaged: ";
+  try {
+    reader.Add(hash);
+    if (hash != mProtocolHash) {
+      throw Store::StateError("'" + path + "' holds items of other meta models (protocol " + hash +
+                              "), not of this client's");
+    }
+    if (!state->Serialize(reader)) throw Store::StateError(damaged + "its player state does not read");
+  } catch (const Store::StateError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw Store::StateError(damaged + e.what());
+  }
+  if (state->PlayerId != playerId) {
+    throw Store::StateError("'" + path + "' holds the state of player " + std::to_string(state->PlayerId));
+  }
+  // The rules find items by id and give new ones the next id: a state they
+  // could not play on is refused whole rather than played into a worse one.
+  std::vector<int32_t> ids;
+  for (const auto& entry : state->Items) {
+    if (entry == nullptr || entry->UpdateType() != Shared::ArvMeta::Items::ItemUpdateType::Update || entry->Item == nullptr) {
+      throw Store::StateError(damaged + "an item entry holds no item");
+    }
+    const int32_t id = entry->Item->ItemId.mId;
+    if (id <= 0 || id >= state->NextItemId) {
+      throw Store::StateError(damaged + "item " + std::to_string(id) + " lies outside the ids given (next " +
+                              std::to_string(state->NextItemId) + ")");
+    }
+    ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
+  if (std::adjacent_find(ids.begin(), ids.end()) != ids.end()) throw Store::StateError(damaged + "an item id is held twice");
+  for (const auto& message : state->Mail) {
+    if (message == nullptr) throw Store::StateError(damaged + "a mail entry is empty");
+  }
+  return state;
+}
+
+std::string PlayerStore::HashPrefix() const {
+  Serializer::DataWriter writer(*mFactory);
+  std::string hash = mProtocolHash;
+  writer.Add(hash);
+  const std::vector<uint8_t> bytes = writer.ToArray();
+  return std::string(bytes.begin(), bytes.end());
 }
 
 bool PlayerStore::Save(const PlayerState& state, std::string& error) {

@@ -86,6 +86,15 @@ class PlayerStore {
   // (nothing kept yet) when `made` says so. A StateError when the kept one
   // cannot be taken.
   PlayerState& Get(int64_t playerId, bool& made);
+  // The state of player `playerId` from the bytes of its file (`path`
+  // names it in errors): a StateError when they were written with other
+  // item models, do not read, hold another player, or hold items the
+  // rules could not keep playing on (an entry without an item, an item id
+  // twice or at or past the next free id, an empty mail entry).
+  std::unique_ptr<PlayerState> Decode(const std::string& bytes, int64_t playerId, const std::string& path) const;
+  // The bytes every state of this store starts with: the hash of the
+  // item models it is written with.
+  std::string HashPrefix() const;
   // Writes the player's state; false with the reason in `error`.
   bool Save(const PlayerState& state, std::string& error);
 

@@ -111,6 +111,10 @@ bool MakePrivateFolder(const fs::path& root, std::string& error) {
 
 }  // namespace
 
+std::string StateFolder::Parse(const fs::path& path, const std::string& text, std::string_view kind) {
+  return ParseState(path, text, kind).Bytes;
+}
+
 std::optional<std::string> StateFolder::Check() const {
   std::string error;
   if (!MakePrivateFolder(mRoot, error)) return error;

@@ -49,6 +49,10 @@ class StateFolder {
   // Replaces state `name`; false with the reason in `error`.
   bool Write(const std::string& name, std::string_view kind, std::string_view bytes, std::string& error) const;
 
+  // The bytes a state file's text holds, its header checked (`kind` empty
+  // takes any kind); a StateError naming `path` when it does not read.
+  static std::string Parse(const std::filesystem::path& path, const std::string& text, std::string_view kind);
+
   // The file of state `name`.
   std::filesystem::path PathOf(const std::string& name) const { return mRoot / (name + SUFFIX); }
 

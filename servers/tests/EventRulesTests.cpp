@@ -46,10 +46,11 @@ const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() {
   return *items;
 }
 
+// The store events' items (the quest events run on rules of their own).
 std::vector<Common::GameEventClientItem*> EventItems(PlayerState& state) {
   std::vector<Common::GameEventClientItem*> events;
   for (const auto& entry : state.Items) {
-    if (auto* event = dynamic_cast<Common::GameEventClientItem*>(entry->Item.get())) events.push_back(event);
+    if (auto* event = dynamic_cast<Common::StoreGameEventClientItem*>(entry->Item.get())) events.push_back(event);
   }
   return events;
 }

@@ -110,8 +110,9 @@ TEST(MetaGame, ANewPlayerGetsTheStarterInventoryWithTheStoryToPlay) {
   GameFixture f(dir);
   PlayerState& state = f.State();
   EXPECT_EQ(state.PlayerId, PLAYER);
-  // The sample's items and the game event of the week.
-  EXPECT_EQ(state.Items.size(), ArvMeta::PlayerInventory::BuildSampleItems(SampleItems()).size() + 1);
+  // The sample's items, the store event of the week, and the quest event
+  // with its quest list.
+  EXPECT_EQ(state.Items.size(), ArvMeta::PlayerInventory::BuildSampleItems(SampleItems()).size() + 3);
   EXPECT_GT(f.Heroes().size(), 0u);
   // A name of the game's own, not the sample's placeholder.
   auto* account = state.FindFirst<Shared::ArvMeta::Items::AccountClientItem>();

@@ -359,6 +359,16 @@ const Fields<Yal::AggregatorMissionsBuildingItemDescription>& AggregatorBuilding
   return f;
 }
 
+// A quest list's item: its texts and the quests' data record it names.
+const Fields<Yal::QuestListItemDescription>& QuestListFields() {
+  static const Fields<Yal::QuestListItemDescription> f = [] {
+    Fields<Yal::QuestListItemDescription> fields;
+    ItemFields(fields).F("Data", &Yal::QuestListItemDescription::Data);
+    return fields;
+  }();
+  return f;
+}
+
 // An event's item: its texts and the data record it names.
 template <class R>
 const Fields<R>& GameEventFields() {
@@ -397,6 +407,7 @@ const std::vector<ItemKind>& ItemKinds() {
       Kind<Yal::MineBuildingItemDescription>("MineBuilding", &MineBuildingFields),
       Kind<Yal::RunesBuildingItemDescription>("RunesBuilding", &DefaultBuilding<Yal::RunesBuildingItemDescription>),
       Kind<Yal::AggregatorMissionsBuildingItemDescription>("AggregatorMissionsBuilding", &AggregatorBuildingFields),
+      Kind<Yal::QuestListItemDescription>("QuestsList", &QuestListFields),
       Kind<Yal::QuestGameEventDescription>("QuestGameEvent", &GameEventFields<Yal::QuestGameEventDescription>),
       Kind<Yal::StoreGameEventDescription>("StoreGameEvent", &GameEventFields<Yal::StoreGameEventDescription>),
   };
@@ -581,6 +592,19 @@ std::unique_ptr<Yal::PlayerRequirement> ReadPlayerRequirement(const SourceNode& 
 
 }  // namespace
 
+void ValueReader<std::unique_ptr<Yal::AccumulatorRequirement>>::Read(const SourceNode& node,
+                                                                     std::unique_ptr<Yal::AccumulatorRequirement>& v,
+                                                                     Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "HeroLevelUpCount") {
+    using R = Yal::HeroLevelUpCountAccumulatorRequirement;
+    static const Fields<R> f = Fields<R>().F("Count", &R::Count);
+    v = ReadKind(node, f, c);
+    return;
+  }
+  c.Fail(node, "no counter kind '" + kind + "'");
+}
+
 void ValueReader<std::unique_ptr<Yal::Requirement>>::Read(const SourceNode& node, std::unique_ptr<Yal::Requirement>& v,
                                                           Context& c) {
   v = ReadPlayerRequirement(node, c);
@@ -761,6 +785,17 @@ META_FIELDS(Yal::BattlePassComponentDescription::MilestoneDescription, f.F("Star
 META_FIELDS(Yal::BattlePassComponentDescription, f.F("StarItemDescId", &R::StarItemDescId)
                                                      .F("BattlePassItemDescId", &R::BattlePassItemDescId)
                                                      .F("Milestones", &R::Milestones))
+META_FIELDS(Yal::QuestListItemDataDescription::Quest::QuestVisualDescription,
+            f.F("Title", &R::Title).F("Description", &R::Description).F("IconBackColor", &R::IconBackColor)
+                .F("IconImage", &R::IconImage))
+META_FIELDS(Yal::QuestListItemDataDescription::Quest, BaseFields(f)
+                                                          .F("AccumulatorRequirements", &R::AccumulatorRequirements)
+                                                          .F("DropItems", &R::DropItems)
+                                                          .F("Order", &R::Order)
+                                                          .F("Visual", &R::Visual)
+                                                          .F("ForceCompletePrice", &R::ForceCompletePrice))
+META_FIELDS(Yal::QuestListItemDataDescription,
+            BaseFields(f).F("Quests", &R::Quests).F("DailyQuest", &R::DailyQuest).F("DailyResetHour", &R::DailyResetHour))
 META_FIELDS(Yal::RewardBarComponentPointDescription,
             f.F("MinStars", &R::MinStars).F("Drop", &R::Drop).F("Icon", &R::Icon))
 META_FIELDS(Yal::RewardBarComponentDescription, f.F("StarItemDescId", &R::StarItemDescId).F("Points", &R::Points))
@@ -809,7 +844,8 @@ META_FIELDS(Yal::ItemsDataContainer, f.F("HeroRarities", &R::HeroRarities)
                                          .F("RuneSlotsSetDescriptions", &R::RuneSlotsSetDescriptions)
                                          .F("AggregatorMissionsBuildingDatas", &R::AggregatorMissionsBuildingDatas)
                                          .F("TutorialConfigDescription", &R::TutorialConfigDescription)
-                                         .F("GameEventDescriptionDatas", &R::GameEventDescriptionDatas))
+                                         .F("GameEventDescriptionDatas", &R::GameEventDescriptionDatas)
+                                         .F("QuestListData", &R::QuestListData))
 META_FIELDS(Yal::TutorialConfigDescription, BaseFields(f)
                                                 .F("order", &R::order)
                                                 .F("configAsset", &R::configAsset)

@@ -21,6 +21,7 @@
 #include "meta/database/Prices.h"
 #include "meta/events/BattlePassDescriptions.h"
 #include "meta/events/GameEventDescriptions.h"
+#include "meta/events/QuestDescriptions.h"
 #include "meta/items/ConfigDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
@@ -84,6 +85,12 @@ struct ValueReader<std::unique_ptr<Yal::Requirement>> {
 template <>
 struct ValueReader<std::unique_ptr<Yal::PlayerRequirement>> {
   static void Read(const SourceNode& node, std::unique_ptr<Yal::PlayerRequirement>& v, Context& c);
+};
+
+// A quest's counter, by its "Kind" (HeroLevelUpCount).
+template <>
+struct ValueReader<std::unique_ptr<Yal::AccumulatorRequirement>> {
+  static void Read(const SourceNode& node, std::unique_ptr<Yal::AccumulatorRequirement>& v, Context& c);
 };
 
 CONTENT_NAMES(Yal::RequirementOperation, "requirement operation", {"Equal", Yal::RequirementOperation::Equal},
@@ -150,6 +157,9 @@ CONTENT_BIND(Yal::MineBuildingLevelDescription::StarSettingsData)
 CONTENT_BIND(Yal::MineBuildingLevelDescription)
 CONTENT_BIND(Yal::BattlePassComponentDescription::MilestoneDescription)
 CONTENT_BIND(Yal::BattlePassComponentDescription)
+CONTENT_BIND(Yal::QuestListItemDataDescription::Quest::QuestVisualDescription)
+CONTENT_BIND(Yal::QuestListItemDataDescription::Quest)
+CONTENT_BIND(Yal::QuestListItemDataDescription)
 CONTENT_BIND(Yal::RewardBarComponentPointDescription)
 CONTENT_BIND(Yal::RewardBarComponentDescription)
 CONTENT_BIND(Yal::AggregatorMissionsMissionDescription)

@@ -12,12 +12,20 @@ std::unique_ptr<CoreLoopHost>& HostSlot() {
   return host;
 }
 
+// The data root the host made: it lives as long as the run, so a second
+// run in one process starts from a fresh one (its inventory, databases and
+// meta services are not the first run's).
+std::unique_ptr<CoreLoopData>& DataSlot() {
+  static std::unique_ptr<CoreLoopData> data;
+  return data;
+}
+
 }  // namespace
 
 CoreLoopData& CoreLoopHost::CoreData() {
   // A data root installed already (a test's, a tool's) is the one in use.
   if (CoreLoopData* current = CoreLoopData::Current()) return *current;
-  static std::unique_ptr<CoreLoopData> own;
+  std::unique_ptr<CoreLoopData>& own = DataSlot();
   if (!own) own = std::make_unique<CoreLoopData>();
   CoreLoopData::SetCurrent(own.get());
   return *own;
@@ -36,6 +44,9 @@ CoreLoopHost* CoreLoopHost::CreateCoreLoop(const std::string& activeScenePath) {
 CoreLoopHost* CoreLoopHost::Instance() { return HostSlot().get(); }
 
 void CoreLoopHost::Destroy() { HostSlot().reset(); }
+
+// Its destructor uninstalls it as the current one.
+void CoreLoopHost::DestroyCoreData() { DataSlot().reset(); }
 
 CoreLoopHost::CoreLoopHost() : Behaviour("CoreLoopHost") {}
 

@@ -18,7 +18,7 @@ namespace Client::CoreLoop {
 class CoreLoopHost final : public Platform::Loop::Behaviour {
  public:
   // The data root of the run, made (and installed as the current one) on
-  // first use; a reconnect clears it, nothing replaces it.
+  // first use; a reconnect clears it, DestroyCoreData ends it.
   static CoreLoopData& CoreData();
 
   // Makes the host when the active scene's path starts with "Assets/Scenes":
@@ -29,6 +29,10 @@ class CoreLoopHost final : public Platform::Loop::Behaviour {
   static CoreLoopHost* Instance();
   // Destroys the host and its machine (the run's end, tests).
   static void Destroy();
+  // Destroys the data root CoreData made, once the host and whatever holds
+  // its services (the battle starter) have gone: a next run in the process
+  // starts from a fresh one.
+  static void DestroyCoreData();
 
   CoreLoopHost();
   ~CoreLoopHost() override;

@@ -204,7 +204,9 @@ void MainMenuWindow::RefreshEvents() {
   const bool completed = inventory != nullptr && inventory->CompletedGameEvents != nullptr;
   const bool any = inventory != nullptr && (inventory->GameEvents.Count() > 0 || inventory->PendingGameEvents != nullptr || completed);
   eventsButton->SetEnable(any);
-  HelperExtension::SetVisible(*eventsIndicatorCanvasGroup, completed);
+  // The mark: a reward to collect, or an event that wants a look today.
+  const bool mark = completed || (inventory != nullptr && ArvMeta::GameEventsMarks::IsNeedToShowNotification(inventory->GameEvents));
+  HelperExtension::SetVisible(*eventsIndicatorCanvasGroup, mark);
 }
 
 void MainMenuWindow::RefreshBlackMarket() {
