@@ -15,6 +15,10 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/RenderTypes.h"
 
+namespace Platform::Render {
+class GlyphAtlas;
+}
+
 namespace Client::UI {
 
 class ArvWindowManager;
@@ -27,6 +31,8 @@ class UICanvas {
   struct SizedFont {
     float pixels = 0.0f;
     Platform::Render::FontId font = Platform::Render::NO_FONT;
+    // Its glyphs' measures (null: a label in it is never broken into lines).
+    Platform::Render::GlyphAtlas* atlas = nullptr;
   };
   // Labels take the font of their size on screen (font size x scale x the
   // canvas's pixels a unit) from `fonts` (rising sizes): the nearest one;
