@@ -38,6 +38,9 @@ class UICanvas {
   // canvas's pixels a unit) from `fonts` (rising sizes): the nearest one;
   // without fonts every label takes the font Draw is given.
   static void SetFontSizes(std::vector<SizedFont> fonts);
+  // The measures of `font` when it is the one font Draw is given (null:
+  // none), so that a label too wide for its rectangle is broken into lines.
+  static void SetTextAtlas(Platform::Render::FontId font, Platform::Render::GlyphAtlas* atlas);
   static Platform::Render::FontId FontFor(float pixels, Platform::Render::FontId fallback);
 
   // Every label in the one font (or the font of its size, above).
