@@ -564,6 +564,14 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       EXPECT_GT(Distance(store.At(int32_t((left + 10.0f) * K), int32_t(180.0f * K)), backdrop), 20) << "tab " << t;
       EXPECT_LE(Distance(store.At(int32_t((left + 306.0f) * K), int32_t(180.0f * K)), backdrop), 8) << "after tab " << t;
     }
+    // The first card (a 420 x 640 StoreEntry at 40, 250) shows its picture:
+    // the picture's field (380 x 230 units, 110 below the card's top) in
+    // the card's #24365A, not the backdrop, and the coin's gold in the middle
+    // of its icon (200 units about 250, 475).
+    EXPECT_LE(Distance(store.At(int32_t(70.0f * K), int32_t(380.0f * K)), middle("UI/inset", 0x24365AFFu)), 16) << "the field";
+    const uint32_t coin = store.At(int32_t(250.0f * K), int32_t(475.0f * K));
+    EXPECT_GT(Channel(coin, 0), 150);
+    EXPECT_LT(Channel(coin, 2), 100) << "the coin";
   }
 
   // The round's board (Events.xml): the pinned row of the player (1000 x

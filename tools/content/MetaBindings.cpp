@@ -430,7 +430,13 @@ void ValueReader<std::unique_ptr<Yal::ShelfItemDescription>>::Read(const SourceN
   const std::string& kind = ValueText(KindOf(node, c), c);
   if (kind == "Store") {
     using R = Yal::StoreShelfItemDescription;
-    static const Fields<R> fields = Fields<R>().F("Name", &R::Name).F("Order", &R::Order).F("StoreItem", &R::StoreItem);
+    static const Fields<R> fields = Fields<R>()
+                                        .F("Name", &R::Name)
+                                        .F("Order", &R::Order)
+                                        .F("StoreItem", &R::StoreItem)
+                                        .F("Icon", &R::Icon)
+                                        .F("BackColor", &R::BackColor)
+                                        .F("BackColor2", &R::BackColor2);
     auto record = std::make_unique<R>();
     fields.Read(node, *record, c);
     v = std::move(record);
