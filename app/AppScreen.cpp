@@ -104,6 +104,7 @@ class ScreenFrontEnd final : public IAppScreen,
 
   ~ScreenFrontEnd() override {
     Client::Hooks::SetUntranslatedListener(nullptr);
+    UI::UICanvas::SetTextAtlas(Render::NO_FONT, nullptr);
     UI::UIAtlas::Install(nullptr);
     UI::UIScreen::Set(1920, 1080, 0.0f);
   }
@@ -130,6 +131,8 @@ class ScreenFrontEnd final : public IAppScreen,
     const App::View::PictureFonts fonts = App::View::LevelPicture::LoadFonts(*mRenderer, font, fault);
     mFont = fonts.Names;
     if (mFont == Render::NO_FONT) Say(fault + "; the windows are drawn without text");
+    // Its measures break a label too wide for its box into lines.
+    UI::UICanvas::SetTextAtlas(mFont, mFont != Render::NO_FONT ? mRenderer->Font(mFont) : nullptr);
     // The interface's art: the compiled content's atlas on this renderer.
     UI::UIAtlas::Install(UI::UIAtlas::LoadFolder(mOptions.ContentDir, fault));
     if (!fault.empty()) Say(fault + "; the windows are drawn without their art");

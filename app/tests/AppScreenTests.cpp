@@ -560,6 +560,125 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       const int32_t x = int32_t(float(W) * 0.5f + dx * K);
       EXPECT_LE(Distance(rewards.At(x, y), green), 24) << x << "," << y;
     }
+    // The reward cells stand about the screen's middle (the list, 1500
+    // units wide at 0.5, 0.45, narrows to its cells): along the cells'
+    // middle line the first and last pixels off the window's #151A29 lie
+    // as far from the left edge as from the right.
+    const int32_t row = int32_t(0.45f * float(H));
+    int32_t first = -1, last = -1;
+    for (int32_t x = int32_t(200.0f * K); x < int32_t(1720.0f * K); ++x) {
+      if (Distance(rewards.At(x, row), 0x151A29FFu) <= 12) continue;
+      if (first < 0) first = x;
+      last = x;
+    }
+    ASSERT_GE(first, 0) << "no reward cell";
+    EXPECT_NEAR(float(first + last) * 0.5f, float(W) * 0.5f, 3.0f) << first << ".." << last;
+    EXPECT_GT(first, int32_t(240.0f * K)) << "the cells start at the list's left";
+  }
+
+  // The mentor's word on the heroes (IngameDialog over the heroes screen):
+  // its long line is broken into lines inside the reply's 740 x 260 units
+  // (at 0.62, 0.5 of the 1000 x 300 box about 0.3, 0.75: x 326..1066, y
+  // 680..940); nothing of it runs on right of the box (x 1076).
+  {
+    const Picture word = Load(shots / "tutorialHeroesWord.png");
+    EXPECT_GT(bright(word, 326.0f, 680.0f, 1066.0f, 940.0f, 200), 200) << "the mentor's text";
+    EXPECT_EQ(bright(word, 1090.0f, 700.0f, 1500.0f, 920.0f, 200), 0) << "text beyond the box";
+    // The lines it takes: rows of glyphs apart from each other.
+    int32_t lines = 0;
+    bool inLine = false;
+    for (float y = 680.0f; y < 940.0f; y += 1.0f / K) {
+      const bool glyphs = bright(word, 326.0f, y, 1066.0f, y + 1.0f / K, 200) > 0;
+      lines += glyphs && !inLine ? 1 : 0;
+      inLine = glyphs;
+    }
+    EXPECT_GE(lines, 2);
+  }
+
+  // The heroes screen's first hero, whom the player cannot grade up (a new
+  // player's shards are short):
+  // Raise grade (Heroes.xml: 280 x 116 units at the panel's middle, 36 above
+  // its bottom: about 1396, 956) lies under its disabled shade, #0B1220 at
+  // 0xB0 over its gold, beside its caption.
+  {
+    const Picture hero = Load(shots / "heroes.png");
+    const uint32_t gold = middle("UI/button", 0xFFC425FFu);
+    const float a = float(0xB0) / 255.0f;
+    uint32_t shaded = 0xFF;
+    for (int32_t i = 0; i < 3; ++i) {
+      const float v = float(Channel(gold, i)) * (1.0f - a) + float(Channel(0x0B1220FFu, i)) * a;
+      shaded |= uint32_t(std::lround(v)) << (24 - 8 * i);
+    }
+    for (float dx : {-125.0f, 125.0f}) {
+      const int32_t x = int32_t((1396.0f + dx) * K), y = int32_t(956.0f * K);
+      EXPECT_LE(Distance(hero.At(x, y), shaded), 16) << "Raise grade at " << x << "," << y;
+    }
+  }
+
+  // The store's tabs (Store.xml: 300 x 80 units from 40, 140, 12 apart):
+  // the hidden tab keeps no place, so the shown ones start at the row's
+  // left and follow each other; between two lies the backdrop.
+  {
+    const Picture store = Load(shots / "store.png");
+    const uint32_t backdrop = store.At(int32_t(20.0f * K), int32_t(180.0f * K));
+    for (int32_t t = 0; t < 3; ++t) {
+      const float left = 40.0f + 312.0f * float(t);
+      EXPECT_GT(Distance(store.At(int32_t((left + 10.0f) * K), int32_t(180.0f * K)), backdrop), 20) << "tab " << t;
+      EXPECT_LE(Distance(store.At(int32_t((left + 306.0f) * K), int32_t(180.0f * K)), backdrop), 8) << "after tab " << t;
+    }
+    // The first card (a 420 x 640 StoreEntry at 40, 250) shows its picture:
+    // the picture's field (380 x 230 units, 110 below the card's top) in
+    // the card's #24365A, not the backdrop, and the coin's gold in the middle
+    // of its icon (200 units about 250, 475).
+    EXPECT_LE(Distance(store.At(int32_t(70.0f * K), int32_t(380.0f * K)), middle("UI/inset", 0x24365AFFu)), 16) << "the field";
+    const uint32_t coin = store.At(int32_t(250.0f * K), int32_t(475.0f * K));
+    EXPECT_GT(Channel(coin, 0), 150);
+    EXPECT_LT(Channel(coin, 2), 100) << "the coin";
+  }
+
+  // The round's board (Events.xml): the pinned row of the player (1000 x
+  // 100 units about 0.35, 0.92: x 172..1172, y 944..1044) shows its place
+  // (90 units at 0.06) and points (160 units at 0.9) in white glyphs, and
+  // the free pass's icon (60 units at 0.52) in its art, no white square;
+  // the side's header (480 x 50 at 0.45, 0.08 of the 600 x 500 reward box
+  // about 1574, 594: x 1118..1598, y 364..414) names the player's place.
+  {
+    const Picture board = Load(shots / "leaderboard.png");
+    EXPECT_GT(bright(board, 187.0f, 964.0f, 277.0f, 1024.0f, 200), 10) << "the pinned place";
+    EXPECT_GT(bright(board, 992.0f, 969.0f, 1152.0f, 1019.0f, 200), 10) << "the pinned points";
+    const Client::UI::UIAtlas::Entry* pass = atlas->Find("Icons/Aggregator/free_pass");
+    ASSERT_NE(pass, nullptr);
+    // Left of the ticket's stripe, at its middle height.
+    const uint32_t art = atlas->PixelAt("Icons/Aggregator/free_pass", pass->w * 14 / 64, pass->h / 2);
+    const float iconX = 172.0f + 0.52f * 1000.0f - 30.0f + 60.0f * 14.0f / 64.0f;
+    EXPECT_LE(Distance(board.At(int32_t(iconX * K), int32_t(994.0f * K)), Tinted(0xFFFFFFFFu, art)), 40) << "the pass icon";
+    EXPECT_GT(bright(board, 1118.0f, 364.0f, 1598.0f, 414.0f, 200), 20) << "the place header";
+  }
+
+  // The expeditions' missions (Expeditions.xml): the chests' button (400 x
+  // 110 units at 0.2, 0.2 of the 1100 x 300 bottom about 0.3, 0.82: its
+  // icon 70 units at 0.1 of it, about 86, 796) shows no white square where
+  // no chest icon is; the leaderboard's blue button (360 x 110 at 0.66,
+  // 0.7: about 752, 946) carries its caption's dark glyphs.
+  {
+    const Picture missions = Load(shots / "missions.png");
+    EXPECT_GT(Distance(missions.At(int32_t(86.0f * K), int32_t(796.0f * K)), 0xFFFFFFFFu), 100) << "the chest icon";
+    const uint32_t blue = middle("UI/button", 0x7EDCFFFFu);
+    EXPECT_LE(Distance(missions.At(int32_t((752.0f - 160.0f) * K), int32_t(946.0f * K)), blue), 24) << "the button";
+    int32_t caption = 0;
+    for (int32_t y = int32_t(920.0f * K); y < int32_t(972.0f * K); ++y) {
+      for (int32_t x = int32_t(652.0f * K); x < int32_t(852.0f * K); ++x) caption += Distance(missions.At(x, y), blue) > 80 ? 1 : 0;
+    }
+    EXPECT_GT(caption, 20) << "the leaderboard caption";
+  }
+
+  // The week's store event (MetaEventsWindow, its store cards 290 x 600
+  // units, the first about 848, 660): the picture's glow (220 units about
+  // 848, 540) is lit around the icon, not black.
+  {
+    const Picture events = Load(shots / "events.png");
+    const uint32_t glow = events.At(int32_t((848.0f - 100.0f) * K), int32_t(460.0f * K));
+    EXPECT_GT(std::max({Channel(glow, 0), Channel(glow, 1), Channel(glow, 2)}), 100) << "the card's picture";
   }
 
   // The player base behind the lobby: every seat's building shows its

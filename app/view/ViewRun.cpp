@@ -79,7 +79,7 @@ PictureFonts LoadFontsOrSay(Render::IRenderer& renderer, const std::string& path
   std::vector<Client::UI::UICanvas::SizedFont> ladder;
   for (float pixels = 9.0f; pixels <= 160.0f; pixels *= 1.16f) {
     const Render::FontId f = renderer.LoadFont(path, int32_t(std::lround(pixels)), error);
-    if (f != Render::NO_FONT) ladder.push_back({std::round(pixels), f});
+    if (f != Render::NO_FONT) ladder.push_back({std::round(pixels), f, renderer.Font(f)});
   }
   Client::UI::UICanvas::SetFontSizes(std::move(ladder));
   return fonts;

@@ -86,13 +86,16 @@ class SeasonRules {
       const bool daily = data->DailyLeaderBoard != nullptr;
       const bool season = data->SeasonLeaderBoard != nullptr;
       const int32_t number = SeasonNumber(mClock());
+      // New missions come with the next round, at the next day's start.
+      const int32_t next = int32_t(SEASONS_START + (FloorDiv(mClock() - SEASONS_START, DAY_SECONDS) + 1) * DAY_SECONDS);
       if (building->HasDailyLeaderBoard == daily && building->HasSeasonLeaderBoard == season &&
-          building->SeasonNumber == number) {
+          building->SeasonNumber == number && building->NextGenerateTime == next) {
         continue;
       }
       building->HasDailyLeaderBoard = daily;
       building->HasSeasonLeaderBoard = season;
       building->SeasonNumber = number;
+      building->NextGenerateTime = next;
       context.Changed(*building);
     }
   }

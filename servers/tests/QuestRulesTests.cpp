@@ -277,6 +277,8 @@ TEST(SeasonRules, TheRoundBoardFillsItsRangesByCountAndShare) {
   EXPECT_EQ(round->Ranges[1]->Entries.back()->Place, players / 2);
   EXPECT_EQ(round->Place, players);
   EXPECT_EQ(round->ResetTime, int32_t(MIDNIGHT));
+  // The round's new missions come when its board resets.
+  EXPECT_EQ(rig.First<Expeditions>()->NextGenerateTime, int32_t(MIDNIGHT));
   // With more points than all but the best rival the player is second.
   rig.First<Expeditions>()->GenerationPointsSum = round->Ranges[0]->Entries[0]->Points - 1;
   const auto* better = Board(rig, Common::AggregatorMissionsGetLeaderBoardType::Daily);

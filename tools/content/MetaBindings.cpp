@@ -441,7 +441,13 @@ void ValueReader<std::unique_ptr<Yal::ShelfItemDescription>>::Read(const SourceN
   const std::string& kind = ValueText(KindOf(node, c), c);
   if (kind == "Store") {
     using R = Yal::StoreShelfItemDescription;
-    static const Fields<R> fields = Fields<R>().F("Name", &R::Name).F("Order", &R::Order).F("StoreItem", &R::StoreItem);
+    static const Fields<R> fields = Fields<R>()
+                                        .F("Name", &R::Name)
+                                        .F("Order", &R::Order)
+                                        .F("StoreItem", &R::StoreItem)
+                                        .F("Icon", &R::Icon)
+                                        .F("BackColor", &R::BackColor)
+                                        .F("BackColor2", &R::BackColor2);
     auto record = std::make_unique<R>();
     fields.Read(node, *record, c);
     v = std::move(record);
@@ -782,9 +788,15 @@ META_FIELDS(Yal::BattlePassComponentDescription::MilestoneDescription, f.F("Star
                                                                           .F("Reward", &R::Reward)
                                                                           .F("BattlePassReward", &R::BattlePassReward)
                                                                           .F("IsMajor", &R::IsMajor))
+META_FIELDS(Yal::BattlePassComponentDescription::VisualDescription, f.F("LevelTitle", &R::LevelTitle)
+                                                                        .F("FreePassIcon", &R::FreePassIcon)
+                                                                        .F("FreePassTitle", &R::FreePassTitle)
+                                                                        .F("PaidPassIcon", &R::PaidPassIcon)
+                                                                        .F("PaidPassTitle", &R::PaidPassTitle))
 META_FIELDS(Yal::BattlePassComponentDescription, f.F("StarItemDescId", &R::StarItemDescId)
                                                      .F("BattlePassItemDescId", &R::BattlePassItemDescId)
-                                                     .F("Milestones", &R::Milestones))
+                                                     .F("Milestones", &R::Milestones)
+                                                     .F("Visual", &R::Visual))
 META_FIELDS(Yal::QuestListItemDataDescription::Quest::QuestVisualDescription,
             f.F("Title", &R::Title).F("Description", &R::Description).F("IconBackColor", &R::IconBackColor)
                 .F("IconImage", &R::IconImage))

@@ -42,6 +42,9 @@ AggregatorLeaderBoardScrollItem::AggregatorLeaderBoardScrollItem(UIElement& cont
   scoreIconImage =
       &UITemplates::Quiet(UITemplates::Image(*playerGroup, "scoreIcon", Vec2{0.8f, 0.5f}, Vec2{50.0f, 50.0f}, UIColors::white));
   scoreLabel = &UITemplates::Quiet(UITemplates::Label(*playerGroup, "score", Vec2{0.9f, 0.5f}, Vec2{160.0f, 50.0f}, 28));
+  // Icons show their art alone (nothing while an icon has none).
+  for (UIElement* icon : {battlePassIconImage, scoreIconImage}) icon->spriteOnly = true;
+  for (RewardWidget& w : rewardWidgets) w.iconImage->spriteOnly = true;
   gapGroup = group("gap");
   UITemplates::Quiet(UITemplates::Label(*gapGroup, "dots", Vec2{0.5f, 0.5f}, Vec2{200.0f, 60.0f}, 36)).text = "...";
 }
@@ -185,6 +188,8 @@ AggregatorLeaderBoardWindow::AggregatorLeaderBoardWindow() : ArvExtendedWindow("
   leaderBoardScroll = &layout.VerticalList("rows");
   leaderBoardScrollEmptyLabel = &layout.Element("empty");
   currentPlayerLeaderBoardScrollItem = &Own<AggregatorLeaderBoardScrollItem>(layout.Element("pinned"), "own");
+  // The pinned row fills its frame (a list's rows are placed by the list).
+  currentPlayerLeaderBoardScrollItem->RectTransform().SetStretch();
   roundGroup = &layout.Element("side/round");
   roundIndexLabel = &layout.Element("side/round/index");
   seasonGroup = &layout.Element("side/season");
@@ -396,9 +401,10 @@ void AggregatorLeaderBoardWindow::InitLayout(int32_t selectedTab, std::unique_pt
       }
     }
   } else {
-    std::string header = AggL("aggregator/reward_for_range_count");
-    for (int32_t i = 0; i < 3; ++i) header = AggWith(std::move(header), i, "?");
-    HelperExtension::SetText(rewardHeaderLabel, header);
+    // Outside every range: the place alone (none without a board's answer).
+    const int32_t place = data != nullptr ? data->Place : 0;
+    HelperExtension::SetText(rewardHeaderLabel, place > 0 ? AggWith(AggL("aggregator/your_place"), 0, std::to_string(place))
+                                                          : AggL("aggregator/no_place"));
   }
   for (size_t i = size_t(mShownRewards); i < rewardElements.size(); ++i) rewardElements[i]->OnRelease();
 }

@@ -16,6 +16,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/Popups.h"
 #include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/UITemplates.h"
@@ -77,102 +78,70 @@ AggregatorMissionsWindow::AggregatorMissionsWindow()
       mPowerPool([this] {
         return std::make_unique<AggregatorPowerScrollItem>(*maxPowerWrapper, "step" + std::to_string(mMade++));
       }) {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  missionsBackImageImage = &UITemplates::Quiet(UITemplates::Image(root(), "background", Vec2{0.5f, 0.5f}, Vec2{1920.0f, 1080.0f},
-                                                      UIColors::darkB));
-  newMissionsTimerLabel = &UITemplates::Label(root(), "timer", Vec2{0.3f, 0.06f}, Vec2{700.0f, 50.0f}, 26);
-  UIElement& map = root().AddChild("map");
-  map.SetFixed(Vec2{0.3f, 0.35f}, Vec2{1100.0f, 500.0f});
+  LayoutBinder layout(*this, "AggregatorMissionsWindow");
+  missionsBackImageImage = &layout.Element("background");
+  newMissionsTimerLabel = &layout.Element("timer");
+  UIElement& map = layout.Element("map");
   for (int32_t i = 0; i < POINTERS; ++i) {
     const float x = 0.1f + 0.16f * float(i);
     const float y = i % 2 == 0 ? 0.35f : 0.65f;
     missionPointerWidgets.push_back(
         std::make_unique<AggregatorMissionPointer>(*this, map, "point" + std::to_string(i), Vec2{x, y}));
   }
-  missionGroup = &root().AddChild("mission");
-  missionGroup->SetFixed(Vec2{0.78f, 0.4f}, Vec2{700.0f, 700.0f});
-  missionNameLabel = &UITemplates::Label(*missionGroup, "name", Vec2{0.5f, 0.05f}, Vec2{650.0f, 50.0f}, 32);
-  missionMutatorIconMesh =
-      &UITemplates::Quiet(UITemplates::Image(*missionGroup, "mutatorIcon", Vec2{0.1f, 0.14f}, Vec2{60.0f, 60.0f}, UIColors::white));
-  missionDescriptionLabel = &UITemplates::Label(*missionGroup, "mutator", Vec2{0.5f, 0.14f}, Vec2{450.0f, 40.0f}, 24);
-  mutatorInfoButton = &UITemplates::Button(*this, *missionGroup, "mutatorInfo", Vec2{0.92f, 0.14f}, UIColors::gray);
-  mutatorInfoButton->element().sizeDelta = Vec2{50.0f, 50.0f};
-  missionRequirementIconMesh = &UITemplates::Quiet(
-      UITemplates::Image(*missionGroup, "requirementIcon", Vec2{0.1f, 0.24f}, Vec2{60.0f, 60.0f}, UIColors::white));
-  missionRequirementsLabel =
-      &UITemplates::Label(*missionGroup, "requirement", Vec2{0.55f, 0.24f}, Vec2{550.0f, 40.0f}, 24);
-  objectivesTitleLabel = &UITemplates::Label(*missionGroup, "objectives", Vec2{0.5f, 0.33f}, Vec2{650.0f, 40.0f}, 26);
+  missionGroup = &layout.Element("mission");
+  missionNameLabel = &layout.Element("mission/name");
+  missionMutatorIconMesh = &layout.Element("mission/mutatorIcon");
+  missionDescriptionLabel = &layout.Element("mission/mutator");
+  mutatorInfoButton = &layout.Button("mission/mutatorInfo");
+  missionRequirementIconMesh = &layout.Element("mission/requirementIcon");
+  missionRequirementsLabel = &layout.Element("mission/requirement");
+  objectivesTitleLabel = &layout.Element("mission/objectives");
   for (int32_t q = 0; q < QUESTS; ++q) {
     QuestWidget w;
-    const float y = 0.41f + 0.08f * float(q);
-    w.starImage = &UITemplates::Quiet(UITemplates::Image(*missionGroup, "questStar" + std::to_string(q), Vec2{0.08f, y},
-                                             Vec2{40.0f, 40.0f}, questInProgressStarColor));
-    w.textLabel = &UITemplates::Label(*missionGroup, "quest" + std::to_string(q), Vec2{0.55f, y}, Vec2{580.0f, 40.0f}, 22);
+    w.starImage = &layout.Element("mission/questStar" + std::to_string(q));
+    w.starImage->color = questInProgressStarColor;
+    w.textLabel = &layout.Element("mission/quest" + std::to_string(q));
     questsWidgets.push_back(w);
   }
-  missionRewardGroup = &missionGroup->AddChild("reward");
-  missionRewardGroup->SetFixed(Vec2{0.5f, 0.72f}, Vec2{650.0f, 200.0f});
-  missionRewardTitleLabel = &UITemplates::Label(*missionRewardGroup, "title", Vec2{0.5f, 0.1f}, Vec2{600.0f, 40.0f}, 24);
-  rewardRoot = &missionRewardGroup->AddChild("entries");
-  rewardRoot->SetFixed(Vec2{0.5f, 0.6f}, Vec2{650.0f, 160.0f});
-  rewardRoot->layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  rewardRoot->layoutGroup.spacing = 8.0f;
-  missionPointsGroup = &missionGroup->AddChild("points");
-  missionPointsGroup->SetFixed(Vec2{0.5f, 0.72f}, Vec2{650.0f, 200.0f});
-  missionPointsTitleLabel = &UITemplates::Label(*missionPointsGroup, "title", Vec2{0.5f, 0.1f}, Vec2{600.0f, 40.0f}, 24);
-  missionPointsIconImage =
-      &UITemplates::Quiet(UITemplates::Image(*missionPointsGroup, "icon", Vec2{0.4f, 0.55f}, Vec2{60.0f, 60.0f}, UIColors::white));
-  missionPointsValueLabel = &UITemplates::Label(*missionPointsGroup, "value", Vec2{0.6f, 0.55f}, Vec2{200.0f, 50.0f}, 30);
-  recommendedPowerCaptionLabel =
-      &UITemplates::Label(*missionGroup, "powerCaption", Vec2{0.35f, 0.88f}, Vec2{350.0f, 40.0f}, 22);
-  recommendedPowerLabel = &UITemplates::Label(*missionGroup, "power", Vec2{0.7f, 0.88f}, Vec2{200.0f, 40.0f}, 26);
-  recommendedPowerInfoButton = &UITemplates::Button(*this, *missionGroup, "powerInfo", Vec2{0.92f, 0.88f}, UIColors::gray);
-  recommendedPowerInfoButton->element().sizeDelta = Vec2{50.0f, 50.0f};
-  startBattleButton = &UITemplates::Button(*this, root(), "start", Vec2{0.78f, 0.9f}, UIColors::buttonGreen);
-  UIElement& bottom = root().AddChild("bottom");
-  bottom.SetFixed(Vec2{0.3f, 0.82f}, Vec2{1100.0f, 300.0f});
-  rewardForStarsButton = &UITemplates::Button(*this, bottom, "stars", Vec2{0.2f, 0.2f}, UIColors::darkBlue);
-  rewardForStarsProgressBar = &UITemplates::Quiet(UITemplates::Image(rewardForStarsButton->element(), "bar", Vec2{0.5f, 0.8f},
-                                                         Vec2{280.0f, 16.0f}, UIColors::yellow));
-  rewardForStarsProgressBarLabel =
-      &UITemplates::Quiet(UITemplates::Label(rewardForStarsButton->element(), "progress", Vec2{0.5f, 0.5f}, Vec2{200.0f, 40.0f}, 24));
-  rewardForStarsIconImage = &UITemplates::Quiet(UITemplates::Image(rewardForStarsButton->element(), "icon", Vec2{0.1f, 0.5f},
-                                                       Vec2{60.0f, 60.0f}, UIColors::white));
-  rewardForStarsIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(rewardForStarsButton->element(), "indicator",
-                                                            Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
-  maxPowerButton = &UITemplates::Button(*this, bottom, "maxPower", Vec2{0.6f, 0.2f}, UIColors::darkBlue);
-  maxPowerButton->element().sizeDelta = Vec2{600.0f, 100.0f};
-  maxPowerWrapper = &maxPowerButton->element().AddChild("steps");
-  maxPowerWrapper->SetStretch();
-  maxPowerWrapper->layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
-  maxPowerWrapper->layoutGroup.spacing = 4.0f;
-  maxPowerLabel = &UITemplates::Quiet(UITemplates::Label(*maxPowerWrapper, "max", Vec2{0.0f, 0.5f}, Vec2{60.0f, 40.0f}, 20));
-  minPowerLabelWrapper = &UITemplates::Quiet(maxPowerWrapper->AddChild("minWrapper"));
-  minPowerLabelWrapper->sizeDelta = Vec2{60.0f, 40.0f};
-  minPowerLabel = &UITemplates::Quiet(UITemplates::Label(*minPowerLabelWrapper, "min", Vec2{0.5f, 0.5f}, Vec2{60.0f, 40.0f}, 20));
-  battlePassButton = &UITemplates::Button(*this, bottom, "battlePass", Vec2{0.2f, 0.7f}, UIColors::darkBlue);
-  battlePassButton->element().sizeDelta = Vec2{400.0f, 120.0f};
-  UIElement& pass = battlePassButton->element();
-  currentBattlePassMilestoneBackMesh =
-      &UITemplates::Quiet(UITemplates::Image(pass, "milestoneBack", Vec2{0.1f, 0.5f}, Vec2{80.0f, 80.0f}, UIColors::white));
-  currentBattlePassMilestoneIndexLabel =
-      &UITemplates::Quiet(UITemplates::Label(pass, "milestone", Vec2{0.1f, 0.5f}, Vec2{80.0f, 50.0f}, 30));
-  battlePassStatusLabel = &UITemplates::Quiet(UITemplates::Label(pass, "status", Vec2{0.45f, 0.25f}, Vec2{220.0f, 40.0f}, 22));
-  battlePassStarItemImage = &UITemplates::Quiet(UITemplates::Image(pass, "star", Vec2{0.27f, 0.7f}, Vec2{36.0f, 36.0f}, UIColors::white));
-  battlePassProgressBar = &UITemplates::Quiet(UITemplates::Image(pass, "bar", Vec2{0.5f, 0.7f}, Vec2{200.0f, 16.0f}, UIColors::yellow));
-  battlePassProgressBarLabel = &UITemplates::Quiet(UITemplates::Label(pass, "progress", Vec2{0.5f, 0.7f}, Vec2{200.0f, 36.0f}, 20));
-  UIElement& passReward = pass.AddChild("reward");
-  passReward.SetFixed(Vec2{0.85f, 0.5f}, RewardElement::SIZE);
-  battlePassRewardElement = std::make_unique<RewardElement>(passReward, "cell");
-  battlePassIndicatorGroup =
-      &UITemplates::Quiet(UITemplates::Image(pass, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
-  leaderBoardButton = &UITemplates::Button(*this, bottom, "leaderBoard", Vec2{0.6f, 0.7f}, UIColors::darkBlue);
-  leaderBoardButtonIndicatorGroup = &UITemplates::Quiet(UITemplates::Image(leaderBoardButton->element(), "indicator",
-                                                               Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
-  infoButton = &UITemplates::Button(*this, root(), "info", Vec2{0.96f, 0.06f}, UIColors::gray);
-  infoButton->element().sizeDelta = Vec2{70.0f, 70.0f};
+  missionRewardGroup = &layout.Element("mission/reward");
+  missionRewardTitleLabel = &layout.Element("mission/reward/title");
+  rewardRoot = &layout.Element("mission/reward/entries");
+  missionPointsGroup = &layout.Element("mission/points");
+  missionPointsTitleLabel = &layout.Element("mission/points/title");
+  missionPointsIconImage = &layout.Element("mission/points/icon");
+  missionPointsValueLabel = &layout.Element("mission/points/value");
+  recommendedPowerCaptionLabel = &layout.Element("mission/powerCaption");
+  recommendedPowerLabel = &layout.Element("mission/power");
+  recommendedPowerInfoButton = &layout.Button("mission/powerInfo");
+  startBattleButton = &layout.Button("start");
+  rewardForStarsButton = &layout.Button("bottom/stars");
+  rewardForStarsProgressBar = &layout.Element("bottom/stars/bar");
+  rewardForStarsProgressBarLabel = &layout.Element("bottom/stars/progress");
+  rewardForStarsIconImage = &layout.Element("bottom/stars/icon");
+  rewardForStarsIndicatorGroup = &layout.Element("bottom/stars/indicator");
+  maxPowerButton = &layout.Button("bottom/maxPower");
+  maxPowerWrapper = &layout.Element("bottom/maxPower/steps");
+  maxPowerLabel = &layout.Element("bottom/maxPower/steps/max");
+  minPowerLabelWrapper = &layout.Element("bottom/maxPower/steps/minWrapper");
+  minPowerLabel = &layout.Element("bottom/maxPower/steps/minWrapper/min");
+  battlePassButton = &layout.Button("bottom/battlePass");
+  currentBattlePassMilestoneBackMesh = &layout.Element("bottom/battlePass/milestoneBack");
+  currentBattlePassMilestoneIndexLabel = &layout.Element("bottom/battlePass/milestone");
+  battlePassStatusLabel = &layout.Element("bottom/battlePass/status");
+  battlePassStarItemImage = &layout.Element("bottom/battlePass/star");
+  battlePassProgressBar = &layout.Element("bottom/battlePass/bar");
+  battlePassProgressBarLabel = &layout.Element("bottom/battlePass/progress");
+  battlePassRewardElement = std::make_unique<RewardElement>(layout.Element("bottom/battlePass/reward"), "cell");
+  battlePassRewardElement->RectTransform().SetFixed(Vec2{0.5f, 0.5f}, RewardElement::SIZE);
+  battlePassIndicatorGroup = &layout.Element("bottom/battlePass/indicator");
+  leaderBoardButton = &layout.Button("bottom/leaderBoard");
+  leaderBoardButtonIndicatorGroup = &layout.Element("bottom/leaderBoard/indicator");
+  infoButton = &layout.Button("info");
+  // The bars fill from their left edge.
+  for (UIElement* bar : {rewardForStarsProgressBar, battlePassProgressBar}) {
+    bar->pivot = Vec2{0.0f, 0.5f};
+    bar->anchoredPosition.x -= bar->sizeDelta.x * 0.5f;
+  }
 }
 
 AggregatorMissionsWindow::~AggregatorMissionsWindow() { UIUpdater::Remove(this); }
@@ -213,8 +182,8 @@ void AggregatorMissionsWindow::OnRetain() {
   HelperExtension::SetText(missionPointsTitleLabel, ML("aggregator/best_mission_score"));
   HelperExtension::SetText(recommendedPowerCaptionLabel, ML("window/power_recommended"));
   startBattleButton->SetCaption(ML("button/start"));
-  HelperExtension::SetText(maxPowerLabel, "max");
-  HelperExtension::SetText(minPowerLabel, "min");
+  HelperExtension::SetText(maxPowerLabel, ML("aggregator/power_max"));
+  HelperExtension::SetText(minPowerLabel, ML("aggregator/power_min"));
   if (!missionsBackImageSpritePath.empty()) {
     WindowResourceHelperExtensions::LoadSprite(*missionsBackImageImage, missionsBackImageSpritePath);
   }
@@ -296,11 +265,12 @@ void AggregatorMissionsWindow::Init(int32_t selectedMapPointIndex) {
   }
   HelperExtension::SetVisible(*missionGroup, mHasSelection);
   UIUpdate();
-  if (!mHasSelection) return;
-  InitMission(*item, _selectedMapPointIndex);
+  // The chests, the power steps and the pass are the building's, shown
+  // with or without a chosen mission.
   InitStarBar(*item);
   InitPowerSteps(*item);
   InitBattlePass(*item);
+  if (mHasSelection) InitMission(*item, _selectedMapPointIndex);
 }
 
 void AggregatorMissionsWindow::InitMission(const Item& item, int32_t mapPointIndex) {

@@ -124,7 +124,13 @@ AggregatorMissionPointer::AggregatorMissionPointer(ArvBaseWindow& window, UIElem
                                                     Vec2{0.25f + 0.25f * float(i), 0.88f}, Vec2{36.0f, 36.0f},
                                                     emptyStarColor)));
   }
-  lockedGroup = &UITemplates::Quiet(UITemplates::Image(*element, "locked", Vec2{0.5f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::gray));
+  lockedGroup = &UITemplates::Quiet(UITemplates::Image(*element, "locked", Vec2{0.5f, 0.5f}, Vec2{60.0f, 60.0f}, UIColors::white));
+  // The mission's icon shows only its art (nothing while it has none), the
+  // stars and the lock theirs.
+  iconMesh->spriteOnly = true;
+  for (UIElement* star : starsImages) star->sprite = "UI/star";
+  lockedGroup->sprite = "UI/lock";
+  lockedGroup->spriteOnly = true;
   HelperExtension::SetVisible(*element, false);
 }
 

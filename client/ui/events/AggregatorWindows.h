@@ -203,8 +203,8 @@ class AggregatorBattlePassWindow final : public ArvBaseWindow,
   UIElement* headerLabel = nullptr;
   UIElement* timerLabel = nullptr;
   UIElement* currentBattlePassMilestoneBackMesh = nullptr;
-  std::string freePassMilestoneBackMesh = "UI/aggregator/free_milestone_mesh";
-  std::string paidPassMilestoneBackMesh = "UI/aggregator/paid_milestone_mesh";
+  std::string freePassMilestoneBackMesh = "Icons/Aggregator/free_pass";
+  std::string paidPassMilestoneBackMesh = "Icons/Aggregator/paid_pass";
   UIElement* currentBattlePassMilestoneIndexLabel = nullptr;
   UIElement* battlePassStatusLabel = nullptr;
   UIElement* battlePassStarItemImage = nullptr;
@@ -319,8 +319,8 @@ class AggregatorMissionsWindow final : public ArvBaseWindow, public IUIUpdate {
   static constexpr int32_t QUESTS = 3;
   static constexpr Color questCompletedStarColor = FromPacked(0xFFED25FFu);
   static constexpr Color questInProgressStarColor = FromPacked(0x7298ACFFu);
-  static constexpr const char* anyClassMeshPath =
-      "Assets/_CONTENT/Graphic/UI/Dynamic_Mesh/HeroesClasses/gui_icn_class_all_mesh.asset";
+  // Any hero may go: no class icon.
+  static constexpr const char* anyClassMeshPath = "";
   static constexpr Color segmentA = FromPacked(0x68EF56FFu);
   static constexpr Color segmentB = FromPacked(0xFFF047FFu);
   static constexpr Color segmentC = FromPacked(0xFF4E00FFu);
@@ -367,8 +367,8 @@ class AggregatorMissionsWindow final : public ArvBaseWindow, public IUIUpdate {
   UIElement* minPowerLabelWrapper = nullptr;
   ArvButton* battlePassButton = nullptr;
   UIElement* currentBattlePassMilestoneBackMesh = nullptr;
-  std::string freePassMilestoneBackMesh = "UI/aggregator/free_milestone_mesh";
-  std::string paidPassMilestoneBackMesh = "UI/aggregator/paid_milestone_mesh";
+  std::string freePassMilestoneBackMesh = "Icons/Aggregator/free_pass";
+  std::string paidPassMilestoneBackMesh = "Icons/Aggregator/paid_pass";
   UIElement* currentBattlePassMilestoneIndexLabel = nullptr;
   UIElement* battlePassStatusLabel = nullptr;
   UIElement* battlePassStarItemImage = nullptr;

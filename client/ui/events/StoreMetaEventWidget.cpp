@@ -70,13 +70,17 @@ StoreMetaEventScrollItem::StoreMetaEventScrollItem(ArvBaseWindow& window, UIElem
   infoButton->element().sprite = "UI/info";
   rewardLabel = &UITemplates::Quiet(UITemplates::Label(cell, "rewardLabel", Vec2{0.5f, 0.52f}, Vec2{270.0f, 30.0f}, 20));
   UIElement& one = cell.AddChild("oneReward");
-  one.SetFixed(Vec2{0.5f, 0.64f}, RewardElement::SIZE);
+  // Between the contents' title and the buy button.
+  one.SetFixed(Vec2{0.5f, 0.63f}, Vec2{90.0f, 90.0f});
   oneRewardElement = std::make_unique<RewardElement>(one, "cell");
+  // Each cell fills its slot.
+  oneRewardElement->RectTransform().SetStretch();
   oneRewardElement->OnRelease();
   for (int32_t i = 0; i < REWARDS; ++i) {
     UIElement& slot = cell.AddChild("reward" + std::to_string(i));
     slot.SetFixed(Vec2{0.2f + 0.3f * float(i), 0.64f}, Vec2{80.0f, 80.0f});
     rewardElements.push_back(std::make_unique<RewardElement>(slot, "cell"));
+    rewardElements.back()->RectTransform().SetStretch();
     rewardElements.back()->OnRelease();
   }
   buyOneButton = &PriceButton(window, cell, "buyOne", Vec2{0.5f, 0.78f});
@@ -107,25 +111,33 @@ void StoreMetaEventScrollItem::Init(const Element& element) {
   _storeGameEventElement = &element;
   HelperExtension::SetText(titleLabel, HelperExtension::Localize(element.Name));
   HelperExtension::SetText(rewardLabel, HelperExtension::Localize("window/container_content_list_header"));
-  const size_t n = std::min(rewardElements.size(), element.FakeDrop.size());
+  // The contents the element names, else what its store item gives.
+  const Yal::StoreItemDescription* given = StoreEventItem(element.OneStoreItem);
+  const Yal::DropItems* drop = element.FakeDrop.empty() && given != nullptr ? given->DropItems.get() : nullptr;
+  const size_t listed = drop != nullptr ? drop->Items.size() : element.FakeDrop.size();
+  auto fill = [&](RewardElement& cell, size_t i) {
+    if (drop != nullptr) {
+      if (drop->Items[i] == nullptr) return false;
+      cell.OnRetain();
+      cell.Init(*drop->Items[i]);
+      return true;
+    }
+    if (element.FakeDrop[i] == nullptr) return false;
+    cell.OnRetain();
+    cell.Init(*element.FakeDrop[i]);
+    return true;
+  };
+  const size_t n = std::min(rewardElements.size(), listed);
   mShownRewards = 0;
   mOneShown = false;
-  if (n == 1 && element.FakeDrop[0] != nullptr) {
-    oneRewardElement->OnRetain();
-    oneRewardElement->Init(*element.FakeDrop[0]);
-    mOneShown = true;
-    mShownRewards = 1;
-    for (auto& r : rewardElements) r->OnRelease();
+  oneRewardElement->OnRelease();
+  for (auto& r : rewardElements) r->OnRelease();
+  if (n == 1) {
+    mOneShown = fill(*oneRewardElement, 0);
+    mShownRewards = mOneShown ? 1 : 0;
   } else {
-    oneRewardElement->OnRelease();
-    for (size_t i = 0; i < rewardElements.size(); ++i) {
-      if (i < n && element.FakeDrop[i] != nullptr) {
-        rewardElements[i]->OnRetain();
-        rewardElements[i]->Init(*element.FakeDrop[i]);
-        ++mShownRewards;
-      } else {
-        rewardElements[i]->OnRelease();
-      }
+    for (size_t i = 0; i < n; ++i) {
+      if (fill(*rewardElements[i], i)) ++mShownRewards;
     }
   }
   backMesh->color = FromPacked(element.GradientColor1);

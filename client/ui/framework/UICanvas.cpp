@@ -44,6 +44,12 @@ Scratch& FrameScratch() {
   return scratch;
 }
 
+// The one font's measures (SetTextAtlas).
+UICanvas::SizedFont& TextAtlas() {
+  static UICanvas::SizedFont font;
+  return font;
+}
+
 std::vector<UICanvas::SizedFont>& FontSizes() {
   static std::vector<UICanvas::SizedFont> fonts;
   return fonts;
@@ -179,10 +185,35 @@ void DrawLabel(const UIElement& e, const Rect& px, float k, float alpha, const T
                                                                   : px.x + px.w * 0.5f;
   if (fonts.fonts == nullptr) {
     if (fonts.font == Platform::Render::NO_FONT) return;
-    // The font of the label's size on screen among the canvas's sizes.
+    // The font of the label's size on screen among the canvas's sizes; a
+    // text too wide for its rectangle is broken at spaces into the lines
+    // the rectangle has room for, in smaller sizes of the ladder if need be.
     const float pixels = static_cast<float>(e.fontSize) * k * std::fabs(e.localScale.y);
-    const float y = px.y + px.h * 0.5f - pixels * 0.5f;
-    list.Text(UICanvas::FontFor(pixels, fonts.font), Vec2{x, y}, plain, c, e.align);
+    const std::vector<UICanvas::SizedFont>& ladder = FontSizes();
+    size_t at = ladder.size();
+    for (size_t i = 0; i < ladder.size(); ++i) {
+      if (at == ladder.size() || std::fabs(ladder[i].pixels - pixels) < std::fabs(ladder[at].pixels - pixels)) at = i;
+    }
+    const bool sized = at < ladder.size();
+    const UICanvas::SizedFont& only = TextAtlas();
+    Platform::Render::GlyphAtlas* atlas = sized ? ladder[at].atlas : only.font == fonts.font ? only.atlas : nullptr;
+    if (atlas == nullptr || float(atlas->Measure(plain)) <= px.w + 0.5f) {
+      const float y = px.y + px.h * 0.5f - pixels * 0.5f;
+      list.Text(UICanvas::FontFor(pixels, fonts.font), Vec2{x, y}, plain, c, e.align);
+      return;
+    }
+    int32_t lines = 1;
+    for (;;) {
+      const int32_t lineHeight = std::max(atlas->LineHeight(), 1);
+      const int32_t room = std::max(1, static_cast<int32_t>(px.h / static_cast<float>(lineHeight)));
+      if (FitLines(plain, *atlas, px.w, room, scratch.lines, lines) || !sized || at == 0 || ladder[at - 1].atlas == nullptr) {
+        break;
+      }
+      atlas = ladder[--at].atlas;
+    }
+    const float height = static_cast<float>(lines * atlas->LineHeight());
+    list.Text(sized ? ladder[at].font : fonts.font, Vec2{x, std::round(px.y + (px.h - height) * 0.5f)}, scratch.lines, c,
+              e.align);
     return;
   }
   // The label's size, made smaller until the text fits its rectangle
@@ -443,6 +474,10 @@ void SnapshotElement(const UIElement& e, const std::string& prefix, float parent
 }  // namespace
 
 void UICanvas::SetFontSizes(std::vector<SizedFont> fonts) { FontSizes() = std::move(fonts); }
+
+void UICanvas::SetTextAtlas(Platform::Render::FontId font, Platform::Render::GlyphAtlas* atlas) {
+  TextAtlas() = SizedFont{0.0f, font, atlas};
+}
 
 Platform::Render::FontId UICanvas::FontFor(float pixels, Platform::Render::FontId fallback) {
   const std::vector<SizedFont>& fonts = FontSizes();

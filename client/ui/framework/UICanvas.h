@@ -15,6 +15,10 @@
 #include "platform/render/DrawList.h"
 #include "platform/render/RenderTypes.h"
 
+namespace Platform::Render {
+class GlyphAtlas;
+}
+
 namespace Client::UI {
 
 class ArvWindowManager;
@@ -27,11 +31,16 @@ class UICanvas {
   struct SizedFont {
     float pixels = 0.0f;
     Platform::Render::FontId font = Platform::Render::NO_FONT;
+    // Its glyphs' measures (null: a label in it is never broken into lines).
+    Platform::Render::GlyphAtlas* atlas = nullptr;
   };
   // Labels take the font of their size on screen (font size x scale x the
   // canvas's pixels a unit) from `fonts` (rising sizes): the nearest one;
   // without fonts every label takes the font Draw is given.
   static void SetFontSizes(std::vector<SizedFont> fonts);
+  // The measures of `font` when it is the one font Draw is given (null:
+  // none), so that a label too wide for its rectangle is broken into lines.
+  static void SetTextAtlas(Platform::Render::FontId font, Platform::Render::GlyphAtlas* atlas);
   static Platform::Render::FontId FontFor(float pixels, Platform::Render::FontId fallback);
 
   // Every label in the one font (or the font of its size, above).

@@ -97,6 +97,22 @@ ArvButton& UITemplates::Button(ArvBaseWindow& window, UIElement& parent, const s
   return b;
 }
 
+ArvButton& UITemplates::CloseButton(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 inset) {
+  ArvButton& b = Button(window, parent, name, Vec2{1.0f, 0.0f}, Color{0xC0, 0x39, 0x2B, 0xFF});
+  UIElement& e = b.element();
+  e.pivot = Vec2{1.0f, 0.0f};
+  e.anchoredPosition = Vec2{-inset.x, inset.y};
+  e.sizeDelta = Vec2{96.0f, 96.0f};
+  e.sprite = "UI/close";
+  e.borderWidth = 4.0f;
+  e.borderColor = Color{0x7B, 0x1E, 0x15, 0xFF};
+  b.SetCaption("\u00D7");
+  b.captionLabel->SetStretch();
+  b.captionLabel->fontSize = 64;
+  b.captionLabel->textColor = UIColors::white;
+  return b;
+}
+
 AnimationPresetUI& UITemplates::PopupShowPreset() {
   static AnimationPresetUI preset = [] {
     AnimationPresetUI p;

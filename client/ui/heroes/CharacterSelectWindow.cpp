@@ -309,6 +309,8 @@ void CharacterSelectWindow::Awake() {
   ArvBaseWindow::Awake();
   levelUpButton->onClick = [this] { OnLevelUpClick(); };
   gradeUpButton->onClick = [this] { OnGradeUpClick(); };
+  // Disabled (the price or a requirement short) it still says why.
+  gradeUpButton->onClickDisabled = [this] { OnGradeUpClick(); };
   resetLevelButton->onClick = [this] { OnResetLevelClick(); };
   // The disabled button says why (level 1, or the time-out running).
   resetLevelButton->onClickDisabled = [this] { OnResetLevelClick(); };
@@ -603,6 +605,7 @@ void CharacterSelectWindow::ProcessCharacterSelection() {
   levelUpButton->SetVisible(hero != nullptr);
   autoEquipButton->SetVisible(hero != nullptr);
   gradeUpButton->SetVisible(hero != nullptr && !ArvMeta::IWithGradeExtensions::IsMaxGrade(*hero, *d));
+  gradeUpButton->SetDisable(hero == nullptr || !ArvMeta::IWithGradeExtensions::IsReadyForGradeUp(*hero, false, false));
   RefreshResetButton(hero);
   RefreshRpgRows(*d, hero);
   RefreshShards(*d, hero);

@@ -172,7 +172,17 @@ ItemInfoWidget::ItemInfoWidget(UIElement& parent, int32_t rows) {
       row->activeSelf = false;
     }
   }
-  if (UIElement* list = parent.Find("rows")) list->RebuildLayout();
+  if (UIElement* list = parent.Find("rows")) {
+    list->RebuildLayout();
+    // The rows span the card's width, so that their values stand in one
+    // column with the main value's and the runes' at the card's right.
+    for (int32_t i = 0; i < rows; ++i) {
+      UIElement* row = list->Find("row" + std::to_string(i));
+      if (row == nullptr) continue;
+      row->anchorMax.x = 1.0f;
+      row->sizeDelta.x = 0.0f;
+    }
+  }
   for (int32_t i = 0; i < 2; ++i) {
     const std::string slotPath = "runeSlot" + std::to_string(i);
     runesRpgParametersLabels.push_back(labelsOf("runeRow" + std::to_string(i)));

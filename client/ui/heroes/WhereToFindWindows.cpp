@@ -242,8 +242,7 @@ WhereToBecomeStrongerWindow::WhereToBecomeStrongerWindow() : ArvBaseWindow("Wher
   dailyButton = &UITemplates::Button(*this, panel, "daily", Vec2{0.75f, 0.55f}, UIColors::buttonGreen);
   tryButton = &UITemplates::Button(*this, panel, "try", Vec2{0.3f, 0.85f}, UIColors::orange);
   cancelButton = &UITemplates::Button(*this, panel, "cancel", Vec2{0.7f, 0.85f}, UIColors::gray);
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.94f, 0.05f}, UIColors::gray);
-  closeButton->element().sizeDelta = Vec2{80.0f, 60.0f};
+  closeButton = &UITemplates::CloseButton(*this, panel, "close", Vec2{20.0f, 20.0f});
   closeButton->onClick = [this] { CloseSelf(); };
   cancelButton->onClick = [this] { CloseSelf(); };
   heroButton->onClick = [this] { OnHeroClick(); };

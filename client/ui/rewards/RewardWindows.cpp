@@ -83,6 +83,16 @@ RewardList::RewardList(ArvBaseWindow& window, UIElement& parent, const std::stri
       mProvider(this) {
   scroll = &UITemplates::HorizontalList(window, parent, name, anchor, size, 12.0f);
   scroll->dataProvider = &mProvider;
+  mWidth = size.x;
+}
+
+void RewardList::Refill() {
+  if (mWidth > 0.0f) {
+    const int32_t n = std::max(GetCount(), 1);
+    const float cells = float(n) * RewardElement::SIZE.x + float(n - 1) * scroll->content().layoutGroup.spacing;
+    scroll->viewRect().sizeDelta.x = std::min(mWidth, cells);
+  }
+  scroll->RefillCells(0, true);
 }
 
 RewardList::RewardList(ArvBaseWindow&, LayoutBinder& layout, const std::string& path)
@@ -284,7 +294,7 @@ void RewardsPopup::OnRetain() {
 
 void RewardsPopup::OnShow() {
   ArvBaseWindow::OnShow();
-  rewardsScroll->scroll->RefillCells(0, true);
+  rewardsScroll->Refill();
 }
 
 void RewardsPopup::OnRelease() {
@@ -359,7 +369,7 @@ void RewardsWindow::Init(const std::vector<ItemIdWithCount>& rewards, std::funct
   }
   _onSubmit = std::move(onSubmitAction);
   _playAnimation = true;
-  scroll->scroll->RefillCells(0, true);
+  scroll->Refill();
   _playAnimation = false;
 }
 

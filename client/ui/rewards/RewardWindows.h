@@ -52,11 +52,17 @@ class RewardList final : public IArvScrollDataSource<RewardElement> {
     if (refresh) refresh(item, index);
   }
   const std::vector<RewardElement*>& Cells() const { return mProvider.Data(); }
+  // Refills the cells from the start; a list made here (not from a layout)
+  // narrows about its centre to the cells when they all fit, so that a few
+  // rewards stand in the middle rather than at its left.
+  void Refill();
 
  private:
   MicroPool<RewardElement> mPool;
   ArvScrollDataProvider<RewardElement> mProvider;
   int32_t mMade = 0;
+  // The width the list was made with (0: laid out by its layout).
+  float mWidth = 0.0f;
 };
 
 class RewardsPopup final : public ArvBaseWindow {

@@ -463,6 +463,8 @@ void BankWindow::Awake() {
     HelperExtension::SetVisible(tabButtons[size_t(t)]->element(), shelf != nullptr);
     tabButtons[size_t(t)]->element().activeSelf = shelf != nullptr;
   }
+  // The row closes up over the tabs that are no tabs.
+  if (UIElement* row = tabButtons[0]->element().parent()) row->RebuildLayout();
   if (tabsButtonsGroup->SelectedIndex() == 0) tabsButtonsGroup->ForceSelect(1, true, false);
 }
 

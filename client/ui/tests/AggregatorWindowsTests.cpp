@@ -130,6 +130,8 @@ struct Fixture : EventScreensTest::EventScreensHost {
                {"aggregator/top_percent_range", "top {0}-{1}%"},
                {"aggregator/top_count_range", "top {0}-{1}"},
                {"aggregator/no_rating_text", "no rating"},
+               {"aggregator/your_place", "place {0}"},
+               {"aggregator/no_place", "no place"},
                {"aggregator/range_count", "places"},
                {"aggregator/range_percent", "percent"}};
     OpenScreens(o);
@@ -277,8 +279,8 @@ TEST(AggregatorLeaderBoard, ARefusedDailyAnswerStillAsksForTheSeasonAndItsAlertC
   EXPECT_TRUE(HelperExtension::IsVisible(*w->leaderBoardScrollEmptyLabel));
   EXPECT_EQ(w->leaderBoardScrollEmptyLabel->text, "no rating");
   EXPECT_EQ(w->roundIndexLabel->text, "-");
-  // Nothing placed: the header asks with "?" and the own row shows "-".
-  EXPECT_EQ(w->rewardHeaderLabel->text, "?-?: ?");
+  // Nothing placed: the header says so and the own row shows "-".
+  EXPECT_EQ(w->rewardHeaderLabel->text, "no place");
   EXPECT_TRUE(HelperExtension::IsVisible(*w->rewardNoPlaceLabel));
   EXPECT_EQ(w->ShownRewards(), 0);
   EXPECT_EQ(w->currentPlayerLeaderBoardScrollItem->placeLabel->text, "-");

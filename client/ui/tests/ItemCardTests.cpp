@@ -132,3 +132,24 @@ TEST(ItemCard, FakeParametersShowTenthsOnlyWhenThere) {
     EXPECT_EQ(row.textLabel->text, "!&?[fake/range]?&!");
   }
 }
+
+// The card's values stand in one column at its right edge, 24 units in:
+// the parameter rows', the main value's and the runes' rows alike, on the
+// cards of both widths the screens lay them on (Equipment.xml).
+TEST(ItemCard, ValuesStandInOneColumnAtTheRight) {
+  for (float width : {680.0f, 720.0f}) {
+    SCOPED_TRACE(width);
+    CardFixture f;
+    ASSERT_TRUE(f.ready);
+    f.parent.rootRect = Rect{0.0f, 0.0f, width, 680.0f};
+    const float right = width - 24.0f;
+    auto rightOf = [](const UIElement* e) {
+      const Rect r = e->WorldRect();
+      return r.x + r.w;
+    };
+    EXPECT_NEAR(rightOf(f.card->mainPrgParameterValueLabel), right, 0.01f);
+    ASSERT_EQ(f.card->rpgParametersLabels.size(), 3u);
+    for (const auto& row : f.card->rpgParametersLabels) EXPECT_NEAR(rightOf(row.valueLabel), right, 0.01f);
+    for (const auto& row : f.card->runesRpgParametersLabels) EXPECT_NEAR(rightOf(row.valueLabel), right, 0.01f);
+  }
+}

@@ -97,6 +97,11 @@ struct Fixture : EventScreensTest::EventScreensHost {
     store->StoreItems.push_back(StoreItem(10, 100));
     store->StoreItems.push_back(StoreItem(11, 1000));
     store->StoreItems.push_back(StoreItem(12, 0));
+    // What item 12 gives: the contents of an offer that names none.
+    auto coins = std::make_unique<Yal::DropItem>();
+    coins->ItemDescId = COIN;
+    coins->Count = 5;
+    store->StoreItems.back()->DropItems->Items.push_back(std::move(coins));
     if (!meta.UseStore(std::move(store))) return false;
     if (!meta.ConnectTo(server)) return false;
     ArvMeta::GameEventsMarks::Forget();
@@ -132,6 +137,9 @@ TEST(StoreMetaEventWidget, OffersShowTheirRewardsAndBulkPricesAndBuy) {
   EXPECT_EQ(a.ShownRewards(), 1);
   EXPECT_FALSE(b.OneRewardShown());
   EXPECT_EQ(b.ShownRewards(), 2);
+  // An offer that names no contents shows what its store item gives.
+  EXPECT_TRUE(z.OneRewardShown());
+  EXPECT_EQ(z.ShownRewards(), 1);
   // Colours: the mesh takes the first, the circle the third and its clear form.
   EXPECT_EQ(a.backMesh->color, (Color{0x11, 0x22, 0x33, 0x44}));
   EXPECT_EQ(a.backCircle->color, (Color{0xAA, 0xBB, 0xCC, 0xDD}));

@@ -276,6 +276,12 @@ TEST(WhereToBecomeStrongerTest, TryCancelAndTheWaysToGrow) {
     return w;
   };
   ASSERT_NE(open(), nullptr);
+  // The close button is the red one with its cross, and closes.
+  EXPECT_EQ(f.rig->Text("WhereToBecomeStrongerWindow/panel/close/caption"), "\u00D7");
+  ASSERT_TRUE(f.rig->Tap("WhereToBecomeStrongerWindow/panel/close"));
+  f.rig->Run(0.3f);
+  EXPECT_FALSE(f.rig->Manager().IsOpened(WindowList::WhereToBecomeStronger));
+  ASSERT_NE(open(), nullptr);
   EXPECT_FALSE(f.rig->Visible("WhereToBecomeStrongerWindow/panel/craftGroup"));
   EXPECT_TRUE(f.rig->Visible("WhereToBecomeStrongerWindow/panel/craftRequirement"));
   ASSERT_TRUE(f.rig->Tap("WhereToBecomeStrongerWindow/panel/cancel"));
