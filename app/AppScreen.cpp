@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/AppLines.h"
+#include "app/AppLobbyBase.h"
 #include "app/AppRun.h"
 #include "app/AppServices.h"
 #include "app/BattleWatch.h"
@@ -63,8 +64,11 @@ constexpr int32_t DRAG_HOLD_FRAMES = 60;
 // lock (ArvWindowManager::CLICK_LOCK_TIME), which drops a click too soon
 // after another as a person's double tap.
 constexpr int64_t TAP_GAP_FRAMES = 12;
-// The windows' layer, over the battle's picture.
+// The windows' layer, over the battle's picture and the player base.
 constexpr int16_t LAYER_WINDOWS = 20;
+constexpr int16_t LAYER_BASE = 10;
+// The name a script's path gives the player base behind the lobby.
+constexpr const char* BASE_ROOT = "PlayerBase";
 // The screen behind every window.
 constexpr Render::Color BACKGROUND{16, 20, 28, 255};
 
@@ -159,7 +163,10 @@ class ScreenFrontEnd final : public IAppScreen,
   }
   IAppFrameDriver& Frames() override { return *this; }
   IAppInputSource& Player() override { return *this; }
-  void Stop() override { mStopped = true; }
+  void Stop() override {
+    mStopped = true;
+    mBase.Release();
+  }
   void AfterLoop() override {
     mViewMade = nullptr;
     mBattle.reset();
@@ -220,6 +227,8 @@ class ScreenFrontEnd final : public IAppScreen,
     }
     UiFrame();
     StepBattle();
+    mBase.Frame(mRun.Machine != nullptr ? mRun.Machine->CurrentStateType() : state, mUiDt, mQueue.WindowWidth(),
+                mQueue.WindowHeight());
     ++mFrames;
     if (mWindow != nullptr) {
       ShowTitle(state);
@@ -268,7 +277,8 @@ class ScreenFrontEnd final : public IAppScreen,
 
   void UiFrame() {
     const double now = mRun.Loop->RealtimeSinceStartup();
-    UI::UITime::Frame(static_cast<float>(now - mUiClock));
+    mUiDt = static_cast<float>(now - mUiClock);
+    UI::UITime::Frame(mUiDt);
     mUiClock = now;
   }
 
@@ -338,8 +348,11 @@ class ScreenFrontEnd final : public IAppScreen,
             b.Y = float(mQueue.WindowHeight()) - 1.0f - e.Y;
             events->Process(a);
             events->Process(b);
+            mBase.Pointer(a);
+            mBase.Pointer(b);
           } else {
             events->Process(e);
+            mBase.Pointer(e);
           }
           break;
         case InputEventType::TextInput:
@@ -399,6 +412,8 @@ class ScreenFrontEnd final : public IAppScreen,
   void Draw() {
     mList.Clear();
     DrawBattle();
+    mList.SetLayer(LAYER_BASE);
+    mBase.Draw(mList, mFont);
     mList.SetLayer(LAYER_WINDOWS);
     if (UI::FakeLoadingWindow* boot = mRun.Windows != nullptr ? mRun.Windows->BootScreen() : nullptr) {
       UI::UICanvas::DrawTree(boot->root(), 1.0f, Render::Vec2{0.0f, 0.0f}, mList, mFont);
@@ -503,20 +518,28 @@ class ScreenFrontEnd final : public IAppScreen,
 
   static std::string OpenNames() { return AppLoopWindows::OpenWindowNames(); }
 
+  // The root of an open window of that name, or the player base's layer
+  // while it shows behind the lobby.
+  UI::UIElement* RootOf(const std::string& name) const {
+    if (name == BASE_ROOT) return mBase.Layer();
+    UI::ArvBaseWindow* window = OpenWindow(name);
+    return window != nullptr ? &window->root() : nullptr;
+  }
+
   // One frame of the step: false while it waits (with why), true when it
   // acted this frame (NextStep when it is done).
   bool Act(const ScreenStep& step, std::string& reason) {
     using Kind = ScreenStep::Kind;
     switch (step.What) {
       case Kind::WaitWindow:
-        if (OpenWindow(step.Window) == nullptr) {
+        if (RootOf(step.Window) == nullptr) {
           reason = "no window '" + step.Window + "' opened";
           return false;
         }
         NextStep();
         return true;
       case Kind::WaitClosed:
-        if (OpenWindow(step.Window) != nullptr) {
+        if (RootOf(step.Window) != nullptr) {
           reason = "the window '" + step.Window + "' stayed open";
           return false;
         }
@@ -533,8 +556,8 @@ class ScreenFrontEnd final : public IAppScreen,
       }
       case Kind::WaitShown:
       case Kind::WaitText: {
-        UI::ArvBaseWindow* window = OpenWindow(step.Window);
-        UI::UIElement* element = window != nullptr ? window->root().Find(step.Element) : nullptr;
+        UI::UIElement* window = RootOf(step.Window);
+        UI::UIElement* element = window != nullptr ? window->Find(step.Element) : nullptr;
         if (element == nullptr) {
           reason = window == nullptr ? "no window '" + step.Window + "' open" : "no element '" + step.Path() + "'";
           return false;
@@ -653,12 +676,12 @@ class ScreenFrontEnd final : public IAppScreen,
 
   // The element's centre in screen pixels, when a touch there reaches it.
   bool Reach(const ScreenStep& step, Render::Vec2& at, std::string& reason) {
-    UI::ArvBaseWindow* window = OpenWindow(step.Window);
+    UI::UIElement* window = RootOf(step.Window);
     if (window == nullptr) {
       reason = "no window '" + step.Window + "' open";
       return false;
     }
-    UI::UIElement* element = window->root().Find(step.Element);
+    UI::UIElement* element = window->Find(step.Element);
     if (element == nullptr) {
       reason = "no element '" + step.Path() + "'";
       return false;
@@ -785,11 +808,14 @@ class ScreenFrontEnd final : public IAppScreen,
   const Client::Battle::IBattleView* mViewMade = nullptr;
   int64_t mBattleTicks = -1;
   bool mResultTold = false;
+  // The player base behind the lobby.
+  AppLobbyBase mBase;
   Render::DrawList mList;
   std::vector<uint8_t> mPng;
   std::vector<InputEvent> mPending;
   std::string mTitle;
   double mUiClock = 0.0;
+  float mUiDt = 0.0f;
   int64_t mFrames = 0;
   // The script's step and when it began.
   size_t mStep = 0;

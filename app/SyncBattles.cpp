@@ -9,9 +9,11 @@
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
+#include "client/app/config/YALGameConfig.h"
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/BattleService.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/network/TransportTrust.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleResources.h"
@@ -97,6 +99,15 @@ bool SyncBattles::Enqueue(Client::CoreLoop::CoreLoopStateMachine& machine) {
 void SyncBattles::StartBot(const std::string& address, std::string key, int64_t playerId) {
   if (mBot != nullptr) {
     std::fprintf(stderr, "client: a second battle was found while the first plays; it is left\n");
+    return;
+  }
+  // The key goes only where the built-in configuration lets it: a plain
+  // relay address (which matchmaking never names unless the developers'
+  // build asked for one) would carry it in the clear.
+  std::string refused;
+  if (!Client::Network::RelayAddressAllowed(address, Client::YALGameConfig::Data(), refused)) {
+    std::fprintf(stderr, "client: the battle at %s is not played: %s\n", address.c_str(), refused.c_str());
+    mFailed = mDone = true;
     return;
   }
   try {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "app/AppRun.h"
 #include "app/AppScreen.h"
 #include "app/AppScreenScript.h"
+#include "client/app/core/CoreLoopData.h"
+#include "client/app/inventory/PlayerInventory.h"
 #include "client/app/hooks/Texts.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleHud.h"
@@ -102,6 +105,57 @@ uint32_t MainMenuColour(int32_t slot) {
   return 0x2E4A78FFu;
 }
 
+// The player base behind the lobby (client/ui/base/PlayerBase.h, its
+// lobby layout Seats): seat i in rows of five, 8 world units apart and 6.5
+// between rows, the first row at y 7; the lobby camera 28 units in front
+// of the base plane with a vertical field of 60 degrees, so a world unit
+// is 360 / (28 tan 30) pixels of a 720-pixel screen, the plane's origin
+// in the screen's middle (world y up, screen y down). A cell is 220 x 160
+// canvas units about its seat's point; its building's shape 3 x 2 world
+// units; its name plate 236 x 42 units, 4 above the cell, its label 44
+// units in from the plate's left and 8 from its right.
+constexpr int32_t BASE_SEATS = 14;
+constexpr int32_t BASE_MINE_SEAT = 7;
+constexpr int16_t BASE_MINE = 103;
+struct Seat {
+  float X, Y;
+};
+Seat BaseSeat(int32_t i) {
+  const float unit = float(H) * 0.5f / (28.0f * std::tan(30.0f * 3.14159265f / 180.0f));
+  const float x = 8.0f * float(i % 5 - 2), y = 7.0f - 6.5f * float(i / 5);
+  return Seat{float(W) * 0.5f + x * unit, float(H) * 0.5f - y * unit};
+}
+
+// The dust mine's grade and the coins and gems held, as the player's
+// inventory has them when a shot is taken.
+struct BaseState {
+  int32_t Grade = -1;
+  int32_t Coins = -1;
+  int32_t Gems = -1;
+  // The coins the mine's next grade costs.
+  int32_t NextPrice = -1;
+};
+BaseState ReadBaseState() {
+  BaseState state;
+  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
+  const ArvMeta::PlayerInventory* inventory = data != nullptr ? data->PlayerInventory() : nullptr;
+  if (inventory == nullptr) return state;
+  state.Coins = inventory->GetItemsCount(13, -1);
+  state.Gems = inventory->GetItemsCount(51, -1);
+  for (const auto& [id, building] : inventory->Buildings) {
+    if (building == nullptr || building->DescId != BASE_MINE || building->buildingItemDescription == nullptr) continue;
+    state.Grade = building->Grade();
+    const auto grades = building->buildingItemDescription->BuildingGrades();
+    const size_t next = size_t(state.Grade + 1);
+    if (state.Grade >= 0 && next < grades.size() && grades[next] != nullptr && grades[next]->Price != nullptr) {
+      for (const auto& item : grades[next]->Price->Items()) {
+        if (item != nullptr && item->ItemDescId == 13) state.NextPrice = item->Count;
+      }
+    }
+  }
+  return state;
+}
+
 class AppScreenTour : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ASSERT_TRUE(ClientApp::RegisterModels()); }
@@ -160,6 +214,11 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       return;
     }
     untranslated.push_back(std::string(term) + " (" + std::string(language) + ")");
+  };
+  // The base as each of its shots saw it.
+  std::map<std::string, BaseState> based;
+  screen.OnShot = [&based](const std::string& name) {
+    if (name.rfind("base", 0) == 0) based[name] = ReadBaseState();
   };
   ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
   EXPECT_TRUE(untranslated.empty()) << untranslated.front();
@@ -498,6 +557,83 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       const int32_t x = int32_t(float(W) * 0.5f + dx * K);
       EXPECT_LE(Distance(rewards.At(x, y), green), 24) << x << "," << y;
     }
+  }
+
+  // The player base behind the lobby: every seat's building shows its
+  // shape in the cell's middle (neither the cell's #151A29 curtain nor the
+  // screen behind), and its name plate holds the name's white glyphs.
+  for (const char* name : {"lobby", "lobbyAgain"}) {
+    SCOPED_TRACE(name);
+    const Picture lobby = Load(shots / (std::string(name) + ".png"));
+    for (int32_t i = 0; i < BASE_SEATS; ++i) {
+      const Seat seat = BaseSeat(i);
+      const uint32_t shape = lobby.At(int32_t(seat.X), int32_t(seat.Y));
+      EXPECT_GT(Distance(shape, 0x151A29FFu), 30) << "the building of seat " << i;
+      EXPECT_GT(Distance(shape, 0x10141CFFu), 30) << "the building of seat " << i;
+      const float plateBottom = seat.Y / K - 80.0f - 4.0f;
+      EXPECT_GT(bright(lobby, seat.X / K - 118.0f + 44.0f, plateBottom - 40.0f, seat.X / K + 118.0f - 8.0f,
+                       plateBottom - 2.0f, 200),
+                20)
+          << "the name of seat " << i;
+    }
+  }
+  // The mine chosen: its frame (8 units outside the cell, a 5-unit band
+  // of #FFD54A) at the cell's left and right; the building's panel
+  // (content/ui/screens/Base.xml: 0.18 to 0.82 of the width, its top 460
+  // units above the bottom) with the header's #FFE9A8 glyphs 16 units
+  // below its top, 60 high, about the middle.
+  {
+    const Picture mine = Load(shots / "baseMine.png");
+    const Seat seat = BaseSeat(BASE_MINE_SEAT);
+    for (float side : {-1.0f, 1.0f}) {
+      const int32_t x = int32_t(seat.X + side * 115.5f * K);
+      EXPECT_LE(Distance(mine.At(x, int32_t(seat.Y)), 0xFFD54AFFu), 40) << "the frame at " << x;
+    }
+    int32_t header = 0;
+    for (int32_t y = int32_t(636.0f * K); y < int32_t(696.0f * K); ++y) {
+      for (int32_t x = int32_t(760.0f * K); x < int32_t(1160.0f * K); ++x) header += Distance(mine.At(x, y), 0xFFE9A8FFu) < 60 ? 1 : 0;
+    }
+    EXPECT_GT(header, 20) << "the panel's header";
+    // Another seat's cell is not framed.
+    const Seat other = BaseSeat(BASE_MINE_SEAT - 1);
+    EXPECT_GT(Distance(mine.At(int32_t(other.X - 115.5f * K), int32_t(other.Y)), 0xFFD54AFFu), 80);
+  }
+  // The base dragged 160 pixels to the left in eight moves of 20: the drag
+  // begins at the first move, the grabbed point stays under the finger for
+  // the other 140, so the mine's frame lies 140 pixels left of its seat.
+  {
+    const Picture dragged = Load(shots / "baseDragged.png");
+    const Seat seat = BaseSeat(BASE_MINE_SEAT);
+    for (float side : {-1.0f, 1.0f}) {
+      const int32_t x = int32_t(seat.X - 140.0f + side * 115.5f * K);
+      EXPECT_LE(Distance(dragged.At(x, int32_t(seat.Y)), 0xFFD54AFFu), 40) << "the dragged frame at " << x;
+    }
+    EXPECT_GT(Distance(dragged.At(int32_t(seat.X + 115.5f * K), int32_t(seat.Y)), 0xFFD54AFFu), 80)
+        << "the frame left its seat";
+  }
+  // The upgrade paid its coins and gave the mine its next grade; the
+  // speed-up took no coins (and no gems for its minute: free).
+  ASSERT_TRUE(based.count("baseMine") && based.count("baseUpgraded"));
+  const BaseState& before = based["baseMine"];
+  const BaseState& after = based["baseUpgraded"];
+  ASSERT_GE(before.Grade, 0);
+  ASSERT_GT(before.NextPrice, 0);
+  EXPECT_EQ(after.Grade, before.Grade + 1);
+  EXPECT_EQ(after.Coins, before.Coins - before.NextPrice);
+  EXPECT_EQ(after.Gems, before.Gems);
+  // While the grade ran, the cell's timer (its badge at the cell's
+  // bottom, 208 x 50 units, 6 above the bottom edge) showed its bar's
+  // fill in #7EDCFF or its track in #2B3E63.
+  {
+    const Picture grading = Load(shots / "baseGrading.png");
+    const Seat seat = BaseSeat(BASE_MINE_SEAT);
+    const float barY = seat.Y / K + 80.0f - 6.0f - 6.0f - 6.0f;
+    int32_t bar = 0;
+    for (float x = seat.X / K - 104.0f + 48.0f; x < seat.X / K - 104.0f + 200.0f; x += 4.0f) {
+      const uint32_t c = grading.At(int32_t(x * K), int32_t(barY * K));
+      bar += Distance(c, 0x7EDCFFFFu) < 40 || Distance(c, 0x2B3E63FFu) < 30 ? 1 : 0;
+    }
+    EXPECT_GT(bar, 20) << "the grade's timer bar";
   }
 }
 

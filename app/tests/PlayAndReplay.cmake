@@ -5,18 +5,7 @@
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
   message(FATAL_ERROR "PlayAndReplay.cmake needs CLIENT and WORK")
 endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-
-function(run_client expect out_var)
-  execute_process(COMMAND "${CLIENT}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
-                  TIMEOUT 300)
-  if(NOT code STREQUAL "${expect}")
-    message(FATAL_ERROR "client ${ARGN}: exit code ${code}, expected ${expect}\n--- stdout:\n${out}\n--- stderr:\n${err}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-  set(${out_var}_err "${err}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/ClientRun.cmake")
 
 # 2026-01-01 00:00:00 UTC names the replay.
 set(replay "${WORK}/2026.01.01 00-00-00.replay.zip")

@@ -20,21 +20,11 @@ foreach(var CLIENT PROBE COMPILER SOURCE CONTENT WORK)
     message(FATAL_ERROR "RunLimits.cmake needs ${var}")
   endif()
 endforeach()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
+set(RUN_TIMEOUT 1200)
+include("${CMAKE_CURRENT_LIST_DIR}/ClientRun.cmake")
 # The client's data folder (its log files) is the test's own.
 set(ENV{XDG_DATA_HOME} "${WORK}/data")
 set(log_file "${WORK}/data/hero.client/Logs/Log")
-
-function(run_client expect out_var)
-  execute_process(COMMAND "${CLIENT}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
-                  TIMEOUT 1200)
-  if(NOT code STREQUAL "${expect}")
-    message(FATAL_ERROR "client ${ARGN}: exit code ${code}, expected ${expect}\n--- stdout:\n${out}\n--- stderr:\n${err}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-  set(${out_var}_err "${err}" PARENT_SCOPE)
-endfunction()
 
 # The one line stderr holds, matched against `regex`.
 function(expect_one_line what err regex)

@@ -10,18 +10,9 @@
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK OR NOT DEFINED SCRIPT)
   message(FATAL_ERROR "ScriptedPlayer.cmake needs CLIENT, WORK and SCRIPT")
 endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-
-function(run_client expect out_var)
-  execute_process(COMMAND "${CLIENT}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
-                  WORKING_DIRECTORY "${WORK}" TIMEOUT 600)
-  if(NOT code STREQUAL "${expect}")
-    message(FATAL_ERROR "client ${ARGN}: exit code ${code}, expected ${expect}\n--- stdout:\n${out}\n--- stderr:\n${err}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-  set(${out_var}_err "${err}" PARENT_SCOPE)
-endfunction()
+set(RUN_DIR "${WORK}")
+set(RUN_TIMEOUT 600)
+include("${CMAKE_CURRENT_LIST_DIR}/ClientRun.cmake")
 
 run_client(0 played --input "${SCRIPT}" --verbose --clock 1767225600 --replay-dir "${WORK}/replays")
 if(NOT played MATCHES "\nresult: victory, ([0-9]+) of 3 stars, ")

@@ -10,18 +10,8 @@
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK)
   message(FATAL_ERROR "Session.cmake needs CLIENT and WORK")
 endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-
-function(run_client expect out_var)
-  execute_process(COMMAND "${CLIENT}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err
-                  WORKING_DIRECTORY "${WORK}" TIMEOUT 300)
-  if(NOT code STREQUAL "${expect}")
-    message(FATAL_ERROR "client ${ARGN}: exit code ${code}, expected ${expect}\n--- stdout:\n${out}\n--- stderr:\n${err}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-  set(${out_var}_err "${err}" PARENT_SCOPE)
-endfunction()
+set(RUN_DIR "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/ClientRun.cmake")
 
 # The local server's pooled messages go back to the thread that made them.
 function(check_pools text who)

@@ -9,17 +9,9 @@
 if(NOT DEFINED CLIENT OR NOT DEFINED WORK OR NOT DEFINED SOURCE)
   message(FATAL_ERROR "ViewRuns.cmake needs CLIENT, WORK and SOURCE")
 endif()
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}")
-
-function(run_client expect out_var)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
-  if(NOT code STREQUAL "${expect}")
-    message(FATAL_ERROR "${ARGN}: exit code ${code}, expected ${expect}\n--- stdout:\n${out}\n--- stderr:\n${err}")
-  endif()
-  set(${out_var} "${out}" PARENT_SCOPE)
-  set(${out_var}_err "${err}" PARENT_SCOPE)
-endfunction()
+set(RUN_PROGRAM "")
+set(RUN_TIMEOUT 600)
+include("${CMAKE_CURRENT_LIST_DIR}/ClientRun.cmake")
 
 # One "client:" line on stderr matching `pattern`, nothing on stdout, no replay.
 function(refused pattern replays)

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "core/logic/PeriodicLogic.h"
+#include "core/time/Stopwatch.h"
+#include "testing/LogCapture.h"
 
 namespace LogicTest {
 
@@ -166,5 +168,64 @@ class ScriptedLogic : public Shared::IPeriodicLogic, public Shared::IHasTextForm
   std::atomic<int> mInside{0};
   std::atomic<int> mOverlaps{0};
 };
+
+// The tick delays a driver reports to its callback, checked together with
+// the warning it logs: `reported` < 0 means none.
+class DelayReports {
+ public:
+  std::function<void(int32_t)> Callback() {
+    return [this](int32_t ms) {
+      std::lock_guard<std::mutex> lock(mLock);
+      mDelays.push_back(ms);
+    };
+  }
+  void Expect(const Testing::LogCapture& capture, int32_t reported) {
+    std::vector<std::string> warnings;
+    for (const auto& text : capture.Texts()) {
+      if (text.find("PeriodicLogic tick delay is") != std::string::npos) warnings.push_back(text);
+    }
+    std::lock_guard<std::mutex> lock(mLock);
+    if (reported < 0) {
+      EXPECT_TRUE(mDelays.empty());
+      EXPECT_TRUE(warnings.empty());
+    } else {
+      EXPECT_EQ(mDelays, std::vector<int32_t>{reported});
+      EXPECT_EQ(warnings, std::vector<std::string>{"scripted-logic['ScriptedLogic'] PeriodicLogic tick delay is " +
+                                                   std::to_string(reported) + "ms"});
+    }
+  }
+
+ private:
+  std::mutex mLock;
+  std::vector<int32_t> mDelays;
+};
+
+struct OverrunCase {
+  int32_t period;
+  int64_t tickMs;
+  int32_t reported;  // -1: nothing
+};
+
+// For each case the logic's tick `slowTick` takes `tickMs` on the tick source
+// and the next one stops it; `run(period, callback, ticks, journal, logic)`
+// starts a driver of the period with the callback and returns once the logic
+// has stopped. The delay reported and the warning are checked.
+template <class Run>
+void ExpectOverrunReports(const std::vector<OverrunCase>& cases, int slowTick, const Run& run) {
+  for (const OverrunCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.period) + "/" + std::to_string(c.tickMs));
+    Testing::LogCapture capture;
+    Shared::ManualTickSource ticks;
+    Journal journal;
+    ScriptedLogic logic(journal);
+    logic.OnTick = [&](int tick) {
+      if (tick == slowTick) ticks.AdvanceMilliseconds(c.tickMs);
+      if (tick == slowTick + 1) logic.Driver()->Stop();
+    };
+    DelayReports delays;
+    run(c.period, delays.Callback(), ticks, journal, logic);
+    delays.Expect(capture, c.reported);
+  }
+}
 
 }  // namespace LogicTest

@@ -159,52 +159,16 @@ TEST(PeriodicLogicThreadPoolDriverTest, StepsNeverOverlap) {
 }
 
 TEST(PeriodicLogicThreadPoolDriverTest, TickOverrunReports) {
-  struct Case {
-    int32_t period;
-    int64_t tickMs;
-    int32_t reported;  // -1: nothing
-  };
-  const Case cases[] = {{50, 70, 20}, {50, 60, -1}, {50, 61, 11}, {1, 12, 11}, {0, 30, -1}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.period) + "/" + std::to_string(c.tickMs));
-    Testing::LogCapture capture;
-    Shared::ManualTickSource ticks;
-    Journal journal;
-    ScriptedLogic logic(journal);
-    logic.OnTick = [&](int tick) {
-      if (tick == 2) ticks.AdvanceMilliseconds(c.tickMs);
-      if (tick == 3) logic.Driver()->Stop();
-    };
-    std::vector<int32_t> delays;
-    std::mutex delaysLock;
-    ThreadPool pool(2, "TestPool");
-    {
-      PeriodicLogicThreadPoolDriver driver(
-          DeltaTime(c.period),
-          [&](int32_t ms) {
-            std::lock_guard<std::mutex> lock(delaysLock);
-            delays.push_back(ms);
-          },
-          &pool, ticks);
-      ASSERT_TRUE(driver.Start(&logic, nullptr));
-      // The first step's wait, if any, is ended early.
-      driver.InvokeLogic();
-      ASSERT_TRUE(journal.WaitForCount("stopped", 1));
-    }
-    std::vector<std::string> warnings;
-    for (const auto& text : capture.Texts()) {
-      if (text.find("PeriodicLogic tick delay is") != std::string::npos) warnings.push_back(text);
-    }
-    std::lock_guard<std::mutex> lock(delaysLock);
-    if (c.reported < 0) {
-      EXPECT_TRUE(delays.empty());
-      EXPECT_TRUE(warnings.empty());
-    } else {
-      EXPECT_EQ(delays, std::vector<int32_t>{c.reported});
-      EXPECT_EQ(warnings, std::vector<std::string>{"scripted-logic['ScriptedLogic'] PeriodicLogic tick delay is " +
-                                                   std::to_string(c.reported) + "ms"});
-    }
-  }
+  LogicTest::ExpectOverrunReports({{50, 70, 20}, {50, 60, -1}, {50, 61, 11}, {1, 12, 11}, {0, 30, -1}}, 2,
+                                  [](int32_t period, const PeriodicLogicThreadPoolDriver::OnTickDelay& onDelay,
+                                     Shared::ManualTickSource& ticks, Journal& journal, ScriptedLogic& logic) {
+                                    ThreadPool pool(2, "TestPool");
+                                    PeriodicLogicThreadPoolDriver driver(DeltaTime(period), onDelay, &pool, ticks);
+                                    ASSERT_TRUE(driver.Start(&logic, nullptr));
+                                    // The first step's wait, if any, is ended early.
+                                    driver.InvokeLogic();
+                                    ASSERT_TRUE(journal.WaitForCount("stopped", 1));
+                                  });
 }
 
 // A pool that goes away under a waiting driver: the wait ends, the next one

@@ -117,46 +117,14 @@ TEST(PeriodicLogicThreadedDriverTest, GivenThreadNameAndSmallStack) {
 // more than 10 ms over a period of at least 1 ms are reported, both to the
 // callback and as a warning, and the tick after is not delayed.
 TEST(PeriodicLogicThreadedDriverTest, TickOverrunReports) {
-  struct Case {
-    int32_t period;
-    int64_t tickMs;
-    int32_t reported;  // -1: nothing
-  };
-  const Case cases[] = {
-      {50, 70, 20}, {50, 60, -1}, {50, 61, 11}, {50, 40, -1}, {1, 12, 11}, {1, 11, -1}, {0, 30, -1}, {0, 500, -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.period) + "/" + std::to_string(c.tickMs));
-    Testing::LogCapture capture;
-    Shared::ManualTickSource ticks;
-    Journal journal;
-    ScriptedLogic logic(journal);
-    logic.OnTick = [&](int tick) {
-      if (tick == 1) ticks.AdvanceMilliseconds(c.tickMs);
-      if (tick == 2) logic.Driver()->Stop();
-    };
-    std::vector<int32_t> delays;
-    std::mutex delaysLock;
-    PeriodicLogicThreadedDriver driver(
-        DeltaTime(c.period), 0,
-        [&](int32_t ms) {
-          std::lock_guard<std::mutex> lock(delaysLock);
-          delays.push_back(ms);
-        },
-        std::nullopt, ticks);
-    ASSERT_TRUE(driver.Start(&logic, nullptr));
-    ASSERT_TRUE(journal.WaitForCount("stopped", 1));
-    const auto warnings = TextsContaining(capture, "PeriodicLogic tick delay is");
-    std::lock_guard<std::mutex> lock(delaysLock);
-    if (c.reported < 0) {
-      EXPECT_TRUE(delays.empty());
-      EXPECT_TRUE(warnings.empty());
-    } else {
-      EXPECT_EQ(delays, std::vector<int32_t>{c.reported});
-      EXPECT_EQ(warnings, std::vector<std::string>{"scripted-logic['ScriptedLogic'] PeriodicLogic tick delay is " +
-                                                   std::to_string(c.reported) + "ms"});
-    }
-  }
+  LogicTest::ExpectOverrunReports(
+      {{50, 70, 20}, {50, 60, -1}, {50, 61, 11}, {50, 40, -1}, {1, 12, 11}, {1, 11, -1}, {0, 30, -1}, {0, 500, -1}}, 1,
+      [](int32_t period, const PeriodicLogicThreadedDriver::OnTickDelay& onDelay, Shared::ManualTickSource& ticks,
+         Journal& journal, ScriptedLogic& logic) {
+        PeriodicLogicThreadedDriver driver(DeltaTime(period), 0, onDelay, std::nullopt, ticks);
+        ASSERT_TRUE(driver.Start(&logic, nullptr));
+        ASSERT_TRUE(journal.WaitForCount("stopped", 1));
+      });
 }
 
 TEST(PeriodicLogicThreadedDriverTest, InvokeLogicEndsALongWait) {

@@ -193,11 +193,7 @@ TEST(CheatMenuWalk, GiveSoftAgainstTheMetaServerDouble) {
 
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
 
   LobbyCheatsWindow* w = LobbyCheatsWindow::ShowLobbyCheats();
   ASSERT_NE(w, nullptr);
@@ -387,11 +383,7 @@ TEST(CheatMenuWalk, InventoryAndBuildings) {
   UiRig ui(CheatOptions());
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   std::vector<std::unique_ptr<ItemUpdateContainer>> first;
   first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
       ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(1),
@@ -465,11 +457,7 @@ TEST(CheatMenuWalk, PvpTestBattlesReachTheMatchMaker) {
   UiRig ui(CheatOptions());
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   std::vector<std::unique_ptr<ItemUpdateContainer>> hero;
   hero.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
       ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(2),
@@ -566,11 +554,7 @@ TEST(CheatMenuWalk, SearchEventCoopOpensTheEventsHeroSelectionAndReachesTheCoopM
   UiRig ui(options);
   MetaServerDouble server;
   ASSERT_TRUE(server.Start());
-  ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                    [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-  ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-  ASSERT_TRUE(server.WaitConnected(0));
-  ASSERT_TRUE(server.EnterPlayer(0));
+  ASSERT_TRUE(meta.ConnectTo(server));
   std::vector<std::unique_ptr<ItemUpdateContainer>> items;
   items.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
       ItemID(500), Testing::App::HeroTables::HERO, Testing::App::HeroTables::HERO, int16_t(1), int16_t(2),

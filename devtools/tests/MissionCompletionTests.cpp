@@ -45,11 +45,7 @@ class StoryCompletion : public ::testing::Test {
   void Connect(bool refuseStarts) {
     if (refuseStarts) server.ScriptFailure(START, "down");
     ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(MetaProtocol::Connect(server.ClientAddress(), server.IssueKey(),
-                                      [&](MetaProtocol::State s) { meta.Data().OnMetaStateChanged(int32_t(s)); }));
-    ASSERT_TRUE(meta.PumpUntil([] { return MetaProtocol::IsConnected(); }));
-    ASSERT_TRUE(server.WaitConnected(0));
-    ASSERT_TRUE(server.EnterPlayer(0));
+    ASSERT_TRUE(meta.ConnectTo(server));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     first.push_back(ItemUpdateContainer::Add(std::make_unique<Shared::ArvMeta::Items::HeroItem>(
         ItemID(500), HeroTables::HERO, HeroTables::HERO, int16_t(1), int16_t(2), std::vector<ItemID>{}, std::nullopt,

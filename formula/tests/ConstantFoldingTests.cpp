@@ -21,29 +21,8 @@ using FormulaTest::Describe;
 
 using FormulaTest::QuietLog;
 
-// Outside constants a = 2.5, n = 3, s = "hi", and nothing (gives no value).
-class Names final : public IExternalContext {
- public:
-  Names() {
-    mEntries["a"] = [](ValueSpan) { return Values::Real(2.5); };
-    mEntries["n"] = [](ValueSpan) { return Values::Int(3); };
-    mEntries["s"] = [](ValueSpan) { return Values::String(std::string("hi")); };
-    mEntries["nothing"] = [](ValueSpan) { return Ref<IValue>(); };
-  }
-  const EntryPointFunction* EntryPoint(std::string_view id) override {
-    const auto found = mEntries.find(std::string(id));
-    return found != mEntries.end() ? &found->second : nullptr;
-  }
-
- private:
-  std::map<std::string, EntryPointFunction> mEntries;
-};
-
-std::unique_ptr<Quill::Compiler::ICompiler> NamesCompiler() {
-  auto compiler = FormulaTest::ExtCompiler();
-  for (const char* name : {"a", "n", "s", "nothing"}) compiler->RegisterConstant(name);
-  return compiler;
-}
+using FormulaTest::Names;
+using FormulaTest::NamesCompiler;
 
 // A result's type and exact bits: a real by its 64 bits, so that a NaN's
 // sign and payload and the sign of a zero count.

@@ -5,6 +5,9 @@
 // result ("Int:3", "Real:0.5", "Bool:True", "String:hi", "NaV", "Array:{1, 2}")
 // that tables compare against.
 
+#include <gtest/gtest.h>
+
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "core/bytes/ByteArray.h"
 #include "formula/compiler/Compiler.h"
 #include "formula/core/Expression.h"
+#include "formula/selftests/QuillUT.h"
 #include "formula/serialization/Serialization.h"
 #include "log/Log.h"
 
@@ -112,6 +116,52 @@ inline std::string EvalStored(const std::string& formula) {
   auto rebuilt = Load(Store(*expression));
   if (!rebuilt) return "unreadable";
   return Describe(Evaluate(*rebuilt));
+}
+
+// Outside constants a = 2.5 (one value, which a test may change), n = 3,
+// t = true, s = "hi", nothing (gives no value), and the Ext self test's names.
+class Names final : public Quill::Core::IExternalContext {
+ public:
+  Names() {
+    mEntries["a"] = [this](Quill::Core::ValueSpan) { return mA; };
+    mEntries["n"] = [](Quill::Core::ValueSpan) { return Quill::Core::Values::Int(3); };
+    mEntries["t"] = [](Quill::Core::ValueSpan) { return Quill::Core::Values::Bool(true); };
+    mEntries["s"] = [](Quill::Core::ValueSpan) { return Quill::Core::Values::String(std::string("hi")); };
+    mEntries["nothing"] = [](Quill::Core::ValueSpan) { return Ref<IValue>(); };
+  }
+  const Quill::Core::EntryPointFunction* EntryPoint(std::string_view id) override {
+    const auto found = mEntries.find(std::string(id));
+    if (found != mEntries.end()) return &found->second;
+    return mExt.EntryPoint(id);
+  }
+  Ref<IValue> mA = Quill::Core::Values::Real(2.5);
+
+ private:
+  std::map<std::string, Quill::Core::EntryPointFunction> mEntries;
+  Quill::Quill_Ext_UT::BaseContext mExt;
+};
+
+inline std::unique_ptr<Quill::Compiler::ICompiler> NamesCompiler() {
+  auto compiler = ExtCompiler();
+  for (const char* name : {"a", "n", "t", "s", "nothing"}) compiler->RegisterConstant(name);
+  return compiler;
+}
+
+struct FormulaCase {
+  const char* formula;
+  const char* expected;
+};
+
+// Each formula gives the same straight from the compiler and after a write
+// and a read of its stored form (with the void context when none is given).
+inline void ExpectFormulas(const std::vector<FormulaCase>& cases, Quill::Core::IExternalContext* context = nullptr) {
+  for (const FormulaCase& c : cases) {
+    auto expression = Build(c.formula);
+    EXPECT_EQ(Describe(Evaluate(*expression, context)), c.expected) << c.formula;
+    auto rebuilt = Load(Store(*expression));
+    ASSERT_TRUE(rebuilt) << c.formula;
+    EXPECT_EQ(Describe(Evaluate(*rebuilt, context)), c.expected) << c.formula << " (stored)";
+  }
 }
 
 }  // namespace FormulaTest

@@ -14,21 +14,12 @@ using namespace Quill::Core;
 namespace Ops = Quill::Core::CommonOperations;
 using FormulaTest::Describe;
 
-struct FormulaCase {
-  const char* formula;
-  const char* expected;
-};
+using FormulaTest::ExpectFormulas;
 
-// Straight and through the stored form, with the Ext self test's outside names.
-void ExpectWithContext(const std::vector<FormulaCase>& cases) {
+// With the Ext self test's outside names.
+void ExpectWithContext(const std::vector<FormulaTest::FormulaCase>& cases) {
   Quill::Quill_Ext_UT::BaseContext context;
-  for (const FormulaCase& c : cases) {
-    auto expression = FormulaTest::Build(c.formula);
-    EXPECT_EQ(Describe(FormulaTest::Evaluate(*expression, &context)), c.expected) << c.formula;
-    auto rebuilt = FormulaTest::Load(FormulaTest::Store(*expression));
-    ASSERT_TRUE(rebuilt) << c.formula;
-    EXPECT_EQ(Describe(FormulaTest::Evaluate(*rebuilt, &context)), c.expected) << c.formula << " (stored)";
-  }
+  ExpectFormulas(cases, &context);
 }
 
 TEST(FormulaOperands, ConstantsStatementsAndVariables) {

@@ -17,19 +17,7 @@ using namespace Quill::Core;
 namespace Ops = Quill::Core::CommonOperations;
 using FormulaTest::Describe;
 
-struct FormulaCase {
-  const char* formula;
-  const char* expected;
-};
-
-// Each formula gives the same straight from the compiler and after a write
-// and a read of its stored form.
-void ExpectFormulas(const std::vector<FormulaCase>& cases) {
-  for (const FormulaCase& c : cases) {
-    EXPECT_EQ(FormulaTest::Eval(c.formula), c.expected) << c.formula;
-    EXPECT_EQ(FormulaTest::EvalStored(c.formula), c.expected) << c.formula << " (stored)";
-  }
-}
+using FormulaTest::ExpectFormulas;
 
 TEST(FormulaOperators, IntegerArithmeticWrapsAndDividesByZeroQuietly) {
   ExpectFormulas({

@@ -21,34 +21,8 @@ using FormulaTest::Describe;
 
 using FormulaTest::QuietLog;
 
-// Outside constants a = 2.5, n = 3, t = true, s = "hi", v a variable's value,
-// and the Ext self test's names.
-class Names final : public IExternalContext {
- public:
-  Names() {
-    mEntries["a"] = [this](ValueSpan) { return mA; };
-    mEntries["n"] = [](ValueSpan) { return Values::Int(3); };
-    mEntries["t"] = [](ValueSpan) { return Values::Bool(true); };
-    mEntries["s"] = [](ValueSpan) { return Values::String(std::string("hi")); };
-    mEntries["nothing"] = [](ValueSpan) { return Ref<IValue>(); };
-  }
-  const EntryPointFunction* EntryPoint(std::string_view id) override {
-    const auto found = mEntries.find(std::string(id));
-    if (found != mEntries.end()) return &found->second;
-    return mExt.EntryPoint(id);
-  }
-  Ref<IValue> mA = Values::Real(2.5);
-
- private:
-  std::map<std::string, EntryPointFunction> mEntries;
-  Quill::Quill_Ext_UT::BaseContext mExt;
-};
-
-std::unique_ptr<Quill::Compiler::ICompiler> NamesCompiler() {
-  auto compiler = FormulaTest::ExtCompiler();
-  for (const char* name : {"a", "n", "t", "s", "nothing"}) compiler->RegisterConstant(name);
-  return compiler;
-}
+using FormulaTest::Names;
+using FormulaTest::NamesCompiler;
 
 // The same number to the bit: type, NaN payload, sign of zero.
 bool SameBits(const PlainValue& x, const PlainValue& y) {

@@ -85,6 +85,14 @@ struct SetupFixture {
     config.consoleLogSeverity = Log::Severity::DEBUG;
     return config;
   }
+  // The same with log-stash on, to a server of ours on this machine.
+  static LogSettings LogStashConfig(int32_t port) {
+    LogSettings config = Config();
+    config.writeToLogStash = true;
+    config.logStashHost = "127.0.0.1";
+    config.logStashPort = port;
+    return config;
+  }
 
   LogTest::GlobalLogGuard guard;
   SinkTest::TempDir dir;
@@ -212,10 +220,7 @@ TEST(LogSetupTests, LogStashConsumerIsSetUpOnThePoolAndRemovedByTheNextSetUp) {
   Testing::LogCapture capture;
   Platform::Net::TcpListener server("127.0.0.1", 0);
   server.Start(4);
-  LogSettings config = SetupFixture::Config();
-  config.writeToLogStash = true;
-  config.logStashHost = "127.0.0.1";
-  config.logStashPort = server.LocalPort();
+  LogSettings config = SetupFixture::LogStashConfig(server.LocalPort());
   config.buildVersion = "7.1.0";
   RegisterLogger::init(config, true);
   auto connection = server.AcceptTcpClient(10000);
@@ -262,10 +267,7 @@ TEST(LogSetupTests, StaleLogStashWorkItemRegistersNothing) {
   Testing::LogCapture capture;
   Platform::Net::TcpListener server("127.0.0.1", 0);
   server.Start(4);
-  LogSettings config = SetupFixture::Config();
-  config.writeToLogStash = true;
-  config.logStashHost = "127.0.0.1";
-  config.logStashPort = server.LocalPort();
+  LogSettings config = SetupFixture::LogStashConfig(server.LocalPort());
   for (const bool laterInit : {false, true}) {
     SCOPED_TRACE(laterInit ? "a later init" : "Clear");
     SinkTest::PoolBlocker blocker(Platform::Threading::ThreadPool::Default());

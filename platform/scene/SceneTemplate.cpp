@@ -5,29 +5,17 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/scene/RecordBytes.h"
+
 namespace Platform::Scene {
 
 namespace {
 
 constexpr uint8_t TEMPLATE_MAGIC[4] = {'V', 'T', 'P', 'L'};
 
-class TemplateWriter {
+class TemplateWriter : public RecordWriter {
  public:
-  std::vector<uint8_t> out;
-  void U8(uint8_t v) { out.push_back(v); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v & 0xFF));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
-  }
-  void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-  void Text(const std::string& s) {
-    const size_t n = std::min(s.size(), SceneTemplateLibrary::MAX_TEXT);
-    U16(static_cast<uint16_t>(n));
-    out.insert(out.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-  }
+  TemplateWriter() : RecordWriter(SceneTemplateLibrary::MAX_TEXT) {}
   void Rgba(Color c) {
     U8(c.r);
     U8(c.g);
@@ -39,100 +27,45 @@ class TemplateWriter {
     F32(v.y);
     F32(v.z);
   }
-  template <class T>
-  void Count(const std::vector<T>& items) {
-    U16(static_cast<uint16_t>(std::min<size_t>(items.size(), 0xFFFF)));
-  }
   void Node(const TemplateNode& n) {
     Text(n.name);
     U8(n.active ? 1 : 0);
     V3(n.position);
     V3(n.euler);
     V3(n.scale);
-    Count(n.renderers);
-    for (size_t i = 0; i < std::min<size_t>(n.renderers.size(), 0xFFFF); ++i) {
+    const size_t renderers = Count16(n.renderers);
+    for (size_t i = 0; i < renderers; ++i) {
       const TemplateRenderer& r = n.renderers[i];
       U8(static_cast<uint8_t>(r.kind));
       Text(r.asset);
       Rgba(r.color);
       U32(static_cast<uint32_t>(r.sortingOrder));
-      Count(r.materialColors);
-      for (size_t k = 0; k < std::min<size_t>(r.materialColors.size(), 0xFFFF); ++k) {
+      const size_t colors = Count16(r.materialColors);
+      for (size_t k = 0; k < colors; ++k) {
         Text(r.materialColors[k].first);
         Rgba(r.materialColors[k].second);
       }
     }
-    Count(n.components);
-    for (size_t i = 0; i < std::min<size_t>(n.components.size(), 0xFFFF); ++i) {
+    const size_t components = Count16(n.components);
+    for (size_t i = 0; i < components; ++i) {
       const TemplateComponent& c = n.components[i];
       Text(c.type);
-      Count(c.properties);
-      for (size_t k = 0; k < std::min<size_t>(c.properties.size(), 0xFFFF); ++k) {
+      const size_t properties = Count16(c.properties);
+      for (size_t k = 0; k < properties; ++k) {
         Text(c.properties[k].first);
         Text(c.properties[k].second);
       }
     }
-    Count(n.children);
-    for (size_t i = 0; i < std::min<size_t>(n.children.size(), 0xFFFF); ++i) Node(n.children[i]);
+    const size_t children = Count16(n.children);
+    for (size_t i = 0; i < children; ++i) Node(n.children[i]);
   }
 };
 
-// Reads with bounds checks; the first fault stops it with its reason.
-class TemplateReader {
+class TemplateReader : public RecordReader {
  public:
-  TemplateReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+  TemplateReader(const uint8_t* data, size_t size)
+      : RecordReader(data, size, SceneTemplateLibrary::MAX_TEXT, "the file ends inside a template") {}
 
-  bool failed() const { return !mError.empty(); }
-  const std::string& error() const { return mError; }
-  size_t at() const { return mAt; }
-
-  void Fail(const std::string& reason, size_t where) {
-    if (mError.empty()) mError = reason + " at byte " + std::to_string(where);
-  }
-  bool Need(size_t n) {
-    if (failed()) return false;
-    if (mSize - mAt < n) {
-      Fail("the file ends inside a template", mAt);
-      return false;
-    }
-    return true;
-  }
-  uint8_t U8() {
-    if (!Need(1)) return 0;
-    return mData[mAt++];
-  }
-  uint16_t U16() {
-    if (!Need(2)) return 0;
-    const uint16_t v = static_cast<uint16_t>(mData[mAt] | (mData[mAt + 1] << 8));
-    mAt += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Need(4)) return 0;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(mData[mAt + static_cast<size_t>(i)]) << (8 * i);
-    mAt += 4;
-    return v;
-  }
-  float F32() {
-    const size_t where = mAt;
-    const float v = std::bit_cast<float>(U32());
-    if (!failed() && !std::isfinite(v)) Fail("a number that is not finite", where);
-    return v;
-  }
-  std::string Text() {
-    const size_t where = mAt;
-    const uint16_t n = U16();
-    if (failed()) return {};
-    if (n > SceneTemplateLibrary::MAX_TEXT) {
-      Fail("a text longer than " + std::to_string(SceneTemplateLibrary::MAX_TEXT) + " bytes", where);
-      return {};
-    }
-    if (!Need(n)) return {};
-    std::string s(reinterpret_cast<const char*>(mData + mAt), n);
-    mAt += n;
-    return s;
-  }
   Color Rgba() {
     Color c;
     c.r = U8();
@@ -147,42 +80,34 @@ class TemplateReader {
     const float z = F32();
     return Vector3(x, y, z);
   }
-  // A count whose items need at least `minBytes` each must fit the rest.
-  uint16_t Count(size_t minBytes) {
-    const size_t where = mAt;
-    const uint16_t n = U16();
-    if (!failed() && static_cast<size_t>(n) * minBytes > mSize - mAt) Fail("a count beyond the end of the file", where);
-    return failed() ? 0 : n;
-  }
-
   void Node(TemplateNode& n, int32_t depth) {
     if (depth > SceneTemplateLibrary::MAX_DEPTH) {
-      Fail("nodes nested deeper than " + std::to_string(SceneTemplateLibrary::MAX_DEPTH), mAt);
+      Fail("nodes nested deeper than " + std::to_string(SceneTemplateLibrary::MAX_DEPTH), at());
       return;
     }
     if (++mNodes > SceneTemplateLibrary::MAX_NODES) {
-      Fail("more than " + std::to_string(SceneTemplateLibrary::MAX_NODES) + " nodes", mAt);
+      Fail("more than " + std::to_string(SceneTemplateLibrary::MAX_NODES) + " nodes", at());
       return;
     }
     n.name = Text();
-    const size_t flagsAt = mAt;
+    const size_t flagsAt = at();
     const uint8_t flags = U8();
     if (!failed() && (flags & ~1u) != 0) Fail("unknown node flags", flagsAt);
     n.active = (flags & 1u) != 0;
     n.position = V3();
     n.euler = V3();
     n.scale = V3();
-    const uint16_t renderers = Count(11);
+    const size_t renderers = Count16(11);
     n.renderers.resize(renderers);
     for (TemplateRenderer& r : n.renderers) {
-      const size_t kindAt = mAt;
+      const size_t kindAt = at();
       const uint8_t kind = U8();
       if (!failed() && kind > static_cast<uint8_t>(SceneRenderer::Kind::Trail)) Fail("an unknown renderer kind", kindAt);
       r.kind = static_cast<SceneRenderer::Kind>(kind);
       r.asset = Text();
       r.color = Rgba();
       r.sortingOrder = static_cast<int32_t>(U32());
-      const uint16_t colors = Count(6);
+      const size_t colors = Count16(6);
       r.materialColors.resize(colors);
       for (auto& [name, color] : r.materialColors) {
         name = Text();
@@ -190,11 +115,11 @@ class TemplateReader {
       }
       if (failed()) return;
     }
-    const uint16_t components = Count(4);
+    const size_t components = Count16(4);
     n.components.resize(components);
     for (TemplateComponent& c : n.components) {
       c.type = Text();
-      const uint16_t properties = Count(4);
+      const size_t properties = Count16(4);
       c.properties.resize(properties);
       for (auto& [key, value] : c.properties) {
         key = Text();
@@ -202,7 +127,7 @@ class TemplateReader {
       }
       if (failed()) return;
     }
-    const uint16_t children = Count(44);
+    const size_t children = Count16(44);
     n.children.resize(children);
     for (TemplateNode& child : n.children) {
       Node(child, depth + 1);
@@ -211,11 +136,7 @@ class TemplateReader {
   }
 
  private:
-  const uint8_t* mData;
-  size_t mSize;
-  size_t mAt = 0;
   size_t mNodes = 0;
-  std::string mError;
 };
 
 void InstantiateNode(const TemplateNode& t, SceneNode& node, SceneRenderers& renderers) {

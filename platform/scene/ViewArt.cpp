@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/image/Png.h"
+#include "platform/scene/RecordBytes.h"
 
 namespace Platform::Scene {
 
@@ -12,108 +13,7 @@ namespace {
 
 constexpr uint8_t ART_MAGIC[4] = {'V', 'A', 'R', 'T'};
 
-class ArtWriter {
- public:
-  std::vector<uint8_t> out;
-  void U8(uint8_t v) { out.push_back(v); }
-  void U16(uint16_t v) {
-    U8(static_cast<uint8_t>(v & 0xFF));
-    U8(static_cast<uint8_t>(v >> 8));
-  }
-  void U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) U8(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
-  }
-  void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
-  void Text(const std::string& s) {
-    const size_t n = std::min(s.size(), ViewArt::MAX_TEXT);
-    U16(static_cast<uint16_t>(n));
-    out.insert(out.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
-  }
-  template <class T>
-  size_t Count16(const std::vector<T>& items) {
-    const size_t n = std::min<size_t>(items.size(), ViewArt::MAX_ITEMS);
-    U16(static_cast<uint16_t>(n));
-    return n;
-  }
-};
-
-// Reads with bounds checks; the first fault stops it with its reason.
-class ArtReader {
- public:
-  ArtReader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
-  bool failed() const { return !mError.empty(); }
-  const std::string& error() const { return mError; }
-  size_t at() const { return mAt; }
-  void Fail(const std::string& reason, size_t where) {
-    if (mError.empty()) mError = reason + " at byte " + std::to_string(where);
-  }
-  bool Need(size_t n) {
-    if (failed()) return false;
-    if (mSize - mAt < n) {
-      Fail("the file ends early", mAt);
-      return false;
-    }
-    return true;
-  }
-  uint8_t U8() {
-    if (!Need(1)) return 0;
-    return mData[mAt++];
-  }
-  uint16_t U16() {
-    if (!Need(2)) return 0;
-    const uint16_t v = static_cast<uint16_t>(mData[mAt] | (mData[mAt + 1] << 8));
-    mAt += 2;
-    return v;
-  }
-  uint32_t U32() {
-    if (!Need(4)) return 0;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(mData[mAt + static_cast<size_t>(i)]) << (8 * i);
-    mAt += 4;
-    return v;
-  }
-  float F32() {
-    const size_t where = mAt;
-    const float v = std::bit_cast<float>(U32());
-    if (!failed() && !std::isfinite(v)) Fail("a number that is not finite", where);
-    return failed() ? 0.0f : v;
-  }
-  std::string Text() {
-    const size_t where = mAt;
-    const uint16_t n = U16();
-    if (failed()) return {};
-    if (n > ViewArt::MAX_TEXT) {
-      Fail("a text longer than " + std::to_string(ViewArt::MAX_TEXT) + " bytes", where);
-      return {};
-    }
-    if (!Need(n)) return {};
-    std::string s(reinterpret_cast<const char*>(mData + mAt), n);
-    mAt += n;
-    return s;
-  }
-  // A count whose items need at least `minBytes` each must fit the rest.
-  size_t Count(uint32_t n, size_t minBytes, size_t where) {
-    if (!failed() && static_cast<uint64_t>(n) * minBytes > mSize - mAt) Fail("a count beyond the end of the file", where);
-    return failed() ? 0 : n;
-  }
-  size_t Count16(size_t minBytes) {
-    const size_t where = mAt;
-    return Count(U16(), minBytes, where);
-  }
-  void Bytes(std::vector<uint8_t>& out, size_t n) {
-    if (!Need(n)) return;
-    out.assign(mData + mAt, mData + mAt + n);
-    mAt += n;
-  }
-
- private:
-  const uint8_t* mData;
-  size_t mSize;
-  size_t mAt = 0;
-  std::string mError;
-};
-
-void ReadRig(ArtReader& r, ArtRig& rig) {
+void ReadRig(RecordReader& r, ArtRig& rig) {
   rig.name = r.Text();
   rig.mix = r.F32();
   if (!r.failed() && !(rig.mix >= 0.0f && rig.mix <= 10.0f)) r.Fail("a mix outside 0 to 10 seconds", r.at() - 4);
@@ -265,7 +165,7 @@ bool ArtRig::Clip::operator==(const Clip& o) const {
 }
 
 std::vector<uint8_t> ViewArt::Write(const Contents& contents) {
-  ArtWriter w;
+  RecordWriter w(ViewArt::MAX_TEXT);
   w.out.insert(w.out.end(), std::begin(ART_MAGIC), std::end(ART_MAGIC));
   w.U16(VERSION);
   w.U16(static_cast<uint16_t>(std::clamp(contents.atlasWidth, 0, 0xFFFF)));
@@ -352,7 +252,7 @@ bool ViewArt::Read(const uint8_t* data, size_t size, std::string& error, std::ve
   mSpriteIndex.clear();
   mRigs.clear();
   if (data == nullptr) size = 0;
-  ArtReader r(data, size);
+  RecordReader r(data, size, ViewArt::MAX_TEXT, "the file ends early");
   uint8_t magic[4] = {r.U8(), r.U8(), r.U8(), r.U8()};
   if (!r.failed() && !std::equal(std::begin(magic), std::end(magic), std::begin(ART_MAGIC))) r.Fail("not a view art file", 0);
   const uint16_t version = r.U16();

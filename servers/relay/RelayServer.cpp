@@ -85,18 +85,24 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
     });
   }
 
-  BattleYalProtocol* Declarations() const { return dynamic_cast<BattleYalProtocol*>(GetProtocol()); }
+  // Its protocol is always the one ConstructProtocol made (null once it
+  // stopped): no run-time look-up for each frame it is sent.
+  BattleYalProtocol* Declarations() const { return static_cast<BattleYalProtocol*>(GetProtocol()); }
 
   // The connection's sends gathered until Flush, where its transport
   // gathers them; the worker's only. The endpoint is looked up again at
   // the flush, as each send does: a connection gone meanwhile gets none.
   void Hold() {
+    mGathered = true;
     if (auto* batching = dynamic_cast<Transport::Abstractions::ISendBatching*>(BaseEndPoint())) {
       batching->HoldSends();
       mHeld = true;
     }
   }
+  // Held in this run of work already (whether or not its transport gathers).
+  bool Gathered() const { return mGathered; }
   void Flush() {
+    mGathered = false;
     if (!std::exchange(mHeld, false)) return;
     if (auto* batching = dynamic_cast<Transport::Abstractions::ISendBatching*>(BaseEndPoint())) batching->FlushSends();
   }
@@ -112,7 +118,7 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
       relay->Post([relay, b, i, g] { relay->OnReady(b, i, g); });
     });
     protocol->SyncMessage.SetProcessor([relay, b, i, g](IMemoryBufferHolder* frame) {
-      relay->Post([relay, b, i, g, frame] { relay->OnSync(b, i, g, frame); });
+      relay->PostFrame(b, i, g, frame);
     });
     protocol->BattleCompleted.SetProcessor([relay, b, i, g](std::unique_ptr<Shared::Meta::BattleResult> result) {
       std::shared_ptr<Shared::Meta::BattleResult> shared(std::move(result));
@@ -141,6 +147,7 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
   const size_t mIndex;
   const uint64_t mGeneration;
   bool mHeld = false;
+  bool mGathered = false;
 };
 
 struct RelayServer::DrainGuard {
@@ -283,6 +290,21 @@ size_t RelayServer::BattleCount() {
 }
 
 void RelayServer::Post(std::function<void()> work) {
+  Work item;
+  item.Call = std::move(work);
+  Queue(std::move(item));
+}
+
+void RelayServer::PostFrame(BattleId battle, size_t index, uint64_t generation, IMemoryBufferHolder* frame) {
+  Work item;
+  item.Frame = frame;
+  item.Battle = battle;
+  item.Index = index;
+  item.Generation = generation;
+  Queue(std::move(item));
+}
+
+void RelayServer::Queue(Work work) {
   {
     std::lock_guard<std::mutex> guard(mQueueLock);
     mQueue.push_back(std::move(work));
@@ -307,9 +329,7 @@ void RelayServer::Post(std::function<void()> work) {
 void RelayServer::Gather(const std::shared_ptr<Session>& session) {
   // Only a run of work flushes what it gathered.
   if (mWorker.load() != std::this_thread::get_id()) return;
-  for (const auto& held : mGathered) {
-    if (held == session) return;
-  }
+  if (session->Gathered()) return;
   session->Hold();
   mGathered.push_back(session);
 }
@@ -335,19 +355,28 @@ void RelayServer::Drain() {
       mWorker.store(std::this_thread::get_id());
       size_t run = 0;
       while (true) {
-        std::function<void()> next;
+        // What is queued now, taken at once; what it posts waits for the
+        // next round. Both queues keep their room between runs.
         {
           std::lock_guard<std::mutex> guard(mQueueLock);
           if (mQueue.empty()) break;
-          next = std::move(mQueue.front());
-          mQueue.pop_front();
+          mRunning.swap(mQueue);
         }
-        try {
-          next();
-        } catch (const std::exception& e) {
-          Shared::Log::e("The relay's work failed: {0}", std::string(e.what()));
+        for (size_t at = 0; at < mRunning.size(); ++at) {
+          Work& next = mRunning[at];
+          try {
+            if (next.Frame != nullptr) {
+              OnSync(next.Battle, next.Index, next.Generation, std::exchange(next.Frame, nullptr));
+            } else {
+              next.Call();
+            }
+          } catch (const std::exception& e) {
+            Shared::Log::e("The relay's work failed: {0}", std::string(e.what()));
+          }
+          next.Call = nullptr;
+          if (++run % GATHERED_WORK == 0) FlushGathered();
         }
-        if (++run % GATHERED_WORK == 0) FlushGathered();
+        mRunning.clear();
       }
       FlushGathered();
       mWorker.store(std::thread::id{});
@@ -488,21 +517,34 @@ void RelayServer::OnSync(BattleId id, size_t index, uint64_t generation, IMemory
   }
   ++battle->Peers[index]->FramesIn;
   if (battle->Tap != nullptr && battle->Tap->TakeFrame(index, frame)) return;
-  Forward(id, index, frame);
+  ForwardIn(*battle, index, frame);
 }
 
 void RelayServer::Forward(BattleId id, size_t from, IMemoryBufferHolder* frame) {
   Battle* battle = Find(id);
-  if (battle == nullptr || from >= battle->Peers.size()) {
+  if (battle == nullptr) {
     frame->Release();
     return;
   }
-  Peer& sender = *battle->Peers[from];
+  ForwardIn(*battle, from, frame);
+}
+
+void RelayServer::ForwardIn(Battle& battle, size_t from, IMemoryBufferHolder* frame) {
+  if (from >= battle.Peers.size()) {
+    frame->Release();
+    return;
+  }
+  Peer& sender = *battle.Peers[from];
+  // The kept list, taken out while in use (a send may post work, never
+  // run it, but the list stays the caller's alone either way).
   std::vector<std::pair<std::shared_ptr<Session>, Peer*>> receivers;
-  for (size_t i = 0; i < battle->Peers.size(); ++i) {
-    if (i == from || !battle->Peers[i]->Connected) continue;
-    if (std::shared_ptr<Session> session = ConnectionOf(*battle->Peers[i])) {
-      receivers.emplace_back(std::move(session), battle->Peers[i].get());
+  receivers.swap(mReceivers);
+  {
+    std::lock_guard<std::mutex> guard(mAdmitLock);
+    for (size_t i = 0; i < battle.Peers.size(); ++i) {
+      Peer& peer = *battle.Peers[i];
+      if (i == from || !peer.Connected || !peer.Connection) continue;
+      receivers.emplace_back(peer.Connection, &peer);
     }
   }
   // Sending puts the protocol's envelope on the buffer: each receiver gets
@@ -525,6 +567,8 @@ void RelayServer::Forward(BattleId id, size_t from, IMemoryBufferHolder* frame) 
     ++receivers[r].second->FramesTo;
   }
   if (frame != nullptr) frame->Release();
+  receivers.clear();
+  if (mReceivers.capacity() < receivers.capacity()) mReceivers.swap(receivers);
 }
 
 bool RelayServer::SendIncoming(BattleId id, size_t to, IMemoryBufferHolder* payload) {

@@ -240,10 +240,27 @@ class RelayServer {
   // also guards the battles' table and each participant's connection.
   mutable std::mutex mAdmitLock;
 
+  // A piece of work: a call, or a participant's frame (the commonest by
+  // far, queued without a closure of its own).
+  struct Work {
+    std::function<void()> Call;
+    Shared::Buffer::IMemoryBufferHolder* Frame = nullptr;
+    BattleId Battle = 0;
+    size_t Index = 0;
+    uint64_t Generation = 0;
+  };
+  void Queue(Work work);
+  void PostFrame(BattleId battle, size_t index, uint64_t generation, Shared::Buffer::IMemoryBufferHolder* frame);
+  void ForwardIn(Battle& battle, size_t from, Shared::Buffer::IMemoryBufferHolder* frame);
+
   mutable std::mutex mQueueLock;
-  std::deque<std::function<void()>> mQueue;
+  std::vector<Work> mQueue;
+  // The run of work taken from the queue at once (the worker's only).
+  std::vector<Work> mRunning;
   // The sessions this run of work has held (the worker's only).
   std::vector<std::shared_ptr<Session>> mGathered;
+  // A frame's receivers, kept between frames (the worker's only).
+  std::vector<std::pair<std::shared_ptr<Session>, Peer*>> mReceivers;
   // What a drain deferred to a wake-up's end reaches the relay through:
   // emptied by the destructor, so that a late one does nothing.
   std::shared_ptr<DrainGuard> mDrainGuard;

@@ -14,26 +14,6 @@ namespace {
 
 constexpr float PI = 3.14159265358979f;
 
-std::optional<uint32_t> HexColor(const std::string& text) {
-  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
-  uint32_t value = 0;
-  for (size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = (value << 4) | digit;
-  }
-  return text.size() == 7 ? (value << 8) | 0xFFu : value;
-}
-
 class Reader {
  public:
   explicit Reader(std::string where) : mWhere(std::move(where)) {}
@@ -274,6 +254,26 @@ void Over(float* px, uint32_t color, float coverage) {
 }
 
 }  // namespace
+
+std::optional<uint32_t> HexColor(const std::string& text) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
+  uint32_t value = 0;
+  for (size_t i = 1; i < text.size(); ++i) {
+    const char c = text[i];
+    uint32_t digit = 0;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<uint32_t>(c - 'A' + 10);
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<uint32_t>(c - 'a' + 10);
+    } else {
+      return std::nullopt;
+    }
+    value = (value << 4) | digit;
+  }
+  return text.size() == 7 ? (value << 8) | 0xFFu : value;
+}
 
 std::optional<uint32_t> ResolveColor(const ColorRef& color, const SpriteRecipe& sprite, const RecipeBook& book) {
   // A name may stand for another name (a family's colour set to a shared one).

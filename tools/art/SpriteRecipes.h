@@ -117,6 +117,9 @@ struct RecipeBook {
 // left to the packager's simple shapes (`simple` gets their indices).
 RecipeBook ReadRecipes(const std::string& json, std::vector<size_t>* simple = nullptr);
 
+// "#RRGGBB" (opaque) or "#RRGGBBAA" as RGBA; none for any other text.
+std::optional<uint32_t> HexColor(const std::string& text);
+
 // "#RRGGBB[AA]" or a palette name as RGBA; none when it is neither.
 std::optional<uint32_t> ResolveColor(const ColorRef& color, const SpriteRecipe& sprite, const RecipeBook& book);
 

@@ -550,16 +550,10 @@ class ArtCompiler {
 
 std::optional<Platform::Scene::ViewArt::Contents> ArtSources::Compile(const std::string& sourceDir, Context& c) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(sourceDir) / "art";
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return std::nullopt;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".xml") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  const std::optional<std::vector<fs::path>> files = SourceTree::XmlFiles(fs::path(sourceDir) / "art");
+  if (!files) return std::nullopt;
   ArtSourceParts::ArtCompiler compiler(c);
-  for (const fs::path& path : files) {
+  for (const fs::path& path : *files) {
     c.file = "content/art/" + path.filename().string();
     c.record = path.stem().string();
     const SourceNode root = SourceTree::Read(path.string(), c.file);

@@ -209,16 +209,10 @@ void Music(const SourceNode& root, std::vector<SoundBank::Entry>& out, Context& 
 
 std::optional<std::vector<uint8_t>> AudioSources::Compile(const std::string& sourceDir, Context& c) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::path(sourceDir) / "audio";
-  std::error_code ec;
-  if (!fs::is_directory(folder, ec)) return std::nullopt;
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".xml") files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
+  const std::optional<std::vector<fs::path>> files = SourceTree::XmlFiles(fs::path(sourceDir) / "audio");
+  if (!files) return std::nullopt;
   std::vector<Platform::Audio::SoundBank::Entry> entries;
-  for (const fs::path& path : files) {
+  for (const fs::path& path : *files) {
     c.file = "content/audio/" + path.filename().string();
     c.record = path.stem().string();
     const SourceNode root = SourceTree::Read(path.string(), c.file);

@@ -180,4 +180,15 @@ std::string SourceTree::ToXml(const SourceNode& root) {
   return out.str();
 }
 
+std::optional<std::vector<std::filesystem::path>> SourceTree::XmlFiles(const std::filesystem::path& folder) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return std::nullopt;
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".xml") files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 }  // namespace Tools::Content

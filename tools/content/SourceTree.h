@@ -7,6 +7,7 @@
 // when it is read: an "int" that is no integer is refused here, not later.
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,6 +59,9 @@ class SourceTree {
   static SourceNode Read(const std::string& path, const std::string& file);
   // The tree as storage XML again (for the storage tree's own reader).
   static std::string ToXml(const SourceNode& root);
+  // The .xml files of a folder of sources, in the order of their paths;
+  // none when there is no such folder.
+  static std::optional<std::vector<std::filesystem::path>> XmlFiles(const std::filesystem::path& folder);
 };
 
 }  // namespace Tools::Content

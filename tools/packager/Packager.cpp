@@ -47,23 +47,8 @@ void PutIndex(std::map<std::string, std::vector<uint8_t>>& out, const std::strin
 
 // "#RRGGBBAA" as RGBA; none for any other text.
 std::optional<uint32_t> ParseColor(const std::string& text) {
-  if (text.size() != 9 || text[0] != '#') return std::nullopt;
-  uint32_t value = 0;
-  for (size_t i = 1; i < text.size(); ++i) {
-    const char c = text[i];
-    uint32_t digit = 0;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<uint32_t>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<uint32_t>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    value = (value << 4) | digit;
-  }
-  return value;
+  if (text.size() != 9) return std::nullopt;
+  return Art::HexColor(text);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/tests/ContentFaults.h"
 #include "tools/terms/TermTables.h"
 #include "tools/content/SourceChecks.h"
 #include "tools/content/SourceTree.h"
@@ -59,24 +60,9 @@ using Tools::Content::ContentPaths;
 
 const char* const MAP_PATH = "Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml";
 
-const CompiledContent& Sample() {
-  static const CompiledContent content = ContentCompiler::Compile(CLIENT_CONTENT_SOURCE_DIR);
-  return content;
-}
-
-const std::vector<uint8_t>& File(const std::string& path) {
-  const std::vector<uint8_t>* bytes = Sample().Find(path);
-  if (bytes == nullptr) throw std::runtime_error("not compiled: " + path);
-  return *bytes;
-}
-
-std::vector<std::string> Errors(const Testing::LogCapture& log) {
-  std::vector<std::string> errors;
-  for (const auto& line : log.Lines()) {
-    if (line.Severity == "ERROR" || line.Severity == "FATAL" || line.Severity == "WTF") errors.push_back(line.Text);
-  }
-  return errors;
-}
+using ContentTest::Errors;
+using ContentTest::File;
+using ContentTest::Sample;
 
 // A blob of the data files (a container through the descriptions' model
 // factory) read and written back.
@@ -363,49 +349,11 @@ TEST(ContentCompiler, TheMetaDatabasesLoadThroughTheirLoaders) {
 
 // --- Faults in the sources ---------------------------------------------------------------
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Fault {
-  const char* name;
-  // The source under content/, the text replaced (its first occurrence) and
-  // what replaces it.
-  const char* file;
-  const char* was;
-  const char* now;
-  // The record and reason the compile stops with; the line is the one the
-  // replaced text starts on.
-  const char* record;
-  const char* reason;
-  // The reason only starts with `reason` (a compiler's own message follows).
-  bool prefix = false;
-};
-
-// A copy of content/ with the first occurrence of `was` in `file` replaced
-// by `now`: the source's path and the line the replaced text starts on.
-struct ChangedCopy {
-  std::unique_ptr<Testing::TempFolder> temp;
-  fs::path source;
-  int32_t line = 0;
-};
-ChangedCopy CopyWithChange(const char* prefix, const char* file, const std::string& was, const std::string& now) {
-  ChangedCopy copy;
-  copy.temp = std::make_unique<Testing::TempFolder>(prefix);
-  fs::copy(CLIENT_CONTENT_SOURCE_DIR, copy.temp->Root(), fs::copy_options::recursive);
-  copy.source = copy.temp->Root() / file;
-  std::string text = ReadText(copy.source);
-  const size_t at = text.find(was);
-  EXPECT_NE(at, std::string::npos) << was;
-  if (at == std::string::npos) return copy;
-  copy.line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-  text.replace(at, was.size(), now);
-  std::ofstream(copy.source, std::ios::binary | std::ios::trunc) << text;
-  return copy;
-}
+using ContentTest::ChangedCopy;
+using ContentTest::CopyWithChange;
+using ContentTest::ExpectFaults;
+using ContentTest::Fault;
+using ContentTest::ReadText;
 
 TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReason) {
   const Fault faults[] = {
@@ -475,48 +423,7 @@ TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReas
        "<str name=\"Kind\" value=\"ItemLevel\"/><str name=\"Operation\" value=\"Above\"/>", "ItemsDb",
        "'Above' is no requirement operation"},
   };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.name);
-    const ChangedCopy copy = CopyWithChange("content-fault", fault.file, fault.was, fault.now);
-    ASSERT_NE(copy.line, 0);
-    Testing::LogCapture quiet;
-    try {
-      ContentCompiler::Compile(copy.temp->Root().string());
-      ADD_FAILURE() << "compiled";
-    } catch (const ContentError& error) {
-      // The file compiled, as the compiler was given it.
-      const std::string expected = copy.source.string() + ":" + std::to_string(copy.line) + ": " + fault.record +
-                                   ": " + fault.reason;
-      if (fault.prefix) {
-        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
-        EXPECT_GT(std::string(error.what()).size(), expected.size()) << "the compiler's message follows";
-      } else {
-        EXPECT_EQ(error.what(), expected);
-      }
-    }
-  }
-}
-
-// The faults one source holds, each the only change of a copy of content/.
-void ExpectFaults(const Fault* begin, const Fault* end) {
-  for (const Fault* fault = begin; fault != end; ++fault) {
-    SCOPED_TRACE(fault->name);
-    const ChangedCopy copy = CopyWithChange("content-fault", fault->file, fault->was, fault->now);
-    ASSERT_NE(copy.line, 0);
-    Testing::LogCapture quiet;
-    try {
-      ContentCompiler::Compile(copy.temp->Root().string());
-      ADD_FAILURE() << "compiled";
-    } catch (const ContentError& error) {
-      const std::string expected = copy.source.string() + ":" + std::to_string(copy.line) + ": " + fault->record +
-                                   ": " + fault->reason;
-      if (fault->prefix) {
-        EXPECT_EQ(std::string(error.what()).substr(0, expected.size()), expected);
-      } else {
-        EXPECT_EQ(error.what(), expected);
-      }
-    }
-  }
+  ExpectFaults(faults);
 }
 
 // Values a source may hold by their kind that the battle then mishandles:

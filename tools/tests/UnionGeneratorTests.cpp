@@ -7,6 +7,7 @@
 #include "tools/uniongen/DeclarationFile.h"
 #include "tools/uniongen/UnionDecl.h"
 #include "tools/uniongen/UnionFactory.h"
+#include "tools/tests/TextInOrder.h"
 
 using namespace Shared::Union;
 using Tools::CodeGen::InterfaceKind;
@@ -15,15 +16,7 @@ using Tools::CodeGen::SynchronizerFactory;
 
 namespace {
 
-// Positions of the texts in `source`, which must appear in this order.
-void ExpectInOrder(const std::string& source, const std::vector<std::string>& texts) {
-  size_t at = 0;
-  for (const std::string& text : texts) {
-    const size_t found = source.find(text, at);
-    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n" << source;
-    at = found + text.size();
-  }
-}
+using ToolsTest::ExpectInOrder;
 
 size_t Count(const std::string& source, const std::string& text) {
   size_t n = 0;

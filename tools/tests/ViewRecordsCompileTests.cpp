@@ -23,6 +23,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/tests/ContentFaults.h"
 #include "tools/content/SourceTree.h"
 
 namespace {
@@ -34,51 +35,15 @@ using Tools::Content::ContentCompiler;
 using Tools::Content::ContentError;
 using Tools::Content::ContentPaths;
 
-const CompiledContent& Sample() {
-  static const CompiledContent content = ContentCompiler::Compile(CLIENT_CONTENT_SOURCE_DIR);
-  return content;
-}
-
-const std::vector<uint8_t>& File(const std::string& path) {
-  const std::vector<uint8_t>* bytes = Sample().Find(path);
-  if (bytes == nullptr) throw std::runtime_error("not compiled: " + path);
-  return *bytes;
-}
-
-std::vector<std::string> Errors(const Testing::LogCapture& log) {
-  std::vector<std::string> errors;
-  for (const auto& line : log.Lines()) {
-    if (line.Severity == "ERROR" || line.Severity == "FATAL" || line.Severity == "WTF") errors.push_back(line.Text);
-  }
-  return errors;
-}
-
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using ContentTest::ChangedCopy;
+using ContentTest::CopyWithChange;
+using ContentTest::Errors;
+using ContentTest::File;
+using ContentTest::ReadText;
+using ContentTest::Sample;
 
 const char* const UNITS = "Assets/_DATA/Prefabs/Units/";
 const char* const FX = "Assets/_DATA/Prefabs/Fx/";
-
-// The compiled copy of content/ with the first `was` of `file` replaced by
-// `now`; the line `was` starts on.
-struct Changed {
-  Testing::TempFolder temp{"view-records"};
-  int32_t line = 0;
-  Changed(const char* file, const std::string& was, const std::string& now) {
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / file;
-    std::string text = ReadText(source);
-    const size_t at = text.find(was);
-    if (at == std::string::npos) throw std::runtime_error("no '" + was + "' in " + file);
-    line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, was.size(), now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
-  }
-};
 
 }  // namespace
 
@@ -208,26 +173,21 @@ TEST(ViewRecordsCompile, EachSampleProjectileLinksItsDispatchRecordAndEffect) {
 
 // Each fault is the only change of a copy of content/.
 TEST(ViewRecordsCompile, FaultsInSkinsAndDispatchesNameFileLineRecordAndReason) {
-  struct Fault {
-    const char* name;
-    const char* file;
-    const char* was;
-    const char* now;
-    const char* record;
-    const char* reason;
-  };
-  const Fault faults[] = {
+  const ContentTest::Fault faults[] = {
       {"skins of a unit the descriptions lack", "UnitSkins.xml", "<folder name=\"Gnasher\">",
        "<folder name=\"Gnashr\">", "Gnashr", "no unit named 'Gnashr' in HeroDescriptions.xml"},
       {"a skin id twice", "UnitSkins.xml",
-       "<int name=\"SkinId\" value=\"1\"/><str name=\"Model\" value=\"Assets/_DATA/Prefabs/Units/WardenFestive.prefab\"/>",
-       "<int name=\"SkinId\" value=\"0\"/><str name=\"Model\" value=\"Assets/_DATA/Prefabs/Units/WardenFestive.prefab\"/>",
+       "<int name=\"SkinId\" value=\"1\"/><str name=\"Model\" "
+       "value=\"Assets/_DATA/Prefabs/Units/WardenFestive.prefab\"/>",
+       "<int name=\"SkinId\" value=\"0\"/><str name=\"Model\" "
+       "value=\"Assets/_DATA/Prefabs/Units/WardenFestive.prefab\"/>",
        "Warden", "skin id 0 twice"},
       {"a skin name twice", "UnitSkins.xml", "<folder name=\"festive\"><int name=\"SkinId\" value=\"1\"/><str",
        "<folder name=\"default\"><int name=\"SkinId\" value=\"1\"/><str", "Warden", "skin 'default' twice"},
       {"a skin without its id", "UnitSkins.xml", "<folder name=\"festive\"><int name=\"SkinId\" value=\"1\"/></folder>",
        "<folder name=\"festive\"></folder>", "Ranger", "skin 'festive' needs its SkinId"},
-      {"a skin id out of range", "UnitSkins.xml", "<folder name=\"festive\"><int name=\"SkinId\" value=\"1\"/></folder>",
+      {"a skin id out of range", "UnitSkins.xml",
+       "<folder name=\"festive\"><int name=\"SkinId\" value=\"1\"/></folder>",
        "<folder name=\"festive\"><int name=\"SkinId\" value=\"-1\"/></folder>", "Ranger",
        "'-1' is out of range 0 to 32767"},
       {"a unit without skin 0", "UnitSkins.xml",
@@ -266,39 +226,32 @@ TEST(ViewRecordsCompile, FaultsInSkinsAndDispatchesNameFileLineRecordAndReason) 
       {"a dispatch without its ability", "Dispatches.xml",
        "<folder name=\"spark\">\n    <str name=\"Ability\" value=\"Spark\"/>", "<folder name=\"spark\">", "spark",
        "a dispatch needs its Ability"},
-      {"a dispatch field twice", "Dispatches.xml", "<str name=\"ToAnchor\" value=\"Body\"/><str name=\"ToLocalPosition\" value=\"0 0.1 0\"/>",
-       "<str name=\"ToAnchor\" value=\"Body\"/><str name=\"ToAnchor\" value=\"Head\"/>", "arrow", "a second 'ToAnchor'"},
+      {"a dispatch field twice", "Dispatches.xml",
+       "<str name=\"ToAnchor\" value=\"Body\"/><str name=\"ToLocalPosition\" value=\"0 0.1 0\"/>",
+       "<str name=\"ToAnchor\" value=\"Body\"/><str name=\"ToAnchor\" value=\"Head\"/>", "arrow",
+       "a second 'ToAnchor'"},
   };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.name);
-    Changed source(fault.file, fault.was, fault.now);
-    Testing::LogCapture quiet;
-    try {
-      ContentCompiler::Compile(source.temp.Root().string());
-      ADD_FAILURE() << "compiled";
-    } catch (const ContentError& error) {
-      // The file compiled, as the compiler was given it.
-      EXPECT_EQ(error.what(), (source.temp.Root() / fault.file).string() + ":" + std::to_string(source.line) + ": " +
-                                  fault.record + ": " + fault.reason);
-    }
-  }
+  ContentTest::ExpectFaults(faults);
 }
 
 // A unit left without skins still compiles, with one warning naming it.
 TEST(ViewRecordsCompile, AUnitWithoutSkinsCompilesWithAWarningNamingIt) {
-  Changed source("UnitSkins.xml",
-                 "  <folder name=\"BogTyrant\">\n    <folder name=\"default\"><int name=\"SkinId\" value=\"0\"/><str "
-                 "name=\"Model\" value=\"Assets/_DATA/Prefabs/Units/BogTyrant.prefab\"/></folder>\n  </folder>\n",
-                 "");
-  const std::string text = ReadText(source.temp.Root() / "UnitSkins.xml");
+  const ChangedCopy source = CopyWithChange("view-records", "UnitSkins.xml",
+                                            "  <folder name=\"BogTyrant\">\n    <folder name=\"default\"><int "
+                                            "name=\"SkinId\" value=\"0\"/><str name=\"Model\" "
+                                            "value=\"Assets/_DATA/Prefabs/Units/BogTyrant.prefab\"/></folder>\n  "
+                                            "</folder>\n",
+                                            "");
+  ASSERT_NE(source.line, 0);
+  const std::string text = ReadText(source.temp->Root() / "UnitSkins.xml");
   const size_t root = text.find("<folder name=\"UnitSkins\">");
   ASSERT_NE(root, std::string::npos);
   const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(root), '\n'));
   Testing::LogCapture quiet;
-  const CompiledContent content = ContentCompiler::Compile(source.temp.Root().string());
-  EXPECT_EQ(content.Warnings, std::vector<std::string>{(source.temp.Root() / "UnitSkins.xml").string() + ":" +
-                                                       std::to_string(line) +
-                                                       ": BogTyrant: warning: no skins: the view cannot show the unit"});
+  const CompiledContent content = ContentCompiler::Compile(source.temp->Root().string());
+  EXPECT_EQ(content.Warnings,
+            std::vector<std::string>{(source.temp->Root() / "UnitSkins.xml").string() + ":" + std::to_string(line) +
+                                     ": BogTyrant: warning: no skins: the view cannot show the unit"});
   Descriptions units;
   ASSERT_TRUE(units.SetDescriptionsData(ContentPaths::HERO_DESCRIPTIONS, *content.Find(ContentPaths::HERO_DESCRIPTIONS)));
   EXPECT_EQ(units.GetUnitDescription(203)->SkinData(), nullptr);

@@ -11,19 +11,11 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "tools/content/ContentCompiler.h"
+#include "tools/tests/ContentFaults.h"
 #include "tools/content/SourceTree.h"
 
 using namespace Tools::Content;
 namespace fs = std::filesystem;
-
-namespace {
-std::string ViewSourceText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-}  // namespace
 
 TEST(ViewTemplatesCompile, TheContentHoldsTheRigAndTheSixShapes) {
   const CompiledContent content = ContentCompiler::Compile(CLIENT_CONTENT_SOURCE_DIR);
@@ -54,14 +46,7 @@ TEST(ViewTemplatesCompile, TheContentHoldsTheRigAndTheSixShapes) {
 
 // Each fault is the only change of a copy of content/.
 TEST(ViewTemplatesCompile, FaultsNameFileLineRecordAndReason) {
-  struct Fault {
-    const char* name;
-    const char* file;
-    const char* was;
-    const char* now;
-    const char* record;
-    const char* reason;
-  } faults[] = {
+  const ContentTest::Fault faults[] = {
       {"an unknown component", "view/Camera.xml", "<folder name=\"CameraRig\">", "<folder name=\"CameraRail\">",
        "Assets/_DATA/Prefabs/Camera/GameCamera.prefab", "no view component 'CameraRail'"},
       {"an unknown property", "view/Camera.xml", "name=\"xOffset\"", "name=\"xOfset\"",
@@ -71,8 +56,8 @@ TEST(ViewTemplatesCompile, FaultsNameFileLineRecordAndReason) {
        "'three' is no number"},
       {"a colour of three parts", "view/LogicShapes.xml", "value=\"255 255 255 64\"", "value=\"255 255 64\"",
        "Assets/_DATA/Prefabs/Logic/RectLogic.prefab", "'255 255 64' is no colour 'r g b a'"},
-      {"a colour channel out of range", "view/LogicShapes.xml", "value=\"255 255 255 64\"",
-       "value=\"256 255 255 64\"", "Assets/_DATA/Prefabs/Logic/RectLogic.prefab", "'256' is out of range 0 to 255"},
+      {"a colour channel out of range", "view/LogicShapes.xml", "value=\"255 255 255 64\"", "value=\"256 255 255 64\"",
+       "Assets/_DATA/Prefabs/Logic/RectLogic.prefab", "'256' is out of range 0 to 255"},
       {"a renderer of no kind", "view/LogicShapes.xml", "<folder name=\"Shape\">", "<folder name=\"Mesh\">",
        "Assets/_DATA/Prefabs/Logic/RectLogic.prefab", "a renderer is 'Shape' or 'Sprite', not 'Mesh'"},
       {"a node field that does not exist", "view/LogicShapes.xml", "<folder name=\"Renderers\">",
@@ -81,24 +66,5 @@ TEST(ViewTemplatesCompile, FaultsNameFileLineRecordAndReason) {
       {"a second template of one path", "view/LogicShapes.xml", "Logic/HollowRectLogic.prefab",
        "Logic/RectLogic.prefab", "Assets/_DATA/Prefabs/Logic/RectLogic.prefab", "a second template of that path"},
   };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.name);
-    Testing::TempFolder temp("view-fault");
-    fs::copy(CLIENT_CONTENT_SOURCE_DIR, temp.Root(), fs::copy_options::recursive);
-    const fs::path source = temp.Root() / fault.file;
-    std::string text = ViewSourceText(source);
-    const size_t at = text.find(fault.was);
-    ASSERT_NE(at, std::string::npos);
-    const int32_t line = 1 + int32_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n'));
-    text.replace(at, std::string(fault.was).size(), fault.now);
-    std::ofstream(source, std::ios::binary | std::ios::trunc) << text;
-    Testing::LogCapture quiet;
-    try {
-      ContentCompiler::Compile(temp.Root().string());
-      ADD_FAILURE() << "compiled";
-    } catch (const ContentError& error) {
-      // The file compiled, as the compiler was given it.
-      EXPECT_EQ(error.what(), source.string() + ":" + std::to_string(line) + ": " + fault.record + ": " + fault.reason);
-    }
-  }
+  ContentTest::ExpectFaults(faults);
 }

@@ -11,6 +11,7 @@
 
 #include "tools/uniongen/DeclarationFile.h"
 #include "tools/wrappergen/WrapperTable.h"
+#include "tools/tests/TextInOrder.h"
 
 using namespace Tools::CodeGen;
 using Tools::WrapperGen::WrapperTable;
@@ -46,14 +47,7 @@ std::string Lf(const std::string& text) {
   return out;
 }
 
-void ExpectInOrder(const std::string& source, const std::vector<std::string>& texts) {
-  size_t at = 0;
-  for (const std::string& text : texts) {
-    const size_t found = source.find(text, at);
-    ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << text << "\n" << source;
-    at = found + text.size();
-  }
-}
+using ToolsTest::ExpectInOrder;
 
 struct Generated {
   WrapperTable Table;

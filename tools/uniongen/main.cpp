@@ -4,24 +4,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 
+#include "tools/codegen/GeneratedFiles.h"
 #include "tools/uniongen/DeclarationFile.h"
 #include "tools/uniongen/UnionFactory.h"
-
-namespace {
-
-bool ReadAll(const char* path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -30,7 +18,7 @@ int main(int argc, char** argv) {
   }
   try {
     std::string text;
-    if (!ReadAll(argv[1], text)) {
+    if (!Tools::CodeGen::ReadAll(argv[1], text)) {
       std::fprintf(stderr, "uniongen: cannot read %s\n", argv[1]);
       return 1;
     }
@@ -38,12 +26,7 @@ int main(int argc, char** argv) {
     const DeclarationFile file = DeclarationFile::Parse(text, argv[1]);
     const UnionDeclFromPrototype<DeclarationFile> decl(file.Name, file);
     const std::string source = UnionFactory::Build(decl, file.Namespace, &file.Usings, file.Merge);
-    std::string existing;
-    if (ReadAll(argv[2], existing) && existing == source) return 0;
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << source;
-    out.close();
-    if (!out) {
+    if (!Tools::CodeGen::WriteIfChanged(argv[2], source)) {
       std::fprintf(stderr, "uniongen: cannot write %s\n", argv[2]);
       return 1;
     }

@@ -6,22 +6,10 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tools/codegen/GeneratedFiles.h"
 #include "tools/wrappergen/WrapperTable.h"
-
-namespace {
-
-bool ReadAll(const std::filesystem::path& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
@@ -31,7 +19,7 @@ int main(int argc, char** argv) {
   try {
     using namespace Tools;
     std::string text;
-    if (!ReadAll(argv[1], text)) {
+    if (!CodeGen::ReadAll(argv[1], text)) {
       std::fprintf(stderr, "wrappergen: cannot read %s\n", argv[1]);
       return 1;
     }
@@ -63,12 +51,7 @@ int main(int argc, char** argv) {
       source += factory.BuildChecks(*iface, base, table.Namespace, wrapper.IsRoot);
       if (wrapper.IsRoot) source += factory.BuildExtension(*iface, table.Namespace, wrapper.KeyType);
       const std::filesystem::path output = std::filesystem::path(argv[2]) / (wrapper.ClassName + ".h");
-      std::string existing;
-      if (ReadAll(output, existing) && existing == source) continue;
-      std::ofstream out(output, std::ios::binary | std::ios::trunc);
-      out << source;
-      out.close();
-      if (!out) {
+      if (!CodeGen::WriteIfChanged(output, source)) {
         std::fprintf(stderr, "wrappergen: cannot write %s\n", output.string().c_str());
         failed = true;
       }

@@ -110,6 +110,45 @@ TEST(DeterminismPveBattleTests, TheSampleMissionGivesTheSameBytesOnEveryRunAndTh
   EXPECT_EQ(first.Outcome.Digest + " " + first.ReplayMd5, recorded);
 }
 
+// A party of one that falls loses the mission, as the sample's party of
+// three does: the defeat waits for the heroes' spawn point to be emptied,
+// not for every hero tag of the map's presets (a daily mission brings one
+// hero, and only its preset's tag is ever spawned).
+TEST(DeterminismPveBattleTests, APartyOfOneThatFallsLosesTheMission) {
+  Testing::LogCapture log;
+  SampleContent content(CLIENT_CONTENT_DIR);
+  ASSERT_TRUE(content.Loaded());
+  PveBattleStart start = content.Start();
+  const auto heroes = start.Players->GetHeroes();
+  ASSERT_FALSE(heroes.empty());
+  const Common::PlayerRole role = heroes.front().first;
+  const Common::PlayerHero& first = *heroes.front().second;
+  // The first hero alone, with a fiftieth of its health: the first wave
+  // fells it.
+  std::vector<std::unique_ptr<Common::PlayerHero>> one;
+  one.push_back(std::make_unique<Common::PlayerHero>(first.HeroId(), first.SkinId(), first.HeroLevel(), std::nullopt,
+                                                     std::nullopt, nullptr, nullptr, 0.02f));
+  Common::PlayerDataSet party;
+  party.Add(role, Common::PlayerData::CreatePlayerData(std::move(one), std::string("player")));
+  start.Players = &party;
+  PveHostOptions options;
+  options.Seed = SEED;
+  options.Clock = Shared::UnixTime::UnixTimeToDateTime(CLOCK);
+  options.TimeLimitMs = 120000;
+  AsyncPveBattleHost host(start, std::move(options));
+  const PveBattleOutcome outcome = host.Run();
+  ASSERT_EQ(outcome.Failure, "");
+  EXPECT_TRUE(outcome.Finished) << "the battle ran to its time limit";
+  EXPECT_LT(outcome.GameTimeMs, 60000);
+  ASSERT_NE(outcome.Result, nullptr);
+  ASSERT_TRUE(outcome.Result->PlayerResults().has_value());
+  ASSERT_EQ(outcome.Result->PlayerResults()->size(), 1u);
+  EXPECT_EQ(int32_t((*outcome.Result->PlayerResults())[0]->ResultType()), int32_t(Common::PlayerResultType::DefeatHeroDeath));
+  int32_t deaths = 0;
+  for (const auto& entry : outcome.Timeline) deaths += entry.Kind == "death" ? 1 : 0;
+  EXPECT_GE(deaths, 1);
+}
+
 TEST(DeterminismPveBattleTests, DISABLED_RecordPveBattle) {
   Testing::LogCapture log;
   SampleContent content(CLIENT_CONTENT_DIR);

@@ -8,6 +8,7 @@
 #include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/SubServiceReplies.h"
 #include "client/app/network/MetaYalProtocol.h"
 #include "log/Log.h"
 #include "meta/models/BattlePassModels.h"
@@ -29,12 +30,6 @@ using Shared::ArvMeta::ItemsDropData;
 
 namespace {
 
-bool HasProtocol(const ItemsService::SubService& service, const char* operation) {
-  if (service.Protocol() != nullptr) return true;
-  Shared::Log::e("{0}: no meta protocol", operation);
-  return false;
-}
-
 template <class TResponse>
 using Success = std::function<void(NewProtocol::IRequestSuccess<TResponse>&)>;
 
@@ -48,12 +43,6 @@ Success<TResponse> WithReply(std::function<void(const TResponse&)> handle) {
       return;
     }
     handle(*reply);
-  };
-}
-
-Success<ItemsDropData> ShowTheDrop() {
-  return [](NewProtocol::IRequestSuccess<ItemsDropData>& success) {
-    ArvMeta::ItemWithCountExtensions::ShowRewards(success.Response(), nullptr);
   };
 }
 
@@ -105,7 +94,7 @@ void HeroTaskBuildingService::StartExecutingTask(const std::vector<TaskSlot>& sl
 void HeroTaskBuildingService::CollectExecutedTask(HeroTaskID taskId, ItemID taskBuildingId) {
   if (!HasProtocol(*this, "HeroTaskBuildingService.CollectExecutedTask")) return;
   Tasks::CollectRewardFromHeroTaskRequest request(taskId, taskBuildingId);
-  RequestsExtensions::RequestWithSpinner(Protocol()->HeroTasks.CollectRewardFromHeroTask, request, ShowTheDrop());
+  RequestsExtensions::RequestWithSpinner(Protocol()->HeroTasks.CollectRewardFromHeroTask, request, ShowDrop<ItemsDropData>());
 }
 
 void HeroTaskBuildingService::ForceCompleteTask(HeroTaskID taskId, ItemID taskBuildingId,
@@ -165,7 +154,7 @@ void MineSubService::CollectMined(ItemID miningBuildingId, CollectCallback onSuc
 void ShopSubService::Purchase(ItemID shopBuildingItemId, int16_t slotDescId, int16_t slotItemDescId) {
   if (!HasProtocol(*this, "ShopSubService.Purchase")) return;
   Common::Shop::PurchaseItemInShopRequest request(shopBuildingItemId, slotDescId, slotItemDescId);
-  RequestsExtensions::RequestWithSpinner(Protocol()->AsyncPvpArena.PurchaseItemInShop, request, ShowTheDrop());
+  RequestsExtensions::RequestWithSpinner(Protocol()->AsyncPvpArena.PurchaseItemInShop, request, ShowDrop<ItemsDropData>());
 }
 
 void ShopSubService::RerollSlots(ItemID shopBuildingItemId, const Shared::CommonData::Yal::Price& price) {

@@ -57,41 +57,37 @@ std::string ItemsExtensions::GetLocalizedDescription(const ItemBaseDescription& 
 }
 
 std::optional<std::string> ItemsExtensions::GetLocalizedTypeName(const ItemBaseDescription& description) {
-  switch (description.ItemDescType()) {
-    case ItemKind::HeroId:
-      return Localize("item_type/hero");
-    case ItemKind::HeroShardId:
-      return Localize("item_type/hero_shard");
-    case ItemKind::WeaponId:
-      return Localize("item_type/weapon");
-    case ItemKind::WeaponShardId:
-      return Localize("item_type/weapon_shard");
-    case ItemKind::CurrencyId:
-    case ItemKind::CompoundId:
-      return Localize("item_type/currency");
-    case ItemKind::StaticContainerId:
-    case ItemKind::ConditionContainerId:
-    case ItemKind::ContainerId:
-      return Localize("item_type/container");
-    case ItemKind::HeroBuildingId:
-    case ItemKind::WeaponBuildingId:
-    case ItemKind::HeroTasksBuildingId:
-    case ItemKind::StoryMissionsBuildingId:
-    case ItemKind::CoreBuildingId:
-    case ItemKind::DailyMissionBuildingId:
-    case ItemKind::ContainersBuildingId:
-      return Localize("item_type/building");
-    case ItemKind::ShipId:
-      return Localize("item_type/ship");
-    case ItemKind::EquipmentId:
-      return Localize("item_type/equipment");
-    case ItemKind::HeroSkinId:
-      return Localize("item_type/skin");
-    case ItemKind::DummyId:
-      return std::string();
-    default:
-      return std::nullopt;
+  // The term naming each kind; a dummy has an empty name, other kinds none.
+  struct KindTerm {
+    uint8_t kind;
+    const char* term;
+  };
+  static constexpr KindTerm TERMS[] = {
+      {ItemKind::HeroId, "item_type/hero"},
+      {ItemKind::HeroShardId, "item_type/hero_shard"},
+      {ItemKind::WeaponId, "item_type/weapon"},
+      {ItemKind::WeaponShardId, "item_type/weapon_shard"},
+      {ItemKind::CurrencyId, "item_type/currency"},
+      {ItemKind::CompoundId, "item_type/currency"},
+      {ItemKind::StaticContainerId, "item_type/container"},
+      {ItemKind::ConditionContainerId, "item_type/container"},
+      {ItemKind::ContainerId, "item_type/container"},
+      {ItemKind::HeroBuildingId, "item_type/building"},
+      {ItemKind::WeaponBuildingId, "item_type/building"},
+      {ItemKind::HeroTasksBuildingId, "item_type/building"},
+      {ItemKind::StoryMissionsBuildingId, "item_type/building"},
+      {ItemKind::CoreBuildingId, "item_type/building"},
+      {ItemKind::DailyMissionBuildingId, "item_type/building"},
+      {ItemKind::ContainersBuildingId, "item_type/building"},
+      {ItemKind::ShipId, "item_type/ship"},
+      {ItemKind::EquipmentId, "item_type/equipment"},
+      {ItemKind::HeroSkinId, "item_type/skin"},
+      {ItemKind::DummyId, nullptr},
+  };
+  for (const KindTerm& entry : TERMS) {
+    if (entry.kind == description.ItemDescType()) return entry.term != nullptr ? Localize(entry.term) : std::string();
   }
+  return std::nullopt;
 }
 
 std::string ItemsExtensions::GetSmallIconSpritePath(const ItemBaseDescription& description) {

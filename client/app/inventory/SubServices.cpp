@@ -2,6 +2,7 @@
 
 #include "client/app/hooks/RequestsExtensions.h"
 #include "client/app/inventory/ItemWithCountExtensions.h"
+#include "client/app/inventory/SubServiceReplies.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/EquipmentModels.h"
 #include "client/app/network/MetaYalProtocol.h"
@@ -13,13 +14,6 @@ using Client::Hooks::RequestsExtensions;
 
 namespace {
 
-// Without a protocol nothing can be sent; the caller's screen stays as it is.
-bool HasProtocol(const ItemsService::SubService& service, const char* operation) {
-  if (service.Protocol() != nullptr) return true;
-  Shared::Log::e("{0}: no meta protocol", operation);
-  return false;
-}
-
 // Success handlers of the replies that carry a drop or a grade-up result.
 template <class TResponse>
 std::function<void(NewProtocol::IRequestSuccess<TResponse>&)> ShowDropOf(
@@ -27,13 +21,6 @@ std::function<void(NewProtocol::IRequestSuccess<TResponse>&)> ShowDropOf(
   return [field](NewProtocol::IRequestSuccess<TResponse>& success) {
     const TResponse* reply = success.Response();
     if (reply != nullptr) ArvMeta::ItemWithCountExtensions::ShowRewards((reply->*field).get(), nullptr);
-  };
-}
-
-template <class TResponse>
-std::function<void(NewProtocol::IRequestSuccess<TResponse>&)> ShowDrop() {
-  return [](NewProtocol::IRequestSuccess<TResponse>& success) {
-    ArvMeta::ItemWithCountExtensions::ShowRewards(success.Response(), nullptr);
   };
 }
 

@@ -25,6 +25,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/AccountServiceDouble.h"
 #include "testing/app/AppRig.h"
+#include "testing/app/LoopStates.h"
 #include "testing/app/LoopWindowsRecorder.h"
 #include "testing/app/MetaScreensRecorder.h"
 
@@ -35,11 +36,6 @@ using Client::CoreLoop::CoreLoopState;
 using Client::CoreLoop::CoreLoopStateMachine;
 using Stage = AuthorizationState::AuthorizationStage;
 using Testing::App::AccountServiceDouble;
-
-class Plain final : public Client::CoreLoop::CoreLoopBaseState {
- public:
-  using Client::CoreLoop::CoreLoopBaseState::CoreLoopBaseState;
-};
 
 struct AuthFixture {
   Testing::App::AppRig app;
@@ -64,14 +60,7 @@ struct AuthFixture {
     Client::YALGameConfig::ForgetBuiltInText();
     Client::YALGameConfig::LoadConfig({}, false);
     AuthorizationState::SetIsFirstAuth(false);
-    auto state = std::make_unique<AuthorizationState>(machine.get());
-    auth = state.get();
-    machine->AddState(CoreLoopState::Authorization, std::move(state));
-    for (CoreLoopState key : {CoreLoopState::Start, CoreLoopState::Loading, CoreLoopState::MetaServerConnect,
-                              CoreLoopState::ArvLobby}) {
-      machine->AddState(key, std::make_unique<Plain>(machine.get()));
-    }
-    machine->SetStartState(CoreLoopState::Start);
+    auth = Testing::App::AddAuthorization(*machine);
   }
   ~AuthFixture() {
     HttpClient::HttpClient::DestroyInstances();

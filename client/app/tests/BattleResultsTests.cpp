@@ -23,6 +23,7 @@
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/app/StatisticRecorder.h"
+#include "testing/meta/MetaBytes.h"
 #include "testing/meta/MetaKinds.h"
 
 namespace {
@@ -39,14 +40,7 @@ using ItemID = Shared::ArvMeta::Items::ItemID;
 namespace Common = Shared::Meta::Common;
 namespace Yal = Shared::CommonData::Yal;
 
-template <class T>
-std::vector<uint8_t> Bytes(T& model) {
-  Shared::CommonData::Yal::RegisterMetaRecords();
-  Shared::Battle::Common::CommonResoucesFactory factory;
-  Serializer::DataWriter writer(factory);
-  model.Serialize(writer);
-  return writer.ToArray();
-}
+using Testing::Meta::Bytes;
 
 bool Has(const std::vector<std::string>& lines, const std::string& part) {
   return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });

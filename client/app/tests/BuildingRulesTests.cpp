@@ -27,6 +27,7 @@
 #include "meta/models/MineModels.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
+#include "testing/app/InventoryPut.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/meta/MetaKinds.h"
@@ -40,6 +41,7 @@ using ArvMeta::DailyMissionBuildingExtensions;
 using ArvMeta::HeroTaskBuildingExtensions;
 using ArvMeta::MineBuildingExtensions;
 using Testing::App::MetaRig;
+using Testing::App::Put;
 namespace Yal = Shared::CommonData::Yal;
 using Lines = std::vector<std::string>;
 using Arena = Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
@@ -76,18 +78,12 @@ class BuildingRules : public ::testing::Test {
   ArvMeta::PlayerInventory& Inv() { return rig.Inventory(); }
   Lines& Screens() { return rig.Screens().Lines; }
 
-  template <class T>
-  T* Put(std::unique_ptr<T> item) {
-    T* raw = item.get();
-    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
-    batch.push_back(ItemUpdateContainer::Update(std::move(item)));
-    Inv().OnItemsUpdated(batch);
-    return raw;
+  void Tickets(int32_t count) {
+    Put(rig, std::make_unique<CurrencyItem>(ItemID(261), int16_t(261), count, int16_t(50)));
   }
-  void Tickets(int32_t count) { Put(std::make_unique<CurrencyItem>(ItemID(261), int16_t(261), count, int16_t(50))); }
   HeroItem* Hero(int32_t id, int16_t grade) {
-    return Put(std::make_unique<HeroItem>(ItemID(id), int16_t(1), 0, int16_t(0), grade, std::vector<ItemID>{},
-                                          std::nullopt, 0, std::nullopt));
+    return Put(rig, std::make_unique<HeroItem>(ItemID(id), int16_t(1), 0, int16_t(0), grade, std::vector<ItemID>{},
+                                               std::nullopt, 0, std::nullopt));
   }
   Arena* ArenaWith(std::vector<int64_t> enemies) {
     auto arena = std::make_unique<Arena>();
@@ -102,7 +98,7 @@ class BuildingRules : public ::testing::Test {
     }
     arena->BuyTicketPrice = std::make_unique<Yal::Price>();
     arena->ReRollPrice = std::make_unique<Yal::Price>();
-    return Put(std::move(arena));
+    return Put(rig, std::move(arena));
   }
 
   MetaRig rig;

@@ -29,6 +29,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaBytes.h"
 #include "testing/meta/MetaKinds.h"
 
 namespace {
@@ -43,14 +44,7 @@ namespace Tasks = Shared::ArvMeta::HeroTasks;
 namespace Yal = Shared::CommonData::Yal;
 namespace Items = ArvMeta::Items;
 
-template <class T>
-std::vector<uint8_t> Bytes(T& model) {
-  Yal::RegisterMetaRecords();
-  Shared::Battle::Common::CommonResoucesFactory factory;
-  Serializer::DataWriter writer(factory);
-  model.Serialize(writer);
-  return writer.ToArray();
-}
+using Testing::Meta::Bytes;
 
 bool Has(const std::vector<std::string>& lines, const std::string& part) {
   for (const auto& line : lines) {

@@ -13,6 +13,7 @@
 #include "testing/LogCapture.h"
 #include "testing/SigningKey.h"
 #include "testing/TempFolder.h"
+#include "testing/app/MemoryPrefsScope.h"
 
 using Client::PersistentDataPath;
 using Client::YALGameConfig;
@@ -21,16 +22,10 @@ using Platform::Resources::BuiltInResources;
 namespace {
 
 // A built-in configuration folder, fresh preferences and credentials.
-struct ConfigFixture : ::testing::Test {
+struct ConfigFixture : ::testing::Test, Testing::App::MemoryPrefsScope {
   Testing::TempFolder dir;
-  Platform::Prefs::MemoryPreferences prefs;
-  Platform::Prefs::MemoryCredentialStore credentials;
-  Platform::Prefs::IPreferences* oldPrefs = nullptr;
-  Platform::Prefs::ICredentialStore* oldCredentials = nullptr;
 
   void SetUp() override {
-    oldPrefs = Platform::Prefs::SetPreferences(&prefs);
-    oldCredentials = Platform::Prefs::SetCredentialStore(&credentials);
     BuiltInResources::SetRoot(dir.Root().string());
     YALGameConfig::ForgetBuiltInText();
   }
@@ -38,8 +33,6 @@ struct ConfigFixture : ::testing::Test {
     BuiltInResources::SetRoot(std::nullopt);
     YALGameConfig::ForgetBuiltInText();
     YALGameConfig::Data() = YALGameConfig();
-    Platform::Prefs::SetPreferences(oldPrefs);
-    Platform::Prefs::SetCredentialStore(oldCredentials);
   }
   // The built-in text with the test key's public half in it.
   void BuiltIn(const std::string& members) {

@@ -22,6 +22,7 @@
 #include "meta/models/QuestModels.h"
 #include "meta/models/AggregatorModels.h"
 #include "platform/prefs/Preferences.h"
+#include "testing/app/InventoryPut.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/app/StatisticRecorder.h"
@@ -31,6 +32,7 @@ namespace {
 
 using namespace ArvMeta::Inventory;
 using Testing::App::MetaRig;
+using Testing::App::Put;
 using Lines = std::vector<std::string>;
 using State = Client::CoreLoop::CoreLoopState;
 namespace Common = Shared::Meta::Common;
@@ -59,7 +61,7 @@ class InventoryReactions : public ::testing::Test {
     ASSERT_TRUE(rig.UseDatabase(ReactionsContainer()));
     ASSERT_TRUE(server.Start());
     ASSERT_TRUE(rig.Connect(server));
-    Put(std::make_unique<CurrencyItem>(ItemID(61), int16_t(6), 10, int16_t(50)));
+    Put(rig, std::make_unique<CurrencyItem>(ItemID(61), int16_t(6), 10, int16_t(50)));
     Inv().NotificationService().StoreItemAutoPurchase.Add([this](const ItemsDropData*) { ++markers; });
     Inv().OfferWallRewardWasUpdated.Add([this] { ++updates; });
     Screens().clear();
@@ -68,14 +70,6 @@ class InventoryReactions : public ::testing::Test {
 
   ArvMeta::PlayerInventory& Inv() { return rig.Inventory(); }
   Lines& Screens() { return rig.Screens().Lines; }
-  template <class T>
-  T* Put(std::unique_ptr<T> item) {
-    T* raw = item.get();
-    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
-    batch.push_back(ItemUpdateContainer::Update(std::move(item)));
-    Inv().OnItemsUpdated(batch);
-    return raw;
-  }
   // Sends from the server end, then a marker the inventory ignores, and
   // pumps until the marker is in: the pushes arrive in order.
   void Push(const std::function<void(MetaYalProtocol&)>& send) {
@@ -154,7 +148,7 @@ TEST_F(InventoryReactions, AnAccountLevelUpOutsideTheLobbyWaitsForItAndOthersOnl
   auto account = std::make_unique<AccountClientItem>();
   account->ItemId = ItemID(13);
   account->DescId = 13;
-  Put(std::move(account));
+  Put(rig, std::move(account));
   Screens().clear();
   rig.Data().CurrentState = State::Battle;
   auto push = [&](int32_t itemId, int32_t expectLevelUps) {
@@ -185,7 +179,7 @@ TEST_F(InventoryReactions, TheFoundersPackNameIsAskedUntilOneIsGivenAndThenSent)
   account->ItemId = ItemID(13);
   account->DescId = 13;
   account->Name = "Ann";
-  Put(std::move(account));
+  Put(rig, std::move(account));
   Screens().clear();
   Push([](MetaYalProtocol& p) {
     Shared::ArvMeta::EmptyRequest ask;
@@ -205,7 +199,7 @@ TEST_F(InventoryReactions, TheFoundersPackNameIsAskedUntilOneIsGivenAndThenSent)
 TEST_F(InventoryReactions, TheAggregatorsChestsAndSeasonAreAnnouncedOnceAndShownOnce) {
   auto items = MetaTesting::OneOfEachKind(300);
   for (auto& item : items) {
-    if (item->ItemDescType() == Shared::CommonData::ItemType::AggregatorMissionsBuildingId) Put(std::move(item));
+    if (item->ItemDescType() == Shared::CommonData::ItemType::AggregatorMissionsBuildingId) Put(rig, std::move(item));
   }
   ASSERT_NE(Inv().AggregatorMissionsBuildingItem, nullptr);
   int32_t changes = 0;

@@ -19,6 +19,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/InventoryPut.h"
 #include "testing/app/MetaRig.h"
 
 namespace {
@@ -27,6 +28,7 @@ using namespace ArvMeta;
 using namespace ArvMeta::Inventory;
 using Testing::App::HeroTables;
 using Testing::App::MetaRig;
+using Testing::App::Put;
 namespace Yal = Shared::CommonData::Yal;
 using Shared::SystemTimeSpan;
 using Shared::ArvMeta::Items::HeroItemState;
@@ -155,21 +157,13 @@ class LevelAndGradeRules : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(rig.UseDatabase(HeroTables::Container())); }
 
-  template <class T>
-  T* Put(std::unique_ptr<T> item) {
-    T* raw = item.get();
-    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
-    batch.push_back(ItemUpdateContainer::Update(std::move(item)));
-    rig.Inventory().OnItemsUpdated(batch);
-    return raw;
-  }
   const HeroItem& Hero(int16_t level, int16_t grade, int32_t state = 0) {
-    return *Put(std::make_unique<HeroItem>(ItemID(1), HeroTables::HERO, int16_t(0), level, grade, std::vector<ItemID>{},
-                                           std::nullopt, state, std::nullopt));
+    return *Put(rig, std::make_unique<HeroItem>(ItemID(1), HeroTables::HERO, int16_t(0), level, grade,
+                                                std::vector<ItemID>{}, std::nullopt, state, std::nullopt));
   }
   void Coins(int32_t soft, int32_t hard) {
-    Put(std::make_unique<CurrencyItem>(ItemID(100), HeroTables::SOFT, soft, int16_t(1)));
-    Put(std::make_unique<CurrencyItem>(ItemID(101), HeroTables::HARD, hard, int16_t(1)));
+    Put(rig, std::make_unique<CurrencyItem>(ItemID(100), HeroTables::SOFT, soft, int16_t(1)));
+    Put(rig, std::make_unique<CurrencyItem>(ItemID(101), HeroTables::HARD, hard, int16_t(1)));
   }
   const Yal::HeroItemDescription& Description() { return **rig.Data().ItemsDescriptions()->Heroes.TryGet(1); }
   std::vector<std::string>& Lines() { return rig.Screens().Lines; }

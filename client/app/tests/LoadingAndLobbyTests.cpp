@@ -31,6 +31,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/AppRig.h"
 #include "testing/app/AssetHostDouble.h"
+#include "testing/app/LoopStates.h"
 #include "testing/app/LoopWindowsRecorder.h"
 #include "testing/app/MetaRig.h"
 
@@ -81,16 +82,7 @@ class NetworksProbe final : public Client::CoreLoop::ICoreLoopSocialNetworks {
   int32_t Inits = 0;
 };
 
-class Landing final : public Client::CoreLoop::CoreLoopBaseState {
- public:
-  Landing(CoreLoopStateMachine* machine, std::vector<std::string>* journal, std::string name)
-      : Client::CoreLoop::CoreLoopBaseState(machine), mJournal(journal), mName(std::move(name)) {}
-  void Enter() override { mJournal->push_back(mName); }
-
- private:
-  std::vector<std::string>* mJournal;
-  std::string mName;
-};
+using Landing = Testing::App::LandingLoopState;
 
 // A battle context as the battle states would take one.
 struct ContextProbe {

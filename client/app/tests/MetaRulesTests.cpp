@@ -32,6 +32,7 @@
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "testing/LogCapture.h"
+#include "testing/app/InventoryPut.h"
 #include "testing/app/MetaRig.h"
 #include "testing/meta/MetaKinds.h"
 
@@ -45,6 +46,7 @@ using ArvMeta::ItemWithCountExtensions;
 using ArvMeta::PriceExtensions;
 using ArvMeta::RequirementsExtensions;
 using Testing::App::MetaRig;
+using Testing::App::Put;
 namespace Yal = Shared::CommonData::Yal;
 using Op = Yal::RequirementOperation;
 using Lines = std::vector<std::string>;
@@ -110,20 +112,12 @@ class MetaRules : public ::testing::Test {
   ArvMeta::PlayerInventory& Inv() { return rig.Inventory(); }
   Lines& Screens() { return rig.Screens().Lines; }
 
-  template <class T>
-  T* Put(std::unique_ptr<T> item) {
-    T* raw = item.get();
-    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
-    batch.push_back(ItemUpdateContainer::Update(std::move(item)));
-    Inv().OnItemsUpdated(batch);
-    return raw;
-  }
   CurrencyItem* Coins(int32_t id, int16_t desc, int32_t count) {
-    return Put(std::make_unique<CurrencyItem>(ItemID(id), desc, count, int16_t(1)));
+    return Put(rig, std::make_unique<CurrencyItem>(ItemID(id), desc, count, int16_t(1)));
   }
   HeroItem* Hero(int32_t id, int16_t desc, int16_t level, int16_t grade) {
-    return Put(std::make_unique<HeroItem>(ItemID(id), desc, 0, level, grade, std::vector<ItemID>{}, std::nullopt, 0,
-                                          std::nullopt));
+    return Put(rig, std::make_unique<HeroItem>(ItemID(id), desc, 0, level, grade, std::vector<ItemID>{}, std::nullopt,
+                                               0, std::nullopt));
   }
 
   MetaRig rig;
@@ -222,7 +216,7 @@ TEST_F(MetaRules, EachKindIsJudgedAgainstTheMirror) {
 TEST_F(MetaRules, ListsJudgeCountsAndGradesAsTheSingleCheckDoes) {
   Hero(1, 1, 5, 2);
   Coins(100, 13, 500);
-  Put(std::make_unique<CoreBuildingItem>(ItemID(40), int16_t(4), int16_t(1), 0, std::nullopt, false));
+  Put(rig, std::make_unique<CoreBuildingItem>(ItemID(40), int16_t(4), int16_t(1), 0, std::nullopt, false));
   auto grade = [](int16_t id, int16_t value, Op op) {
     auto r = Req<Yal::ItemGradePlayerRequirement>(op);
     r->ItemDescId = id;
@@ -357,7 +351,7 @@ TEST_F(MetaRules, CountAlertsOfTheMainCurrenciesOfferTheBankOnTheirTab) {
 }
 
 TEST_F(MetaRules, AGradeAlertOnTheCoreBuildingOffersTheWayThereOutsideATutorial) {
-  Put(std::make_unique<CoreBuildingItem>(ItemID(40), int16_t(4), int16_t(1), 0, std::nullopt, false));
+  Put(rig, std::make_unique<CoreBuildingItem>(ItemID(40), int16_t(4), int16_t(1), 0, std::nullopt, false));
   auto r = Req<Yal::ItemGradePlayerRequirement>(Op::GreaterThanOrEqual);
   r->ItemDescId = 4;
   r->Grade = 2;
@@ -709,7 +703,7 @@ class ContainerRules : public ::testing::Test {
       client->State = packId == 1 ? ContainerPackClient::PackState::WaitingForCollect : ContainerPackClient::PackState::Idle;
       building->ContainerPackClients->push_back(std::move(client));
     }
-    mBuilding = Put(std::move(building));
+    mBuilding = Put(rig, std::move(building));
     ASSERT_EQ(rig.Inventory().ContainersBuildingItem, mBuilding);
     mStage.ContainerPacks.push_back(std::make_unique<Yal::ContainersPackDescription>(
         0, std::nullopt, std::nullopt, std::nullopt, std::vector<int16_t>{181, 182, 183}));
@@ -720,16 +714,8 @@ class ContainerRules : public ::testing::Test {
     mBuilding->currentStage = &mStage;
   }
 
-  template <class T>
-  T* Put(std::unique_ptr<T> item) {
-    T* raw = item.get();
-    std::vector<std::unique_ptr<ItemUpdateContainer>> batch;
-    batch.push_back(ItemUpdateContainer::Update(std::move(item)));
-    rig.Inventory().OnItemsUpdated(batch);
-    return raw;
-  }
   void Own(int32_t id, int16_t desc, int32_t count) {
-    Put(std::make_unique<ContainerItem>(ItemID(id), desc, count));
+    Put(rig, std::make_unique<ContainerItem>(ItemID(id), desc, count));
     mBuilding->currentStage = &mStage;
   }
   const Yal::ContainersPackDescription& Pack(int32_t id) {

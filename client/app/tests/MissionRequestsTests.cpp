@@ -26,6 +26,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaBytes.h"
 #include "testing/meta/MetaKinds.h"
 
 namespace {
@@ -38,14 +39,7 @@ using Type = MissionsSubService::MissionType;
 using ItemID = Shared::ArvMeta::Items::ItemID;
 namespace Common = Shared::Meta::Common;
 
-template <class T>
-std::vector<uint8_t> Bytes(T& model) {
-  Shared::CommonData::Yal::RegisterMetaRecords();
-  Shared::Battle::Common::CommonResoucesFactory factory;
-  Serializer::DataWriter writer(factory);
-  model.Serialize(writer);
-  return writer.ToArray();
-}
+using Testing::Meta::Bytes;
 
 class MissionRequests : public ::testing::Test {
  protected:

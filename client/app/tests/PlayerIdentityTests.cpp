@@ -12,26 +12,15 @@
 #include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/app/MemoryPrefsScope.h"
 
 using Client::PlayerPrefsDictionary;
 using Client::Auth::PlayerInfo;
 
 namespace {
 
-struct IdentityFixture : ::testing::Test {
-  Platform::Prefs::MemoryPreferences prefs;
-  Platform::Prefs::MemoryCredentialStore credentials;
-  Platform::Prefs::IPreferences* oldPrefs = nullptr;
-  Platform::Prefs::ICredentialStore* oldCredentials = nullptr;
-  void SetUp() override {
-    oldPrefs = Platform::Prefs::SetPreferences(&prefs);
-    oldCredentials = Platform::Prefs::SetCredentialStore(&credentials);
-  }
-  void TearDown() override {
-    Platform::Prefs::SetPreferences(oldPrefs);
-    Platform::Prefs::SetCredentialStore(oldCredentials);
-  }
-};
+// Fresh preferences and credentials.
+struct IdentityFixture : ::testing::Test, Testing::App::MemoryPrefsScope {};
 
 struct ItemTag {};
 

@@ -34,6 +34,8 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/app/BattleLoopRig.h"
+#include "net/transport/layers/TlsLayer.h"
+#include "testing/net/RecordingTcpProxy.h"
 #include "testing/net/protocol/RelayDouble.h"
 #include "testing/net/protocol/TestProtocols.h"
 #include "testing/trusted/ContentFolder.h"
@@ -211,6 +213,20 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
         p.Ping.SetProcessor([](auto request) { request->Response(&Shared::ArvMeta::EmptyResponse::Instance()); });
       });
   ASSERT_TRUE(other.Start());
+  // A tls relay of a certificate the client does not trust, behind a
+  // forwarder that keeps what crossed.
+  std::string made;
+  const auto pair = Transport::Transports::Tls::TlsServerIdentity::MakeSelfSigned({"localhost"}, {"127.0.0.1"}, 1);
+  const auto stranger =
+      Transport::Transports::Tls::TlsServerIdentity::FromPem(pair.CertificatePem, pair.PrivateKeyPem, made);
+  ASSERT_NE(stranger, nullptr) << made;
+  ProtocolTesting::ProtocolTestServer impostor("tls|tcp|127.0.0.1:{port}", true, stranger);
+  impostor.Serve<BattleRelayServer::Protocol::BattleYalProtocol>(
+      relay.HashTable(), [](BattleRelayServer::Protocol::BattleYalProtocol& p, auto&) {
+        p.Ping.SetProcessor([](auto request) { request->Response(&Shared::ArvMeta::EmptyResponse::Instance()); });
+      });
+  ASSERT_TRUE(impostor.Start());
+  Testing::RecordingTcpProxy impostorWire(impostor.Port());
   int32_t closedPort = 0;
   {
     Platform::Net::TcpListener probe("127.0.0.1", 0);
@@ -235,6 +251,9 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
       // The key would go in the clear: no connection is made at all.
       {"a plain relay the built-in configuration does not allow", relay.ClientAddress(),
        "the built-in configuration allows no plain connection", false},
+      // Its handshake fails before the key is sent.
+      {"a tls relay of a certificate the client does not trust",
+       "tls|tcp|127.0.0.1:" + std::to_string(impostorWire.Port()), "certificate does not verify", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -263,6 +282,8 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
     EXPECT_NE(errors.find(c.says), std::string::npos) << errors;
   }
   Client::YALGameConfig::Data().allowPlainMetaConnection = false;
+  EXPECT_GE(impostorWire.Connections(), 1);
+  EXPECT_EQ(impostorWire.Seen().find(PLAYER_KEY), std::string::npos);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/AccountServiceDouble.h"
 #include "testing/app/AppRig.h"
+#include "testing/app/LoopStates.h"
 #include "testing/app/LoopWindowsRecorder.h"
 #include "testing/app/MetaScreensRecorder.h"
 
@@ -38,11 +39,6 @@ using Client::CoreLoop::CoreLoopStateMachine;
 using Client::Social::SocialNetworks;
 using Testing::App::AccountServiceDouble;
 using Gp = Platform::Social::GooglePlayGames;
-
-class Quiet final : public Client::CoreLoop::CoreLoopBaseState {
- public:
-  using Client::CoreLoop::CoreLoopBaseState::CoreLoopBaseState;
-};
 
 struct SocialFixture {
   Testing::App::AppRig app;
@@ -66,14 +62,7 @@ struct SocialFixture {
     Platform::Resources::BuiltInResources::SetRoot(builtIn.string());
     Client::YALGameConfig::ForgetBuiltInText();
     Client::YALGameConfig::LoadConfig({}, false);
-    auto state = std::make_unique<AuthorizationState>(machine.get());
-    auth = state.get();
-    machine->AddState(CoreLoopState::Authorization, std::move(state));
-    for (CoreLoopState key : {CoreLoopState::Start, CoreLoopState::Loading, CoreLoopState::MetaServerConnect,
-                              CoreLoopState::ArvLobby}) {
-      machine->AddState(key, std::make_unique<Quiet>(machine.get()));
-    }
-    machine->SetStartState(CoreLoopState::Start);
+    auth = Testing::App::AddAuthorization(*machine);
     social = std::make_unique<SocialNetworks>(machine.get(), &machine->PlayerData());
     machine->SetSocialNetworks(social.get());
   }

@@ -29,6 +29,7 @@
 #include "testing/SigningKey.h"
 #include "testing/app/AppRig.h"
 #include "testing/app/AssetHostDouble.h"
+#include "testing/app/LoopStates.h"
 #include "testing/app/LoopWindowsRecorder.h"
 
 namespace {
@@ -63,16 +64,7 @@ class MetricsProbe final : public Client::Hooks::IMetricsService {
   Client::Hooks::IMetricsService* mPrevious;
 };
 
-class Landing final : public Client::CoreLoop::CoreLoopBaseState {
- public:
-  Landing(CoreLoopStateMachine* machine, std::vector<std::string>* journal, std::string name)
-      : Client::CoreLoop::CoreLoopBaseState(machine), mJournal(journal), mName(std::move(name)) {}
-  void Enter() override { mJournal->push_back(mName); }
-
- private:
-  std::vector<std::string>* mJournal;
-  std::string mName;
-};
+using Landing = Testing::App::LandingLoopState;
 
 // The host with the real start-up states, a landing probe for every other
 // state, a built-in configuration naming the loopback host, terms shown as

@@ -52,6 +52,8 @@ BuildingUpgradeWindow::BuildingUpgradeWindow() : ArvBaseWindow("BuildingUpgradeW
   upgradeButton = &PriceDialogs::Button(*this, panel, "upgrade", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
   indicatorGroup = &UITemplates::Image(upgradeButton->element(), "ready", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
                                        UIColors::red);
+  // The round mark of the lobby's indicators, not a square.
+  indicatorGroup->sprite = "UI/dot";
   indicatorGroup->raycastTarget = false;
   closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.9f, 0.05f}, UIColors::gray);
   closeButton->element().sizeDelta = Vec2{140.0f, 60.0f};

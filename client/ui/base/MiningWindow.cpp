@@ -83,6 +83,7 @@ MiningWindow::MiningWindow() : ArvBaseWindow("MiningWindow") {
   bonusTitleLabel = &UITemplates::Label(*bonusGroup, "title", Vec2{0.5f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
   bonusValueLabel = &UITemplates::Label(*bonusGroup, "value", Vec2{0.5f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
   workMark = &UITemplates::Image(root(), "work", Vec2{0.9f, 0.05f}, Vec2{40.0f, 40.0f}, UIColors::green);
+  workMark->sprite = "UI/dot";
   workMark->raycastTarget = false;
   heroesRow = std::make_unique<HeroButtonsRow>(*this, root(), Vec2{0.5f, 0.6f});
   disabledGroup = &UITemplates::Label(root(), "disabled", Vec2{0.5f, 0.85f}, Vec2{800.0f, 60.0f}, 28);

@@ -406,12 +406,43 @@ void PlayerBaseCellProxy::OnPointerClick(PointerEventData& e) {
 
 void PlayerBaseCellProxy::OnBeginDrag(PointerEventData& e) {
   mDragged = true;
-  if (manager != nullptr) manager->OnDragStart(e.pointerId, e.position);
+  if (manager != nullptr) manager->OnDragStart(e.pointerId, manager->CameraPoint(e.position));
 }
 
 void PlayerBaseCellProxy::OnDrag(PointerEventData& e) {
-  if (manager != nullptr) manager->OnDrag(e.pointerId, e.position);
+  if (manager != nullptr) manager->OnDrag(e.pointerId, manager->CameraPoint(e.position));
 }
+
+namespace {
+
+// The base's background: a drag pans (or pinches), a tap that did not
+// drag deselects, the wheel zooms.
+class PbBackground final : public IPointerHandler {
+ public:
+  explicit PbBackground(PlayerBaseManager& manager) : mManager(manager) {}
+  void OnPointerDown(PointerEventData& e) override {
+    mPointer = e.pointerId;
+    mDragged = false;
+  }
+  void OnPointerClick(PointerEventData& e) override {
+    if (e.pointerId == mPointer && !mDragged && !e.dragging) mManager.OnBackgroundTap();
+  }
+  void OnBeginDrag(PointerEventData& e) override {
+    mDragged = true;
+    mManager.OnDragStart(e.pointerId, mManager.CameraPoint(e.position));
+  }
+  void OnDrag(PointerEventData& e) override { mManager.OnDrag(e.pointerId, mManager.CameraPoint(e.position)); }
+  void OnScroll(PointerEventData& e) override { mManager.OnWheel(e.scrollDelta.y); }
+  bool HandlesDrag() const override { return true; }
+  bool HandlesScroll() const override { return true; }
+
+ private:
+  PlayerBaseManager& mManager;
+  int32_t mPointer = -1000;
+  bool mDragged = false;
+};
+
+}  // namespace
 
 // ---- PlayerBaseManager
 
@@ -425,10 +456,34 @@ PlayerBaseManager::Layout PlayerBaseManager::Layout::Grid(int32_t cellCount) {
   return layout;
 }
 
+PlayerBaseManager::Layout PlayerBaseManager::Layout::Seats(int32_t cellCount) {
+  // At the farthest soft zoom (28 units away, a field of 60 degrees) a
+  // unit is 720 / (56 tan 30) = 22.3 pixels of a 1280 x 720 screen: seats
+  // 8 units apart leave a cell's 147 pixels room, rows 6.5 apart its 107
+  // and its 28-pixel name plate.
+  constexpr int32_t COLUMNS = 5;
+  constexpr float DX = 8.0f, DY = 6.5f, TOP = 7.0f;
+  Layout layout;
+  layout.defalutZOffset = -28.0f;
+  const int32_t rows = (cellCount + COLUMNS - 1) / COLUMNS;
+  for (int32_t i = 0; i < cellCount; ++i) {
+    const float x = DX * (static_cast<float>(i % COLUMNS) - 0.5f * static_cast<float>(COLUMNS - 1));
+    const float y = TOP - DY * static_cast<float>(i / COLUMNS);
+    layout.cellPositions.emplace_back(x, y, 0.0f);
+  }
+  const float lowest = TOP - DY * static_cast<float>(std::max(rows - 1, 0));
+  layout.cameraConstraints = Vector4{-DX, DX, std::max(TOP - DY, 0.0f), std::min(lowest - 0.5f, 0.0f)};
+  return layout;
+}
+
 PlayerBaseManager::PlayerBaseManager(Layout layout, IPlayerBaseAssets* assets)
     : mLayout(std::move(layout)),
       mAssets(assets != nullptr ? assets : &IPlayerBaseAssets::Default()),
-      mLayer(std::make_unique<UIElement>("PlayerBase")) {
+      mLayer(std::make_unique<UIElement>("PlayerBase")),
+      mBackground(std::make_unique<PbBackground>(*this)) {
+  // The layer takes the touches no cell takes (its rectangle is the screen).
+  mLayer->raycastTarget = true;
+  mLayer->AddHandler(mBackground.get());
   mMachine.states.push_back([] {
     AnimationMachine::State s;
     s.stateTag = PbTag::Default;
@@ -672,6 +727,18 @@ void PlayerBaseManager::OnDrag(int32_t pointerId, Vec2 screenPosition) {
   const auto& c = mLayout.cameraConstraints;
   targetPos = Vector3(std::clamp(holder.x + (dragStart.x - p.x), c.x, c.y),
                       std::clamp(holder.y + (dragStart.y - p.y), c.w, c.z), holder.z);
+}
+
+void PlayerBaseManager::OnWheel(float steps) {
+  if (mHolder == nullptr || steps == 0.0f) return;
+  const auto& z = mLayout.cameraZConstraints;
+  targetPos.z = std::clamp(targetPos.z + 2.0f * steps, z.w, z.x);
+}
+
+Vec2 PlayerBaseManager::CameraPoint(Vec2 canvas) const {
+  const float k = PbCanvasScale();
+  const float h = lobbyCamera != nullptr ? static_cast<float>(lobbyCamera->pixelHeight) : 0.0f;
+  return Vec2{canvas.x * k, h - canvas.y * k};
 }
 
 void PlayerBaseManager::OnBackgroundTap() {
@@ -995,6 +1062,12 @@ void PlayerBaseManager::RefreshCellsView() {
 
 void PlayerBaseManager::ProcessCellProgress(const BuildingItem& building, CellCacheEntry& entry) {
   PlayerBaseCellProxy& cell = *entry.cellProxy;
+  // A mine fills on the server's clock with no update of its item: its
+  // ready mark comes with its first pack (and goes once it is emptied).
+  if (const auto* mine = dynamic_cast<const ArvMeta::Inventory::MineBuildingClient*>(&building)) {
+    const bool ready = ArvMeta::MineBuildingExtensions::GetGeneratedResourceCount(*mine) > 0;
+    if (ready != HelperExtension::IsVisible(*cell.readyGroup)) ProcessReadyIcon(building, entry);
+  }
   Shared::SystemTimeSpan duration;
   Shared::SystemTimeSpan remaining;
   if (building.IsOnUpgrade()) {
@@ -1131,7 +1204,29 @@ PlayerBaseLoader::PlayerBaseLoader(Platform::Scene::SceneCamera& lobbyCamera, Pl
   mSubscribed = true;
   if (inventory->ShipItem != nullptr && inventory->ShipItem->shipItemDescription != nullptr) {
     SetShip(*inventory->ShipItem->shipItemDescription);
+    return;
   }
+  // No ship: a seat for each building with a view, by position, then id.
+  const auto* db = PbDatabase();
+  if (db == nullptr) return;
+  std::vector<const Shared::CommonData::Yal::BuildingItemDescription*> seated;
+  for (const auto& [id, building] : db->Buildings) {
+    if (building == nullptr) continue;
+    const auto grades = building->BuildingGrades();
+    const bool viewed = std::any_of(grades.begin(), grades.end(), [](const auto* g) { return g != nullptr && !g->BuildingAsset.empty(); });
+    if (viewed) seated.push_back(building);
+  }
+  std::sort(seated.begin(), seated.end(), [](const auto* a, const auto* b) {
+    return a->Position != b->Position ? a->Position < b->Position : a->Id < b->Id;
+  });
+  if (seated.empty()) return;
+  mOwnSeats = std::make_unique<Shared::CommonData::Yal::ShipItemDescription>();
+  for (const auto* building : seated) {
+    auto seat = std::make_unique<Shared::CommonData::Yal::ShipSlotDescription>();
+    seat->buildingDescriptionId = building->Id;
+    mOwnSeats->slots.push_back(std::move(seat));
+  }
+  SetShip(*mOwnSeats);
 }
 
 PlayerBaseLoader::~PlayerBaseLoader() {
@@ -1147,9 +1242,9 @@ PlayerBaseLoader* PlayerBaseLoader::Current() { return CurrentLoader(); }
 void PlayerBaseLoader::SetShip(const Shared::CommonData::Yal::ShipItemDescription& shipDescription) {
   Clear();
   mShip = &shipDescription;
-  // The ship's layout: a cell per seat, in rows of four.
+  // The ship's layout: a cell per seat, in rows of five.
   mManager = std::make_unique<PlayerBaseManager>(
-      PlayerBaseManager::Layout::Grid(static_cast<int32_t>(shipDescription.slots.size())), mAssets);
+      PlayerBaseManager::Layout::Seats(static_cast<int32_t>(shipDescription.slots.size())), mAssets);
   mManager->Init(shipDescription, *mCamera, *mHolder, mCameraMachine);
 }
 

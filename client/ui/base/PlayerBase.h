@@ -212,6 +212,11 @@ class PlayerBaseManager {
     std::string progressUpgradeIconSprite = "Icons/Base/upgrade";
     // A layout of `cells` positions in rows of four.
     static Layout Grid(int32_t cells);
+    // The lobby's base: `cells` seats in rows of five, far enough apart
+    // that their plates never overlap on a 16:9 screen at the farthest
+    // soft zoom, the first rows clear of the lobby's top bar; the camera
+    // pans far enough to bring the last row above the building's panel.
+    static Layout Seats(int32_t cells);
   };
 
   static constexpr float _referenceAspectRatio = 1.7777778f;
@@ -248,6 +253,12 @@ class PlayerBaseManager {
   void OnDragStart(int32_t pointerId, Vec2 screenPosition);
   void OnDrag(int32_t pointerId, Vec2 screenPosition);
   void OnBackgroundTap();
+  // A wheel's steps over the base: each step up brings the camera 2 units
+  // nearer, inside the hard zoom bounds.
+  void OnWheel(float steps);
+  // A point of the windows' canvas (units, y down, as pointer events give
+  // it) in the camera's screen pixels (y up, as the camera rules take it).
+  Vec2 CameraPoint(Vec2 canvas) const;
 
   // One frame of `dt` real seconds.
   void Update(float dt);
@@ -304,6 +315,8 @@ class PlayerBaseManager {
   Layout mLayout;
   IPlayerBaseAssets* mAssets;
   std::unique_ptr<UIElement> mLayer;
+  // The layer's touch receiver: drags pan, a tap deselects, the wheel zooms.
+  std::unique_ptr<IPointerHandler> mBackground;
   std::vector<std::unique_ptr<PlayerBaseCellProxy>> mCells;
   // In slot order; ids are unique.
   std::vector<CellCacheEntry> cellMap;
@@ -337,7 +350,9 @@ class PlayerBaseManager {
 };
 
 // The lobby's one entry to the base: builds the base of the owned ship and
-// builds it again when the ship changes.
+// builds it again when the ship changes. A player who owns no ship (the
+// content names none) gets the base of every building of the item database
+// that has a view, seated in the order of their positions.
 class PlayerBaseLoader {
  public:
   PlayerBaseLoader(Platform::Scene::SceneCamera& lobbyCamera, Platform::Scene::SceneNode& cameraHolder,
@@ -355,6 +370,8 @@ class PlayerBaseLoader {
   AnimationMachine* mCameraMachine;
   IPlayerBaseAssets* mAssets;
   const Shared::CommonData::Yal::ShipItemDescription* mShip = nullptr;
+  // The seats made from the item database when no ship is owned.
+  std::unique_ptr<Shared::CommonData::Yal::ShipItemDescription> mOwnSeats;
   std::unique_ptr<PlayerBaseManager> mManager;
   Shared::Event<const std::vector<ArvMeta::UpdatedItem>&>::Subscription mUpdates = 0;
   bool mSubscribed = false;

@@ -16,6 +16,10 @@ std::unique_ptr<CustomEventSystem>& Gate() {
   static std::unique_ptr<CustomEventSystem> gate;
   return gate;
 }
+std::function<UIElement*()>& Underlay() {
+  static std::function<UIElement*()> underlay;
+  return underlay;
+}
 int32_t& StaticDragTH() {
   static int32_t th = CustomEventSystem::baseTH;
   return th;
@@ -195,8 +199,13 @@ UIElement* CustomEventSystem::Raycast(Vec2 screen) const {
     if (UIElement* hit = HitIn(w->root(), p)) return hit;
     if (filter == 1) return &w->root();
   }
+  if (const auto& underlay = Underlay()) {
+    if (UIElement* root = underlay()) return HitIn(*root, p);
+  }
   return nullptr;
 }
+
+void CustomEventSystem::SetUnderlay(std::function<UIElement*()> underlay) { Underlay() = std::move(underlay); }
 
 bool CustomEventSystem::Process(const Platform::Input::InputEvent& event) {
   using Platform::Input::InputEventType;

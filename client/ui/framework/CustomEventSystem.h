@@ -8,6 +8,7 @@
 // releases, clicks, drags and wheel steps to the elements' handlers.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -66,6 +67,11 @@ class CustomEventSystem final : public IUIUpdate {
   bool Process(const Platform::Input::InputEvent& event);
   // The element a pointer at `screen` would hit, or null.
   UIElement* Raycast(Vec2 screen) const;
+  // What lies under every window (the player base behind the lobby): a
+  // root in the windows' canvas, hit where no window takes the pointer.
+  // The function answers the root of the moment (null: none); none set,
+  // nothing lies under the windows.
+  static void SetUnderlay(std::function<UIElement*()> underlay);
 
  private:
   struct Pointer {

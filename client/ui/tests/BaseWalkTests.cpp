@@ -44,6 +44,7 @@
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaBytes.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -64,14 +65,7 @@ std::unique_ptr<Shared::ArvMeta::Mine::MineBuildingClient> Mine(int16_t grade, i
                                                                        false, mined, std::move(slots), std::nullopt);
 }
 
-template <class T>
-std::vector<uint8_t> Bytes(T& model) {
-  Shared::CommonData::Yal::RegisterMetaRecords();
-  Shared::Battle::Common::CommonResoucesFactory factory;
-  Serializer::DataWriter writer(factory);
-  model.Serialize(writer);
-  return writer.ToArray();
-}
+using Testing::Meta::Bytes;
 
 }  // namespace
 

@@ -54,6 +54,23 @@ struct CameraFixture {
   CameraRig& Rig() { return *camera->Rig(); }
   void Frame(double seconds) { loop.Frame(seconds); }
   void HeroAt(float x, float y) { hero.localPosition = Vector3(x, y, 0.0f); }
+  // A rail camera on `segments` with no offsets and no rectangle, held at
+  // most `backward` behind the farthest point, following the hero from
+  // (x, y).
+  CameraModule2& MakeRail(float backward, std::vector<CameraRailSegment> segments, float x, float y) {
+    smart().xOffset = 0.0f;
+    smart().yOffset = 0.0f;
+    smart().rectWidth = 0.0f;
+    smart().rectHeight = 0.0f;
+    level.cameraBehaviour = CameraBehaviour::Rail;
+    level.railCameraBackwardDistance = backward;
+    level.cameraRailSegments = std::move(segments);
+    CameraModule2& cam = Make();
+    HeroAt(x, y);
+    cam.SetPlayerTransform(&hero);
+    cam.MoveToPlayer(0.0f);
+    return cam;
+  }
 };
 
 void ExpectNear(Vector3 a, Vector3 b, const std::string& what) {
@@ -262,17 +279,7 @@ TEST(BattleCamera, SideSwitchAndItsReversal) {
 
 TEST(BattleCamera, RailFollowWithBackwardLimitAndEnds) {
   CameraFixture f;
-  f.smart().xOffset = 0.0f;
-  f.smart().yOffset = 0.0f;
-  f.smart().rectWidth = 0.0f;
-  f.smart().rectHeight = 0.0f;
-  f.level.cameraBehaviour = CameraBehaviour::Rail;
-  f.level.railCameraBackwardDistance = 4.0f;
-  f.level.cameraRailSegments = {{Vector2(0, 0), false}, {Vector2(200, 10), false}, {Vector2(210, 10), false}};
-  CameraModule2& cam = f.Make();
-  f.HeroAt(0, 0);
-  cam.SetPlayerTransform(&f.hero);
-  cam.MoveToPlayer(0.0f);
+  f.MakeRail(4.0f, {{Vector2(0, 0), false}, {Vector2(200, 10), false}, {Vector2(210, 10), false}}, 0, 0);
   SmartCamera& smart = *CameraModule2::GetSmartCamera();
   EXPECT_EQ(smart.Behaviour(), CameraBehaviour::Rail);
   struct Step {
@@ -304,18 +311,8 @@ TEST(BattleCamera, RailFollowWithBackwardLimitAndEnds) {
 
 TEST(BattleCamera, RailSegmentWithoutExtentCountsAsItsStart) {
   CameraFixture f;
-  f.smart().xOffset = 0.0f;
-  f.smart().yOffset = 0.0f;
-  f.smart().rectWidth = 0.0f;
-  f.smart().rectHeight = 0.0f;
-  f.level.cameraBehaviour = CameraBehaviour::Rail;
-  f.level.railCameraBackwardDistance = 0.0f;
   // Followed along x, but both points share x = 5.
-  f.level.cameraRailSegments = {{Vector2(5, 0), false}, {Vector2(5, 10), false}, {Vector2(20, 10), false}};
-  CameraModule2& cam = f.Make();
-  f.HeroAt(5, 3);
-  cam.SetPlayerTransform(&f.hero);
-  cam.MoveToPlayer(0.0f);
+  f.MakeRail(0.0f, {{Vector2(5, 0), false}, {Vector2(5, 10), false}, {Vector2(20, 10), false}}, 5, 3);
   f.Frame(0.1);
   const Vector3 p = f.rig().playerPosition;
   EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));

@@ -29,6 +29,7 @@
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/meta/MetaBytes.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -53,14 +54,7 @@ std::vector<std::vector<uint8_t>> Requests(const MetaServerDouble& server, const
   return of;
 }
 
-template <class T>
-std::vector<uint8_t> Bytes(T& model) {
-  Shared::CommonData::Yal::RegisterMetaRecords();
-  Shared::Battle::Common::CommonResoucesFactory factory;
-  Serializer::DataWriter writer(factory);
-  model.Serialize(writer);
-  return writer.ToArray();
-}
+using Testing::Meta::Bytes;
 
 // A connected player with two heroes of 187.5 power each (grade 2, level 1
 // of the hand-made tables) and the test campaign.

@@ -117,8 +117,8 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
     camera.orthographic = false;
     camera.fieldOfView = 60.0f;
     PlayerBaseLoader loader(camera, holder);
-    // Twelve seats the player has nothing in, then the forge in the fourth
-    // row of the grid (world y -8, below the camera's reach of -5).
+    // Twelve seats the player has nothing in, then the forge in the middle
+    // of the third row of five (world 0, -6, where the camera reaches).
     Yal::ShipItemDescription ship;
     for (int16_t id = 1001; id <= 1013; ++id) {
       auto seat = std::make_unique<Yal::ShipSlotDescription>();
@@ -196,13 +196,12 @@ TEST(TutorialBaseWalk, TheForgesGradeOnARealBase) {
       for (const auto& w : ui.Stack()) t += w + ",";
       return t;
     }();
-    // The camera eases as near the cell as it may, the hole with it: the
-    // cell ends in the middle column of the 1920 x 1080 canvas and, lower
-    // than the camera reaches, below its middle row.
+    // The camera eases onto the cell, the hole with it: the cell ends in
+    // the middle of the 1920 x 1080 canvas.
     frames(3.0f);
     const Rect cell = cellRoot->WorldRect();
     EXPECT_NEAR(cell.x + cell.w / 2.0f, 960.0f, 1.0f);
-    EXPECT_GT(cell.y + cell.h / 2.0f, 540.0f + 100.0f);
+    EXPECT_NEAR(cell.y + cell.h / 2.0f, 540.0f, 1.0f);
     const Rect hole = blocking()->blockingClickRectTransform->WorldRect();
     EXPECT_FLOAT_EQ(hole.w, 300.0f);
     EXPECT_FLOAT_EQ(hole.h, 300.0f);
