@@ -79,6 +79,8 @@ class IServerWorld : public virtual Battle::IWorld {
   // of that peer may change here.
   virtual bool IsModificationAllowedFor(PlayerRole peer, PlayerRole modifier, PlayerRole target) const = 0;
   virtual bool IsObjectOwner(PlayerRole objectRole) const = 0;
+  // What the world of `peer` answers to IsObjectOwner.
+  virtual bool IsObjectOwnerFor(PlayerRole peer, PlayerRole objectRole) const = 0;
   virtual bool IsEnvironmentObject(PlayerRole casterRole) const = 0;
   virtual PlayerRole GetWorldRole(PlayerRole role) const = 0;
 

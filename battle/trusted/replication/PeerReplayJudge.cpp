@@ -17,6 +17,12 @@ bool PeerReplayJudge::Admits(PlayerRole modifier) const {
   return sender.has_value() && mWorld->IsModificationAllowedFor(*sender, modifier, mUnitRole);
 }
 
+bool PeerReplayJudge::SenderOwnsUnit() const {
+  if (mWorld == nullptr) return true;
+  const std::optional<PlayerRole> sender = Sender();
+  return sender.has_value() && mWorld->IsObjectOwnerFor(*sender, mUnitRole);
+}
+
 bool PeerReplayJudge::AdmitsCaster(Common::EntityId casterId) const {
   if (mWorld == nullptr) return true;
   const IUnitImpl* caster = casterId.IsValid() ? mWorld->FindUnitImpl(casterId) : nullptr;

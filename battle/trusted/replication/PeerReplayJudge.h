@@ -26,6 +26,8 @@ class PeerReplayJudge {
   // Whether the sender of the frame being applied may change the unit on
   // behalf of `modifier`. A replay with no known sender is refused.
   bool Admits(PlayerRole modifier) const;
+  // Whether the sender of the frame being applied owns the unit.
+  bool SenderOwnsUnit() const;
   // As Admits for the role of the caster's unit here; a caster this peer
   // does not know counts as the unit itself, so only a peer that may change
   // the unit for the unit's own role gets such a change through.

@@ -16,12 +16,12 @@
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/replication/JudgedWrapperILogicImpactSet.h"
 #include "battle/trusted/replication/PeerReplayJudge.h"
+#include "battle/trusted/replication/WrapperIHealthModifier.h"
 #include "battle/trusted/replication/WrapperIStatusSet.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/UnitParameter.h"
 // Written by the build from replication/TrustedWrappers.wrappers.
 #include "generated/wrappers/WrapperIEventManager.h"
-#include "generated/wrappers/WrapperIHealthModifier.h"
 #include "generated/wrappers/WrapperILogicImpactSet.h"
 #include "generated/wrappers/WrapperIMessageTransport.h"
 #include "generated/wrappers/WrapperIModifyAbleParam.h"
@@ -67,9 +67,10 @@ class ITrustedStrategyComponentWrapper final : public ITrustedStrategyComponent 
 // "Statuses" sub-context (key 1) before any trusted part is wrapped. Every
 // TryWrap builds a new wrapper (the caller keeps it and ends it with the
 // part it wraps); the unit's context numbers their streams in call order.
-// Only the strategy gate and the statuses get the ownership predicate. With
-// a judge, the impact set and the status set replay only the calls the
-// frame's sender may make for the unit.
+// Only the strategy gate, the statuses and the health modifier get the
+// ownership predicate. With a judge, the impact set and the status set
+// replay only the calls the frame's sender may make for the unit, and the
+// health modifier only its owner's changes.
 class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWrappersFactoryTrusted {
  public:
   SyncWrappersFactoryTrusted(Common::UnitSyncContext* syncContext, ReadOnlyPredicate isReadOnly,
@@ -102,7 +103,7 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
   }
   IModifyAbleParam* TryWrap(IModifyAbleParam* param) override { return new WrapperIModifyAbleParam(mSyncContext, param); }
   IHealthModifier* TryWrap(IHealthModifier* healthModifier) override {
-    return new WrapperIHealthModifier(mSyncContext, healthModifier);
+    return new WrapperIHealthModifier(mSyncContext, healthModifier, mIsReadOnly, mJudge);
   }
   Common::IAbilitySetComponentP2p* TryWrap(Common::IAbilitySetComponentP2p* component) override {
     return SyncWrappersFactory::TryWrap(component);

@@ -174,8 +174,9 @@ struct TwoPeers : ::testing::Test, Testing::Battle::SyncPeerPair {
 // After the unit data's own wrappers (position 2-3, shape 4, animation
 // 5-11), the impact set, the shield holder and the health modifier take
 // the next streams in that order; health's streams go by member name
-// (ChangeHp, ClumpDmg, ClumpHeal, Kill, Revive). Every call is recorded on
-// the calling peer, owner or not, and replayed into the other's core.
+// (ChangeHp, ClumpDmg, ClumpHeal, Kill, Revive). The owner's calls are
+// recorded and replayed into the other's core; the impact set's and the
+// shield's on the calling peer, owner or not.
 TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   auto [a, b] = Unit(5);
   Calls callsA, callsB;
@@ -220,10 +221,22 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
     EXPECT_EQ(callsB.Last(), c.Replayed) << c.Name << ": replayed";
     EXPECT_EQ(FlushB(), "[]") << c.Name << ": a replay records nothing";
   }
-  // None of these is read-only: the non-owner records too.
+  // The non-owner only asks: its change of health is recorded and made on
+  // the owner's side (taken as it comes here, with no world to say who
+  // sent it), never on its own copy; its corrections and revivals are made
+  // on its copy alone, unrecorded.
+  const size_t heldB = callsB.List.size();
+  healthWrapB->ChangeHp(nullptr, -5, 1);
+  EXPECT_EQ(FlushB(), "[U16:3] " + ctxB + " U16:15 U16:65535 I32:-5 I32:1");
+  EXPECT_EQ(callsA.Last(), "ChangeHp none -5 1");
   healthWrapB->Kill(5);
-  EXPECT_EQ(FlushB(), "[U16:1] " + ctxB + " U16:18 I32:5");
-  EXPECT_EQ(callsA.Last(), "Kill 5");
+  healthWrapB->ClumpDmg(9, 5);
+  healthWrapB->ClumpHeal(9, 5);
+  healthWrapB->Revive(100, 5);
+  EXPECT_EQ(FlushB(), "[]");
+  EXPECT_EQ(callsA.Last(), "ChangeHp none -5 1");
+  EXPECT_EQ(callsB.List.size(), heldB + 4);
+  EXPECT_EQ(callsB.Last(), "Revive 100 5");
 
   Testing::LogCapture log;
   BufferDataReader reader(*FactoryA, nullptr);

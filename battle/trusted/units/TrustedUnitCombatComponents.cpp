@@ -78,7 +78,8 @@ void TrustedUnitDefenseComponent::Init(IUnitImpl* ownerUnit, UnitHealthComponent
 
 bool TrustedUnitDefenseComponent::CanModifyOwner() const {
   if (mWorld == nullptr || mOwnerUnit == nullptr) return true;
-  return mWorld->IsModificationAllowed(mWorld->WorldRole(), mOwnerUnit->Role());
+  // Only the unit's owner changes its health; the others replay it.
+  return mWorld->IsObjectOwner(mOwnerUnit->Role());
 }
 
 float TrustedUnitDefenseComponent::IncomingDamage(IUnitImpl* caster, bool isAttack, bool isCritical,
@@ -156,6 +157,12 @@ int32_t TrustedUnitDefenseComponent::ChangeHpInternal(const CausePtr& cause, int
     ChangeHp(cause, hpChange, Generation());
   }
   ProcessPostCorrect(catchedLetalDamage);
+  if (mHealthHolderWrapper != nullptr && !CanModifyOwner()) {
+    // Asked of the owner, not made here: what it comes to as this copy
+    // tells, for the events and numbers of the hit.
+    const int64_t room = hpChange < 0 ? -int64_t(std::max(before, 0)) : int64_t(mCore->MaxHealth()) - before;
+    return int32_t(hpChange < 0 ? std::max<int64_t>(hpChange, room) : std::min<int64_t>(hpChange, std::max<int64_t>(room, 0)));
+  }
   return Numeric::WrapSub(mCore->Health(), before);
 }
 

@@ -74,7 +74,8 @@ void HealthRegenerationSystem::Tick(IServerWorld& world) {
   for (IUnitImpl* unit : world.UnitRepository().All()) {
     ITrustedUnitDefense* defense = unit != nullptr ? unit->TrustedUnitDefense() : nullptr;
     if (defense == nullptr || defense->Health() >= defense->MaxHealth()) continue;
-    if (!world.IsModificationAllowed(world.WorldRole(), unit->Role())) continue;
+    // Once, by the unit's owner: the others replay it.
+    if (!world.IsObjectOwner(unit->Role())) continue;
     defense->Heal(nullptr, defense->HealthRegeneration() / 100.0f * float(defense->MaxHealth()), false);
   }
 }

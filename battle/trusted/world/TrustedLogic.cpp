@@ -288,6 +288,11 @@ bool TrustedLogic::IsObjectOwner(PlayerRole objectRole) const {
   return PeerOwnership::IsObjectOwner(*Topology(), *mServerData->mClients, mRole, objectRole);
 }
 
+bool TrustedLogic::IsObjectOwnerFor(PlayerRole peer, PlayerRole objectRole) const {
+  if (!mPeer) return true;
+  return PeerOwnership::IsObjectOwner(*Topology(), *mServerData->mClients, peer, objectRole);
+}
+
 bool TrustedLogic::IsEnvironmentObject(PlayerRole casterRole) const {
   const BattleTopology& topology = *Topology();
   return topology.Environment().HasRole(casterRole) || topology.God().HasRole(casterRole);

@@ -212,6 +212,7 @@ class TrustedLogic final : public Common::ITrustedLogic,
   bool RestrictsModification() const override { return mPeer != nullptr; }
   bool IsModificationAllowedFor(PlayerRole peer, PlayerRole modifier, PlayerRole target) const override;
   bool IsObjectOwner(PlayerRole objectRole) const override;
+  bool IsObjectOwnerFor(PlayerRole peer, PlayerRole objectRole) const override;
   bool IsEnvironmentObject(PlayerRole casterRole) const override;
   // The pick-up abilities, whose effects only the peer that started them makes.
   bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const override;

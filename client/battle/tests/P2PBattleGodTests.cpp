@@ -697,6 +697,11 @@ std::vector<uint8_t> ComponentBytes(const Shared::Battle::Trusted::SyncObjectSta
 // cooldown), and frames take 200 ms to the other peers, so the heroes'
 // ability sets change while their frames are on the way and wait in the
 // other peers' interpolation buffers (whose clocks run ahead of them).
+// Striking: a creep stands within both heroes' reach, both bots strike it
+// with the hits of the bot battles, and frames take 200 ms: the creep's
+// health is changed by its owner alone, each striker's hit reaching it as
+// a request in the striker's frame, so that a peer replaying God's record
+// holds the same health whatever it has applied of the strikers' frames.
 TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplayed) {
   struct Row {
     const char* Name;
@@ -705,8 +710,12 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     int32_t Ticks;
     // Ticks a frame takes to the other peers.
     int32_t Latency;
+    // Changes of a creep's health its owner recorded, at least.
+    int32_t CreepHealthChanges;
   };
-  const Row rows[] = {{"walking", false, 8.0f, 300, 0}, {"casting", true, -4.0f, 80, 4}};
+  const Row rows[] = {{"walking", false, 8.0f, 300, 0, 0},
+                      {"casting", true, -4.0f, 80, 4, 0},
+                      {"striking", false, -9.0f, 45, 4, 3}};
   for (const Row& row : rows) {
     Testing::LogCapture log;
     CoopContent content(false, row.Quiet, nullptr, DeltaTime(1000));
@@ -726,19 +735,26 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     }
     ASSERT_EQ(observed.Recorded.size(), 4u) << row.Name << ": two heroes of their players, two creeps of God";
     size_t compared = 0;
+    int32_t creepHealthChanges = 0;
     for (const auto& [key, states] : observed.Recorded) {
       const int32_t owner = std::get<0>(key);
       const int32_t unit = std::get<1>(key);
       ASSERT_GE(states.size(), size_t(row.Ticks - 10)) << row.Name << ": one state a tick";
       bool moved = false;
       int32_t setChanges = 0;
+      int32_t healthChanges = 0;
       for (size_t i = 1; i < states.size(); ++i) {
         moved = moved || states[i].second.Bytes != states[0].second.Bytes;
         if (ComponentBytes(states[i].second, "AbilitySetComponent") !=
             ComponentBytes(states[i - 1].second, "AbilitySetComponent")) {
           ++setChanges;
         }
+        if (ComponentBytes(states[i].second, "UnitHealthComponent") !=
+            ComponentBytes(states[i - 1].second, "UnitHealthComponent")) {
+          ++healthChanges;
+        }
       }
+      if (unit == CREEP.mId || unit == kRanged.mId) creepHealthChanges = std::max(creepHealthChanges, healthChanges);
       if (unit == kFirstHero.mId || unit == kSecondHero.mId) {
         EXPECT_TRUE(moved) << row.Name << " " << unit << ": the bot steered it";
         if (row.Quiet) {
@@ -763,6 +779,7 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
       }
     }
     EXPECT_GT(compared, size_t(row.Ticks) * 6) << row.Name;
+    EXPECT_GE(creepHealthChanges, row.CreepHealthChanges) << row.Name << ": the heroes struck a creep";
   }
 }
 
