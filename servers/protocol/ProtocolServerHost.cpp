@@ -139,8 +139,12 @@ bool ProtocolServerHost::StartAt(int32_t port, int32_t threads, Shared::DeltaTim
   return false;
 }
 
+// A stopped host starts again on the next Start (its factory gone, not
+// only disposed), and tells no port of a closed socket.
 void ProtocolServerHost::Stop() {
   if (mFactory) mFactory->Dispose();
+  mFactory.reset();
+  mPortOf = nullptr;
 }
 
 int32_t ProtocolServerHost::Port() const { return mPortOf ? mPortOf() : 0; }
