@@ -13,7 +13,8 @@ namespace Shared::Buffer {
 BufferWriter::BufferWriter(BufferWriter&& other) noexcept
     : mBufferHolder(std::exchange(other.mBufferHolder, nullptr)),
       mBuffer(std::exchange(other.mBuffer, nullptr)),
-      mFast(std::exchange(other.mFast, nullptr)) {}
+      mFast(std::exchange(other.mFast, nullptr)),
+      mCopiesArrays(other.mCopiesArrays) {}
 
 BufferWriter& BufferWriter::operator=(BufferWriter&& other) noexcept {
   if (this != &other) {
@@ -21,6 +22,7 @@ BufferWriter& BufferWriter::operator=(BufferWriter&& other) noexcept {
     mBufferHolder = std::exchange(other.mBufferHolder, nullptr);
     mBuffer = std::exchange(other.mBuffer, nullptr);
     mFast = std::exchange(other.mFast, nullptr);
+    mCopiesArrays = other.mCopiesArrays;
   }
   return *this;
 }
@@ -58,13 +60,20 @@ void BufferWriter::WriteTo(std::vector<uint8_t>& dst, int32_t offset) const {
 }
 
 void BufferWriter::AddBytes(const std::vector<uint8_t>& bytes) {
-  if (bytes.size() > size_t(INT32_MAX)) throw ArgumentOutOfRangeException("bytes");
-  AddBytes(bytes.data(), static_cast<int32_t>(bytes.size()));
+  if (mCopiesArrays) {
+    AddBytes(bytes.data(), static_cast<int32_t>(bytes.size() > size_t(INT32_MAX) ? INT32_MAX : bytes.size()));
+    return;
+  }
+  Target().PushArray(ByteArraySegment::OfConst(bytes), false);
 }
 
 void BufferWriter::AddBytes(const std::vector<uint8_t>& bytes, int32_t from, int32_t count) {
   if (!ByteRange::Fits(from, count, static_cast<int64_t>(bytes.size()))) throw ArgumentOutOfRangeException("count");
-  AddBytes(bytes.data() + from, count);
+  if (mCopiesArrays) {
+    AddBytes(bytes.data() + from, count);
+    return;
+  }
+  Target().PushArray(ByteArraySegment::OfConst(bytes, from, count), false);
 }
 
 void BufferWriter::AddBytes(const uint8_t* bytes, int32_t count) {

@@ -6,10 +6,14 @@
 // written here is read back only through BufferReader. The writer owns one
 // reference of the holder it writes into.
 //
-// Byte arrays, whole, as a range or as a raw block, are copied into the
-// buffer, which keeps the copy until it is cleared, and pushed as one plain
-// Array element: the caller's array may go (a temporary) or change as soon
-// as the call returns.
+// Byte arrays are pushed as Array elements over the caller's array without
+// a copy: the array must stay alive and unchanged while the buffer is in
+// use (the transports send it before the model goes away). A writer that
+// copies arrays (SetCopiesArrays) pushes the same element over a copy
+// instead, for buffers that go out after the arrays written into them are
+// gone. A raw block without an array is always copied into the buffer,
+// which keeps the copy until it is cleared, and pushed as the same plain
+// Array element.
 
 #include <cstdint>
 #include <vector>
@@ -87,10 +91,18 @@ class BufferWriter final : public Serializer::BinarySerializer::IManagedWriter {
     if (mFast) mFast->PushDouble(v, false);
     else Target().PushDouble(v, false);
   }
-  // One Array element over a copy of the whole array.
+  // Whether byte arrays are copied in rather than viewed; kept across
+  // SetBuffer and ExtractBuffer, off by default. The bytes written are the
+  // same either way.
+  void SetCopiesArrays(bool copies) { mCopiesArrays = copies; }
+  bool CopiesArrays() const { return mCopiesArrays; }
+
+  // One Array element over the whole array, no copy unless the writer
+  // copies arrays.
   void AddBytes(const std::vector<uint8_t>& bytes) override;
-  // One Array element over a copy of `count` bytes from `from`; a range
-  // outside `bytes` raises ArgumentOutOfRangeException and pushes nothing.
+  // One Array element over `count` bytes from `from`, no copy unless the
+  // writer copies arrays; a range outside `bytes` raises
+  // ArgumentOutOfRangeException and pushes nothing.
   void AddBytes(const std::vector<uint8_t>& bytes, int32_t from, int32_t count) override;
   // One Array element over a copy of the block that the buffer keeps until
   // it is cleared.
@@ -108,6 +120,7 @@ class BufferWriter final : public Serializer::BinarySerializer::IManagedWriter {
   IMemoryBuffer* mBuffer = nullptr;
   // mBuffer when it is one of ours: its pushes are direct calls.
   MemoryBuffer* mFast = nullptr;
+  bool mCopiesArrays = false;
 };
 
 }  // namespace Shared::Buffer

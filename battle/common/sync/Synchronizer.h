@@ -63,6 +63,9 @@ class Synchronizer final : public ISyncStreamWriter {
         mSizesReader(factory, nullptr),
         mStreamsWriter(Buffer::BufferWriter(Buffer::MemoryBufferPoolExt::Allocate(bufferPool)), factory),
         mSizesWriter(Buffer::BufferWriter(Buffer::MemoryBufferPoolExt::Allocate(bufferPool)), factory) {
+    // A frame goes out at the end of the tick, after the byte arrays of the
+    // calls it recorded are gone: it holds copies, never views of them.
+    mStreamsWriter.Writer.SetCopiesArrays(true);
     if (collectStatistics) mStatCollector = std::make_unique<StatisticsCollector>();
     mRoot = std::make_unique<RootContext>(SyncContextId(-1), nullptr, this, VoidKey(), "root");
     mContexts.Set(SyncContextId(-1), mRoot.get());
