@@ -19,10 +19,10 @@ std::unique_ptr<Shared::CommonData::Yal::StoreDataContainer> BankStore(int16_t e
 
 // Message `id` of push `round`: read, dated 1000 + (id % 7) * 60 + round, so
 // that equal dates repeat every 7 ids.
-std::unique_ptr<Meta::Common::Yal::MailMessages::MailMessageClient> MailMessage(int32_t id, int32_t round);
+std::unique_ptr<::Meta::Common::Yal::MailMessages::MailMessageClient> MailMessage(int32_t id, int32_t round);
 
 // Messages 1 to `count` of push `round`, each of `type`.
-Meta::Common::Yal::MailMessages::MailMessagesUpdates MailPush(Meta::Common::Yal::Updates::UpdateType type,
+::Meta::Common::Yal::MailMessages::MailMessagesUpdates MailPush(::Meta::Common::Yal::Updates::UpdateType type,
                                                               int32_t round, int32_t count);
 
 }  // namespace Testing::Ui
