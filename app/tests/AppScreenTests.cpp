@@ -671,6 +671,42 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     }
     EXPECT_GT(caption, 20) << "the leaderboard caption";
   }
+  // The round's missions on the map (1100 x 500 units about 0.3, 0.35: x
+  // 26..1126, y 128..628): a 160-unit pointer per map point of the season
+  // (three), the i-th at 0.1 + 0.16 i across and 0.35 or 0.65 down (136,
+  // 303; 312, 453; 488, 303), the darkBlue #273D55 button of the first two,
+  // 18 units inside the left edge on the middle line; the third, closed
+  // until the marsh is won, under the disabled shade (#0B1220 at 0xB0); no
+  // fourth (664, 453 shows the map's #1B2A1F). The first pointer's first
+  // star (36 units at 0.25, 0.88: 40 left of and 61 below its middle) is
+  // empty (#434D89). The chosen mission's panel (700 x 720 about 0.78,
+  // 0.42: x 1148..1848, y 94..814) shows its name's #FFE9A8 glyphs (650 x
+  // 56 at 0.5, 0.05) and its first quest's text (580 x 44 at 0.55, 0.40).
+  {
+    const Picture missions = Load(shots / "missions.png");
+    const uint32_t pointer = middle("UI/button", 0x273D55FFu);
+    const float a = float(0xB0) / 255.0f;
+    uint32_t shaded = 0xFF;
+    for (int32_t i = 0; i < 3; ++i) {
+      const float v = float(Channel(pointer, i)) * (1.0f - a) + float(Channel(0x0B1220FFu, i)) * a;
+      shaded |= uint32_t(std::lround(v)) << (24 - 8 * i);
+    }
+    const float centres[3][2] = {{136.0f, 303.0f}, {312.0f, 453.0f}, {488.0f, 303.0f}};
+    for (int32_t i = 0; i < 3; ++i) {
+      const uint32_t seen = missions.At(int32_t((centres[i][0] - 62.0f) * K), int32_t(centres[i][1] * K));
+      EXPECT_LE(Distance(seen, i < 2 ? pointer : shaded), 24) << "pointer " << i;
+    }
+    EXPECT_LE(Distance(missions.At(int32_t(664.0f * K), int32_t(453.0f * K)), middle("UI/inset", 0x1B2A1FFFu)), 16)
+        << "no fourth pointer";
+    EXPECT_LE(Distance(missions.At(int32_t(96.0f * K), int32_t(364.0f * K)), middle("UI/star", 0x434D89FFu)), 24)
+        << "the first pointer's empty star";
+    int32_t name = 0;
+    for (int32_t y = int32_t(102.0f * K); y < int32_t(157.0f * K); ++y) {
+      for (int32_t x = int32_t(1173.0f * K); x < int32_t(1822.0f * K); ++x) name += Distance(missions.At(x, y), 0xFFE9A8FFu) < 60 ? 1 : 0;
+    }
+    EXPECT_GT(name, 20) << "the mission's name";
+    EXPECT_GT(bright(missions, 1243.0f, 360.0f, 1822.0f, 403.0f, 180), 10) << "the first quest";
+  }
 
   // The week's store event (MetaEventsWindow, its store cards 290 x 600
   // units, the first about 848, 660): the picture's glow (220 units about

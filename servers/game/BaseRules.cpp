@@ -10,6 +10,7 @@
 #include "meta/models/MineModels.h"
 #include "net/models/EmptyModels.h"
 #include "servers/game/Grants.h"
+#include "servers/game/PlayerRequirements.h"
 
 namespace Servers::Game {
 
@@ -172,6 +173,10 @@ class BaseRules {
     if (building->IsOnUpgrade()) return Meta::RuleReply{nullptr, NameOf(*building) + " is already grading up"};
     const auto* next = GradeOf(context, *building, building->Grade() + 1);
     if (next == nullptr) return Meta::RuleReply{nullptr, NameOf(*building) + " is at its highest grade"};
+    if (std::string unmet = Unmet(context, next->Requirements, building); !unmet.empty()) {
+      return Meta::RuleReply{nullptr, NameOf(*building) + "'s grade " + std::to_string(building->Grade() + 1) +
+                                          " is locked: " + unmet};
+    }
     const Yal::Price& price = next->Price != nullptr ? *next->Price : Yal::Price::Free();
     if (std::string lacking = Charge(context, Bill(&price)); !lacking.empty()) {
       return Meta::RuleReply{nullptr, NameOf(*building) + "'s grade " + std::to_string(building->Grade() + 1) + ": " +

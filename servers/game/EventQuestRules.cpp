@@ -7,6 +7,7 @@
 
 #include "log/Log.h"
 #include "meta/database/Requirements.h"
+#include "servers/game/PlayerRequirements.h"
 #include "meta/events/GameEventDescriptions.h"
 #include "meta/events/QuestDescriptions.h"
 #include "meta/models/GameEventModels.h"
@@ -40,7 +41,7 @@ std::vector<QuestEvent> QuestEvents(const Yal::ItemsDescriptions& items) {
   for (const auto& [id, description] : items.GameEvents) {
     const auto* event = dynamic_cast<const Yal::QuestGameEventDescription*>(description);
     const auto* data = event != nullptr ? event->QuestData : nullptr;
-    if (data == nullptr || !data->Requirements.empty()) continue;
+    if (data == nullptr) continue;
     const Yal::QuestListItemDescription* const* list = items.QuestLists.TryGet(data->QuestListDescId);
     if (list == nullptr || *list == nullptr) continue;
     const Yal::QuestListItemDataDescription* const* quests = items.QuestListsData.TryGet((*list)->Data);
@@ -122,6 +123,14 @@ void ServeQuestEvents(RuleContext& context, int64_t now) {
       auto* held = dynamic_cast<Common::QuestGameEventClientItem*>(entry->Item.get());
       if (held != nullptr && held->DescId == event.Event->Id) item = held;
     }
+    // An event whose requirements the player does not meet does not run for them.
+    if (!Unmet(context, event.Event->QuestData->Requirements, nullptr).empty()) {
+      if (item != nullptr && item->Active) {
+        item->Active = false;
+        context.Changed(*item);
+      }
+      continue;
+    }
     if (item == nullptr) {
       item = static_cast<Common::QuestGameEventClientItem*>(&context.State.Add(
           std::make_unique<Common::QuestGameEventClientItem>(ItemID::Invalid, event.Event->Id, true, start, end)));
@@ -150,6 +159,7 @@ template <class TCounter, class TCounts>
 void Count(RuleContext& context, int64_t now, TCounts counts) {
   const int32_t start = WeekStart(now);
   for (const QuestEvent& event : QuestEvents(context.ItemsDb)) {
+    if (!Unmet(context, event.Event->QuestData->Requirements, nullptr).empty()) continue;
     QuestsListItemClient* list = ListOf(context.State, event.ListDescId);
     // A list of another week waits for the player's next entry.
     if (list == nullptr || list->ResetDate != std::optional<int32_t>(start + EVENT_WEEK_SECONDS)) continue;
@@ -207,6 +217,18 @@ Named Find(RuleContext& context, ItemID listId, const std::string& questId) {
   return named;
 }
 
+// Why the quest event of the list does not run for the player; empty when
+// it does (or no event names the list).
+std::string ClosedEventOf(RuleContext& context, const QuestsListItemClient& list) {
+  for (const QuestEvent& event : QuestEvents(context.ItemsDb)) {
+    if (event.ListDescId != list.DescId) continue;
+    if (std::string unmet = Unmet(context, event.Event->QuestData->Requirements, nullptr); !unmet.empty()) {
+      return "the quest event " + std::to_string(event.Event->Id) + " is closed: " + unmet;
+    }
+  }
+  return {};
+}
+
 std::optional<Meta::RuleReply> CollectRewards(RuleContext& context, const Serializer::IDataStruct& model) {
   const auto* request = dynamic_cast<const Quests::CollectQuestRewardsRequest*>(&model);
   if (request == nullptr) return Meta::RuleReply{nullptr, "not a quest reward request"};
@@ -216,6 +238,7 @@ std::optional<Meta::RuleReply> CollectRewards(RuleContext& context, const Serial
     response->Result = Quests::CollectQuestRewardsRequest::Response::ResultCode::QuestNotFound;
     return Meta::RuleReply{std::move(response), {}};
   }
+  if (std::string closed = ClosedEventOf(context, *named.List); !closed.empty()) return Meta::RuleReply{nullptr, closed};
   if (named.Quest->State != QuestState::Completed) {
     return Meta::RuleReply{nullptr, named.Quest->State == QuestState::Collected
                                         ? "the quest's reward was collected already"
@@ -236,6 +259,7 @@ std::optional<Meta::RuleReply> ForceComplete(RuleContext& context, const Seriali
     response->Result = Quests::ForceCompleteQuestRequest::Response::ResultCode::QuestNotFound;
     return Meta::RuleReply{std::move(response), {}};
   }
+  if (std::string closed = ClosedEventOf(context, *named.List); !closed.empty()) return Meta::RuleReply{nullptr, closed};
   if (named.Quest->State != QuestState::Active) return Meta::RuleReply{nullptr, "the quest is completed already"};
   const Yal::Price* price = named.Description->ForceCompletePrice.get();
   if (price == nullptr || price->Items().empty()) return Meta::RuleReply{nullptr, "the quest cannot be completed for a price"};

@@ -1,8 +1,10 @@
 #pragma once
 
 // The quest events on the offline meta server. Every quest event of the
-// item database (a quest event data record without start requirements,
-// naming a quest list whose quests it describes) runs week after week,
+// item database (a quest event data record naming a quest list whose
+// quests it describes) runs week after week, for the players who meet its
+// requirements (for another, its item is inactive and its quests are
+// neither counted nor collected: such a request is refused with the reason),
 // Monday 00:00 UTC to the next. A player who enters holds the event's item
 // for this week and its quest list: one quest per quest description, each
 // with its counters at zero, the list's reset date the week's end. A new

@@ -8,6 +8,7 @@
 #include "log/Log.h"
 #include "meta/events/GameEventDescriptions.h"
 #include "meta/models/GameEventModels.h"
+#include "servers/game/PlayerRequirements.h"
 #include "servers/meta/MetaSession.h"
 
 namespace Servers::Game {
@@ -26,7 +27,6 @@ std::vector<const Yal::GameEventDescription*> RunnableEvents(const Yal::ItemsDes
   for (const auto& [id, event] : items.GameEvents) {
     const auto* store = dynamic_cast<const Yal::StoreGameEventDescription*>(event);
     if (store == nullptr || store->Data() == nullptr) continue;
-    if (!store->Data()->Requirements.empty()) continue;
     events.push_back(store);
   }
   auto order = [](const Yal::GameEventDescription* e) {
@@ -42,9 +42,19 @@ std::vector<const Yal::GameEventDescription*> RunnableEvents(const Yal::ItemsDes
 
 int32_t ClampSeconds(int64_t seconds) { return int32_t(std::clamp<int64_t>(seconds, 0, INT32_MAX)); }
 
+// Why the event does not run for the player (its requirements); empty when it does.
+std::string ClosedFor(RuleContext& context, int16_t eventDescId) {
+  const Yal::GameEventDescription* event = nullptr;
+  if (!context.ItemsDb.GameEvents.TryGetValue(eventDescId, event) || event == nullptr || event->Data() == nullptr) {
+    return "event " + std::to_string(eventDescId) + " is not in the item database";
+  }
+  return Unmet(context, event->Data()->Requirements, nullptr);
+}
+
 void ServeEvents(RuleContext& context) {
   const std::vector<EventTurn> turns = EventTurns(context.ItemsDb, Shared::UnixTime::UnixTimeNow());
   PlayerState& state = context.State;
+  const bool open = !turns.empty() && ClosedFor(context, turns.front().DescId).empty();
   // The running event's item, made or renewed; every other event item goes.
   bool held = false;
   for (size_t i = 0; i < state.Items.size();) {
@@ -56,7 +66,7 @@ void ServeEvents(RuleContext& context) {
       ++i;
       continue;
     }
-    const bool running = !turns.empty() && !held && event->DescId == turns.front().DescId &&
+    const bool running = open && !held && event->DescId == turns.front().DescId &&
                          dynamic_cast<Common::StoreGameEventClientItem*>(event) != nullptr;
     if (!running) {
       // Removed takes it out of the state too.
@@ -73,7 +83,7 @@ void ServeEvents(RuleContext& context) {
     }
     ++i;
   }
-  if (!turns.empty() && !held) {
+  if (open && !held) {
     const EventTurn& turn = turns.front();
     Item& made = state.Add(std::make_unique<Common::StoreGameEventClientItem>(ItemID::Invalid, turn.DescId, true,
                                                                               turn.StartTime, turn.EndTime));
@@ -110,6 +120,33 @@ std::vector<EventTurn> EventTurns(const Yal::ItemsDescriptions& items, int64_t n
     turns.push_back(EventTurn{event->Id, ClampSeconds(start), ClampSeconds(start + EVENT_WEEK_SECONDS)});
   }
   return turns;
+}
+
+std::string StoreEventRefusal(RuleContext& context, int16_t storeItemId, bool shelved) {
+  if (shelved) return {};
+  std::string closed;
+  for (const auto& [id, description] : context.ItemsDb.GameEvents) {
+    const auto* event = dynamic_cast<const Yal::StoreGameEventDescription*>(description);
+    if (event == nullptr || event->StoreData == nullptr) continue;
+    bool sells = false;
+    for (const auto& element : event->StoreData->Elements) {
+      sells = sells || (element != nullptr && (element->OneStoreItem == storeItemId ||
+                                               (element->ManyStoreItem && *element->ManyStoreItem == storeItemId)));
+    }
+    if (!sells) continue;
+    bool running = false;
+    for (const auto& entry : context.State.Items) {
+      const auto* held = dynamic_cast<const Common::StoreGameEventClientItem*>(entry->Item.get());
+      running = running || (held != nullptr && held->DescId == event->Id && held->Active);
+    }
+    const std::string unmet = Unmet(context, event->StoreData->Requirements, nullptr);
+    if (running && unmet.empty()) return {};
+    if (closed.empty()) {
+      closed = "store item " + std::to_string(storeItemId) + " is sold by event " + std::to_string(event->Id) +
+               (unmet.empty() ? std::string(", which is not running") : ", which is closed: " + unmet);
+    }
+  }
+  return closed;
 }
 
 void RegisterEventRules(RuleTable& rules) { rules.OnEntered("events", ServeEvents); }

@@ -7,10 +7,14 @@
 // When a player connects, the running event is the one event item they
 // hold (made, or its period renewed; an event item of another week is taken
 // back), and the waiting ones go to them as pending events with their start
-// times. An event with start requirements is not run: the offline server
-// does not judge them. Buying in an event's store is the store's purchase.
+// times. An event's requirements are the player's to meet: a player who
+// does not meet the running event's holds no event item. Buying in an
+// event's store is the store's purchase; a store item that only an event
+// sells (on no shelf of the store) is sold only to a player who holds that
+// event running and meets its requirements (`StoreEventRefusal`).
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "servers/game/MetaGame.h"
@@ -29,6 +33,12 @@ struct EventTurn {
 // The running event first (none when the database has no event to run),
 // then the waiting ones by start time, at the moment `nowSeconds`.
 std::vector<EventTurn> EventTurns(const Shared::CommonData::Yal::ItemsDescriptions& items, int64_t nowSeconds);
+
+// Why the player may not buy store item `storeItemId` now: it is sold by
+// store events alone and none of them runs for the player. Empty when it
+// may be bought (it is on a shelf, or an event selling it runs for the
+// player); `shelved` says whether the store's shelves hold it.
+std::string StoreEventRefusal(RuleContext& context, int16_t storeItemId, bool shelved);
 
 void RegisterEventRules(RuleTable& rules);
 

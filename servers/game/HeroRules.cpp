@@ -19,6 +19,7 @@
 #include "meta/models/RuneModels.h"
 #include "net/models/EmptyModels.h"
 #include "servers/game/Grants.h"
+#include "servers/game/PlayerRequirements.h"
 
 namespace Servers::Game {
 
@@ -65,9 +66,13 @@ const char* BusyWith(const HeroItem& hero) {
 // paid and its drop given. A refusal (nothing changed) at the top step or
 // when the player cannot pay.
 std::string TakeStep(RuleContext& context, Yal::PtrListView<Yal::ItemLevel> table, int16_t current,
-                     const std::string& what, ItemsDropData& given) {
+                     const std::string& what, ItemsDropData& given, const Item& item) {
   const Yal::ItemLevel* next = current >= -1 ? table.At(size_t(current + 1)) : nullptr;
   if (next == nullptr) return what + " is at its highest step (" + std::to_string(current) + ")";
+  // The step's own requirements, judged on the item that takes it.
+  if (std::string unmet = Unmet(context, next->Requirements, &item); !unmet.empty()) {
+    return what + " " + std::to_string(current + 1) + " is locked: " + unmet;
+  }
   Bill bill;
   bill.Add(next->Price.get());
   if (std::string shortfall = Charge(context, bill); !shortfall.empty()) return shortfall;
@@ -124,7 +129,7 @@ Reply StartHeroLevelUp(RuleContext& context, const Serializer::IDataStruct& mode
   auto response = std::make_unique<Items::StartHeroLevelUpRequest::Response>();
   response->GivenItems = std::make_unique<ItemsDropData>();
   const std::string refusal = TakeStep(context, hero.Description->Levels(), hero.Hero->Level(),
-                                       Named("hero", hero.Hero->ItemId) + "'s level", *response->GivenItems);
+                                       Named("hero", hero.Hero->ItemId) + "'s level", *response->GivenItems, *hero.Hero);
   if (!refusal.empty()) return Refuse(refusal);
   // The client refuses a reset while the building names a time-out at all:
   // one that has run out goes.
@@ -147,7 +152,7 @@ Reply StartHeroGradeUp(RuleContext& context, const Serializer::IDataStruct& mode
   auto response = std::make_unique<Items::StartHeroGradeUpRequest::Response>();
   response->GivenItems = std::make_unique<ItemsDropData>();
   const std::string refusal = TakeStep(context, hero.Description->Grades(), hero.Hero->Grade(),
-                                       Named("hero", hero.Hero->ItemId) + "'s grade", *response->GivenItems);
+                                       Named("hero", hero.Hero->ItemId) + "'s grade", *response->GivenItems, *hero.Hero);
   if (!refusal.empty()) return Refuse(refusal);
   hero.Hero->SetGrade(int16_t(hero.Hero->Grade() + 1));
   context.Changed(*hero.Hero);
@@ -285,8 +290,8 @@ Reply PieceStep(RuleContext& context, const Serializer::IDataStruct& model, bool
   auto response = std::make_unique<typename TRequest::Response>();
   response->GivenItems = std::make_unique<ItemsDropData>();
   const std::string what = Named("equipment", piece->ItemId) + (grade ? "'s grade" : "'s level");
-  const std::string refusal = grade ? TakeStep(context, description->Grades(), piece->Grade(), what, *response->GivenItems)
-                                    : TakeStep(context, description->Levels(), piece->Level(), what, *response->GivenItems);
+  const std::string refusal = grade ? TakeStep(context, description->Grades(), piece->Grade(), what, *response->GivenItems, *piece)
+                                    : TakeStep(context, description->Levels(), piece->Level(), what, *response->GivenItems, *piece);
   if (!refusal.empty()) return Refuse(refusal);
   if (grade) {
     piece->SetGrade(int16_t(piece->Grade() + 1));

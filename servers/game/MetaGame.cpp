@@ -9,6 +9,7 @@
 #include "servers/game/BaseRules.h"
 #include "servers/game/QuestRules.h"
 #include "servers/game/SeasonRules.h"
+#include "servers/game/ExpeditionRules.h"
 #include "servers/game/HeroRules.h"
 #include "servers/game/MailRules.h"
 #include "servers/game/StoreRules.h"
@@ -56,6 +57,7 @@ MetaGame::MetaGame(const Shared::CommonData::Yal::ItemsDescriptions& items, std:
   RegisterQuestRules(mRules, SystemClock());
   RegisterBaseRules(mRules, SystemClock());
   RegisterSeasonRules(mRules, SystemClock());
+  RegisterExpeditionRules(mRules, SystemClock());
   RegisterHeroRules(mRules);
   RegisterStoreRules(mRules, databases.Store);
   RegisterMailRules(mRules, databases.Mail);

@@ -74,7 +74,11 @@ bool PlayerState::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(NextMailId);
   dst.Add(WelcomeMailSent);
   if (!dst.Add(Mail)) return false;
-  return true;
+  if (ended()) return true;
+  dst.Add(ExpeditionPoint);
+  dst.Add(ExpeditionHero);
+  dst.Add(ExpeditionRound);
+  return ExpeditionPoint >= -1;
 }
 
 PlayerStore::PlayerStore(std::optional<Store::StateFolder> folder) : mFolder(std::move(folder)) {

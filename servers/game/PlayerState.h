@@ -57,6 +57,12 @@ class PlayerState final : public Serializer::IDataStruct {
   std::vector<std::unique_ptr<::Meta::Common::Yal::MailMessages::MailMessageClient>> Mail;
   int32_t NextMailId = 1;
   bool WelcomeMailSent = false;
+  // The expedition started and not yet completed: its map point (-1 for
+  // none), the hero sent and the round it was started in (the building's
+  // NextGenerateTime then). A state kept before expeditions reads with none.
+  int32_t ExpeditionPoint = -1;
+  int32_t ExpeditionHero = 0;
+  int32_t ExpeditionRound = 0;
 
   Item* Find(ItemID id);
   template <class T>

@@ -8,6 +8,7 @@
 #include "meta/missions/AggregatorMissionDescriptions.h"
 #include "meta/models/AggregatorModels.h"
 #include "meta/models/CurrencyModels.h"
+#include "servers/game/ExpeditionRules.h"
 
 namespace Servers::Game {
 
@@ -85,9 +86,9 @@ class SeasonRules {
       if (data == nullptr) continue;
       const bool daily = data->DailyLeaderBoard != nullptr;
       const bool season = data->SeasonLeaderBoard != nullptr;
-      const int32_t number = SeasonNumber(mClock());
-      // New missions come with the next round, at the next day's start.
-      const int32_t next = int32_t(SEASONS_START + (FloorDiv(mClock() - SEASONS_START, DAY_SECONDS) + 1) * DAY_SECONDS);
+      const int32_t number = ExpeditionSeasonAt(mClock());
+      // New missions come with the next round.
+      const int32_t next = int32_t(NextExpeditionRound(mClock(), *data));
       if (building->HasDailyLeaderBoard == daily && building->HasSeasonLeaderBoard == season &&
           building->SeasonNumber == number && building->NextGenerateTime == next) {
         continue;
@@ -150,17 +151,15 @@ class SeasonRules {
     }
     const int64_t since = mClock() - SEASONS_START;
     const int64_t period = season ? SEASON_DAYS * DAY_SECONDS : DAY_SECONDS;
-    response->GenNumber = season ? SeasonNumber(mClock())
+    response->GenNumber = season ? ExpeditionSeasonAt(mClock())
                                  : int32_t(FloorDiv(since, DAY_SECONDS) - FloorDiv(since, SEASON_DAYS * DAY_SECONDS) * SEASON_DAYS + 1);
-    response->ResetTime = int32_t(SEASONS_START + (FloorDiv(since, period) + 1) * period);
+    // The round's board resets with the round's missions.
+    response->ResetTime = season ? int32_t(SEASONS_START + (FloorDiv(since, period) + 1) * period)
+                                 : int32_t(NextExpeditionRound(mClock(), *data));
     return Meta::RuleReply{std::move(response), {}};
   }
 
  private:
-  static int32_t SeasonNumber(int64_t now) {
-    return int32_t(FloorDiv(now - SEASONS_START, SEASON_DAYS * DAY_SECONDS) + 1);
-  }
-
   GameClock mClock;
 };
 

@@ -7,6 +7,7 @@
 #include "meta/models/OfferModels.h"
 #include "meta/models/ShopModels.h"
 #include "net/models/EmptyModels.h"
+#include "servers/game/EventRules.h"
 #include "servers/game/Grants.h"
 
 namespace Servers::Game {
@@ -22,6 +23,18 @@ Meta::RuleReply RefusePurchase(std::string text) { return Meta::RuleReply{nullpt
 
 int64_t ShopNowSeconds() { return Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()); }
 
+// Whether a shelf of the store sells the store item.
+bool Shelved(const Yal::StoreDescriptions& store, int16_t storeItemId) {
+  for (const auto& [id, shelf] : store.Shelfs) {
+    if (shelf == nullptr) continue;
+    for (const auto& card : shelf->ShelfItems) {
+      const auto* sold = dynamic_cast<const Yal::StoreShelfItemDescription*>(card.get());
+      if (sold != nullptr && sold->StoreItem == storeItemId) return true;
+    }
+  }
+  return false;
+}
+
 std::optional<Meta::RuleReply> StorePurchase(const Yal::StoreDescriptions* store, RuleContext& context,
                                                    const Serializer::IDataStruct& model) {
   const auto* request = dynamic_cast<const Shared::ArvMeta::Store::PurchaseItemInStoreRequest*>(&model);
@@ -30,6 +43,10 @@ std::optional<Meta::RuleReply> StorePurchase(const Yal::StoreDescriptions* store
   const Yal::StoreItemDescription* item = nullptr;
   if (!store->StoreItems.TryGetValue(request->StoreItemId, item) || item == nullptr) {
     return RefusePurchase("no store item " + std::to_string(request->StoreItemId));
+  }
+  if (std::string closed = StoreEventRefusal(context, request->StoreItemId, Shelved(*store, request->StoreItemId));
+      !closed.empty()) {
+    return RefusePurchase(closed);
   }
   std::string failure;
   const Yal::Price& price = item->Price != nullptr ? *item->Price : Yal::Price::Free();

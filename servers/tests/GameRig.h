@@ -18,6 +18,7 @@
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/CurrencyModels.h"
 #include "servers/game/BaseRules.h"
+#include "servers/game/ExpeditionRules.h"
 #include "servers/game/Grants.h"
 #include "servers/game/MetaGame.h"
 #include "servers/game/QuestRules.h"
@@ -50,9 +51,11 @@ constexpr int64_t RIG_START = 1798884000;
 struct GameRig {
   static constexpr int64_t PLAYER = 1000;
 
-  explicit GameRig(const Testing::TempFolder& dir, int64_t start = RIG_START)
+  // `items`: another item database than the sample's (a test's changed copy).
+  explicit GameRig(const Testing::TempFolder& dir, int64_t start = RIG_START,
+                   const Shared::CommonData::Yal::ItemsDescriptions& items = SampleContent())
       : now(start),
-        game(SampleContent(), Servers::Store::StateFolder(dir.Root() / "servers"),
+        game(items, Servers::Store::StateFolder(dir.Root() / "servers"),
              Servers::Game::GameDatabases{&SampleDatabase<Shared::CommonData::Yal::StoreDescriptions>(),
                                           &SampleDatabase<Shared::CommonData::Yal::MailMessages::MailMessagesDescriptions>()}),
         service(Servers::Meta::MetaService::Options{}, &game),
@@ -63,6 +66,7 @@ struct GameRig {
     Servers::Game::RegisterQuestRules(game.Rules(), clock);
     Servers::Game::RegisterBaseRules(game.Rules(), clock);
     Servers::Game::RegisterSeasonRules(game.Rules(), clock);
+    Servers::Game::RegisterExpeditionRules(game.Rules(), clock);
     Connect();
   }
 

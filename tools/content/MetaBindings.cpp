@@ -535,8 +535,52 @@ Fields<R>& Operation(Fields<R>& f) {
   return f.F("Operation", &R::Operation);
 }
 
+// A requirement on the one item a rule names (a hero sent, an item graded);
+// null for a kind of the player's state.
+std::unique_ptr<Yal::Requirement> ReadItemRequirement(const SourceNode& node, Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "HeroClass") {
+    using R = Yal::HeroClassItemRequirement;
+    static const Fields<R> f = Fields<R>().F("HeroClassDescId", &R::HeroClassDescId);
+    return ReadKind(node, f, c);
+  }
+  if (kind == "ItemIs") {
+    using R = Yal::ItemDescItemRequirement;
+    static const Fields<R> f = Fields<R>().F("ItemDescId", &R::ItemDescId);
+    return ReadKind(node, f, c);
+  }
+  if (kind == "ItsGrade") {
+    using R = Yal::ItemGradeItemRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("Grade", &R::Grade);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
+  if (kind == "ItsLevel") {
+    using R = Yal::ItemLevelItemRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("Level", &R::Level);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
+  return nullptr;
+}
+
 std::unique_ptr<Yal::PlayerRequirement> ReadPlayerRequirement(const SourceNode& node, Context& c) {
   const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "ItemGrade") {
+    using R = Yal::ItemGradePlayerRequirement;
+    static const Fields<R> f = [] {
+      Fields<R> fields;
+      Operation(fields).F("ItemDescId", &R::ItemDescId).F("Grade", &R::Grade);
+      return fields;
+    }();
+    return ReadKind(node, f, c);
+  }
   if (kind == "ItemExists") {
     using R = Yal::ItemExistsPlayerRequirement;
     static const Fields<R> f = Fields<R>().F("ItemDescId", &R::ItemDescId);
@@ -613,7 +657,44 @@ void ValueReader<std::unique_ptr<Yal::AccumulatorRequirement>>::Read(const Sourc
 
 void ValueReader<std::unique_ptr<Yal::Requirement>>::Read(const SourceNode& node, std::unique_ptr<Yal::Requirement>& v,
                                                           Context& c) {
-  v = ReadPlayerRequirement(node, c);
+  v = ReadItemRequirement(node, c);
+  if (v == nullptr) v = ReadPlayerRequirement(node, c);
+}
+
+void ValueReader<std::unique_ptr<Yal::MissionQuest>>::Read(const SourceNode& node, std::unique_ptr<Yal::MissionQuest>& v,
+                                                           Context& c) {
+  const std::string& kind = ValueText(KindOf(node, c), c);
+  if (kind == "Core") {
+    using R = Yal::CoreMissionQuest;
+    static const Fields<R> f = Fields<R>().F("MissionObjectiveIndex", &R::MissionObjectiveIndex);
+    v = ReadKind(node, f, c);
+    return;
+  }
+  if (kind == "ByHero") {
+    using R = Yal::CompleteByHeroMissionQuest;
+    static const Fields<R> f = Fields<R>().F("HeroItemDescId", &R::HeroItemDescId);
+    v = ReadKind(node, f, c);
+    return;
+  }
+  if (kind == "ByHeroGrade") {
+    using R = Yal::CompleteByHeroWithGradeMissionQuest;
+    static const Fields<R> f = Fields<R>().F("Grade", &R::Grade);
+    v = ReadKind(node, f, c);
+    return;
+  }
+  if (kind == "ByHeroRarity") {
+    using R = Yal::CompleteByHeroWithRarityMissionQuest;
+    static const Fields<R> f = Fields<R>().F("RarityDescId", &R::RarityDescId);
+    v = ReadKind(node, f, c);
+    return;
+  }
+  if (kind == "ByWeapon") {
+    using R = Yal::CompleteByWeaponMissionQuest;
+    static const Fields<R> f = Fields<R>().F("WeaponItemDescId", &R::WeaponItemDescId);
+    v = ReadKind(node, f, c);
+    return;
+  }
+  c.Fail(node, "no mission quest kind '" + kind + "'");
 }
 
 void ValueReader<std::unique_ptr<Yal::PlayerRequirement>>::Read(const SourceNode& node,
@@ -811,10 +892,23 @@ META_FIELDS(Yal::QuestListItemDataDescription,
 META_FIELDS(Yal::RewardBarComponentPointDescription,
             f.F("MinStars", &R::MinStars).F("Drop", &R::Drop).F("Icon", &R::Icon))
 META_FIELDS(Yal::RewardBarComponentDescription, f.F("StarItemDescId", &R::StarItemDescId).F("Points", &R::Points))
-META_FIELDS(Yal::AggregatorMissionsMissionDescription,
-            f.F("MissionUid", &R::MissionUid).F("Weight", &R::Weight).F("MissionTypeIcon", &R::MissionTypeIcon))
-META_FIELDS(Yal::AggregatorMissionsMapPointDescription,
-            f.F("MissionPool", &R::MissionPool).F("FirstCompleteReward", &R::FirstCompleteReward))
+META_FIELDS(Yal::AggregatorMissionsQuestSlotDescription, f.F("QuestsPool", &R::QuestsPool))
+META_FIELDS(Yal::AggregatorMissionsMissionDescription, f.F("MissionUid", &R::MissionUid)
+                                                           .F("Weight", &R::Weight)
+                                                           .F("RollRequirements", &R::RollRequirements)
+                                                           .F("StartRequirements", &R::StartRequirements)
+                                                           .F("QuestSlots", &R::QuestSlots)
+                                                           .F("MutatorId", &R::MutatorId)
+                                                           .F("MissionTypeIcon", &R::MissionTypeIcon))
+META_FIELDS(Yal::AggregatorMissionsMapPointDescription, f.F("Requirements", &R::Requirements)
+                                                            .F("MissionPool", &R::MissionPool)
+                                                            .F("FirstCompleteReward", &R::FirstCompleteReward))
+META_FIELDS(Yal::AggregatorMissionsPointsCoeffs, f.F("HpCoeff", &R::HpCoeff)
+                                                     .F("TimeBasePoints", &R::TimeBasePoints)
+                                                     .F("TimeCoeff", &R::TimeCoeff)
+                                                     .F("StarCoeffs", &R::StarCoeffs))
+META_FIELDS(Yal::AggregatorMissionsMaxMissionPowerDescription,
+            f.F("Requirements", &R::Requirements).F("MaxMissionPower", &R::MaxMissionPower))
 META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription::Range::VisualDescription,
             f.F("StartValue", &R::StartValue).F("FinishValue", &R::FinishValue))
 META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription::CountRange,
@@ -823,6 +917,12 @@ META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription::PercentRange,
             f.F("MaxPlayersPercent", &R::MaxPlayersPercent).F("Reward", &R::Reward).F("Visual", &R::Visual))
 META_FIELDS(Yal::AggregatorMissionsLeaderBoardDescription, f.F("Ranges", &R::Ranges))
 META_FIELDS(Yal::AggregatorMissionsBuildingDataDescription, BaseFields(f)
+                                                                .F("StarDrop", &R::StarDrop)
+                                                                .F("PointsCoeffs", &R::PointsCoeffs)
+                                                                .F("MaxMissionPowers", &R::MaxMissionPowers)
+                                                                .F("GenerateMissionsHour", &R::GenerateMissionsHour)
+                                                                .F("GenerateMissionsEventNDay", &R::GenerateMissionsEventNDay)
+                                                                .F("SeasonChangeDaysNDay", &R::SeasonChangeDaysNDay)
                                                                 .F("MapPoints", &R::MapPoints)
                                                                 .F("RewardBar", &R::RewardBar)
                                                                 .F("BattlePass", &R::BattlePass)

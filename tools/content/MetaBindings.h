@@ -75,8 +75,10 @@ struct ValueReader<std::unique_ptr<Yal::GameEventDescriptionData>> {
   static void Read(const SourceNode& node, std::unique_ptr<Yal::GameEventDescriptionData>& v, Context& c);
 };
 
-// A requirement, by its "Kind" (ItemExists, ItemLevel, ItemsCount,
-// MaxHeroLevel, HeroMaxReachedLevel, StoryMissionCompleted, And, Or, Not).
+// A requirement, by its "Kind": of the item a rule names (HeroClass,
+// ItemIs, ItsGrade, ItsLevel) or of the player's state (ItemExists,
+// ItemGrade, ItemLevel, ItemsCount, MaxHeroLevel, HeroMaxReachedLevel,
+// StoryMissionCompleted, And, Or, Not).
 template <>
 struct ValueReader<std::unique_ptr<Yal::Requirement>> {
   static void Read(const SourceNode& node, std::unique_ptr<Yal::Requirement>& v, Context& c);
@@ -85,6 +87,13 @@ struct ValueReader<std::unique_ptr<Yal::Requirement>> {
 template <>
 struct ValueReader<std::unique_ptr<Yal::PlayerRequirement>> {
   static void Read(const SourceNode& node, std::unique_ptr<Yal::PlayerRequirement>& v, Context& c);
+};
+
+// A quest of an aggregator mission's slot, by its "Kind" (Core, ByHero,
+// ByHeroGrade, ByHeroRarity, ByWeapon).
+template <>
+struct ValueReader<std::unique_ptr<Yal::MissionQuest>> {
+  static void Read(const SourceNode& node, std::unique_ptr<Yal::MissionQuest>& v, Context& c);
 };
 
 // A quest's counter, by its "Kind" (HeroLevelUpCount).
@@ -163,6 +172,9 @@ CONTENT_BIND(Yal::QuestListItemDataDescription::Quest)
 CONTENT_BIND(Yal::QuestListItemDataDescription)
 CONTENT_BIND(Yal::RewardBarComponentPointDescription)
 CONTENT_BIND(Yal::RewardBarComponentDescription)
+CONTENT_BIND(Yal::AggregatorMissionsQuestSlotDescription)
+CONTENT_BIND(Yal::AggregatorMissionsPointsCoeffs)
+CONTENT_BIND(Yal::AggregatorMissionsMaxMissionPowerDescription)
 CONTENT_BIND(Yal::AggregatorMissionsMissionDescription)
 CONTENT_BIND(Yal::AggregatorMissionsMapPointDescription)
 CONTENT_BIND(Yal::AggregatorMissionsLeaderBoardDescription::Range::VisualDescription)

@@ -241,8 +241,15 @@ void AggregatorItemExtensions::TryStartMission(const Item& item, int32_t mapPoin
       ItemsExtensions::OnErrorResponse(&fail);
       return;
     }
-    missions->StartAggregatorMission(heroItemId, buildingId, mapPointIndex, success,
-                                     [](NewProtocol::IRequestFail& fail) { ItemsExtensions::OnErrorResponse(&fail); });
+    missions->StartAggregatorMission(heroItemId, buildingId, mapPointIndex, success, [](NewProtocol::IRequestFail& fail) {
+      ItemsExtensions::OnErrorResponse(&fail);
+      // The server judges the expedition itself: its refusal says why, and
+      // the player sees it rather than a start that does nothing.
+      Client::Hooks::MetaScreens().ShowAlert(Client::Hooks::Localize("errors/expedition_refused_title"),
+                                             Client::Hooks::ReplaceArgument(
+                                                 Client::Hooks::Localize("errors/expedition_refused_text"), 0, fail.Error()),
+                                             Client::Hooks::Localize("button/ok"));
+    });
     return;
   }
   if (Client::YALGameConfig::Data().offlineMode) {
