@@ -5,6 +5,7 @@
 
 #include "meta/items/HeroDescriptions.h"
 #include "meta/items/ItemLevels.h"
+#include "meta/models/CurrencyModels.h"
 #include "meta/models/HeroModels.h"
 #include "servers/game/Grants.h"
 
@@ -73,11 +74,15 @@ const Yal::HeroItemDescription* HeroDescription(const RuleContext& context, cons
 // A player's count of `descId`: a currency's or shards' count, else the
 // number of such items.
 int64_t CountOf(const PlayerState& state, int16_t descId) {
-  const int64_t held = HeldCount(state, descId);
-  if (held > 0) return held;
   int64_t items = 0;
   for (const auto& entry : state.Items) {
-    if (entry->Item != nullptr && entry->Item->DescId == descId) ++items;
+    const Item* item = entry->Item.get();
+    if (item == nullptr || item->DescId != descId) continue;
+    if (dynamic_cast<const Shared::ArvMeta::Items::CurrencyItem*>(item) != nullptr ||
+        dynamic_cast<const Shared::ArvMeta::Items::ShardItem*>(item) != nullptr) {
+      return HeldCount(state, descId);
+    }
+    ++items;
   }
   return items;
 }

@@ -181,15 +181,23 @@ TEST(MailRules, AStateKeptBeforeTheMailboxReadsAndItsPlayerGetsTheWelcome) {
     kept = g.Kept();
     items = g.State().Items.size();
   }
-  // The mailbox's part as it ends the kept bytes: the next id, the flag
-  // and an empty list; without it the state is as an earlier version kept it.
+  // The mailbox's part and the expedition's after it end the kept bytes:
+  // the next id, the flag and an empty list, then no expedition started
+  // (point -1, hero 0, round 0); without them the state is as an earlier
+  // version kept it.
   std::vector<std::unique_ptr<MM::MailMessageClient>> none;
   int32_t next = 1;
   bool sent = false;
+  int32_t point = -1;
+  int32_t hero = 0;
+  int32_t round = 0;
   Serializer::DataWriter tail(Serializer::TrivialFactory::Instance());
   tail.Add(next);
   tail.Add(sent);
   tail.Add(none);
+  tail.Add(point);
+  tail.Add(hero);
+  tail.Add(round);
   const size_t cut = tail.ToArray().size();
   ASSERT_GT(kept.size(), cut);
   std::string error;
