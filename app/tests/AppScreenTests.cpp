@@ -674,9 +674,10 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   // The round's missions on the map (1100 x 500 units about 0.3, 0.35: x
   // 26..1126, y 128..628): a 160-unit pointer per map point of the season
   // (three), the i-th at 0.1 + 0.16 i across and 0.35 or 0.65 down (136,
-  // 303; 312, 453; 488, 303), the darkBlue #273D55 button of the first two,
-  // 18 units inside the left edge on the middle line; the third, closed
-  // until the marsh is won, under the disabled shade (#0B1220 at 0xB0); no
+  // 303; 312, 453; 488, 303), each the darkBlue #273D55 button 18 units
+  // inside its left edge on the middle line; the third, closed until the
+  // marsh is won, carries the lock (60 units in its middle: its lower half
+  // holds pixels far from the button's colour), the first none there; no
   // fourth (664, 453 shows the map's #1B2A1F). The first pointer's first
   // star (36 units at 0.25, 0.88: 40 left of and 61 below its middle) is
   // empty (#434D89). The chosen mission's panel (700 x 720 about 0.78,
@@ -685,17 +686,22 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   {
     const Picture missions = Load(shots / "missions.png");
     const uint32_t pointer = middle("UI/button", 0x273D55FFu);
-    const float a = float(0xB0) / 255.0f;
-    uint32_t shaded = 0xFF;
-    for (int32_t i = 0; i < 3; ++i) {
-      const float v = float(Channel(pointer, i)) * (1.0f - a) + float(Channel(0x0B1220FFu, i)) * a;
-      shaded |= uint32_t(std::lround(v)) << (24 - 8 * i);
-    }
     const float centres[3][2] = {{136.0f, 303.0f}, {312.0f, 453.0f}, {488.0f, 303.0f}};
     for (int32_t i = 0; i < 3; ++i) {
       const uint32_t seen = missions.At(int32_t((centres[i][0] - 62.0f) * K), int32_t(centres[i][1] * K));
-      EXPECT_LE(Distance(seen, i < 2 ? pointer : shaded), 24) << "pointer " << i;
+      EXPECT_LE(Distance(seen, pointer), 24) << "pointer " << i;
     }
+    auto lockPixels = [&](int32_t i) {
+      int32_t n = 0;
+      for (int32_t y = int32_t(centres[i][1] * K); y < int32_t((centres[i][1] + 28.0f) * K); ++y) {
+        for (int32_t x = int32_t((centres[i][0] - 28.0f) * K); x < int32_t((centres[i][0] + 28.0f) * K); ++x) {
+          n += Distance(missions.At(x, y), pointer) > 60 ? 1 : 0;
+        }
+      }
+      return n;
+    };
+    EXPECT_GT(lockPixels(2), 20) << "the closed pointer's lock";
+    EXPECT_LT(lockPixels(0), 5) << "no lock on the open pointer";
     EXPECT_LE(Distance(missions.At(int32_t(664.0f * K), int32_t(453.0f * K)), middle("UI/inset", 0x1B2A1FFFu)), 16)
         << "no fourth pointer";
     EXPECT_LE(Distance(missions.At(int32_t(96.0f * K), int32_t(364.0f * K)), middle("UI/star", 0x434D89FFu)), 24)
