@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <execinfo.h>
 #include <malloc.h>
 #include <map>
 #include <set>
@@ -48,7 +49,48 @@ CounterSlot& Slot() {
   const uint64_t at = uint64_t(reinterpret_cast<uintptr_t>(&marker)) >> 21;
   return gSlots[(at * 0x9E3779B97F4A7C15ull) >> 58];
 }
+// Stacks of the allocations made while a trace is on (BENCH_ALLOC_STACKS):
+// a fixed table, so that recording one allocation allocates nothing.
+constexpr int TRACE_DEPTH = 28;
+constexpr size_t TRACE_ENTRIES = 4096;
+struct TraceEntry {
+  uint64_t hash = 0;
+  uint64_t count = 0;
+  int depth = 0;
+  void* frames[TRACE_DEPTH];
+};
+std::atomic<bool> gTracing{false};
+TraceEntry gTrace[TRACE_ENTRIES];
+thread_local bool tInTrace = false;
+
+void TraceAllocation() {
+  if (tInTrace) return;
+  tInTrace = true;
+  void* frames[TRACE_DEPTH];
+  const int depth = backtrace(frames, TRACE_DEPTH);
+  uint64_t hash = 1469598103934665603ull;
+  for (int i = 0; i < depth; ++i) hash = (hash ^ uint64_t(reinterpret_cast<uintptr_t>(frames[i]))) * 1099511628211ull;
+  for (size_t probe = 0; probe < TRACE_ENTRIES; ++probe) {
+    TraceEntry& e = gTrace[(hash + probe) % TRACE_ENTRIES];
+    if (e.count == 0) {
+      e.hash = hash;
+      e.depth = depth;
+      std::memcpy(e.frames, frames, sizeof(void*) * size_t(depth));
+    } else if (e.hash != hash) {
+      continue;
+    }
+    ++e.count;
+    break;
+  }
+  tInTrace = false;
+}
+
 void* CountAllocation(void* p) {
+  if (gTracing.load(std::memory_order_relaxed)) {
+    // The unwinder's own blocks are the trace's, not the program's.
+    if (tInTrace) return p;
+    TraceAllocation();
+  }
   CounterSlot& slot = Slot();
   slot.allocations.fetch_add(1, std::memory_order_relaxed);
   if (p != nullptr) slot.bytes.fetch_add(int64_t(malloc_usable_size(p)), std::memory_order_relaxed);
@@ -86,6 +128,34 @@ int posix_memalign(void** out, size_t alignment, size_t n) noexcept {
   *out = p;
   return 0;
 }
+}
+
+bool BenchSupport::TraceAllocations(bool on) {
+  static const bool wanted = [] {
+    const char* v = std::getenv("BENCH_ALLOC_STACKS");
+    if (v == nullptr || *v == '\0') return false;
+    void* warm[2];
+    backtrace(warm, 2);  // loads the unwinder before any trace
+    return true;
+  }();
+  if (!wanted) return false;
+  gTracing.store(on, std::memory_order_relaxed);
+  return true;
+}
+
+void BenchSupport::PrintAllocationStacks() {
+  gTracing.store(false, std::memory_order_relaxed);
+  std::vector<const TraceEntry*> entries;
+  for (const TraceEntry& e : gTrace) {
+    if (e.count != 0) entries.push_back(&e);
+  }
+  std::sort(entries.begin(), entries.end(), [](const TraceEntry* a, const TraceEntry* b) { return a->count > b->count; });
+  for (const TraceEntry* e : entries) {
+    std::fprintf(stderr, "== %llu allocations\n", static_cast<unsigned long long>(e->count));
+    std::fflush(stderr);
+    backtrace_symbols_fd(e->frames, e->depth, 2);
+  }
+  for (TraceEntry& e : gTrace) e = TraceEntry{};
 }
 
 uint64_t BenchSupport::Allocations() {

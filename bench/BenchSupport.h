@@ -21,6 +21,12 @@ uint64_t ThreadFrees();
 // The usable bytes of every block allocated and not yet freed since the
 // process began, over all threads and arenas.
 int64_t HeapBytesInUse();
+// With BENCH_ALLOC_STACKS set, records the call stack of every allocation
+// made while on (true when the trace is wanted); PrintAllocationStacks writes
+// them to stderr, the most frequent first, as `executable(+offset)` frames
+// for addr2line.
+bool TraceAllocations(bool on);
+void PrintAllocationStacks();
 
 // Sets the "allocs/op" and "frees/op" counters of a benchmark over its
 // lifetime: construct it right before the timed loop, it reports when it goes

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -105,10 +106,12 @@ void WarmTicks(benchmark::State& state) {
     state.ResumeTiming();
     const uint64_t start = BenchSupport::Allocations();
     int64_t counted = 0;
+    BenchSupport::TraceAllocations(true);
     while (more) {
       more = host->Tick();
       ++counted;
     }
+    BenchSupport::TraceAllocations(false);
     allocations += BenchSupport::Allocations() - start;
     ticks += counted;
     state.PauseTiming();
@@ -118,6 +121,12 @@ void WarmTicks(benchmark::State& state) {
   }
   state.counters["allocs/tick"] = ticks > 0 ? double(allocations) / double(ticks) : 0.0;
   state.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+  if (BenchSupport::TraceAllocations(false)) {
+    std::fprintf(stderr, "== warm ticks: %llu allocations over %lld ticks of %lld battles\n",
+                 static_cast<unsigned long long>(allocations), static_cast<long long>(ticks),
+                 static_cast<long long>(state.iterations()));
+    BenchSupport::PrintAllocationStacks();
+  }
 }
 
 // The battle as `client --quiet` plays it: recorded into a replay file that
@@ -171,6 +180,7 @@ void RecordedTicks(benchmark::State& state) {
   std::filesystem::remove_all(folder, error);
   state.counters["allocs/tick"] = ticks > 0 ? double(allocations) / double(ticks) : 0.0;
   state.counters["ticks/s"] = benchmark::Counter(double(ticks), benchmark::Counter::kIsRate);
+  state.SetLabel("floor, digest " + digest);
 }
 
 // The 20 battles of one balance job, one after another.
@@ -350,6 +360,7 @@ int main(int argc, char** argv) {
   return BenchSupport::RunWithRatios(argc, argv, "The sample PvE mission start to end on one core", {},
                                      {{"PveBattle/20 seeds", "x real time", 2000.0, true},
                                       {"PveBattle/20 seeds", "allocs/tick", 0.0},
+                                      {"PveBattle/warm ticks", "allocs/tick", 0.0},
                                       {"PveBattle/recorded", "allocs/tick", 0.0},
                                       {"PveScript/script and spawner steps", "allocs/tick", 0.0}});
 }

@@ -150,6 +150,13 @@ class PriorityQueue : public virtual IQueue<KeyValuePair<Key, Data>> {
 
   int32_t Count() const { return static_cast<int32_t>(mKeys.size()) - 1; }
 
+  // Room for `count` entries without growing.
+  void Reserve(int32_t count) {
+    const size_t room = static_cast<size_t>(count < 0 ? 0 : count) + 1;
+    mKeys.reserve(room);
+    mData.reserve(room);
+  }
+
   void Enqueue(Key key, Data data) {
     mKeys.push_back(std::move(key));
     mData.push_back(std::move(data));

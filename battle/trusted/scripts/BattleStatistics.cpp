@@ -33,7 +33,11 @@ int64_t UnixSeconds(Shared::DateTime time) {
 
 BattleStatisticsTracker::BattleStatisticsTracker(const Common::BattleTopology& topology,
                                                  const Shared::IDateTimeProvider* clock)
-    : mTopology(topology), mClock(clock != nullptr ? *clock : Shared::UtcNowDateTimeProvider::Instance()) {}
+    : mTopology(topology), mClock(clock != nullptr ? *clock : Shared::UtcNowDateTimeProvider::Instance()) {
+  // Room for the units of a whole battle, so that the ones spawned late get
+  // their tallies without the table growing.
+  mUnits.Reserve(UNITS_RESERVED);
+}
 
 void BattleStatisticsTracker::StartBattle() { mStartBattleTime = mClock.Now(); }
 

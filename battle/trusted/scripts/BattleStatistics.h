@@ -5,8 +5,10 @@
 // and per team (a summon's kill credited to the hero who summoned it), the
 // heroes' idle intervals, the battle's wall-clock start.
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/common/descriptions/BattleStats.h"
@@ -19,6 +21,39 @@
 
 namespace Shared::Battle::Trusted {
 
+// Casts by ability id, in the order first cast. A unit's first few
+// abilities are counted in place, so that a unit spawned mid-battle starts
+// casting without the heap; more go to a list of their own.
+class CastCounts {
+ public:
+  using Entry = std::pair<int32_t, int32_t>;
+
+  // The count of `abilityId`, 0 when first asked.
+  int32_t& operator[](int32_t abilityId) {
+    Entry* first = mSpilled.empty() ? mInline.data() : mSpilled.data();
+    for (int32_t i = 0; i < mCount; ++i) {
+      if (first[i].first == abilityId) return first[i].second;
+    }
+    if (mSpilled.empty() && mCount < int32_t(INLINE)) {
+      mInline[size_t(mCount)] = Entry(abilityId, 0);
+      return mInline[size_t(mCount++)].second;
+    }
+    if (mSpilled.empty()) mSpilled.assign(mInline.begin(), mInline.end());
+    mSpilled.emplace_back(abilityId, 0);
+    ++mCount;
+    return mSpilled.back().second;
+  }
+  const Entry* begin() const { return mSpilled.empty() ? mInline.data() : mSpilled.data(); }
+  const Entry* end() const { return begin() + mCount; }
+  int32_t Count() const { return mCount; }
+
+ private:
+  static constexpr size_t INLINE = 8;
+  std::array<Entry, INLINE> mInline{};
+  std::vector<Entry> mSpilled;
+  int32_t mCount = 0;
+};
+
 // What one unit did in the battle, counted as it runs.
 struct UnitTally {
   EntityId UnitId = EntityId::Invalid;
@@ -30,7 +65,7 @@ struct UnitTally {
   int64_t Healing = 0;
   int32_t Kills = 0;
   // Casts by ability id, in the order first cast.
-  Shared::HashDictionary<int32_t, int32_t> Casts;
+  CastCounts Casts;
   // The unit that dealt the killing blow (a summon's master), when killed.
   EntityId KilledBy = EntityId::Invalid;
   int16_t KilledByDescriptionId = 0;
@@ -85,6 +120,7 @@ class BattleStatisticsTracker final : public IBattleStatisticsTracker {
   const Shared::IDateTimeProvider& mClock;
   Shared::DateTime mStartBattleTime;
   std::unique_ptr<Common::BattlePlayerStats> mUnkept;
+  static constexpr int32_t UNITS_RESERVED = 256;
   Shared::HashDictionary<EntityId, UnitTally> mUnits;
 
   UnitTally& Tally(const Battle::IUnit& unit);

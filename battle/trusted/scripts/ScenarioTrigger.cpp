@@ -278,10 +278,11 @@ void ScenarioTriggerUnitDeath::Check(ITrustedWorldController& world) {
   }
   if (_targetSpawnPointsIDs) {
     for (const auto& [id, count] : spawnerIDCounts) {
-      if (count < 1) _targetSpawnPointsFunction->insert(id);
+      if (count < 1) _targetSpawnPointsFunction->push_back(id);
     }
+    const std::vector<int32_t>& emptied = *_targetSpawnPointsFunction;
     for (const auto& id : *_targetSpawnPointsIDs) {
-      if (_targetSpawnPointsFunction->count(id.mId) == 0) result = false;
+      if (std::find(emptied.begin(), emptied.end(), id.mId) == emptied.end()) result = false;
     }
     _targetSpawnPointsFunction->clear();
   }

@@ -158,7 +158,8 @@ class ScenarioTriggerUnitDeath final : public ScenarioTrigger {
   std::unique_ptr<ScenarioFunction> _killerFunction = NoFunction();
   std::unique_ptr<ScenarioFunction> _targetFunction = NoFunction();
   std::optional<std::vector<Shared::ID<Common::SpawnPointData>>> _targetSpawnPointsIDs;
-  std::optional<std::set<int32_t>> _targetSpawnPointsFunction;
+  // The emptied spawn points of one check; kept, so that a check allocates none.
+  std::optional<std::vector<int32_t>> _targetSpawnPointsFunction;
   // Ordered maps: the checks walk them and must see the same order on every peer.
   std::map<std::string, int32_t> targetTagCounts;
   std::set<std::string> killerTags;

@@ -1,5 +1,7 @@
 #include "battle/trusted/scripts/UnitSpawner.h"
 
+#include <algorithm>
+
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/descriptions/UnitDescriptionData.h"
@@ -64,6 +66,22 @@ void SpawnGroupState::InitConstruct(const Common::SpawnPointData& data, UnitSpaw
       if (wayPoint != nullptr) mWayPoints->push_back(wayPoint->MapPosition());
     }
   }
+  PrepareDeadQueues();
+}
+
+void SpawnGroupState::PrepareDeadQueues() {
+  // One queue per kind the presets name, each with room for every preset.
+  std::vector<std::pair<int16_t, int16_t>> kinds;
+  kinds.reserve(mData->Presets.size());
+  for (const auto& preset : mData->Presets) {
+    if (preset == nullptr) continue;
+    const std::pair<int16_t, int16_t> kind(preset->UnitDescriptionID, preset->SkinID);
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) kinds.push_back(kind);
+  }
+  const int32_t room = int32_t(mData->Presets.size());
+  mDeadUnits.reserve(kinds.size());
+  while (mSpareQueues.size() < kinds.size()) mSpareQueues.push_back(std::make_unique<DeadQueue>());
+  for (const auto& queue : mSpareQueues) queue->Reserve(room);
 }
 
 void SpawnGroupState::Collect() {
@@ -89,6 +107,10 @@ void SpawnGroupState::Collect() {
   mNotifyRespawnTime = false;
   mUnitSpawned.Clear();
   mAliveUnits.clear();
+  for (auto& entry : mDeadUnits) {
+    entry.second->Clear();
+    mSpareQueues.push_back(std::move(entry.second));
+  }
   mDeadUnits.clear();
   mTimeToDie = Time::Infinity();
   mWayPoints.reset();
@@ -164,7 +186,14 @@ void SpawnGroupState::AddToDead(IUnitImpl* unit, int32_t presetId) {
   const int32_t key = GetCompositeKey(*unit);
   DeadQueue* queue = FindDeadQueue(key);
   if (queue == nullptr) {
-    mDeadUnits.emplace_back(key, std::make_unique<DeadQueue>());
+    std::unique_ptr<DeadQueue> made;
+    if (!mSpareQueues.empty()) {
+      made = std::move(mSpareQueues.back());
+      mSpareQueues.pop_back();
+    } else {
+      made = std::make_unique<DeadQueue>();
+    }
+    mDeadUnits.emplace_back(key, std::move(made));
     queue = mDeadUnits.back().second.get();
   }
   queue->Enqueue(reviveTime, DeadUnit{unit->Id(), presetId});

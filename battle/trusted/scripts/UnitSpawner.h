@@ -129,12 +129,17 @@ class SpawnGroupState : public Shared::Collectable, public ISpawnGroupState, pub
   std::vector<std::pair<EntityId, int32_t>> mAliveUnits;
   // Keys in the order they were first added.
   std::vector<std::pair<int32_t, std::unique_ptr<DeadQueue>>> mDeadUnits;
+  // Empty queues with room, made when the group is set up (one per kind of
+  // unit its presets make) and kept by the pooled group when it goes, so
+  // that the first corpse of a kind mid-battle takes one instead of the heap.
+  std::vector<std::unique_ptr<DeadQueue>> mSpareQueues;
   Time mTimeToDie = Time::Infinity();
   std::optional<std::vector<Geom2d::Vector>> mWayPoints;
 
  private:
   void OnSpawnUnits();
   bool WaveMayStart() const;
+  void PrepareDeadQueues();
 };
 
 class UnitSpawner final : public SpawnPoint, public IUnitSpawner, public ISpawnPointExt {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/messages/BattleMessages.h"
@@ -191,6 +192,19 @@ TEST_F(KillStatistics, HealingCountsOnlyWhatAUnitGivesItselfAndItsSide) {
   const auto* tally = Tracker.UnitTallies().TryGet(EntityId(10));
   ASSERT_NE(tally, nullptr);
   EXPECT_EQ(tally->Healing, 15);
+}
+
+// Casts count per ability in the order first cast, past the abilities a
+// tally keeps in place as well as within them.
+TEST_F(KillStatistics, CastsCountPerAbilityInTheOrderFirstCast) {
+  const std::vector<int32_t> casts = {7, 3, 7, 12, 3, 7, 40, 41, 42, 43, 44, 45, 46, 12, 46};
+  for (const int32_t ability : casts) Tracker.AddCastEvent(HeroA, ability);
+  const auto* tally = Tracker.UnitTallies().TryGet(EntityId(10));
+  ASSERT_NE(tally, nullptr);
+  std::vector<std::pair<int32_t, int32_t>> seen(tally->Casts.begin(), tally->Casts.end());
+  const std::vector<std::pair<int32_t, int32_t>> expected = {{7, 3},  {3, 2},  {12, 2}, {40, 1}, {41, 1},
+                                                             {42, 1}, {43, 1}, {44, 1}, {45, 1}, {46, 2}};
+  EXPECT_EQ(seen, expected);
 }
 
 TEST_F(KillStatistics, ASummonsKillIsCreditedToItsHeroWithAFakeEvent) {

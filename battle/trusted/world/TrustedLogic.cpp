@@ -34,6 +34,11 @@ using DBG::Diagnostics;
 
 namespace {
 
+// Room for the base strategies: units a spawn point is likely to make over a
+// battle, and at least this many.
+constexpr size_t STRATEGIES_PER_SPAWN_POINT = 16;
+constexpr size_t MIN_STRATEGIES = 64;
+
 // Ids r + kP: a source whose next id can be read, so that the spawner
 // source can continue after the script's own ids.
 template <class T>
@@ -226,6 +231,8 @@ TrustedLogic::TrustedLogic(PlayerRole role, ITrustedFactoryMap& factory, const C
   }
   mServerData->aiResources = aiResourcesHandler;
   aiResourcesHandler->Init(*this, battleData, sharedData, *mServerData);
+  mBaseStrategies.reserve(
+      std::max<size_t>(mServerData->mSpawners.size() * STRATEGIES_PER_SPAWN_POINT, MIN_STRATEGIES));
   if (!mTransport.IsSharedTransport() && mSharedData.Movement != nullptr) {
     mSharedData.Movement->SetAreaCollisionMaskCallback(
         [this](int32_t areaId, Common::CollisionMask mask) { onSetAreaPassability(areaId, mask); });
@@ -867,8 +874,9 @@ void TrustedLogic::OnRemovingEntity(ITrustedEntity& entity, ITrustedSynchronizer
 }
 
 void TrustedLogic::OnRemovingUnitImpl(IUnitImpl* unit, bool notifyChangedComponents) {
-  auto owned = mBaseStrategies.find(unit->Id().SerializeTo());
-  if (owned != mBaseStrategies.end()) {
+  const int32_t key = unit->Id().SerializeTo();
+  auto owned = BaseStrategyAt(key);
+  if (owned != mBaseStrategies.end() && owned->first == key) {
     if (ITrustedStrategyComponent* strategy = unit->TrustedStrategy()) strategy->SetBaseStrategy(nullptr);
     mBaseStrategies.erase(owned);
   }
@@ -1001,11 +1009,22 @@ void TrustedLogic::SetStrategy(IUnitImpl* unit, std::unique_ptr<Strategy> strate
   // The unit lets go of the old strategy before it ends.
   component->SetBaseStrategy(strategy.get());
   const int32_t key = unit->Id().SerializeTo();
+  auto at = BaseStrategyAt(key);
+  const bool held = at != mBaseStrategies.end() && at->first == key;
   if (strategy != nullptr) {
-    mBaseStrategies[key] = std::move(strategy);
-  } else {
-    mBaseStrategies.erase(key);
+    if (held) {
+      at->second = std::move(strategy);
+    } else {
+      mBaseStrategies.emplace(at, key, std::move(strategy));
+    }
+  } else if (held) {
+    mBaseStrategies.erase(at);
   }
+}
+
+std::vector<std::pair<int32_t, std::unique_ptr<Strategy>>>::iterator TrustedLogic::BaseStrategyAt(int32_t key) {
+  return std::lower_bound(mBaseStrategies.begin(), mBaseStrategies.end(), key,
+                          [](const auto& entry, int32_t k) { return entry.first < k; });
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -437,8 +437,11 @@ class TrustedLogic final : public Common::ITrustedLogic,
   std::map<PlayerRole, bool, RoleLess> mAiPaused;
   // The AI object when the battle host brought none.
   std::unique_ptr<IAIResourcesHandler> mOwnAiResources;
-  // The base strategies the world gave units, by unit id, until the unit goes.
-  std::map<int32_t, std::unique_ptr<Strategy>> mBaseStrategies;
+  // The base strategies the world gave units, by unit id, until the unit
+  // goes: sorted by id in room reserved at the start for the units the
+  // spawn points will make, so that a unit spawned mid-battle adds no node.
+  std::vector<std::pair<int32_t, std::unique_ptr<Strategy>>> mBaseStrategies;
+  std::vector<std::pair<int32_t, std::unique_ptr<Strategy>>>::iterator BaseStrategyAt(int32_t key);
   // The units the strategies step walks, kept so that a tick allocates none.
   std::vector<IUnitImpl*> mStrategyUnits;
   // A collector of its own on an enabled presenter, else the shared stub.
