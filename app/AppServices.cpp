@@ -45,6 +45,7 @@
 #include "client/services/sdk/DeviceInfo.h"
 #include "client/services/sdk/Halvo.h"
 #include "client/services/statistics/Statistic.h"
+#include "client/services/statistics/StatisticsSender.h"
 #include "client/services/statistics/StatisticsGate.h"
 #include "client/ui/battle/BattleStateWindowsBridge.h"
 #include "client/ui/framework/ArvWindowManager.h"
@@ -74,6 +75,7 @@
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "platform/sdk/HalvoSdk.h"
+#include "platform/threading/ThreadPool.h"
 #include "app/ServersConnection.h"
 
 namespace ClientApp {
@@ -269,6 +271,9 @@ struct AppServices::State {
   std::unique_ptr<Services::Statistics::Statistic> Statistic;
   Client::Hooks::ICommonStatistic* PreviousStatistic = nullptr;
   bool StatisticInstalled = false;
+  // The statistics records' work items (telemetry written at the quit
+  // among them): joined before the gate goes, never running at the exit.
+  std::unique_ptr<Platform::Threading::ThreadPool> StatisticsPool;
   std::unique_ptr<Services::Support::TovraSupport> HelpDesk;
   Client::Hooks::IHelpDesk* PreviousHelpDesk = nullptr;
   Services::Notifications::InventoryPushSources PushSources;
@@ -422,6 +427,10 @@ void AppServices::InstallServices() {
     if (!s.PushInstalled) s.PreviousPush = before;
     s.PushInstalled = true;
   };
+  if (s.StatisticsPool == nullptr) {
+    s.StatisticsPool = std::make_unique<Platform::Threading::ThreadPool>(2, "Statistics");
+    Services::Statistics::StatisticsSender::SetThreadPool(s.StatisticsPool.get());
+  }
   startUp.StatisticsGateCreate = [] { Services::Statistics::StatisticsGate::Create(); };
   startUp.StatisticsGateInitialize = [](const std::string& url, const std::string& key) {
     Services::Statistics::StatisticsGate::Initialize(url, key);
@@ -596,6 +605,9 @@ void AppServices::RemoveServicesAndPlatform() {
     Client::Battle::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr);
     Client::Resources::ResourceSystem::Shutdown();
     HttpClient::HttpClient::DestroyInstances();
+    // What is queued still reaches the gate, which then saves it.
+    Services::Statistics::StatisticsSender::SetThreadPool(nullptr);
+    s.StatisticsPool.reset();
     Services::Statistics::StatisticsGate::Destroy();
     Client::Core::Director::DestroyInstance();
     Client::CoreLoop::SetStartUpServices({});

@@ -151,13 +151,6 @@ class AppQuits : public ::testing::TestWithParam<Quit> {
 // client's disconnect alert is up): the windows open and the player quits.
 TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
   const Quit& quit = GetParam();
-#if defined(__SANITIZE_THREAD__)
-  // Known and open: after some of these quits a thread still reads the
-  // static TrivialFactory while the process's exit destroys it
-  // (ThreadSanitizer's "data race on vptr"); the ASan and UBSan build runs
-  // every row.
-  GTEST_SKIP() << "a known race at the process's exit";
-#endif
   ClientApp::AppOptions options;
   options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
   std::FILE* out = std::tmpfile();

@@ -179,6 +179,7 @@ void P2PBattlePeerOnClientProtocol::UpdateNetworkFigures() {
 }
 
 void P2PBattlePeerOnClientProtocol::EndBattle(std::unique_ptr<Meta::BattleResult> result) {
+  mEndReported = true;
   if (BattleFinished.Empty()) return;
   if (result == nullptr) {
     const Meta::BattleResult empty;
@@ -189,6 +190,7 @@ void P2PBattlePeerOnClientProtocol::EndBattle(std::unique_ptr<Meta::BattleResult
 }
 
 void P2PBattlePeerOnClientProtocol::FailBattle(const BattleRelayServer::Protocol::BattleFailedMessage& msg) {
+  mEndReported = true;
   if (!BattleFailed.Empty()) BattleFailed.Invoke(msg);
 }
 
@@ -198,7 +200,10 @@ void P2PBattlePeerOnClientProtocol::OnProtocolStopped(const NewProtocol::StopRea
     mTcpSendPaused = false;
     Client::Battle::RegisterLogger::PauseTcpSend(false);
   }
-  if (mDriver != nullptr && !Disconnected.Empty()) Disconnected.Invoke(std::string(), reason);
+  // The stop that follows a reported finish or failure is that end's own
+  // (the relay closes a decided battle while its after-battle window is
+  // up): the machine hears one end, not a disconnect after it.
+  if (mDriver != nullptr && !mEndReported && !Disconnected.Empty()) Disconnected.Invoke(std::string(), reason);
 }
 
 }  // namespace Shared::Battle::Peer

@@ -4,7 +4,8 @@
 // relay joined to the nest the battle state machine drives. The protocol and
 // its transport chain run inside the nest's Tick on the machine's thread;
 // the client battle the factory builds is ticked by the protocol and stepped
-// visually after it. A destroyed nest finishes its graceful stop on a thread
+// visually after it. The machine hears one end: BattleFinished, BattleFailed
+// or Disconnected, never a disconnect after a finish. A destroyed nest finishes its graceful stop on a thread
 // pool, and its destructor waits for that stop (at most the stop's second).
 
 #include <cstdint>
@@ -139,6 +140,9 @@ class P2PBattlePeerOnClientProtocol final : public P2PBattlePeerProtocol, public
   Shared::Time mNextSendTime = Shared::Time::Zero() + DeltaTime(1000);
   DeltaTime mCurTickDTime = DeltaTime::Zero();
   bool mDestroyed = false;
+  // BattleFinished or BattleFailed was raised: the protocol's stop after
+  // it raises no Disconnected.
+  bool mEndReported = false;
   bool mTcpSendPaused = false;
   // What the prepared event shows for a battle without players' data or
   // meta items.

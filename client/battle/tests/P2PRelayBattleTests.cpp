@@ -996,8 +996,10 @@ class ClientRelayBattle {
 
 // Both players through their state machines: prepared, started, a few
 // seconds of battle with the network figures on the dashboard each second,
-// the God peer's forced finish, the after-battle window left, the nests
-// destroyed without a disconnect. In process and on the local server.
+// the God peer's forced finish, the after-battle window left (by one player
+// at once, by the other once the decided battle's connection has closed,
+// which is no disconnect), the nests gone without a disconnect. In process
+// and on the local server.
 TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
@@ -1066,14 +1068,23 @@ TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
       SCOPED_TRACE(client->Role.ToString());
       EXPECT_EQ(client->Finished, 1);
       EXPECT_EQ(battle.Relay.ResultsFrom(client->Role), 1) << "the client's battle sent its result";
-      ASSERT_NE(client->Views.Last, nullptr);
-      client->Views.Last->Continue();
     }
+    // The second player goes on at once; the first stays on the
+    // after-battle window until the decided battle's connection has closed.
+    ClientPeer& going = *battle.Clients[1];
+    ClientPeer& lingering = *battle.Clients[0];
+    ASSERT_NE(going.Views.Last, nullptr);
+    going.Views.Last->Continue();
+    ASSERT_TRUE(battle.FramesUntil([&] { return lingering.Nest != nullptr && !lingering.Nest->IsRunning(); }))
+        << "the finished battle's connection closes";
+    EXPECT_EQ(lingering.StateType(), CB::BattleStateType::BattleFinished);
+    ASSERT_NE(lingering.Views.Last, nullptr);
+    lingering.Views.Last->Continue();
     ASSERT_TRUE(battle.FramesUntil([&] { return battle.AllClients([](ClientPeer& c) { return c.Exit.has_value(); }); }));
     for (auto& client : battle.Clients) {
       SCOPED_TRACE(client->Role.ToString());
       EXPECT_EQ(*client->Exit, CB::ExitReason::BattleFinished);
-      EXPECT_EQ(client->Disconnects, 0) << "a destroyed nest reports no stop";
+      EXPECT_EQ(client->Disconnects, 0) << "a decided battle's stop is no disconnect";
     }
   }
 }

@@ -1,8 +1,8 @@
 #include "client/services/statistics/StatisticsSender.h"
 
-#include <atomic>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <utility>
 
 #include "client/services/statistics/StatisticsGate.h"
@@ -23,8 +23,11 @@
 namespace Services::Statistics {
 
 namespace {
-std::atomic<Platform::Threading::ThreadPool*> gPool{nullptr};
-}
+// Held while a work item is queued: once SetThreadPool(nullptr) returns,
+// nothing more reaches the pool it replaced, which its owner may then join.
+std::mutex gPoolLock;
+Platform::Threading::ThreadPool* gPool = nullptr;
+}  // namespace
 
 std::string RuntimePlatformName() {
   using Platform::Device::RuntimePlatform;
@@ -44,11 +47,14 @@ StatisticsSender::StatisticsSender(PlayerIdSource playerInfoProvider)
       mDeviceName(Platform::Device::Device::Info().DeviceModel),
       mDeviceType(RuntimePlatformName()) {}
 
-void StatisticsSender::SetThreadPool(Platform::Threading::ThreadPool* pool) { gPool.store(pool); }
+void StatisticsSender::SetThreadPool(Platform::Threading::ThreadPool* pool) {
+  std::lock_guard<std::mutex> lock(gPoolLock);
+  gPool = pool;
+}
 
 void StatisticsSender::Queue(std::function<void()> work) {
-  Platform::Threading::ThreadPool* pool = gPool.load();
-  if (pool == nullptr) pool = &Platform::Threading::ThreadPool::Default();
+  std::lock_guard<std::mutex> lock(gPoolLock);
+  Platform::Threading::ThreadPool* pool = gPool != nullptr ? gPool : &Platform::Threading::ThreadPool::Default();
   pool->QueueUserWorkItem(std::move(work));
 }
 

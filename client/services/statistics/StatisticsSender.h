@@ -58,7 +58,10 @@ class StatisticsSender {
   const std::string& DeviceName() const { return mDeviceName; }
   const std::string& DeviceType() const { return mDeviceType; }
 
-  // The pool the work items go to (tests); null: the process's pool.
+  // The pool the work items go to; null: the process's pool, whose threads
+  // are never joined. A client run installs one of its own and joins it
+  // before it lets go of the gate, so that no record is still being written
+  // while the process exits. On return no item goes to the previous pool.
   static void SetThreadPool(Platform::Threading::ThreadPool* pool);
 
  private:
