@@ -25,6 +25,7 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/tests/CoopPeers.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/tests/QuietAbilities.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -66,9 +67,9 @@ using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Trusted::ContentFolder;
 using State = HeadlessPeerHost::ProtocolState;
 
-const PlayerRole kGod(1, 0);
-const PlayerRole kFirst(2, 0);
-const PlayerRole kSecond(2, 1);
+const PlayerRole kGod = PeerTesting::COOP_GOD;
+const PlayerRole kFirst = PeerTesting::COOP_FIRST;
+const PlayerRole kSecond = PeerTesting::COOP_SECOND;
 const PlayerRole ROLES[] = {kGod, kFirst, kSecond};
 const char* const KEYS[] = {"god-key-71c3", "first-key-0b9e", "second-key-5d2a"};
 constexpr int64_t BATTLE_ID = 4242;
@@ -95,26 +96,8 @@ struct RelayContent {
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
-  std::unique_ptr<PlayerDataSet> Players() const {
-    auto players = std::make_unique<PlayerDataSet>();
-    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::WARDEN},
-                                                     {kSecond, ContentFolder::ARCHER}};
-    for (const auto& [role, hero] : heroes) {
-      std::vector<std::unique_ptr<PlayerHero>> list;
-      list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
-                                                  nullptr, 1.0f));
-      players->Add(role, PlayerData::CreatePlayerData(std::move(list), "p" + std::to_string(role.PlayerIdInTeam())));
-    }
-    return players;
-  }
-
   std::unique_ptr<Shared::Protocol::BattleDescription> Description(PlayerRole role) const {
-    auto topology =
-        std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
-    const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
-    return std::make_unique<Shared::Protocol::BattleDescription>(
-        std::move(topology), role, client, ContentFolder::MISSION_UID, BattleScriptType::Basic_1x1,
-        MatchMakerBasketType::Common, Players(), BATTLE_ID, nullptr, true);
+    return PeerTesting::CoopDescription(role, BATTLE_ID);
   }
 
   std::vector<RelayParticipant> Participants() const {

@@ -1,0 +1,53 @@
+#pragma once
+
+// The co-op battle the peer battle tests play: God (team 1) and one team of
+// two players, the warden's player first and the archer's second, each with
+// its hero at grade 0 and level 1, their clients 11 and 12.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/protocol/BattleDescription.h"
+#include "testing/trusted/ContentFolder.h"
+
+namespace PeerTesting {
+
+inline const Shared::Battle::Common::PlayerRole COOP_GOD(1, 0);
+inline const Shared::Battle::Common::PlayerRole COOP_FIRST(2, 0);
+inline const Shared::Battle::Common::PlayerRole COOP_SECOND(2, 1);
+
+inline std::unique_ptr<Shared::Battle::Common::PlayerDataSet> CoopPlayers() {
+  using namespace Shared::Battle::Common;
+  using Testing::Trusted::ContentFolder;
+  auto players = std::make_unique<PlayerDataSet>();
+  const std::pair<PlayerRole, int16_t> heroes[] = {{COOP_FIRST, ContentFolder::WARDEN},
+                                                   {COOP_SECOND, ContentFolder::ARCHER}};
+  for (const auto& [role, hero] : heroes) {
+    std::vector<std::unique_ptr<PlayerHero>> list;
+    list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
+                                                nullptr, 1.0f));
+    players->Add(role, PlayerData::CreatePlayerData(std::move(list), "p" + std::to_string(role.PlayerIdInTeam())));
+  }
+  return players;
+}
+
+// The description `role`'s peer gets for the battle `battleId` of the sample
+// mission (God's names no client).
+inline std::unique_ptr<Shared::Protocol::BattleDescription> CoopDescription(Shared::Battle::Common::PlayerRole role,
+                                                                            int64_t battleId) {
+  using namespace Shared::Battle::Common;
+  using Testing::Trusted::ContentFolder;
+  auto topology =
+      std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
+  const ClientId client = role == COOP_GOD ? ClientId::Invalid : topology->FindPlayer(role);
+  return std::make_unique<Shared::Protocol::BattleDescription>(
+      std::move(topology), role, client, ContentFolder::MISSION_UID, BattleScriptType::Basic_1x1,
+      MatchMakerBasketType::Common, CoopPlayers(), battleId, nullptr, true);
+}
+
+}  // namespace PeerTesting
