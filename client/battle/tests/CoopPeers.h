@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/common/descriptions/PlayerData.h"
+#include "battle/common/geometry/Vector.h"
 #include "battle/common/protocol/BattleDescription.h"
 #include "testing/trusted/ContentFolder.h"
 
@@ -20,6 +21,12 @@ namespace PeerTesting {
 inline const Shared::Battle::Common::PlayerRole COOP_GOD(1, 0);
 inline const Shared::Battle::Common::PlayerRole COOP_FIRST(2, 0);
 inline const Shared::Battle::Common::PlayerRole COOP_SECOND(2, 1);
+
+// The units the tests place themselves, under the same ids on every peer.
+inline const Shared::Battle::Common::EntityId COOP_FIRST_HERO(1001);
+inline const Shared::Battle::Common::EntityId COOP_SECOND_HERO(1002);
+inline const Shared::Battle::Common::EntityId COOP_CREEP(1003);
+inline const Shared::Battle::Common::EntityId COOP_RANGED(1004);
 
 inline std::unique_ptr<Shared::Battle::Common::PlayerDataSet> CoopPlayers() {
   using namespace Shared::Battle::Common;
@@ -48,6 +55,19 @@ inline std::unique_ptr<Shared::Protocol::BattleDescription> CoopDescription(Shar
   return std::make_unique<Shared::Protocol::BattleDescription>(
       std::move(topology), role, client, ContentFolder::MISSION_UID, BattleScriptType::Basic_1x1,
       MatchMakerBasketType::Common, CoopPlayers(), battleId, nullptr, true);
+}
+
+// Both players' heroes side by side at `heroX` (the archer one step left of
+// the warden), the environment's creep and ranged creep at 8 and 9, each
+// through the rig's Place(id, role, description, at).
+template <class Rig>
+void PlaceCoop(Rig& rig, float heroX) {
+  using Shared::Battle::Common::PlayerRole;
+  using Testing::Trusted::ContentFolder;
+  rig.Place(COOP_FIRST_HERO, COOP_FIRST, ContentFolder::WARDEN, Geom2d::Vector(heroX, 0));
+  rig.Place(COOP_SECOND_HERO, COOP_SECOND, ContentFolder::ARCHER, Geom2d::Vector(heroX - 1, 0));
+  rig.Place(COOP_CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
+  rig.Place(COOP_RANGED, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
 }
 
 }  // namespace PeerTesting

@@ -304,19 +304,14 @@ IUnitImpl* HeroOf(P2PBattleGod& battle, PlayerRole role) {
   return heroes != nullptr ? heroes->CurrentHero() : nullptr;
 }
 
-const EntityId kFirstHero(1001);
-const EntityId kSecondHero(1002);
-const EntityId CREEP(1003);
-const EntityId kRanged(1004);
+const EntityId kFirstHero = PeerTesting::COOP_FIRST_HERO;
+const EntityId kSecondHero = PeerTesting::COOP_SECOND_HERO;
+const EntityId CREEP = PeerTesting::COOP_CREEP;
+const EntityId kRanged = PeerTesting::COOP_RANGED;
 
 // Both players' heroes at the left, two creeps of the environment at the
 // right, on every peer.
-void PlaceCoop(Peers& peers) {
-  peers.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-10, 0));
-  peers.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-11, 0));
-  peers.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
-  peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
-}
+void PlaceCoop(Peers& peers) { PeerTesting::PlaceCoop(peers, -10); }
 
 TEST(P2PBattleGodTests, TheGodPeerSpawnsTheCoopBattleAndABotWithoutAHeroPushesNothing) {
   Testing::LogCapture log;

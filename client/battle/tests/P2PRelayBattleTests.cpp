@@ -397,18 +397,13 @@ class RelayBattle {
   std::vector<std::unique_ptr<Peer>> mPeers;
 };
 
-const EntityId kFirstHero(1001);
-const EntityId kSecondHero(1002);
-const EntityId CREEP(1003);
-const EntityId kRanged(1004);
+const EntityId kFirstHero = PeerTesting::COOP_FIRST_HERO;
+const EntityId kSecondHero = PeerTesting::COOP_SECOND_HERO;
+const EntityId CREEP = PeerTesting::COOP_CREEP;
+const EntityId kRanged = PeerTesting::COOP_RANGED;
 
 // Both heroes a few steps left of the environment's two creeps.
-void PlaceCoop(RelayBattle& battle) {
-  battle.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-4, 0));
-  battle.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-5, 0));
-  battle.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
-  battle.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
-}
+void PlaceCoop(RelayBattle& battle) { PeerTesting::PlaceCoop(battle, -4); }
 
 bool Logged(const Testing::LogCapture& log, const std::string& prefix) {
   for (const std::string& text : log.Texts()) {
