@@ -11,9 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/common/geometry/Vector.h"
 #include "battle/common/protocol/BattleDescription.h"
+#include "battle/common/units/UnitData.h"
+#include "battle/trusted/world/TrustedLogic.h"
+#include "battle/trusted/world/UnitImpl.h"
 #include "testing/trusted/ContentFolder.h"
 
 namespace PeerTesting {
@@ -55,6 +59,28 @@ inline std::unique_ptr<Shared::Protocol::BattleDescription> CoopDescription(Shar
   return std::make_unique<Shared::Protocol::BattleDescription>(
       std::move(topology), role, client, ContentFolder::MISSION_UID, BattleScriptType::Basic_1x1,
       MatchMakerBasketType::Common, CoopPlayers(), battleId, nullptr, true);
+}
+
+// The unit of `description` under `id` in the world, as the peer-world tests
+// place theirs; a hero joins its role's hero set. Null when the description
+// is unknown or the repository refuses the unit.
+inline Shared::Battle::Trusted::IUnitImpl* PlaceUnit(Shared::Battle::Trusted::TrustedLogic& world,
+                                                     Shared::Battle::Common::EntityId id,
+                                                     Shared::Battle::Common::PlayerRole role, int16_t description,
+                                                     Geom2d::Vector at) {
+  using namespace Shared::Battle::Common;
+  const auto* desc = world.Descriptions()->GetUnitDescription(description);
+  if (desc == nullptr) return nullptr;
+  UnitDataStatic* record = UnitDataStatic::Construct(role, desc->ClassType(), description, 0);
+  UnitDataDynamic* dynamic = UnitDataDynamic::Construct(desc, nullptr, at, Geom2d::Rotation::Identity, "placed",
+                                                        "group", "tag", 0, false);
+  Shared::Battle::Trusted::IUnitImpl* unit = world.UnitRepository().Construct(
+      Shared::Battle::Trusted::UnitP2pSyncInfo(), id, record, dynamic, nullptr, nullptr,
+      Shared::DeltaTime::Infinity(), 0);
+  if (unit != nullptr && desc->ClassType() == UnitClassType::Hero) {
+    world.ClientDB().GetPlayerRoleControlledHeroSet(role)->Registrate(unit);
+  }
+  return unit;
 }
 
 // Both players' heroes side by side at `heroX` (the archer one step left of

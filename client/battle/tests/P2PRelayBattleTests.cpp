@@ -335,17 +335,7 @@ class RelayBattle {
   void Place(EntityId id, PlayerRole role, int16_t description, Geom2d::Vector at) {
     for (auto& peer : mPeers) {
       auto& world = peer->God().World();
-      const auto* desc = world.Descriptions()->GetUnitDescription(description);
-      ASSERT_NE(desc, nullptr);
-      UnitDataStatic* record = UnitDataStatic::Construct(role, desc->ClassType(), description, 0);
-      UnitDataDynamic* dynamic = UnitDataDynamic::Construct(desc, nullptr, at, Geom2d::Rotation::Identity, "placed",
-                                                            "group", "tag", 0, false);
-      IUnitImpl* unit = world.UnitRepository().Construct(Shared::Battle::Trusted::UnitP2pSyncInfo(), id, record,
-                                                         dynamic, nullptr, nullptr, DeltaTime::Infinity(), 0);
-      ASSERT_NE(unit, nullptr);
-      if (desc->ClassType() == UnitClassType::Hero) {
-        world.ClientDB().GetPlayerRoleControlledHeroSet(role)->Registrate(unit);
-      }
+      ASSERT_NE(PeerTesting::PlaceUnit(world, id, role, description, at), nullptr) << "unit " << description;
     }
   }
 
