@@ -16,34 +16,23 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
+#include "app/tests/WindowDriver.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace WindowDriver;
 
 std::string gOut, gErr;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "app_window_check: %s\n--- stdout:\n%s\n--- stderr:\n%s\n", what.c_str(), ReadFile(gOut).c_str(),
@@ -51,93 +40,15 @@ std::string ReadFile(const std::string& path) {
   std::exit(1);
 }
 
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const Clock::time_point end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
+int IgnoreVanishedWindows(Display*, XErrorEvent*) { return 0; }
 
-int IgnoreVanishedWindows(Display*, XErrorEvent* error) { return error->error_code == BadWindow ? 0 : 0; }
-
-// The title of the client's top-level window ("client - ..."); empty when
-// there is none yet.
+// The title of the client's top-level window ("client - ..."), which it
+// notes in `found`; empty when there is none yet.
 std::string ClientTitle(Display* display, Window& found) {
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  std::string title;
-  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return title;
-  for (unsigned int i = 0; i < count && title.empty(); ++i) {
-    char* name = nullptr;
-    if (XFetchName(display, children[i], &name) != 0 && name != nullptr) {
-      if (std::string(name).rfind("client - ", 0) == 0) {
-        title = name;
-        found = children[i];
-      }
-      XFree(name);
-    }
-  }
-  if (children != nullptr) XFree(children);
-  return title;
-}
-
-void SendButton(Display* display, Window window, int type, int x, int y) {
-  XEvent event{};
-  event.xbutton.type = type;
-  event.xbutton.display = display;
-  event.xbutton.window = window;
-  event.xbutton.root = DefaultRootWindow(display);
-  event.xbutton.subwindow = None;
-  event.xbutton.time = CurrentTime;
-  event.xbutton.x = event.xbutton.x_root = x;
-  event.xbutton.y = event.xbutton.y_root = y;
-  event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-  event.xbutton.button = Button1;
-  event.xbutton.same_screen = True;
-  XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask, &event);
-  XFlush(display);
-}
-
-void Click(Display* display, Window window, int x, int y) {
-  XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
-  XFlush(display);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  SendButton(display, window, ButtonPress, x, y);
-  std::this_thread::sleep_for(std::chrono::milliseconds(80));
-  SendButton(display, window, ButtonRelease, x, y);
-}
-
-void Key(Display* display, Window window, KeySym key) {
-  for (int type : {KeyPress, KeyRelease}) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.subwindow = None;
-    event.xkey.time = CurrentTime;
-    event.xkey.x = event.xkey.y = 10;
-    event.xkey.x_root = event.xkey.y_root = 10;
-    event.xkey.keycode = XKeysymToKeycode(display, key);
-    event.xkey.same_screen = True;
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-    XFlush(display);
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-  }
-}
-
-void Close(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+  const std::optional<Window> window = FindClientWindow(display);
+  if (!window) return std::string();
+  found = *window;
+  return TitleOf(display, *window);
 }
 
 }  // namespace
@@ -152,22 +63,12 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(work);
   gOut = (work / "stdout.txt").string();
   gErr = (work / "stderr.txt").string();
-  Display* display = nullptr;
-  if (!WaitFor([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10))) {
-    Fail("no X display to drive");
-  }
+  Display* display = OpenDisplay();
+  if (display == nullptr) Fail("no X display to drive");
   XSetErrorHandler(IgnoreVanishedWindows);
-  const pid_t pid = fork();
-  if (pid < 0) Fail("fork failed");
-  if (pid == 0) {
-    const int o = open(gOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(gErr.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0) _exit(120);
-    dup2(o, 1);
-    dup2(e, 2);
-    execl(client.c_str(), client.c_str(), "--app", "--window", "--size", "1280x720", static_cast<char*>(nullptr));
-    _exit(121);
-  }
+  const Child child = Start(client, {"--app", "--window", "--size", "1280x720"}, gOut, gErr);
+  if (child.Pid < 0) Fail("fork failed");
+  const pid_t pid = child.Pid;
   Window window = 0;
   auto titleHas = [&](const std::string& part) { return ClientTitle(display, window).find(part) != std::string::npos; };
   auto expect = [&](const std::function<bool()>& done, const std::string& what) {
@@ -230,18 +131,14 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   expect(
       [&] {
-        Key(display, window, XK_Escape);
+        SendKey(display, window, XK_Escape, {KeyPress, KeyRelease}, std::chrono::milliseconds(60));
         return WaitFor([&] { return !titleHas("CharacterSelectWindow"); }, std::chrono::seconds(2));
       },
       "Escape did not go back from the heroes");
-  Close(display, window);
-  int status = 0;
-  if (!WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::seconds(60))) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    Fail("the client did not quit when its window was closed");
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("the client ended with status " + std::to_string(status));
+  SendClose(display, window);
+  const std::optional<int> status = WaitStatus(child, std::chrono::seconds(60));
+  if (!status) Fail("the client did not quit when its window was closed");
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) Fail("the client ended with status " + std::to_string(*status));
   const std::string out = ReadFile(gOut);
   if (out.find("state ArvLobby -> ApplicationQuit") == std::string::npos) Fail("the client did not quit from the lobby");
   std::printf(

@@ -17,53 +17,30 @@
 // Waits are bounded polls of a condition; any failure prints what was
 // seen and exits 1.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "app/tests/WindowDriver.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace WindowDriver;
 
 [[noreturn]] void Fail(const std::string& what) {
   std::fprintf(stderr, "window_check: %s\n", what.c_str());
   std::exit(1);
-}
-
-bool WaitFor(const std::function<bool()>& done, std::chrono::seconds limit) {
-  const Clock::time_point end = Clock::now() + limit;
-  while (Clock::now() < end) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return done();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 // The line starting with `head`, without it; empty when there is none.
@@ -72,47 +49,6 @@ std::string LineOf(const std::string& text, const std::string& head) {
   if (at == std::string::npos) return text.rfind(head, 0) == 0 ? text.substr(head.size(), text.find('\n') - head.size()) : "";
   const size_t start = at + 1 + head.size();
   return text.substr(start, text.find('\n', start) - start);
-}
-
-struct Child {
-  pid_t Pid = -1;
-  std::string Out;
-  std::string Err;
-};
-
-Child Start(const std::string& client, const std::vector<std::string>& args, const std::string& out,
-            const std::string& err) {
-  Child child;
-  child.Out = out;
-  child.Err = err;
-  child.Pid = fork();
-  if (child.Pid < 0) Fail("fork failed");
-  if (child.Pid == 0) {
-    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (o < 0 || e < 0) _exit(120);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(client.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(client.c_str(), argv.data());
-    _exit(121);
-  }
-  return child;
-}
-
-// The exit code once the child ends within the limit.
-std::optional<int> Finish(const Child& child, std::chrono::seconds limit) {
-  int status = 0;
-  bool ended = WaitFor([&] { return waitpid(child.Pid, &status, WNOHANG) == child.Pid; }, limit);
-  if (!ended) {
-    kill(child.Pid, SIGKILL);
-    waitpid(child.Pid, &status, 0);
-    return std::nullopt;
-  }
-  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::optional<int>(128 + WTERMSIG(status));
 }
 
 // A window listed by XQueryTree may be gone before its title is read (SDL
@@ -126,61 +62,12 @@ int IgnoreVanishedWindows(Display* display, XErrorEvent* error) {
   std::exit(1);
 }
 
-std::string TitleOf(Display* display, Window window) {
-  char* name = nullptr;
-  std::string title;
-  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
-    title = name;
-    XFree(name);
-  }
-  return title;
-}
-
-// A top-level window whose title starts with "client - " and holds `part`.
-// The toolkit may make its window again when it picks its renderer, so the
-// window first found can vanish: callers look it up anew on each poll.
-std::optional<Window> FindClientWindow(Display* display, const std::string& part = "") {
-  Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-  unsigned int count = 0;
-  if (XQueryTree(display, root, &root, &parent, &children, &count) == 0) return std::nullopt;
-  std::optional<Window> found;
-  for (unsigned int i = 0; i < count && !found; ++i) {
-    const std::string title = TitleOf(display, children[i]);
-    if (title.rfind("client - ", 0) == 0 && title.find(part) != std::string::npos) found = children[i];
-  }
-  if (children != nullptr) XFree(children);
-  return found;
-}
-
-void SendKey(Display* display, Window window, KeySym key, std::initializer_list<int> types = {KeyPress, KeyRelease}) {
-  for (int type : types) {
-    XEvent event{};
-    event.xkey.type = type;
-    event.xkey.display = display;
-    event.xkey.window = window;
-    event.xkey.root = DefaultRootWindow(display);
-    event.xkey.subwindow = None;
-    event.xkey.time = CurrentTime;
-    event.xkey.x = event.xkey.y = 10;
-    event.xkey.x_root = event.xkey.y_root = 10;
-    event.xkey.state = 0;
-    event.xkey.keycode = XKeysymToKeycode(display, key);
-    event.xkey.same_screen = True;
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
-  }
-  XFlush(display);
-}
-
-void SendClose(Display* display, Window window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+// The client started, or the program failed.
+Child Run(const std::string& client, const std::vector<std::string>& args, const std::string& out,
+          const std::string& err) {
+  Child child = Start(client, args, out, err);
+  if (child.Pid < 0) Fail("fork failed");
+  return child;
 }
 
 std::string Seen(const Child& child) {
@@ -193,17 +80,13 @@ std::string Seen(const Child& child) {
 std::string WindowRun(const std::string& client, const std::string& work, const std::string& name, bool pauseFirst,
                       const std::function<void(Display*, Window)>& quit, const std::vector<std::string>& extra = {},
                       bool limited = false) {
-  // A loaded machine's X server may take a moment to accept its first
-  // clients after xvfb-run starts us.
-  Display* display = nullptr;
-  if (!WaitFor([&] { return (display = XOpenDisplay(nullptr)) != nullptr; }, std::chrono::seconds(10))) {
-    Fail("no X display to drive");
-  }
+  Display* display = OpenDisplay();
+  if (display == nullptr) Fail("no X display to drive");
   XSetErrorHandler(IgnoreVanishedWindows);
   std::vector<std::string> args = {"--window", "--size", "480x270", "--clock", "1767225600", "--replay-dir",
                                    work + "/" + name + "-replays"};
   args.insert(args.end(), extra.begin(), extra.end());
-  const Child child = Start(client, args, work + "/" + name + ".out", work + "/" + name + ".err");
+  const Child child = Run(client, args, work + "/" + name + ".out", work + "/" + name + ".err");
   std::optional<Window> window;
   if (!WaitFor([&] { return (window = FindClientWindow(display)).has_value(); }, std::chrono::seconds(120))) {
     Finish(child, std::chrono::seconds(1));
@@ -270,7 +153,7 @@ int main(int argc, char** argv) {
 
   // The same battle headless.
   const Child plain =
-      Start(client, {"--session", "--quiet", "--clock", "1767225600", "--replay-dir", work + "/plain-replays"},
+      Run(client, {"--session", "--quiet", "--clock", "1767225600", "--replay-dir", work + "/plain-replays"},
             work + "/plain.out", work + "/plain.err");
   const std::optional<int> code = Finish(plain, std::chrono::seconds(600));
   if (!code || *code != 0) Fail("the headless run failed" + Seen(plain));
@@ -314,7 +197,7 @@ int main(int argc, char** argv) {
   if (replay.empty()) Fail("the steered run wrote no replay in " + folder);
   // The replay says how it was recorded (no --session is needed) and
   // carries its time limit.
-  const Child back = Start(client, {"--quiet", "--replay", replay},
+  const Child back = Run(client, {"--quiet", "--replay", replay},
                            work + "/steer-back.out", work + "/steer-back.err");
   const std::optional<int> backCode = Finish(back, std::chrono::seconds(600));
   if (!backCode || (*backCode != 0 && *backCode != 1) ||
@@ -332,7 +215,7 @@ int main(int argc, char** argv) {
   std::string fpsReplay;
   for (const char* fps : {"30", "60", "144"}) {
     const std::string name = std::string("fps") + fps;
-    const Child run = Start(client,
+    const Child run = Run(client,
                             {"--window", "--size", "480x270", "--fps", fps, "--input", script, "--time-limit", "4",
                              "--quiet", "--clock", "1767225600", "--replay-dir", work + "/" + name},
                             work + "/" + name + ".out", work + "/" + name + ".err");

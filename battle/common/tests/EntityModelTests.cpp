@@ -107,6 +107,26 @@ struct CounterRig {
   int32_t Using0 = 0;
 };
 
+// A bare entity of a trusted world and one of a client world, marked
+// destroyed and released when the test ends.
+struct TwoWorlds {
+  TwoWorlds(EntityId trustedId, EntityId clientId)
+      : Master(new PlainEntity(trustedId, Trusted)), Slave(new PlainEntity(clientId, Client)) {}
+  ~TwoWorlds() {
+    Master->CoreComponent().MarkAsDestroyed();
+    Slave->CoreComponent().MarkAsDestroyed();
+    Master->Release();
+    Slave->Release();
+  }
+  TwoWorlds(const TwoWorlds&) = delete;
+  TwoWorlds& operator=(const TwoWorlds&) = delete;
+
+  TestWorld Trusted{WorldType::Trusted};
+  TestWorld Client{WorldType::Untrusted};
+  PlainEntity* Master;
+  PlainEntity* Slave;
+};
+
 struct Listener final : IEventListener<ICounter> {
   void RefreshComponent(ICounter*) override { ++Refreshes; }
   int32_t Refreshes = 0;
@@ -114,10 +134,9 @@ struct Listener final : IEventListener<ICounter> {
 
 TEST(EntityModel, SlotsModesAndTheTwentyFifthRegistration) {
   Testing::LogCapture log;
-  TestWorld trusted(WorldType::Trusted);
-  TestWorld client(WorldType::Untrusted);
-  PlainEntity* master = new PlainEntity(EntityId(1), trusted);
-  PlainEntity* slave = new PlainEntity(EntityId(2), client);
+  TwoWorlds worlds(EntityId(1), EntityId(2));
+  PlainEntity* master = worlds.Master;
+  PlainEntity* slave = worlds.Slave;
   EXPECT_EQ(master->CoreComponent().Id(), ComponentId(0));
   EXPECT_EQ(slave->CoreComponent().Mode(), ChangeableComponentMode::Master);
 
@@ -149,10 +168,6 @@ TEST(EntityModel, SlotsModesAndTheTwentyFifthRegistration) {
   onSlave->Release();
   for (Counter* c : counters) c->Release();
   EXPECT_EQ(master->ChangeableComponents().ComponentsCount(), 1);
-  master->CoreComponent().MarkAsDestroyed();
-  slave->CoreComponent().MarkAsDestroyed();
-  master->Release();
-  slave->Release();
 }
 
 TEST(EntityModel, EventsGoToTheSubscriberOrBackToThePool) {
@@ -434,10 +449,9 @@ TEST(EntityModel, ClearingVisitsOnlyTheComponentsMarkedSinceTheLastClearing) {
 }
 
 TEST(EntityModel, FullStateSkipsLockedComponentsWithoutFraming) {
-  TestWorld trusted(WorldType::Trusted);
-  TestWorld client(WorldType::Untrusted);
-  PlainEntity* writer = new PlainEntity(EntityId(1), trusted);
-  PlainEntity* reader = new PlainEntity(EntityId(1), client);
+  TwoWorlds worlds(EntityId(1), EntityId(1));
+  PlainEntity* writer = worlds.Master;
+  PlainEntity* reader = worlds.Slave;
   Counter* w1 = Shared::ObjectPool<Counter>::Allocate();
   Counter* w2 = Shared::ObjectPool<Counter>::Allocate();
   Counter* r1 = Shared::ObjectPool<Counter>::Allocate();
@@ -459,10 +473,6 @@ TEST(EntityModel, FullStateSkipsLockedComponentsWithoutFraming) {
   EXPECT_EQ(r2->Value, 0);
   EXPECT_TRUE(r1->IsChanged());
   for (Counter* c : {w1, w2, r1, r2}) c->Release();
-  writer->CoreComponent().MarkAsDestroyed();
-  reader->CoreComponent().MarkAsDestroyed();
-  writer->Release();
-  reader->Release();
 }
 
 TEST(EntityModel, ApplyingAnEventAlwaysReleasesIt) {
@@ -503,10 +513,9 @@ TEST(EntityModel, MarkAsDestroyedSendsOnce) {
 
 TEST(EntityModel, WholeStateBlocksUpToSeventyNineBytes) {
   Testing::LogCapture log;
-  TestWorld trusted(WorldType::Trusted);
-  TestWorld client(WorldType::Untrusted);
-  PlainEntity* sender = new PlainEntity(EntityId(1), trusted);
-  PlainEntity* receiver = new PlainEntity(EntityId(1), client);
+  TwoWorlds worlds(EntityId(1), EntityId(1));
+  PlainEntity* sender = worlds.Master;
+  PlainEntity* receiver = worlds.Slave;
   Blob* out = Shared::ObjectPool<Blob>::Allocate();
   Blob* in = Shared::ObjectPool<Blob>::Allocate();
   out->Attach(sender);
@@ -534,10 +543,6 @@ TEST(EntityModel, WholeStateBlocksUpToSeventyNineBytes) {
 
   out->Release();
   in->Release();
-  sender->CoreComponent().MarkAsDestroyed();
-  receiver->CoreComponent().MarkAsDestroyed();
-  sender->Release();
-  receiver->Release();
 }
 
 // ---------------------------------------------------------------------------

@@ -68,33 +68,16 @@ template <>
 struct JsonFields<NM::FacebookApiData> {
   static constexpr auto value = std::make_tuple(JsonField("token", &NM::FacebookApiData::token));
 };
-template <>
-struct JsonFields<NM::GetOrCreateGameCenterRequestData> {
-  static constexpr auto value = std::make_tuple(JsonField("version", &NM::GetOrCreateGameCenterRequestData::version),
-                                                JsonField("data", &NM::GetOrCreateGameCenterRequestData::data));
+template <class Api>
+struct JsonFields<NM::GetOrCreateRequestData<Api>> {
+  using D = NM::GetOrCreateRequestData<Api>;
+  static constexpr auto value = std::make_tuple(JsonField("version", &D::version), JsonField("data", &D::data));
 };
-template <>
-struct JsonFields<NM::GetOrCreateGPGSRequestData> {
-  static constexpr auto value = std::make_tuple(JsonField("version", &NM::GetOrCreateGPGSRequestData::version),
-                                                JsonField("data", &NM::GetOrCreateGPGSRequestData::data));
-};
-template <>
-struct JsonFields<NM::BindGameCenterRequestData> {
-  static constexpr auto value = std::make_tuple(JsonField("accountKey", &NM::BindGameCenterRequestData::accountKey),
-                                                JsonField("version", &NM::BindGameCenterRequestData::version),
-                                                JsonField("data", &NM::BindGameCenterRequestData::data));
-};
-template <>
-struct JsonFields<NM::BindGPGSRequestData> {
-  static constexpr auto value = std::make_tuple(JsonField("accountKey", &NM::BindGPGSRequestData::accountKey),
-                                                JsonField("version", &NM::BindGPGSRequestData::version),
-                                                JsonField("data", &NM::BindGPGSRequestData::data));
-};
-template <>
-struct JsonFields<NM::BindFacebookRequestData> {
-  static constexpr auto value = std::make_tuple(JsonField("accountKey", &NM::BindFacebookRequestData::accountKey),
-                                                JsonField("version", &NM::BindFacebookRequestData::version),
-                                                JsonField("data", &NM::BindFacebookRequestData::data));
+template <class Api>
+struct JsonFields<NM::BindRequestData<Api>> {
+  using D = NM::BindRequestData<Api>;
+  static constexpr auto value = std::make_tuple(JsonField("accountKey", &D::accountKey),
+                                                JsonField("version", &D::version), JsonField("data", &D::data));
 };
 template <>
 struct JsonFields<NM::ErrorResponseData> {
@@ -155,17 +138,35 @@ ACCOUNT_REST_MODEL_JSON(LoginRequestData)
 ACCOUNT_REST_MODEL_JSON(CreateAccountData)
 ACCOUNT_REST_MODEL_JSON(LoginResponseData)
 ACCOUNT_REST_MODEL_JSON(BindResponseData)
-ACCOUNT_REST_MODEL_JSON(GetOrCreateGameCenterRequestData)
-ACCOUNT_REST_MODEL_JSON(GetOrCreateGPGSRequestData)
-ACCOUNT_REST_MODEL_JSON(BindGameCenterRequestData)
-ACCOUNT_REST_MODEL_JSON(BindGPGSRequestData)
-ACCOUNT_REST_MODEL_JSON(BindFacebookRequestData)
 ACCOUNT_REST_MODEL_JSON(ErrorResponseData)
 ACCOUNT_REST_MODEL_JSON(BanResponseData)
 ACCOUNT_REST_MODEL_JSON(ServerMaintenanceResponseData)
 ACCOUNT_REST_MODEL_JSON(MaintenanceData)
 
 #undef ACCOUNT_REST_MODEL_JSON
+
+template <class Api>
+std::string GetOrCreateRequestData<Api>::ToJson() const {
+  return Platform::Json::DumpModel(*this);
+}
+template <class Api>
+GetOrCreateRequestData<Api> GetOrCreateRequestData<Api>::FromJson(std::string_view json) {
+  return Platform::Json::ParseModel<GetOrCreateRequestData>(json);
+}
+template <class Api>
+std::string BindRequestData<Api>::ToJson() const {
+  return Platform::Json::DumpModel(*this);
+}
+template <class Api>
+BindRequestData<Api> BindRequestData<Api>::FromJson(std::string_view json) {
+  return Platform::Json::ParseModel<BindRequestData>(json);
+}
+
+template struct GetOrCreateRequestData<GameCenterApiData>;
+template struct GetOrCreateRequestData<GPGSApiData>;
+template struct BindRequestData<GameCenterApiData>;
+template struct BindRequestData<GPGSApiData>;
+template struct BindRequestData<FacebookApiData>;
 
 template <class T>
 std::optional<T> TryGetData(const HttpClient::IResponse& response, bool silent) {

@@ -99,43 +99,31 @@ struct FacebookApiData {
   std::string token;
 };
 
-struct GetOrCreateGameCenterRequestData {
+// A social platform's requests, one shape for every platform: the running
+// client's version and the platform's proof of the player, with the account
+// key when the platform is bound to an account.
+template <class Api>
+struct GetOrCreateRequestData {
   VersionData version;
-  GameCenterApiData data;
+  Api data;
   std::string ToJson() const;
-  static GetOrCreateGameCenterRequestData FromJson(std::string_view json);
+  static GetOrCreateRequestData FromJson(std::string_view json);
 };
 
-struct GetOrCreateGPGSRequestData {
-  VersionData version;
-  GPGSApiData data;
-  std::string ToJson() const;
-  static GetOrCreateGPGSRequestData FromJson(std::string_view json);
-};
-
-struct BindGameCenterRequestData {
+template <class Api>
+struct BindRequestData {
   std::string accountKey;
   VersionData version;
-  GameCenterApiData data;
+  Api data;
   std::string ToJson() const;
-  static BindGameCenterRequestData FromJson(std::string_view json);
+  static BindRequestData FromJson(std::string_view json);
 };
 
-struct BindGPGSRequestData {
-  std::string accountKey;
-  VersionData version;
-  GPGSApiData data;
-  std::string ToJson() const;
-  static BindGPGSRequestData FromJson(std::string_view json);
-};
-
-struct BindFacebookRequestData {
-  std::string accountKey;
-  VersionData version;
-  FacebookApiData data;
-  std::string ToJson() const;
-  static BindFacebookRequestData FromJson(std::string_view json);
-};
+using GetOrCreateGameCenterRequestData = GetOrCreateRequestData<GameCenterApiData>;
+using GetOrCreateGPGSRequestData = GetOrCreateRequestData<GPGSApiData>;
+using BindGameCenterRequestData = BindRequestData<GameCenterApiData>;
+using BindGPGSRequestData = BindRequestData<GPGSApiData>;
+using BindFacebookRequestData = BindRequestData<FacebookApiData>;
 
 struct ErrorResponseData {
   int32_t errorCode = AuthorizationErrorSubCode::Ok;

@@ -21,6 +21,7 @@
 #include "core/buffer/MemoryBufferPools.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/tests/CoopPeers.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/tests/QuietAbilities.h"
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
@@ -48,9 +49,9 @@ using Shared::Battle::Trusted::UnitImpl;
 using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Trusted::ContentFolder;
 
-const PlayerRole kGod(1, 0);
-const PlayerRole kFirst(2, 0);
-const PlayerRole kSecond(2, 1);
+const PlayerRole kGod = PeerTesting::COOP_GOD;
+const PlayerRole kFirst = PeerTesting::COOP_FIRST;
+const PlayerRole kSecond = PeerTesting::COOP_SECOND;
 
 // The sample content as a co-op battle: both players' heroes at the hero
 // point, the creeps and the boss the environment's.
@@ -87,19 +88,6 @@ struct CoopContent {
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
-  std::unique_ptr<PlayerDataSet> Players() const {
-    auto players = std::make_unique<PlayerDataSet>();
-    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::WARDEN},
-                                                     {kSecond, ContentFolder::ARCHER}};
-    for (const auto& [role, hero] : heroes) {
-      std::vector<std::unique_ptr<PlayerHero>> list;
-      list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
-                                                  nullptr, 1.0f));
-      players->Add(role, PlayerData::CreatePlayerData(std::move(list), "p" + std::to_string(role.PlayerIdInTeam())));
-    }
-    return players;
-  }
-
   std::unique_ptr<BattleData> Data() const {
     const auto start = Content->Start();
     return std::make_unique<BattleData>(BattleScriptType::Basic_1x1, MatchMakerBasketType::Common,
@@ -107,13 +95,8 @@ struct CoopContent {
                                         start.AiTemplates, nullptr);
   }
 
-  Shared::Protocol::BattleDescription Description(PlayerRole role) const {
-    auto topology = std::make_unique<BattleTopology>(
-        true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
-    const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
-    return Shared::Protocol::BattleDescription(std::move(topology), role, client, ContentFolder::MISSION_UID,
-                                               BattleScriptType::Basic_1x1, MatchMakerBasketType::Common, Players(),
-                                               77, nullptr, true);
+  std::unique_ptr<Shared::Protocol::BattleDescription> Description(PlayerRole role) const {
+    return PeerTesting::CoopDescription(role, 77);
   }
 
   Testing::TempFolder mFolder{"peer-battle"};
@@ -176,7 +159,7 @@ class Peers {
       Peer* self = peer.get();
       auto lags = [self](int32_t lag) { self->Lags.push_back(lag); };
       if (pausable && peer->Role != kGod) {
-        std::unique_ptr<Shared::Protocol::BattleDescription> desc = BattleFactory::CopyOf(content.Description(peer->Role));
+        std::unique_ptr<Shared::Protocol::BattleDescription> desc = BattleFactory::CopyOf(*content.Description(peer->Role));
         auto tracker = std::make_unique<Shared::Battle::Trusted::BattleStatisticsTracker>(*desc->Topology());
         auto bot = std::make_unique<PausableBot>();
         peer->Pausable = bot.get();
@@ -189,7 +172,7 @@ class Peers {
       for (const auto& [role, other] : own) {
         if (role == peer->Role) from = other;
       }
-      peer->Battle = factory.Construct(from->Description(peer->Role), from->Data(), *from->Content->Mission,
+      peer->Battle = factory.Construct(*from->Description(peer->Role), from->Data(), *from->Content->Mission,
                                        *peer->Out, mLogger, *Testing::SyncTestPool());
     }
   }
@@ -283,17 +266,7 @@ class Peers {
     for (auto& peer : mPeers) {
       if (peer->Left) continue;
       auto& world = static_cast<P2PBattleGod&>(*peer->Battle).World();
-      const auto* desc = world.Descriptions()->GetUnitDescription(description);
-      ASSERT_NE(desc, nullptr);
-      UnitDataStatic* record = UnitDataStatic::Construct(role, desc->ClassType(), description, 0);
-      UnitDataDynamic* dynamic = UnitDataDynamic::Construct(desc, nullptr, at, Geom2d::Rotation::Identity, "placed",
-                                                            "group", "tag", 0, false);
-      IUnitImpl* unit = world.UnitRepository().Construct(Shared::Battle::Trusted::UnitP2pSyncInfo(), id, record,
-                                                         dynamic, nullptr, nullptr, DeltaTime::Infinity(), 0);
-      ASSERT_NE(unit, nullptr);
-      if (desc->ClassType() == UnitClassType::Hero) {
-        world.ClientDB().GetPlayerRoleControlledHeroSet(role)->Registrate(unit);
-      }
+      ASSERT_NE(PeerTesting::PlaceUnit(world, id, role, description, at), nullptr) << "unit " << description;
     }
   }
 
@@ -321,19 +294,14 @@ IUnitImpl* HeroOf(P2PBattleGod& battle, PlayerRole role) {
   return heroes != nullptr ? heroes->CurrentHero() : nullptr;
 }
 
-const EntityId kFirstHero(1001);
-const EntityId kSecondHero(1002);
-const EntityId CREEP(1003);
-const EntityId kRanged(1004);
+const EntityId kFirstHero = PeerTesting::COOP_FIRST_HERO;
+const EntityId kSecondHero = PeerTesting::COOP_SECOND_HERO;
+const EntityId CREEP = PeerTesting::COOP_CREEP;
+const EntityId kRanged = PeerTesting::COOP_RANGED;
 
 // Both players' heroes at the left, two creeps of the environment at the
 // right, on every peer.
-void PlaceCoop(Peers& peers) {
-  peers.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-10, 0));
-  peers.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-11, 0));
-  peers.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
-  peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
-}
+void PlaceCoop(Peers& peers) { PeerTesting::PlaceCoop(peers, -10); }
 
 TEST(P2PBattleGodTests, TheGodPeerSpawnsTheCoopBattleAndABotWithoutAHeroPushesNothing) {
   Testing::LogCapture log;
@@ -394,7 +362,7 @@ TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing)
   const Shared::Protocol::BattleDescription empty;
   EXPECT_EQ(factory.Construct(empty, content.Data(), *content.Content->Mission, sink, logger, *Testing::SyncTestPool()),
             nullptr);
-  EXPECT_EQ(factory.Construct(content.Description(kFirst), nullptr, *content.Content->Mission, sink, logger,
+  EXPECT_EQ(factory.Construct(*content.Description(kFirst), nullptr, *content.Content->Mission, sink, logger,
                               *Testing::SyncTestPool()),
             nullptr);
   int32_t lines = 0;

@@ -25,6 +25,7 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/tests/CoopPeers.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/tests/QuietAbilities.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -66,9 +67,9 @@ using Shared::Buffer::IMemoryBufferHolder;
 using Testing::Trusted::ContentFolder;
 using State = HeadlessPeerHost::ProtocolState;
 
-const PlayerRole kGod(1, 0);
-const PlayerRole kFirst(2, 0);
-const PlayerRole kSecond(2, 1);
+const PlayerRole kGod = PeerTesting::COOP_GOD;
+const PlayerRole kFirst = PeerTesting::COOP_FIRST;
+const PlayerRole kSecond = PeerTesting::COOP_SECOND;
 const PlayerRole ROLES[] = {kGod, kFirst, kSecond};
 const char* const KEYS[] = {"god-key-71c3", "first-key-0b9e", "second-key-5d2a"};
 constexpr int64_t BATTLE_ID = 4242;
@@ -95,26 +96,8 @@ struct RelayContent {
     Content = std::make_unique<Testing::Trusted::SampleContent>(mFolder.Root());
   }
 
-  std::unique_ptr<PlayerDataSet> Players() const {
-    auto players = std::make_unique<PlayerDataSet>();
-    const std::pair<PlayerRole, int16_t> heroes[] = {{kFirst, ContentFolder::WARDEN},
-                                                     {kSecond, ContentFolder::ARCHER}};
-    for (const auto& [role, hero] : heroes) {
-      std::vector<std::unique_ptr<PlayerHero>> list;
-      list.push_back(std::make_unique<PlayerHero>(hero, int16_t(0), int16_t(1), std::nullopt, std::nullopt, nullptr,
-                                                  nullptr, 1.0f));
-      players->Add(role, PlayerData::CreatePlayerData(std::move(list), "p" + std::to_string(role.PlayerIdInTeam())));
-    }
-    return players;
-  }
-
   std::unique_ptr<Shared::Protocol::BattleDescription> Description(PlayerRole role) const {
-    auto topology =
-        std::make_unique<BattleTopology>(true, true, std::vector<std::vector<ClientId>>{{ClientId(11), ClientId(12)}});
-    const ClientId client = role == kGod ? ClientId::Invalid : topology->FindPlayer(role);
-    return std::make_unique<Shared::Protocol::BattleDescription>(
-        std::move(topology), role, client, ContentFolder::MISSION_UID, BattleScriptType::Basic_1x1,
-        MatchMakerBasketType::Common, Players(), BATTLE_ID, nullptr, true);
+    return PeerTesting::CoopDescription(role, BATTLE_ID);
   }
 
   std::vector<RelayParticipant> Participants() const {
@@ -352,17 +335,7 @@ class RelayBattle {
   void Place(EntityId id, PlayerRole role, int16_t description, Geom2d::Vector at) {
     for (auto& peer : mPeers) {
       auto& world = peer->God().World();
-      const auto* desc = world.Descriptions()->GetUnitDescription(description);
-      ASSERT_NE(desc, nullptr);
-      UnitDataStatic* record = UnitDataStatic::Construct(role, desc->ClassType(), description, 0);
-      UnitDataDynamic* dynamic = UnitDataDynamic::Construct(desc, nullptr, at, Geom2d::Rotation::Identity, "placed",
-                                                            "group", "tag", 0, false);
-      IUnitImpl* unit = world.UnitRepository().Construct(Shared::Battle::Trusted::UnitP2pSyncInfo(), id, record,
-                                                         dynamic, nullptr, nullptr, DeltaTime::Infinity(), 0);
-      ASSERT_NE(unit, nullptr);
-      if (desc->ClassType() == UnitClassType::Hero) {
-        world.ClientDB().GetPlayerRoleControlledHeroSet(role)->Registrate(unit);
-      }
+      ASSERT_NE(PeerTesting::PlaceUnit(world, id, role, description, at), nullptr) << "unit " << description;
     }
   }
 
@@ -414,18 +387,13 @@ class RelayBattle {
   std::vector<std::unique_ptr<Peer>> mPeers;
 };
 
-const EntityId kFirstHero(1001);
-const EntityId kSecondHero(1002);
-const EntityId CREEP(1003);
-const EntityId kRanged(1004);
+const EntityId kFirstHero = PeerTesting::COOP_FIRST_HERO;
+const EntityId kSecondHero = PeerTesting::COOP_SECOND_HERO;
+const EntityId CREEP = PeerTesting::COOP_CREEP;
+const EntityId kRanged = PeerTesting::COOP_RANGED;
 
 // Both heroes a few steps left of the environment's two creeps.
-void PlaceCoop(RelayBattle& battle) {
-  battle.Place(kFirstHero, kFirst, ContentFolder::WARDEN, Geom2d::Vector(-4, 0));
-  battle.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-5, 0));
-  battle.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
-  battle.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
-}
+void PlaceCoop(RelayBattle& battle) { PeerTesting::PlaceCoop(battle, -4); }
 
 bool Logged(const Testing::LogCapture& log, const std::string& prefix) {
   for (const std::string& text : log.Texts()) {

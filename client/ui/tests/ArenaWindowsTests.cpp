@@ -23,6 +23,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/EventScreensHost.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/ArenaModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/ShopModels.h"
@@ -34,17 +35,11 @@
 
 namespace arena_windows_test {
 
-using namespace Client::UI;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
+using namespace MetaWalkNames;
 using Arena = Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
 using Board = Meta::ArvMeta::AsyncPvpArena::GetLeaderBoardResponse;
 using Shop = Shared::Meta::Common::Shop::ShopBuildingClient;
 using Slot = Shared::Meta::Common::Shop::ShopBuildingSlotClient;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
 constexpr int64_t ME = 9000;
 constexpr int32_t ARENA = 700;

@@ -17,6 +17,7 @@
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tests/SampleBase.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -27,14 +28,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 
+using namespace MetaWalkNames;
 namespace {
 
 struct UpgradeRig {

@@ -19,6 +19,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
@@ -32,14 +33,7 @@
 #include "testing/meta/MetaBytes.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
+using namespace MetaWalkNames;
 using Testing::UiBase::Campaign;
 using Testing::UiBase::SquadHero;
 using Testing::UiBase::StartedMission;

@@ -18,6 +18,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/EventScreensHost.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/CoopModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "platform/prefs/Preferences.h"
@@ -29,12 +30,7 @@
 
 namespace coop_windows_test {
 
-using namespace Client::UI;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
+using namespace MetaWalkNames;
 namespace Common = Shared::Meta::Common;
 
 constexpr int32_t EVENT = 820;

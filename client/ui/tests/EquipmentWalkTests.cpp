@@ -19,6 +19,7 @@
 #include "client/app/hooks/MetaWindows.h"
 #include "client/ui/heroes/RuneScreens.h"
 #include "client/ui/heroes/RuneWidgets.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/database/Drops.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/EquipmentDescriptions.h"
@@ -36,17 +37,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
+using namespace MetaWalkNames;
 using ArvMeta::Inventory::RuneClientItem;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
-namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 

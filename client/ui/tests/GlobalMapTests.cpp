@@ -17,6 +17,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/StoryTowerModels.h"
@@ -26,14 +27,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
+using namespace MetaWalkNames;
 using Platform::Scene::Vector3;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 using Testing::UiBase::Campaign;
 using Testing::UiBase::SquadHero;
 

@@ -17,6 +17,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/HeroesSelectionWindow.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/HeroTaskModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "platform/prefs/Preferences.h"
@@ -25,16 +26,9 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
+using namespace MetaWalkNames;
 using Shared::ArvMeta::HeroTasks::PlayerHeroTaskClient;
 using Shared::ArvMeta::HeroTasks::PlayerHeroTaskState;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "client/ui/framework/InventoryPanels.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
@@ -26,16 +27,8 @@
 #include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
+using namespace MetaWalkNames;
 namespace {
 
 std::unique_ptr<Shared::ArvMeta::Items::HeroItem> Hero(int16_t level, int16_t grade) {

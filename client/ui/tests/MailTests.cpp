@@ -17,6 +17,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/mail/MailWindow.h"
 #include "client/ui/mail/PlayerMail.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/items/CurrencyDescriptions.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
@@ -25,13 +26,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
+using namespace MetaWalkNames;
 using namespace ArvMeta::Inventory;
-using Client::Network::MetaProtocol;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-namespace Yal = Shared::CommonData::Yal;
 namespace MM = Meta::Common::Yal::MailMessages;
 using UpdateType = Meta::Common::Yal::Updates::UpdateType;
 using Change = UpdatedMailMessageNanoPoolObject::Status;

@@ -23,6 +23,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/EventScreensHost.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "meta/events/BattlePassDescriptions.h"
 #include "meta/events/CoopEventDescriptions.h"
@@ -41,16 +42,9 @@
 
 namespace meta_events_window_test {
 
-using namespace Client::UI;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-namespace Yal = Shared::CommonData::Yal;
+using namespace MetaWalkNames;
 namespace Common = Shared::Meta::Common;
 using PassItem = Common::BattlePass::BattlePassGameEventClientItem;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 
 constexpr int16_t STAR = 6;
 constexpr int32_t PASS_ITEM = 810;

@@ -17,6 +17,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/HeroModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/MineModels.h"
@@ -27,14 +28,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 
+using namespace MetaWalkNames;
 TEST(MineWindow, SpeedAndBonusTexts) {
   struct Case {
     int32_t tick;

@@ -17,6 +17,7 @@
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tests/SampleBase.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CraftModels.h"
@@ -29,15 +30,9 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
+using namespace MetaWalkNames;
 using Platform::Scene::Vector3;
 using Shared::ArvMeta::Items::BuildingItemState;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 
 namespace {
 

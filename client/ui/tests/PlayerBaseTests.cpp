@@ -15,6 +15,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tests/SampleBase.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/CurrencyModels.h"
@@ -25,14 +26,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
+using namespace MetaWalkNames;
 using Shared::ArvMeta::Items::BuildingItemState;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/PlayerModels.h"
@@ -21,12 +22,7 @@
 #include "testing/ui/UiRig.h"
 
 using namespace ArvMeta::Inventory;
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
+using namespace MetaWalkNames;
 using RenameResponse = Shared::ArvMeta::RenamePlayerRequest::Response;
 
 namespace {

@@ -12,6 +12,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/CharacterSelectWindow.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/items/HeroDescriptions.h"
 #include "meta/items/StoreDescriptions.h"
 #include "meta/models/CurrencyModels.h"
@@ -23,17 +24,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
-namespace Yal = Shared::CommonData::Yal;
 
+using namespace MetaWalkNames;
 namespace {
 
 constexpr int16_t SECOND_SKIN = 73;

@@ -24,6 +24,7 @@
 #include "client/ui/store/RewardedVideo.h"
 #include "client/ui/store/StoreExtensions.h"
 #include "client/ui/store/StoreScreens.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/buildings/ShelfDescriptions.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/hooks/PlatformServices.h"
@@ -43,14 +44,8 @@
 #include "testing/app/StatisticRecorder.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
+using namespace MetaWalkNames;
 using namespace ArvMeta::Inventory;
-using Client::Network::MetaProtocol;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-namespace Yal = Shared::CommonData::Yal;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
 using PackState = ContainerPackClient::PackState;
 
 namespace {

@@ -16,6 +16,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/models/ArenaModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "testing/app/HeroTables.h"
@@ -23,15 +24,8 @@
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
 
+using namespace MetaWalkNames;
 namespace {
 
 // Two heroes of 187.5 power; an arena of three slots listing enemy 77 of

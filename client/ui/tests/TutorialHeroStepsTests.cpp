@@ -22,6 +22,7 @@
 #include "client/ui/heroes/CharacterSelectWindow.h"
 #include "client/ui/heroes/EquipmentCompareWindow.h"
 #include "client/ui/heroes/EquipmentWindow.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialSteps.h"
@@ -44,17 +45,8 @@
 #include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
-namespace Yal = Shared::CommonData::Yal;
 
+using namespace MetaWalkNames;
 namespace {
 
 constexpr int16_t HERO_STAGE = 51;

@@ -18,6 +18,7 @@
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialSteps.h"
@@ -32,18 +33,10 @@
 #include "testing/app/StatisticRecorder.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
+using namespace MetaWalkNames;
 using Testing::UiBase::Campaign;
 using Testing::UiBase::SquadHero;
 using Testing::UiBase::StartedMission;
-namespace Yal = Shared::CommonData::Yal;
 
 namespace {
 

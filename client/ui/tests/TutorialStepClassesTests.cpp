@@ -24,6 +24,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialSteps.h"
@@ -52,13 +53,7 @@
 #include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::Ui::UiRig;
-namespace Yal = Shared::CommonData::Yal;
+using namespace MetaWalkNames;
 
 namespace {
 

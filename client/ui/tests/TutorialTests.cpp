@@ -15,6 +15,7 @@
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowLayouts.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialSteps.h"
@@ -31,13 +32,7 @@
 #include "testing/app/StatisticRecorder.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::Ui::UiRig;
-namespace Yal = Shared::CommonData::Yal;
+using namespace MetaWalkNames;
 
 namespace {
 

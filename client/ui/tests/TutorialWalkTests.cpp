@@ -15,6 +15,7 @@
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
 #include "client/ui/tutorial/TutorialWindows.h"
@@ -35,17 +36,8 @@
 #include "testing/meta/MetaKinds.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Client::Network::MetaProtocol;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::App::MetaServerDouble;
-using Testing::Ui::UiRig;
-using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
-namespace Yal = Shared::CommonData::Yal;
 
+using namespace MetaWalkNames;
 namespace {
 
 constexpr int32_t WALK_MAIN_MENU = WindowList::MainMenuWindow;

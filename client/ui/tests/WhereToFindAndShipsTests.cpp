@@ -10,6 +10,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/heroes/ShipsWindow.h"
 #include "client/ui/heroes/WhereToFindWindows.h"
+#include "client/ui/tests/MetaWalkNames.h"
 #include "meta/buildings/BuildingDescriptions.h"
 #include "meta/database/Drops.h"
 #include "meta/database/ItemsConstants.h"
@@ -21,13 +22,7 @@
 #include "testing/app/MetaRig.h"
 #include "testing/ui/UiRig.h"
 
-using namespace Client::UI;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
-using Testing::App::HeroTables;
-using Testing::App::MetaRig;
-using Testing::Ui::UiRig;
-namespace Yal = Shared::CommonData::Yal;
+using namespace MetaWalkNames;
 
 namespace {
 
