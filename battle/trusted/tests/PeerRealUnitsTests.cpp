@@ -196,26 +196,29 @@ TEST_F(PeerRealUnits, AHitOnAUnitAnotherPeerOwnsIsMadeByTheOwnerAndCreditsTheStr
   const int32_t full = heroA->Health();
   ASSERT_GT(full, 60);
   ASSERT_TRUE(heroA->LogicSet()->TryApplyImpact(ShieldImpact::Construct(heroA->Id(), heroA, 20.0f, nullptr)).IsValid());
-  // A's own flag: only the owner corrects the unit's health.
-  heroA->TrustedUnitParams()->CatchLethalDamage(Shared::ID<LogicImpact>(900));
+  // On both copies, as the impact that sets it would be.
+  for (TrustedWorldRig* rig : {A.get(), B.get()}) {
+    Real(*rig, 5)->TrustedUnitParams()->CatchLethalDamage(Shared::ID<LogicImpact>(900));
+  }
   Tick();
   ExpectEqual(5, "the shield");
 
-  // What each world raised of the hits' events, once each.
+  // What each world raised of the hits' events, once each, seen at the
+  // end of each tick (before the tick's events go).
   std::set<std::string> raised;
-  const auto note = [&] {
-    for (const auto& [name, rig] : {std::pair<const char*, TrustedWorldRig*>{"A", A.get()}, {"B", B.get()}}) {
+  for (const auto& [name, rig] : {std::pair<const char*, TrustedWorldRig*>{"A", A.get()}, {"B", B.get()}}) {
+    rig->Script->OnPostTick = [&raised, name = std::string(name), rig = rig] {
       auto& events = rig->World->EventManager();
       for (Events::KillingEvent* evt : events.Events<Events::KillingEvent>()) {
-        raised.insert(std::string(name) + " kill " + std::to_string(evt->TargetId().mId) + " by " +
+        raised.insert(name + " kill " + std::to_string(evt->TargetId().mId) + " by " +
                       std::to_string(evt->AffectorId().mId));
       }
       for (Events::LethalDamageEvent* evt : events.Events<Events::LethalDamageEvent>()) {
-        raised.insert(std::string(name) + " lethal " + std::to_string(evt->TargetId().mId) + " by " +
+        raised.insert(name + " lethal " + std::to_string(evt->TargetId().mId) + " by " +
                       std::to_string(evt->AffectorId().mId) + " ability " + std::to_string(evt->AbilityId()));
       }
-    }
-  };
+    };
+  }
   struct Row {
     const char* Name;
     int32_t Target;
@@ -255,10 +258,7 @@ TEST_F(PeerRealUnits, AHitOnAUnitAnotherPeerOwnsIsMadeByTheOwnerAndCreditsTheStr
     EXPECT_FALSE(lethal) << row.Name << ": only the owner knows";
     EXPECT_EQ(onB->Health(), health) << row.Name << ": B only asks";
     EXPECT_EQ(onB->Data()->HealthComponent()->Shield(), shield) << row.Name << ": B only asks";
-    for (int i = 0; i < 6; ++i) {
-      Tick();
-      note();
-    }
+    for (int i = 0; i < 6; ++i) Tick();
     onA = Real(*A, row.Target);
     if (!row.Alive && onA == nullptr) {
       // A killed unit that does not come back goes on both.
@@ -274,6 +274,7 @@ TEST_F(PeerRealUnits, AHitOnAUnitAnotherPeerOwnsIsMadeByTheOwnerAndCreditsTheStr
   }
   EXPECT_EQ(raised, (std::set<std::string>{"A kill 7 by 6", "A lethal 5 by 6 ability 41", "B kill 7 by 6",
                                             "B lethal 5 by 6 ability 41"}));
+  for (TrustedWorldRig* rig : {A.get(), B.get()}) rig->Script->OnPostTick = nullptr;
 }
 
 // The developer cheats' own impacts travel as the other impacts do: the

@@ -828,7 +828,8 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
             << row.Name << " " << role.ToString() << ": killed by " << killed->KilledBy.mId;
         const auto* killer = tracker->UnitTallies().TryGet(killed->KilledBy);
         ASSERT_NE(killer, nullptr) << row.Name << " " << role.ToString();
-        EXPECT_EQ(killer->Kills, 1) << row.Name << " " << role.ToString();
+        // The other creep may fall to it too.
+        EXPECT_GE(killer->Kills, 1) << row.Name << " " << role.ToString();
       }
     }
   }
