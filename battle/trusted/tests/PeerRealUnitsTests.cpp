@@ -210,6 +210,8 @@ TEST_F(PeerRealUnits, AHitOnAUnitAnotherPeerOwnsIsMadeByTheOwnerAndCreditsTheStr
     rig->Script->OnPostTick = [&raised, name = std::string(name), rig = rig] {
       auto& events = rig->World->EventManager();
       for (Events::KillingEvent* evt : events.Events<Events::KillingEvent>()) {
+        // A unit's own end after its death names itself; only strikes count here.
+        if (evt->AffectorId() == evt->TargetId()) continue;
         raised.insert(name + " kill " + std::to_string(evt->TargetId().mId) + " by " +
                       std::to_string(evt->AffectorId().mId));
       }
