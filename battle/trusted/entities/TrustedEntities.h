@@ -78,6 +78,22 @@ class IUnitImpl;
 class VisualObject;
 class ISpawnPoint;
 class LogicImpact;
+class IStatusInfo;
+namespace Events {
+class LogicEvent;
+}
+
+// Who strikes a unit and with what, for the events of the hit: a peer that
+// does not own the struck unit sends it to the owner with the hit, so that
+// the owner's lethal-damage and killing events name the striker.
+struct HitSource {
+  EntityId AffectorId = EntityId::Invalid;
+  Common::AbilitySlotType SlotType = Common::AbilitySlotType::Invalid;
+  Common::AbilitySlotId SlotTypeId = Common::AbilitySlotId::Invalid;
+  int32_t AbilityId = -1;
+  // Lent for the call; none when the hit is no status's.
+  IStatusInfo* Status = nullptr;
+};
 
 // The peer synchronisation facts of a unit.
 struct UnitP2pSyncInfo {
@@ -294,6 +310,11 @@ class IHealthModifier {
   virtual void ClumpDmg(int64_t hpClump, int32_t generation) = 0;
   virtual void Kill(int32_t generation) = 0;
   virtual void Revive(int32_t startHealth, int32_t generation) = 0;
+  // A hit that a peer not owning the unit asks of the owner: `damage` is
+  // the amount before shields; `credit` (taken over, never null) is the
+  // hit's lethal-damage event as the striker would raise it, which names
+  // the striker for the owner's events of the hit.
+  virtual void RequestDamage(const CausePtr& cause, int32_t damage, int32_t generation, Events::LogicEvent* credit) = 0;
 };
 
 // The unit's level-dependent values as its components read them.
@@ -345,6 +366,16 @@ class ITrustedUnitDefense {
   virtual int32_t ApplyDamage(const CausePtr& cause, IUnitImpl* caster, bool isAttack, bool isCritical,
                               Common::ChangeHPType changeType, Common::ChangeHPMode changeMode, float incomingDamage,
                               bool& catchedLetalDamage, bool& absorbByShield, float& deltaDamage) = 0;
+  // As ApplyDamage, naming who strikes and with what (for the events the
+  // unit's owner raises of a hit another peer made).
+  virtual int32_t ApplyDamageBy(const HitSource& source, const CausePtr& cause, IUnitImpl* caster, bool isAttack,
+                                bool isCritical, Common::ChangeHPType changeType, Common::ChangeHPMode changeMode,
+                                float incomingDamage, bool& catchedLetalDamage, bool& absorbByShield,
+                                float& deltaDamage) {
+    (void)source;
+    return ApplyDamage(cause, caster, isAttack, isCritical, changeType, changeMode, incomingDamage, catchedLetalDamage,
+                       absorbByShield, deltaDamage);
+  }
   virtual int32_t Heal(const CausePtr& cause, float delta, bool canModify) = 0;
   virtual int32_t HealByStealingHP(const CausePtr& cause, float incomingDamage, Common::ChangeHPMode changeMode,
                                    Common::ChangeHPType changeType, bool isAttack) = 0;

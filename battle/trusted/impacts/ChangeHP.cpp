@@ -149,8 +149,16 @@ int32_t ChangeHP::ProcessDamage(IUnitImpl* target, ITrustedUnitDefense* defense,
                                                                   mChangeMode, mAllowCriticalHit, isCritical)
                                          : changeValue;
   float deltaDamage = 0.0f;
-  const int32_t delta = defense->ApplyDamage(cause, affector, isAttack, isCritical, mChangeType, mChangeMode, amount,
-                                             catchedLetalDamage, absorbByShield, deltaDamage);
+  HitSource source;
+  source.AffectorId = AffectorId();
+  if (context != nullptr) {
+    source.SlotType = context->SlotType();
+    source.SlotTypeId = context->SlotTypeId();
+    source.AbilityId = context->AbilityId();
+  }
+  source.Status = Status();
+  const int32_t delta = defense->ApplyDamageBy(source, cause, affector, isAttack, isCritical, mChangeType, mChangeMode,
+                                               amount, catchedLetalDamage, absorbByShield, deltaDamage);
   ITrustedUnitDefense* affectorDefense = affector != nullptr ? affector->TrustedUnitDefense() : nullptr;
   if (affectorDefense != nullptr && Matches(target, UnitClassMask::UnitNotBuilding)) {
     const int32_t stolen = affectorDefense->HealByStealingHP(cause, deltaDamage, mChangeMode, mChangeType, isAttack);

@@ -29,4 +29,10 @@ bool PeerReplayJudge::AdmitsCaster(Common::EntityId casterId) const {
   return Admits(caster != nullptr ? caster->Role() : mUnitRole);
 }
 
+bool PeerReplayJudge::AdmitsStriker(Common::EntityId strikerId) const {
+  if (mWorld == nullptr) return true;
+  const IUnitImpl* striker = strikerId.IsValid() ? mWorld->FindUnitImpl(strikerId) : nullptr;
+  return striker == nullptr || Admits(striker->Role());
+}
+
 }  // namespace Shared::Battle::Trusted

@@ -32,6 +32,10 @@ class PeerReplayJudge {
   // does not know counts as the unit itself, so only a peer that may change
   // the unit for the unit's own role gets such a change through.
   bool AdmitsCaster(Common::EntityId casterId) const;
+  // Whether the sender may strike the unit as `strikerId`: a striker this
+  // peer knows must be one the sender may act for; one it does not know
+  // (gone meanwhile, or none) passes, and names no one here.
+  bool AdmitsStriker(Common::EntityId strikerId) const;
 
  private:
   std::optional<PlayerRole> Sender() const;

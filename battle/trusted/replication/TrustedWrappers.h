@@ -15,6 +15,7 @@
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/replication/JudgedWrapperILogicImpactSet.h"
+#include "battle/trusted/replication/OwnerGatedWrappers.h"
 #include "battle/trusted/replication/PeerReplayJudge.h"
 #include "battle/trusted/replication/WrapperIHealthModifier.h"
 #include "battle/trusted/replication/WrapperIStatusSet.h"
@@ -67,10 +68,12 @@ class ITrustedStrategyComponentWrapper final : public ITrustedStrategyComponent 
 // "Statuses" sub-context (key 1) before any trusted part is wrapped. Every
 // TryWrap builds a new wrapper (the caller keeps it and ends it with the
 // part it wraps); the unit's context numbers their streams in call order.
-// Only the strategy gate, the statuses and the health modifier get the
-// ownership predicate. With a judge, the impact set and the status set
-// replay only the calls the frame's sender may make for the unit, and the
-// health modifier only its owner's changes.
+// Only the strategy gate, the statuses, the shield holder and the health
+// modifier get the ownership predicate. With a judge, the impact set and
+// the status set replay only the calls the frame's sender may make for the
+// unit; the health modifier, the shields and the statuses' stacks and
+// lifetimes only their owner's changes, which take the other peers' as
+// requests.
 class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWrappersFactoryTrusted {
  public:
   SyncWrappersFactoryTrusted(Common::UnitSyncContext* syncContext, ReadOnlyPredicate isReadOnly,
@@ -101,7 +104,9 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
   ITrustedStrategyComponent* TryWrap(ITrustedStrategyComponent* strategyComponent) override {
     return new ITrustedStrategyComponentWrapper(strategyComponent, mIsReadOnly);
   }
-  IModifyAbleParam* TryWrap(IModifyAbleParam* param) override { return new WrapperIModifyAbleParam(mSyncContext, param); }
+  IModifyAbleParam* TryWrap(IModifyAbleParam* param) override {
+    return new OwnerGated::WrapperIModifyAbleParam(mSyncContext, param, OwnerRule(mIsReadOnly, mJudge));
+  }
   IHealthModifier* TryWrap(IHealthModifier* healthModifier) override {
     return new WrapperIHealthModifier(mSyncContext, healthModifier, mIsReadOnly, mJudge);
   }

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "battle/trusted/events/BattleEvents.h"
 #include "log/Log.h"
+#include "serializer/binary/ModelRef.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -20,6 +22,7 @@ WrapperIHealthModifier::WrapperIHealthModifier(
   mClumpHeal_hg_Stream = Context->NewDataStream(this);
   mKill_g_Stream = Context->NewDataStream(this);
   mRevive_sg_Stream = Context->NewDataStream(this);
+  mRequestDamage_cdgc_Stream = Context->NewDataStream(this);
 }
 
 void WrapperIHealthModifier::ChangeHp(const CausePtr& cause, int32_t hpDelta, int32_t generation) {
@@ -73,6 +76,28 @@ void WrapperIHealthModifier::Revive(int32_t startHealth, int32_t generation) {
   mCore->Revive(startHealth, generation);
 }
 
+void WrapperIHealthModifier::RequestDamage(const CausePtr& cause, int32_t damage, int32_t generation,
+                                           Events::LogicEvent* credit) {
+  struct Drop {
+    Events::LogicEvent* credit;
+    ~Drop() {
+      if (credit != nullptr) credit->Release();
+    }
+  } drop{credit};
+  if (!IsReadOnly()) {
+    // The owner's own: nothing to ask.
+    drop.credit = nullptr;
+    mCore->RequestDamage(cause, damage, generation, credit);
+    return;
+  }
+  Session session = Context->Send(mRequestDamage_cdgc_Stream);
+  SerializerHelpers::WriteModel(session.Writer(), cause);
+  session.Writer().AddInt32(damage);
+  session.Writer().AddInt32(generation);
+  SerializerHelpers::WriteModel(session.Writer(), credit);
+  session.Dispose();
+}
+
 bool WrapperIHealthModifier::FromOwner() const { return !mJudge.Judges() || mJudge.SenderOwnsUnit(); }
 
 bool WrapperIHealthModifier::Receive(StreamId streamId, BufferDataReader& reader) {
@@ -110,6 +135,22 @@ bool WrapperIHealthModifier::Receive(StreamId streamId, BufferDataReader& reader
     const int32_t startHealth = reader.ReadInt32();
     const int32_t generation = reader.ReadInt32();
     if (FromOwner()) mCore->Revive(startHealth, generation);
+    return true;
+  }
+  if (streamId == mRequestDamage_cdgc_Stream) {
+    const CausePtr cause = SerializerHelpers::ReadShared<Common::ICause>(reader);
+    const int32_t damage = reader.ReadInt32();
+    const int32_t generation = reader.ReadInt32();
+    Serializer::ModelRef<Events::LethalDamageEvent> credit = SerializerHelpers::ReadModel<Events::LethalDamageEvent>(reader);
+    // The owner takes a striker's hit as its own; every other peer leaves
+    // it to the owner (whose changes reach it in the owner's frame).
+    if (IsReadOnly() || (mJudge.Judges() && mJudge.SenderOwnsUnit())) return true;
+    // A hit in the name of a striker the sender may not act for is forged.
+    if (!mJudge.AdmitsStriker(credit->AffectorId())) {
+      Log::w("Hit of striker {0} refused from a peer", credit->AffectorId().ToString());
+      return true;
+    }
+    mCore->RequestDamage(cause, damage, generation, SerializerHelpers::HandOver(credit));
     return true;
   }
   Log::e("Wrong streamId!");

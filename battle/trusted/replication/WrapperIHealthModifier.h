@@ -9,7 +9,11 @@
 // striker too, in the owner's frame. Every peer thus replays the unit's
 // health in the order its owner changed it, and the state the owner
 // records at a tick is the state each other peer holds once it has
-// replayed that tick. Corrections (a kill, the clumps) and revivals are
+// replayed that tick. A striker's hit goes to the owner whole, before
+// shields, with the striker's lethal-damage event of it: the owner breaks
+// the unit's shields and takes its health as its own changes, and the
+// hit's lethal-damage or killing event it raises names the striker (kill
+// statistics count the striker's kills). Corrections (a kill, the clumps) and revivals are
 // recorded by the owner alone; another peer makes its own on its copy
 // unrecorded, so that the copy never holds a health out of its bounds
 // between the owner's records (they come to what those records make,
@@ -17,7 +21,7 @@
 //
 // Written by hand: the streams are those of the declaration tables'
 // interface, in its member order (ChangeHp, ClumpDmg, ClumpHeal, Kill,
-// Revive), but what a replay does depends on who sent it.
+// Revive, RequestDamage), but what a replay does depends on who sent it.
 
 #include <functional>
 
@@ -42,6 +46,8 @@ class WrapperIHealthModifier final : public LogicSynchronizer::Wrapper<LogicSync
   void ClumpDmg(int64_t hpClump, int32_t generation) override;
   void Kill(int32_t generation) override;
   void Revive(int32_t startHealth, int32_t generation) override;
+  // Only ever a request: recorded, and made by the owner alone.
+  void RequestDamage(const CausePtr& cause, int32_t damage, int32_t generation, Events::LogicEvent* credit) override;
 
   // The owner's calls go into the core; a request reaching the owner
   // becomes its own ChangeHp; another peer drops the requests.
@@ -58,6 +64,7 @@ class WrapperIHealthModifier final : public LogicSynchronizer::Wrapper<LogicSync
   LogicSynchronizer::StreamId mClumpHeal_hg_Stream;
   LogicSynchronizer::StreamId mKill_g_Stream;
   LogicSynchronizer::StreamId mRevive_sg_Stream;
+  LogicSynchronizer::StreamId mRequestDamage_cdgc_Stream;
 };
 
 }  // namespace Shared::Battle::Trusted

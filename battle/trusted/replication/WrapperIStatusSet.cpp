@@ -46,8 +46,8 @@ bool WrapperIStatusSet::Add(StatusId id, IStatusControl* status) {
     return false;
   }
   auto* context = mContext->NewSubContext(IDKey<IStatusControl>(id), "Status");
-  auto wrapper = std::make_unique<WrapperIStatusControl>(context, status, mIsReadOnly);
-  WrapperIStatusControl* held = wrapper.get();
+  auto wrapper = std::make_unique<OwnerGated::WrapperIStatusControl>(context, status, OwnerRule(mIsReadOnly, mJudge));
+  OwnerGated::WrapperIStatusControl* held = wrapper.get();
   mStatusWrappers.emplace(id, std::move(wrapper));
   mCore->AddStatus(id, held);
   return true;

@@ -18,7 +18,7 @@
 #include "battle/trusted/entities/StatusDecoy.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/replication/PeerReplayJudge.h"
-#include "generated/wrappers/WrapperIStatusControl.h"
+#include "battle/trusted/replication/OwnerGatedWrappers.h"
 
 namespace Shared::Battle::Trusted {
 
@@ -27,7 +27,8 @@ class WrapperIStatusSet final : public LogicSynchronizer::Wrapper<LogicSynchroni
                                 public LogicSynchronizer::ILogicStream {
  public:
   // `isReadOnly` (true on a peer that does not own the unit) goes to every
-  // status wrapper; the set records on any peer. `judge` decides which
+  // status wrapper, whose stack and lifetime changes the unit's owner alone
+  // makes (another peer's are requests); the set records on any peer. `judge` decides which
   // replayed calls the frame's sender may make (by default every one).
   WrapperIStatusSet(StatusesSyncContext* context, IStatusSet* core, std::function<bool()> isReadOnly,
                     PeerReplayJudge judge = {});
@@ -62,7 +63,7 @@ class WrapperIStatusSet final : public LogicSynchronizer::Wrapper<LogicSynchroni
   const PeerReplayJudge mJudge;
   // Both by id, so that walking them never depends on addresses.
   std::map<StatusId, std::unique_ptr<StatusDecoy>> mDecoys;
-  std::map<StatusId, std::unique_ptr<WrapperIStatusControl>> mStatusWrappers;
+  std::map<StatusId, std::unique_ptr<OwnerGated::WrapperIStatusControl>> mStatusWrappers;
   LogicSynchronizer::StreamId mAddStatus_is_Stream;
   LogicSynchronizer::StreamId mRemoveStatus_i_Stream;
 };

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/events/BattleEvents.h"
+#include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/world/TrustedLogic.h"
@@ -91,7 +94,7 @@ std::vector<std::string> StreamNames(Shared::Battle::Common::UnitData& data) {
 }
 
 // Position 2-3, shape 4, animation 5-11, effects 12-14, impacts 15-16, the
-// shield 17, health 18-22, slot replacement 23-24, the destruction mark 25;
+// shield 17, health 18-23, slot replacement 24-25, the destruction mark 26;
 // a tower's position is not wrapped, so its shape stream is 2 and all the
 // rest come two lower.
 TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
@@ -102,7 +105,7 @@ TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
   for (int i = 0; i < 3; ++i) unit.push_back("WrapperIVisualObjectSet");
   for (int i = 0; i < 2; ++i) unit.push_back("WrapperILogicImpactSet");
   unit.push_back("WrapperIModifyAbleParam");
-  for (int i = 0; i < 5; ++i) unit.push_back("WrapperIHealthModifier");
+  for (int i = 0; i < 6; ++i) unit.push_back("WrapperIHealthModifier");
   for (int i = 0; i < 2; ++i) unit.push_back("WrapperIAbilitySetComponentP2p");
   unit.push_back("WrapperIUnitImpl");
   const std::vector<std::string> tower(unit.begin() + 2, unit.end());
@@ -119,9 +122,9 @@ TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
     EXPECT_EQ(context->GetStreamName(StreamId(15)), "WrapperILogicImpactSet");
     EXPECT_EQ(context->GetStreamName(StreamId(17)), "WrapperIModifyAbleParam");
     EXPECT_EQ(context->GetStreamName(StreamId(18)), "WrapperIHealthModifier");
-    EXPECT_EQ(context->GetStreamName(StreamId(22)), "WrapperIHealthModifier");
-    EXPECT_EQ(context->GetStreamName(StreamId(25)), "WrapperIUnitImpl");
-    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(23)), "WrapperIUnitImpl");
+    EXPECT_EQ(context->GetStreamName(StreamId(23)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(26)), "WrapperIUnitImpl");
+    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(24)), "WrapperIUnitImpl");
   }
 }
 
@@ -179,6 +182,101 @@ TEST_F(PeerRealUnits, AHitAPartialShieldAndAnImpactLeaveBothPeersEqual) {
   Tick();
   ExpectEqual(5, "a tick later");
   ExpectEqual(6, "the other peer's hero");
+}
+
+// B's hero strikes units of A: the hit goes to A whole, before shields,
+// and B's copy changes only when A's frame brings what A made of it. A
+// shield absorbs a hit, then part of the next; a hit the unit catches as
+// lethal raises the lethal-damage event of B's hero, and a killing hit the
+// killing event of B's hero, on A, which made them, and on B, which
+// replays them.
+TEST_F(PeerRealUnits, AHitOnAUnitAnotherPeerOwnsIsMadeByTheOwnerAndCreditsTheStriker) {
+  UnitImpl* heroA = Real(*A, 5);
+  ASSERT_NE(heroA, nullptr);
+  const int32_t full = heroA->Health();
+  ASSERT_GT(full, 60);
+  ASSERT_TRUE(heroA->LogicSet()->TryApplyImpact(ShieldImpact::Construct(heroA->Id(), heroA, 20.0f, nullptr)).IsValid());
+  // On both copies, as the impact that sets it would be.
+  for (TrustedWorldRig* rig : {A.get(), B.get()}) {
+    Real(*rig, 5)->TrustedUnitParams()->CatchLethalDamage(Shared::ID<LogicImpact>(900));
+  }
+  Tick();
+  ExpectEqual(5, "the shield");
+
+  // What each world raised of the hits' events, once each, seen at the
+  // end of each tick (before the tick's events go).
+  std::set<std::string> raised;
+  for (const auto& [name, rig] : {std::pair<const char*, TrustedWorldRig*>{"A", A.get()}, {"B", B.get()}}) {
+    rig->Script->OnPostTick = [&raised, name = std::string(name), rig = rig] {
+      auto& events = rig->World->EventManager();
+      for (Events::KillingEvent* evt : events.Events<Events::KillingEvent>()) {
+        // A unit's own end after its death names itself; only strikes count here.
+        if (evt->AffectorId() == evt->TargetId()) continue;
+        raised.insert(name + " kill " + std::to_string(evt->TargetId().mId) + " by " +
+                      std::to_string(evt->AffectorId().mId));
+      }
+      for (Events::LethalDamageEvent* evt : events.Events<Events::LethalDamageEvent>()) {
+        raised.insert(name + " lethal " + std::to_string(evt->TargetId().mId) + " by " +
+                      std::to_string(evt->AffectorId().mId) + " ability " + std::to_string(evt->AbilityId()));
+      }
+    };
+  }
+  struct Row {
+    const char* Name;
+    int32_t Target;
+    float Damage;
+    // What B's copy tells of the hit: minus health and shield taken.
+    int32_t Told;
+    // A's unit after the frames crossed.
+    int32_t Shield;
+    int32_t HealthLost;
+    bool Alive;
+  };
+  const Row rows[] = {{"taken by the shield", 5, 12.0f, -12, 8, 0, true},
+                      {"past the shield", 5, 30.0f, -30, 0, 22, true},
+                      {"caught as lethal", 5, 10000.0f, -(full - 22), 0, full - 1, true},
+                      {"killing", 7, 10000.0f, -300, 0, 300, false}};
+  for (const Row& row : rows) {
+    UnitImpl* onA = Real(*A, row.Target);
+    UnitImpl* onB = Real(*B, row.Target);
+    UnitImpl* striker = Real(*B, 6);
+    ASSERT_NE(onA, nullptr) << row.Name;
+    ASSERT_NE(onB, nullptr) << row.Name;
+    ASSERT_NE(striker, nullptr) << row.Name;
+    const int32_t health = onB->Health();
+    const int32_t shield = onB->Data()->HealthComponent()->Shield();
+    HitSource source;
+    source.AffectorId = striker->Id();
+    source.SlotType = Shared::Battle::Common::AbilitySlotType::Active;
+    source.AbilityId = 41;
+    bool lethal = false;
+    bool absorbed = false;
+    float delta = 0.0f;
+    const int32_t told = onB->TrustedUnitDefense()->ApplyDamageBy(source, nullptr, striker, true, false,
+                                                                  ChangeHPType::Direct, ChangeHPMode::Pure, row.Damage,
+                                                                  lethal, absorbed, delta);
+    EXPECT_EQ(told, row.Told) << row.Name;
+    EXPECT_EQ(absorbed, shield > 0) << row.Name;
+    EXPECT_FALSE(lethal) << row.Name << ": only the owner knows";
+    EXPECT_EQ(onB->Health(), health) << row.Name << ": B only asks";
+    EXPECT_EQ(onB->Data()->HealthComponent()->Shield(), shield) << row.Name << ": B only asks";
+    for (int i = 0; i < 6; ++i) Tick();
+    onA = Real(*A, row.Target);
+    if (!row.Alive && onA == nullptr) {
+      // A killed unit that does not come back goes on both.
+      EXPECT_EQ(Real(*B, row.Target), nullptr) << row.Name;
+      continue;
+    }
+    ASSERT_NE(onA, nullptr) << row.Name;
+    EXPECT_EQ(onA->Data()->HealthComponent()->Shield(), row.Shield) << row.Name;
+    const int32_t start = row.Target == 5 ? full : 300;
+    EXPECT_EQ(onA->IsAlive() ? start - onA->Health() : start, row.HealthLost) << row.Name;
+    EXPECT_EQ(onA->IsAlive(), row.Alive) << row.Name;
+    ExpectEqual(row.Target, row.Name);
+  }
+  EXPECT_EQ(raised, (std::set<std::string>{"A kill 7 by 6", "A lethal 5 by 6 ability 41", "B kill 7 by 6",
+                                            "B lethal 5 by 6 ability 41"}));
+  for (TrustedWorldRig* rig : {A.get(), B.get()}) rig->Script->OnPostTick = nullptr;
 }
 
 // The developer cheats' own impacts travel as the other impacts do: the

@@ -82,7 +82,11 @@ class NotedStatus final : public IStatusControl {
     Calls.push_back("Prolongate");
     mInfo->GetStackableState()->TryIncreaseStack();
   }
-  void DecreaseStackCount(int32_t count) override { Calls.push_back("DecreaseStackCount " + std::to_string(count)); }
+  void DecreaseStackCount(int32_t count) override {
+    Calls.push_back("DecreaseStackCount " + std::to_string(count));
+    bool isDecreased = false;
+    mInfo->GetStackableState()->TryDecreaseStack(count, isDecreased);
+  }
   void TryInvokeCustomSlot(const std::string& signal) override { Calls.push_back("TryInvokeCustomSlot " + signal); }
   void Cancel() override { Calls.push_back("Cancel"); }
   void RestartStatusEffects() override {}
@@ -139,8 +143,9 @@ struct TwoRealPeers : ::testing::Test, Testing::Trusted::PeerWorlds {
 
 // The owner adds a status: the other peer holds a decoy that answers from
 // the recorded description in a "Status" context of its own; the owner's
-// prolongation reaches it, the other peer's stack decrease neither records
-// nor runs, its cancel reaches the owner's status; the owner's removal
+// prolongation reaches it, the other peer's stack decrease is made by the
+// owner and reaches the decoy from there, its cancel reaches the owner's
+// status; the owner's removal
 // takes decoy and context; every description goes back to its pool.
 TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
   const int32_t infos = InfosInUse();
@@ -177,13 +182,18 @@ TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
     Tick();
     EXPECT_EQ(decoy->CurStackCount(), 3);
 
-    // B does not own the unit: its stack change goes nowhere.
+    // B does not own the unit: its stack change is asked of A, which makes
+    // it its own, and B's decoy changes with A's record only.
     decoy->DecreaseStackCount(1);
     decoy->Cancel();
     decoy->TryInvokeCustomSlot("hit");
-    Tick();
     EXPECT_EQ(decoy->CurStackCount(), 3);
-    EXPECT_EQ(status.Calls, (std::vector<std::string>{"Prolongate", "Cancel", "TryInvokeCustomSlot hit"}));
+    Tick();
+    EXPECT_EQ(status.Calls,
+              (std::vector<std::string>{"Prolongate", "DecreaseStackCount 1", "Cancel", "TryInvokeCustomSlot hit"}));
+    Tick();
+    EXPECT_EQ(status.CurStackCount(), 2);
+    EXPECT_EQ(decoy->CurStackCount(), 2);
 
     setA->RemoveStatus(id, kP1);
     EXPECT_EQ(setA->StatusesCount(), 0);
@@ -193,6 +203,40 @@ TEST_F(TwoRealPeers, AStatusOfTheOwnerIsADecoyOnTheOtherPeer) {
   }
   EXPECT_EQ(InfosInUse(), infos);
   EXPECT_EQ(StacksInUse(), stacks);
+}
+
+// B's status on A's unit runs on B, a decoy on A. B's own prolongation of
+// it is a request: nothing changes on B until A, which owns the unit, has
+// made it on its decoy and B replays A's record into the running status.
+TEST_F(TwoRealPeers, AStatusOnAUnitThePeerDoesNotOwnChangesItsStacksThroughTheOwner) {
+  NotedStatus status(UNIT_B, kP2, 42, 1);
+  LogicSet* setA = Set(*A, UNIT_A);
+  LogicSet* setB = Set(*B, UNIT_A);
+  ASSERT_NE(setA, nullptr);
+  ASSERT_NE(setB, nullptr);
+  const StatusId id = setB->AddStatus(&status);
+  ASSERT_TRUE(id.IsValid());
+  Tick();
+  IStatusControl* decoy = setA->GetStatus(uint16_t(42));
+  ASSERT_NE(decoy, nullptr);
+  EXPECT_EQ(decoy->CurStackCount(), 1);
+
+  setB->GetStatus(uint16_t(42))->Prolongate();
+  EXPECT_TRUE(status.Calls.empty()) << "only asked";
+  EXPECT_EQ(status.CurStackCount(), 1);
+  Tick();
+  EXPECT_EQ(decoy->CurStackCount(), 2) << "made by the owner";
+  PeerWorlds::Tick();
+  EXPECT_EQ(status.Calls, (std::vector<std::string>{"Prolongate"}));
+  EXPECT_EQ(status.CurStackCount(), 2);
+  // The owner's record is replayed, not asked again.
+  Tick();
+  Tick();
+  EXPECT_EQ(status.Calls, (std::vector<std::string>{"Prolongate"}));
+  EXPECT_EQ(decoy->CurStackCount(), 2);
+  setB->RemoveStatus(id, kP2);
+  Tick();
+  EXPECT_EQ(setA->StatusesCount(), 0);
 }
 
 // Decoys still held when the worlds end go with the status sets.

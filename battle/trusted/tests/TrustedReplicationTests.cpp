@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "battle/trusted/entities/StatusInfo.h"
+#include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/units/UnitParameter.h"
 #include "testing/LogCapture.h"
@@ -56,6 +57,12 @@ class TestHealth final : public IHealthModifier {
   void Kill(int32_t generation) override { mCalls.List.push_back("Kill " + std::to_string(generation)); }
   void Revive(int32_t startHealth, int32_t generation) override {
     mCalls.List.push_back("Revive " + std::to_string(startHealth) + " " + std::to_string(generation));
+  }
+  void RequestDamage(const CausePtr& cause, int32_t damage, int32_t generation, Events::LogicEvent* credit) override {
+    mCalls.List.push_back("RequestDamage " + std::string(cause ? "cause" : "none") + " " + std::to_string(damage) +
+                          " " + std::to_string(generation) + " by " + std::to_string(credit->AffectorId().mId) +
+                          " ability " + std::to_string(credit->AbilityId()));
+    credit->Release();
   }
 
  private:
@@ -146,12 +153,14 @@ class TestStatusSet final : public IStatusSet {
   int32_t Destroyed = 0;
 };
 
-// The sync test models (the cause at 0), then a status's description (1)
-// and its stacking state (2).
+// The sync test models (the cause at 0), then a status's description (1),
+// its stacking state (2) and the lethal-damage event a hit's request
+// carries (3).
 std::unique_ptr<Serializer::ModelWrapperFactory> MakeFactory() {
   auto factory = Testing::MakeSyncTestFactory();
   factory->Append(std::make_unique<Serializer::TypedModelConstructorWithPool<StatusInfo>>());
   factory->Append(std::make_unique<Serializer::TypedModelConstructorWithPool<StatusStackableState>>());
+  factory->Append(std::make_unique<Serializer::TypedModelConstructorWithPool<Events::LethalDamageEvent>>());
   return factory;
 }
 
@@ -174,9 +183,9 @@ struct TwoPeers : ::testing::Test, Testing::Battle::SyncPeerPair {
 // After the unit data's own wrappers (position 2-3, shape 4, animation
 // 5-11), the impact set, the shield holder and the health modifier take
 // the next streams in that order; health's streams go by member name
-// (ChangeHp, ClumpDmg, ClumpHeal, Kill, Revive). The owner's calls are
-// recorded and replayed into the other's core; the impact set's and the
-// shield's on the calling peer, owner or not.
+// (ChangeHp, ClumpDmg, ClumpHeal, Kill, Revive, RequestDamage). The
+// owner's calls are recorded and replayed into the other's core; the
+// impact set's on the calling peer, owner or not.
 TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   auto [a, b] = Unit(5);
   Calls callsA, callsB;
@@ -237,12 +246,35 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   EXPECT_EQ(callsA.Last(), "ChangeHp none -5 1");
   EXPECT_EQ(callsB.List.size(), heldB + 4);
   EXPECT_EQ(callsB.Last(), "Revive 100 5");
+  // A hit only ever asks: the non-owner's goes, with the striker's
+  // lethal-damage event, to the owner; the owner's own reaches its core
+  // unrecorded.
+  const auto credit = [] {
+    return Events::LethalDamageEvent::Construct(EntityId(5), EntityId(6), Shared::Battle::Common::AbilitySlotType::Active,
+                                                Shared::Battle::Common::AbilitySlotId(1), 41, nullptr);
+  };
+  const size_t heldHit = callsB.List.size();
+  healthWrapB->RequestDamage(nullptr, 12, 1, credit());
+  const std::string hit = FlushB();
+  EXPECT_EQ(hit.rfind("[", 0), 0u) << hit;
+  EXPECT_NE(hit.find(ctxB + " U16:20 U16:65535 I32:12 I32:1 U16:3 "), std::string::npos) << hit;
+  EXPECT_EQ(callsA.Last(), "RequestDamage none 12 1 by 6 ability 41");
+  EXPECT_EQ(callsB.List.size(), heldHit) << "nothing made on the asker's copy";
+  healthWrapA->RequestDamage(nullptr, 4, 2, credit());
+  EXPECT_EQ(FlushA(), "[]");
+  EXPECT_EQ(callsA.Last(), "RequestDamage none 4 2 by 6 ability 41");
+  EXPECT_EQ(callsB.List.size(), heldHit);
+  // So does a shield's change on the non-owner.
+  shieldWrapB->Modify(ImpactId(8), 1.5f);
+  EXPECT_EQ(FlushB(), "[U16:2] " + ctxB + " U16:14 I32:8 F:1.5");
+  EXPECT_EQ(callsA.Last(), "Modify 8 15");
+  EXPECT_EQ(callsB.List.size(), heldHit);
 
   Testing::LogCapture log;
   BufferDataReader reader(*FactoryA, nullptr);
   auto* stream = dynamic_cast<ILogicStream*>(healthWrapA.get());
   ASSERT_NE(stream, nullptr);
-  EXPECT_FALSE(stream->Receive(StreamId(20), reader));
+  EXPECT_FALSE(stream->Receive(StreamId(21), reader));
   EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
 }
 
@@ -282,8 +314,10 @@ TEST_F(TwoPeers, AStackedParameterReplaysPushSuppressAndRemove) {
 
 // A status's wrapper lives in its own "Status" context under the unit's
 // "Statuses": Cancel 2, DecreaseStackCount 3, Prolongate 4,
-// TryInvokeCustomSlot 5. A peer that does not own the unit neither records
-// nor runs stack and lifetime changes; cancels and signals it records.
+// TryInvokeCustomSlot 5. A peer that does not own the unit records its
+// stack and lifetime changes as requests and makes none on its copy; the
+// owner takes them (here, with no world to say who sent them, as they
+// come). Cancels and signals are recorded and made on whichever peer.
 TEST_F(TwoPeers, AStatusChangesItsStacksOnlyOnTheOwningPeer) {
   auto [a, b] = Unit(7);
   SyncWrappersFactoryTrusted factoryA(a->SyncContext(), [] { return false; });
@@ -293,8 +327,8 @@ TEST_F(TwoPeers, AStatusChangesItsStacksOnlyOnTheOwningPeer) {
   using StatusKey = IDKey<IStatusControl>;
   auto* contextA = factoryA.GetStatusesContext()->NewSubContext(StatusKey(StatusId(9)), "Status");
   auto* contextB = factoryB.GetStatusesContext()->NewSubContext(StatusKey(StatusId(9)), "Status");
-  auto wrapA = std::make_unique<WrapperIStatusControl>(contextA, &statusA, [] { return false; });
-  auto wrapB = std::make_unique<WrapperIStatusControl>(contextB, &statusB, [] { return true; });
+  auto wrapA = std::make_unique<OwnerGated::WrapperIStatusControl>(contextA, &statusA, OwnerRule([] { return false; }, {}));
+  auto wrapB = std::make_unique<OwnerGated::WrapperIStatusControl>(contextB, &statusB, OwnerRule([] { return true; }, {}));
   Deliver();
   const std::string ctxA = "I32:" + std::to_string(contextA->ID().SerializeTo());
   const std::string ctxB = "I32:" + std::to_string(contextB->ID().SerializeTo());
@@ -303,8 +337,11 @@ TEST_F(TwoPeers, AStatusChangesItsStacksOnlyOnTheOwningPeer) {
   wrapB->DecreaseStackCount(3);
   wrapB->Prolongate();
   EXPECT_TRUE(callsB.List.empty());
-  EXPECT_EQ(FlushB(), "[]");
+  EXPECT_EQ(FlushB(), "[U16:1 U16:0] " + ctxB + " U16:3 I32:3 " + ctxB + " U16:4");
   EXPECT_EQ(wrapB->CurStackCount(), 5);
+  EXPECT_EQ(callsA.List, (std::vector<std::string>{"DecreaseStackCount 3", "Prolongate"}));
+  EXPECT_EQ(wrapA->CurStackCount(), 3);
+  callsA.List.clear();
   wrapB->Cancel();
   wrapB->TryInvokeCustomSlot("hit");
   EXPECT_EQ(FlushB(), "[U16:0 U16:4] " + ctxB + " U16:2 " + ctxB + " U16:5 I32:3 U16:104 U16:105 U16:116");
@@ -316,6 +353,7 @@ TEST_F(TwoPeers, AStatusChangesItsStacksOnlyOnTheOwningPeer) {
   EXPECT_EQ(FlushA(), "[U16:1 U16:0] " + ctxA + " U16:3 I32:2 " + ctxA + " U16:4");
   EXPECT_EQ(callsB.List.back(), "Prolongate");
   EXPECT_EQ(wrapB->CurStackCount(), 4);
+  EXPECT_EQ(FlushB(), "[]") << "the owner's replayed changes are made, not asked again";
   // Queries forward.
   float value = 0;
   EXPECT_TRUE(wrapB->GetVariable("x", value));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "battle/common/descriptions/SubtractiveRandom.h"
 #include "battle/common/units/UnitParamSetComponent.h"
@@ -105,18 +106,80 @@ int32_t TrustedUnitDefenseComponent::ApplyDamage(const CausePtr& cause, IUnitImp
                                                  bool isCritical, ChangeHPType changeType, ChangeHPMode changeMode,
                                                  float incomingDamage, bool& catchedLetalDamage, bool& absorbByShield,
                                                  float& deltaDamage) {
+  HitSource source;
+  if (caster != nullptr) source.AffectorId = caster->Id();
+  return ApplyDamageBy(source, cause, caster, isAttack, isCritical, changeType, changeMode, incomingDamage,
+                       catchedLetalDamage, absorbByShield, deltaDamage);
+}
+
+int32_t TrustedUnitDefenseComponent::ApplyDamageBy(const HitSource& source, const CausePtr& cause, IUnitImpl* caster,
+                                                   bool isAttack, bool isCritical, ChangeHPType changeType,
+                                                   ChangeHPMode changeMode, float incomingDamage,
+                                                   bool& catchedLetalDamage, bool& absorbByShield,
+                                                   float& deltaDamage) {
   catchedLetalDamage = false;
   absorbByShield = false;
   deltaDamage = 0.0f;
   if (mCore == nullptr) return 0;
   if (mUnitParams != nullptr && mUnitParams->Invulnerable() && caster != mOwnerUnit) return 0;
   int32_t damage = CeilToHealth(IncomingDamage(caster, isAttack, isCritical, changeType, changeMode, incomingDamage));
+  if (AsksOwner()) {
+    // The owner breaks the shields and takes the health; this copy only
+    // tells what the hit comes to, for the events and numbers of the hit.
+    if (damage <= 0 || !mCore->IsAlive()) return 0;
+    const int32_t absorbed = std::min(std::max(mCore->Shield(), 0), damage);
+    const int32_t lost = std::min(damage - absorbed, std::max(mCore->Health(), 0));
+    const EntityId target = mOwnerUnit != nullptr ? mOwnerUnit->Id() : EntityId::Invalid;
+    HealthWrapper().RequestDamage(cause, damage, Generation(),
+                                  Events::LethalDamageEvent::Construct(target, source.AffectorId, source.SlotType,
+                                                                       source.SlotTypeId, source.AbilityId,
+                                                                       source.Status));
+    absorbByShield = absorbed != 0;
+    mTotalDamage = Numeric::WrapSub(mTotalDamage, lost);
+    deltaDamage = float(lost);
+    return -lost - absorbed;
+  }
   const int32_t absorbed = mShieldHolder.TryToBreakShields(damage);
   absorbByShield = absorbed != 0;
   const int32_t change = ChangeHpInternal(cause, -damage, catchedLetalDamage);
   mTotalDamage = Numeric::WrapAdd(mTotalDamage, change);
   deltaDamage = -float(change);
   return Numeric::WrapSub(change, absorbed);
+}
+
+void TrustedUnitDefenseComponent::RequestDamage(const CausePtr& cause, int32_t damage, int32_t generation,
+                                                Events::LogicEvent* credit) {
+  struct Drop {
+    Events::LogicEvent*& credit;
+    ~Drop() {
+      if (credit != nullptr) credit->Release();
+    }
+  } drop{credit};
+  if (mCore == nullptr || !mCore->IsAlive() || damage <= 0) return;
+  // A hit of another peer on a unit this peer does not own (its owner
+  // passed meanwhile) is not this peer's to take.
+  if (AsksOwner()) return;
+  const EntityId striker = credit != nullptr ? credit->AffectorId() : EntityId::Invalid;
+  if (mUnitParams != nullptr && mUnitParams->Invulnerable() &&
+      (mOwnerUnit == nullptr || striker != mOwnerUnit->Id())) {
+    return;
+  }
+  int32_t left = damage;
+  mShieldHolder.TryToBreakShields(left);
+  if (left <= 0) return;
+  const int32_t before = mCore->Health();
+  HealthWrapper().ChangeHp(cause, -left, generation);
+  mTotalDamage = Numeric::WrapAdd(mTotalDamage, Numeric::WrapSub(mCore->Health(), before));
+  // The first hit that took the health to zero is the lethal one.
+  if (before >= 1 && mCore->Health() < 1 && mPendingCredit == nullptr) {
+    mPendingCredit = credit;
+    credit = nullptr;
+  }
+}
+
+void TrustedUnitDefenseComponent::DropCredit() {
+  if (mPendingCredit != nullptr) mPendingCredit->Release();
+  mPendingCredit = nullptr;
 }
 
 int32_t TrustedUnitDefenseComponent::Heal(const CausePtr& cause, float delta, bool canModify) {
@@ -278,12 +341,32 @@ void TrustedUnitDefenseComponent::Kill() {
 void TrustedUnitDefenseComponent::ProcessPostSyncCorrect() {
   if (mCore == nullptr) return;
   const bool wasAlive = mCore->IsAlive();
-  ProcessPostCorrect();
-  if (!wasAlive || mCore->IsAlive() || mWorld == nullptr || mOwnerUnit == nullptr) return;
+  bool catched = false;
+  ProcessPostCorrect(catched);
+  Events::LogicEvent* credit = std::exchange(mPendingCredit, nullptr);
+  if (mWorld == nullptr || mOwnerUnit == nullptr) {
+    if (credit != nullptr) credit->Release();
+    return;
+  }
+  IEventManager& events = mWorld->EventManagerSyncP2p();
+  if (catched && credit != nullptr) {
+    // A striker's hit the unit survived by catching it: the striker's event.
+    events.RiseEvent(credit);
+    return;
+  }
+  const bool killed = wasAlive && !mCore->IsAlive();
   const EntityId id = mOwnerUnit->Id();
-  mWorld->EventManagerSyncP2p().RiseEvent(Events::KillingEvent::Construct(
-      id, id, AbilitySlotType::Invalid, AbilitySlotId::Invalid, -1, nullptr, true,
-      mOwnerUnit->P2PSyncInfo().ExistenceCause));
+  if (killed) {
+    // Killed by a striker's hit: the striker's kill; by a change of the
+    // owner's own replayed from nowhere else, the unit's own.
+    const bool credited = credit != nullptr && credit->AffectorId().IsValid() &&
+                          mWorld->FindUnitImpl(credit->AffectorId()) != nullptr;
+    events.RiseEvent(Events::KillingEvent::Construct(
+        id, credited ? credit->AffectorId() : id, credited ? credit->SlotType() : AbilitySlotType::Invalid,
+        credited ? credit->SlotTypeId() : AbilitySlotId::Invalid, credited ? credit->AbilityId() : -1,
+        credited ? credit->Status() : nullptr, true, mOwnerUnit->P2PSyncInfo().ExistenceCause));
+  }
+  if (credit != nullptr) credit->Release();
 }
 
 void TrustedUnitDefenseComponent::FillParameters(UnitParameterList& list) {
@@ -305,6 +388,7 @@ void TrustedUnitDefenseComponent::DeInit() {
   }
   mBufferAppliedSubscription = 0;
   mSyncContext = nullptr;
+  DropCredit();
   mCauseHistory.Clear();
   mUnitParams = nullptr;
   mMaxHealthModifier.Clear();

@@ -45,6 +45,13 @@ class TrustedUnitDefenseComponent final
   int32_t ApplyDamage(const CausePtr& cause, IUnitImpl* caster, bool isAttack, bool isCritical,
                       Common::ChangeHPType changeType, Common::ChangeHPMode changeMode, float incomingDamage,
                       bool& catchedLetalDamage, bool& absorbByShield, float& deltaDamage) override;
+  // On a peer that does not own the unit the hit is asked of the owner
+  // (shields and health change there), and what it comes to is told from
+  // this copy.
+  int32_t ApplyDamageBy(const HitSource& source, const CausePtr& cause, IUnitImpl* caster, bool isAttack,
+                        bool isCritical, Common::ChangeHPType changeType, Common::ChangeHPMode changeMode,
+                        float incomingDamage, bool& catchedLetalDamage, bool& absorbByShield,
+                        float& deltaDamage) override;
   int32_t Heal(const CausePtr& cause, float delta, bool canModify) override;
   int32_t HealByStealingHP(const CausePtr& cause, float incomingDamage, Common::ChangeHPMode changeMode,
                            Common::ChangeHPType changeType, bool isAttack) override;
@@ -102,6 +109,10 @@ class TrustedUnitDefenseComponent final
   void ClumpDmg(int64_t hpClump, int32_t generation) override { mCore->ClumpDmg(hpClump, generation); }
   void Kill(int32_t generation) override { mCore->Kill(generation); }
   void Revive(int32_t startHealth, int32_t generation) override { mCore->Revive(startHealth, generation); }
+  // The owner's side of a striker's hit: the shields break and the health
+  // changes as the owner's own, and the striker is kept for the hit's
+  // lethal-damage or killing event once the frames are applied.
+  void RequestDamage(const CausePtr& cause, int32_t damage, int32_t generation, Events::LogicEvent* credit) override;
 
   void FillParameters(UnitParameterList& list) override;
   void UpdateProgress(const ITrustedUnitProgress& progress) override;
@@ -126,6 +137,9 @@ class TrustedUnitDefenseComponent final
   void CorrectHealth(bool& catchedLethalDamage);
   void UpdateMaxHealthModifier(float maxHealth);
   bool CanModifyOwner() const;
+  // Whether this peer asks the owner for the unit's changes of health.
+  bool AsksOwner() const { return mHealthHolderWrapper != nullptr && !CanModifyOwner(); }
+  void DropCredit();
   int32_t Generation() const { return mCore->GetGeneration(); }
   IHealthModifier& HealthWrapper() { return mHealthHolderWrapper != nullptr ? *mHealthHolderWrapper : *this; }
 
@@ -151,6 +165,10 @@ class TrustedUnitDefenseComponent final
   IHealthModifier* mHealthHolderWrapper = nullptr;
   Common::UnitSyncContext* mSyncContext = nullptr;
   uint64_t mBufferAppliedSubscription = 0;
+  // The lethal-damage event of the striker whose requested hit took the
+  // unit's health to zero, until the frames' correction raises it or the
+  // killing event made from it.
+  Events::LogicEvent* mPendingCredit = nullptr;
   int32_t mTotalDamage = 0;
   int32_t mTotalHeal = 0;
   Common::CauseHistory<int32_t> mCauseHistory;

@@ -17,6 +17,8 @@
 
 #include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "battle/trusted/impacts/ModifierImpacts.h"
+#include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "client/battle/peer/BattleFactory.h"
@@ -670,6 +672,11 @@ std::vector<uint8_t> ComponentBytes(const Shared::Battle::Trusted::SyncObjectSta
 // health is changed by its owner alone, each striker's hit reaching it as
 // a request in the striker's frame, so that a peer replaying God's record
 // holds the same health whatever it has applied of the strikers' frames.
+// Shielded: as striking, the creep under a shield of its owner's: the
+// strikers' hits reach the owner before shields, and the shield breaks on
+// the owner alone. Killing: as striking, the creep weak enough to die: the
+// owner kills it with the striker's credit, and every peer's kill
+// statistics name the hero whose hit killed it.
 TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplayed) {
   struct Row {
     const char* Name;
@@ -680,13 +687,23 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     int32_t Latency;
     // Changes of a creep's health its owner recorded, at least.
     int32_t CreepHealthChanges;
+    // The first creep's shield from its owner at the start (0: none).
+    float CreepShield;
+    // The first creep's health (0: the content's); the heroes kill it.
+    int32_t CreepHealth;
   };
-  const Row rows[] = {{"walking", false, 8.0f, 300, 0, 0},
-                      {"casting", true, -4.0f, 80, 4, 0},
-                      {"striking", false, -9.0f, 45, 4, 3}};
+  const Row rows[] = {{"walking", false, 8.0f, 300, 0, 0, 0.0f, 0},
+                      {"casting", true, -4.0f, 80, 4, 0, 0.0f, 0},
+                      {"striking", false, -9.0f, 45, 4, 3, 0.0f, 0},
+                      {"shielded", false, -9.0f, 60, 4, 3, 12.0f, 0},
+                      {"killing", false, -9.0f, 80, 4, 1, 0.0f, 30}};
   for (const Row& row : rows) {
     Testing::LogCapture log;
-    CoopContent content(false, row.Quiet, nullptr, DeltaTime(1000));
+    CoopContent content(false, row.Quiet, [&row](ContentFolder& folder) {
+      if (row.CreepHealth > 0) {
+        folder.Unit(ContentFolder::CREEP)->Health = std::make_unique<IntGrowParameter>(row.CreepHealth, 0, 0);
+      }
+    }, DeltaTime(1000));
     ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
     const std::vector<PlayerRole> roles = {kGod, kFirst, kSecond};
     Peers peers(content, roles);
@@ -697,6 +714,15 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     peers.Place(kSecondHero, kSecond, ContentFolder::ARCHER, Geom2d::Vector(-11, 0));
     peers.Place(CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(row.CreepX, 0));
     peers.Place(kRanged, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(row.CreepX + 1, 0));
+    if (row.CreepShield > 0.0f) {
+      IUnitImpl* creep = peers.God(kGod).World().FindUnitImpl(CREEP);
+      ASSERT_NE(creep, nullptr) << row.Name;
+      ASSERT_TRUE(creep->LogicSet()
+                      ->TryApplyImpact(Shared::Battle::Trusted::ShieldImpact::Construct(CREEP, creep, row.CreepShield,
+                                                                                       nullptr))
+                      .IsValid())
+          << row.Name;
+    }
     for (int i = 0; i < row.Ticks; ++i) peers.Tick();
     for (const PlayerRole role : roles) {
       EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << row.Name << " " << role.ToString();
@@ -707,7 +733,10 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     for (const auto& [key, states] : observed.Recorded) {
       const int32_t owner = std::get<0>(key);
       const int32_t unit = std::get<1>(key);
-      ASSERT_GE(states.size(), size_t(row.Ticks - 10)) << row.Name << ": one state a tick";
+      // A killed creep's states end with it.
+      if (row.CreepHealth == 0 || unit != CREEP.mId) {
+        ASSERT_GE(states.size(), size_t(row.Ticks - 10)) << row.Name << ": one state a tick";
+      }
       bool moved = false;
       int32_t setChanges = 0;
       int32_t healthChanges = 0;
@@ -748,6 +777,29 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     }
     EXPECT_GT(compared, size_t(row.Ticks) * 6) << row.Name;
     EXPECT_GE(creepHealthChanges, row.CreepHealthChanges) << row.Name << ": the heroes struck a creep";
+    if (row.CreepShield > 0.0f) {
+      for (const PlayerRole role : roles) {
+        IUnitImpl* creep = peers.God(role).World().FindUnitImpl(CREEP);
+        ASSERT_NE(creep, nullptr) << row.Name << " " << role.ToString();
+        EXPECT_EQ(creep->Shield(), 0) << row.Name << " " << role.ToString() << ": the strikers broke the shield";
+        EXPECT_LT(creep->Health(), creep->MaxHealth()) << row.Name << " " << role.ToString() << ": and struck past it";
+      }
+    }
+    if (row.CreepHealth > 0) {
+      for (const PlayerRole role : roles) {
+        auto* tracker =
+            dynamic_cast<Shared::Battle::Trusted::BattleStatisticsTracker*>(peers.God(role).World().StatisticsTracker());
+        ASSERT_NE(tracker, nullptr) << row.Name << " " << role.ToString();
+        const auto* killed = tracker->UnitTallies().TryGet(CREEP);
+        ASSERT_NE(killed, nullptr) << row.Name << " " << role.ToString();
+        EXPECT_TRUE(killed->KilledBy == kFirstHero || killed->KilledBy == kSecondHero)
+            << row.Name << " " << role.ToString() << ": killed by " << killed->KilledBy.mId;
+        const auto* killer = tracker->UnitTallies().TryGet(killed->KilledBy);
+        ASSERT_NE(killer, nullptr) << row.Name << " " << role.ToString();
+        // The other creep may fall to it too.
+        EXPECT_GE(killer->Kills, 1) << row.Name << " " << role.ToString();
+      }
+    }
   }
 }
 
