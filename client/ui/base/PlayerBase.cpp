@@ -744,6 +744,7 @@ bool PlayerBaseManager::GetCellRect(int16_t buildingItemDescriptionId, Rect& rec
 }
 
 void PlayerBaseManager::OnDragStart(int32_t pointerId, Vec2 screenPosition) {
+  mKept = nullptr;
   startTouchId = pointerId;
   const Vector3 p = WorldUnder(screenPosition);
   dragStart = Vec2{p.x, p.y};
@@ -781,6 +782,7 @@ Vec2 PlayerBaseManager::CameraPoint(Vec2 canvas) const {
 
 void PlayerBaseManager::OnBackgroundTap() {
   if (IsZooming() || _lastSelectedCell == nullptr) return;
+  mKept = nullptr;
   _lastSelectedCell->Select(false);
   _lastSelectedCell = nullptr;
   if (ArvWindowManager* m = ArvWindowManager::Instance()) {
@@ -965,6 +967,7 @@ void PlayerBaseManager::Update(float dt) {
     SetDrawOrders();
     PlaceCellViews();
   }
+  if (mKept != nullptr) KeepInView(*mKept);
   if (!loadQueue.empty()) ProcessLoadingQueue();
   _currentProgressTimer += dt;
   if (_currentProgressTimer > _progressTimer) {
@@ -1042,7 +1045,9 @@ void PlayerBaseManager::SelectCell(const Shared::CommonData::Yal::BuildingItemDe
         window->OnSelectCell(building->ItemId);
       }
     }
-    // The chosen building clear of its panel and of the top bar.
+    // The chosen building clear of its panel and of the top bar, kept so
+    // while the camera moves there (until the player pans).
+    mKept = entry->cellProxy;
     KeepInView(*entry->cellProxy);
   }
   if (doubleTap && !Client::Hooks::WindowStack().IsTutorialRunning() && m != nullptr) {

@@ -380,6 +380,8 @@ class PlayerBaseManager {
   };
   // Kept between frames so that drawing takes nothing from the heap.
   std::vector<DrawnCell> mDrawOrder;
+  // The chosen cell the camera keeps clear of the panel, until a pan.
+  const PlayerBaseCellProxy* mKept = nullptr;
   // The element a building's art and the ground are drawn through.
   UIElement mArt{"art"};
   // Draws the sprite over the world rectangle about `centre`; false when
