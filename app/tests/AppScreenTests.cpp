@@ -799,6 +799,153 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     }
     EXPECT_GT(bar, 20) << "the grade's timer bar";
   }
+
+  // The base's art (content/ui/Sprites.json): seat i holds the building
+  // of KINDS[i] (the item database's buildings with a view, by their
+  // positions), drawn as the sprite "Base/Buildings/<kind>" over 5.6 x
+  // 4.375 world units about the seat's point. `shows` gives the share of
+  // a sprite's opaque pixels that the picture shows at their places in
+  // the box (pixels), each within a small distance.
+  const char* const KINDS[BASE_SEATS] = {"core",  "campaign",   "tasks",    "barracks",     "forge",
+                                         "daily", "vault",      "dust_mine", "tower",       "arena_shop",
+                                         "arena", "workshop",   "black_market", "rune_altar"};
+  auto shows = [&](const Picture& p, const std::string& sprite, Box b) {
+    const Client::UI::UIAtlas::Entry* e = atlas->Find(sprite);
+    EXPECT_NE(e, nullptr) << sprite;
+    if (e == nullptr) return 0.0f;
+    int32_t total = 0, same = 0;
+    for (int32_t sy = 1; sy < e->h - 1; sy += 2) {
+      for (int32_t sx = 1; sx < e->w - 1; sx += 2) {
+        const uint32_t pixel = atlas->PixelAt(sprite, sx, sy);
+        if ((pixel & 0xFFu) != 0xFFu) continue;
+        const int32_t x = int32_t(b.X + (float(sx) + 0.5f) * b.W / float(e->w));
+        const int32_t y = int32_t(b.Y + (float(sy) + 0.5f) * b.H / float(e->h));
+        if (x < 0 || y < 0 || x >= p.Width || y >= p.Height) continue;
+        ++total;
+        same += Distance(p.At(x, y), pixel) <= 48 ? 1 : 0;
+      }
+    }
+    return total > 0 ? float(same) / float(total) : 0.0f;
+  };
+  const float unit = float(H) * 0.5f / (28.0f * std::tan(30.0f * 3.14159265f / 180.0f));
+  auto art = [&](float x, float y) { return Box{x - 2.8f * unit, y - 2.1875f * unit, 5.6f * unit, 4.375f * unit}; };
+  // In the lobby every building shows its own kind's art, and not its
+  // neighbour's (the kinds are drawn apart).
+  {
+    const Picture lobby = Load(shots / "lobby.png");
+    for (int32_t i = 0; i < BASE_SEATS; ++i) {
+      const Seat seat = BaseSeat(i);
+      const float own = shows(lobby, std::string("Base/Buildings/") + KINDS[i], art(seat.X, seat.Y));
+      const float other = shows(lobby, std::string("Base/Buildings/") + KINDS[(i + 1) % BASE_SEATS], art(seat.X, seat.Y));
+      EXPECT_GT(own, 0.6f) << "the art of seat " << i << " (" << KINDS[i] << ")";
+      EXPECT_LT(other, own - 0.15f) << "seat " << i << " against " << KINDS[(i + 1) % BASE_SEATS];
+    }
+  }
+  // The last row's black market (seat 12) chosen after the drag: the
+  // camera lifts it until its cell (160 units about its point) ends 12
+  // units above the building's panel (its top 210 + 250 units above the
+  // bottom): the frame, 8 units outside the cell, at its sides and its
+  // bottom band (83 to 88 units below the point) above the panel.
+  {
+    const Picture last = Load(shots / "baseLastRow.png");
+    const Seat seat = BaseSeat(12);
+    const float panelTop = 1080.0f - 210.0f - 250.0f;
+    const float lift = seat.Y / K + 80.0f - (panelTop - 12.0f);
+    ASSERT_GT(lift, 0.0f);
+    const float cx = seat.X - 140.0f, cy = seat.Y - lift * K;
+    for (float side : {-1.0f, 1.0f}) {
+      EXPECT_LE(Distance(last.At(int32_t(cx + side * 115.5f * K), int32_t(cy)), 0xFFD54AFFu), 40) << "the lifted frame";
+    }
+    EXPECT_LE(Distance(last.At(int32_t(cx - 60.0f * K), int32_t(cy + 85.5f * K)), 0xFFD54AFFu), 40) << "the frame's bottom";
+    EXPECT_LT(cy / K + 88.0f, panelTop);
+    EXPECT_GT(shows(last, "Base/Buildings/black_market", art(cx, cy)), 0.6f) << "the lifted building";
+    // The first row went up as far: seat 2's art (73 units above and
+    // below its point) now reaches into the top bar (140 units, #0B1220 at
+    // 0xD8 over the screen's #10141C). Between the account's block (its
+    // right edge 674 units in) and the dust counter (its left 780 units
+    // in) the bar shows nothing of it; just below the bar the art shows.
+    const float top = BaseSeat(2).Y / K - lift;
+    ASSERT_LT(top - 73.0f, 120.0f);
+    auto over = [](uint32_t tint, int32_t alpha, uint32_t back) {
+      uint32_t out = 0xFF;
+      for (int32_t i = 0; i < 3; ++i) {
+        const int32_t v = (Channel(tint, i) * alpha + Channel(back, i) * (255 - alpha) + 127) / 255;
+        out |= uint32_t(v) << (24 - 8 * i);
+      }
+      return out;
+    };
+    const uint32_t bar = over(0x0B1220FFu, 0xD8, 0x10141CFFu);
+    int32_t seen = 0;
+    for (float y = std::max(12.0f, top - 70.0f); y < 128.0f; y += 4.0f) {
+      for (float x = 684.0f; x < 772.0f; x += 4.0f) seen += Distance(last.At(int32_t(x * K), int32_t(y * K)), bar) > 6 ? 1 : 0;
+    }
+    EXPECT_EQ(seen, 0) << "the first row through the top bar";
+    int32_t below = 0;
+    for (float x = 684.0f; x < 772.0f; x += 4.0f) below += Distance(last.At(int32_t(x * K), int32_t(150.0f * K)), 0x10141CFFu) > 30 ? 1 : 0;
+    EXPECT_GT(below, 5) << "the base just below the bar";
+  }
+  // The upgrade window (content/ui/screens/Base.xml, its 1120 x 860 panel
+  // centred): the frame's picture (220 x 180 units 44 in from the panel's
+  // top left, 10 inside) is the mine's art; the title (#FFE9A8, 700 x 70
+  // units 296 in) holds glyphs; the upgrade button (460 x 130 units, 44
+  // above the bottom) is green beside its caption.
+  {
+    const Picture upgrade = Load(shots / "baseUpgrade.png");
+    const float left = 400.0f, top = 110.0f;
+    EXPECT_GT(shows(upgrade, "Base/Buildings/dust_mine", Box{(left + 54.0f) * K, (top + 54.0f) * K, 200.0f * K, 160.0f * K}), 0.6f)
+        << "the upgrade's picture";
+    int32_t title = 0;
+    for (float y = top + 44.0f; y < top + 114.0f; y += 2.0f) {
+      for (float x = left + 296.0f; x < left + 996.0f; x += 2.0f) title += Distance(upgrade.At(int32_t(x * K), int32_t(y * K)), 0xFFE9A8FFu) < 60 ? 1 : 0;
+    }
+    EXPECT_GT(title, 20) << "the upgrade's title";
+    EXPECT_LE(Distance(upgrade.At(int32_t((960.0f - 215.0f) * K), int32_t((970.0f - 44.0f - 65.0f) * K)), middle("UI/button", 0x93EE50FFu)), 24)
+        << "the upgrade button";
+  }
+  // The mine's window (MiningWindow): its picture (the card 400 x 330
+  // units at 60, 160, 12 inside) is the mine's art; the resource's icon
+  // (76 units about 0.17 of the 1360-unit info panel at 500, 250, less
+  // 96, and 20 below its middle) is the dust's; the first hero's button
+  // (200 x 150 about 172.5, 691) shows the hero's icon (88 units, 8 below
+  // its top) over its colour.
+  {
+    const Picture mining = Load(shots / "baseMining.png");
+    EXPECT_GT(shows(mining, "Base/Buildings/dust_mine", Box{72.0f * K, 172.0f * K, 376.0f * K, 306.0f * K}), 0.6f)
+        << "the mine's picture";
+    const float rx = 500.0f + 0.17f * 1360.0f - 96.0f, ry = 250.0f + 120.0f + 20.0f;
+    EXPECT_GT(shows(mining, "Icons/Items/Currency/dust", Box{(rx - 38.0f) * K, (ry - 38.0f) * K, 76.0f * K, 76.0f * K}), 0.6f)
+        << "the resource's icon";
+    const uint32_t blue = middle("UI/button", 0x7EDCFFFFu), yellow = middle("UI/button", 0xFFED25FFu);
+    int32_t icon = 0, all = 0;
+    for (float y = 624.0f; y < 712.0f; y += 2.0f) {
+      for (float x = 128.5f; x < 216.5f; x += 2.0f) {
+        const uint32_t c = mining.At(int32_t(x * K), int32_t(y * K));
+        ++all;
+        icon += Distance(c, blue) > 60 && Distance(c, yellow) > 60 ? 1 : 0;
+      }
+    }
+    EXPECT_GT(icon, all / 4) << "the first hero's icon";
+  }
+  // The lobby's offer tile (content/ui/screens/Lobby.xml, OffersWidget:
+  // the first row 230 x 230 units at 24, 200): its title (#FFE9A8, 6 units
+  // down, 40 high) holds glyphs, its picture (112 x 100 units, 46 down) is
+  // the offer's own icon, and the free offer's badge (200 x 36 units, 146
+  // down) shows what it holds: the gems' icon (32 units, 26 in) and the
+  // count's white glyphs.
+  {
+    const Picture lobby = Load(shots / "lobby.png");
+    const float x0 = 24.0f, y0 = 200.0f;
+    int32_t title = 0;
+    for (float y = y0 + 6.0f; y < y0 + 46.0f; y += 1.5f) {
+      for (float x = x0 + 8.0f; x < x0 + 222.0f; x += 1.5f) title += Distance(lobby.At(int32_t(x * K), int32_t(y * K)), 0xFFE9A8FFu) < 60 ? 1 : 0;
+    }
+    EXPECT_GT(title, 20) << "the offer's title";
+    EXPECT_GT(shows(lobby, "Icons/Items/Offers/any", Box{(x0 + 59.0f) * K, (y0 + 46.0f) * K, 112.0f * K, 100.0f * K}), 0.6f)
+        << "the offer's picture";
+    EXPECT_GT(shows(lobby, "Icons/Items/Currency/hard", Box{(x0 + 15.0f + 10.0f) * K, (y0 + 148.0f) * K, 32.0f * K, 32.0f * K}), 0.5f)
+        << "the offer's contents";
+    EXPECT_GT(bright(lobby, x0 + 61.0f, y0 + 150.0f, x0 + 207.0f, y0 + 180.0f, 200), 15) << "the offer's count";
+  }
 }
 
 struct BadLine {

@@ -9,10 +9,11 @@
 #include "client/app/inventory/PriceExtensions.h"
 #include "client/app/inventory/RequirementsExtensions.h"
 #include "client/app/text/StringBuilder.h"
+#include "client/ui/base/PlayerBase.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/HelperExtension.h"
-#include "client/ui/framework/UIColors.h"
-#include "client/ui/framework/UITemplates.h"
+#include "client/ui/framework/LayoutBinder.h"
+#include "client/ui/framework/LayoutWidgets.h"
 #include "core/text/Utf16.h"
 #include "log/Log.h"
 #include "meta/buildings/BuildingDescriptions.h"
@@ -35,28 +36,21 @@ const Shared::CommonData::Yal::IWithGrades* GradesOf(const BuildingItem& buildin
 }  // namespace
 
 BuildingUpgradeWindow::BuildingUpgradeWindow() : ArvBaseWindow("BuildingUpgradeWindow") {
-  UIElement& panel = UITemplates::Panel(root(), Vec2{1000.0f, 900.0f}, UIColors::darkBlue);
-  nameLabel = &UITemplates::Label(panel, "name", Vec2{0.5f, 0.07f}, Vec2{900.0f, 60.0f}, 40);
-  textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.17f}, Vec2{900.0f, 80.0f}, 26);
-  unlocksGroup = &panel.AddChild("unlocks");
-  unlocksGroup->SetFixed(Vec2{0.5f, 0.32f}, Vec2{900.0f, 120.0f});
-  unlocksTitleLabel = &UITemplates::Label(*unlocksGroup, "title", Vec2{0.5f, 0.25f}, Vec2{900.0f, 50.0f}, 30);
-  unlocksTextLabel = &UITemplates::Label(*unlocksGroup, "text", Vec2{0.5f, 0.75f}, Vec2{900.0f, 50.0f}, 26);
-  requirementsGroup = &panel.AddChild("requirements");
-  requirementsGroup->SetFixed(Vec2{0.5f, 0.5f}, Vec2{900.0f, 120.0f});
-  requirementsTitleLabel = &UITemplates::Label(*requirementsGroup, "title", Vec2{0.5f, 0.25f}, Vec2{900.0f, 50.0f}, 30);
-  requirementsTextLabel = &UITemplates::Label(*requirementsGroup, "text", Vec2{0.5f, 0.75f}, Vec2{900.0f, 50.0f}, 26);
-  timeGroup = &panel.AddChild("time");
-  timeGroup->SetFixed(Vec2{0.5f, 0.66f}, Vec2{400.0f, 60.0f});
-  timeLabel = &UITemplates::Label(*timeGroup, "label", Vec2{0.5f, 0.5f}, Vec2{400.0f, 60.0f}, 30);
-  upgradeButton = &PriceDialogs::Button(*this, panel, "upgrade", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
-  indicatorGroup = &UITemplates::Image(upgradeButton->element(), "ready", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
-                                       UIColors::red);
-  // The round mark of the lobby's indicators, not a square.
-  indicatorGroup->sprite = "UI/dot";
-  indicatorGroup->raycastTarget = false;
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.9f, 0.05f}, UIColors::gray);
-  closeButton->element().sizeDelta = Vec2{140.0f, 60.0f};
+  LayoutBinder layout(*this, "BuildingUpgradeWindow");
+  iconImage = &layout.Element("panel/frame/icon");
+  nameLabel = &layout.Element("panel/name");
+  textLabel = &layout.Element("panel/text");
+  unlocksGroup = &layout.Element("panel/unlocks");
+  unlocksTitleLabel = &layout.Element("panel/unlocks/title");
+  unlocksTextLabel = &layout.Element("panel/unlocks/text");
+  requirementsGroup = &layout.Element("panel/requirements");
+  requirementsTitleLabel = &layout.Element("panel/requirements/title");
+  requirementsTextLabel = &layout.Element("panel/requirements/text");
+  timeGroup = &layout.Element("panel/time");
+  timeLabel = &layout.Element("panel/time/label");
+  upgradeButton = &LayoutWidgets::PriceButton(*this, layout, "panel/upgrade");
+  indicatorGroup = &layout.Element("panel/upgrade/ready");
+  closeButton = &layout.Button("panel/close");
 }
 
 void BuildingUpgradeWindow::Awake() {
@@ -69,7 +63,6 @@ void BuildingUpgradeWindow::OnShow() {
   ArvBaseWindow::OnShow();
   HelperExtension::SetText(unlocksTitleLabel, HelperExtension::Localize("window/unlocks"));
   HelperExtension::SetText(requirementsTitleLabel, HelperExtension::Localize("window/requirements_header"));
-  closeButton->SetCaption(HelperExtension::Localize("button/close"));
   _buildText = HelperExtension::Localize("button/build");
   _upgradeText = HelperExtension::Localize("button/upgrade");
 }
@@ -105,6 +98,8 @@ void BuildingUpgradeWindow::Init(const BuildingItem& buildingItem) {
   const auto* d = buildingItem.itemDescription;
   const std::string name = d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*d) : std::string();
   HelperExtension::SetText(nameLabel, name + " " + std::to_string(buildingItem.Grade() + 1));
+  // The picture of the grade to come, its own art in the base where there is one.
+  HelperExtension::SetSpriteWithTest(*iconImage, PlayerBaseArt::Picture(buildingItem, 1));
   const auto* building = buildingItem.buildingItemDescription;
   HelperExtension::SetText(textLabel, building != nullptr ? ArvMeta::BuildingExtensions::GetLocalizedText(*building)
                                                           : std::string());

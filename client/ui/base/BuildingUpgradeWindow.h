@@ -1,8 +1,9 @@
 #pragma once
 
-// What a building's next grade brings and costs (window 54), and the start
-// of its grade-up: the unlock, the first unmet requirement that has a text,
-// the time, the price on the build or upgrade button.
+// What a building's next grade brings and costs (window 54, laid out in
+// content/ui/screens/Base.xml), and the start of its grade-up: the
+// building's picture, the unlock, the first unmet requirement that has a
+// text, the time, the price on the build or upgrade button.
 
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ class BuildingUpgradeWindow final : public ArvBaseWindow {
   static std::optional<std::string> GetFirstRequirementText(const ArvMeta::Inventory::Item& item,
                                                             const Shared::CommonData::Yal::ItemLevel& levelData);
 
+  UIElement* iconImage = nullptr;
   UIElement* nameLabel = nullptr;
   UIElement* textLabel = nullptr;
   UIElement* unlocksGroup = nullptr;

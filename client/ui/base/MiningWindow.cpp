@@ -7,10 +7,11 @@
 #include "client/app/inventory/BuildingExtensions.h"
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/ui/base/PlayerBase.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/UIColors.h"
-#include "client/ui/framework/UITemplates.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
 #include "meta/buildings/MineDescriptions.h"
@@ -61,37 +62,28 @@ std::string MiningWindow::BonusText(int32_t currentPackSize, int32_t basePackSiz
 }
 
 MiningWindow::MiningWindow() : ArvBaseWindow("MiningWindow") {
-  root().hasImage = true;
-  root().color = UIColors::darkB;
-  root().raycastTarget = true;
-  headerLabel = &UITemplates::Label(root(), "header", Vec2{0.5f, 0.05f}, Vec2{1000.0f, 60.0f}, 40);
-  descriptionLabel = &UITemplates::Label(root(), "description", Vec2{0.5f, 0.12f}, Vec2{1400.0f, 50.0f}, 26);
-  UIElement& info = root().AddChild("info");
-  info.SetFixed(Vec2{0.5f, 0.3f}, Vec2{1400.0f, 200.0f});
-  speedTitleLabel = &UITemplates::Label(info, "speedTitle", Vec2{0.15f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
-  speedValueLabel = &UITemplates::Label(info, "speed", Vec2{0.15f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
-  capacityTitleLabel = &UITemplates::Label(info, "capacityTitle", Vec2{0.5f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
-  capacityValueLabel = &UITemplates::Label(info, "capacity", Vec2{0.5f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
-  UIElement& bar = UITemplates::Image(info, "bar", Vec2{0.5f, 0.95f}, Vec2{400.0f, 16.0f}, UIColors::darkA);
-  capacityFill = &bar.AddChild("fill");
-  capacityFill->anchorMin = Vec2{0.0f, 0.0f};
-  capacityFill->anchorMax = Vec2{0.0f, 1.0f};
-  capacityFill->hasImage = true;
-  capacityFill->color = UIColors::progressBarGreen;
-  bonusGroup = &info.AddChild("bonus");
-  bonusGroup->SetFixed(Vec2{0.85f, 0.5f}, Vec2{300.0f, 200.0f});
-  bonusTitleLabel = &UITemplates::Label(*bonusGroup, "title", Vec2{0.5f, 0.3f}, Vec2{300.0f, 50.0f}, 26);
-  bonusValueLabel = &UITemplates::Label(*bonusGroup, "value", Vec2{0.5f, 0.7f}, Vec2{300.0f, 50.0f}, 32);
-  workMark = &UITemplates::Image(root(), "work", Vec2{0.9f, 0.05f}, Vec2{40.0f, 40.0f}, UIColors::green);
-  workMark->sprite = "UI/dot";
-  workMark->raycastTarget = false;
-  heroesRow = std::make_unique<HeroButtonsRow>(*this, root(), Vec2{0.5f, 0.6f});
-  disabledGroup = &UITemplates::Label(root(), "disabled", Vec2{0.5f, 0.85f}, Vec2{800.0f, 60.0f}, 28);
-  buttonsGroup = &root().AddChild("buttons");
-  buttonsGroup->SetFixed(Vec2{0.5f, 0.85f}, Vec2{800.0f, 120.0f});
-  cancelButton = &UITemplates::Button(*this, *buttonsGroup, "cancel", Vec2{0.25f, 0.5f}, UIColors::buttonRed);
-  collectButton = &UITemplates::Button(*this, *buttonsGroup, "collect", Vec2{0.75f, 0.5f}, UIColors::buttonGreen);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.1f, 0.95f}, UIColors::gray);
+  LayoutBinder layout(*this, "MiningWindow");
+  headerLabel = &layout.Element("top/header");
+  buildingImage = &layout.Element("building/icon");
+  descriptionLabel = &layout.Element("description");
+  speedTitleLabel = &layout.Element("info/speedTitle");
+  resourceImage = &layout.Element("info/resource");
+  speedValueLabel = &layout.Element("info/speed");
+  capacityTitleLabel = &layout.Element("info/capacityTitle");
+  capacityValueLabel = &layout.Element("info/capacity");
+  capacityFill = &layout.Element("info/bar/fill");
+  bonusGroup = &layout.Element("info/bonus");
+  bonusTitleLabel = &layout.Element("info/bonus/title");
+  bonusValueLabel = &layout.Element("info/bonus/value");
+  workMark = &layout.Element("top/work");
+  heroesRow = std::make_unique<HeroButtonsRow>(*this, layout, "heroes");
+  disabledGroup = &layout.Element("disabled");
+  buttonsGroup = &layout.Element("buttons");
+  cancelButton = &layout.Button("buttons/cancel");
+  collectButton = &layout.Button("buttons/collect");
+  closeButton = &layout.Button("close");
+  // The fill grows from the bar's left edge.
+  mFillRight = capacityFill->anchorMax.x;
 }
 
 void MiningWindow::Awake() {
@@ -119,7 +111,6 @@ void MiningWindow::OnShow() {
   HelperExtension::SetText(bonusTitleLabel, HelperExtension::Localize("window/rarity_bonus"));
   cancelButton->SetCaption(HelperExtension::Localize("button/cancel"));
   collectButton->SetCaption(HelperExtension::Localize("button/collect"));
-  HelperExtension::SetText(closeButton->captionLabel, HelperExtension::Localize("button/close"));
   ArvMeta::PlayerInventory* inventory = MineInventory();
   // Opened without a mine (from a base cell, by the building rules): the
   // player's mine.
@@ -148,6 +139,10 @@ void MiningWindow::OnShow() {
     return;
   }
   HelperExtension::SetText(headerLabel, NameWithGrade(*mine));
+  HelperExtension::SetSpriteWithTest(*buildingImage, PlayerBaseArt::Picture(*mine));
+  const auto* resource = mine->mineBuildingItemDescription;
+  HelperExtension::SetSpriteWithTest(*resourceImage,
+                                     resource != nullptr ? MineBuildingExtensions::GetResourceSmallIconSprite(*resource) : "");
   const auto* d = mine->itemDescription;
   HelperExtension::SetText(descriptionLabel, d != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedDescription(*d) : std::string());
   SetBuilding(*mine);
@@ -213,10 +208,15 @@ void MiningWindow::RefreshCapacity() {
   const int32_t limit = mine->currentResourceLimit;
   if (limit > 0) {
     HelperExtension::SetText(capacityValueLabel, std::to_string(produced) + "/" + std::to_string(limit));
-    capacityFill->anchorMax = Vec2{std::clamp(static_cast<float>(produced) / static_cast<float>(limit), 0.0f, 1.0f), 1.0f};
+    const float share = std::clamp(static_cast<float>(produced) / static_cast<float>(limit), 0.0f, 1.0f);
+    capacityFill->anchorMax = Vec2{mFillRight * share, capacityFill->anchorMax.y};
+    // Inside the track's rim: shown once it is wider than the insets.
+    const UIElement* track = capacityFill->parent();
+    const float width = track != nullptr ? track->WorldRect().w * share + capacityFill->sizeDelta.x : share;
+    HelperExtension::SetVisible(*capacityFill, width > 0.0f);
   } else {
     HelperExtension::SetText(capacityValueLabel, std::to_string(produced));
-    capacityFill->anchorMax = Vec2{0.0f, 1.0f};
+    HelperExtension::SetVisible(*capacityFill, false);
   }
   collectButton->SetDisable(produced < 1);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-// The mine's window (63): a hero placed in the mine's slot produces the
-// mine's resource in packs; the window shows the speed per hour, the star
-// bonus of the placed heroes, how full the mine is, and places, removes and
-// collects.
+// The mine's window (63, laid out in content/ui/screens/Base.xml): a hero
+// placed in the mine's slot produces the mine's resource in packs; the
+// window shows the mine's picture, the speed per hour with the resource's
+// icon, the star bonus of the placed heroes, how full the mine is, and
+// places, removes and collects.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +33,8 @@ class MiningWindow final : public ArvBaseWindow, public IUIUpdate {
   static std::string BonusText(int32_t currentPackSize, int32_t basePackSize);
 
   UIElement* headerLabel = nullptr;
+  UIElement* buildingImage = nullptr;
+  UIElement* resourceImage = nullptr;
   UIElement* descriptionLabel = nullptr;
   UIElement* speedTitleLabel = nullptr;
   UIElement* speedValueLabel = nullptr;
@@ -70,6 +73,8 @@ class MiningWindow final : public ArvBaseWindow, public IUIUpdate {
   bool mSubscribed = false;
   bool mWorking = false;
   int32_t mReportedTick = 1;
+  // The fill's right anchor when full.
+  float mFillRight = 1.0f;
 };
 
 }  // namespace Client::UI

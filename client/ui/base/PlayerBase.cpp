@@ -15,6 +15,7 @@
 #include "client/app/text/StringBuilder.h"
 #include "client/ui/base/PlayerBaseWindow.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/WindowLayouts.h"
@@ -158,9 +159,13 @@ bool PbUpgradeTimes(const Item& item, bool grade, Shared::SystemTimeSpan& durati
   return true;
 }
 
-// Our own building views: a shape whose colour comes from the path.
+// Our own building views: the atlas's art of the building's kind (its
+// colour, from the path, shows where there is no atlas).
 class ShapeAssets final : public IPlayerBaseAssets {
  public:
+  static constexpr float WIDTH = 5.6f;
+  static constexpr float HEIGHT = 4.375f;
+
   std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadCellAsync(const std::string& path) override {
     static constexpr std::string_view ROOT = "Base/Buildings/";
     if (path.rfind(ROOT, 0) != 0) return std::make_shared<DoneCellLoad>(nullptr);
@@ -169,6 +174,8 @@ class ShapeAssets final : public IPlayerBaseAssets {
     auto asset = std::make_shared<PlayerBaseCellAsset>();
     asset->color = Color{static_cast<uint8_t>(64 + (h & 0x7F)), static_cast<uint8_t>(64 + ((h >> 8) & 0x7F)),
                          static_cast<uint8_t>(64 + ((h >> 16) & 0x7F)), 255};
+    asset->size = Vec2{WIDTH, HEIGHT};
+    asset->sprite = PlayerBaseArt::SpriteOf(path);
     return std::make_shared<DoneCellLoad>(std::move(asset));
   }
 };
@@ -179,6 +186,32 @@ PlayerBaseLoader*& CurrentLoader() {
 }
 
 }  // namespace
+
+std::string PlayerBaseArt::SpriteOf(const std::string& path) {
+  const UIAtlas* atlas = UIAtlas::Installed();
+  if (atlas != nullptr && atlas->Find(path) != nullptr) return path;
+  const size_t mark = path.rfind("_g");
+  if (mark == std::string::npos || mark + 2 >= path.size()) return path;
+  for (size_t i = mark + 2; i < path.size(); ++i) {
+    if (path[i] < '0' || path[i] > '9') return path;
+  }
+  return path.substr(0, mark);
+}
+
+std::string PlayerBaseArt::Picture(const BuildingItem& building, int32_t ahead) {
+  const auto* d = building.buildingItemDescription;
+  if (d != nullptr) {
+    const auto grades = d->BuildingGrades();
+    const int32_t last = static_cast<int32_t>(grades.size()) - 1;
+    const auto* level = last < 0 ? nullptr : grades[static_cast<size_t>(std::clamp(building.Grade() + ahead, 0, last))];
+    const UIAtlas* atlas = UIAtlas::Installed();
+    if (level != nullptr && !level->BuildingAsset.empty()) {
+      const std::string art = SpriteOf(level->BuildingAsset);
+      if (atlas != nullptr && atlas->Find(art) != nullptr) return art;
+    }
+  }
+  return building.itemDescription != nullptr ? PbSmallIcon(*building.itemDescription) : std::string();
+}
 
 IPlayerBaseAssets& IPlayerBaseAssets::Default() {
   static ShapeAssets assets;
@@ -473,6 +506,11 @@ PlayerBaseManager::Layout PlayerBaseManager::Layout::Seats(int32_t cellCount) {
   }
   const float lowest = TOP - DY * static_cast<float>(std::max(rows - 1, 0));
   layout.cameraConstraints = Vector4{-DX, DX, std::max(TOP - DY, 0.0f), std::min(lowest - 0.5f, 0.0f)};
+  // The ground reaches a seat's width past the outer columns and half a
+  // row past the first and last rows.
+  const float half = DX * 0.5f * static_cast<float>(COLUMNS - 1);
+  layout.ground = Vector4{-half - DX, half + DX, TOP + DY * 0.75f, lowest - DY * 0.75f};
+  layout.groundSprite = "Base/ground";
   return layout;
 }
 
@@ -706,6 +744,7 @@ bool PlayerBaseManager::GetCellRect(int16_t buildingItemDescriptionId, Rect& rec
 }
 
 void PlayerBaseManager::OnDragStart(int32_t pointerId, Vec2 screenPosition) {
+  mKept = nullptr;
   startTouchId = pointerId;
   const Vector3 p = WorldUnder(screenPosition);
   dragStart = Vec2{p.x, p.y};
@@ -743,6 +782,7 @@ Vec2 PlayerBaseManager::CameraPoint(Vec2 canvas) const {
 
 void PlayerBaseManager::OnBackgroundTap() {
   if (IsZooming() || _lastSelectedCell == nullptr) return;
+  mKept = nullptr;
   _lastSelectedCell->Select(false);
   _lastSelectedCell = nullptr;
   if (ArvWindowManager* m = ArvWindowManager::Instance()) {
@@ -782,6 +822,34 @@ void PlayerBaseManager::Draw(Platform::Render::DrawList& list, UIFonts& fonts) {
 }
 
 template <class Tree>
+bool PlayerBaseManager::DrawWorldSprite(const std::string& sprite, Vector3 centre, Vec2 size, const Tree& tree) {
+  const UIAtlas* atlas = UIAtlas::Installed();
+  if (sprite.empty() || atlas == nullptr || atlas->Texture() == Platform::Render::NO_TEXTURE ||
+      atlas->Find(sprite) == nullptr) {
+    return false;
+  }
+  const Vector3 a = lobbyCamera->WorldToScreenPoint(Vector3(centre.x - size.x * 0.5f, centre.y - size.y * 0.5f, centre.z));
+  const Vector3 b = lobbyCamera->WorldToScreenPoint(Vector3(centre.x + size.x * 0.5f, centre.y + size.y * 0.5f, centre.z));
+  // Behind the camera nothing is seen (and nothing is left to draw).
+  if (!(a.z > 0.0f) || !(b.z > 0.0f)) return true;
+  const float k = PbCanvasScale();
+  const float h = static_cast<float>(lobbyCamera->pixelHeight);
+  mArt.hasImage = true;
+  mArt.sprite = sprite;
+  mArt.color = Platform::Render::WHITE;
+  mArt.raycastTarget = false;
+  mArt.rootRect = Rect{std::min(a.x, b.x) / k, (h - std::max(a.y, b.y)) / k, std::fabs(b.x - a.x) / k,
+                       std::fabs(b.y - a.y) / k};
+  // The root's rectangle is its own: anchors and size leave it as it is.
+  mArt.anchorMin = Vec2{0.0f, 0.0f};
+  mArt.anchorMax = Vec2{1.0f, 1.0f};
+  mArt.sizeDelta = Vec2{0.0f, 0.0f};
+  mArt.anchoredPosition = Vec2{0.0f, 0.0f};
+  tree(mArt, k);
+  return true;
+}
+
+template <class Tree>
 void PlayerBaseManager::DrawCells(Platform::Render::DrawList& list, const Tree& tree) {
   if (!_isVisible || !mLayer->activeSelf || lobbyCamera == nullptr) return;
   mDrawOrder.clear();
@@ -807,11 +875,20 @@ void PlayerBaseManager::DrawCells(Platform::Render::DrawList& list, const Tree& 
   }
   const float k = PbCanvasScale();
   const float h = static_cast<float>(lobbyCamera->pixelHeight);
+  // Nothing of the base under the lobby's translucent bars.
+  float top = 0.0f, bottom = 0.0f;
+  const bool banded = ViewBand(false, top, bottom);
+  if (banded) {
+    list.PushClip(Rect{0.0f, top * k, static_cast<float>(lobbyCamera->pixelWidth), std::max(bottom - top, 0.0f) * k});
+  }
+  const Vector4& g = mLayout.ground;
+  DrawWorldSprite(mLayout.groundSprite, Vector3((g.x + g.y) * 0.5f, (g.z + g.w) * 0.5f, 0.0f),
+                  Vec2{g.y - g.x, g.z - g.w}, tree);
   for (const DrawnCell& d : mDrawOrder) {
     const UIElement& root = *d.proxy->root;
     if (!root.activeSelf) continue;
     tree(*d.proxy->selectionMark, k);
-    if (d.cell != nullptr) {
+    if (d.cell != nullptr && !DrawWorldSprite(d.cell->asset.sprite, d.cell->position, d.cell->asset.size, tree)) {
       const Vec2 half{d.cell->asset.size.x * 0.5f, d.cell->asset.size.y * 0.5f};
       const Vector3 a = lobbyCamera->WorldToScreenPoint(
           Vector3(d.cell->position.x - half.x, d.cell->position.y - half.y, d.cell->position.z));
@@ -828,6 +905,57 @@ void PlayerBaseManager::DrawCells(Platform::Render::DrawList& list, const Tree& 
       if (child.get() != d.proxy->selectionMark) tree(*child, k);
     }
   }
+  if (banded) list.PopClip();
+}
+
+Rect PlayerBaseManager::CellExtent(const PlayerBaseCellProxy& cell) const {
+  Rect r = cell.root->WorldRect();
+  if (cell.nameLabel != nullptr && cell.nameLabel->parent() != nullptr) {
+    const Rect p = cell.nameLabel->parent()->WorldRect();
+    const float x0 = std::min(r.x, p.x), y0 = std::min(r.y, p.y);
+    const float x1 = std::max(r.x + r.w, p.x + p.w), y1 = std::max(r.y + r.h, p.y + p.h);
+    r = Rect{x0, y0, x1 - x0, y1 - y0};
+  }
+  return r;
+}
+
+bool PlayerBaseManager::ViewBand(bool panel, float& top, float& bottom) const {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  ArvBaseWindow* menu = m != nullptr ? m->SearchWindow(WindowList::MainMenuWindow) : nullptr;
+  if (menu == nullptr) return false;
+  UIElement* bar = menu->root().Find("top");
+  UIElement* foot = menu->root().Find("bar");
+  top = bar != nullptr && bar->ActiveInHierarchy() ? bar->WorldRect().y + bar->WorldRect().h : 0.0f;
+  const Rect all = menu->root().WorldRect();
+  bottom = foot != nullptr && foot->ActiveInHierarchy() ? foot->WorldRect().y : all.y + all.h;
+  if (panel) {
+    ArvBaseWindow* window = m->SearchWindow(WindowList::PlayerBaseWindow);
+    UIElement* face = window != nullptr ? window->root().Find("panel") : nullptr;
+    if (face != nullptr && face->ActiveInHierarchy()) bottom = std::min(bottom, face->WorldRect().y);
+  }
+  return true;
+}
+
+void PlayerBaseManager::KeepInView(const PlayerBaseCellProxy& cell) {
+  if (lobbyCamera == nullptr || mHolder == nullptr) return;
+  float top = 0.0f, bottom = 0.0f;
+  if (!ViewBand(true, top, bottom)) return;
+  top += KEEP_CLEAR;
+  bottom -= KEEP_CLEAR;
+  const Rect r = CellExtent(cell);
+  float lift = 0.0f;
+  if (r.y + r.h > bottom) lift = r.y + r.h - bottom;
+  if (r.y - lift < top) lift = r.y - top;
+  if (lift == 0.0f) return;
+  // Canvas units a world unit spans where the cell stands.
+  const Vector3 at = cell.worldPosition;
+  const Vector3 a = lobbyCamera->WorldToScreenPoint(at);
+  const Vector3 b = lobbyCamera->WorldToScreenPoint(Vector3(at.x, at.y + 1.0f, at.z));
+  const float unit = (b.y - a.y) / PbCanvasScale();
+  if (!(unit > 0.0f)) return;
+  // The camera goes down for the cell to rise on the screen.
+  const auto& c = mLayout.cameraConstraints;
+  targetPos.y = std::clamp(mHolder->position().y - lift / unit, c.w, c.z);
 }
 
 void PlayerBaseManager::Update(float dt) {
@@ -839,6 +967,7 @@ void PlayerBaseManager::Update(float dt) {
     SetDrawOrders();
     PlaceCellViews();
   }
+  if (mKept != nullptr) KeepInView(*mKept);
   if (!loadQueue.empty()) ProcessLoadingQueue();
   _currentProgressTimer += dt;
   if (_currentProgressTimer > _progressTimer) {
@@ -916,6 +1045,10 @@ void PlayerBaseManager::SelectCell(const Shared::CommonData::Yal::BuildingItemDe
         window->OnSelectCell(building->ItemId);
       }
     }
+    // The chosen building clear of its panel and of the top bar, kept so
+    // while the camera moves there (until the player pans).
+    mKept = entry->cellProxy;
+    KeepInView(*entry->cellProxy);
   }
   if (doubleTap && !Client::Hooks::WindowStack().IsTutorialRunning() && m != nullptr) {
     auto* window = m->OpenExclusive<PlayerBaseWindow>(WindowList::PlayerBaseWindow);

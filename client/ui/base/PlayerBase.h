@@ -6,8 +6,11 @@
 // buttons), a double tap opens its window. Each cell overlays its
 // building's state: marks, timer, price, lock, heroes, ready mark,
 // indicator and effects, redrawn only when what they show changed. The
-// building views are our own coloured shapes, loaded one at a time in
-// queue order.
+// building views are our own art (the atlas's "Base/Buildings/<kind>"
+// sprites, drawn from content/ui/Sprites.json) on a ground of our own,
+// loaded one at a time in queue order; the base shows only between the
+// lobby's top bar and its bottom bar, and a chosen building is brought
+// clear of its panel.
 
 #include <cstdint>
 #include <deque>
@@ -41,10 +44,13 @@ namespace Client::UI {
 
 class PlayerBaseManager;
 
-// A building view's asset: what the shape looks like.
+// A building view's asset: what the shape looks like. With the atlas's
+// sprite of that name the view is the sprite's art; without it, a block
+// of the colour.
 struct PlayerBaseCellAsset {
   Color color;
   Vec2 size{3.0f, 2.0f};
+  std::string sprite;
 };
 
 // A building view's load that is over at once (the view made in place, or
@@ -63,14 +69,25 @@ class DoneCellLoad final : public Client::Resources::ObjectLoadOperation {
   std::shared_ptr<PlayerBaseCellAsset> mAsset;
 };
 
-// Where the base loads building views from; the default makes a shape for
-// any path under "Base/Buildings/".
+// Where the base loads building views from; the default makes a view for
+// any path under "Base/Buildings/": the atlas's sprite of the path, else
+// of its kind (the path without its "_gN" grade), 5.6 x 4.375 world units.
 class IPlayerBaseAssets {
  public:
   virtual ~IPlayerBaseAssets() = default;
   // Null when the load cannot start.
   virtual std::shared_ptr<Client::Resources::ObjectLoadOperation> LoadCellAsync(const std::string& path) = 0;
   static IPlayerBaseAssets& Default();
+};
+
+// A building's art as the base and its windows show it.
+struct PlayerBaseArt {
+  // The atlas's sprite for a view's path: the path's own, else its kind's
+  // (the path without its "_gN" grade).
+  static std::string SpriteOf(const std::string& viewAsset);
+  // The building's picture at its grade plus `ahead` (the last grade past
+  // the end): its art in the base where the atlas has it, else its icon.
+  static std::string Picture(const ArvMeta::Inventory::BuildingItem& building, int32_t ahead = 0);
 };
 
 // The loaded view of a building, placed over its cell.
@@ -210,6 +227,10 @@ class PlayerBaseManager {
     float springBackEasing = 5.0f;
     float dragEasing = 10.0f;
     std::string progressUpgradeIconSprite = "Icons/Base/upgrade";
+    // The ground under the cells (world units: least x, greatest x,
+    // greatest y, least y) and its sprite; an empty sprite draws none.
+    Vector4 ground{0.0f, 0.0f, 0.0f, 0.0f};
+    std::string groundSprite;
     // A layout of `cells` positions in rows of four.
     static Layout Grid(int32_t cells);
     // The lobby's base: `cells` seats in rows of five, far enough apart
@@ -235,6 +256,18 @@ class PlayerBaseManager {
   // The cell view's rectangle in the windows' canvas (y down); false when
   // the building has no cell.
   bool GetCellRect(int16_t buildingItemDescriptionId, Rect& rect) const;
+  // What a player sees of the cell: its rectangle with its name plate
+  // (canvas units).
+  Rect CellExtent(const PlayerBaseCellProxy& cell) const;
+  // The band of the canvas the base shows in (units, y down): below the
+  // lobby's top bar and above its bottom bar, or above the building's
+  // panel when `panel` and the panel is up; false without the lobby's
+  // main menu (the whole screen then).
+  bool ViewBand(bool panel, float& top, float& bottom) const;
+  // Pans the camera so that the cell lies inside the band above the
+  // building's panel, KEEP_CLEAR units from its edges.
+  void KeepInView(const PlayerBaseCellProxy& cell);
+  static constexpr float KEEP_CLEAR = 12.0f;
   void SelectCell(const Shared::CommonData::Yal::BuildingItemDescription& buildingItemDescription, bool doubleTap);
   PlayerBaseCellProxy* LastSelectedCell() const { return _lastSelectedCell; }
   bool IsZooming() const { return mTouches.size() == 2; }
@@ -347,6 +380,14 @@ class PlayerBaseManager {
   };
   // Kept between frames so that drawing takes nothing from the heap.
   std::vector<DrawnCell> mDrawOrder;
+  // The chosen cell the camera keeps clear of the panel, until a pan.
+  const PlayerBaseCellProxy* mKept = nullptr;
+  // The element a building's art and the ground are drawn through.
+  UIElement mArt{"art"};
+  // Draws the sprite over the world rectangle about `centre`; false when
+  // the atlas has no such sprite (nothing drawn).
+  template <class Tree>
+  bool DrawWorldSprite(const std::string& sprite, Platform::Scene::Vector3 centre, Vec2 size, const Tree& tree);
 };
 
 // The lobby's one entry to the base: builds the base of the owned ship and

@@ -238,6 +238,16 @@ HeroButtonsRow::HeroButtonsRow(ArvBaseWindow& window, UIElement& parent, Vec2 an
   }
 }
 
+HeroButtonsRow::HeroButtonsRow(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path) {
+  (void)window;
+  for (int32_t i = 0; i < CELLS; ++i) {
+    const std::string button = path + "/hero" + std::to_string(i);
+    buttons.push_back(&layout.Button(button));
+    UIElement* icon = buttons.back()->element().Find("icon");
+    icons.push_back(icon);
+  }
+}
+
 void HeroButtonsRow::OnTap(std::function<void(ItemID)> onTap) {
   for (size_t i = 0; i < buttons.size(); ++i) {
     buttons[i]->onClick = [this, i, onTap] {
@@ -263,6 +273,10 @@ void HeroButtonsRow::Refresh(const std::function<bool(const HeroItem&)>& filter,
     buttons[i]->element().color = chosen && chosen(*hero) ? UIColors::yellow : UIColors::buttonBlue;
     buttons[i]->SetCaption(hero->itemDescription != nullptr ? ArvMeta::ItemsExtensions::GetLocalizedName(*hero->itemDescription)
                                                             : std::to_string(hero->ItemId.mId));
+    if (i < icons.size() && icons[i] != nullptr) {
+      HelperExtension::SetSpriteWithTest(
+          *icons[i], hero->itemDescription != nullptr ? ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*hero->itemDescription) : "");
+    }
   }
 }
 

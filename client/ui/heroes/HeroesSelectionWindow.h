@@ -120,10 +120,15 @@ class HeroButtonsRow {
 
   // The row's element "heroes" under `parent`, its buttons "hero0" on.
   HeroButtonsRow(ArvBaseWindow& window, UIElement& parent, Vec2 anchor);
+  // Over the buttons "hero0" on of the layout's element at `path`; a
+  // button's "icon" child (when it has one) shows the hero's icon.
+  HeroButtonsRow(ArvBaseWindow& window, LayoutBinder& layout, const std::string& path);
   HeroButtonsRow(const HeroButtonsRow&) = delete;
   HeroButtonsRow& operator=(const HeroButtonsRow&) = delete;
 
   std::vector<ArvButton*> buttons;
+  // Each button's icon, or null.
+  std::vector<UIElement*> icons;
 
   void OnTap(std::function<void(ItemID)> onTap);
   // Lists the heroes again; no filter lets every hero through.

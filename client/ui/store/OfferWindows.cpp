@@ -14,6 +14,7 @@
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/UITemplates.h"
@@ -104,6 +105,10 @@ OfferScrollItem::OfferScrollItem(UIElement& content, const std::string& name)
   WindowLayouts::BuildRow("OffersWidget", "list", cell);
   LayoutBinder layout(cell, "OffersWidget");
   iconImage = &layout.Element("icon");
+  titleLabel = &layout.Element("title");
+  dealGroup = &layout.Element("deal");
+  dealIcon = &layout.Element("deal/icon");
+  dealLabel = &layout.Element("deal/value");
   timerCanvasGroup = &layout.Element("timer");
   timerLabel = &layout.Element("timer/label");
 }
@@ -112,7 +117,35 @@ OfferScrollItem::~OfferScrollItem() { UIUpdater::Remove(this); }
 
 void OfferScrollItem::Init(const OfferClientItem& offer) {
   _offerItem = &offer;
-  WindowResourceHelperExtensions::LoadSprite(*iconImage, OffersExtensions::GetIconSpritePath(offer));
+  std::string picture = OffersExtensions::GetIconSpritePath(offer);
+  const UIAtlas* atlas = UIAtlas::Installed();
+  if ((picture.empty() || (atlas != nullptr && atlas->Find(picture) == nullptr)) && offer.itemDescription != nullptr) {
+    picture = ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*offer.itemDescription);
+  }
+  WindowResourceHelperExtensions::LoadSprite(*iconImage, picture);
+  HelperExtension::SetText(titleLabel, OfferText(offer, OfferModels::OfferLocalizationConstants::TitleKey));
+  // What the player pays; a free offer shows what it holds instead.
+  const OfferModels::OfferStageClient* stage = !offer.Stages.empty() ? offer.Stages.front().get() : nullptr;
+  const Shared::CommonData::Yal::ItemWithCount* deal = nullptr;
+  if (stage != nullptr && stage->Price != nullptr && stage->Price->ItemWithCounts != nullptr) {
+    for (const auto& item : stage->Price->ItemWithCounts->Items()) {
+      if (item != nullptr && item->Count > 0) {
+        deal = item.get();
+        break;
+      }
+    }
+  }
+  if (deal == nullptr) {
+    const OfferModels::VisualItemTemplateClient* first = TemplateItem(offer, 0);
+    if (first != nullptr && first->ItemWithCount != nullptr && first->ItemWithCount->Count > 0) deal = first->ItemWithCount.get();
+  }
+  const Shared::CommonData::ItemBaseDescription* dealt =
+      deal != nullptr ? ArvMeta::ItemsExtensions::TryGetDescription(deal->ItemDescId) : nullptr;
+  HelperExtension::SetVisible(*dealGroup, deal != nullptr);
+  if (deal != nullptr) {
+    HelperExtension::SetSpriteWithTest(*dealIcon, dealt != nullptr ? ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*dealt) : "");
+    HelperExtension::SetText(dealLabel, std::to_string(deal->Count));
+  }
   _showTimer = offer.ExpireTime > 0;
   HelperExtension::SetVisible(*timerCanvasGroup, _showTimer);
   UIUpdate();

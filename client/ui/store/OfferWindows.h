@@ -46,8 +46,15 @@ class OfferScrollItem final : public ArvAbstractScrollItem, public IUIUpdate {
   OfferScrollItem(UIElement& content, const std::string& name);
   ~OfferScrollItem() override;
   UIElement* iconImage = nullptr;
+  UIElement* titleLabel = nullptr;
+  UIElement* dealGroup = nullptr;
+  UIElement* dealIcon = nullptr;
+  UIElement* dealLabel = nullptr;
   UIElement* timerCanvasGroup = nullptr;
   UIElement* timerLabel = nullptr;
+  // Shows the offer: its picture (the store's image, else the offer's
+  // own icon), its title, its first stage's price or, free, the first
+  // thing it holds with its count, and its time left.
   void Init(const OfferClientItem& offer);
   const OfferClientItem* Offer() const { return _offerItem; }
   void UIUpdate() override;

@@ -146,6 +146,29 @@ TEST(PlayerBaseScene, CameraRules) {
   EXPECT_FLOAT_EQ(PlayerBaseManager::Fov(60.0f, 16.0f / 9.0f), 60.0f);
 }
 
+// A view's art without an atlas: the kind's sprite, the path without its
+// grade ("_g" and digits); a path of no grade stays as it is.
+TEST(PlayerBaseScene, AViewsArtIsItsKinds) {
+  struct Case {
+    const char* path;
+    const char* sprite;
+  };
+  for (const Case& c : {Case{"Base/Buildings/forge_g1", "Base/Buildings/forge"},
+                        Case{"Base/Buildings/dust_mine_g12", "Base/Buildings/dust_mine"},
+                        Case{"Base/Buildings/vault", "Base/Buildings/vault"},
+                        Case{"Base/Buildings/tower_g", "Base/Buildings/tower_g"},
+                        Case{"Base/Buildings/tower_gx1", "Base/Buildings/tower_gx1"}, Case{"", ""}}) {
+    EXPECT_EQ(PlayerBaseArt::SpriteOf(c.path), c.sprite) << c.path;
+  }
+  // The default views carry it, at the art's size.
+  auto load = IPlayerBaseAssets::Default().LoadCellAsync("Base/Buildings/forge_g0");
+  ASSERT_NE(load, nullptr);
+  const auto asset = load->ObjectAs<PlayerBaseCellAsset>();
+  ASSERT_NE(asset, nullptr);
+  EXPECT_EQ(asset->sprite, "Base/Buildings/forge");
+  EXPECT_FLOAT_EQ(asset->size.x / asset->size.y, 192.0f / 150.0f);
+}
+
 // A one-finger pan never takes the target past x in [-10, 10] and y in
 // [-5, 5]; a focus outside the bounds goes to the nearest place, at once
 // with force; a pinch clamps and, once the fingers lift, z eases back.
