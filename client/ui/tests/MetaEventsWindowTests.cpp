@@ -269,9 +269,9 @@ TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
   // Every reward cell of the ladder fills its 170-unit button, no more.
   EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(w->root()), std::vector<std::string>{});
   const Rect button = first->freePassRewardButton->element().WorldRect();
-  const Rect cell = first->freePassRewardElement->RectTransform().WorldRect();
-  EXPECT_FLOAT_EQ(cell.w, button.w);
-  EXPECT_FLOAT_EQ(cell.x, button.x);
+  const Rect freeCell = first->freePassRewardElement->RectTransform().WorldRect();
+  EXPECT_FLOAT_EQ(freeCell.w, button.w);
+  EXPECT_FLOAT_EQ(freeCell.x, button.x);
 
   // Collect the first free reward.
   first->OnFreeClick();
