@@ -96,4 +96,8 @@ void AppLobbyBase::Draw(Platform::Render::DrawList& list, Platform::Render::Font
   if (UI::PlayerBaseManager* base = Manager()) base->Draw(list, font);
 }
 
+void AppLobbyBase::Draw(Platform::Render::DrawList& list, UI::UIFonts& fonts) {
+  if (UI::PlayerBaseManager* base = Manager()) base->Draw(list, fonts);
+}
+
 }  // namespace ClientApp

@@ -23,6 +23,7 @@ namespace Client::UI {
 class PlayerBaseLoader;
 class PlayerBaseManager;
 class UIElement;
+class UIFonts;
 }  // namespace Client::UI
 
 namespace ClientApp {
@@ -44,6 +45,8 @@ class AppLobbyBase {
   void Frame(Client::CoreLoop::CoreLoopState state, float dt, int32_t width, int32_t height);
   // The cells under the windows (nothing without a base).
   void Draw(Platform::Render::DrawList& list, Platform::Render::FontId font);
+  // The same with each label at its own size.
+  void Draw(Platform::Render::DrawList& list, Client::UI::UIFonts& fonts);
   // Takes the base down (the run stops).
   void Release();
 

@@ -29,6 +29,7 @@
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/LoadingWindows.h"
 #include "client/ui/framework/UIAtlas.h"
+#include "client/ui/framework/UIFonts.h"
 #include "client/ui/framework/UICanvas.h"
 #include "client/ui/framework/UIScreen.h"
 #include "client/ui/framework/UITime.h"
@@ -133,6 +134,9 @@ class ScreenFrontEnd final : public IAppScreen,
     if (mFont == Render::NO_FONT) Say(fault + "; the windows are drawn without text");
     // Its measures break a label too wide for its box into lines.
     UI::UICanvas::SetTextAtlas(mFont, mFont != Render::NO_FONT ? mRenderer->Font(mFont) : nullptr);
+    // Labels at the sizes their layouts give (times the canvas scale),
+    // made smaller only where the text does not fit its box.
+    if (mFont != Render::NO_FONT) mFonts = std::make_unique<UI::UIFonts>(*mRenderer, font);
     // The interface's art: the compiled content's atlas on this renderer.
     UI::UIAtlas::Install(UI::UIAtlas::LoadFolder(mOptions.ContentDir, fault));
     if (!fault.empty()) Say(fault + "; the windows are drawn without their art");
@@ -416,12 +420,26 @@ class ScreenFrontEnd final : public IAppScreen,
     mList.Clear();
     DrawBattle();
     mList.SetLayer(LAYER_BASE);
-    mBase.Draw(mList, mFont);
+    if (mFonts != nullptr) {
+      mBase.Draw(mList, *mFonts);
+    } else {
+      mBase.Draw(mList, mFont);
+    }
     mList.SetLayer(LAYER_WINDOWS);
     if (UI::FakeLoadingWindow* boot = mRun.Windows != nullptr ? mRun.Windows->BootScreen() : nullptr) {
-      UI::UICanvas::DrawTree(boot->root(), 1.0f, Render::Vec2{0.0f, 0.0f}, mList, mFont);
+      if (mFonts != nullptr) {
+        UI::UICanvas::DrawTree(boot->root(), 1.0f, Render::Vec2{0.0f, 0.0f}, mList, *mFonts);
+      } else {
+        UI::UICanvas::DrawTree(boot->root(), 1.0f, Render::Vec2{0.0f, 0.0f}, mList, mFont);
+      }
     }
-    if (UI::ArvWindowManager* m = UI::ArvWindowManager::Instance()) UI::UICanvas::Draw(*m, mList, mFont);
+    if (UI::ArvWindowManager* m = UI::ArvWindowManager::Instance()) {
+      if (mFonts != nullptr) {
+        UI::UICanvas::Draw(*m, mList, *mFonts);
+      } else {
+        UI::UICanvas::Draw(*m, mList, mFont);
+      }
+    }
     mRenderer->Render(mList, BACKGROUND);
   }
 
@@ -804,6 +822,8 @@ class ScreenFrontEnd final : public IAppScreen,
   Platform::Sdl::SdlRenderer* mRenderer = nullptr;
   std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mPacer;
   Render::FontId mFont = Render::NO_FONT;
+  // The face at every size the labels ask for (null: no face loaded).
+  std::unique_ptr<UI::UIFonts> mFonts;
   // The client's battle view (its stage lives as long as the core loop)
   // and the view it made for the battle on the screen.
   std::unique_ptr<App::View::IEmbeddedBattleView> mBattle;

@@ -273,6 +273,27 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       }
     }
     EXPECT_GT(glyphs, 20);
+    // The coins' count stands at its layout's size (Common.xml "Currency":
+    // the value 150 x 60 units at 76 in from the pill's left, its font 34
+    // units), not in one small size for every label: the pill is the top
+    // bar's (140 units high) last, right edge 170 units left of 0.9844 of
+    // the width, 300 x 76 about the bar's middle. Digits stand about 0.73 of
+    // their font's size; rows holding white glyphs are counted.
+    {
+      const float left = (0.9844f * 1920.0f - 170.0f - 300.0f + 76.0f) * K;
+      const float top = (70.0f - 30.0f) * K;
+      int32_t rows = 0;
+      for (int32_t y = int32_t(top); y < int32_t(top + 60.0f * K); ++y) {
+        bool lit = false;
+        for (int32_t x = int32_t(left); x < int32_t(left + 150.0f * K) && !lit; ++x) {
+          const uint32_t c = lobby.At(x, y);
+          lit = Channel(c, 0) > 200 && Channel(c, 1) > 200 && Channel(c, 2) > 200;
+        }
+        rows += lit ? 1 : 0;
+      }
+      EXPECT_GE(float(rows), 0.6f * 34.0f * K) << "the coins' digits at their font's size";
+      EXPECT_LE(float(rows), 34.0f * K) << "the coins' digits at their font's size";
+    }
     // Between two buttons lies the bar's own dark colour, far from theirs.
     const Box first = MainMenuButton(0), second = MainMenuButton(1);
     const int32_t gapX = int32_t((first.X + first.W + second.X) * 0.5f);

@@ -102,7 +102,9 @@ size_t HtShowRewards(const PlayerHeroTaskClientExtensions::Task& task, UIElement
     UIElement& e = pool[i]->RectTransform();
     HelperExtension::SetVisible(e, i < drops.size());
     if (i < drops.size()) {
-      e.SetFixed(Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{120.0f, 120.0f});
+      // Square cells no taller than the holder's row.
+      const float side = std::min(120.0f, holder.sizeDelta.y);
+      e.SetFixed(Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{side, side});
       pool[i]->Init(*drops[i]);
     }
   }

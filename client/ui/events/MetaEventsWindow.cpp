@@ -814,24 +814,8 @@ MetaEventsWindow::MetaEventsWindow()
   pendingRequirementsGroup->AddCanvasGroup();
   pendingRequirementsTitleLabel = &UITemplates::Label(*pendingRequirementsGroup, "title", Vec2{0.5f, 0.25f}, Vec2{800.0f, 50.0f}, 26);
   pendingRequirementsTextLabel = &UITemplates::Label(*pendingRequirementsGroup, "text", Vec2{0.5f, 0.7f}, Vec2{800.0f, 80.0f}, 24);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.95f, 0.04f}, UIColors::gray);
-  // The close button of every screen: a red square with its cross, kept
-  // whole in the top right corner.
-  UIElement& close = closeButton->element();
-  close.anchorMin = close.anchorMax = Vec2{1.0f, 0.0f};
-  close.pivot = Vec2{1.0f, 0.0f};
-  close.anchoredPosition = Vec2{-28.0f, 12.0f};
-  close.sizeDelta = Vec2{96.0f, 96.0f};
-  close.sprite = "UI/close";
-  close.color = Color{0xC0, 0x39, 0x2B, 0xFF};
-  close.borderWidth = 4.0f;
-  close.borderColor = Color{0x7B, 0x1E, 0x15, 0xFF};
-  closeButton->SetCaption("\u00D7");
-  if (closeButton->captionLabel != nullptr) {
-    closeButton->captionLabel->SetStretch();
-    closeButton->captionLabel->fontSize = 64;
-    closeButton->captionLabel->textColor = UIColors::white;
-  }
+  // The close button of every screen, whole in the top right corner.
+  closeButton = &UITemplates::CloseButton(*this, root(), "close", Vec2{28.0f, 12.0f});
   // The info button: the round "i" of our art.
   UIElement& info = eventInfoButton->element();
   info.sprite = "UI/info";

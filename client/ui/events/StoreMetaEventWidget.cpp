@@ -73,14 +73,11 @@ StoreMetaEventScrollItem::StoreMetaEventScrollItem(ArvBaseWindow& window, UIElem
   // Between the contents' title and the buy button.
   one.SetFixed(Vec2{0.5f, 0.63f}, Vec2{90.0f, 90.0f});
   oneRewardElement = std::make_unique<RewardElement>(one, "cell");
-  // Each cell fills its slot.
-  oneRewardElement->RectTransform().SetStretch();
   oneRewardElement->OnRelease();
   for (int32_t i = 0; i < REWARDS; ++i) {
     UIElement& slot = cell.AddChild("reward" + std::to_string(i));
     slot.SetFixed(Vec2{0.2f + 0.3f * float(i), 0.64f}, Vec2{80.0f, 80.0f});
     rewardElements.push_back(std::make_unique<RewardElement>(slot, "cell"));
-    rewardElements.back()->RectTransform().SetStretch();
     rewardElements.back()->OnRelease();
   }
   buyOneButton = &PriceButton(window, cell, "buyOne", Vec2{0.5f, 0.78f});

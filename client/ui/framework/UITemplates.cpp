@@ -1,6 +1,8 @@
 #include "client/ui/framework/UITemplates.h"
 
+#include "client/ui/framework/LayoutBinder.h"
 #include "client/ui/framework/UIColors.h"
+#include "client/ui/framework/WindowLayouts.h"
 
 namespace Client::UI {
 
@@ -98,18 +100,16 @@ ArvButton& UITemplates::Button(ArvBaseWindow& window, UIElement& parent, const s
 }
 
 ArvButton& UITemplates::CloseButton(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 inset) {
-  ArvButton& b = Button(window, parent, name, Vec2{1.0f, 0.0f}, Color{0xC0, 0x39, 0x2B, 0xFF});
-  UIElement& e = b.element();
+  // The layouts' one close button (its looks, cross and pressed states),
+  // its machines held by the window.
+  UIElement& e = parent.AddChild(name);
+  WindowLayouts::RowMachines& machines = window.Own<WindowLayouts::RowMachines>();
+  WindowLayouts::BuildPart("CloseButton", e, machines);
+  e.anchorMin = e.anchorMax = Vec2{1.0f, 0.0f};
   e.pivot = Vec2{1.0f, 0.0f};
   e.anchoredPosition = Vec2{-inset.x, inset.y};
-  e.sizeDelta = Vec2{96.0f, 96.0f};
-  e.sprite = "UI/close";
-  e.borderWidth = 4.0f;
-  e.borderColor = Color{0x7B, 0x1E, 0x15, 0xFF};
-  b.SetCaption("\u00D7");
-  b.captionLabel->SetStretch();
-  b.captionLabel->fontSize = 64;
-  b.captionLabel->textColor = UIColors::white;
+  ArvButton& b = window.AddWidget<ArvButton>(e);
+  LayoutBinder::Dress(b, e, machines.Of(e));
   return b;
 }
 

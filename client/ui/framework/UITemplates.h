@@ -30,8 +30,8 @@ struct UITemplates {
   // A 300 x 100 button with a "caption" label, as a widget of `window`.
   static ArvButton& Button(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 anchor,
                            Color color);
-  // The red 96-unit close button with its white cross, `inset` units in
-  // from the top right corner of `parent`.
+  // The layouts' close button ("CloseButton": the red square with its
+  // white cross), `inset` units in from the top right corner of `parent`.
   static ArvButton& CloseButton(ArvBaseWindow& window, UIElement& parent, const std::string& name, Vec2 inset);
   // A clear `name` area at `anchor` of `size` holding a clamped scroll of
   // `window` whose cells line up across, `spacing` apart.

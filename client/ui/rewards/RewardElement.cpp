@@ -209,6 +209,9 @@ RewardElement::RewardElement(UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, SIZE), itemWithLevelWidget(RectTransform()) {
   WindowLayouts::Build("RewardCell", RectTransform());
   count = &LayoutBinder(RectTransform(), "RewardCell").Element("count");
+  // A list's layout group places its rows at the cell's size; any other
+  // parent is the cell's slot, which it fills (its parts are shares of it).
+  if (parent.layoutGroup.kind == UIElement::LayoutGroup::Kind::None) RectTransform().SetStretch();
 }
 
 RewardElement::~RewardElement() { ReleaseView(); }

@@ -70,6 +70,8 @@ class RewardElement : public ArvAbstractScrollItem {
   // The appear states' length in seconds.
   static constexpr float APPEAR_SECONDS = 0.25f;
 
+  // In a list's content (a layout group) the cell is SIZE; under any other
+  // parent it fills that parent, its slot.
   RewardElement(UIElement& parent, const std::string& name);
   ~RewardElement() override;
 

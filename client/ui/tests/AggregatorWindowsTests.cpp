@@ -32,6 +32,7 @@
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/meta/MetaKinds.h"
+#include "testing/ui/CellsInSlots.h"
 #include "testing/ui/UiRig.h"
 
 namespace aggregator_windows_test {
@@ -235,6 +236,15 @@ TEST(AggregatorLeaderBoard, BothTabsShowTheSampleWithThePlayerPlacedIntoIt) {
   EXPECT_EQ(pinned->scoreLabel->text, "50");
   EXPECT_EQ(pinned->placeBackGraphic->color, AggregatorLeaderBoardScrollItem::placeBackImageFirstColor);
   EXPECT_EQ(w->rewardHeaderLabel->text, "1-100: 1");
+  // The range's reward cells fill their 160-unit slots of the side panel
+  // (Events.xml), never past them.
+  EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(w->root()), std::vector<std::string>{});
+  const UIElement* slot = f.ui->Find("AggregatorLeaderBoardWindow/side/reward/element0");
+  const UIElement* sideCell = f.ui->Find("AggregatorLeaderBoardWindow/side/reward/element0/cell");
+  ASSERT_NE(slot, nullptr);
+  ASSERT_NE(sideCell, nullptr);
+  EXPECT_FLOAT_EQ(sideCell->WorldRect().w, slot->WorldRect().w);
+  EXPECT_FLOAT_EQ(sideCell->WorldRect().h, slot->WorldRect().h);
   EXPECT_TRUE(HelperExtension::IsVisible(*w->seasonGroup));
   // The season never touches the daily mark.
   EXPECT_EQ(Platform::Prefs::Preferences().GetInt(Rules::NewRoundRangeIndicatorPlayerPrefsKey, -1), 1);
@@ -257,6 +267,7 @@ TEST(AggregatorLeaderBoard, BothTabsShowTheSampleWithThePlayerPlacedIntoIt) {
   EXPECT_EQ(rewards->Cells()[1]->indexLabel->text, "10-50%");
   EXPECT_EQ(rewards->Cells()[1]->checkpointLabel->text, "percent");
   EXPECT_TRUE(HelperExtension::IsVisible(*rewards->Cells()[1]->completeGroup));
+  EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(rewards->root()), std::vector<std::string>{});
 }
 
 TEST(AggregatorLeaderBoard, ARefusedDailyAnswerStillAsksForTheSeasonAndItsAlertClosesTheWindow) {

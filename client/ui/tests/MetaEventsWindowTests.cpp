@@ -38,6 +38,7 @@
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/meta/MetaKinds.h"
+#include "testing/ui/CellsInSlots.h"
 #include "testing/ui/UiRig.h"
 
 namespace meta_events_window_test {
@@ -259,6 +260,12 @@ TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
   EXPECT_FLOAT_EQ(second->rightFill, -0.5f);
   // Two premium rewards at 20 stars fill both widgets.
   EXPECT_TRUE(HelperExtension::IsVisible(second->goldenPassRewardWidgets[1].rewardButton->element()));
+  // Every reward cell of the ladder fills its 170-unit button, no more.
+  EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(w->root()), std::vector<std::string>{});
+  const Rect button = first->freePassRewardButton->element().WorldRect();
+  const Rect freeCell = first->freePassRewardElement->RectTransform().WorldRect();
+  EXPECT_FLOAT_EQ(freeCell.w, button.w);
+  EXPECT_FLOAT_EQ(freeCell.x, button.x);
 
   // Collect the first free reward.
   first->OnFreeClick();
@@ -279,6 +286,37 @@ TEST(MetaEventsWindow, ListsTheEventsAndShowsTheBattlePassLadder) {
   EXPECT_EQ(Sent(f.server, "BattlePassCollectReward"), 1u);
   // The selection survived the refresh.
   EXPECT_EQ(w->SelectedEventDescriptionId(), 40);
+}
+
+// The screen's close button is the layouts' one (Common.xml "CloseButton":
+// 96 units, red with its darker outline and the white cross, 28 in from the
+// right and 12 down), pressed through its states; a tap closes the window.
+TEST(MetaEventsWindow, ClosesThroughTheSharedCloseButton) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  auto* w = f.OpenEvents();
+  ASSERT_NE(w, nullptr);
+  const UIElement* close = f.ui->Find("MetaEventsWindow/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(close->sprite, "UI/close");
+  EXPECT_EQ(close->color, (Color{0xC0, 0x39, 0x2B, 0xFF}));
+  EXPECT_EQ(close->borderColor, (Color{0x7B, 0x1E, 0x15, 0xFF}));
+  EXPECT_FLOAT_EQ(close->borderWidth, 4.0f);
+  const Rect r = close->WorldRect();
+  const Rect screen = w->root().WorldRect();
+  EXPECT_FLOAT_EQ(r.w, 96.0f);
+  EXPECT_FLOAT_EQ(r.h, 96.0f);
+  EXPECT_FLOAT_EQ(r.x + r.w, screen.x + screen.w - 28.0f);
+  EXPECT_FLOAT_EQ(r.y, screen.y + 12.0f);
+  EXPECT_EQ(f.ui->Text("MetaEventsWindow/close/caption"), "\u00D7");
+  EXPECT_NE(w->closeButton->animationMachine, nullptr);
+  // One close button, not a copy beside it.
+  int32_t closes = 0;
+  for (const auto& c : w->root().children()) closes += c->name() == "close" ? 1 : 0;
+  EXPECT_EQ(closes, 1);
+  ASSERT_TRUE(f.ui->Tap("MetaEventsWindow/close"));
+  f.ui->Run(0.5f);
+  EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::MetaEvents));
 }
 
 TEST(MetaEventsWindow, PendingAndLinkedEventsAndSelectionsFromOutside) {

@@ -6,6 +6,7 @@
 
 #include "client/app/hooks/MetaWindows.h"
 #include "client/ui/framework/WindowList.h"
+#include "client/ui/rewards/RewardElement.h"
 #include "client/ui/rewards/RewardWindows.h"
 #include "client/ui/tests/UiTestWindows.h"
 #include "meta/database/Drops.h"
@@ -15,6 +16,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/meta/MetaKinds.h"
+#include "testing/ui/CellsInSlots.h"
 #include "testing/ui/UiRig.h"
 
 using namespace Client::UI;
@@ -212,4 +214,55 @@ TEST(RewardDisplay, LimitColouringListsCappedCurrenciesInRed) {
     rig.Manager().CloseAll(true);
     rig.Run(0.3f);
   }
+}
+
+// A cell in a slot fills that slot, its icon, marks and count inside it
+// (the shares of the cell's 160 x 160 look: icon 120 centred, count 150 x 40
+// four above the bottom); in a list's row group it keeps its own 160.
+TEST(RewardDisplay, ACellInAFixedSlotStaysInsideItAndAListRowKeepsItsSize) {
+  RewardsFixture f;
+  ASSERT_TRUE(f.ready);
+  UIElement screen("screen");
+  screen.rootRect = Rect{0.0f, 0.0f, 1920.0f, 1080.0f};
+  struct Case {
+    Vec2 slot;
+  };
+  const Case cases[] = {{{80.0f, 80.0f}}, {{170.0f, 170.0f}}, {{160.0f, 160.0f}}, {{90.0f, 60.0f}}};
+  std::vector<std::unique_ptr<RewardElement>> cells;
+  int32_t n = 0;
+  for (const Case& c : cases) {
+    UIElement& slot = screen.AddChild("slot" + std::to_string(n++));
+    slot.SetFixed(Vec2{0.5f, 0.5f}, c.slot);
+    cells.push_back(std::make_unique<RewardElement>(slot, "cell"));
+    cells.back()->OnRetain();
+    cells.back()->Init("Icons/coins", 40, int16_t(3));
+    const Rect room = slot.WorldRect();
+    const Rect cell = cells.back()->RectTransform().WorldRect();
+    EXPECT_FLOAT_EQ(cell.w, c.slot.x);
+    EXPECT_FLOAT_EQ(cell.h, c.slot.y);
+    EXPECT_FLOAT_EQ(cell.x, room.x);
+    EXPECT_FLOAT_EQ(cell.y, room.y);
+    const Rect icon = cells.back()->itemWithLevelWidget.itemImage->WorldRect();
+    EXPECT_FLOAT_EQ(icon.w, c.slot.x * 120.0f / 160.0f);
+    EXPECT_FLOAT_EQ(icon.x, room.x + c.slot.x * 20.0f / 160.0f);
+    const Rect count = cells.back()->count->WorldRect();
+    EXPECT_FLOAT_EQ(count.y + count.h, room.y + room.h - c.slot.y * 4.0f / 160.0f);
+    EXPECT_FLOAT_EQ(count.w, c.slot.x * 150.0f / 160.0f);
+  }
+  EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(screen), std::vector<std::string>{});
+
+  // Rows of a horizontal group: each at its own size, side by side.
+  UIElement& row = screen.AddChild("row");
+  row.SetFixed(Vec2{0.5f, 0.2f}, Vec2{400.0f, 160.0f});
+  row.layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
+  row.layoutGroup.spacing = 10.0f;
+  for (int32_t i = 0; i < 2; ++i) {
+    cells.push_back(std::make_unique<RewardElement>(row, "r" + std::to_string(i)));
+    cells.back()->OnRetain();
+  }
+  row.RebuildLayout();
+  const Rect second = cells.back()->RectTransform().WorldRect();
+  EXPECT_FLOAT_EQ(second.w, RewardElement::SIZE.x);
+  EXPECT_FLOAT_EQ(second.h, RewardElement::SIZE.y);
+  EXPECT_FLOAT_EQ(second.x - row.WorldRect().x, RewardElement::SIZE.x + 10.0f);
 }

@@ -11,6 +11,7 @@
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
 #include "client/ui/framework/WindowLayouts.h"
@@ -378,6 +379,50 @@ TEST(BlockingTutorialWindow, HoleHighlightDragAndStack) {
   EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));
   EXPECT_NE(CustomEventSystem::DragThreshold(), CustomEventSystem::NO_DRAG);
   EXPECT_EQ(blocking->RaycastFilter(Vec2{10.0f, 10.0f}), 0);
+}
+
+// The misclick's message tells of the hole: it leaves with the hole (the
+// step goes on to the mentor's word) and with a new hole, well before its
+// own two seconds; another window's message stays.
+TEST(BlockingTutorialWindow, AMisclickMessageGoesWithItsHole) {
+  UiRig ui(TutWindows());
+  auto* target = ui.Manager().Open<TutTargetWindow>(WindowList::MainMenuWindow);
+  ASSERT_NE(target, nullptr);
+  ui.Frame();
+  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  ASSERT_NE(blocking, nullptr);
+  blocking->Init(target->button, "Open your heroes.");
+  ui.Frame();
+  auto misclick = [&] {
+    ASSERT_TRUE(ui.PointerDown(Vec2{1800.0f, 1000.0f}));
+    ui.PointerUp(Vec2{1800.0f, 1000.0f});
+    ui.Frame();
+  };
+  misclick();
+  ASSERT_TRUE(ui.Manager().IsOpened(WindowList::InfoPanelWindow));
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Open your heroes.");
+  ui.Run(0.2f);
+  // A new hole and its own words: the old message is gone.
+  blocking->Init(target->button, "Pick the Ranger.");
+  ui.Run(0.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::InfoPanelWindow));
+  misclick();
+  ASSERT_TRUE(ui.Manager().IsOpened(WindowList::InfoPanelWindow));
+  ui.Run(0.2f);
+  ui.Manager().Close(WindowList::BlockingTutorialWindow, false);
+  ui.Run(0.5f);
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::BlockingTutorialWindow));
+  EXPECT_FALSE(ui.Manager().IsOpened(WindowList::InfoPanelWindow));
+  // A message of something else is not the hole's to close.
+  blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  ASSERT_NE(blocking, nullptr);
+  blocking->Init(target->button, "Open your heroes.");
+  InfoPanelWindow::ShowMessage("Not enough coins");
+  ui.Frame();
+  ui.Manager().Close(WindowList::BlockingTutorialWindow, false);
+  ui.Run(0.3f);
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::InfoPanelWindow));
+  EXPECT_EQ(ui.Text("InfoPanelWindow/hint"), "Not enough coins");
 }
 
 TEST(TutorialCompletePopup, ShowsItsTexts) {

@@ -80,7 +80,15 @@ void BlockingTutorialWindow::OnShow() {
 
 void BlockingTutorialWindow::Hide(bool close, bool force) {
   if (windowManager != nullptr) windowManager->UnregisterReciever(this);
+  CloseMisclickMessage();
   ArvBaseWindow::Hide(close, force);
+}
+
+void BlockingTutorialWindow::CloseMisclickMessage() {
+  ArvWindowManager* m = windowManager != nullptr ? windowManager : ArvWindowManager::Instance();
+  if (_misclickText.empty() || m == nullptr) return;
+  auto* panel = m->SearchWindow<InfoPanelWindow>(WindowList::InfoPanelWindow);
+  if (panel != nullptr && panel->hintLabel != nullptr && panel->hintLabel->text == _misclickText) m->Close(panel, false);
 }
 
 void BlockingTutorialWindow::OnHide() {
@@ -118,6 +126,7 @@ void BlockingTutorialWindow::UIUpdate() {
 }
 
 void BlockingTutorialWindow::Init(const UIElement* target, const std::string& misclickText) {
+  CloseMisclickMessage();
   Clear();
   _targetRect = target;
   if (target != nullptr) {
@@ -130,6 +139,7 @@ void BlockingTutorialWindow::Init(const UIElement* target, const std::string& mi
 
 void BlockingTutorialWindow::Init(float x, float y, float z, TutorialCamera camera, Vec2 size,
                                   const std::string& misclickText) {
+  CloseMisclickMessage();
   Clear();
   _camera = std::move(camera);
   _targetPos[0] = x;

@@ -64,6 +64,9 @@ class BlockingTutorialWindow final : public ArvBaseWindow,
   void PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highlight);
   // The hint shows the misclick text while there is a target.
   void ShowHint();
+  // The message a misclick raised tells of this hole: it goes with the
+  // hole (closing, or a new one), not over what the step shows next.
+  void CloseMisclickMessage();
 
   std::string _misclickText;
   const UIElement* _targetRect = nullptr;

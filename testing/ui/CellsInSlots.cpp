@@ -1,0 +1,58 @@
+#include "testing/ui/CellsInSlots.h"
+
+#include <cstdio>
+
+namespace Testing::Ui {
+
+namespace {
+
+using Client::UI::Rect;
+using Client::UI::UIElement;
+
+constexpr const char* PARTS[] = {"icon", "usedBy", "level", "rune0", "rune1", "count"};
+
+bool IsRewardCell(const UIElement& e) {
+  for (const char* part : PARTS) {
+    bool found = false;
+    for (const auto& c : e.children()) found = found || c->name() == part;
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool Inside(const Rect& in, const Rect& out) {
+  constexpr float SLACK = 0.5f;
+  return in.x >= out.x - SLACK && in.y >= out.y - SLACK && in.x + in.w <= out.x + out.w + SLACK &&
+         in.y + in.h <= out.y + out.h + SLACK;
+}
+
+std::string Line(const std::string& what, const Rect& in, const Rect& out) {
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, " (%.1f %.1f %.1f x %.1f in %.1f %.1f %.1f x %.1f)", in.x, in.y, in.w, in.h, out.x,
+                out.y, out.w, out.h);
+  return what + buffer;
+}
+
+void Walk(const UIElement& e, std::vector<std::string>& faults) {
+  const UIElement* slot = e.parent();
+  if (slot != nullptr && IsRewardCell(e) && slot->layoutGroup.kind == UIElement::LayoutGroup::Kind::None) {
+    const Rect cell = e.WorldRect();
+    const Rect room = slot->WorldRect();
+    if (!Inside(cell, room)) faults.push_back(Line(e.Path() + " leaves its slot", cell, room));
+    for (const auto& c : e.children()) {
+      const Rect part = c->WorldRect();
+      if (!Inside(part, cell)) faults.push_back(Line(c->Path() + " leaves its cell", part, cell));
+    }
+  }
+  for (const auto& c : e.children()) Walk(*c, faults);
+}
+
+}  // namespace
+
+std::vector<std::string> CellsOutsideTheirSlots(const UIElement& root) {
+  std::vector<std::string> faults;
+  Walk(root, faults);
+  return faults;
+}
+
+}  // namespace Testing::Ui
