@@ -346,6 +346,9 @@ void AggregatorMissionsWindow::InitMission(const Item& item, int32_t mapPointInd
         cell->Init(*dropItem);
       }
     }
+    // The row is no scroll list: nothing else lays it out, and a cell left
+    // at its stretched anchors grew by the whole row.
+    rewardRoot->RebuildLayout();
     WindowResourceHelperExtensions::CancelLoading(*missionPointsIconImage);
   } else {
     HelperExtension::SetText(missionPointsValueLabel, std::to_string(point != nullptr ? point->Points : 0));
@@ -396,6 +399,7 @@ void AggregatorMissionsWindow::InitPowerSteps(const Item& item) {
     e->Init(AggregatorPowerPopup::GetPowerColor(s, total, s - b > 0, segmentA, segmentB, segmentC), s - b);
   }
   minPowerLabelWrapper->SetAsLastSibling();
+  maxPowerWrapper->RebuildLayout();
 }
 
 bool AggregatorMissionsWindow::SetBestReward(const Item& item, RewardElement& rewardElement) {
