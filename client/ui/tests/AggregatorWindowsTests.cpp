@@ -831,12 +831,14 @@ TEST(AggregatorSampleWalk, TheSeasonsMapPassAndLeaderBoardsRunOnTheSampleContent
     const char* reward;
     const char* power;
   };
-  for (const Point& p : {Point{0, "200", "150"}, Point{1, "20", "301"}, Point{2, "10", "452"}}) {
+  // The third point opens only once the marsh is won, which this player has
+  // not: asking for it selects the first open point.
+  for (const Point& p : {Point{0, "200", "150"}, Point{1, "20", "301"}, Point{2, "200", "150"}}) {
     SCOPED_TRACE(p.index);
     w->Init(p.index);
     f.ui->Run(0.1f);
     ASSERT_TRUE(w->HasSelection());
-    EXPECT_EQ(w->SelectedMapPointIndex(), p.index);
+    EXPECT_EQ(w->SelectedMapPointIndex(), p.index == 2 ? 0 : p.index);
     EXPECT_TRUE(HelperExtension::IsVisible(*w->missionRewardGroup));
     ASSERT_EQ(w->RewardEntries().size(), 1u);
     EXPECT_EQ(w->RewardEntries()[0]->count->text, p.reward);
