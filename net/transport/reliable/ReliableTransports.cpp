@@ -38,7 +38,10 @@ AckRawReliableClientNew::~AckRawReliableClientNew() {
     // inner transport's threads deliver into the protocol: the first is
     // joined, then the inner transport goes (it closes its gate and joins
     // its threads), and only then the protocol.
-    mProtocol.store(nullptr, std::memory_order_release);
+    {
+      std::lock_guard<std::recursive_mutex> delivering(mDeliverLock);
+      mProtocol.store(nullptr, std::memory_order_release);
+    }
     mDriver.reset();
     mBaseTransport.reset();
   }
@@ -46,9 +49,12 @@ AckRawReliableClientNew::~AckRawReliableClientNew() {
 }
 
 void AckRawReliableClientNew::ReleaseProtocol() {
+  {
+    std::lock_guard<std::recursive_mutex> delivering(mDeliverLock);
+    mProtocol.store(nullptr, std::memory_order_release);
+  }
   // The own driver joins its thread: the logic has ended when it is gone.
   mDriver.reset();
-  mProtocol.store(nullptr, std::memory_order_release);
   if (mOwnedProtocol && mOwnedProtocol->Orphan()) {
     (void)mOwnedProtocol.release();  // its logic deletes it
   }
@@ -134,6 +140,7 @@ void AckRawReliableClientNew::StartProtocol(INoAckUnreliableRawServerEndpoint* e
 }
 
 void AckRawReliableClientNew::OnReceived(const Message& message) {
+  std::lock_guard<std::recursive_mutex> delivering(mDeliverLock);
   if (ReliableClientProtocol* protocol = Protocol()) {
     protocol->Receive(message, protocol->RemoteEndPoint());
   } else {

@@ -83,6 +83,10 @@ class AckRawReliableClientNew final : public Core::AbstractTransport,
   Shared::IPeriodicLogicRunner* mLogicRunner;
   const Shared::IDateTimeProvider* mClock = &Shared::UtcNowDateTimeProvider::Instance();
   std::atomic<ReliableClientProtocol*> mProtocol{nullptr};
+  // Held while a delivery uses the protocol: the protocol is taken away
+  // under it before its driver goes, so no delivery still in the protocol
+  // signals a destroyed driver. Recursive: a delivery may stop the transport.
+  std::recursive_mutex mDeliverLock;
   std::unique_ptr<ReliableClientProtocol> mOwnedProtocol;
   std::unique_ptr<Shared::PeriodicLogicThreadedDriver> mDriver;
   std::shared_ptr<Shared::ILogicDriverCtl> mRunnerCtl;
