@@ -202,6 +202,15 @@ endfunction()
 # their whole run on their corpus).
 set(CLIENT_SANITIZED_UNOPTIMISED_LAYERS lib_client_app lib_client_ui lib_client_services lib_app_view lib_devtools
     lib_client_battle lib_tools_content)
+# g++ gains nothing there: its -O0 compiles as slowly as -Og or more
+# (lib_tools_content under ThreadSanitizer: 126 CPU-s at -O0, 105 at -Og;
+# lib_battle_common_2 50 against 40), and its ThreadSanitizer tests run
+# faster optimised. Only clang's sanitized build leaves those layers
+# unoptimised.
+set(CLIENT_UNOPTIMISED_DEBUG OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(CLIENT_UNOPTIMISED_DEBUG ON)
+endif()
 
 # EXCLUDE names sub-folders that form libraries of their own.
 # UNOPTIMISED names sources (relative to the layer's folder) that compile
@@ -229,7 +238,7 @@ function(client_layer name dir)
     list(APPEND unoptimised ${path})
   endforeach()
   set(batch_size ${CLIENT_UNITY_BATCH})
-  if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CLIENT_UNOPTIMISED_DEBUG)
     set(batch_size ${CLIENT_UNITY_UNOPTIMISED_BATCH})
   endif()
   if(CLIENT_UNITY AND srcs)
@@ -240,7 +249,7 @@ function(client_layer name dir)
   endif()
   list(APPEND srcs ${unoptimised})
   add_library(${name} STATIC ${srcs})
-  if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(name IN_LIST CLIENT_SANITIZED_UNOPTIMISED_LAYERS AND CLIENT_UNOPTIMISED_DEBUG)
     target_compile_options(${name} PRIVATE -O0)
   endif()
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
