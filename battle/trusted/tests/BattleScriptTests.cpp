@@ -383,7 +383,9 @@ TEST(BattleScriptTests, ScenarioTriggersLoadInOrderAndAreReachedByTheFirstOfThei
   Battle b({{kBlue, 1}}, false, false, Triggers());
   // The unknown type is skipped with the factory's error.
   ASSERT_EQ(b.Script->Triggers().size(), 2u);
-  EXPECT_NE(std::find(log.Texts().begin(), log.Texts().end(), "Cant create trigger of type 99"), log.Texts().end());
+  // Texts() is a copy: one copy for the search and its end.
+  const std::vector<std::string> texts = log.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Cant create trigger of type 99"), texts.end());
   ScenarioTrigger* first = b.Script->Triggers()[0].get();
   ScenarioTrigger* second = b.Script->Triggers()[1].get();
   EXPECT_EQ(first->CurrentState(), ScenarioTrigger::State::InProgress);
