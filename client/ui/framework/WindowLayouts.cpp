@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "client/app/hooks/Texts.h"
 #include "client/ui/framework/AnimationPresets.h"
@@ -125,7 +126,8 @@ class BadValue : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::vector<float> Numbers(const std::string& text, size_t count, const std::string& key) {
+// The finite numbers of a key's text, whatever their count.
+std::vector<float> AnyNumbers(const std::string& text, const std::string& key) {
   std::vector<float> out;
   const char* at = text.c_str();
   while (*at != '\0') {
@@ -137,6 +139,12 @@ std::vector<float> Numbers(const std::string& text, size_t count, const std::str
     out.push_back(v);
     at = end;
   }
+  return out;
+}
+
+// Exactly `count` of them.
+std::vector<float> Numbers(const std::string& text, size_t count, const std::string& key) {
+  std::vector<float> out = AnyNumbers(text, key);
   if (out.size() != count) throw BadValue("bad " + key + " '" + text + "'");
   return out;
 }
@@ -197,22 +205,6 @@ std::vector<std::string> SplitKeys(const std::string& text) {
     const size_t first = part.find_first_not_of(' ');
     if (first != std::string::npos) out.push_back(part.substr(first, part.find_last_not_of(' ') - first + 1));
     at = end + 1;
-  }
-  return out;
-}
-
-// Counts the numbers of a key, whatever their count.
-std::vector<float> AnyNumbers(const std::string& text, const std::string& key) {
-  std::vector<float> out;
-  const char* at = text.c_str();
-  while (*at != '\0') {
-    while (*at == ' ') ++at;
-    if (*at == '\0') break;
-    char* end = nullptr;
-    const float v = std::strtof(at, &end);
-    if (end == at || !std::isfinite(v)) throw BadValue("bad " + key + " '" + text + "'");
-    out.push_back(v);
-    at = end;
   }
   return out;
 }
@@ -427,129 +419,133 @@ std::shared_ptr<AnimationMachinePreset> ReadFields(Shared::Storage::StorageFolde
   return p;
 }
 
+// A preset member's key is its name: PRESET_MEMBER(delta) is the key
+// "delta" and the member `P::delta` of the table's preset type P.
+#define PRESET_MEMBER(member) #member, &P::member
+
+// The table's parts in order.
+template <class P>
+std::vector<PresetField<P>> Join(std::initializer_list<std::vector<PresetField<P>>> parts) {
+  std::vector<PresetField<P>> all;
+  for (const std::vector<PresetField<P>>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The curves of the moves, each turning its move on; then the switches
+// that may turn them off again.
+template <class P>
+std::vector<PresetField<P>> MoveCurves() {
+  return {CurveField(PRESET_MEMBER(positionCurve), &P::animatePosition),
+          CurveField(PRESET_MEMBER(scaleCurve), &P::animateScale),
+          CurveField(PRESET_MEMBER(rotationCurve), &P::animateRotation)};
+}
+template <class P>
+std::vector<PresetField<P>> MoveSwitches() {
+  return {FlagField(PRESET_MEMBER(animatePosition)), FlagField(PRESET_MEMBER(animateScale)),
+          FlagField(PRESET_MEMBER(animateRotation))};
+}
+
+// Pairs of numbers, in the order given.
+template <class P>
+std::vector<PresetField<P>> VecFields(std::initializer_list<std::pair<const char*, Vec2 P::*>> members) {
+  std::vector<PresetField<P>> out;
+  for (const auto& [key, member] : members) out.push_back(VecField(key, member));
+  return out;
+}
+
 std::shared_ptr<AnimationMachinePreset> ReadUI(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetUI;
-  static const std::vector<PresetField<P>> fields = {
-      CurveField("positionCurve", &P::positionCurve, &P::animatePosition),
-      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
-      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
-      GradientField("gradient", &P::gradient, &P::animateColor),
-      FlagField("animatePosition", &P::animatePosition),
-      FlagField("animateScale", &P::animateScale),
-      FlagField("animateRotation", &P::animateRotation),
-      FlagField("animateColor", &P::animateColor),
-      VecField("delta", &P::delta),
-      VecField("scale", &P::scale),
-      VecField("angle", &P::angle),
-      PresetField<P>{"colorType",
-                     [](P& p, const std::string& v) {
-                       if (v == "replace") p.colorType = P::Type::replace;
-                       else if (v == "alpha") p.colorType = P::Type::alpha;
-                       else throw BadValue("bad colorType '" + v + "'");
-                     }},
-  };
+  static const std::vector<PresetField<P>> fields = Join<P>({
+      MoveCurves<P>(),
+      {GradientField(PRESET_MEMBER(gradient), &P::animateColor)},
+      MoveSwitches<P>(),
+      {FlagField(PRESET_MEMBER(animateColor))},
+      VecFields<P>({{PRESET_MEMBER(delta)}, {PRESET_MEMBER(scale)}, {PRESET_MEMBER(angle)}}),
+      {PresetField<P>{"colorType",
+                      [](P& p, const std::string& v) {
+                        if (v == "replace") p.colorType = P::Type::replace;
+                        else if (v == "alpha") p.colorType = P::Type::alpha;
+                        else throw BadValue("bad colorType '" + v + "'");
+                      }}},
+  });
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadUIRandom(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetUIRandom;
-  static const std::vector<PresetField<P>> fields = {
-      CurveField("positionCurve", &P::positionCurve, &P::animatePosition),
-      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
-      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
-      FlagField("animatePosition", &P::animatePosition),
-      FlagField("animateScale", &P::animateScale),
-      FlagField("animateRotation", &P::animateRotation),
-      VecField("deltaFrom", &P::deltaFrom),
-      VecField("deltaTo", &P::deltaTo),
-      VecField("scaleFrom", &P::scaleFrom),
-      VecField("scaleTo", &P::scaleTo),
-      VecField("angleFrom", &P::angleFrom),
-      VecField("angleTo", &P::angleTo),
-  };
+  static const std::vector<PresetField<P>> fields =
+      Join<P>({MoveCurves<P>(), MoveSwitches<P>(),
+               VecFields<P>({{PRESET_MEMBER(deltaFrom)}, {PRESET_MEMBER(deltaTo)}, {PRESET_MEMBER(scaleFrom)},
+                             {PRESET_MEMBER(scaleTo)}, {PRESET_MEMBER(angleFrom)}, {PRESET_MEMBER(angleTo)}})});
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadMRS(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetMRS;
-  static const std::vector<PresetField<P>> fields = {
-      CurveField("xCurve", &P::xCurve, &P::animatePosition),
-      CurveField("yCurve", &P::yCurve, &P::animatePosition),
-      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
-      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
-      FlagField("animatePosition", &P::animatePosition),
-      FlagField("animateRotation", &P::animateRotation),
-      FlagField("animateScale", &P::animateScale),
-      VecField("scaleFrom", &P::scaleFrom),
-      VecField("scaleTo", &P::scaleTo),
-  };
+  static const std::vector<PresetField<P>> fields = Join<P>({
+      {CurveField(PRESET_MEMBER(xCurve), &P::animatePosition), CurveField(PRESET_MEMBER(yCurve), &P::animatePosition),
+       CurveField(PRESET_MEMBER(rotationCurve), &P::animateRotation),
+       CurveField(PRESET_MEMBER(scaleCurve), &P::animateScale), FlagField(PRESET_MEMBER(animatePosition)),
+       FlagField(PRESET_MEMBER(animateRotation)), FlagField(PRESET_MEMBER(animateScale))},
+      VecFields<P>({{PRESET_MEMBER(scaleFrom)}, {PRESET_MEMBER(scaleTo)}}),
+  });
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadMaterialColor(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetMaterialColor;
-  static const std::vector<PresetField<P>> fields = {GradientField("color", &P::color, nullptr, true)};
+  static const std::vector<PresetField<P>> fields = {GradientField(PRESET_MEMBER(color), nullptr, true)};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
-// The sprite animations of both sprite presets; the random one adds its
-// switch.
+// The sprite animations of both sprite presets, each curve or list turning
+// its animation on; the switches after them.
 template <class P>
 std::vector<PresetField<P>> SpriteFields() {
   return {
-      PathsField("sprites", &P::sprites, &P::spriteAnim),
-      CurveField("spriteAnimationCurve", &P::spriteAnimationCurve, &P::spriteCurveAnim),
-      GradientField("gradient", &P::gradient, &P::colorAnim),
-      CurveField("posXCurve", &P::posXCurve, &P::posAnim),
-      CurveField("posYCurve", &P::posYCurve, &P::posAnim),
-      CurveField("sizeXCurve", &P::sizeXCurve, &P::sizeAnim),
-      CurveField("sizeYCurve", &P::sizeYCurve, &P::sizeAnim),
-      CurveField("rotationCurve", &P::rotationCurve, &P::rotationAnim),
-      FlagField("spriteAnim", &P::spriteAnim),
-      FlagField("spriteCurveAnim", &P::spriteCurveAnim),
-      FlagField("colorAnim", &P::colorAnim),
-      FlagField("posAnim", &P::posAnim),
-      FlagField("sizeAnim", &P::sizeAnim),
-      FlagField("rotationAnim", &P::rotationAnim),
-      FlagField("hideSpriteAfterAnimation", &P::hideSpriteAfterAnimation),
+      PathsField(PRESET_MEMBER(sprites), &P::spriteAnim),
+      CurveField(PRESET_MEMBER(spriteAnimationCurve), &P::spriteCurveAnim),
+      GradientField(PRESET_MEMBER(gradient), &P::colorAnim),
+      CurveField(PRESET_MEMBER(posXCurve), &P::posAnim),
+      CurveField(PRESET_MEMBER(posYCurve), &P::posAnim),
+      CurveField(PRESET_MEMBER(sizeXCurve), &P::sizeAnim),
+      CurveField(PRESET_MEMBER(sizeYCurve), &P::sizeAnim),
+      CurveField(PRESET_MEMBER(rotationCurve), &P::rotationAnim),
+      FlagField(PRESET_MEMBER(spriteAnim)),
+      FlagField(PRESET_MEMBER(spriteCurveAnim)),
+      FlagField(PRESET_MEMBER(colorAnim)),
+      FlagField(PRESET_MEMBER(posAnim)),
+      FlagField(PRESET_MEMBER(sizeAnim)),
+      FlagField(PRESET_MEMBER(rotationAnim)),
+      FlagField(PRESET_MEMBER(hideSpriteAfterAnimation)),
   };
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadSpritePreset(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetSprite;
-  static const std::vector<PresetField<P>> fields = [] {
-    std::vector<PresetField<P>> all = SpriteFields<P>();
-    for (auto [key, member] : {std::pair{"initRandomPosX", &P::initRandomPosX}, {"initRandomPosY", &P::initRandomPosY},
-                               {"initRandomPosZ", &P::initRandomPosZ}, {"initRandomSizeX", &P::initRandomSizeX},
-                               {"initRandomSizeY", &P::initRandomSizeY}, {"initRandomRotation", &P::initRandomRotation}}) {
-      all.push_back(VecField(key, member));
-    }
-    return all;
-  }();
+  static const std::vector<PresetField<P>> fields = Join<P>(
+      {SpriteFields<P>(), VecFields<P>({{PRESET_MEMBER(initRandomPosX)}, {PRESET_MEMBER(initRandomPosY)},
+                                        {PRESET_MEMBER(initRandomPosZ)}, {PRESET_MEMBER(initRandomSizeX)},
+                                        {PRESET_MEMBER(initRandomSizeY)}, {PRESET_MEMBER(initRandomRotation)}})});
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadRandomSprite(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetRandomSprite;
-  static const std::vector<PresetField<P>> fields = [] {
-    std::vector<PresetField<P>> all = SpriteFields<P>();
-    all.push_back(FlagField("useRandom", &P::useRandom));
-    for (auto [key, member] : {std::pair{"initRandomPosX", &P::initRandomPosX}, {"initRandomPosY", &P::initRandomPosY},
-                               {"initRandomRotation", &P::initRandomRotation}, {"initRandomSizeX", &P::initRandomSizeX},
-                               {"initRandomSizeY", &P::initRandomSizeY}}) {
-      all.push_back(VecField(key, member));
-    }
-    return all;
-  }();
+  static const std::vector<PresetField<P>> fields =
+      Join<P>({SpriteFields<P>(), {FlagField(PRESET_MEMBER(useRandom))},
+               VecFields<P>({{PRESET_MEMBER(initRandomPosX)}, {PRESET_MEMBER(initRandomPosY)},
+                             {PRESET_MEMBER(initRandomRotation)}, {PRESET_MEMBER(initRandomSizeX)},
+                             {PRESET_MEMBER(initRandomSizeY)}})});
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadUIMesh(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetUIMesh;
   static const std::vector<PresetField<P>> fields = {
-      PathsField("frames", &P::frames, nullptr, true),
-      CurveField("frameAnimationCurve", &P::frameAnimationCurve),
-      FlagField("clearAfterAnimation", &P::clearAfterAnimation),
+      PathsField(PRESET_MEMBER(frames), nullptr, true),
+      CurveField(PRESET_MEMBER(frameAnimationCurve)),
+      FlagField(PRESET_MEMBER(clearAfterAnimation)),
   };
   auto p = std::make_shared<P>();
   p->frameAnimationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
@@ -558,29 +554,31 @@ std::shared_ptr<AnimationMachinePreset> ReadUIMesh(Shared::Storage::StorageFolde
 
 std::shared_ptr<AnimationMachinePreset> ReadZPosition(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetZPosition;
-  static const std::vector<PresetField<P>> fields = {VecField("zPosition", &P::zPosition),
-                                                     CurveField("positionCurve", &P::positionCurve)};
+  static const std::vector<PresetField<P>> fields = {VecField(PRESET_MEMBER(zPosition)),
+                                                     CurveField(PRESET_MEMBER(positionCurve))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadCameraShake(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetCameraShake;
-  static const std::vector<PresetField<P>> fields = {IntField("priority", &P::priority)};
+  static const std::vector<PresetField<P>> fields = {IntField(PRESET_MEMBER(priority))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadSetActive(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetSetActive;
-  static const std::vector<PresetField<P>> fields = {FlagField("active", &P::active), FlagField("once", &P::once)};
+  static const std::vector<PresetField<P>> fields = {FlagField(PRESET_MEMBER(active)), FlagField(PRESET_MEMBER(once))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadNestedMachine(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetNestedMachine;
-  static const std::vector<PresetField<P>> fields = {TagField("stateTag", &P::stateTag),
-                                                     FlagField("stopExecution", &P::stopExecution)};
+  static const std::vector<PresetField<P>> fields = {TagField(PRESET_MEMBER(stateTag)),
+                                                     FlagField(PRESET_MEMBER(stopExecution))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
+
+#undef PRESET_MEMBER
 
 struct PresetType {
   const char* type;
