@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,18 @@ class SampleNest {
  public:
   SampleNest() : provider(CLIENT_CONTENT_DIR), resources(provider) {}
 
+  std::unique_ptr<Common::BattleTopology> Topology() const {
+    return Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+  }
+
+  // The caller's services over the sample's resources and clock.
+  Mixed::AsyncNestServices Services(Mixed::AsyncNestServices services, int32_t seed) {
+    services.Resources = &resources;
+    services.Clock = &rig.Clock;
+    services.Seed = seed;
+    return services;
+  }
+
   // The sample's first hero as the one player of `topology`.
   std::unique_ptr<Common::PlayerDataSet> Players(const Common::BattleTopology& topology) {
     auto players = std::make_unique<Common::PlayerDataSet>();
@@ -52,34 +65,26 @@ class SampleNest {
                                                   Mixed::IPVEBattleEventListener& pve,
                                                   Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed = 1,
                                                   Mixed::AsyncNestServices services = {}) {
-    auto topology =
-        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+    auto topology = Topology();
     Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *rig.Start.Mission, 2500, 7500, 7500,
                                                                       1);
     auto players = Players(*topology);
-    services.Resources = &resources;
-    services.Clock = &rig.Clock;
-    services.Seed = seed;
     return Mixed::CreateAsyncPveBattleNest(Common::ClientId(1), Common::BattleScriptType::BattleScene_PVE_1,
                                            Common::MatchMakerBasketType::Common, *rig.Start.Mission,
                                            *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
-                                           pve, proxy, 5, services);
+                                           pve, proxy, 5, Services(services, seed));
   }
 
   // The same mission as an arena battle (the basic script).
   std::unique_ptr<Mixed::AsyncPvpBattleNest> MakePvp(CB::IBattleEventListener& listener,
                                                      Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed,
                                                      Mixed::AsyncNestServices services) {
-    auto topology =
-        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+    auto topology = Topology();
     auto players = Players(*topology);
-    services.Resources = &resources;
-    services.Clock = &rig.Clock;
-    services.Seed = seed;
     return Mixed::CreateAsyncPvpBattleNest(Common::ClientId(1), Common::BattleScriptType::BattleScene_PVE_1,
                                            Common::MatchMakerBasketType::Common, *rig.Start.Mission,
                                            *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
-                                           proxy, 5, services);
+                                           proxy, 5, Services(services, seed));
   }
 
   ClientBattleTests::SampleBattleRig rig;
@@ -99,6 +104,49 @@ struct Events {
     nest.Disconnected.Add([this](const std::string& text, const Transport::StopReasonPtr& reason) {
       Seen.push_back("Disconnected " + text + " " + (reason != nullptr ? reason->Source() : std::string()));
     });
+  }
+};
+
+// The session's state machine over the nests `make` builds, with headless
+// views; how it exited is kept.
+struct MachineRig {
+  MachineRig(Common::BattleMode mode, Testing::Session::FuncSessionContext::Maker make,
+             CB::BattleSessionServices services = {})
+      : context(mode, std::move(make)), machine(context, WithViews(services)) {
+    machine.OnExit = [this](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+      Reason = r;
+      Exited = true;
+      if (OnExit) OnExit();
+    };
+  }
+
+  bool Ended() const {
+    return machine.CurrentStateType() == CB::BattleStateType::BattleFinished ||
+           machine.CurrentStateType() == CB::BattleStateType::Exit;
+  }
+  // Frames of 50 ms until the battle ends, at most `frames` of them (none:
+  // the caller's deadline bounds the run).
+  void RunToTheEnd(std::optional<int32_t> frames) {
+    for (int32_t i = 0; (!frames || i < *frames) && !Ended(); ++i) machine.Update(0.05f);
+  }
+  // The result window's continue and the frame that leaves it.
+  void Continue() {
+    if (views.Last != nullptr) views.Last->Continue();
+    machine.Update(0.05f);
+  }
+
+  Testing::Session::FuncSessionContext context;
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleStateMachine machine;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
+  // Run in the exit callback, while the nest is still there.
+  std::function<void()> OnExit;
+
+ private:
+  CB::BattleSessionServices WithViews(CB::BattleSessionServices services) {
+    services.Views = &views;
+    return services;
   }
 };
 
@@ -207,38 +255,23 @@ TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWi
     std::string Digest;
   };
   std::optional<Seen> nestResult;
-  Testing::Session::FuncSessionContext context(
-      Common::BattleMode::AsyncPVE,
-      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
-          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
-        auto nest = sample.Make(listener, pve, &proxy);
-        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
-          nestResult = Seen{result.WinnerTeamId(), result.Duration(),
-                            Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "")};
-        });
-        return nest;
-      });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices services;
-  services.Views = &views;
-  CB::BattleStateMachine machine(context, services);
-  CB::ExitReason reason = CB::ExitReason::Unknown;
-  bool exited = false;
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
-    reason = r;
-    exited = true;
-  };
-  int32_t frames = 0;
-  for (; frames < 40000 && machine.CurrentStateType() != CB::BattleStateType::BattleFinished; ++frames) {
-    machine.Update(0.05f);
-  }
-  ASSERT_EQ(machine.CurrentStateType(), CB::BattleStateType::BattleFinished);
-  ASSERT_NE(views.Last, nullptr);
-  EXPECT_GT(views.Last->Units, 0);
-  views.Last->Continue();
-  machine.Update(0.05f);
-  EXPECT_TRUE(exited);
-  EXPECT_EQ(reason, CB::ExitReason::BattleFinished);
+  MachineRig run(Common::BattleMode::AsyncPVE,
+                 [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+                     Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+                   auto nest = sample.Make(listener, pve, &proxy);
+                   nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+                     nestResult = Seen{result.WinnerTeamId(), result.Duration(),
+                                       Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "")};
+                   });
+                   return nest;
+                 });
+  run.RunToTheEnd(40000);
+  ASSERT_EQ(run.machine.CurrentStateType(), CB::BattleStateType::BattleFinished);
+  ASSERT_NE(run.views.Last, nullptr);
+  EXPECT_GT(run.views.Last->Units, 0);
+  run.Continue();
+  EXPECT_TRUE(run.Exited);
+  EXPECT_EQ(run.Reason, CB::ExitReason::BattleFinished);
   ASSERT_TRUE(nestResult.has_value());
 
   Shared::Battle::Trusted::PveHostOptions options;
@@ -269,37 +302,26 @@ struct SessionEnd {
 SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
   SessionEnd end;
   Mixed::AsyncPveBattleNest* made = nullptr;
-  Testing::Session::FuncSessionContext context(
-      Common::BattleMode::AsyncPVE,
-      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
-          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
-        auto nest = sample.Make(listener, pve, &proxy, seed, services);
-        made = nest.get();
-        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
-          end.Digest = Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "");
-        });
-        return nest;
-      });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices sessionServices;
-  sessionServices.Views = &views;
-  CB::BattleStateMachine machine(context, sessionServices);
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
-    end.Reason = r;
-    end.Exited = true;
+  MachineRig run(Common::BattleMode::AsyncPVE,
+                 [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+                     Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+                   auto nest = sample.Make(listener, pve, &proxy, seed, services);
+                   made = nest.get();
+                   nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+                     end.Digest = Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "");
+                   });
+                   return nest;
+                 });
+  run.OnExit = [&] {
     end.ReplayPath = made->ReplayPath();
     end.PlaybackFailure = made->PlaybackFailure();
   };
   // On the local server a frame may wait for the logic thread and move
   // nothing: its runs are bounded by the caller's deadline instead.
-  for (int32_t frames = 0; (frames < 40000 || services.LocalServer != nullptr) &&
-                           machine.CurrentStateType() != CB::BattleStateType::BattleFinished &&
-                           machine.CurrentStateType() != CB::BattleStateType::Exit;
-       ++frames) {
-    machine.Update(0.05f);
-  }
-  if (views.Last != nullptr) views.Last->Continue();
-  machine.Update(0.05f);
+  run.RunToTheEnd(services.LocalServer != nullptr ? std::nullopt : std::optional<int32_t>(40000));
+  run.Continue();
+  end.Reason = run.Reason;
+  end.Exited = run.Exited;
   return end;
 }
 
@@ -355,31 +377,26 @@ struct ArenaEnd {
 ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
   ArenaEnd end;
   Mixed::AsyncPvpBattleNest* made = nullptr;
-  Testing::Session::FuncSessionContext context(
-      Common::BattleMode::AsyncPVP,
-      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener&,
-          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
-        auto nest = sample.MakePvp(listener, &proxy, seed, services);
-        made = nest.get();
-        return nest;
-      });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices sessionServices;
-  sessionServices.Views = &views;
-  CB::BattleStateMachine machine(context, sessionServices);
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+  MachineRig run(Common::BattleMode::AsyncPVP,
+                 [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener&,
+                     Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+                   auto nest = sample.MakePvp(listener, &proxy, seed, services);
+                   made = nest.get();
+                   return nest;
+                 });
+  run.OnExit = [&] {
     end.ReplayPath = made->ReplayPath();
-    end.Reason = r;
-    end.Exited = true;
     // The machine lets the nest go after this.
     made = nullptr;
   };
   for (int32_t frames = 0; frames < 2000 && end.TimeMs < 10000 && made != nullptr; ++frames) {
-    machine.Update(0.05f);
+    run.machine.Update(0.05f);
     if (made != nullptr && made->ClientBattle() != nullptr) end.TimeMs = made->ClientBattle()->Time().MilliSeconds();
   }
-  machine.Destroy();
-  for (int32_t i = 0; i < 4; ++i) machine.Update(0.05f);
+  run.machine.Destroy();
+  for (int32_t i = 0; i < 4; ++i) run.machine.Update(0.05f);
+  end.Reason = run.Reason;
+  end.Exited = run.Exited;
   return end;
 }
 
@@ -388,6 +405,13 @@ bool LoggedText(const Testing::LogCapture& log, const std::string& text) {
     if (line.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// A playback that verified every record and never lost its place.
+void ExpectAPlaybackWithoutFaults(const Testing::LogCapture& log) {
+  EXPECT_FALSE(LoggedText(log, "Verify Error"));
+  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
+  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
 }
 
 TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
@@ -415,9 +439,7 @@ TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
   playback.Replay = replay.get();
   const ArenaEnd played = PlayArena(sample, playback, 999);
   EXPECT_GE(played.TimeMs, 9000);
-  EXPECT_FALSE(LoggedText(log, "Verify Error"));
-  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
-  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+  ExpectAPlaybackWithoutFaults(log);
 }
 
 // A relay battle's log (a client world's boundary recorded on the local
@@ -461,9 +483,7 @@ TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
   playback.Replay = &replay;
   const ArenaEnd played = PlayArena(sample, playback, 999);
   EXPECT_GE(played.TimeMs, 10000);
-  EXPECT_FALSE(LoggedText(log, "Verify Error"));
-  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
-  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+  ExpectAPlaybackWithoutFaults(log);
 }
 
 // A log the arena nest cannot play (no client records) ends the nest with
@@ -498,20 +518,19 @@ TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
 TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
-  Testing::Session::FuncSessionContext context(
+  Testing::Session::CountingTemplateCache templates;
+  Testing::Session::ManualRoutineHost routines;
+  CB::BattleSessionServices services;
+  services.Templates = &templates;
+  services.Routines = &routines;
+  MachineRig run(
       Common::BattleMode::AsyncPVE,
       [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
           Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
         return sample.Make(listener, pve, &proxy);
-      });
-  Testing::Session::CountingTemplateCache templates;
-  Testing::Session::ManualRoutineHost routines;
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices services;
-  services.Templates = &templates;
-  services.Routines = &routines;
-  services.Views = &views;
-  CB::BattleStateMachine machine(context, services);
+      },
+      services);
+  CB::BattleStateMachine& machine = run.machine;
   float lastProgress = 0.0f;
   for (int32_t i = 0; i < 200 && machine.CurrentStateType() != CB::BattleStateType::Battle; ++i) {
     machine.Update(0.05f);
@@ -590,7 +609,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   Mixed::AsyncServerBattle* server = nullptr;
   std::string failure;
   int64_t logicMs = 0;
-  Testing::Session::FuncSessionContext context(
+  MachineRig run(
       Common::BattleMode::AsyncPVE,
       [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
           Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
@@ -612,22 +631,12 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
         });
         return nest;
       });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices services;
-  services.Views = &views;
-  CB::BattleStateMachine machine(context, services);
-  CB::ExitReason reason = CB::ExitReason::Unknown;
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) { reason = r; };
-  while (machine.CurrentStateType() != CB::BattleStateType::BattleFinished &&
-         machine.CurrentStateType() != CB::BattleStateType::Exit) {
-    machine.Update(0.05f);
-  }
+  run.RunToTheEnd(std::nullopt);
   EXPECT_TRUE(onLocalServer);
   EXPECT_EQ(servers.Built(), 1);
-  ASSERT_NE(views.Last, nullptr);
-  views.Last->Continue();
-  machine.Update(0.05f);
-  EXPECT_EQ(reason, CB::ExitReason::BattleFinished);
+  ASSERT_NE(run.views.Last, nullptr);
+  run.Continue();
+  EXPECT_EQ(run.Reason, CB::ExitReason::BattleFinished);
   ASSERT_TRUE(winner.has_value());
   // The trusted logic finished the battle on its thread: no hang, no lost
   // client. (The player's hero waits for input there, so the battle takes
