@@ -169,6 +169,14 @@ int32_t ToInt(const std::string& text, const std::string& key) {
   return static_cast<int32_t>(v);
 }
 
+// A circle's segments: 3 to 4096.
+int32_t ToSegments(const std::string& text) {
+  const int32_t n = ToInt(text, "segments");
+  if (n < 3) throw BadValue("segments " + text + " below 3");
+  if (n > 4096) throw BadValue("bad segments '" + text + "'");
+  return n;
+}
+
 Color ToColor(const std::string& text, const std::string& key) {
   if ((text.size() != 7 && text.size() != 9) || text[0] != '#') throw BadValue("bad " + key + " '" + text + "'");
   uint8_t parts[4] = {0, 0, 0, 255};
@@ -300,17 +308,26 @@ int32_t ToTag(const std::string& text, const std::string& key) {
   return v;
 }
 
+// The value of `text` among `names`; "bad <key> '<text>'" otherwise.
+template <class E>
+E ByName(const std::string& text, const std::string& key, std::initializer_list<std::pair<const char*, E>> names) {
+  for (const auto& [name, value] : names) {
+    if (text == name) return value;
+  }
+  throw BadValue("bad " + key + " '" + text + "'");
+}
+
 AnimationMachine::Binding::Type ToBind(const std::string& text) {
   using T = AnimationMachine::Binding::Type;
-  if (text == "RectTransform") return T::RectTransform;
-  if (text == "Graphic") return T::Graphic;
-  if (text == "CanvasGroup") return T::CanvasGroup;
-  if (text == "UIMesh") return T::UIMesh;
-  if (text == "Sprite") return T::Sprite;
-  if (text == "Transform") return T::Transform;
-  if (text == "AnimationMachine") return T::AnimationMachine;
-  if (text == "MeshRenderer") return T::MeshRenderer;
-  throw BadValue("bad bind '" + text + "'");
+  return ByName<T>(text, "bind",
+                   {{"RectTransform", T::RectTransform},
+                    {"Graphic", T::Graphic},
+                    {"CanvasGroup", T::CanvasGroup},
+                    {"UIMesh", T::UIMesh},
+                    {"Sprite", T::Sprite},
+                    {"Transform", T::Transform},
+                    {"AnimationMachine", T::AnimationMachine},
+                    {"MeshRenderer", T::MeshRenderer}});
 }
 
 // The value of `key` in `folder` as text; false when absent.
@@ -463,9 +480,8 @@ std::shared_ptr<AnimationMachinePreset> ReadUI(Shared::Storage::StorageFolder& f
       VecFields<P>({{PRESET_MEMBER(delta)}, {PRESET_MEMBER(scale)}, {PRESET_MEMBER(angle)}}),
       {PresetField<P>{"colorType",
                       [](P& p, const std::string& v) {
-                        if (v == "replace") p.colorType = P::Type::replace;
-                        else if (v == "alpha") p.colorType = P::Type::alpha;
-                        else throw BadValue("bad colorType '" + v + "'");
+                        p.colorType = ByName<P::Type>(v, "colorType",
+                                                      {{"replace", P::Type::replace}, {"alpha", P::Type::alpha}});
                       }}},
   });
   return ReadFields(f, std::make_shared<P>(), fields);
@@ -639,11 +655,7 @@ WindowLayouts::SpriteShape ReadSprite(Shared::Storage::StorageFolder& f) {
   Color color = Platform::Render::WHITE;
   if (Value(f, "color", v)) color = ToColor(v, "color");
   int32_t segments = 32;
-  if (Value(f, "segments", v)) {
-    segments = ToInt(v, "segments");
-    if (segments < 3) throw BadValue("segments " + v + " below 3");
-    if (segments > 4096) throw BadValue("bad segments '" + v + "'");
-  }
+  if (Value(f, "segments", v)) segments = ToSegments(v);
   float thickness = 0.0f;
   if (Value(f, "thickness", v)) {
     thickness = ToFloat(v, "thickness");
@@ -862,10 +874,8 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         if (s < 1 || s > 512) throw BadValue("bad fontSize '" + v + "'");
         node.fontSize = s;
       } else if (key == "align") {
-        if (v == "Left") node.align = Platform::Render::TextAlign::Left;
-        else if (v == "Center") node.align = Platform::Render::TextAlign::Center;
-        else if (v == "Right") node.align = Platform::Render::TextAlign::Right;
-        else throw BadValue("bad align '" + v + "'");
+        using A = Platform::Render::TextAlign;
+        node.align = ByName<A>(v, key, {{"Left", A::Left}, {"Center", A::Center}, {"Right", A::Right}});
       } else if (key == "group") {
         node.group = ToBool(v, key);
       } else if (key == "alpha") {
@@ -878,11 +888,9 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.blocksRaycasts = ToBool(v, key);
       } else if (key == "layout") {
         using Kind = UIElement::LayoutGroup::Kind;
-        if (v == "None") node.layout = Kind::None;
-        else if (v == "Vertical") node.layout = Kind::Vertical;
-        else if (v == "Horizontal") node.layout = Kind::Horizontal;
-        else if (v == "Grid") node.layout = Kind::Grid;
-        else throw BadValue("bad layout '" + v + "'");
+        node.layout = ByName<Kind>(
+            v, key,
+            {{"None", Kind::None}, {"Vertical", Kind::Vertical}, {"Horizontal", Kind::Horizontal}, {"Grid", Kind::Grid}});
       } else if (key == "spacing") {
         node.spacing = ToFloat(v, key);
       } else if (key == "cellSize") {
@@ -897,11 +905,11 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.byColumns = ToBool(v, key);
       } else if (key == "aspect") {
         using A = UIMesh::AspectRatioMode;
-        if (v == "Default") node.aspect = A::Default;
-        else if (v == "UseWidth") node.aspect = A::UseWidth;
-        else if (v == "UseHeight") node.aspect = A::UseHeight;
-        else if (v == "PreserveAspect") node.aspect = A::PreserveAspect;
-        else throw BadValue("bad aspect '" + v + "'");
+        node.aspect = ByName<A>(v, key,
+                                {{"Default", A::Default},
+                                 {"UseWidth", A::UseWidth},
+                                 {"UseHeight", A::UseHeight},
+                                 {"PreserveAspect", A::PreserveAspect}});
       } else if (key == "planeProjectUV") {
         node.planeProjectUV = ToBool(v, key);
       } else if (key == "baseColor") {
@@ -909,10 +917,7 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
       } else if (key == "circle") {
         node.circle = ToBool(v, key);
       } else if (key == "segments") {
-        const int32_t n = ToInt(v, key);
-        if (n < 3) throw BadValue("segments " + v + " below 3");
-        if (n > 4096) throw BadValue("bad segments '" + v + "'");
-        node.segments = n;
+        node.segments = ToSegments(v);
       } else if (key == "thickness") {
         const int32_t n = ToInt(v, key);
         if (n < 1) throw BadValue("bad thickness '" + v + "'");
@@ -924,9 +929,7 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
       } else if (key == "color2") {
         node.color2 = ToColor(v, key);
       } else if (key == "list") {
-        if (v == "Vertical") node.listAxis = 1;
-        else if (v == "Horizontal") node.listAxis = 0;
-        else throw BadValue("bad list '" + v + "'");
+        node.listAxis = ByName<int32_t>(v, key, {{"Vertical", 1}, {"Horizontal", 0}});
       } else if (key == "listSpacing") {
         node.listSpacing = ToFloat(v, key);
         if (*node.listSpacing < 0.0f) throw BadValue("bad listSpacing '" + v + "'");
@@ -935,10 +938,8 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         if (*node.threshold < 0.0f) throw BadValue("bad threshold '" + v + "'");
       } else if (key == "movement") {
         using M = ArvAbstractScroll::MovementType;
-        if (v == "Unrestricted") node.movement = M::Unrestricted;
-        else if (v == "Elastic") node.movement = M::Elastic;
-        else if (v == "Clamped") node.movement = M::Clamped;
-        else throw BadValue("bad movement '" + v + "'");
+        node.movement =
+            ByName<M>(v, key, {{"Unrestricted", M::Unrestricted}, {"Elastic", M::Elastic}, {"Clamped", M::Clamped}});
       } else if (key == "inertia") {
         node.inertia = ToBool(v, key);
       } else if (key == "elasticity") {

@@ -82,6 +82,24 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
        "f.xml: W/c: segments 2 below 3", "W"},
       {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"list\" value=\"Diagonal\"/></folder></folder>",
        "f.xml: W/c: bad list 'Diagonal'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"align\" value=\"Top\"/></folder></folder>",
+       "f.xml: W/c: bad align 'Top'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"layout\" value=\"Flow\"/></folder></folder>",
+       "f.xml: W/c: bad layout 'Flow'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"aspect\" value=\"Stretch\"/></folder></folder>",
+       "f.xml: W/c: bad aspect 'Stretch'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"movement\" value=\"Sticky\"/></folder></folder>",
+       "f.xml: W/c: bad movement 'Sticky'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><int name=\"segments\" value=\"4097\"/></folder></folder>",
+       "f.xml: W/c: bad segments '4097'", "W"},
+      {"<folder name=\"Sprites\"><folder name=\"S\"><str name=\"shape\" value=\"Circle\"/>"
+       "<str name=\"size\" value=\"8 8\"/><int name=\"segments\" value=\"5000\"/></folder></folder>",
+       "", "f.xml: S: bad segments '5000'", ""},
+      {"",
+       "<folder name=\"W\"><folder name=\"States\"><folder name=\"s\"><str name=\"tag\" value=\"OnShow\"/>"
+       "<folder name=\"t\"><str name=\"preset\" value=\"Grow\"/><str name=\"bind\" value=\"Bone\"/></folder>"
+       "</folder></folder></folder>",
+       "f.xml: W/States/s/t: bad bind 'Bone'", "W"},
       {"",
        "<folder name=\"W\"><folder name=\"States\"><folder name=\"s\"><str name=\"tag\" value=\"OnShow\"/>"
        "<folder name=\"t\"><str name=\"preset\" value=\"Spin\"/></folder></folder></folder></folder>",
