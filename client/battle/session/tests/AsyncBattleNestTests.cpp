@@ -12,6 +12,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/server/AsyncServerBattle.h"
+#include "client/battle/server/LocalBattleServerFactory.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleAssets.h"
@@ -107,6 +108,25 @@ struct Events {
   }
 };
 
+// A nest driven by hand, without a session machine; its events recorded.
+struct DirectNest {
+  explicit DirectNest(SampleNest& sample, Mixed::AsyncNestServices services = {})
+      : nest(sample.Make(listener, pve, nullptr, 1, std::move(services))) {
+    events.Watch(*nest);
+  }
+  CB::VoidBattleEventListener listener;
+  QuietPve pve;
+  std::unique_ptr<Mixed::AsyncPveBattleNest> nest;
+  Events events;
+};
+
+// How a run through the machine ended, and the replay its nest wrote.
+struct MachineEnd {
+  std::string ReplayPath;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
+};
+
 // The session's state machine over the nests `make` builds, with headless
 // views; how it exited is kept.
 struct MachineRig {
@@ -128,6 +148,10 @@ struct MachineRig {
   // the caller's deadline bounds the run).
   void RunToTheEnd(std::optional<int32_t> frames) {
     for (int32_t i = 0; (!frames || i < *frames) && !Ended(); ++i) machine.Update(0.05f);
+  }
+  void CopyExit(MachineEnd& end) const {
+    end.Reason = Reason;
+    end.Exited = Exited;
   }
   // The result window's continue and the frame that leaves it.
   void Continue() {
@@ -153,11 +177,9 @@ struct MachineRig {
 TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
-  CB::VoidBattleEventListener listener;
-  QuietPve pve;
-  auto nest = sample.Make(listener, pve, nullptr);
-  Events events;
-  events.Watch(*nest);
+  DirectNest direct(sample);
+  auto& nest = direct.nest;
+  const Events& events = direct.events;
   EXPECT_EQ(nest->State(), BattleNest::TransportState::Constructed);
   EXPECT_EQ(nest->GetLoadingProgress(nest->Role()), 0);
   std::string error;
@@ -192,11 +214,9 @@ TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
 TEST(AsyncBattleNest, DestroyBeforeTheBattleIsBuiltDestroysNoBattle) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
-  CB::VoidBattleEventListener listener;
-  QuietPve pve;
-  auto nest = sample.Make(listener, pve, nullptr);
-  Events events;
-  events.Watch(*nest);
+  DirectNest direct(sample);
+  auto& nest = direct.nest;
+  const Events& events = direct.events;
   std::string error;
   nest->Start(error);
   nest->Tick(Shared::DeltaTime(50));
@@ -225,9 +245,8 @@ TEST(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
     SCOPED_TRACE(c.name);
     SampleNest sample;
     ASSERT_TRUE(sample.rig.Loaded());
-    CB::VoidBattleEventListener listener;
-    QuietPve pve;
-    auto nest = sample.Make(listener, pve, nullptr);
+    DirectNest direct(sample);
+    auto& nest = direct.nest;
     std::string error;
     nest->Start(error);
     nest->Tick(Shared::DeltaTime(0));
@@ -291,12 +310,9 @@ TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWi
 // One battle through the state machine over a nest made with `services`:
 // the result's digest, the replay path and the playback verdict, read in
 // the exit callback while the nest is still there.
-struct SessionEnd {
+struct SessionEnd : MachineEnd {
   std::string Digest;
-  std::string ReplayPath;
   std::string PlaybackFailure;
-  CB::ExitReason Reason = CB::ExitReason::Unknown;
-  bool Exited = false;
 };
 
 SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
@@ -320,18 +336,30 @@ SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices se
   // nothing: its runs are bounded by the caller's deadline instead.
   run.RunToTheEnd(services.LocalServer != nullptr ? std::nullopt : std::optional<int32_t>(40000));
   run.Continue();
-  end.Reason = run.Reason;
-  end.Exited = run.Exited;
+  run.CopyExit(end);
   return end;
+}
+
+// Services that play `log` back.
+Mixed::AsyncNestServices PlayingBack(Common::ReplayLog& log) {
+  Mixed::AsyncNestServices services;
+  services.Replay = &log;
+  return services;
+}
+
+// Services that write replays into `data`.
+Mixed::AsyncNestServices Recording(const Testing::TempFolder& data) {
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  return services;
 }
 
 TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::TempFolder data("session-replays");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   const SessionEnd live = PlayThroughTheMachine(sample, services, 11);
   ASSERT_TRUE(live.Exited);
   EXPECT_EQ(live.Reason, CB::ExitReason::BattleFinished);
@@ -351,9 +379,7 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   EXPECT_EQ(log->pveTicks.size(), log->ticks.size());
 
   // Played back through a nest of its own: the same battle, every tick verified.
-  Mixed::AsyncNestServices playback;
-  playback.Replay = log.get();
-  const SessionEnd played = PlayThroughTheMachine(sample, playback, 999);
+  const SessionEnd played = PlayThroughTheMachine(sample, PlayingBack(*log), 999);
   ASSERT_TRUE(played.Exited);
   EXPECT_EQ(played.PlaybackFailure, "");
   EXPECT_EQ(played.Digest, live.Digest);
@@ -367,11 +393,8 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
 
 // An arena battle's first 10 s through the machine and the PvP nest; what
 // its client battle reached and the replay it wrote.
-struct ArenaEnd {
+struct ArenaEnd : MachineEnd {
   int32_t TimeMs = -1;
-  std::string ReplayPath;
-  CB::ExitReason Reason = CB::ExitReason::Unknown;
-  bool Exited = false;
 };
 
 ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
@@ -395,8 +418,7 @@ ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_
   }
   run.machine.Destroy();
   for (int32_t i = 0; i < 4; ++i) run.machine.Update(0.05f);
-  end.Reason = run.Reason;
-  end.Exited = run.Exited;
+  run.CopyExit(end);
   return end;
 }
 
@@ -419,9 +441,7 @@ TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::LogCapture log;
   Testing::TempFolder data("arena-replays");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   const ArenaEnd live = PlayArena(sample, services, 21);
   ASSERT_GE(live.TimeMs, 10000);
   ASSERT_TRUE(std::filesystem::exists(live.ReplayPath)) << live.ReplayPath;
@@ -435,11 +455,16 @@ TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
 
   // Played back through a nest of its own, another seed given: the log's
   // seed and commands, its client records answered in order.
-  Mixed::AsyncNestServices playback;
-  playback.Replay = replay.get();
-  const ArenaEnd played = PlayArena(sample, playback, 999);
+  const ArenaEnd played = PlayArena(sample, PlayingBack(*replay), 999);
   EXPECT_GE(played.TimeMs, 9000);
   ExpectAPlaybackWithoutFaults(log);
+}
+
+// A log's head for the rig's battle in `mode` (seed 21, no battle id).
+void WriteHead(Testing::Battle::MemoryLogWriter& writer, const ClientBattleTests::SampleBattleRig& rig,
+               Common::BattleMode mode) {
+  Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, mode, rig.Data->BattleScriptType,
+                                        rig.Data->BasketType, *rig.Topology, *rig.Players);
 }
 
 // A relay battle's log (a client world's boundary recorded on the local
@@ -453,9 +478,7 @@ TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
   Testing::LogCapture log;
   ClientBattleTests::SampleBattleRig& rig = sample.rig;
   Testing::Battle::MemoryLogWriter writer(false);
-  Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, Common::BattleMode::SyncPVP,
-                                        rig.Data->BattleScriptType, rig.Data->BasketType, *rig.Topology,
-                                        *rig.Players);
+  WriteHead(writer, rig, Common::BattleMode::SyncPVP);
   Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer,
                                                      Shared::DeltaTime(Mixed::AsyncServerBattle::PredictionLimitMs),
                                                      Mixed::AsyncServerBattle::PredictionErrorLimit);
@@ -479,9 +502,7 @@ TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
 
   Common::ReplayLog replay(writer.Content, false);
   ASSERT_FALSE(replay.ticksUntrusted.empty());
-  Mixed::AsyncNestServices playback;
-  playback.Replay = &replay;
-  const ArenaEnd played = PlayArena(sample, playback, 999);
+  const ArenaEnd played = PlayArena(sample, PlayingBack(replay), 999);
   EXPECT_GE(played.TimeMs, 10000);
   ExpectAPlaybackWithoutFaults(log);
 }
@@ -495,16 +516,13 @@ TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
   ClientBattleTests::SampleBattleRig& rig = sample.rig;
   for (const Common::BattleMode mode : {Common::BattleMode::AsyncPVP, Common::BattleMode::SyncPVP}) {
     Testing::Battle::MemoryLogWriter writer(false);
-    Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, mode, rig.Data->BattleScriptType,
-                                          rig.Data->BasketType, *rig.Topology, *rig.Players);
+    WriteHead(writer, rig, mode);
     if (mode == Common::BattleMode::SyncPVP) {
       Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer, Shared::DeltaTime(500), 5.0f);
     }
     Common::ReplayLog replay(writer.Content, false);
-    Mixed::AsyncNestServices playback;
-    playback.Replay = &replay;
     ArenaEnd played;
-    EXPECT_NO_THROW(played = PlayArena(sample, playback, 1));
+    EXPECT_NO_THROW(played = PlayArena(sample, PlayingBack(replay), 1));
     EXPECT_LT(played.TimeMs, 1000);
     EXPECT_TRUE(played.Exited);
     EXPECT_NE(played.Reason, CB::ExitReason::BattleFinished) << CB::ToString(played.Reason);
@@ -561,9 +579,7 @@ TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::TempFolder data("session-telemetry");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   services.Flags.telemetryBattleEnabled = true;
   const SessionEnd end = PlayThroughTheMachine(sample, services, 3);
   EXPECT_TRUE(end.Exited);
@@ -575,25 +591,14 @@ TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::TempFolder data("session-tamper");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   const SessionEnd live = PlayThroughTheMachine(sample, services, 21);
   std::unique_ptr<Common::ReplayLog> log = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
   ASSERT_NE(log, nullptr);
   log->rndSeed = 22;
-  Mixed::AsyncNestServices playback;
-  playback.Replay = log.get();
-  const SessionEnd played = PlayThroughTheMachine(sample, playback, 21);
+  const SessionEnd played = PlayThroughTheMachine(sample, PlayingBack(*log), 21);
   EXPECT_NE(played.PlaybackFailure.find("the random check"), std::string::npos) << played.PlaybackFailure;
 }
-
-}  // namespace
-
-#include "client/battle/server/LocalBattleServerFactory.h"
-#include "testing/Deadline.h"
-
-namespace {
 
 // multiThreadAsync: the trusted world on the local server's logic thread,
 // both nests. The frames run as fast as the loop goes; the client world
@@ -646,10 +651,6 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   EXPECT_EQ(logicMs % 50, 0);
 }
 
-}  // namespace
-
-namespace {
-
 // A seed plays one battle however it is hosted: recorded in process,
 // in process with telemetry (which turns recording off) and on the local
 // server's logic thread, whose result is read from the world as it ended.
@@ -700,11 +701,10 @@ TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSays
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::LogCapture log;
-  QuietPve pve;
-  CB::VoidBattleEventListener listener;
   Mixed::AsyncNestServices services;
   services.Flags.multiThreadAsync = true;
-  auto nest = sample.Make(listener, pve, nullptr, 1, services);
+  DirectNest direct(sample, services);
+  auto& nest = direct.nest;
   Shared::Battle::IClientBattle* started = nullptr;
   nest->BattleStarted.Add([&](Shared::Battle::IClientBattle* battle) { started = battle; });
   nest->PreparedForBattle.Add([&](auto&&...) { nest->ReadyForBattle(); });
@@ -715,9 +715,7 @@ TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSays
   auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(started);
   ASSERT_NE(wrapper, nullptr);
   EXPECT_NE(dynamic_cast<Mixed::AsyncBattle*>(wrapper->Battle()), nullptr);
-  bool said = false;
-  for (const std::string& text : log.Texts()) said = said || text.find("no local battle server is installed") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(LoggedText(log, "no local battle server is installed"));
   nest->Destroy();
 }
 
