@@ -39,4 +39,16 @@ inline std::unique_ptr<Shared::CommonData::Yal::TutorialConfigDescription> Tutor
   return d;
 }
 
+// Stage `id` of `asset`, first in order, that starts at once (not never is
+// always).
+inline std::unique_ptr<Shared::CommonData::Yal::TutorialConfigDescription> StageStartingAtOnce(
+    int16_t id, const std::string& asset) {
+  namespace Yal = Shared::CommonData::Yal;
+  std::unique_ptr<Yal::TutorialConfigDescription> stage = TutorialStage(id, 1, asset, false, 0);
+  auto always = std::make_unique<Yal::NotPlayerRequirement>();
+  always->Requirements.push_back(std::make_unique<Yal::AlwaysFalsePlayerRequirement>());
+  stage->startRequirements.push_back(std::move(always));
+  return stage;
+}
+
 }  // namespace Testing::App
