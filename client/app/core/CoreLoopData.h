@@ -108,6 +108,16 @@ class CoreLoopData {
   static CoreLoopData* Current() { return sCurrent.load(std::memory_order_acquire); }
   // Installs `data` (not owned; null for none) and returns the one before.
   static CoreLoopData* SetCurrent(CoreLoopData* data);
+  // The current root's inventory and item descriptions; null without a
+  // root.
+  static ArvMeta::PlayerInventory* CurrentInventory() {
+    const CoreLoopData* data = Current();
+    return data != nullptr ? data->PlayerInventory() : nullptr;
+  }
+  static const Shared::CommonData::Yal::ItemsDescriptions* CurrentItems() {
+    const CoreLoopData* data = Current();
+    return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  }
 
   // Makes the player inventory (when registered), the player data service,
   // the server time watcher and the empty lobby-start queue, in that order.

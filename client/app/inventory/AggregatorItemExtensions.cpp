@@ -30,8 +30,7 @@ using LeaderBoardRow = AggregatorLeaderBoardScrollItemData;
 using AggregatorWindowIds = Client::Hooks::MoreWindowIds;
 
 PlayerInventory* AggregatorInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 int64_t OwnPlayerId() {

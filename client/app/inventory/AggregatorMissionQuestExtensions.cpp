@@ -15,8 +15,7 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 const Yal::ItemsDescriptions* QuestDatabase() {
-  const auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 void AppendWith(Arv::StringBuilder& b, const char* term, const std::string& value) {

@@ -19,8 +19,7 @@ namespace {
 using ArenaLeagueList = Shared::CommonData::Yal::RecordList<AsyncPvpLeaderBoardExtensions::League>;
 
 PlayerInventory* ArenaInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const ArenaLeagueList* ArenaLeagues() {

@@ -12,8 +12,7 @@ namespace ArvMeta {
 namespace {
 
 const PlayerInventory* PassInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 int32_t PassStarCount(int16_t starItemDescId) {

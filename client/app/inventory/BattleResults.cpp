@@ -36,8 +36,7 @@ constexpr const char* INCREASE_HEADER = "window/tower_rewarded_video_increase_re
 constexpr const char* INCREASE_TEXT = "window/tower_rewarded_video_increase_reward_text";
 
 PlayerInventory* Inventory() {
-  CoreLoopData* data = CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return CoreLoopData::CurrentInventory();
 }
 
 Items::MissionsSubService* Missions() {

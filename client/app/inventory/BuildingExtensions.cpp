@@ -41,13 +41,11 @@ using Ids = Client::Hooks::MoreWindowIds;
 namespace Yal = Shared::CommonData::Yal;
 
 PlayerInventory* BuildingsInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::ItemsDescriptions* BuildingsDatabase() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 const Yal::RewardedVideoItemDescription* BuildingsRewardedVideo() {

@@ -11,8 +11,7 @@ namespace ArvMeta {
 namespace {
 
 const Shared::CommonData::Yal::ItemsDescriptions* CraftDatabase() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 const Shared::CommonData::Yal::CraftBuildingItemDescription* DescriptionOf(const CraftBuildingExtensions::Building& b) {

@@ -23,8 +23,7 @@ using Response = Shared::Meta::Common::StartDailyMissionRequest::Response;
 namespace {
 
 PlayerInventory* DailyInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 // One action for every start: the window comes back after the battle.

@@ -55,8 +55,7 @@ std::unique_ptr<Shared::CommonData::Yal::Price> PriceCopy(const Shared::CommonDa
 }
 
 const ArvMeta::PlayerInventory* Inventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Meta::Common::Yal::Rune::RuneClientItem* OwnedRune(ItemID id) {

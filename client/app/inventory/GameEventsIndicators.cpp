@@ -25,8 +25,7 @@ namespace ArvMeta {
 namespace {
 
 const PlayerInventory* MarksInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 // A known store item whose price the player can pay now, without an alert.

@@ -14,13 +14,11 @@ namespace Yal = Shared::CommonData::Yal;
 using Kind = Shared::CommonData::ItemType;
 
 const Yal::ItemsDescriptions* ViewDatabase() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 const PlayerInventory* ViewInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 template <class T>

@@ -34,8 +34,7 @@ const Shared::CommonData::ItemBaseDescription* AnnouncedDescription(int16_t id) 
 }
 
 PlayerInventory* AnnouncingInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 std::string LocalizedOrEmpty(const std::string& term) {

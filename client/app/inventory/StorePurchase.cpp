@@ -14,8 +14,7 @@ namespace ArvMeta {
 namespace {
 
 PlayerInventory* PurchaseInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 }  // namespace

@@ -90,8 +90,7 @@ const StoryMapData* StoryMap() {
 }
 
 PlayerInventory* StoryInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 bool StoryPasses(const Shared::CommonData::Yal::RecordList<Shared::CommonData::Yal::Requirement>& requirements) {

@@ -26,8 +26,7 @@ constexpr int32_t TowerReturnWindowId = 97;
 constexpr int32_t LoadingWindowId = 6;
 
 PlayerInventory* TowerInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 Shared::SystemTimeSpan TowerRemaining(int64_t seconds) {

@@ -12,6 +12,7 @@
 
 #include "client/app/inventory/AggregatorItemExtensions.h"
 #include "platform/prefs/Preferences.h"
+#include "testing/app/LeaderBoardAnswers.h"
 #include "testing/app/MetaRig.h"
 
 namespace {
@@ -47,20 +48,7 @@ struct E {
 };
 
 std::unique_ptr<AggregatorItemExtensions::Response> Answer(std::vector<std::vector<E>> ranges, int32_t place = 0) {
-  auto response = std::make_unique<AggregatorItemExtensions::Response>();
-  response->Place = place;
-  for (const auto& range : ranges) {
-    auto r = std::make_unique<Common::AggregatorMissionsLeaderBoardClientRange>();
-    for (const E& e : range) {
-      auto entry = std::make_unique<Common::AggregatorMissionsLeaderBoardClientEntry>();
-      entry->PlayerId = e.id;
-      entry->Place = e.place;
-      entry->Points = e.points;
-      r->Entries.push_back(std::move(entry));
-    }
-    response->Ranges.push_back(std::move(r));
-  }
-  return response;
+  return Testing::App::LeaderBoardAnswer(ranges, place);
 }
 
 // "H0" header of range 0, "-" gap, "id@place" a player row.

@@ -44,6 +44,39 @@ Buffer::IMemoryBufferPool* PoolOf(const P2PClientBattleServices& services) {
   return services.Pool != nullptr ? services.Pool : Buffer::ConcurrentUsageMemoryBufferPool::Instance();
 }
 
+int32_t SeedOf(const P2PClientBattleServices& services) {
+  return services.Seed.has_value() ? *services.Seed : RelaySeedTickCount();
+}
+
+// Takes the battle's description (with its topology), data and tracker
+// over, and builds the client world's data (reading the player's input)
+// and this role's synchronizer.
+void Adopt(RelayDetail::P2PBattleParts& parts, std::unique_ptr<Protocol::BattleDescription> battleDesc,
+           std::unique_ptr<Common::BattleData> battleData,
+           std::unique_ptr<Trusted::BattleStatisticsTracker> statisticsTracker,
+           const P2PClientBattleServices& services) {
+  if (battleDesc == nullptr || battleDesc->Topology() == nullptr || battleData == nullptr) {
+    throw ArgumentNullException("a relay client battle needs its description with a topology and its data");
+  }
+  parts.mBattleDesc = std::move(battleDesc);
+  parts.mBattleData = std::move(battleData);
+  parts.mStatisticsTracker = std::move(statisticsTracker);
+  parts.mClientData = services.SyncClientDataBuilder->Build();
+  if (parts.mClientData != nullptr) parts.mClientData->PlayerInput = services.PlayerInput;
+  parts.mP2PSynchronizer = std::make_shared<Trusted::P2PSynchronizerInterpolated>(
+      parts.mBattleDesc->Role(), PoolOf(services), DeltaTime(Trusted::P2PSynchronizerInterpolated::PlayerMaxBufferMs));
+}
+
+// A destructor's end of the battle: what fails is logged, never thrown.
+template <class F>
+void DestroyOrLog(F destroy) {
+  try {
+    destroy();
+  } catch (const std::exception& e) {
+    Log::e("The relay battle's end failed: {0}", e);
+  }
+}
+
 Client::Battle::IBattleEventListener& CheckServices(const P2PClientBattleServices& services) {
   if (services.BattleEventListener == nullptr || services.PveListener == nullptr ||
       services.SyncClientDataBuilder == nullptr) {
@@ -78,22 +111,13 @@ P2PBattleAsync::P2PBattleAsync(std::unique_ptr<Protocol::BattleDescription> batt
                                std::unique_ptr<Trusted::BattleStatisticsTracker> statisticsTracker,
                                const P2PClientBattleServices& services, IP2PFromBattleTransport& fromBattleTransport)
     : mBattleEventListener(CheckServices(services)) {
-  if (battleDesc == nullptr || battleDesc->Topology() == nullptr || battleData == nullptr) {
-    throw ArgumentNullException("a relay client battle needs its description with a topology and its data");
-  }
-  mBattleDesc = std::move(battleDesc);
-  mBattleData = std::move(battleData);
-  mStatisticsTracker = std::move(statisticsTracker);
+  Adopt(*this, std::move(battleDesc), std::move(battleData), std::move(statisticsTracker), services);
   const Common::BattleTopology& topology = *mBattleDesc->Topology();
   const PlayerRole role = mBattleDesc->Role();
   mPveTransportVoid = std::make_unique<Trusted::PVEExtTransportVoid>();
   mPveExtension = std::make_unique<Mixed::PVEExtension>(*services.PveListener, *mPveTransportVoid);
   std::unique_ptr<Trusted::BattleScript> script =
       Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(topology, *mPveTransportVoid);
-  mClientData = services.SyncClientDataBuilder->Build();
-  if (mClientData != nullptr) mClientData->PlayerInput = services.PlayerInput;
-  mP2PSynchronizer = std::make_shared<Trusted::P2PSynchronizerInterpolated>(
-      role, PoolOf(services), DeltaTime(Trusted::P2PSynchronizerInterpolated::PlayerMaxBufferMs));
   IP2PFromBattleTransport* out = &fromBattleTransport;
   mP2PSynchronizer->Broadcasted.Add([out](Buffer::IMemoryBufferHolder* frame) { out->Transfer(frame); });
   Common::TransportVirtual* injector = nullptr;
@@ -105,20 +129,14 @@ P2PBattleAsync::P2PBattleAsync(std::unique_ptr<Protocol::BattleDescription> batt
   std::unique_ptr<Mixed::AsyncBattle> battle = Mixed::AsyncBattle::Build(
       mP2PSynchronizer.get(), std::move(script), role, *mBattleData, *mClientData, mBattleDesc->PlayersData(),
       services.InfoVisualizerProxy, mStatisticsTracker.get(), nullptr, services.FrameStatsProvider,
-      services.Seed.has_value() ? *services.Seed : RelaySeedTickCount(), nullptr, layer);
+      SeedOf(services), nullptr, layer);
   mAsyncBattle = battle.get();
   transportInjector = injector;
   SetBattle(std::make_unique<Mixed::PVEBattleWrapper>(*mPveExtension, std::move(battle)));
   for (const PlayerRole other : OtherPlayerRoles(topology, role)) transportInjector->Connect(other);
 }
 
-P2PBattleAsync::~P2PBattleAsync() {
-  try {
-    Destroy();
-  } catch (const std::exception& e) {
-    Log::e("The relay battle's end failed: {0}", e);
-  }
-}
+P2PBattleAsync::~P2PBattleAsync() { DestroyOrLog([this] { Destroy(); }); }
 
 void P2PBattleAsync::Tick(DeltaTime dTime) {
   if (mDestroyed) return;
@@ -234,12 +252,7 @@ P2PBattleAsyncServer::P2PBattleAsyncServer(std::unique_ptr<Protocol::BattleDescr
       mOutgoing(std::make_shared<TinyConcurrentQueue<Buffer::IMemoryBufferHolder*>>()),
       mPendingCount(std::make_shared<std::atomic<int32_t>>(0)) {
   CheckServices(services);
-  if (battleDesc == nullptr || battleDesc->Topology() == nullptr || battleData == nullptr) {
-    throw ArgumentNullException("a relay client battle needs its description with a topology and its data");
-  }
-  mBattleDesc = std::move(battleDesc);
-  mBattleData = std::move(battleData);
-  mStatisticsTracker = std::move(statisticsTracker);
+  Adopt(*this, std::move(battleDesc), std::move(battleData), std::move(statisticsTracker), services);
   const Common::BattleTopology& topology = *mBattleDesc->Topology();
   const PlayerRole role = mBattleDesc->Role();
   // The script talks to the client over the cross-thread channel, as the
@@ -248,10 +261,6 @@ P2PBattleAsyncServer::P2PBattleAsyncServer(std::unique_ptr<Protocol::BattleDescr
   mPveExtension = std::make_unique<Mixed::PVEExtension>(*services.PveListener, *mPveMemoryTransport);
   std::unique_ptr<Trusted::BattleScript> script =
       Trusted::ConstructBattleScriptHeper::ConstructPVEBattleScript(topology, *mPveMemoryTransport);
-  mClientData = services.SyncClientDataBuilder->Build();
-  if (mClientData != nullptr) mClientData->PlayerInput = services.PlayerInput;
-  mP2PSynchronizer = std::make_shared<Trusted::P2PSynchronizerInterpolated>(
-      role, PoolOf(services), DeltaTime(Trusted::P2PSynchronizerInterpolated::PlayerMaxBufferMs));
   // Raised on the logic thread: the frame waits for the protocol's tick.
   auto outgoing = mOutgoing;
   auto pending = mPendingCount;
@@ -269,7 +278,7 @@ P2PBattleAsyncServer::P2PBattleAsyncServer(std::unique_ptr<Protocol::BattleDescr
     chain = made;
     return std::shared_ptr<Common::ITrustedSideTransport>(made, &made->Relay);
   };
-  const int32_t seed = services.Seed.has_value() ? *services.Seed : RelaySeedTickCount();
+  const int32_t seed = SeedOf(services);
   const Mixed::ILocalClock& clock =
       services.LocalClock != nullptr ? *services.LocalClock : Mixed::SteadyLocalClock::Instance();
   std::unique_ptr<Mixed::AsyncServerBattle> server = Mixed::AsyncServerBattle::Construct(
@@ -285,13 +294,7 @@ P2PBattleAsyncServer::P2PBattleAsyncServer(std::unique_ptr<Protocol::BattleDescr
   for (const PlayerRole other : OtherPlayerRoles(topology, role)) transportInjector->Connect(other);
 }
 
-P2PBattleAsyncServer::~P2PBattleAsyncServer() {
-  try {
-    Destroy();
-  } catch (const std::exception& e) {
-    Log::e("The relay battle's end failed: {0}", e);
-  }
-}
+P2PBattleAsyncServer::~P2PBattleAsyncServer() { DestroyOrLog([this] { Destroy(); }); }
 
 void P2PBattleAsyncServer::SendPending() {
   Buffer::IMemoryBufferHolder* frame = nullptr;

@@ -25,9 +25,12 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
+#include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/tests/CoopPeers.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/tests/QuietAbilities.h"
+#include "client/battle/world/ClientMessages.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
@@ -35,8 +38,10 @@
 #include "log/Loggers.h"
 #include "meta/database/ItemsDescriptions.h"
 #include "battle/common/protocol/BattleDescription.h"
+#include "testing/Deadline.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/battle/SessionRig.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/net/protocol/RelayDouble.h"
@@ -46,6 +51,7 @@
 
 namespace p2p_relay_battle {
 
+namespace CB = Client::Battle;
 using namespace Shared::Battle::Common;
 using BattleRelayServer::Protocol::FailBattleReason;
 using ProtocolTesting::RelayDouble;
@@ -54,6 +60,12 @@ using ProtocolTesting::RelayPhase;
 using ProtocolTesting::RelayScript;
 using Shared::DateTime;
 using Shared::DeltaTime;
+using Shared::Battle::Peer::IP2PClientBattle;
+using Shared::Battle::Peer::P2PBattleAsync;
+using Shared::Battle::Peer::P2PBattleAsyncServer;
+using Shared::Battle::Peer::P2PBattlePeerOnClientProtocol;
+using Shared::Battle::Peer::P2PClientBattleFactory;
+using Shared::Battle::Peer::P2PClientBattleServices;
 using Shared::Battle::Peer::BattleFactory;
 using Shared::Battle::Peer::HeadlessPeerHost;
 using Shared::Battle::Peer::IP2PFromBattleTransport;
@@ -395,6 +407,42 @@ const EntityId kRanged = PeerTesting::COOP_RANGED;
 // Both heroes a few steps left of the environment's two creeps.
 void PlaceCoop(RelayBattle& battle) { PeerTesting::PlaceCoop(battle, -4); }
 
+// Every peer in the battle, both heroes placed, then `rounds` rounds.
+bool IntoCoop(RelayBattle& battle, int32_t rounds) {
+  if (!battle.Ok || !battle.IntoBattle()) return false;
+  PlaceCoop(battle);
+  return battle.Rounds(rounds);
+}
+
+// `body` on each chain's battle of the three peers, once every peer is in
+// the battle (and, given `coopRounds`, both heroes are placed and that many
+// rounds played); the log captured.
+void OnEveryChain(std::optional<int32_t> coopRounds,
+                  const std::function<void(RelayBattle&, Testing::LogCapture&)>& body) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  for (const char* chain : CHAINS) {
+    SCOPED_TRACE(chain);
+    Testing::LogCapture log;
+    RelayBattle battle(content, chain);
+    if (coopRounds) {
+      ASSERT_TRUE(IntoCoop(battle, *coopRounds));
+    } else {
+      ASSERT_TRUE(battle.Ok);
+      ASSERT_TRUE(battle.IntoBattle());
+    }
+    body(battle, log);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The peer has stopped, and by no exception.
+void ExpectStoppedCleanly(const Peer& peer) {
+  ASSERT_NE(peer.Host->StoppedWith(), nullptr) << peer.Role.ToString();
+  EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(peer.Host->StoppedWith().get()), nullptr)
+      << peer.Role.ToString() << ": " << peer.Host->StoppedWith()->ToString();
+}
+
 bool Logged(const Testing::LogCapture& log, const std::string& prefix) {
   for (const std::string& text : log.Texts()) {
     if (text.rfind(prefix, 0) == 0) return true;
@@ -409,14 +457,7 @@ int32_t CountLines(const std::vector<std::string>& lines, const std::string& lin
 // ---------------------------------------------------------------- whole battles
 
 TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
-  RelayContent content;
-  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
-  for (const char* chain : CHAINS) {
-    SCOPED_TRACE(chain);
-    Testing::LogCapture log;
-    RelayBattle battle(content, chain);
-    ASSERT_TRUE(battle.Ok);
-    ASSERT_TRUE(battle.IntoBattle());
+  OnEveryChain(std::nullopt, [](RelayBattle& battle, Testing::LogCapture& log) {
     for (PlayerRole role : ROLES) {
       Peer& peer = battle.At(role);
       EXPECT_EQ(peer.Factory.Constructed, 1) << role.ToString();
@@ -504,30 +545,19 @@ TEST(P2PRelayBattle, ThreePeersPlayTheBattleToItsForcedEnd) {
       Peer& peer = battle.At(role);
       EXPECT_TRUE(peer.Counts().Destroyed) << role.ToString();
       EXPECT_EQ(peer.Host->ServerBattle(), nullptr) << role.ToString();
-      ASSERT_NE(peer.Host->StoppedWith(), nullptr) << role.ToString();
-      EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(peer.Host->StoppedWith().get()), nullptr)
-          << role.ToString() << ": " << peer.Host->StoppedWith()->ToString();
+      ExpectStoppedCleanly(peer);
     }
     EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
     EXPECT_TRUE(Logged(log, "P2PBattleBot Battle finished, targets count: "));
     for (const std::string& line : log.Texts()) {
       for (const char* key : KEYS) EXPECT_EQ(line.find(key), std::string::npos) << line;
     }
-  }
+  });
 }
 
 
 TEST(P2PRelayBattle, APeerThatLeavesIsDisconnectedOnTheOthersAndGodTakesItsUnits) {
-  RelayContent content;
-  ASSERT_TRUE(content.Content->Loaded());
-  for (const char* chain : CHAINS) {
-    SCOPED_TRACE(chain);
-    Testing::LogCapture log;
-    RelayBattle battle(content, chain);
-    ASSERT_TRUE(battle.Ok);
-    ASSERT_TRUE(battle.IntoBattle());
-    PlaceCoop(battle);
-    ASSERT_TRUE(battle.Rounds(40));
+  OnEveryChain(40, [](RelayBattle& battle, Testing::LogCapture& log) {
     for (PlayerRole role : {kGod, kFirst}) {
       ASSERT_TRUE(battle.At(role).God().World().ClientDB().IsConnected(kSecond)) << role.ToString();
     }
@@ -558,7 +588,7 @@ TEST(P2PRelayBattle, APeerThatLeavesIsDisconnectedOnTheOthersAndGodTakesItsUnits
     EXPECT_TRUE(differences.empty()) << ::testing::PrintToString(differences);
     ASSERT_NE(battle.God().God().World().FindUnitImpl(kSecondHero), nullptr) << "its hero stays in the battle";
     EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
-  }
+  });
 }
 
 // ---------------------------------------------------------------- failures
@@ -618,9 +648,7 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
       RelayBattle battle(content, chain, c.Script);
       ASSERT_TRUE(battle.Ok);
       if (c.IntoBattle) {
-        ASSERT_TRUE(battle.IntoBattle());
-        PlaceCoop(battle);
-        ASSERT_TRUE(battle.Rounds(3));
+        ASSERT_TRUE(IntoCoop(battle, 3));
       }
       c.Act(battle);
       // Rounds while the peers are in battle; the protocol alone after.
@@ -687,27 +715,13 @@ TEST(P2PRelayBattle, EveryFailurePathEndsWithItsReason) {
       }
       for (size_t i = 0; i < 3; ++i) battle.At(ROLES[i]).Clock.SetTime(TimeAt(delays[i]));
       ASSERT_TRUE(battle.TickUntil([&] { return battle.AllStopped(); }));
-      for (PlayerRole role : ROLES) {
-        ASSERT_NE(battle.At(role).Host->StoppedWith(), nullptr) << role.ToString();
-        EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(battle.At(role).Host->StoppedWith().get()),
-                  nullptr)
-            << role.ToString() << ": " << battle.At(role).Host->StoppedWith()->ToString();
-      }
+      for (PlayerRole role : ROLES) ExpectStoppedCleanly(battle.At(role));
     }
   }
 }
 
 TEST(P2PRelayBattle, AForgedStreamStopsThePeerWithTheInflatersError) {
-  RelayContent content;
-  ASSERT_TRUE(content.Content->Loaded());
-  for (const char* chain : CHAINS) {
-    SCOPED_TRACE(chain);
-    Testing::LogCapture log;
-    RelayBattle battle(content, chain);
-    ASSERT_TRUE(battle.Ok);
-    ASSERT_TRUE(battle.IntoBattle());
-    PlaceCoop(battle);
-    ASSERT_TRUE(battle.Rounds(3));
+  OnEveryChain(3, [](RelayBattle& battle, Testing::LogCapture&) {
     // Under the first bot's byte, after its real frames: no deflate stream.
     battle.Relay.Forge(kGod, StreamPayload(0x20, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x01, 0x02}));
     ASSERT_TRUE(battle.TickUntil([&] { return !battle.God().Running(); }));
@@ -722,20 +736,11 @@ TEST(P2PRelayBattle, AForgedStreamStopsThePeerWithTheInflatersError) {
     }));
     EXPECT_EQ(battle.At(kFirst).Counts().Disconnects, std::vector<PlayerRole>{kGod});
     for (PlayerRole role : {kFirst, kSecond}) EXPECT_EQ(battle.At(role).Host->CurrentState(), State::InBattle);
-  }
+  });
 }
 
 TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
-  RelayContent content;
-  ASSERT_TRUE(content.Content->Loaded());
-  for (const char* chain : CHAINS) {
-    SCOPED_TRACE(chain);
-    Testing::LogCapture log;
-    RelayBattle battle(content, chain);
-    ASSERT_TRUE(battle.Ok);
-    ASSERT_TRUE(battle.IntoBattle());
-    PlaceCoop(battle);
-    ASSERT_TRUE(battle.Rounds(3));
+  OnEveryChain(3, [](RelayBattle& battle, Testing::LogCapture& log) {
     // God's frames stop reaching anyone; the first bot plays on alone.
     battle.Relay.Hold(kGod);
     Peer& bot = battle.At(kFirst);
@@ -751,19 +756,15 @@ TEST(P2PRelayBattle, ALagPastThirtySecondsStopsTheBotPeerOnce) {
     ASSERT_GT(lag, DeltaTime(30000));
     EXPECT_GT(ticks, 590) << "the lag grows by a frame a tick";
     for (int i = 0; i < 5; ++i) bot.BattleTick();
-    int32_t slow = 0;
-    for (const std::string& text : log.Texts()) slow += text == "Connection too slow" ? 1 : 0;
-    EXPECT_EQ(slow, 1);
+    EXPECT_EQ(CountLines(log.Texts(), "Connection too slow"), 1);
     // It stops 5 s later at the latest (the relay may close the connection
     // as soon as it has the peer's Disconnect).
     bot.Clock.SetTime(TimeAt(5000));
     ASSERT_TRUE(battle.TickUntil([&] { return !bot.Running(); }));
-    ASSERT_NE(bot.Host->StoppedWith(), nullptr);
-    EXPECT_EQ(dynamic_cast<const Transport::StopReasons::ExceptionFail*>(bot.Host->StoppedWith().get()), nullptr)
-        << bot.Host->StoppedWith()->ToString();
+    ExpectStoppedCleanly(bot);
     EXPECT_FALSE(Logged(log, "P2PBattlePeer failed"));
     EXPECT_EQ(battle.God().Host->CurrentState(), State::InBattle);
-  }
+  });
 }
 
 TEST(P2PRelayBattle, AHostTicksItsBattleByItsTickLengthAndForcesOnlyABuiltBattle) {
@@ -811,25 +812,7 @@ TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
   }
 }
 
-}  // namespace p2p_relay_battle
-
 // ---------------------------------------------------------------- players' clients
-
-#include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
-#include "client/battle/session/BattleStateMachine.h"
-#include "client/battle/world/ClientMessages.h"
-#include "testing/Deadline.h"
-#include "testing/battle/SessionRig.h"
-
-namespace p2p_relay_battle {
-
-namespace CB = Client::Battle;
-using Shared::Battle::Peer::IP2PClientBattle;
-using Shared::Battle::Peer::P2PBattleAsync;
-using Shared::Battle::Peer::P2PBattleAsyncServer;
-using Shared::Battle::Peer::P2PBattlePeerOnClientProtocol;
-using Shared::Battle::Peer::P2PClientBattleFactory;
-using Shared::Battle::Peer::P2PClientBattleServices;
 
 // Counts what reaches it by name.
 class CountingDashboard final : public IDashboard {

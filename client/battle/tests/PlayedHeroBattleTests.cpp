@@ -70,6 +70,26 @@ class PlayedHeroTest : public ::testing::TestWithParam<bool> {
 
   bool Inertia() const { return GetParam(); }
 
+  // Frames of 16 ms with `player` on the stick until the client's battle
+  // time reaches `untilMs` or the battle ends.
+  void Play(AsyncServerBattle& battle, Testing::PlayerInput::ScriptedPlayer& player, int32_t untilMs) {
+    size_t frame = 0;
+    while (battle.Client().Time().MilliSeconds() < untilMs && !battle.IsFinished()) {
+      player.Apply(frame++, Input);
+      // The logic catches up before the clock moves: a logic thread that fell
+      // behind under load shortens the visual step while the clock still runs,
+      // and then outruns its deadline into a tick whose move is not sent yet.
+      WaitFor([&] { return battle.Controller().LogicTime() >= battle.Controller().LogicTimeAim() || battle.IsFinished(); });
+      const Time before = battle.Client().World().VisualTime();
+      Clock.Advance(16.0);
+      battle.VisualTick(DeltaTime(16));
+      if (battle.Client().World().VisualTime() == before) {
+        const int32_t aim = battle.Controller().LogicTimeAim().MilliSeconds();
+        WaitFor([&] { return battle.Controller().LogicTime().MilliSeconds() + 450 >= aim || battle.IsFinished(); });
+      }
+    }
+  }
+
   SampleBattleRig Rig{SampleBattleOptions{GetParam()}};
   Testing::Battle::RecordingBattleListener Listener;
   Testing::Battle::ManualLocalClock Clock;
@@ -135,21 +155,7 @@ TEST_P(PlayedHeroTest, TheTrustedHeroEndsEachTickWhereThePredictionSentIt) {
   for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(1.0f, 0.0f), {}, {}});
   for (int32_t i = 0; i < 30; ++i) player.Add({Geom2d::Vector(), {}, {}});
   for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(-0.7f, 0.0f), {}, {}});
-  size_t frame = 0;
-  while (battle->Client().Time().MilliSeconds() < 6000 && !battle->IsFinished()) {
-    player.Apply(frame++, Input);
-    // The logic catches up before the clock moves: a logic thread that fell
-    // behind under load shortens the visual step while the clock still runs,
-    // and then outruns its deadline into a tick whose move is not sent yet.
-    WaitFor([&] { return battle->Controller().LogicTime() >= battle->Controller().LogicTimeAim() || battle->IsFinished(); });
-    const Time before = battle->Client().World().VisualTime();
-    Clock.Advance(16.0);
-    battle->VisualTick(DeltaTime(16));
-    if (battle->Client().World().VisualTime() == before) {
-      const int32_t aim = battle->Controller().LogicTimeAim().MilliSeconds();
-      WaitFor([&] { return battle->Controller().LogicTime().MilliSeconds() + 450 >= aim || battle->IsFinished(); });
-    }
-  }
+  Play(*battle, player, 6000);
   EXPECT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
   ASSERT_NE(battle->Client().World().ControlledUnit(), nullptr);
   ASSERT_GT(sent.size(), 50u);
@@ -240,18 +246,7 @@ TEST_P(PlayedHeroTest, WithItsCorrectionThePredictedHeroEndsWhereTheTrustedOneSt
   for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(), {}, {}});
   for (int32_t i = 0; i < 60; ++i) player.Add({Geom2d::Vector(-0.8f, 0.0f), {}, {}});
   for (int32_t i = 0; i < 200; ++i) player.Add({Geom2d::Vector(), {}, {}});
-  size_t frame = 0;
-  while (battle->Client().Time().MilliSeconds() < 7000 && !battle->IsFinished()) {
-    player.Apply(frame++, Input);
-    WaitFor([&] { return battle->Controller().LogicTime() >= battle->Controller().LogicTimeAim() || battle->IsFinished(); });
-    const Time before = battle->Client().World().VisualTime();
-    Clock.Advance(16.0);
-    battle->VisualTick(DeltaTime(16));
-    if (battle->Client().World().VisualTime() == before) {
-      const int32_t aim = battle->Controller().LogicTimeAim().MilliSeconds();
-      WaitFor([&] { return battle->Controller().LogicTime().MilliSeconds() + 450 >= aim || battle->IsFinished(); });
-    }
-  }
+  Play(*battle, player, 7000);
   EXPECT_EQ(battle->Failure(), Mixed::LogicFailure::None) << battle->FailureText();
   const Untrusted::IUnitImpl* hero = battle->Client().World().ControlledUnit();
   ASSERT_NE(hero, nullptr);

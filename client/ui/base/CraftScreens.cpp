@@ -37,13 +37,11 @@ using ArvMeta::Inventory::ItemID;
 namespace {
 
 ArvMeta::PlayerInventory* CraftInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Shared::CommonData::Yal::ItemsDescriptions* CraftDb() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 const HeroItem* CraftHero(ItemID id) {

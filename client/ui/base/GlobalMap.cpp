@@ -57,8 +57,7 @@ void GmPlayUnlessPlaying(AnimationMachine* m, int32_t tag) {
 }
 
 ArvMeta::PlayerInventory* GmInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Shared::Battle::Common::MissionsData* GmMissions() {

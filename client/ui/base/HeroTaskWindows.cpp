@@ -44,8 +44,7 @@ constexpr int16_t TASK_TIMER_TOOLTIP = 11;
 constexpr int16_t POWER_TOOLTIP = 6;
 
 ArvMeta::PlayerInventory* HtInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 int64_t HtNow() {

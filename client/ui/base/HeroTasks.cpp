@@ -20,8 +20,7 @@ using Shared::ArvMeta::HeroTasks::PlayerHeroTaskState;
 namespace {
 
 ArvMeta::PlayerInventory* TasksInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 ArvMeta::Items::HeroTaskBuildingService* TasksService(ArvMeta::Inventory::ItemID& buildingId) {

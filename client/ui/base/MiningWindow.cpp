@@ -27,8 +27,7 @@ using ArvMeta::Inventory::MineBuildingClient;
 namespace {
 
 ArvMeta::PlayerInventory* MineInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const HeroItem* MineHero(ItemID id) {

@@ -52,13 +52,11 @@ using PbKind = Shared::CommonData::ItemType;
 using PbTag = AnimationMachineStateTag;
 
 ArvMeta::PlayerInventory* PbInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Shared::CommonData::Yal::ItemsDescriptions* PbDatabase() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 float PbLerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }

@@ -37,8 +37,7 @@ using Shared::CommonData::Yal::IWithLevels;
 namespace {
 
 ArvMeta::PlayerInventory *PbwInventory() {
-  auto *data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const IWithGrades *PbwGradesOf(const Item &item) {
@@ -77,6 +76,17 @@ bool PbwUpgradePrice(const Item &item, bool grade,
   price = ItemsExtensions::GetValuePrice(
       IWithLevelExtensions::GetLevelUpRemainingTime(*l, *levels));
   return true;
+}
+
+// The shown building and its grade table when a button may be pressed
+// now; null without either.
+const BuildingItem *PbwPressedBuilding(const PlayerBaseWindow &window,
+                                       const IWithGrades *&grades) {
+  if (!window.CanClickButton())
+    return nullptr;
+  const BuildingItem *building = window.SelectedItem();
+  grades = building != nullptr ? PbwGradesOf(*building) : nullptr;
+  return grades != nullptr ? building : nullptr;
 }
 
 void PbwSetColours(PlayerBaseWindow::ButtonWrapper &b, Color back, Color icon) {
@@ -504,12 +514,9 @@ void PlayerBaseWindow::OpenUpgradeWindow(const BuildingItem &building) {
 }
 
 void PlayerBaseWindow::OnBuildClick() {
-  if (!CanClickButton())
-    return;
-  const BuildingItem *building = Fresh(_selectedItem);
-  const IWithGrades *grades =
-      building != nullptr ? PbwGradesOf(*building) : nullptr;
-  if (building == nullptr || grades == nullptr)
+  const IWithGrades *grades = nullptr;
+  const BuildingItem *building = PbwPressedBuilding(*this, grades);
+  if (building == nullptr)
     return;
   if (building->IsWaitingGradeUpCollect()) {
     IWithGradeExtensions::TryCollectGradeUp(*building, *building);
@@ -531,12 +538,9 @@ void PlayerBaseWindow::OnBuildClick() {
 }
 
 void PlayerBaseWindow::OnBuildDisabledClick() {
-  if (!CanClickButton())
-    return;
-  const BuildingItem *building = Fresh(_selectedItem);
-  const IWithGrades *grades =
-      building != nullptr ? PbwGradesOf(*building) : nullptr;
-  if (building == nullptr || grades == nullptr)
+  const IWithGrades *grades = nullptr;
+  const BuildingItem *building = PbwPressedBuilding(*this, grades);
+  if (building == nullptr)
     return;
   if (!IWithGradeExtensions::IsMaxGrade(*building, *grades)) {
     OpenUpgradeWindow(*building);

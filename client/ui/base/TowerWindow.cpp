@@ -30,8 +30,7 @@ using ArvMeta::Inventory::TowerMissionsBuildingClientItem;
 namespace {
 
 ArvMeta::PlayerInventory* TowerUiInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const TowerMissionsBuildingClientItem* TowerById(ItemID id) {

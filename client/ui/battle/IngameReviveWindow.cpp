@@ -32,8 +32,7 @@ using Shared::CommonData::Yal::ValuePrice;
 
 namespace {
 ::ArvMeta::PlayerInventory* Inventory() {
-  const auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 int32_t OwnedCount(int16_t currency) {
   ::ArvMeta::PlayerInventory* inventory = Inventory();

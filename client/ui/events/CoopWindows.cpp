@@ -27,8 +27,7 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 ArvMeta::PlayerInventory* CoopInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 bool HoldsEvent(ItemID id) {

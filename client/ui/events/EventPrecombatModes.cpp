@@ -23,8 +23,7 @@ namespace Client::UI {
 namespace {
 
 ArvMeta::PlayerInventory* ModesInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 template <class T>

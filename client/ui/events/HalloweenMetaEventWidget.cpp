@@ -33,8 +33,7 @@ namespace {
 constexpr uint8_t HALLOWEEN_EVENT_TYPE = 39;
 
 ArvMeta::PlayerInventory* HalloweenInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const HalloweenMetaEventScrollItem::Item* HalloweenItem(ItemID id) {

@@ -27,8 +27,7 @@ namespace Common = Shared::Meta::Common;
 namespace {
 
 ArvMeta::PlayerInventory* ChestInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Rules::Item* ChestBuilding() {

@@ -25,8 +25,7 @@ namespace Common = Shared::Meta::Common;
 namespace {
 
 ArvMeta::PlayerInventory* StoreEventInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::StoreItemDescription* StoreEventItem(int16_t id) {

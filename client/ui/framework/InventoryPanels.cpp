@@ -17,8 +17,7 @@ Subscription& TheSubscription() {
   return s;
 }
 ::ArvMeta::PlayerInventory* CurrentInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 }  // namespace
 

@@ -32,8 +32,7 @@ using Shared::CommonData::ItemType;
 namespace {
 
 ArvMeta::PlayerInventory* LobbyInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 void OpenWindowById(int32_t id) {

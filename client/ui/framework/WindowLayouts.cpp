@@ -10,6 +10,7 @@
 #include <set>
 #include <stdexcept>
 #include <type_traits>
+#include <utility>
 
 #include "client/app/hooks/Texts.h"
 #include "client/ui/framework/AnimationPresets.h"
@@ -125,7 +126,8 @@ class BadValue : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::vector<float> Numbers(const std::string& text, size_t count, const std::string& key) {
+// The finite numbers of a key's text, whatever their count.
+std::vector<float> AnyNumbers(const std::string& text, const std::string& key) {
   std::vector<float> out;
   const char* at = text.c_str();
   while (*at != '\0') {
@@ -137,6 +139,12 @@ std::vector<float> Numbers(const std::string& text, size_t count, const std::str
     out.push_back(v);
     at = end;
   }
+  return out;
+}
+
+// Exactly `count` of them.
+std::vector<float> Numbers(const std::string& text, size_t count, const std::string& key) {
+  std::vector<float> out = AnyNumbers(text, key);
   if (out.size() != count) throw BadValue("bad " + key + " '" + text + "'");
   return out;
 }
@@ -159,6 +167,14 @@ int32_t ToInt(const std::string& text, const std::string& key) {
   const long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || v < -1000000 || v > 1000000) throw BadValue("bad " + key + " '" + text + "'");
   return static_cast<int32_t>(v);
+}
+
+// A circle's segments: 3 to 4096.
+int32_t ToSegments(const std::string& text) {
+  const int32_t n = ToInt(text, "segments");
+  if (n < 3) throw BadValue("segments " + text + " below 3");
+  if (n > 4096) throw BadValue("bad segments '" + text + "'");
+  return n;
 }
 
 Color ToColor(const std::string& text, const std::string& key) {
@@ -197,22 +213,6 @@ std::vector<std::string> SplitKeys(const std::string& text) {
     const size_t first = part.find_first_not_of(' ');
     if (first != std::string::npos) out.push_back(part.substr(first, part.find_last_not_of(' ') - first + 1));
     at = end + 1;
-  }
-  return out;
-}
-
-// Counts the numbers of a key, whatever their count.
-std::vector<float> AnyNumbers(const std::string& text, const std::string& key) {
-  std::vector<float> out;
-  const char* at = text.c_str();
-  while (*at != '\0') {
-    while (*at == ' ') ++at;
-    if (*at == '\0') break;
-    char* end = nullptr;
-    const float v = std::strtof(at, &end);
-    if (end == at || !std::isfinite(v)) throw BadValue("bad " + key + " '" + text + "'");
-    out.push_back(v);
-    at = end;
   }
   return out;
 }
@@ -308,17 +308,26 @@ int32_t ToTag(const std::string& text, const std::string& key) {
   return v;
 }
 
+// The value of `text` among `names`; "bad <key> '<text>'" otherwise.
+template <class E>
+E ByName(const std::string& text, const std::string& key, std::initializer_list<std::pair<const char*, E>> names) {
+  for (const auto& [name, value] : names) {
+    if (text == name) return value;
+  }
+  throw BadValue("bad " + key + " '" + text + "'");
+}
+
 AnimationMachine::Binding::Type ToBind(const std::string& text) {
   using T = AnimationMachine::Binding::Type;
-  if (text == "RectTransform") return T::RectTransform;
-  if (text == "Graphic") return T::Graphic;
-  if (text == "CanvasGroup") return T::CanvasGroup;
-  if (text == "UIMesh") return T::UIMesh;
-  if (text == "Sprite") return T::Sprite;
-  if (text == "Transform") return T::Transform;
-  if (text == "AnimationMachine") return T::AnimationMachine;
-  if (text == "MeshRenderer") return T::MeshRenderer;
-  throw BadValue("bad bind '" + text + "'");
+  return ByName<T>(text, "bind",
+                   {{"RectTransform", T::RectTransform},
+                    {"Graphic", T::Graphic},
+                    {"CanvasGroup", T::CanvasGroup},
+                    {"UIMesh", T::UIMesh},
+                    {"Sprite", T::Sprite},
+                    {"Transform", T::Transform},
+                    {"AnimationMachine", T::AnimationMachine},
+                    {"MeshRenderer", T::MeshRenderer}});
 }
 
 // The value of `key` in `folder` as text; false when absent.
@@ -427,129 +436,132 @@ std::shared_ptr<AnimationMachinePreset> ReadFields(Shared::Storage::StorageFolde
   return p;
 }
 
+// A preset member's key is its name: PRESET_MEMBER(delta) is the key
+// "delta" and the member `P::delta` of the table's preset type P.
+#define PRESET_MEMBER(member) #member, &P::member
+
+// The table's parts in order.
+template <class P>
+std::vector<PresetField<P>> Join(std::initializer_list<std::vector<PresetField<P>>> parts) {
+  std::vector<PresetField<P>> all;
+  for (const std::vector<PresetField<P>>& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// The curves of the moves, each turning its move on; then the switches
+// that may turn them off again.
+template <class P>
+std::vector<PresetField<P>> MoveCurves() {
+  return {CurveField(PRESET_MEMBER(positionCurve), &P::animatePosition),
+          CurveField(PRESET_MEMBER(scaleCurve), &P::animateScale),
+          CurveField(PRESET_MEMBER(rotationCurve), &P::animateRotation)};
+}
+template <class P>
+std::vector<PresetField<P>> MoveSwitches() {
+  return {FlagField(PRESET_MEMBER(animatePosition)), FlagField(PRESET_MEMBER(animateScale)),
+          FlagField(PRESET_MEMBER(animateRotation))};
+}
+
+// Pairs of numbers, in the order given.
+template <class P>
+std::vector<PresetField<P>> VecFields(std::initializer_list<std::pair<const char*, Vec2 P::*>> members) {
+  std::vector<PresetField<P>> out;
+  for (const auto& [key, member] : members) out.push_back(VecField(key, member));
+  return out;
+}
+
 std::shared_ptr<AnimationMachinePreset> ReadUI(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetUI;
-  static const std::vector<PresetField<P>> fields = {
-      CurveField("positionCurve", &P::positionCurve, &P::animatePosition),
-      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
-      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
-      GradientField("gradient", &P::gradient, &P::animateColor),
-      FlagField("animatePosition", &P::animatePosition),
-      FlagField("animateScale", &P::animateScale),
-      FlagField("animateRotation", &P::animateRotation),
-      FlagField("animateColor", &P::animateColor),
-      VecField("delta", &P::delta),
-      VecField("scale", &P::scale),
-      VecField("angle", &P::angle),
-      PresetField<P>{"colorType",
-                     [](P& p, const std::string& v) {
-                       if (v == "replace") p.colorType = P::Type::replace;
-                       else if (v == "alpha") p.colorType = P::Type::alpha;
-                       else throw BadValue("bad colorType '" + v + "'");
-                     }},
-  };
+  static const std::vector<PresetField<P>> fields = Join<P>({
+      MoveCurves<P>(),
+      {GradientField(PRESET_MEMBER(gradient), &P::animateColor)},
+      MoveSwitches<P>(),
+      {FlagField(PRESET_MEMBER(animateColor))},
+      VecFields<P>({{PRESET_MEMBER(delta)}, {PRESET_MEMBER(scale)}, {PRESET_MEMBER(angle)}}),
+      {PresetField<P>{"colorType",
+                      [](P& p, const std::string& v) {
+                        p.colorType = ByName<P::Type>(v, "colorType",
+                                                      {{"replace", P::Type::replace}, {"alpha", P::Type::alpha}});
+                      }}},
+  });
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadUIRandom(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetUIRandom;
-  static const std::vector<PresetField<P>> fields = {
-      CurveField("positionCurve", &P::positionCurve, &P::animatePosition),
-      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
-      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
-      FlagField("animatePosition", &P::animatePosition),
-      FlagField("animateScale", &P::animateScale),
-      FlagField("animateRotation", &P::animateRotation),
-      VecField("deltaFrom", &P::deltaFrom),
-      VecField("deltaTo", &P::deltaTo),
-      VecField("scaleFrom", &P::scaleFrom),
-      VecField("scaleTo", &P::scaleTo),
-      VecField("angleFrom", &P::angleFrom),
-      VecField("angleTo", &P::angleTo),
-  };
+  static const std::vector<PresetField<P>> fields =
+      Join<P>({MoveCurves<P>(), MoveSwitches<P>(),
+               VecFields<P>({{PRESET_MEMBER(deltaFrom)}, {PRESET_MEMBER(deltaTo)}, {PRESET_MEMBER(scaleFrom)},
+                             {PRESET_MEMBER(scaleTo)}, {PRESET_MEMBER(angleFrom)}, {PRESET_MEMBER(angleTo)}})});
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadMRS(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetMRS;
-  static const std::vector<PresetField<P>> fields = {
-      CurveField("xCurve", &P::xCurve, &P::animatePosition),
-      CurveField("yCurve", &P::yCurve, &P::animatePosition),
-      CurveField("rotationCurve", &P::rotationCurve, &P::animateRotation),
-      CurveField("scaleCurve", &P::scaleCurve, &P::animateScale),
-      FlagField("animatePosition", &P::animatePosition),
-      FlagField("animateRotation", &P::animateRotation),
-      FlagField("animateScale", &P::animateScale),
-      VecField("scaleFrom", &P::scaleFrom),
-      VecField("scaleTo", &P::scaleTo),
-  };
+  static const std::vector<PresetField<P>> fields = Join<P>({
+      {CurveField(PRESET_MEMBER(xCurve), &P::animatePosition), CurveField(PRESET_MEMBER(yCurve), &P::animatePosition),
+       CurveField(PRESET_MEMBER(rotationCurve), &P::animateRotation),
+       CurveField(PRESET_MEMBER(scaleCurve), &P::animateScale), FlagField(PRESET_MEMBER(animatePosition)),
+       FlagField(PRESET_MEMBER(animateRotation)), FlagField(PRESET_MEMBER(animateScale))},
+      VecFields<P>({{PRESET_MEMBER(scaleFrom)}, {PRESET_MEMBER(scaleTo)}}),
+  });
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadMaterialColor(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetMaterialColor;
-  static const std::vector<PresetField<P>> fields = {GradientField("color", &P::color, nullptr, true)};
+  static const std::vector<PresetField<P>> fields = {GradientField(PRESET_MEMBER(color), nullptr, true)};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
-// The sprite animations of both sprite presets; the random one adds its
-// switch.
+// The sprite animations of both sprite presets, each curve or list turning
+// its animation on; the switches after them.
 template <class P>
 std::vector<PresetField<P>> SpriteFields() {
   return {
-      PathsField("sprites", &P::sprites, &P::spriteAnim),
-      CurveField("spriteAnimationCurve", &P::spriteAnimationCurve, &P::spriteCurveAnim),
-      GradientField("gradient", &P::gradient, &P::colorAnim),
-      CurveField("posXCurve", &P::posXCurve, &P::posAnim),
-      CurveField("posYCurve", &P::posYCurve, &P::posAnim),
-      CurveField("sizeXCurve", &P::sizeXCurve, &P::sizeAnim),
-      CurveField("sizeYCurve", &P::sizeYCurve, &P::sizeAnim),
-      CurveField("rotationCurve", &P::rotationCurve, &P::rotationAnim),
-      FlagField("spriteAnim", &P::spriteAnim),
-      FlagField("spriteCurveAnim", &P::spriteCurveAnim),
-      FlagField("colorAnim", &P::colorAnim),
-      FlagField("posAnim", &P::posAnim),
-      FlagField("sizeAnim", &P::sizeAnim),
-      FlagField("rotationAnim", &P::rotationAnim),
-      FlagField("hideSpriteAfterAnimation", &P::hideSpriteAfterAnimation),
+      PathsField(PRESET_MEMBER(sprites), &P::spriteAnim),
+      CurveField(PRESET_MEMBER(spriteAnimationCurve), &P::spriteCurveAnim),
+      GradientField(PRESET_MEMBER(gradient), &P::colorAnim),
+      CurveField(PRESET_MEMBER(posXCurve), &P::posAnim),
+      CurveField(PRESET_MEMBER(posYCurve), &P::posAnim),
+      CurveField(PRESET_MEMBER(sizeXCurve), &P::sizeAnim),
+      CurveField(PRESET_MEMBER(sizeYCurve), &P::sizeAnim),
+      CurveField(PRESET_MEMBER(rotationCurve), &P::rotationAnim),
+      FlagField(PRESET_MEMBER(spriteAnim)),
+      FlagField(PRESET_MEMBER(spriteCurveAnim)),
+      FlagField(PRESET_MEMBER(colorAnim)),
+      FlagField(PRESET_MEMBER(posAnim)),
+      FlagField(PRESET_MEMBER(sizeAnim)),
+      FlagField(PRESET_MEMBER(rotationAnim)),
+      FlagField(PRESET_MEMBER(hideSpriteAfterAnimation)),
   };
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadSpritePreset(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetSprite;
-  static const std::vector<PresetField<P>> fields = [] {
-    std::vector<PresetField<P>> all = SpriteFields<P>();
-    for (auto [key, member] : {std::pair{"initRandomPosX", &P::initRandomPosX}, {"initRandomPosY", &P::initRandomPosY},
-                               {"initRandomPosZ", &P::initRandomPosZ}, {"initRandomSizeX", &P::initRandomSizeX},
-                               {"initRandomSizeY", &P::initRandomSizeY}, {"initRandomRotation", &P::initRandomRotation}}) {
-      all.push_back(VecField(key, member));
-    }
-    return all;
-  }();
+  static const std::vector<PresetField<P>> fields = Join<P>(
+      {SpriteFields<P>(), VecFields<P>({{PRESET_MEMBER(initRandomPosX)}, {PRESET_MEMBER(initRandomPosY)},
+                                        {PRESET_MEMBER(initRandomPosZ)}, {PRESET_MEMBER(initRandomSizeX)},
+                                        {PRESET_MEMBER(initRandomSizeY)}, {PRESET_MEMBER(initRandomRotation)}})});
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadRandomSprite(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetRandomSprite;
-  static const std::vector<PresetField<P>> fields = [] {
-    std::vector<PresetField<P>> all = SpriteFields<P>();
-    all.push_back(FlagField("useRandom", &P::useRandom));
-    for (auto [key, member] : {std::pair{"initRandomPosX", &P::initRandomPosX}, {"initRandomPosY", &P::initRandomPosY},
-                               {"initRandomRotation", &P::initRandomRotation}, {"initRandomSizeX", &P::initRandomSizeX},
-                               {"initRandomSizeY", &P::initRandomSizeY}}) {
-      all.push_back(VecField(key, member));
-    }
-    return all;
-  }();
+  static const std::vector<PresetField<P>> fields =
+      Join<P>({SpriteFields<P>(), {FlagField(PRESET_MEMBER(useRandom))},
+               VecFields<P>({{PRESET_MEMBER(initRandomPosX)}, {PRESET_MEMBER(initRandomPosY)},
+                             {PRESET_MEMBER(initRandomRotation)}, {PRESET_MEMBER(initRandomSizeX)},
+                             {PRESET_MEMBER(initRandomSizeY)}})});
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadUIMesh(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetUIMesh;
   static const std::vector<PresetField<P>> fields = {
-      PathsField("frames", &P::frames, nullptr, true),
-      CurveField("frameAnimationCurve", &P::frameAnimationCurve),
-      FlagField("clearAfterAnimation", &P::clearAfterAnimation),
+      PathsField(PRESET_MEMBER(frames), nullptr, true),
+      CurveField(PRESET_MEMBER(frameAnimationCurve)),
+      FlagField(PRESET_MEMBER(clearAfterAnimation)),
   };
   auto p = std::make_shared<P>();
   p->frameAnimationCurve = AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 1.0f);
@@ -558,29 +570,31 @@ std::shared_ptr<AnimationMachinePreset> ReadUIMesh(Shared::Storage::StorageFolde
 
 std::shared_ptr<AnimationMachinePreset> ReadZPosition(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetZPosition;
-  static const std::vector<PresetField<P>> fields = {VecField("zPosition", &P::zPosition),
-                                                     CurveField("positionCurve", &P::positionCurve)};
+  static const std::vector<PresetField<P>> fields = {VecField(PRESET_MEMBER(zPosition)),
+                                                     CurveField(PRESET_MEMBER(positionCurve))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadCameraShake(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetCameraShake;
-  static const std::vector<PresetField<P>> fields = {IntField("priority", &P::priority)};
+  static const std::vector<PresetField<P>> fields = {IntField(PRESET_MEMBER(priority))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadSetActive(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetSetActive;
-  static const std::vector<PresetField<P>> fields = {FlagField("active", &P::active), FlagField("once", &P::once)};
+  static const std::vector<PresetField<P>> fields = {FlagField(PRESET_MEMBER(active)), FlagField(PRESET_MEMBER(once))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
 
 std::shared_ptr<AnimationMachinePreset> ReadNestedMachine(Shared::Storage::StorageFolder& f) {
   using P = AnimationPresetNestedMachine;
-  static const std::vector<PresetField<P>> fields = {TagField("stateTag", &P::stateTag),
-                                                     FlagField("stopExecution", &P::stopExecution)};
+  static const std::vector<PresetField<P>> fields = {TagField(PRESET_MEMBER(stateTag)),
+                                                     FlagField(PRESET_MEMBER(stopExecution))};
   return ReadFields(f, std::make_shared<P>(), fields);
 }
+
+#undef PRESET_MEMBER
 
 struct PresetType {
   const char* type;
@@ -641,11 +655,7 @@ WindowLayouts::SpriteShape ReadSprite(Shared::Storage::StorageFolder& f) {
   Color color = Platform::Render::WHITE;
   if (Value(f, "color", v)) color = ToColor(v, "color");
   int32_t segments = 32;
-  if (Value(f, "segments", v)) {
-    segments = ToInt(v, "segments");
-    if (segments < 3) throw BadValue("segments " + v + " below 3");
-    if (segments > 4096) throw BadValue("bad segments '" + v + "'");
-  }
+  if (Value(f, "segments", v)) segments = ToSegments(v);
   float thickness = 0.0f;
   if (Value(f, "thickness", v)) {
     thickness = ToFloat(v, "thickness");
@@ -864,10 +874,8 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         if (s < 1 || s > 512) throw BadValue("bad fontSize '" + v + "'");
         node.fontSize = s;
       } else if (key == "align") {
-        if (v == "Left") node.align = Platform::Render::TextAlign::Left;
-        else if (v == "Center") node.align = Platform::Render::TextAlign::Center;
-        else if (v == "Right") node.align = Platform::Render::TextAlign::Right;
-        else throw BadValue("bad align '" + v + "'");
+        using A = Platform::Render::TextAlign;
+        node.align = ByName<A>(v, key, {{"Left", A::Left}, {"Center", A::Center}, {"Right", A::Right}});
       } else if (key == "group") {
         node.group = ToBool(v, key);
       } else if (key == "alpha") {
@@ -880,11 +888,9 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.blocksRaycasts = ToBool(v, key);
       } else if (key == "layout") {
         using Kind = UIElement::LayoutGroup::Kind;
-        if (v == "None") node.layout = Kind::None;
-        else if (v == "Vertical") node.layout = Kind::Vertical;
-        else if (v == "Horizontal") node.layout = Kind::Horizontal;
-        else if (v == "Grid") node.layout = Kind::Grid;
-        else throw BadValue("bad layout '" + v + "'");
+        node.layout = ByName<Kind>(
+            v, key,
+            {{"None", Kind::None}, {"Vertical", Kind::Vertical}, {"Horizontal", Kind::Horizontal}, {"Grid", Kind::Grid}});
       } else if (key == "spacing") {
         node.spacing = ToFloat(v, key);
       } else if (key == "cellSize") {
@@ -899,11 +905,11 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         node.byColumns = ToBool(v, key);
       } else if (key == "aspect") {
         using A = UIMesh::AspectRatioMode;
-        if (v == "Default") node.aspect = A::Default;
-        else if (v == "UseWidth") node.aspect = A::UseWidth;
-        else if (v == "UseHeight") node.aspect = A::UseHeight;
-        else if (v == "PreserveAspect") node.aspect = A::PreserveAspect;
-        else throw BadValue("bad aspect '" + v + "'");
+        node.aspect = ByName<A>(v, key,
+                                {{"Default", A::Default},
+                                 {"UseWidth", A::UseWidth},
+                                 {"UseHeight", A::UseHeight},
+                                 {"PreserveAspect", A::PreserveAspect}});
       } else if (key == "planeProjectUV") {
         node.planeProjectUV = ToBool(v, key);
       } else if (key == "baseColor") {
@@ -911,10 +917,7 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
       } else if (key == "circle") {
         node.circle = ToBool(v, key);
       } else if (key == "segments") {
-        const int32_t n = ToInt(v, key);
-        if (n < 3) throw BadValue("segments " + v + " below 3");
-        if (n > 4096) throw BadValue("bad segments '" + v + "'");
-        node.segments = n;
+        node.segments = ToSegments(v);
       } else if (key == "thickness") {
         const int32_t n = ToInt(v, key);
         if (n < 1) throw BadValue("bad thickness '" + v + "'");
@@ -926,9 +929,7 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
       } else if (key == "color2") {
         node.color2 = ToColor(v, key);
       } else if (key == "list") {
-        if (v == "Vertical") node.listAxis = 1;
-        else if (v == "Horizontal") node.listAxis = 0;
-        else throw BadValue("bad list '" + v + "'");
+        node.listAxis = ByName<int32_t>(v, key, {{"Vertical", 1}, {"Horizontal", 0}});
       } else if (key == "listSpacing") {
         node.listSpacing = ToFloat(v, key);
         if (*node.listSpacing < 0.0f) throw BadValue("bad listSpacing '" + v + "'");
@@ -937,10 +938,8 @@ void Read(WindowLayouts::Node& node, Shared::Storage::StorageFolder& folder, con
         if (*node.threshold < 0.0f) throw BadValue("bad threshold '" + v + "'");
       } else if (key == "movement") {
         using M = ArvAbstractScroll::MovementType;
-        if (v == "Unrestricted") node.movement = M::Unrestricted;
-        else if (v == "Elastic") node.movement = M::Elastic;
-        else if (v == "Clamped") node.movement = M::Clamped;
-        else throw BadValue("bad movement '" + v + "'");
+        node.movement =
+            ByName<M>(v, key, {{"Unrestricted", M::Unrestricted}, {"Elastic", M::Elastic}, {"Clamped", M::Clamped}});
       } else if (key == "inertia") {
         node.inertia = ToBool(v, key);
       } else if (key == "elasticity") {

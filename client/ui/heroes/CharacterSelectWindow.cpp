@@ -58,8 +58,7 @@ std::map<std::string, PrecombatMode>& Modes() {
 }
 
 ArvMeta::PlayerInventory* HeroesInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const HeroItem* OwnedHeroOf(int16_t heroDescId) {

@@ -34,8 +34,7 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 ArvMeta::PlayerInventory* SkinsInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::HeroSkinItemDescription* SkinDescription(int16_t id) {

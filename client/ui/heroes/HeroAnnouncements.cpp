@@ -32,13 +32,11 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 ArvMeta::PlayerInventory* AnnouncementsInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::ItemsDescriptions* AnnouncementsDatabase() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 const HeroItem* AnnouncedHero(int32_t rawId) {

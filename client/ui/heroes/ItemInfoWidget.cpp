@@ -36,13 +36,11 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 ArvMeta::PlayerInventory* CardInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::ItemsDescriptions* CardDatabase() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 template <class T, class K>

@@ -25,8 +25,7 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 ArvMeta::PlayerInventory* ShipsInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ using Yal::WhereToFindItem;
 namespace {
 
 ArvMeta::PlayerInventory* FindInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::BuildingItemDescription* BuildingDescription(const WhereToFindItem& entry) {

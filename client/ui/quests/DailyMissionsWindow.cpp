@@ -39,13 +39,11 @@ using ItemID = ArvMeta::Inventory::ItemID;
 namespace {
 
 ArvMeta::PlayerInventory* DailyUiInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const Yal::ItemsDescriptions* DailyUiDatabase() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 Shared::SystemTimeSpan DailyRemaining(int64_t seconds) {

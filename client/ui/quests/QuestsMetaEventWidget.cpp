@@ -35,8 +35,7 @@ const QuestsMetaEventWidget::QuestDescription* DescriptionOf(const QuestClient& 
 }
 
 ArvMeta::PlayerInventory* Inventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 }  // namespace

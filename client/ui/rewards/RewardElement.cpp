@@ -37,13 +37,11 @@ namespace Yal = Shared::CommonData::Yal;
 namespace {
 
 const Yal::ItemsDescriptions* RewardsDatabase() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->ItemsDescriptions() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentItems();
 }
 
 ArvMeta::PlayerInventory* RewardsInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 std::string IconOf(const Shared::CommonData::ItemBaseDescription& d) { return d.Icon().value_or(""); }

@@ -60,8 +60,7 @@ int16_t RarityOf(const ArvMeta::Inventory::Item& item) {
 }
 
 ArvMeta::PlayerInventory* RewardWindowsInventory() {
-  auto* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 void ReleaseAll(std::vector<ArvMeta::ItemWithCountNanoPoolObject*>& views) {

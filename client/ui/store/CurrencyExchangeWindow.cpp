@@ -28,8 +28,7 @@ namespace {
 constexpr int16_t EXCHANGE_HARD_CURRENCY = 51;
 
 ArvMeta::PlayerInventory* ExchangeInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 }  // namespace
 

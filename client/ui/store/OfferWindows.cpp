@@ -34,8 +34,7 @@ using OfferStatus = OfferClientItem::OfferStatus;
 namespace {
 
 ArvMeta::PlayerInventory* OfferInventory() {
-  const Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 bool OfferTutorialRunning() { return Client::Hooks::WindowStack().IsTutorialRunning(); }

@@ -29,6 +29,7 @@
 #include "client/app/text/StringBuilder.h"
 #include "platform/prefs/Preferences.h"
 #include "testing/LogCapture.h"
+#include "testing/app/LeaderBoardAnswers.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/meta/MetaKinds.h"
@@ -59,23 +60,10 @@ struct E {
 std::unique_ptr<Response> Answer(std::vector<std::vector<E>> ranges, int32_t place, int32_t genNumber,
                                  Common::AggregatorMissionsGetLeaderBoardResultCode code =
                                      Common::AggregatorMissionsGetLeaderBoardResultCode::Ok) {
-  auto response = std::make_unique<Response>();
+  std::unique_ptr<Response> response = Testing::App::LeaderBoardAnswer(ranges, place);
   response->ResultCode = code;
-  response->Place = place;
   response->GenNumber = genNumber;
   response->ResetTime = 0;
-  for (const auto& range : ranges) {
-    auto r = std::make_unique<Common::AggregatorMissionsLeaderBoardClientRange>();
-    for (const E& e : range) {
-      auto entry = std::make_unique<Common::AggregatorMissionsLeaderBoardClientEntry>();
-      entry->PlayerId = e.id;
-      entry->PlayerName = e.name;
-      entry->Place = e.place;
-      entry->Points = e.points;
-      r->Entries.push_back(std::move(entry));
-    }
-    response->Ranges.push_back(std::move(r));
-  }
   return response;
 }
 

@@ -45,9 +45,7 @@ constexpr int64_t ME = 9000;
 constexpr int32_t ARENA = 700;
 constexpr int32_t SHOP = 701;
 
-int32_t UnixNow() {
-  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+using EventScreensTest::UnixNow;
 
 std::unique_ptr<Arena> MakeArena(int32_t league, std::vector<std::pair<int64_t, int64_t>> enemies) {
   auto arena = std::make_unique<Arena>();
@@ -155,6 +153,15 @@ struct Fixture : EventScreensTest::EventScreensHost {
                {"window/async_pvp_leaderboard_place", "places"}};
     OpenScreens(o);
     return true;
+  }
+  // The enemies window, opened from the arena's start once the board is
+  // in; null when it does not open.
+  AsyncPvpEnemiesWindow* OpenEnemies() {
+    MainAsyncPvpWindow::TryOpenWindow();
+    if (!Pump([&] { return meta.Inventory().AsyncPvpLeaderBoard != nullptr; })) return nullptr;
+    if (!ui->Tap("MainAsyncPvpWindow/side/start")) return nullptr;
+    ui->Run(0.3f);
+    return ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
   }
 };
 
@@ -333,11 +340,7 @@ TEST(ArenaWindows, TheShopBuysRerollsAndClosingClearsTheMark) {
 TEST(ArenaWindows, EnemiesRowsAndThePopupOfAProposedEnemy) {
   Fixture f;
   ASSERT_TRUE(f.Start(true));
-  MainAsyncPvpWindow::TryOpenWindow();
-  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
-  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/start"));
-  f.ui->Run(0.3f);
-  auto* enemies = f.ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
+  AsyncPvpEnemiesWindow* enemies = f.OpenEnemies();
   ASSERT_NE(enemies, nullptr);
   ASSERT_EQ(enemies->Rows().size(), 2u);
   AsyncPvpEnemiesScrollItem& first = *enemies->Rows()[0];
@@ -418,11 +421,7 @@ TEST(ArenaWindows, TheRewardsWindowShowsEachRangeAndMarksTheOwnPlace) {
 TEST(ArenaWindows, AnEnemysStartOpensTheSquadScreenAgainstThatEnemy) {
   Fixture f;
   ASSERT_TRUE(f.Start(true));
-  MainAsyncPvpWindow::TryOpenWindow();
-  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
-  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/start"));
-  f.ui->Run(0.3f);
-  auto* enemies = f.ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
+  AsyncPvpEnemiesWindow* enemies = f.OpenEnemies();
   ASSERT_NE(enemies, nullptr);
   ASSERT_EQ(enemies->Rows().size(), 2u);
   for (size_t row : {size_t(0), size_t(1)}) {
@@ -446,11 +445,7 @@ TEST(ArenaWindows, AnEnemysStartOpensTheSquadScreenAgainstThatEnemy) {
 TEST(ArenaWindows, AnEnemysStartWithoutTheSquadScreenOpensNothing) {
   Fixture f;
   ASSERT_TRUE(f.Start(true));
-  MainAsyncPvpWindow::TryOpenWindow();
-  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
-  ASSERT_TRUE(f.ui->Tap("MainAsyncPvpWindow/side/start"));
-  f.ui->Run(0.3f);
-  auto* enemies = f.ui->Manager().SearchWindow<AsyncPvpEnemiesWindow>(WindowList::AsyncPvpEnemies);
+  AsyncPvpEnemiesWindow* enemies = f.OpenEnemies();
   ASSERT_NE(enemies, nullptr);
   ASSERT_FALSE(enemies->Rows().empty());
   const AsyncPvpEnemiesScrollItem::SquadOpener installed = AsyncPvpEnemiesScrollItem::OpenSquad();

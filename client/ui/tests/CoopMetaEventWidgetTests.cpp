@@ -36,15 +36,12 @@ using Tags = CoopMetaEventScrollItem::Tags;
 
 constexpr int32_t COOP = 830;
 
-int32_t UnixNow() {
-  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+using EventScreensTest::UnixNow;
 
 std::unique_ptr<Yal::ItemsDataContainer> CoopContainer() {
   auto c = MetaTesting::KindsContainer();
+  EventScreensTest::NameEvents(*c);
   for (auto& data : c->GameEventDescriptionDatas) {
-    data->Visual = std::make_unique<Yal::GameEventDescription::VisualDescription>();
-    data->Visual->Name = "event" + std::to_string(data->Id);
     auto* coop = dynamic_cast<Yal::CoopGameEventDescriptionData*>(data.get());
     if (coop == nullptr) continue;
     // Ids and orders: 1 at 2.0, 2 at 1.0, 3 at 1.0 (the id breaks the tie).
@@ -89,12 +86,8 @@ struct Fixture : EventScreensTest::EventScreensHost {
 TEST(CoopMetaEventWidget, MapsInOrderWithTheirStatesAndTaps) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.3f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  MetaEventsWindow* w = f.OpenEvent(ItemID(COOP));
   ASSERT_NE(w, nullptr);
-  w->TrySelectEventByItemId(ItemID(COOP));
-  f.ui->Run(0.3f);
   CoopMetaEventWidget& coop = *w->coopMetaEventWidget;
   EXPECT_TRUE(HelperExtension::IsVisible(*coop.canvasGroup));
   std::vector<int16_t> order;

@@ -82,6 +82,24 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
        "f.xml: W/c: segments 2 below 3", "W"},
       {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"list\" value=\"Diagonal\"/></folder></folder>",
        "f.xml: W/c: bad list 'Diagonal'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"align\" value=\"Top\"/></folder></folder>",
+       "f.xml: W/c: bad align 'Top'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"layout\" value=\"Flow\"/></folder></folder>",
+       "f.xml: W/c: bad layout 'Flow'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"aspect\" value=\"Stretch\"/></folder></folder>",
+       "f.xml: W/c: bad aspect 'Stretch'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><str name=\"movement\" value=\"Sticky\"/></folder></folder>",
+       "f.xml: W/c: bad movement 'Sticky'", "W"},
+      {"", "<folder name=\"W\"><folder name=\"c\"><int name=\"segments\" value=\"4097\"/></folder></folder>",
+       "f.xml: W/c: bad segments '4097'", "W"},
+      {"<folder name=\"Sprites\"><folder name=\"S\"><str name=\"shape\" value=\"Circle\"/>"
+       "<str name=\"size\" value=\"8 8\"/><int name=\"segments\" value=\"5000\"/></folder></folder>",
+       "", "f.xml: S: bad segments '5000'", ""},
+      {"",
+       "<folder name=\"W\"><folder name=\"States\"><folder name=\"s\"><str name=\"tag\" value=\"OnShow\"/>"
+       "<folder name=\"t\"><str name=\"preset\" value=\"Grow\"/><str name=\"bind\" value=\"Bone\"/></folder>"
+       "</folder></folder></folder>",
+       "f.xml: W/States/s/t: bad bind 'Bone'", "W"},
       {"",
        "<folder name=\"W\"><folder name=\"States\"><folder name=\"s\"><str name=\"tag\" value=\"OnShow\"/>"
        "<folder name=\"t\"><str name=\"preset\" value=\"Spin\"/></folder></folder></folder></folder>",
@@ -143,6 +161,132 @@ TEST(WindowLayouts, BadPiecesGiveOneLineNamingFileAndElement) {
       EXPECT_FALSE(WindowLayouts::Has(c.absent)) << c.line;
     }
   }
+  WindowLayouts::Clear();
+}
+
+// Every preset type's bad values: one line naming the file, the preset and
+// the first bad value in the order the type reads them; the preset is left
+// out and the rest of the file loads.
+TEST(WindowLayouts, BadPresetValuesGiveOneLineAndLeaveThePresetOut) {
+  struct Case {
+    std::string values;  // of preset "P"
+    std::string line;
+  };
+  auto v = [](const char* key, const char* value) {
+    return std::string("<str name=\"") + key + "\" value=\"" + value + "\"/>";
+  };
+  auto type = [&v](const char* name) { return v("type", name); };
+  const std::vector<Case> cases = {
+      {"", "f.xml: P: no type"},
+      {type("Spin"), "f.xml: P: unknown preset type 'Spin'"},
+      {type("UI") + "<folder name=\"x\"/>", "f.xml: P: unexpected folder 'x'"},
+      {type("UI") + v("animatePosition", "maybe"), "f.xml: P: bad animatePosition 'maybe'"},
+      {type("UI") + v("delta", "1"), "f.xml: P: bad delta '1'"},
+      {type("UI") + v("scale", "1 x"), "f.xml: P: bad scale '1 x'"},
+      {type("UI") + v("angle", "1 inf"), "f.xml: P: bad angle '1 inf'"},
+      {type("UI") + v("colorType", "mix"), "f.xml: P: bad colorType 'mix'"},
+      {type("UI") + v("gradient", "Nope"), "f.xml: P: unknown gradient 'Nope'"},
+      {type("UI") + v("gradient", "#FF0000 0; #00FF00 0"),
+       "f.xml: P: bad gradient '#FF0000 0; #00FF00 0': times must rise within 0..1"},
+      {type("UI") + v("positionCurve", "0 0; 1"), "f.xml: P: bad positionCurve '0 0; 1'"},
+      {type("UI") + v("rotationCurve", ""), "f.xml: P: bad rotationCurve '': no keys"},
+      // Two bad values: the one read first is named, whatever the file's order.
+      {type("UI") + v("animateScale", "x") + v("gradient", "#12"), "f.xml: P: bad gradient '#12'"},
+      {type("UI") + v("angle", "0") + v("animateColor", "x"), "f.xml: P: bad animateColor 'x'"},
+      {type("UIRandom") + v("deltaFrom", "1 2 3"), "f.xml: P: bad deltaFrom '1 2 3'"},
+      {type("UIRandom") + v("gradient", "Fade"), "f.xml: P: unknown value 'gradient'"},
+      {type("UIRandom") + v("angleTo", "0") + v("animateRotation", "2"), "f.xml: P: bad animateRotation '2'"},
+      {type("MRS") + v("xCurve", "Wobble"), "f.xml: P: unknown curve 'Wobble'"},
+      {type("MRS") + v("scaleTo", "1") + v("yCurve", "1 0; 0 1"), "f.xml: P: bad yCurve '1 0; 0 1': times must rise"},
+      {type("MaterialColor"), "f.xml: P: no color"},
+      {type("MaterialColor") + v("color", "#GG0000 0"), "f.xml: P: bad color '#GG0000'"},
+      {type("Sprite") + v("initRandomPosZ", "a b"), "f.xml: P: bad initRandomPosZ 'a b'"},
+      {type("Sprite") + v("useRandom", "true"), "f.xml: P: unknown value 'useRandom'"},
+      {type("Sprite") + v("initRandomRotation", "1") + v("hideSpriteAfterAnimation", "no"),
+       "f.xml: P: bad hideSpriteAfterAnimation 'no'"},
+      {type("Sprite") + v("initRandomRotation", "1") + v("initRandomSizeY", "1"), "f.xml: P: bad initRandomSizeY '1'"},
+      {type("RandomSprite") + v("initRandomPosZ", "0 1"), "f.xml: P: unknown value 'initRandomPosZ'"},
+      {type("RandomSprite") + v("useRandom", "yes"), "f.xml: P: bad useRandom 'yes'"},
+      {type("RandomSprite") + v("initRandomSizeX", "1") + v("initRandomRotation", "1"),
+       "f.xml: P: bad initRandomRotation '1'"},
+      {type("RandomSprite") + v("initRandomPosX", "1") + v("useRandom", "yes"), "f.xml: P: bad useRandom 'yes'"},
+      {type("UIMesh"), "f.xml: P: no frames"},
+      {type("UIMesh") + v("frames", " ; "), "f.xml: P: no frames"},
+      {type("UIMesh") + v("frames", "m/a") + v("frameAnimationCurve", "Nope"), "f.xml: P: unknown curve 'Nope'"},
+      {type("ZPosition") + v("zPosition", "1"), "f.xml: P: bad zPosition '1'"},
+      {type("CameraShake") + v("priority", "2000000"), "f.xml: P: bad priority '2000000'"},
+      {type("CameraShake") + v("priority", "1.5"), "f.xml: P: bad priority '1.5'"},
+      {type("SetActive") + v("once", "2"), "f.xml: P: bad once '2'"},
+      {type("NestedMachine") + v("stateTag", "0"), "f.xml: P: bad stateTag '0'"},
+      {type("NestedMachine") + v("stateTag", "Nowhere"), "f.xml: P: bad stateTag 'Nowhere'"},
+      {type("NestedMachine") + v("stopExecution", "False") + v("stateTag", "-3"), "f.xml: P: bad stateTag '-3'"},
+  };
+  for (const Case& c : cases) {
+    WindowLayouts::Clear();
+    Testing::LogCapture log;
+    const std::string xml = Tree(SHARED + "<folder name=\"Presets\"><folder name=\"P\">" + c.values +
+                                 "</folder></folder><folder name=\"Layouts\"><folder name=\"Good\"/></folder>");
+    EXPECT_EQ(LoadText(xml), 1) << c.line;
+    ASSERT_EQ(log.Texts().size(), 1u) << c.line;
+    EXPECT_EQ(log.Texts()[0], c.line);
+    EXPECT_EQ(WindowLayouts::Preset("P"), nullptr) << c.line;
+    EXPECT_NE(WindowLayouts::Preset("Grow"), nullptr) << c.line;
+    EXPECT_TRUE(WindowLayouts::Has("Good")) << c.line;
+  }
+  WindowLayouts::Clear();
+}
+
+// Each preset type's values land in their members; a switch written out
+// wins over the one its curve turns on, wherever it stands in the file.
+TEST(WindowLayouts, PresetValuesLandInTheirMembers) {
+  WindowLayouts::Clear();
+  const std::string xml = Tree(
+      SHARED +
+      "<folder name=\"Presets\">"
+      "<folder name=\"Ui\"><str name=\"animatePosition\" value=\"false\"/><str name=\"type\" value=\"UI\"/>"
+      "<str name=\"positionCurve\" value=\"Up\"/><str name=\"rotationCurve\" value=\"0 0; 1 1\"/>"
+      "<str name=\"delta\" value=\"3 -4\"/><str name=\"colorType\" value=\"alpha\"/></folder>"
+      "<folder name=\"Rs\"><str name=\"type\" value=\"RandomSprite\"/><str name=\"useRandom\" value=\"True\"/>"
+      "<str name=\"initRandomSizeY\" value=\"2 3\"/><str name=\"sizeXCurve\" value=\"Up\"/>"
+      "<str name=\"sizeAnim\" value=\"0\"/><str name=\"sprites\" value=\" a ; b\"/></folder>"
+      "<folder name=\"Shake\"><str name=\"type\" value=\"CameraShake\"/><str name=\"priority\" value=\"-7\"/>"
+      "</folder>"
+      "<folder name=\"Nest\"><str name=\"type\" value=\"NestedMachine\"/><str name=\"stateTag\" value=\"12\"/>"
+      "</folder>"
+      "<folder name=\"On\"><str name=\"type\" value=\"SetActive\"/><str name=\"active\" value=\"0\"/>"
+      "<str name=\"once\" value=\"1\"/></folder>"
+      "</folder>");
+  ASSERT_EQ(LoadText(xml), 0);
+  auto ui = std::dynamic_pointer_cast<AnimationPresetUI>(WindowLayouts::Preset("Ui"));
+  ASSERT_NE(ui, nullptr);
+  EXPECT_FALSE(ui->animatePosition);
+  EXPECT_TRUE(ui->animateRotation);
+  EXPECT_FALSE(ui->animateScale);
+  EXPECT_FALSE(ui->animateColor);
+  EXPECT_EQ(ui->delta, (Vec2{3.0f, -4.0f}));
+  EXPECT_EQ(ui->scale, (Vec2{1.0f, 1.0f}));
+  EXPECT_EQ(ui->colorType, AnimationPresetUI::Type::alpha);
+  // "Up" runs from 0 to 2: at 0.5 it is 1.
+  EXPECT_FLOAT_EQ(ui->positionCurve.Evaluate(0.5f), 1.0f);
+  auto rs = std::dynamic_pointer_cast<AnimationPresetRandomSprite>(WindowLayouts::Preset("Rs"));
+  ASSERT_NE(rs, nullptr);
+  EXPECT_TRUE(rs->useRandom);
+  EXPECT_FALSE(rs->sizeAnim);
+  EXPECT_TRUE(rs->spriteAnim);
+  EXPECT_EQ(rs->sprites, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(rs->initRandomSizeY, (Vec2{2.0f, 3.0f}));
+  EXPECT_EQ(rs->initRandomSizeX, (Vec2{1.0f, 1.0f}));
+  auto shake = std::dynamic_pointer_cast<AnimationPresetCameraShake>(WindowLayouts::Preset("Shake"));
+  ASSERT_NE(shake, nullptr);
+  EXPECT_EQ(shake->priority, -7);
+  auto nest = std::dynamic_pointer_cast<AnimationPresetNestedMachine>(WindowLayouts::Preset("Nest"));
+  ASSERT_NE(nest, nullptr);
+  EXPECT_EQ(nest->stateTag, 12);
+  EXPECT_TRUE(nest->stopExecution);
+  auto on = std::dynamic_pointer_cast<AnimationPresetSetActive>(WindowLayouts::Preset("On"));
+  ASSERT_NE(on, nullptr);
+  EXPECT_FALSE(on->active);
+  EXPECT_TRUE(on->once);
   WindowLayouts::Clear();
 }
 

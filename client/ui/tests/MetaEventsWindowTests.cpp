@@ -51,9 +51,7 @@ constexpr int16_t STAR = 6;
 constexpr int32_t PASS_ITEM = 810;
 constexpr int32_t HALLOWEEN_ITEM = 811;
 
-int32_t UnixNow() {
-  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+using EventScreensTest::UnixNow;
 
 std::unique_ptr<Yal::DropItems> Drop(int16_t id, int32_t count) {
   auto drop = std::make_unique<Yal::DropItems>();

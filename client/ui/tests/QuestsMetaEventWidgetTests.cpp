@@ -40,17 +40,14 @@ using QuestDescription = Yal::QuestListItemDataDescription::Quest;
 constexpr int32_t EVENT = 910;
 constexpr int32_t LIST = 911;
 
-int32_t UnixNow() {
-  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+using EventScreensTest::UnixNow;
 
 // The quest event runs list 33 (data 7) with quests 1 (order 0.5), 2 (order
 // 0.1) and 3 (order 9).
 std::unique_ptr<Yal::ItemsDataContainer> QuestContainer() {
   auto c = MetaTesting::KindsContainer();
+  EventScreensTest::NameEvents(*c);
   for (auto& data : c->GameEventDescriptionDatas) {
-    data->Visual = std::make_unique<Yal::GameEventDescription::VisualDescription>();
-    data->Visual->Name = "event" + std::to_string(data->Id);
     if (auto* quest = dynamic_cast<Yal::QuestGameEventDescriptionData*>(data.get())) quest->QuestListDescId = 33;
   }
   auto& quests = c->QuestListData[0]->Quests;
@@ -105,15 +102,7 @@ struct Fixture : EventScreensTest::EventScreensHost {
     OpenScreens();
     return true;
   }
-  MetaEventsWindow* Open() {
-    if (!MetaEventsWindow::TryToOpen()) return nullptr;
-    ui->Run(0.3f);
-    auto* w = ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
-    if (w == nullptr) return nullptr;
-    w->TrySelectEventByItemId(ItemID(EVENT));
-    ui->Run(0.3f);
-    return w;
-  }
+  MetaEventsWindow* Open() { return OpenEvent(ItemID(EVENT)); }
   static QuestsMetaEventWidget* QuestsOf(MetaEventsWindow& w) {
     for (ArvWindowNestedWidget* n : w.nestedWidgets) {
       if (auto* q = dynamic_cast<QuestsMetaEventWidget*>(n)) return q;

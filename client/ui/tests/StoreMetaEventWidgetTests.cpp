@@ -39,9 +39,7 @@ using Element = Yal::StoreGameEventDescription::StoreGameEventElement;
 constexpr int32_t STORE_EVENT = 840;
 constexpr int16_t COIN = 6;
 
-int32_t UnixNow() {
-  return int32_t(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
-}
+using EventScreensTest::UnixNow;
 
 std::unique_ptr<Yal::FakeDrop> Shown(int16_t id) {
   auto f = std::make_unique<Yal::FakeDropItem>();
@@ -51,9 +49,8 @@ std::unique_ptr<Yal::FakeDrop> Shown(int16_t id) {
 
 std::unique_ptr<Yal::ItemsDataContainer> StoreEventContainer() {
   auto c = MetaTesting::KindsContainer();
+  EventScreensTest::NameEvents(*c);
   for (auto& data : c->GameEventDescriptionDatas) {
-    data->Visual = std::make_unique<Yal::GameEventDescription::VisualDescription>();
-    data->Visual->Name = "event" + std::to_string(data->Id);
     auto* store = dynamic_cast<Yal::StoreGameEventDescriptionData*>(data.get());
     if (store == nullptr) continue;
     // One display reward, buy-all by units.
@@ -120,12 +117,8 @@ struct Fixture : EventScreensTest::EventScreensHost {
 TEST(StoreMetaEventWidget, OffersShowTheirRewardsAndBulkPricesAndBuy) {
   Fixture f;
   ASSERT_TRUE(f.Start());
-  ASSERT_TRUE(MetaEventsWindow::TryToOpen());
-  f.ui->Run(0.3f);
-  auto* w = f.ui->Manager().SearchWindow<MetaEventsWindow>(WindowList::MetaEvents);
+  MetaEventsWindow* w = f.OpenEvent(ItemID(STORE_EVENT));
   ASSERT_NE(w, nullptr);
-  w->TrySelectEventByItemId(ItemID(STORE_EVENT));
-  f.ui->Run(0.3f);
   StoreMetaEventWidget& store = *w->storeMetaEventWidget;
   ASSERT_EQ(store.Shown(), 3);
   EXPECT_TRUE(HelperExtension::IsVisible(*store.canvasGroup));

@@ -35,6 +35,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TreePaths.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/TutorialStages.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/ui/UiRig.h"
@@ -63,14 +64,7 @@ std::unique_ptr<Yal::ItemsDataContainer> ForgeContent() {
                                                                     std::move(grades), int16_t(1), "");
   forge->Id = FORGE;
   c->Items.push_back(std::move(forge));
-  auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-  stage->Id = STAGE;
-  stage->order = 1;
-  stage->configAsset = "Assets/_DATA/Tutorial/GradeForge.asset";
-  auto always = std::make_unique<Yal::NotPlayerRequirement>();
-  always->Requirements.push_back(std::make_unique<Yal::AlwaysFalsePlayerRequirement>());
-  stage->startRequirements.push_back(std::move(always));
-  c->TutorialConfigDescription.push_back(std::move(stage));
+  c->TutorialConfigDescription.push_back(Testing::App::StageStartingAtOnce(STAGE, "GradeForge"));
   return c;
 }
 

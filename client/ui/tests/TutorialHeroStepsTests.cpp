@@ -39,6 +39,7 @@
 #include "meta/models/ItemUpdates.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/TutorialStages.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/app/StatisticRecorder.h"
@@ -136,14 +137,7 @@ class HeroSteps : public ::testing::Test {
   }
   // One stage that starts at once.
   static std::unique_ptr<Yal::ItemsDataContainer> WithStage(std::unique_ptr<Yal::ItemsDataContainer> c) {
-    auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-    stage->Id = HERO_STAGE;
-    stage->order = 1;
-    stage->configAsset = "Assets/_DATA/Tutorial/Equip.asset";
-    auto always = std::make_unique<Yal::NotPlayerRequirement>();
-    always->Requirements.push_back(std::make_unique<Yal::AlwaysFalsePlayerRequirement>());
-    stage->startRequirements.push_back(std::move(always));
-    c->TutorialConfigDescription.push_back(std::move(stage));
+    c->TutorialConfigDescription.push_back(Testing::App::StageStartingAtOnce(HERO_STAGE, "Equip"));
     return c;
   }
   void Push(Entries entries) { ASSERT_TRUE(server.PushItems(0, std::move(entries), 1)); }

@@ -28,6 +28,7 @@
 #include "meta/models/ItemUpdates.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/TutorialStages.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/app/StatisticRecorder.h"
@@ -61,15 +62,7 @@ class GoToMissionStep : public ::testing::Test {
  protected:
   void Prepare(bool connected, int32_t heroes, const std::string& mission, bool waitForMap = false) {
     auto content = HeroTables::Container();
-    auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-    stage->Id = STAGE;
-    stage->order = 1;
-    stage->configAsset = "Assets/_DATA/Tutorial/FirstMission.asset";
-    // Starts at once: not never is always.
-    auto always = std::make_unique<Yal::NotPlayerRequirement>();
-    always->Requirements.push_back(std::make_unique<Yal::AlwaysFalsePlayerRequirement>());
-    stage->startRequirements.push_back(std::move(always));
-    content->TutorialConfigDescription.push_back(std::move(stage));
+    content->TutorialConfigDescription.push_back(Testing::App::StageStartingAtOnce(STAGE, "FirstMission"));
     ASSERT_TRUE(meta.UseDatabase(std::move(content)));
     if (connected) {
       ASSERT_TRUE(server.Start());

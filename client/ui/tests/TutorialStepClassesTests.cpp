@@ -48,6 +48,7 @@
 #include "meta/models/ItemUpdates.h"
 #include "testing/LogCapture.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/TutorialStages.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/StatisticRecorder.h"
 #include "testing/meta/MetaKinds.h"
@@ -189,14 +190,7 @@ class StepClasses : public ::testing::Test {
   }
   void Start(const std::string& asset, std::vector<std::unique_ptr<ItemUpdateContainer>> items = {}) {
     auto content = HeroTables::Container();
-    auto stage = std::make_unique<Yal::TutorialConfigDescription>();
-    stage->Id = CLASS_STAGE;
-    stage->order = 1;
-    stage->configAsset = "Assets/_DATA/Tutorial/Case.asset";
-    auto always = std::make_unique<Yal::NotPlayerRequirement>();
-    always->Requirements.push_back(std::make_unique<Yal::AlwaysFalsePlayerRequirement>());
-    stage->startRequirements.push_back(std::move(always));
-    content->TutorialConfigDescription.push_back(std::move(stage));
+    content->TutorialConfigDescription.push_back(Testing::App::StageStartingAtOnce(CLASS_STAGE, "Case"));
     // The buildings the cases give the player.
     content->Items.push_back(MetaTesting::Described<Yal::ContainersBuildingItemDescription>(9));
     content->Items.push_back(MetaTesting::Described<Yal::CraftBuildingItemDescription>(11));

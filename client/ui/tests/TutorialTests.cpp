@@ -29,6 +29,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TreePaths.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/TutorialStages.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/StatisticRecorder.h"
 #include "testing/ui/UiRig.h"
@@ -86,24 +87,19 @@ UiRig::Options TutWindows() {
   return o;
 }
 
+// The blocking window opened over `target`'s button with `message`, past
+// its first frame.
+BlockingTutorialWindow* OpenBlocking(UiRig& ui, TutTargetWindow& target, const std::string& message) {
+  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  if (blocking == nullptr) return nullptr;
+  blocking->Init(target.button, message);
+  ui.Frame();
+  return blocking;
+}
+
 std::unique_ptr<Yal::TutorialConfigDescription> TutStage(int16_t id, int32_t order, const std::string& asset,
                                                       bool withStart, int16_t finishLevel = 0) {
-  auto d = std::make_unique<Yal::TutorialConfigDescription>();
-  d->Id = id;
-  d->order = order;
-  d->configAsset = "Assets/_DATA/Tutorial/" + asset + ".asset";
-  if (withStart) {
-    auto start = std::make_unique<Yal::ItemExistsPlayerRequirement>();
-    start->ItemDescId = HeroTables::HERO;
-    d->startRequirements.push_back(std::move(start));
-  }
-  if (finishLevel > 0) {
-    auto finish = std::make_unique<Yal::ItemLevelPlayerRequirement>();
-    finish->ItemDescId = HeroTables::HERO;
-    finish->Level = finishLevel;
-    d->finishRequirements.push_back(std::move(finish));
-  }
-  return d;
+  return Testing::App::TutorialStage(id, order, asset, withStart, finishLevel);
 }
 
 void TutGiveHero(MetaRig& meta, int16_t level) {
@@ -266,10 +262,8 @@ TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
   ASSERT_NE(target, nullptr);
   target->button->anchoredPosition.y = 300.0f;
   ui.Frame();
-  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  BlockingTutorialWindow* blocking = OpenBlocking(ui, *target, "Tap here");
   ASSERT_NE(blocking, nullptr);
-  blocking->Init(target->button, "Tap here");
-  ui.Frame();
   UIElement& root = blocking->root();
   const Rect screen = root.WorldRect();
   const Rect hole = target->button->WorldRect();
@@ -320,10 +314,8 @@ TEST(BlockingTutorialWindow, HoleHighlightDragAndStack) {
   auto* target = ui.Manager().Open<TutTargetWindow>(WindowList::MainMenuWindow);
   ASSERT_NE(target, nullptr);
   ui.Frame();
-  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  BlockingTutorialWindow* blocking = OpenBlocking(ui, *target, "Not there");
   ASSERT_NE(blocking, nullptr);
-  blocking->Init(target->button, "Not there");
-  ui.Frame();
   const Rect b = target->button->WorldRect();
   const Rect hole = blocking->blockingClickRectTransform->WorldRect();
   EXPECT_FLOAT_EQ(hole.w, 200.0f);
@@ -389,10 +381,8 @@ TEST(BlockingTutorialWindow, AMisclickMessageGoesWithItsHole) {
   auto* target = ui.Manager().Open<TutTargetWindow>(WindowList::MainMenuWindow);
   ASSERT_NE(target, nullptr);
   ui.Frame();
-  auto* blocking = ui.Manager().OpenExclusive<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
+  BlockingTutorialWindow* blocking = OpenBlocking(ui, *target, "Open your heroes.");
   ASSERT_NE(blocking, nullptr);
-  blocking->Init(target->button, "Open your heroes.");
-  ui.Frame();
   auto misclick = [&] {
     ASSERT_TRUE(ui.PointerDown(Vec2{1800.0f, 1000.0f}));
     ui.PointerUp(Vec2{1800.0f, 1000.0f});

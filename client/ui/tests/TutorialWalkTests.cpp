@@ -30,6 +30,7 @@
 #include "testing/LogCapture.h"
 #include "testing/TreePaths.h"
 #include "testing/app/HeroTables.h"
+#include "testing/app/TutorialStages.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
 #include "testing/app/StatisticRecorder.h"
@@ -76,20 +77,7 @@ std::unique_ptr<ArvMeta::Inventory::AccountClientItem> WalkAccount(std::vector<i
 
 std::unique_ptr<Yal::TutorialConfigDescription> WalkStage(int16_t id, int32_t order, const std::string& asset,
                                                       int16_t finishLevel) {
-  auto d = std::make_unique<Yal::TutorialConfigDescription>();
-  d->Id = id;
-  d->order = order;
-  d->configAsset = "Assets/_DATA/Tutorial/" + asset + ".asset";
-  auto start = std::make_unique<Yal::ItemExistsPlayerRequirement>();
-  start->ItemDescId = HeroTables::HERO;
-  d->startRequirements.push_back(std::move(start));
-  if (finishLevel > 0) {
-    auto finish = std::make_unique<Yal::ItemLevelPlayerRequirement>();
-    finish->ItemDescId = HeroTables::HERO;
-    finish->Level = finishLevel;
-    d->finishRequirements.push_back(std::move(finish));
-  }
-  return d;
+  return Testing::App::TutorialStage(id, order, asset, true, finishLevel);
 }
 
 size_t WalkSent(const MetaServerDouble& server, const std::string& declaration) {

@@ -54,6 +54,11 @@ struct UnitsFixture {
     for (int32_t i = 0; i < n; ++i) rig.Frame(FRAME);
   }
   UnitBehaviour* Shown(const ViewUnit& u) const { return units->Find(u.Id()); }
+  // The unit's first health refresh, which shows it.
+  UnitBehaviour* Appear(ViewUnit& u) {
+    units->RefreshHealth(u);
+    return Shown(u);
+  }
 };
 
 }  // namespace
@@ -168,8 +173,7 @@ TEST(UnitsViewTests, AUnitIsShownFromItsFirstAliveHealthRefreshAndFollowsItsPosi
 
   ViewUnit& u = f.world.Add(2, RoleOf(2), 4);
   u.Where = Vector(3.0f, -1.0f);
-  f.units->RefreshHealth(u);
-  UnitBehaviour* b = f.Shown(u);
+  UnitBehaviour* b = f.Appear(u);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(f.units->managedUnits().size(), 1u);
   EXPECT_TRUE(b->node().IsChildOf(&f.rig.scene));
@@ -208,8 +212,7 @@ TEST(UnitsViewTests, AUnitFacesRightExactlyWhenItsDirectionPointsRightOrUp) {
                         {Vector(-1.0f, 0.0f), Direction::Left},   {Vector(0.3f, -0.9f), Direction::Right}};
   UnitsFixture f;
   ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
-  f.units->RefreshHealth(u);
-  UnitBehaviour* b = f.Shown(u);
+  UnitBehaviour* b = f.Appear(u);
   ASSERT_NE(b, nullptr);
   ViewPosition source;
   f.units->RefreshPosition(u.Id(), &source);
@@ -241,8 +244,7 @@ TEST(UnitsViewTests, AHitFlashesForThreeFramesAndIsClearedOnTheFourth) {
   for (const Case& c : cases) {
     UnitsFixture f;
     ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
-    f.units->RefreshHealth(u);
-    UnitBehaviour* b = f.Shown(u);
+    UnitBehaviour* b = f.Appear(u);
     ASSERT_NE(b, nullptr);
     const SceneNode* skeleton = b->node().Find("Skeleton");
     for (size_t frame = 0; frame < c.flashing.size(); ++frame) {
@@ -266,8 +268,7 @@ TEST(UnitsViewTests, AHitFlashesForThreeFramesAndIsClearedOnTheFourth) {
 TEST(UnitsViewTests, TheLargestShieldHoldsUntilTheShieldIsGone) {
   UnitsFixture f;
   ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
-  f.units->RefreshHealth(u);
-  UnitBehaviour* b = f.Shown(u);
+  UnitBehaviour* b = f.Appear(u);
   ASSERT_NE(b, nullptr);
   const int32_t shields[] = {30, 20, 0, 5};
   const int32_t largest[] = {30, 30, 0, 5};
@@ -281,8 +282,7 @@ TEST(UnitsViewTests, TheLargestShieldHoldsUntilTheShieldIsGone) {
 TEST(UnitsViewTests, ADeadUnitPlaysItsDeathAndGoesBackToThePoolForTheNextUnit) {
   UnitsFixture f;
   ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
-  f.units->RefreshHealth(u);
-  UnitBehaviour* b = f.Shown(u);
+  UnitBehaviour* b = f.Appear(u);
   ASSERT_NE(b, nullptr);
   u.Alive = false;
   u.Hp = 0;
@@ -355,8 +355,7 @@ TEST(UnitsViewTests, AnchorsOfShownUnitsOnlyAndRemovalGoesStraightBack) {
   UnitsFixture f;
   ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
   EXPECT_EQ(f.units->AnchorForUnit(u.Id(), AnchorType::Head), nullptr);
-  f.units->RefreshHealth(u);
-  UnitBehaviour* b = f.Shown(u);
+  UnitBehaviour* b = f.Appear(u);
   ASSERT_NE(b, nullptr);
   SceneNode* head = f.units->AnchorForUnit(u.Id(), AnchorType::Head);
   ASSERT_NE(head, nullptr);
@@ -372,8 +371,7 @@ TEST(UnitsViewTests, AnchorsOfShownUnitsOnlyAndRemovalGoesStraightBack) {
 TEST(UnitsViewTests, AWeaponSwapHangsTheWeaponAtItsAnchorWithItsMuzzleAsTheCastAnchor) {
   UnitsFixture f;
   ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
-  f.units->RefreshHealth(hero);
-  UnitBehaviour* b = f.Shown(hero);
+  UnitBehaviour* b = f.Appear(hero);
   ASSERT_NE(b, nullptr);
   const SceneNode& castBefore = b->anchorsManager().GetAnchor(AnchorType::Cast);
   EXPECT_EQ(castBefore.Name(), "Cast");
@@ -397,8 +395,7 @@ TEST(UnitsViewTests, AWeaponSwapHangsTheWeaponAtItsAnchorWithItsMuzzleAsTheCastA
 TEST(UnitsViewTests, APredictedUnitKeepsAHistoryReadAtItsPredictedTicks) {
   UnitsFixture f;
   ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
-  f.units->RefreshHealth(hero);
-  UnitBehaviour* b = f.Shown(hero);
+  UnitBehaviour* b = f.Appear(hero);
   ASSERT_NE(b, nullptr);
   ViewPosition source;
   source.Predicted = true;
@@ -714,8 +711,7 @@ TEST(UnitsViewTests, PredictionMarkersShowWherePredictionAndServerPutThePredicte
   UnitsFixture f;
   f.units->visualizePrediction = true;
   ViewUnit& hero = f.world.Add(1, RoleOf(1), 1);
-  f.units->RefreshHealth(hero);
-  UnitBehaviour* b = f.Shown(hero);
+  UnitBehaviour* b = f.Appear(hero);
   ASSERT_NE(b, nullptr);
   ViewPosition plain;
   f.units->RefreshPosition(hero.Id(), &plain);
@@ -749,8 +745,7 @@ TEST(UnitsViewTests, AHitPlaysTheUnitsHitSoundOncePerFlash) {
   sound->clip = Platform::Audio::SoundSynth::Tone(Platform::Audio::Waveform::Sine, 440.0f, 10.0f, 0.5f, {}, 48000);
   sound->frameLock = 0;
   ViewUnit& u = f.world.Add(1, RoleOf(2), 4);
-  f.units->RefreshHealth(u);
-  UnitBehaviour* b = f.Shown(u);
+  UnitBehaviour* b = f.Appear(u);
   ASSERT_NE(b, nullptr);
   b->onHitSound = sound;
   u.Hp = 90;

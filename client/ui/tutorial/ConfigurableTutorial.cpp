@@ -31,8 +31,7 @@ ConfigurableTutorial::AssetSource& Source() {
 }
 
 ArvMeta::PlayerInventory* RunnerInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 // A null or empty list holds; so does one whose every requirement holds.

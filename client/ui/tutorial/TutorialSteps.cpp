@@ -22,8 +22,7 @@ namespace {
 constexpr const char* HEROES_BUTTON = "bar/heroes";
 
 ArvMeta::PlayerInventory* StepsInventory() {
-  Client::CoreLoop::CoreLoopData* data = Client::CoreLoop::CoreLoopData::Current();
-  return data != nullptr ? data->PlayerInventory() : nullptr;
+  return Client::CoreLoop::CoreLoopData::CurrentInventory();
 }
 
 const ArvMeta::Inventory::HeroItem* HeroOf(int16_t descId) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "battle/trusted/content/FolderResourcesProvider.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "client/battle/server/AsyncServerBattle.h"
+#include "client/battle/server/LocalBattleServerFactory.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleAssets.h"
@@ -39,6 +41,18 @@ class SampleNest {
  public:
   SampleNest() : provider(CLIENT_CONTENT_DIR), resources(provider) {}
 
+  std::unique_ptr<Common::BattleTopology> Topology() const {
+    return Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+  }
+
+  // The caller's services over the sample's resources and clock.
+  Mixed::AsyncNestServices Services(Mixed::AsyncNestServices services, int32_t seed) {
+    services.Resources = &resources;
+    services.Clock = &rig.Clock;
+    services.Seed = seed;
+    return services;
+  }
+
   // The sample's first hero as the one player of `topology`.
   std::unique_ptr<Common::PlayerDataSet> Players(const Common::BattleTopology& topology) {
     auto players = std::make_unique<Common::PlayerDataSet>();
@@ -52,34 +66,26 @@ class SampleNest {
                                                   Mixed::IPVEBattleEventListener& pve,
                                                   Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed = 1,
                                                   Mixed::AsyncNestServices services = {}) {
-    auto topology =
-        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+    auto topology = Topology();
     Shared::Battle::Trusted::AsyncPveBattleHost::ApplyMobCoefficients(*topology, *rig.Start.Mission, 2500, 7500, 7500,
                                                                       1);
     auto players = Players(*topology);
-    services.Resources = &resources;
-    services.Clock = &rig.Clock;
-    services.Seed = seed;
     return Mixed::CreateAsyncPveBattleNest(Common::ClientId(1), Common::BattleScriptType::BattleScene_PVE_1,
                                            Common::MatchMakerBasketType::Common, *rig.Start.Mission,
                                            *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
-                                           pve, proxy, 5, services);
+                                           pve, proxy, 5, Services(services, seed));
   }
 
   // The same mission as an arena battle (the basic script).
   std::unique_ptr<Mixed::AsyncPvpBattleNest> MakePvp(CB::IBattleEventListener& listener,
                                                      Shared::Battle::ILogicInfoPresenterProxy* proxy, int32_t seed,
                                                      Mixed::AsyncNestServices services) {
-    auto topology =
-        Common::BattleTopologyExt::AsyncTopology(Common::ClientId(1), rig.Start.Mission->Type, 1, false);
+    auto topology = Topology();
     auto players = Players(*topology);
-    services.Resources = &resources;
-    services.Clock = &rig.Clock;
-    services.Seed = seed;
     return Mixed::CreateAsyncPvpBattleNest(Common::ClientId(1), Common::BattleScriptType::BattleScene_PVE_1,
                                            Common::MatchMakerBasketType::Common, *rig.Start.Mission,
                                            *rig.Start.Descriptions, std::move(players), std::move(topology), listener,
-                                           proxy, 5, services);
+                                           proxy, 5, Services(services, seed));
   }
 
   ClientBattleTests::SampleBattleRig rig;
@@ -102,14 +108,78 @@ struct Events {
   }
 };
 
+// A nest driven by hand, without a session machine; its events recorded.
+struct DirectNest {
+  explicit DirectNest(SampleNest& sample, Mixed::AsyncNestServices services = {})
+      : nest(sample.Make(listener, pve, nullptr, 1, std::move(services))) {
+    events.Watch(*nest);
+  }
+  CB::VoidBattleEventListener listener;
+  QuietPve pve;
+  std::unique_ptr<Mixed::AsyncPveBattleNest> nest;
+  Events events;
+};
+
+// How a run through the machine ended, and the replay its nest wrote.
+struct MachineEnd {
+  std::string ReplayPath;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
+};
+
+// The session's state machine over the nests `make` builds, with headless
+// views; how it exited is kept.
+struct MachineRig {
+  MachineRig(Common::BattleMode mode, Testing::Session::FuncSessionContext::Maker make,
+             CB::BattleSessionServices services = {})
+      : context(mode, std::move(make)), machine(context, WithViews(services)) {
+    machine.OnExit = [this](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+      Reason = r;
+      Exited = true;
+      if (OnExit) OnExit();
+    };
+  }
+
+  bool Ended() const {
+    return machine.CurrentStateType() == CB::BattleStateType::BattleFinished ||
+           machine.CurrentStateType() == CB::BattleStateType::Exit;
+  }
+  // Frames of 50 ms until the battle ends, at most `frames` of them (none:
+  // the caller's deadline bounds the run).
+  void RunToTheEnd(std::optional<int32_t> frames) {
+    for (int32_t i = 0; (!frames || i < *frames) && !Ended(); ++i) machine.Update(0.05f);
+  }
+  void CopyExit(MachineEnd& end) const {
+    end.Reason = Reason;
+    end.Exited = Exited;
+  }
+  // The result window's continue and the frame that leaves it.
+  void Continue() {
+    if (views.Last != nullptr) views.Last->Continue();
+    machine.Update(0.05f);
+  }
+
+  Testing::Session::FuncSessionContext context;
+  Testing::Session::HeadlessViewFactory views;
+  CB::BattleStateMachine machine;
+  CB::ExitReason Reason = CB::ExitReason::Unknown;
+  bool Exited = false;
+  // Run in the exit callback, while the nest is still there.
+  std::function<void()> OnExit;
+
+ private:
+  CB::BattleSessionServices WithViews(CB::BattleSessionServices services) {
+    services.Views = &views;
+    return services;
+  }
+};
+
 TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
-  CB::VoidBattleEventListener listener;
-  QuietPve pve;
-  auto nest = sample.Make(listener, pve, nullptr);
-  Events events;
-  events.Watch(*nest);
+  DirectNest direct(sample);
+  auto& nest = direct.nest;
+  const Events& events = direct.events;
   EXPECT_EQ(nest->State(), BattleNest::TransportState::Constructed);
   EXPECT_EQ(nest->GetLoadingProgress(nest->Role()), 0);
   std::string error;
@@ -144,11 +214,9 @@ TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
 TEST(AsyncBattleNest, DestroyBeforeTheBattleIsBuiltDestroysNoBattle) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
-  CB::VoidBattleEventListener listener;
-  QuietPve pve;
-  auto nest = sample.Make(listener, pve, nullptr);
-  Events events;
-  events.Watch(*nest);
+  DirectNest direct(sample);
+  auto& nest = direct.nest;
+  const Events& events = direct.events;
   std::string error;
   nest->Start(error);
   nest->Tick(Shared::DeltaTime(50));
@@ -177,9 +245,8 @@ TEST(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
     SCOPED_TRACE(c.name);
     SampleNest sample;
     ASSERT_TRUE(sample.rig.Loaded());
-    CB::VoidBattleEventListener listener;
-    QuietPve pve;
-    auto nest = sample.Make(listener, pve, nullptr);
+    DirectNest direct(sample);
+    auto& nest = direct.nest;
     std::string error;
     nest->Start(error);
     nest->Tick(Shared::DeltaTime(0));
@@ -207,38 +274,23 @@ TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWi
     std::string Digest;
   };
   std::optional<Seen> nestResult;
-  Testing::Session::FuncSessionContext context(
-      Common::BattleMode::AsyncPVE,
-      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
-          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
-        auto nest = sample.Make(listener, pve, &proxy);
-        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
-          nestResult = Seen{result.WinnerTeamId(), result.Duration(),
-                            Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "")};
-        });
-        return nest;
-      });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices services;
-  services.Views = &views;
-  CB::BattleStateMachine machine(context, services);
-  CB::ExitReason reason = CB::ExitReason::Unknown;
-  bool exited = false;
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
-    reason = r;
-    exited = true;
-  };
-  int32_t frames = 0;
-  for (; frames < 40000 && machine.CurrentStateType() != CB::BattleStateType::BattleFinished; ++frames) {
-    machine.Update(0.05f);
-  }
-  ASSERT_EQ(machine.CurrentStateType(), CB::BattleStateType::BattleFinished);
-  ASSERT_NE(views.Last, nullptr);
-  EXPECT_GT(views.Last->Units, 0);
-  views.Last->Continue();
-  machine.Update(0.05f);
-  EXPECT_TRUE(exited);
-  EXPECT_EQ(reason, CB::ExitReason::BattleFinished);
+  MachineRig run(Common::BattleMode::AsyncPVE,
+                 [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+                     Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+                   auto nest = sample.Make(listener, pve, &proxy);
+                   nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+                     nestResult = Seen{result.WinnerTeamId(), result.Duration(),
+                                       Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "")};
+                   });
+                   return nest;
+                 });
+  run.RunToTheEnd(40000);
+  ASSERT_EQ(run.machine.CurrentStateType(), CB::BattleStateType::BattleFinished);
+  ASSERT_NE(run.views.Last, nullptr);
+  EXPECT_GT(run.views.Last->Units, 0);
+  run.Continue();
+  EXPECT_TRUE(run.Exited);
+  EXPECT_EQ(run.Reason, CB::ExitReason::BattleFinished);
   ASSERT_TRUE(nestResult.has_value());
 
   Shared::Battle::Trusted::PveHostOptions options;
@@ -258,58 +310,56 @@ TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWi
 // One battle through the state machine over a nest made with `services`:
 // the result's digest, the replay path and the playback verdict, read in
 // the exit callback while the nest is still there.
-struct SessionEnd {
+struct SessionEnd : MachineEnd {
   std::string Digest;
-  std::string ReplayPath;
   std::string PlaybackFailure;
-  CB::ExitReason Reason = CB::ExitReason::Unknown;
-  bool Exited = false;
 };
 
 SessionEnd PlayThroughTheMachine(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
   SessionEnd end;
   Mixed::AsyncPveBattleNest* made = nullptr;
-  Testing::Session::FuncSessionContext context(
-      Common::BattleMode::AsyncPVE,
-      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
-          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
-        auto nest = sample.Make(listener, pve, &proxy, seed, services);
-        made = nest.get();
-        nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
-          end.Digest = Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "");
-        });
-        return nest;
-      });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices sessionServices;
-  sessionServices.Views = &views;
-  CB::BattleStateMachine machine(context, sessionServices);
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
-    end.Reason = r;
-    end.Exited = true;
+  MachineRig run(Common::BattleMode::AsyncPVE,
+                 [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
+                     Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+                   auto nest = sample.Make(listener, pve, &proxy, seed, services);
+                   made = nest.get();
+                   nest->BattleFinished.Add([&](const Shared::Meta::BattleResult& result) {
+                     end.Digest = Shared::Battle::Trusted::AsyncPveBattleHost::DigestOf(result, 0, "");
+                   });
+                   return nest;
+                 });
+  run.OnExit = [&] {
     end.ReplayPath = made->ReplayPath();
     end.PlaybackFailure = made->PlaybackFailure();
   };
   // On the local server a frame may wait for the logic thread and move
   // nothing: its runs are bounded by the caller's deadline instead.
-  for (int32_t frames = 0; (frames < 40000 || services.LocalServer != nullptr) &&
-                           machine.CurrentStateType() != CB::BattleStateType::BattleFinished &&
-                           machine.CurrentStateType() != CB::BattleStateType::Exit;
-       ++frames) {
-    machine.Update(0.05f);
-  }
-  if (views.Last != nullptr) views.Last->Continue();
-  machine.Update(0.05f);
+  run.RunToTheEnd(services.LocalServer != nullptr ? std::nullopt : std::optional<int32_t>(40000));
+  run.Continue();
+  run.CopyExit(end);
   return end;
+}
+
+// Services that play `log` back.
+Mixed::AsyncNestServices PlayingBack(Common::ReplayLog& log) {
+  Mixed::AsyncNestServices services;
+  services.Replay = &log;
+  return services;
+}
+
+// Services that write replays into `data`.
+Mixed::AsyncNestServices Recording(const Testing::TempFolder& data) {
+  Mixed::AsyncNestServices services;
+  services.PersistentDataPath = data.Root().string();
+  services.Flags.writeReplays = true;
+  return services;
 }
 
 TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::TempFolder data("session-replays");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   const SessionEnd live = PlayThroughTheMachine(sample, services, 11);
   ASSERT_TRUE(live.Exited);
   EXPECT_EQ(live.Reason, CB::ExitReason::BattleFinished);
@@ -329,9 +379,7 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   EXPECT_EQ(log->pveTicks.size(), log->ticks.size());
 
   // Played back through a nest of its own: the same battle, every tick verified.
-  Mixed::AsyncNestServices playback;
-  playback.Replay = log.get();
-  const SessionEnd played = PlayThroughTheMachine(sample, playback, 999);
+  const SessionEnd played = PlayThroughTheMachine(sample, PlayingBack(*log), 999);
   ASSERT_TRUE(played.Exited);
   EXPECT_EQ(played.PlaybackFailure, "");
   EXPECT_EQ(played.Digest, live.Digest);
@@ -345,41 +393,32 @@ TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
 
 // An arena battle's first 10 s through the machine and the PvP nest; what
 // its client battle reached and the replay it wrote.
-struct ArenaEnd {
+struct ArenaEnd : MachineEnd {
   int32_t TimeMs = -1;
-  std::string ReplayPath;
-  CB::ExitReason Reason = CB::ExitReason::Unknown;
-  bool Exited = false;
 };
 
 ArenaEnd PlayArena(SampleNest& sample, Mixed::AsyncNestServices services, int32_t seed) {
   ArenaEnd end;
   Mixed::AsyncPvpBattleNest* made = nullptr;
-  Testing::Session::FuncSessionContext context(
-      Common::BattleMode::AsyncPVP,
-      [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener&,
-          Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
-        auto nest = sample.MakePvp(listener, &proxy, seed, services);
-        made = nest.get();
-        return nest;
-      });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices sessionServices;
-  sessionServices.Views = &views;
-  CB::BattleStateMachine machine(context, sessionServices);
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) {
+  MachineRig run(Common::BattleMode::AsyncPVP,
+                 [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener&,
+                     Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
+                   auto nest = sample.MakePvp(listener, &proxy, seed, services);
+                   made = nest.get();
+                   return nest;
+                 });
+  run.OnExit = [&] {
     end.ReplayPath = made->ReplayPath();
-    end.Reason = r;
-    end.Exited = true;
     // The machine lets the nest go after this.
     made = nullptr;
   };
   for (int32_t frames = 0; frames < 2000 && end.TimeMs < 10000 && made != nullptr; ++frames) {
-    machine.Update(0.05f);
+    run.machine.Update(0.05f);
     if (made != nullptr && made->ClientBattle() != nullptr) end.TimeMs = made->ClientBattle()->Time().MilliSeconds();
   }
-  machine.Destroy();
-  for (int32_t i = 0; i < 4; ++i) machine.Update(0.05f);
+  run.machine.Destroy();
+  for (int32_t i = 0; i < 4; ++i) run.machine.Update(0.05f);
+  run.CopyExit(end);
   return end;
 }
 
@@ -390,14 +429,19 @@ bool LoggedText(const Testing::LogCapture& log, const std::string& text) {
   return false;
 }
 
+// A playback that verified every record and never lost its place.
+void ExpectAPlaybackWithoutFaults(const Testing::LogCapture& log) {
+  EXPECT_FALSE(LoggedText(log, "Verify Error"));
+  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
+  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+}
+
 TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::LogCapture log;
   Testing::TempFolder data("arena-replays");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   const ArenaEnd live = PlayArena(sample, services, 21);
   ASSERT_GE(live.TimeMs, 10000);
   ASSERT_TRUE(std::filesystem::exists(live.ReplayPath)) << live.ReplayPath;
@@ -411,13 +455,16 @@ TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
 
   // Played back through a nest of its own, another seed given: the log's
   // seed and commands, its client records answered in order.
-  Mixed::AsyncNestServices playback;
-  playback.Replay = replay.get();
-  const ArenaEnd played = PlayArena(sample, playback, 999);
+  const ArenaEnd played = PlayArena(sample, PlayingBack(*replay), 999);
   EXPECT_GE(played.TimeMs, 9000);
-  EXPECT_FALSE(LoggedText(log, "Verify Error"));
-  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
-  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+  ExpectAPlaybackWithoutFaults(log);
+}
+
+// A log's head for the rig's battle in `mode` (seed 21, no battle id).
+void WriteHead(Testing::Battle::MemoryLogWriter& writer, const ClientBattleTests::SampleBattleRig& rig,
+               Common::BattleMode mode) {
+  Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, mode, rig.Data->BattleScriptType,
+                                        rig.Data->BasketType, *rig.Topology, *rig.Players);
 }
 
 // A relay battle's log (a client world's boundary recorded on the local
@@ -431,9 +478,7 @@ TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
   Testing::LogCapture log;
   ClientBattleTests::SampleBattleRig& rig = sample.rig;
   Testing::Battle::MemoryLogWriter writer(false);
-  Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, Common::BattleMode::SyncPVP,
-                                        rig.Data->BattleScriptType, rig.Data->BasketType, *rig.Topology,
-                                        *rig.Players);
+  WriteHead(writer, rig, Common::BattleMode::SyncPVP);
   Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer,
                                                      Shared::DeltaTime(Mixed::AsyncServerBattle::PredictionLimitMs),
                                                      Mixed::AsyncServerBattle::PredictionErrorLimit);
@@ -457,13 +502,9 @@ TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
 
   Common::ReplayLog replay(writer.Content, false);
   ASSERT_FALSE(replay.ticksUntrusted.empty());
-  Mixed::AsyncNestServices playback;
-  playback.Replay = &replay;
-  const ArenaEnd played = PlayArena(sample, playback, 999);
+  const ArenaEnd played = PlayArena(sample, PlayingBack(replay), 999);
   EXPECT_GE(played.TimeMs, 10000);
-  EXPECT_FALSE(LoggedText(log, "Verify Error"));
-  EXPECT_FALSE(LoggedText(log, "Wrong replay state!"));
-  for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
+  ExpectAPlaybackWithoutFaults(log);
 }
 
 // A log the arena nest cannot play (no client records) ends the nest with
@@ -475,16 +516,13 @@ TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
   ClientBattleTests::SampleBattleRig& rig = sample.rig;
   for (const Common::BattleMode mode : {Common::BattleMode::AsyncPVP, Common::BattleMode::SyncPVP}) {
     Testing::Battle::MemoryLogWriter writer(false);
-    Common::ReplayWriterHelper::WriteHead(writer, 0, 21, -1, rig.Data->MissionUid, mode, rig.Data->BattleScriptType,
-                                          rig.Data->BasketType, *rig.Topology, *rig.Players);
+    WriteHead(writer, rig, mode);
     if (mode == Common::BattleMode::SyncPVP) {
       Common::ReplayWriterHelper::WriteExtraUntrustedHed(writer, Shared::DeltaTime(500), 5.0f);
     }
     Common::ReplayLog replay(writer.Content, false);
-    Mixed::AsyncNestServices playback;
-    playback.Replay = &replay;
     ArenaEnd played;
-    EXPECT_NO_THROW(played = PlayArena(sample, playback, 1));
+    EXPECT_NO_THROW(played = PlayArena(sample, PlayingBack(replay), 1));
     EXPECT_LT(played.TimeMs, 1000);
     EXPECT_TRUE(played.Exited);
     EXPECT_NE(played.Reason, CB::ExitReason::BattleFinished) << CB::ToString(played.Reason);
@@ -498,20 +536,19 @@ TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
 TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
-  Testing::Session::FuncSessionContext context(
+  Testing::Session::CountingTemplateCache templates;
+  Testing::Session::ManualRoutineHost routines;
+  CB::BattleSessionServices services;
+  services.Templates = &templates;
+  services.Routines = &routines;
+  MachineRig run(
       Common::BattleMode::AsyncPVE,
       [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
           Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
         return sample.Make(listener, pve, &proxy);
-      });
-  Testing::Session::CountingTemplateCache templates;
-  Testing::Session::ManualRoutineHost routines;
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices services;
-  services.Templates = &templates;
-  services.Routines = &routines;
-  services.Views = &views;
-  CB::BattleStateMachine machine(context, services);
+      },
+      services);
+  CB::BattleStateMachine& machine = run.machine;
   float lastProgress = 0.0f;
   for (int32_t i = 0; i < 200 && machine.CurrentStateType() != CB::BattleStateType::Battle; ++i) {
     machine.Update(0.05f);
@@ -542,9 +579,7 @@ TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::TempFolder data("session-telemetry");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   services.Flags.telemetryBattleEnabled = true;
   const SessionEnd end = PlayThroughTheMachine(sample, services, 3);
   EXPECT_TRUE(end.Exited);
@@ -556,25 +591,14 @@ TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::TempFolder data("session-tamper");
-  Mixed::AsyncNestServices services;
-  services.PersistentDataPath = data.Root().string();
-  services.Flags.writeReplays = true;
+  Mixed::AsyncNestServices services = Recording(data);
   const SessionEnd live = PlayThroughTheMachine(sample, services, 21);
   std::unique_ptr<Common::ReplayLog> log = Common::LoadReplayLogHelper::LoadReplayLog(live.ReplayPath, false);
   ASSERT_NE(log, nullptr);
   log->rndSeed = 22;
-  Mixed::AsyncNestServices playback;
-  playback.Replay = log.get();
-  const SessionEnd played = PlayThroughTheMachine(sample, playback, 21);
+  const SessionEnd played = PlayThroughTheMachine(sample, PlayingBack(*log), 21);
   EXPECT_NE(played.PlaybackFailure.find("the random check"), std::string::npos) << played.PlaybackFailure;
 }
-
-}  // namespace
-
-#include "client/battle/server/LocalBattleServerFactory.h"
-#include "testing/Deadline.h"
-
-namespace {
 
 // multiThreadAsync: the trusted world on the local server's logic thread,
 // both nests. The frames run as fast as the loop goes; the client world
@@ -590,7 +614,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   Mixed::AsyncServerBattle* server = nullptr;
   std::string failure;
   int64_t logicMs = 0;
-  Testing::Session::FuncSessionContext context(
+  MachineRig run(
       Common::BattleMode::AsyncPVE,
       [&](CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
           Shared::Battle::ILogicInfoPresenterProxy& proxy) -> std::unique_ptr<Shared::Battle::IBattleNest> {
@@ -612,22 +636,12 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
         });
         return nest;
       });
-  Testing::Session::HeadlessViewFactory views;
-  CB::BattleSessionServices services;
-  services.Views = &views;
-  CB::BattleStateMachine machine(context, services);
-  CB::ExitReason reason = CB::ExitReason::Unknown;
-  machine.OnExit = [&](CB::ExitReason r, const Common::MissionInfo*, const CB::PlayerFinishBattleInfo*) { reason = r; };
-  while (machine.CurrentStateType() != CB::BattleStateType::BattleFinished &&
-         machine.CurrentStateType() != CB::BattleStateType::Exit) {
-    machine.Update(0.05f);
-  }
+  run.RunToTheEnd(std::nullopt);
   EXPECT_TRUE(onLocalServer);
   EXPECT_EQ(servers.Built(), 1);
-  ASSERT_NE(views.Last, nullptr);
-  views.Last->Continue();
-  machine.Update(0.05f);
-  EXPECT_EQ(reason, CB::ExitReason::BattleFinished);
+  ASSERT_NE(run.views.Last, nullptr);
+  run.Continue();
+  EXPECT_EQ(run.Reason, CB::ExitReason::BattleFinished);
   ASSERT_TRUE(winner.has_value());
   // The trusted logic finished the battle on its thread: no hang, no lost
   // client. (The player's hero waits for input there, so the battle takes
@@ -636,10 +650,6 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   EXPECT_GT(logicMs, 0);
   EXPECT_EQ(logicMs % 50, 0);
 }
-
-}  // namespace
-
-namespace {
 
 // A seed plays one battle however it is hosted: recorded in process,
 // in process with telemetry (which turns recording off) and on the local
@@ -691,11 +701,10 @@ TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSays
   SampleNest sample;
   ASSERT_TRUE(sample.rig.Loaded());
   Testing::LogCapture log;
-  QuietPve pve;
-  CB::VoidBattleEventListener listener;
   Mixed::AsyncNestServices services;
   services.Flags.multiThreadAsync = true;
-  auto nest = sample.Make(listener, pve, nullptr, 1, services);
+  DirectNest direct(sample, services);
+  auto& nest = direct.nest;
   Shared::Battle::IClientBattle* started = nullptr;
   nest->BattleStarted.Add([&](Shared::Battle::IClientBattle* battle) { started = battle; });
   nest->PreparedForBattle.Add([&](auto&&...) { nest->ReadyForBattle(); });
@@ -706,9 +715,7 @@ TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSays
   auto* wrapper = dynamic_cast<Shared::Battle::BattleWrapper*>(started);
   ASSERT_NE(wrapper, nullptr);
   EXPECT_NE(dynamic_cast<Mixed::AsyncBattle*>(wrapper->Battle()), nullptr);
-  bool said = false;
-  for (const std::string& text : log.Texts()) said = said || text.find("no local battle server is installed") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(LoggedText(log, "no local battle server is installed"));
   nest->Destroy();
 }
 
