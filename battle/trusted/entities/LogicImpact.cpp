@@ -51,6 +51,11 @@ void LogicImpact::Activate(ID<LogicImpact> id) {
   mState = LogicImpactState::Activated;
 }
 
+void LogicImpact::MarkRequested(ID<LogicImpact> id) {
+  mId = id;
+  mState = LogicImpactState::Requested;
+}
+
 void LogicImpact::Terminate() {
   if (IsTerminated()) {
     Log::e("Try terminate destroyed impact: state {0}, {1}", std::string(StateName(mState)), ToString());
@@ -86,6 +91,8 @@ const char* LogicImpact::StateName(LogicImpactState state) {
       return "Terminated";
     case LogicImpactState::Collected:
       return "Collected";
+    case LogicImpactState::Requested:
+      return "Requested";
   }
   return "Unknown";
 }

@@ -25,7 +25,9 @@ class ITrustedUnit;
 
 class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
  public:
-  enum class LogicImpactState : uint8_t { Constructed = 0, Activated = 1, Terminated = 2, Collected = 3 };
+  // Requested: asked of the owner of a unit this peer does not own, which
+  // puts it on its unit (and every peer's copy) itself; never applied here.
+  enum class LogicImpactState : uint8_t { Constructed = 0, Activated = 1, Terminated = 2, Collected = 3, Requested = 4 };
 
   ID<LogicImpact> Id() const { return mId; }
   Common::EntityId CasterId() const { return mCasterId; }
@@ -36,6 +38,10 @@ class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
   LogicImpactState State() const { return mState; }
   bool CanActivate() const { return mState == LogicImpactState::Constructed; }
   bool IsActive() const { return mState == LogicImpactState::Activated; }
+  bool IsRequested() const { return mState == LogicImpactState::Requested; }
+  // Acting on its unit here or through the unit's owner: its maker ends it
+  // through the set.
+  bool IsInForce() const { return IsActive() || IsRequested(); }
   bool IsTerminated() const { return mState == LogicImpactState::Terminated || mState == LogicImpactState::Collected; }
 
   // The types this impact rejects while it is on the unit (empty: none).
@@ -53,6 +59,8 @@ class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
 
   // Stores the id and applies; the state becomes Activated after Apply.
   void Activate(ID<LogicImpact> id);
+  // Stores the id without applying: the unit's owner was asked to.
+  void MarkRequested(ID<LogicImpact> id);
   // Once: clears, tells the owner and goes back to the pool; a second call
   // logs "Try terminate destroyed impact: state {0}, {1}".
   void Terminate();

@@ -9,7 +9,9 @@
 // them (and the other replicated unit interfaces) for peer battles.
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/common/abilitydata/StatusRecords.h"
@@ -72,6 +74,44 @@ class ILogicImpactSet {
   virtual ~ILogicImpactSet() = default;
   virtual bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) = 0;
   virtual bool TryRemoveImpact(ID<LogicImpact> impactId) = 0;
+};
+
+// The impacts this peer asked the owner of a unit it does not own to put on
+// it, by id, each in the Requested state: the owner's frame puts its own
+// copy on every peer's unit, and ends it there; the maker's end of one is
+// asked of the owner too. Kept so that either end reaches the impact its
+// maker holds.
+class RequestedImpacts {
+ public:
+  void Hold(ID<LogicImpact> id, LogicImpact* impact) { mList.emplace_back(id, impact); }
+  // The impact asked under the id, no longer kept; null when none.
+  LogicImpact* Take(ID<LogicImpact> id) {
+    for (size_t i = 0; i < mList.size(); ++i) {
+      if (mList[i].first != id) continue;
+      LogicImpact* impact = mList[i].second;
+      mList.erase(mList.begin() + std::ptrdiff_t(i));
+      return impact;
+    }
+    return nullptr;
+  }
+  bool Holds(ID<LogicImpact> id) const {
+    for (const auto& [held, impact] : mList) {
+      if (held == id) return true;
+    }
+    return false;
+  }
+  int32_t Count() const { return int32_t(mList.size()); }
+  // Ends every one, in the order they were asked (the unit goes).
+  void TerminateAll() {
+    std::vector<std::pair<ID<LogicImpact>, LogicImpact*>> list;
+    list.swap(mList);
+    for (const auto& [id, impact] : list) {
+      if (!impact->IsTerminated()) impact->Terminate();
+    }
+  }
+
+ private:
+  std::vector<std::pair<ID<LogicImpact>, LogicImpact*>> mList;
 };
 
 // The replicated status half.

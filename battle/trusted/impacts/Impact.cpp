@@ -55,8 +55,9 @@ void Impact::ClearLogic() { ClearLogic(mLogicImpact); }
 
 void Impact::ClearLogic(LogicImpact* logicImpact) {
   if (logicImpact == nullptr) return;
-  if (logicImpact->IsActive()) {
-    // The set ends it, which tells this impact through ImpactTerminated.
+  if (logicImpact->IsInForce()) {
+    // The set ends it (or asks the unit's owner to), which tells this
+    // impact through ImpactTerminated.
     ITrustedUnit* target = logicImpact->Target();
     IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
     if (set == nullptr || !set->RemoveImpact(logicImpact->Id())) {

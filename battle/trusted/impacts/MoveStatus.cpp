@@ -115,7 +115,7 @@ void MoveStatus::Update(bool canStartNewCicle, int32_t impactIndex) {
   (void)impactIndex;
   IServerWorld* world = StatusWorld();
   if (world == nullptr || world->TickStart() < mPrevTickTime || !TrySetupMoveImpact()) return;
-  if (mMoveImpact == nullptr || !mMoveImpact->IsActive()) Cancel();
+  if (mMoveImpact == nullptr || !mMoveImpact->IsInForce()) Cancel();
   IUnitImpl* target = TargetUnit();
   if ((mRunOnce && mTicksCount > 0) || mFinished || target == nullptr || mTrajectory == nullptr) {
     ++mTicksCount;

@@ -1,16 +1,27 @@
 #pragma once
 
-// The impact set's recording wrapper of a peer world's unit, with the
-// replays of received calls judged: an impact put on the unit, or taken off
-// it, passes only when the frame's sender may act for the impact's caster
-// (PeerReplayJudge). A refused impact goes back to its pool unread by the
-// set. Recording and local calls are the generated wrapper's, unchanged,
-// and so are the streams.
+// The impact set's recording wrapper of a peer world's unit. Its impacts
+// are the unit's owner's: on the owner they are put on and taken off at
+// once; another peer only asks (the call is recorded, its copy unchanged),
+// keeping what it asked in the set's record of requested impacts, and the
+// owner takes the request as its own call, recorded for every peer, the
+// asker too. So every peer holds the unit's impacts (and the parameters
+// they push) in the order the owner changed them, and either end of an
+// asked impact reaches the one its maker holds: the owner's removal ends
+// it on the asker, the maker's end is asked of the owner.
+//
+// Replays are judged: the owner's frame changes its unit as it says; a
+// request passes only when its sender may act for the impact's caster
+// (PeerReplayJudge), and a peer that does not own the unit leaves another
+// peer's request alone. A refused impact goes back to its pool unread by
+// the set. Recording is the generated wrapper's, unchanged, and so are the
+// streams.
 
 #include <functional>
 
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
+#include "battle/trusted/replication/OwnerGatedWrappers.h"
 #include "battle/trusted/replication/PeerReplayJudge.h"
 #include "generated/wrappers/WrapperILogicImpactSet.h"
 
@@ -19,26 +30,44 @@ namespace Shared::Battle::Trusted {
 // Sits between the wrapper and the set. The wrapper's Receive arms it for
 // the one inner call a replay makes; the call disarms it on entry, so that
 // what the set then calls through the wrapper itself (removals the rules
-// ask for) runs as this peer's own.
+// ask for) runs as this peer's own, and is made here as every peer makes
+// it while it applies the same frame.
 class ImpactSetReplayGate final : public ILogicImpactSet {
  public:
   // `find` gives the set's impact of an id (null when none), to judge a
-  // removal by the impact's caster.
+  // removal by the impact's caster. `requested` is the set's record of
+  // what this peer asked of the owner; without one every call is made here.
   using ImpactLookup = std::function<const LogicImpact*(ID<LogicImpact>)>;
 
-  ImpactSetReplayGate(ILogicImpactSet* inner, PeerReplayJudge judge, ImpactLookup find)
-      : mInner(inner), mJudge(judge), mFind(std::move(find)) {}
+  ImpactSetReplayGate(ILogicImpactSet* inner, OwnerRule rule, PeerReplayJudge judge, ImpactLookup find,
+                      RequestedImpacts* requested)
+      : mInner(inner), mRule(std::move(rule)), mJudge(judge), mFind(std::move(find)), mRequested(requested) {}
 
   bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) override;
   bool TryRemoveImpact(ID<LogicImpact> impactId) override;
 
+  // The wrapper a taken call goes through; set once it is built.
+  void SetWrapper(ILogicImpactSet* wrapper) { mWrapper = wrapper; }
   void Arm(bool armed) { mArmed = armed; }
 
  private:
+  bool OwnAdd(ID<LogicImpact> impactId, LogicImpact* impact);
+  bool OwnRemove(ID<LogicImpact> impactId);
+  bool ReplayAdd(ID<LogicImpact> impactId, LogicImpact* impact);
+  bool ReplayRemove(ID<LogicImpact> impactId);
+  // Whether this peer's own calls only ask: it does not own the unit, and
+  // no replay into the set is being applied.
+  bool Asks() const { return mRequested != nullptr && mApplying == 0 && !mRule.AppliesOwnCall(); }
+
   ILogicImpactSet* const mInner;
+  ILogicImpactSet* mWrapper = nullptr;
+  const OwnerRule mRule;
   const PeerReplayJudge mJudge;
   const ImpactLookup mFind;
+  RequestedImpacts* const mRequested;
   bool mArmed = false;
+  // Replays being applied into the set (nested when its rules call back).
+  int32_t mApplying = 0;
 };
 
 namespace Detail {
@@ -54,9 +83,13 @@ namespace Judged {
 class WrapperILogicImpactSet final : private Detail::ImpactSetReplayGateHolder, public Trusted::WrapperILogicImpactSet {
  public:
   WrapperILogicImpactSet(LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::IDEntityKey>* context,
-                         ILogicImpactSet* core, PeerReplayJudge judge, ImpactSetReplayGate::ImpactLookup find)
-      : Detail::ImpactSetReplayGateHolder{ImpactSetReplayGate(core, judge, std::move(find))},
-        Trusted::WrapperILogicImpactSet(context, &mGate) {}
+                         ILogicImpactSet* core, OwnerRule rule, PeerReplayJudge judge,
+                         ImpactSetReplayGate::ImpactLookup find, RequestedImpacts* requested)
+      : Detail::ImpactSetReplayGateHolder{ImpactSetReplayGate(core, std::move(rule), judge, std::move(find),
+                                                              requested)},
+        Trusted::WrapperILogicImpactSet(context, &mGate) {
+    mGate.SetWrapper(this);
+  }
 
   bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override {
     struct Disarm {

@@ -68,12 +68,12 @@ class ITrustedStrategyComponentWrapper final : public ITrustedStrategyComponent 
 // "Statuses" sub-context (key 1) before any trusted part is wrapped. Every
 // TryWrap builds a new wrapper (the caller keeps it and ends it with the
 // part it wraps); the unit's context numbers their streams in call order.
-// Only the strategy gate, the statuses, the shield holder and the health
-// modifier get the ownership predicate. With a judge, the impact set and
-// the status set replay only the calls the frame's sender may make for the
-// unit; the health modifier, the shields and the statuses' stacks and
-// lifetimes only their owner's changes, which take the other peers' as
-// requests.
+// Only the strategy gate, the statuses, the shield holder, the health
+// modifier and the judged impact set get the ownership predicate. With a
+// judge, the status set replays only the calls the frame's sender may make
+// for the unit; the impact set, the health modifier, the shields and the
+// statuses' stacks and lifetimes only their owner's changes, which take
+// the other peers' as requests.
 class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWrappersFactoryTrusted {
  public:
   SyncWrappersFactoryTrusted(Common::UnitSyncContext* syncContext, ReadOnlyPredicate isReadOnly,
@@ -92,11 +92,13 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
   }
   ILogicImpactSet* TryWrap(ILogicImpactSet* impactSet) override {
     if (!mJudge.Judges()) return new WrapperILogicImpactSet(mSyncContext, impactSet);
-    // Removals are judged by the caster of the impact the unit's set holds.
-    const auto* set = dynamic_cast<const LogicSet*>(impactSet);
+    // Removals are judged by the caster of the impact the unit's set holds;
+    // what this peer asks of the owner is kept in the set's record.
+    auto* set = dynamic_cast<LogicSet*>(impactSet);
     ImpactSetReplayGate::ImpactLookup find;
     if (set != nullptr) find = [set](ID<LogicImpact> id) -> const LogicImpact* { return set->FindImpact(id); };
-    return new Judged::WrapperILogicImpactSet(mSyncContext, impactSet, mJudge, std::move(find));
+    return new Judged::WrapperILogicImpactSet(mSyncContext, impactSet, OwnerRule(mIsReadOnly, mJudge), mJudge,
+                                              std::move(find), set != nullptr ? &set->Requested() : nullptr);
   }
   IStatusSet* TryWrap(IStatusSet* statusSet) override {
     return new WrapperIStatusSet(mStatusesSyncContext, statusSet, mIsReadOnly, mJudge);

@@ -20,6 +20,7 @@
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
+#include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "testing/LogCapture.h"
@@ -307,6 +308,115 @@ TEST_F(PeerRealUnits, TheCheatImpactsReachTheOtherPeer) {
   Tick();
   ExpectEqual(5, "both removed");
   EXPECT_FALSE(onB->Data()->UnitParametersComponent()->Invulnerable());
+}
+
+// B's hero puts armor on A's tower, held by a maker of B's as a status's
+// impact holds it: B only asks, and its copy changes only when A's frame
+// brings A's copy of the impact (never before A's). B's end of it is asked
+// of A as well (its maker told at once, its copy following A's frame); an
+// end A makes of one B asked ends the one B's maker holds.
+TEST_F(PeerRealUnits, AnImpactOnAUnitAnotherPeerOwnsIsPutOnAndTakenOffByTheOwner) {
+  struct Maker final : ILogicImpactOwner {
+    int32_t Ended = 0;
+    void ImpactTerminated(LogicImpact* impact) override {
+      (void)impact;
+      ++Ended;
+    }
+  };
+  UnitImpl* onA = Real(*A, 7);
+  UnitImpl* onB = Real(*B, 7);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  auto* setA = dynamic_cast<LogicSet*>(onA->LogicSet());
+  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
+  ASSERT_NE(setA, nullptr);
+  ASSERT_NE(setB, nullptr);
+  const auto armor = [](UnitImpl* unit) { return unit->TrustedUnitDefense()->Armor(); };
+  const float base = armor(onA);
+  ASSERT_EQ(armor(onB), base);
+  // Ticks until both peers agree, B's copy never ahead of A's.
+  const auto cross = [&](bool held, const char* step) {
+    const float from = armor(onB);
+    for (int i = 0; i < 6; ++i) {
+      Tick();
+      if (armor(onB) != from) {
+        EXPECT_EQ(armor(onA), armor(onB)) << step << ": B's copy changed before A's, at tick " << i;
+      }
+    }
+    ExpectEqual(7, step);
+    EXPECT_EQ(armor(onB), armor(onA)) << step;
+    EXPECT_EQ(armor(onA) != base, held) << step;
+  };
+
+  Maker first;
+  RpgParameterModifierImpact* asked = RpgParameterModifierImpact::Construct(
+      striker->Id(), onB, Shared::Battle::Common::RpgParameter::Armor, 40.0f, false, &first);
+  const int32_t heldB = setB->ImpactsCount();
+  const auto id = onB->LogicSet()->TryApplyImpact(asked);
+  ASSERT_TRUE(id.IsValid());
+  EXPECT_TRUE(asked->IsRequested());
+  EXPECT_EQ(armor(onB), base) << "B only asks";
+  EXPECT_EQ(setB->ImpactsCount(), heldB);
+  EXPECT_EQ(setB->Requested().Count(), 1);
+  cross(true, "asked");
+  EXPECT_TRUE(setA->HasImpact(id)) << "A took it under B's id";
+  EXPECT_TRUE(setB->HasImpact(id)) << "from A's frame";
+  EXPECT_EQ(first.Ended, 0);
+  EXPECT_TRUE(asked->IsRequested()) << "B's maker still holds its own";
+
+  // B's maker ends it, as an impact's end does through the set.
+  EXPECT_TRUE(onB->LogicSet()->RemoveImpact(id));
+  EXPECT_EQ(first.Ended, 1) << "the maker is told at once";
+  EXPECT_EQ(setB->Requested().Count(), 0);
+  EXPECT_TRUE(setB->HasImpact(id)) << "B's copy keeps A's until A's frame";
+  EXPECT_NE(armor(onB), base);
+  cross(false, "its end asked");
+  EXPECT_FALSE(setA->HasImpact(id));
+  EXPECT_FALSE(setB->HasImpact(id));
+
+  // Asked again; A ends this one itself.
+  Maker second;
+  const auto again = onB->LogicSet()->TryApplyImpact(RpgParameterModifierImpact::Construct(
+      striker->Id(), onB, Shared::Battle::Common::RpgParameter::Armor, 25.0f, false, &second));
+  ASSERT_TRUE(again.IsValid());
+  EXPECT_NE(again, id);
+  cross(true, "asked again");
+  ASSERT_TRUE(setA->HasImpact(again));
+  EXPECT_TRUE(onA->LogicSet()->RemoveImpact(again));
+  EXPECT_EQ(second.Ended, 0) << "B hears of it in A's frame";
+  cross(false, "ended by the owner");
+  EXPECT_EQ(second.Ended, 1);
+  EXPECT_EQ(setB->Requested().Count(), 0);
+  EXPECT_EQ(setB->ImpactsCount(), heldB);
+  EXPECT_EQ(setA->ImpactsCount(), heldB);
+  EXPECT_EQ(first.Ended, 1);
+}
+
+// A request still out when the unit goes ends with it: its maker is told.
+TEST_F(PeerRealUnits, AnImpactStillAskedEndsWhenTheUnitGoes) {
+  struct Maker final : ILogicImpactOwner {
+    int32_t Ended = 0;
+    void ImpactTerminated(LogicImpact* impact) override {
+      (void)impact;
+      ++Ended;
+    }
+  } maker;
+  UnitImpl* onB = Real(*B, 7);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
+  ASSERT_NE(setB, nullptr);
+  ASSERT_TRUE(onB->LogicSet()
+                  ->TryApplyImpact(RpgParameterModifierImpact::Construct(
+                      striker->Id(), onB, Shared::Battle::Common::RpgParameter::Armor, 40.0f, false, &maker))
+                  .IsValid());
+  EXPECT_EQ(setB->Requested().Count(), 1);
+  setB->RemoveAllImpacts();
+  EXPECT_EQ(maker.Ended, 1);
+  EXPECT_EQ(setB->Requested().Count(), 0);
 }
 
 }  // namespace peer_real_units

@@ -328,8 +328,11 @@ TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
   EXPECT_FALSE(setA->HasImpact(Shared::ID<LogicImpact>(991)));
   EXPECT_EQ(setA->ImpactsCount(), impactsA);
   EXPECT_TRUE(Logged(log, "Impact 991 of caster " + std::to_string(UNIT_A) + " refused from a peer"));
-  // The admitted root on each peer, nothing more.
-  EXPECT_EQ(Shared::ObjectPool<RootImpact>::Current().UsingCount(), roots + 2);
+  // The admitted root on each peer (A's, whose frame brought it to B's
+  // copy) and the one B asked of A, kept by its maker; nothing more.
+  EXPECT_TRUE(Set(*B, UNIT_A)->HasImpact(rooted));
+  EXPECT_EQ(Set(*B, UNIT_A)->Requested().Count(), 1);
+  EXPECT_EQ(Shared::ObjectPool<RootImpact>::Current().UsingCount(), roots + 3);
 
   Set(*B, UNIT_A)->RemoveStatus(fromBId, kP2);
   setA->RemoveStatus(ownId, kP1);

@@ -428,6 +428,7 @@ void LogicSet::RemoveAllImpacts() {
     for (size_t i = 0; i < mUnitParameters.size(); ++i) mUnitParameters[i]->Remove(impact->Id());
     impact->Terminate();
   }
+  mRequested.TerminateAll();
 }
 
 // --- statuses ------------------------------------------------------------------------------
@@ -600,6 +601,8 @@ void LogicSet::DeInit() {
   mUnwatched = 0;
   mSuppressors.Clear();
   mUnitParameters.clear();
+  // None is left once the unit went; one still asked goes back all the same.
+  mRequested.TerminateAll();
   mRules.Clear();
   mRules.SetReference(nullptr);
   mWorld = nullptr;

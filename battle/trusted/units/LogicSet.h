@@ -74,7 +74,8 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
 
   // Restarts the effects of every status (the unit came back).
   void Revive();
-  // The unit goes: every impact leaves every parameter and is terminated.
+  // The unit goes: every impact leaves every parameter and is terminated,
+  // and so is every one asked of the unit's owner.
   void RemoveAllImpacts();
   static bool IsReplicatedType(ImpactType type);
   bool IsSuppressed(ID<LogicImpact> impactId) const;
@@ -85,6 +86,9 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
     return index < 0 ? nullptr : mImpacts[static_cast<size_t>(index)];
   }
   int32_t ImpactsCount() const { return static_cast<int32_t>(mImpacts.size()); }
+  // What this peer asked of the unit's owner (peer battles only).
+  RequestedImpacts& Requested() { return mRequested; }
+  const RequestedImpacts& Requested() const { return mRequested; }
   int32_t StatusesCount() const { return mStatuses.Count(); }
   const UnitParameterList& UnitParameters() const { return mUnitParameters; }
   const UnitRulesTable& Rules() const { return mRules; }
@@ -183,6 +187,7 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   PushWatcher mWatcher{*this};
   HashDictionary<ID<LogicImpact>, std::vector<ID<LogicImpact>>> mSuppressors;
   UnitParameterList mUnitParameters;
+  RequestedImpacts mRequested;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -18,6 +18,7 @@
 #include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/common/descriptions/PlayerData.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/scripts/BattleStatistics.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -676,7 +677,10 @@ std::vector<uint8_t> ComponentBytes(const Shared::Battle::Trusted::SyncObjectSta
 // strikers' hits reach the owner before shields, and the shield breaks on
 // the owner alone. Killing: as striking, the creep weak enough to die: the
 // owner kills it with the striker's credit, and every peer's kill
-// statistics name the hero whose hit killed it.
+// statistics name the hero whose hit killed it. Rooted: as striking, the
+// first hero's peer roots the creep for a while: the root is asked of the
+// creep's owner, who puts it on (and later takes it off) for every peer,
+// the asker's copy only following the owner's frames.
 TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplayed) {
   struct Row {
     const char* Name;
@@ -691,12 +695,15 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
     float CreepShield;
     // The first creep's health (0: the content's); the heroes kill it.
     int32_t CreepHealth;
+    // Ticks the first hero's root holds the first creep (0: none).
+    int32_t RootTicks;
   };
-  const Row rows[] = {{"walking", false, 8.0f, 300, 0, 0, 0.0f, 0},
-                      {"casting", true, -4.0f, 80, 4, 0, 0.0f, 0},
-                      {"striking", false, -9.0f, 45, 4, 3, 0.0f, 0},
-                      {"shielded", false, -9.0f, 60, 4, 3, 12.0f, 0},
-                      {"killing", false, -9.0f, 80, 4, 1, 0.0f, 30}};
+  const Row rows[] = {{"walking", false, 8.0f, 300, 0, 0, 0.0f, 0, 0},
+                      {"casting", true, -4.0f, 80, 4, 0, 0.0f, 0, 0},
+                      {"striking", false, -9.0f, 45, 4, 3, 0.0f, 0, 0},
+                      {"shielded", false, -9.0f, 60, 4, 3, 12.0f, 0, 0},
+                      {"killing", false, -9.0f, 80, 4, 1, 0.0f, 30, 0},
+                      {"rooted", false, -9.0f, 60, 4, 3, 0.0f, 0, 20}};
   for (const Row& row : rows) {
     Testing::LogCapture log;
     CoopContent content(false, row.Quiet, [&row](ContentFolder& folder) {
@@ -723,9 +730,38 @@ TEST(P2PBattleGodTests, EveryUnitsRecordedStatesAreTheStatesEachOtherPeerReplaye
                       .IsValid())
           << row.Name;
     }
-    for (int i = 0; i < row.Ticks; ++i) peers.Tick();
+    // The root the first hero's peer puts on God's creep, and its end, as
+    // a status's impact would: asked of God, made by God for every peer.
+    const auto rooted = [&](PlayerRole role) {
+      IUnitImpl* creep = peers.God(role).World().FindUnitImpl(CREEP);
+      return creep != nullptr && creep->LogicSet()->LastImpactOfType(Shared::Battle::Common::ImpactType::Root) != nullptr;
+    };
+    Shared::ID<Shared::Battle::Trusted::LogicImpact> root;
+    for (int i = 0; i < row.Ticks; ++i) {
+      if (row.RootTicks > 0 && i == 5) {
+        IUnitImpl* creep = peers.God(kFirst).World().FindUnitImpl(CREEP);
+        ASSERT_NE(creep, nullptr) << row.Name;
+        root = creep->LogicSet()->TryApplyImpact(Shared::Battle::Trusted::RootImpact::Construct(
+            kFirstHero, creep, peers.God(kFirst).World().TickStart(), DeltaTime::Infinity(), nullptr));
+        ASSERT_TRUE(root.IsValid()) << row.Name;
+        EXPECT_FALSE(rooted(kFirst)) << row.Name << ": the first peer only asks";
+      }
+      if (row.RootTicks > 0 && i == 5 + row.RootTicks) {
+        for (const PlayerRole role : roles) {
+          EXPECT_TRUE(rooted(role)) << row.Name << " " << role.ToString();
+        }
+        IUnitImpl* creep = peers.God(kFirst).World().FindUnitImpl(CREEP);
+        ASSERT_NE(creep, nullptr) << row.Name;
+        EXPECT_TRUE(creep->LogicSet()->RemoveImpact(root)) << row.Name;
+        EXPECT_TRUE(rooted(kFirst)) << row.Name << ": until God's frame";
+      }
+      peers.Tick();
+    }
     for (const PlayerRole role : roles) {
       EXPECT_EQ(peers.God(role).SyncDivergence(), std::nullopt) << row.Name << " " << role.ToString();
+      if (row.RootTicks > 0) {
+        EXPECT_FALSE(rooted(role)) << row.Name << " " << role.ToString() << ": the root ended";
+      }
     }
     ASSERT_EQ(observed.Recorded.size(), 4u) << row.Name << ": two heroes of their players, two creeps of God";
     size_t compared = 0;
