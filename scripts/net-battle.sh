@@ -26,9 +26,16 @@
 #                more have passed (default 8), the link of the player in
 #                nb-p1 is cut for S seconds, both ways (nftables), then
 #                mended; the battle must go on to the same result.
-# Defaults: --loss 5 --delay 40 --jitter 10, no cut, over rudp3. --suite
-# plays the battles under 5 % loss, 20 % loss, 40 +- 20 ms, and a 3 s cut
-# (each alone), then prints one line per run.
+# Defaults: --loss 5 --delay 40 --jitter 10, no cut, over rudp3. After
+# each battle it says how many packets the loss dropped of those that
+# crossed the players' links, after a cut how many the cut dropped.
+# --sync-check and --battle-seconds go to scripts/sync-battle.sh (every
+# owner's frames carry digests; a divergent replay ends the battle).
+# --keep DIR keeps each battle's folder in DIR/pvp and DIR/coop: the
+# servers' and clients' output and each client's data folder (client-p1
+# is the player in nb-p1). --suite plays the battles under 5 % loss, 20 %
+# loss, 40 +- 20 ms, and a 3 s cut (each alone, in a fresh network), then
+# prints one line per battle; it exits 0 only if every battle agreed.
 #
 # Needs: root, iproute2 (`ip netns`), nftables (`nft`), vde2 (`vde_switch`,
 # `wirefilter`) and /dev/net/tun (scripts/install-deps.sh net installs the
@@ -167,14 +174,13 @@ stop_daemon() {
   done
 }
 cleanup() {
-  local name
+  local name table
   if [[ -n "$cut_pid" ]]; then
     kill "$cut_pid" 2>/dev/null || true
     wait "$cut_pid" 2>/dev/null || true
   fi
   for name in "${made[@]}"; do
-    ip netns exec "nb-$name" nft delete table inet nb_loss 2>/dev/null || true
-    ip netns exec "nb-$name" nft delete table inet nb_cut 2>/dev/null || true
+    for table in nb_loss nb_cut; do ip netns exec "nb-$name" nft delete table inet "$table" 2>/dev/null || true; done
     stop_daemon "$work/$name-wire.pid"
     # The switch in the namespace holds its tap; the tap goes with it.
     stop_daemon "$work/$name.pid"
@@ -234,31 +240,46 @@ done
 # A table of drop rules in every namespace, each rule where the packets it
 # drops arrive (a drop where a packet leaves would fail the sender's call,
 # which a real link never does): in a player's namespace the packets that
-# came over its own link, elsewhere those from a player's address.
-# nft_tables TABLE PLAYER-RULE OTHERS-RULE
+# came over its own link, elsewhere those from a player's address. The
+# first rule counts what crossed, the second drops (SAMPLE: a part) and
+# counts what it dropped.
+# nft_tables TABLE PLAYER-MATCH OTHERS-MATCH [SAMPLE]
 nft_tables() {
-  local table="$1" player_rule="$2" others_rule="$3" name rule
+  local table="$1" player_match="$2" others_match="$3" sample="${4:-}" name match
   for name in "${names[@]}"; do
-    if [[ "$name" == p* ]]; then rule="$player_rule"; else rule="$others_rule"; fi
+    if [[ "$name" == p* ]]; then match="$player_match"; else match="$others_match"; fi
     ip netns exec "nb-$name" nft -f - <<NFT
 table inet $table {
   chain in {
     type filter hook input priority 0; policy accept;
-    $rule
+    $match counter
+    $match $sample counter drop
   }
 }
 NFT
   done
 }
-if [[ "$loss" != 0 && "$loss" != 0.0 && "$loss" != 0.00 ]]; then
-  # Out of 10,000, so that 0.01 % steps hold.
-  below="$(awk -v p="$loss" 'BEGIN { printf "%d", p * 100 + 0.5 }')"
-  nft_tables nb_loss "iifname \"eth0\" numgen random mod 10000 < $below drop" \
-    "ip saddr { $player_addresses } numgen random mod 10000 < $below drop"
-fi
+# "D of N packets (P %)": what TABLE dropped of what crossed, in every namespace.
+nft_counts() {
+  local table="$1" name
+  for name in "${names[@]}"; do ip netns exec "nb-$name" nft list table inet "$table" 2>/dev/null || true; done |
+    awk '/counter packets/ {
+           for (i = 1; i < NF; i++) if ($i == "packets") n = $(i + 1)
+           if (/drop/) dropped += n; else seen += n
+         }
+         END { printf "%d of %d packets (%.1f %%)", dropped, seen, seen ? 100 * dropped / seen : 0 }'
+}
+nft_remove() {
+  local name
+  for name in "${names[@]}"; do ip netns exec "nb-$name" nft delete table inet "$1" 2>/dev/null || true; done
+}
+lossy=0
+awk -v p="$loss" 'BEGIN { exit !(p > 0) }' && lossy=1
+# Out of 10,000, so that 0.01 % steps hold.
+below="$(awk -v p="$loss" 'BEGIN { printf "%d", p * 100 + 0.5 }')"
 
 links=()
-[[ "$loss" != 0 ]] && links+=("$loss % loss")
+[[ "$lossy" -eq 1 ]] && links+=("$loss % loss")
 [[ "$delay" -gt 0 ]] && links+=("${delay} +- ${jitter} ms delay")
 if [[ ${#links[@]} -gt 0 ]]; then
   shaped="every player's link: $(IFS=,; echo "${links[*]}" | sed 's/,/, /g') each way"
@@ -292,7 +313,8 @@ echo "\$i" >"\$lock"
 flock -u 9
 exec 9>&-
 echo "net: namespace nb-p\$i, 10.90.0.\$((i + 2))"
-exec ip netns exec "nb-p\$i" "\$@"
+# Its data folder (its log with it) in the run's folder, kept with --keep.
+exec ip netns exec "nb-p\$i" "\$@" --data-dir "\$(cat "$work/runs")/client-p\$i"
 WRAP
 chmod +x "$work/player"
 
@@ -305,11 +327,11 @@ cut_link() {
     sleep 0.1
   done
   sleep "$cut_after"
-  nft_tables nb_cut 'iifname "eth0" drop' "ip saddr $(address p1) drop"
+  nft_tables nb_cut 'iifname "eth0"' "ip saddr $(address p1)"
   echo "net-battle: nb-p1's link cut ($(date -u +%T))"
   sleep "$cut"
-  for name in "${names[@]}"; do ip netns exec "nb-$name" nft delete table inet nb_cut; done
-  echo "net-battle: nb-p1's link mended after $cut s ($(date -u +%T))"
+  echo "net-battle: nb-p1's link mended ($(date -u +%T)); the cut dropped $(nft_counts nb_cut | sed 's/ of .*//') packets"
+  nft_remove nb_cut
 }
 
 status=0
@@ -319,10 +341,14 @@ run() {
   rm -rf "$runs"
   echo "net-battle: ${mode[*]}"
   rm -f "$work/next"
+  echo "$runs" >"$work/runs"
   local args=(--client "$client" "${mode[@]}" --transport "$transport" --timeout 600 "${battle_args[@]}"
               --wrap-relay "$work/in-ns nb-relay $(address relay)"
               --wrap-servers "$work/in-ns nb-servers $(address servers)"
               --wrap-client "$work/player" --keep "$runs")
+  if [[ "$lossy" -eq 1 ]]; then
+    nft_tables nb_loss 'iifname "eth0"' "ip saddr { $player_addresses }" "numgen random mod 10000 < $below"
+  fi
   if [[ "$cut" -gt 0 ]]; then
     cut_link "$runs" &
     cut_pid=$!
@@ -334,7 +360,11 @@ run() {
     kill "$cut_pid" 2>/dev/null || true
     wait "$cut_pid" 2>/dev/null || true
     cut_pid=""
-    for name in "${names[@]}"; do ip netns exec "nb-$name" nft delete table inet nb_cut 2>/dev/null || true; done
+    nft_remove nb_cut
+  fi
+  if [[ "$lossy" -eq 1 ]]; then
+    echo "net-battle: the players' links dropped $(nft_counts nb_loss)"
+    nft_remove nb_loss
   fi
   [[ -z "$keep" ]] && rm -rf "$runs"
   return 0
