@@ -140,17 +140,18 @@ if [[ ${#missing[@]} -eq 0 ]]; then
   done
 fi
 if [[ ${#missing[@]} -eq 0 ]]; then
-  if ! ip netns add nb-probe 2>/dev/null; then
+  probe="nb-probe-$$"
+  if ! ip netns add "$probe" 2>/dev/null; then
     missing+=("network namespaces ('ip netns add' is refused here: a container without CAP_SYS_ADMIN?)")
   else
-    if ! ip netns exec nb-probe nft add table inet nb_probe 2>/dev/null; then
+    if ! ip netns exec "$probe" nft add table inet nb_probe 2>/dev/null; then
       missing+=("nftables in the kernel (nf_tables; 'nft add table' is refused)")
-    elif ! ip netns exec nb-probe nft add chain inet nb_probe in \
+    elif ! ip netns exec "$probe" nft add chain inet nb_probe in \
         '{ type filter hook input priority 0; policy accept; }' 2>/dev/null ||
-      ! ip netns exec nb-probe nft add rule inet nb_probe in numgen random mod 100 '<' 1 drop 2>/dev/null; then
+      ! ip netns exec "$probe" nft add rule inet nb_probe in numgen random mod 100 '<' 1 drop 2>/dev/null; then
       missing+=("nftables' random numbers in the kernel (nft_numgen)")
     fi
-    ip netns del nb-probe
+    ip netns del "$probe"
   fi
 fi
 if [[ ${#missing[@]} -gt 0 ]]; then
@@ -162,19 +163,31 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/net-battle.XXXXXX")"
 made=()
 cut_pid=""
-# Stops a daemon of ours by the pid it wrote, waiting up to 2 s for it.
+# Stops a daemon of ours by the pid it wrote: SIGTERM, SIGKILL after 2 s.
 stop_daemon() {
   local file="$1" pid tries=0
   [[ -s "$file" ]] || return 0
   pid="$(cat "$file")"
   kill "$pid" 2>/dev/null || return 0
-  while kill -0 "$pid" 2>/dev/null && [[ $tries -lt 20 ]]; do
-    sleep 0.1
+  # A daemon's parent is init: gone once it is a zombie.
+  while kill -0 "$pid" 2>/dev/null && [[ "$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)" != Z ]]; do
     tries=$((tries + 1))
+    if [[ $tries -gt 20 ]]; then
+      kill -KILL "$pid" 2>/dev/null || true
+      return 0
+    fi
+    sleep 0.1
   done
 }
+battle_pid=""
 cleanup() {
   local name table
+  # A battle still running (a signal to this script alone): its own trap
+  # stops its servers and clients.
+  if [[ -n "$battle_pid" ]]; then
+    kill -TERM "$battle_pid" 2>/dev/null || true
+    wait "$battle_pid" 2>/dev/null || true
+  fi
   if [[ -n "$cut_pid" ]]; then
     kill "$cut_pid" 2>/dev/null || true
     wait "$cut_pid" 2>/dev/null || true
@@ -353,8 +366,15 @@ run() {
     cut_link "$runs" &
     cut_pid=$!
   fi
-  # The run's folder is this script's (kept only with --keep).
-  ./scripts/sync-battle.sh "${args[@]}" | { grep -v "the run's files are in" || true; } || status=1
+  # In the background, so that a signal reaches this script at once. The
+  # run's folder is this script's (kept only with --keep).
+  ./scripts/sync-battle.sh "${args[@]}" >"$work/battle.out" &
+  battle_pid=$!
+  tail -n +1 -f --pid="$battle_pid" "$work/battle.out" | grep --line-buffered -v "the run's files are in" &
+  local shown=$!
+  wait "$battle_pid" || status=1
+  battle_pid=""
+  wait "$shown" || true
   if [[ -n "$cut_pid" ]]; then
     # A battle that ended before the cut was mended still gets it mended.
     kill "$cut_pid" 2>/dev/null || true
