@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
-# Usage: scripts/install-deps.sh [build|bench|slurm]
+# Usage: scripts/install-deps.sh [build|bench|slurm|net]
 set -euo pipefail
 
 build_pkgs=(
@@ -24,11 +24,17 @@ bench_pkgs=(
 # a controller and compute daemons, munge's credentials, network namespaces.
 slurm_pkgs=(slurm-wlm munge iproute2)
 
+# scripts/net-battle.sh: network namespaces, nftables for loss and partitions,
+# vde2's switch and wirefilter for delay and jitter (kernels without netem).
+net_pkgs=(iproute2 nftables vde2)
+
 pkgs=("${build_pkgs[@]}")
 if [[ "${1:-build}" == "bench" ]]; then
   pkgs+=("${bench_pkgs[@]}")
 elif [[ "${1:-build}" == "slurm" ]]; then
   pkgs+=("${slurm_pkgs[@]}")
+elif [[ "${1:-build}" == "net" ]]; then
+  pkgs+=("${net_pkgs[@]}")
 fi
 
 missing=()

@@ -93,6 +93,7 @@ cleanup() {
     [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
   done
   wait 2>/dev/null || true
+  # An if, not an &&: the trap's last status would become the script's.
   if [[ -z "$keep" ]]; then rm -rf "$dir"; fi
 }
 trap cleanup EXIT

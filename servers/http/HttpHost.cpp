@@ -33,6 +33,11 @@ HttpHost::HttpHost(Handler handler, std::shared_ptr<const Transport::Transports:
   });
   // One request per connection: a stop never waits for idle keep-alives.
   mServer->set_keep_alive_max_count(1);
+  // Over a lossy link a request can take seconds to arrive whole (a lost
+  // segment waits out TCP's doubling retransmission timeout); the library's
+  // 5 s closed such connections unanswered. The client waits this long too.
+  mServer->set_read_timeout(std::chrono::seconds(TRANSFER_TIMEOUT_SECONDS));
+  mServer->set_write_timeout(std::chrono::seconds(TRANSFER_TIMEOUT_SECONDS));
   auto serve = [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); };
   mServer->Get(".*", serve);
   mServer->Post(".*", serve);

@@ -23,6 +23,11 @@ namespace Servers::Http {
 
 class HttpHost {
  public:
+  // How long a request may take to arrive, and its answer to leave (the
+  // client's own HTTP timeout); a stop waits at most this for a request
+  // still arriving.
+  static constexpr int32_t TRANSFER_TIMEOUT_SECONDS = 30;
+
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
   using Filter = std::function<void(const httplib::Request&, httplib::Response&, const Handler& next)>;
 
