@@ -29,13 +29,12 @@
 #include "battle/trusted/events/EventManager.h"
 #include "bench/BenchSupport.h"
 #include "testing/trusted/AiBattle.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Common;
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 namespace AiBattle = Testing::Trusted::AiBattle;
-using Geom2d::Vector;
 
 constexpr int32_t UNITS = 60;
 constexpr int32_t EVENTS = 40;

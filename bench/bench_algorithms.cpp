@@ -26,13 +26,11 @@
 #include "formula/serialization/Serialization.h"
 #include "log/Log.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
+using namespace TrustedTestNames;
 
 constexpr const char* FORMULA = "hits * k + p0 * 2";
 constexpr const char* MU_FORMULA = "hits * k + p0 * 2";

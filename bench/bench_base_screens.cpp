@@ -49,9 +49,7 @@ namespace {
 
 using namespace Client::UI;
 namespace Yal = Shared::CommonData::Yal;
-using Shared::ArvMeta::Items::BuildingItemState;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateContainer;
+using namespace Shared::ArvMeta::Items;
 
 constexpr int32_t BUILDINGS = 30;
 constexpr int32_t BATCH = 2000;

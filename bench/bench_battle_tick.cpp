@@ -29,14 +29,14 @@
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace Shared;
 using namespace Shared::Battle;
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using Geom2d::Circle;
-using Geom2d::Vector;
 
 // --- Selection ------------------------------------------------------------------
 

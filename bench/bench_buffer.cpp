@@ -33,14 +33,7 @@ namespace {
 
 using Shared::ByteArraySegment;
 using Shared::ByteArraySink;
-using Shared::Buffer::BufferElement;
-using Shared::Buffer::ByteFormWriter;
-using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
-using Shared::Buffer::IMemoryBuffer;
-using Shared::Buffer::IMemoryBufferHolder;
-using Shared::Buffer::MemoryBuffer;
-using Shared::Buffer::MemoryBufferAsHolder;
-using Shared::Buffer::MemoryBufferPoolExt;
+using namespace Shared::Buffer;
 
 // The values of one message: a protocol header, a unit's state and a nested
 // buffer with one event.

@@ -38,14 +38,14 @@
 #include "net/models/NetModels.h"
 #include "net/models/TickData.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 namespace Common = Shared::Battle::Common;
 namespace Untrusted = Client::Battle::Untrusted;
 using Common::EntityId;
-using Shared::DeltaTime;
-using Shared::Time;
+using namespace TrustedTestNames;
 using Untrusted::MessageArray;
 using Block = Shared::Battle::UntrustedLogicTickData;
 using Tick = Shared::Protocol::TrustedLogicTickData;

@@ -36,15 +36,15 @@
 #include "serializer/factory/ModelFactory.h"
 #include "testing/battle/TestWorld.h"
 #include "bench/CerealRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace Shared;
 using namespace Shared::Battle;
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Common::ComponentEvents;
 using Geom2d::Rotation;
-using Geom2d::Vector;
 
 constexpr int32_t UNITS = 100;
 
@@ -342,10 +342,7 @@ void EventsReadCereal(benchmark::State& state) {
 
 // ---- one tick of 100 units through an update message --------------------
 
-using Testing::Battle::ClientSide;
-using Testing::Battle::EnsureBattleModels;
-using Testing::Battle::TestUnit;
-using Testing::Battle::WorldSide;
+using namespace Testing::Battle;
 
 // A trusted and a client world with the same 100 minions; the trusted
 // units' events go to the pending message.

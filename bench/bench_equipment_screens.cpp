@@ -41,9 +41,7 @@ namespace {
 
 using namespace ArvMeta;
 using namespace ArvMeta::Inventory;
-using Client::UI::EquipmentItemComparer;
-using Client::UI::RuneGridWidget;
-using Client::UI::RuneItemComparer;
+using namespace Client::UI;
 using Testing::App::HeroTables;
 namespace Yal = Shared::CommonData::Yal;
 

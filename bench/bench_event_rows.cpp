@@ -27,9 +27,7 @@
 
 namespace {
 
-using ArvMeta::ArenaTopRows;
-using ArvMeta::TopPlayersScrollItemData;
-using ArvMeta::AggregatorItemExtensions;
+using namespace ArvMeta;
 using League = ArenaTopRows::League;
 using Board = ArenaTopRows::LeaderBoard;
 

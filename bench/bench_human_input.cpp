@@ -20,6 +20,7 @@
 #include "battle/common/descriptions/MissionConstants.h"
 #include "client/battle/world/HumanInput.h"
 #include "testing/battle/HumanInputRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
@@ -27,10 +28,9 @@ namespace bg = boost::geometry;
 namespace bgi = boost::geometry::index;
 using namespace Shared;
 using namespace Shared::Battle;
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using Client::Battle::JoystickButtonType;
 using Client::Battle::Untrusted::HumanInput;
-using Geom2d::Vector;
 using Testing::Aiming::AimUnit;
 using Testing::Aiming::AimWorld;
 using namespace Testing::PlayerInput;

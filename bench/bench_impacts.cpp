@@ -45,16 +45,11 @@
 #include "formula/serialization/Serialization.h"
 #include "log/Log.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::TrustedTestUnit;
+using namespace TrustedTestNames;
 
 // --- statuses --------------------------------------------------------------------------------
 

@@ -23,17 +23,17 @@
 #include "platform/input/InputQueue.h"
 #include "platform/sdl/SdlInput.h"
 #include "testing/battle/HumanInputRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/ui/HudOnScreen.h"
 
 namespace {
 
 using namespace Shared;
 using namespace Shared::Battle;
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using namespace Testing::PlayerInput;
 using Client::Battle::JoystickButtonType;
 using Client::Battle::Untrusted::HumanInput;
-using Geom2d::Vector;
 namespace BV = Client::Battle::View;
 namespace Cmd = Shared::Battle::Common::Commands;
 

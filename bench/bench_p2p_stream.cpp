@@ -31,19 +31,13 @@
 #include "net/models/EmptyModels.h"
 #include "testing/net/protocol/EngineFakes.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using BattleRelayServer::Protocol::BattleFailedMessage;
-using BattleRelayServer::Protocol::BattleYalProtocol;
-using BattleRelayServer::Protocol::BattleYalProtocolVersion;
-using Shared::DeltaTime;
-using Shared::Battle::Common::ClientId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Peer::IP2PBattle;
-using Shared::Battle::Peer::P2PBattlePeerProtocol;
-using Shared::Battle::Peer::PeriodicMultiLogicManualDriver;
-using Shared::Battle::Peer::TransportLogic;
+using namespace BattleRelayServer::Protocol;
+using namespace TrustedTestNames;
+using namespace Shared::Battle::Peer;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBufferHolder;
 using Bytes = std::vector<uint8_t>;

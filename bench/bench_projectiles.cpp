@@ -22,12 +22,11 @@
 #include "bench/BenchSupport.h"
 #include "testing/battle/Level.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Geom2d::Vector;
+using namespace TrustedTestNames;
 
 constexpr int32_t SHOTS = 1000;
 constexpr float SPEED = 20.0f;

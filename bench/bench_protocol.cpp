@@ -37,9 +37,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using BenchChat::BenchClient;
 using BenchChat::Table;
-using ProtocolTesting::ChatTestProtocol;
-using ProtocolTesting::TestBlob;
-using ProtocolTesting::TestText;
+using namespace ProtocolTesting;
 
 constexpr size_t REQUEST_BYTES = 64;
 constexpr size_t REPLY_BYTES = 1024;

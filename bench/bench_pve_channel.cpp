@@ -16,11 +16,11 @@
 
 #include "battle/trusted/scripts/PVEExtTransport.h"
 #include "bench/BenchSupport.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Time;
+using namespace TrustedTestNames;
 
 constexpr int32_t EVENTS_PER_TICK = 4;
 constexpr int64_t IN_FLIGHT = 64;

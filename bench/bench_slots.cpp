@@ -40,14 +40,14 @@
 #include "testing/battle/AimWorld.h"
 #include "testing/battle/TestWorld.h"
 #include "bench/CerealRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace Shared;
 using namespace Shared::Battle;
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Common::ComponentEvents;
-using Geom2d::Vector;
 
 constexpr int32_t HERO_COUNT = 200;
 constexpr int32_t SLOTS = 6;

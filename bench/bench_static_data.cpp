@@ -32,15 +32,13 @@
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "bench/BenchSupport.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
+using namespace TrustedTestNames;
 using Shared::Battle::Trusted::StaticDataFactory;
-using Testing::AbilityData::AlgorithmsFile;
-using Testing::AbilityData::FakeRunes;
-using Testing::AbilityData::Rune;
+using namespace Testing::AbilityData;
 
 constexpr int RECORDS = 5000;
 

@@ -650,10 +650,7 @@ void StalledConnections_Asio(benchmark::State& state) {
 
 // --- Reliable sessions -------------------------------------------------------------
 
-using Transport::Transports::Reliable::AckRawReliableClientNew;
-using Transport::Transports::Reliable::AckRawReliableClientProducerNew;
-using Transport::Transports::Reliable::AckRawReliableServerNew;
-using Transport::Transports::Reliable::AckRawReliableServerProducerNew;
+using namespace Transport::Transports::Reliable;
 
 constexpr int32_t SESSIONS = 2000;
 constexpr const char* CLIENTS_ROLE = "BENCH_RELIABLE_CLIENTS";

@@ -25,17 +25,14 @@
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
 #include "testing/battle/MemoryLogWriter.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
 using namespace Shared;
 using namespace Shared::Battle;
-using namespace Shared::Battle::Common;
-using namespace Shared::Battle::Trusted;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 constexpr int32_t UNITS = 200;
 const PlayerRole kFirst(2, 0);

@@ -43,21 +43,12 @@
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
 #include "battle/trusted/world/UnitImpl.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::ID;
-using Shared::Battle::Common::AbilityAffection;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::DamageModifyParams;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
+using namespace TrustedTestNames;
 
 // --- parameters ----------------------------------------------------------------------------
 

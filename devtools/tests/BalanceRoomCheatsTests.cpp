@@ -30,6 +30,7 @@
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "client/app/config/YALGameConfig.h"
+#include "devtools/tests/DevelopersConfig.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
@@ -62,12 +63,7 @@ class StandInWindow final : public Client::UI::ArvBaseWindow {
 class BalanceRoomPage : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path root = meta.App().Dir() / "builtin";
-    std::filesystem::create_directories(root / "YALConfig");
-    std::ofstream(root / "YALConfig" / "config.json") << R"({"buildVersion":"1.2.3","developersBuild":true})";
-    Platform::Resources::BuiltInResources::SetRoot(root.string());
-    Client::YALGameConfig::ForgetBuiltInText();
-    Client::YALGameConfig::LoadConfig({}, false);
+    DevtoolsTest::LoadDevelopersConfig(meta.App().Dir().Root());
     ASSERT_TRUE(meta.LoadSample());
     meta.Data().SetMissionsData(provider.TryLoadMissionData().Value);
     previousPrefs = Platform::Prefs::SetPreferences(&prefs);

@@ -22,6 +22,7 @@
 #include "devtools/battletests/BattleTestPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "client/app/config/YALGameConfig.h"
+#include "devtools/tests/DevelopersConfig.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/app/MetaRig.h"
@@ -54,12 +55,7 @@ const Devtools::Cheats::CheatElement& Entry(const CheatList& list, const std::st
 class BattlePages : public ::testing::TestWithParam<BattleMode> {
  protected:
   void SetUp() override {
-    const std::filesystem::path root = meta.App().Dir() / "builtin";
-    std::filesystem::create_directories(root / "YALConfig");
-    std::ofstream(root / "YALConfig" / "config.json") << R"({"buildVersion":"1.2.3","developersBuild":true})";
-    Platform::Resources::BuiltInResources::SetRoot(root.string());
-    Client::YALGameConfig::ForgetBuiltInText();
-    Client::YALGameConfig::LoadConfig({}, false);
+    DevtoolsTest::LoadDevelopersConfig(meta.App().Dir().Root());
     Testing::Ui::UiRig::Options o;
     o.windows = [](Client::UI::ArvWindowSettings& s) {
       Devtools::BattleTests::BattleTestPages::AddTo(s);

@@ -18,6 +18,7 @@
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "client/app/config/YALGameConfig.h"
+#include "devtools/tests/DevelopersConfig.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
@@ -35,12 +36,7 @@ constexpr const char* WEAPON = "equipment_type_weapon";
 class PrecombatPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::filesystem::path root = meta.App().Dir() / "builtin";
-    std::filesystem::create_directories(root / "YALConfig");
-    std::ofstream(root / "YALConfig" / "config.json") << R"({"buildVersion":"1.2.3","developersBuild":true})";
-    Platform::Resources::BuiltInResources::SetRoot(root.string());
-    Client::YALGameConfig::ForgetBuiltInText();
-    Client::YALGameConfig::LoadConfig({}, false);
+    DevtoolsTest::LoadDevelopersConfig(meta.App().Dir().Root());
     ASSERT_TRUE(meta.LoadSample());
     meta.Data().SetMissionsData(provider.TryLoadMissionData().Value);
     previousPrefs = Platform::Prefs::SetPreferences(&prefs);

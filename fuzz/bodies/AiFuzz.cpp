@@ -18,6 +18,7 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
 #include "testing/trusted/AiSnapshotRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace Shared::Battle::Trusted::Fuzz {
 
@@ -25,10 +26,7 @@ namespace {
 
 using Common::AiTemplateDescData;
 using Common::AiTriggerAbilityData;
-using Geom2d::Vector;
-using Testing::Trusted::AiSnapshotRig;
-using Testing::Trusted::RigSlot;
-using Testing::Trusted::RigUnit;
+using namespace TrustedTestNames;
 
 std::vector<uint8_t> Write(Ai::AiConfiguration& config) {
   Serializer::DataWriter writer(Serializer::TrivialFactory::Instance());

@@ -25,9 +25,7 @@ namespace {
 using Geom2d::Rotation;
 using Geom2d::Vector;
 
-using Testing::Battle::ClientSide;
-using Testing::Battle::EnsureBattleModels;
-using Testing::Battle::TestWorld;
+using namespace Testing::Battle;
 
 // What the worlds' units need of their battle: a topology and mission
 // constants with three hero levels.

@@ -15,9 +15,7 @@ namespace Quill::Fuzz {
 
 namespace {
 
-using Core::IValue;
-using Core::PlainValue;
-using Core::Ref;
+using namespace Core;
 
 Compiler::ICompiler& SharedCompiler() {
   static const std::unique_ptr<Compiler::ICompiler> compiler = [] {

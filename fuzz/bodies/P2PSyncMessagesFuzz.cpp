@@ -27,9 +27,7 @@ namespace Shared::Battle::Peer::Fuzz {
 
 namespace SyncFuzzDetail {
 
-using BattleRelayServer::Protocol::BattleFailedMessage;
-using BattleRelayServer::Protocol::BattleYalProtocol;
-using BattleRelayServer::Protocol::BattleYalProtocolVersion;
+using namespace BattleRelayServer::Protocol;
 using Buffer::IMemoryBufferHolder;
 using Common::PlayerRole;
 using ::Transport::Transports::Zip::ZLibCompressor;

@@ -27,11 +27,7 @@ namespace {
 
 using BattleRelayServer::Protocol::BattleYalProtocol;
 using BattleRelayServer::Protocol::BattleYalProtocolVersion;
-using ProtocolTesting::ChatTestProtocol;
-using ProtocolTesting::ManualClientEnd;
-using ProtocolTesting::ManualServerEnd;
-using ProtocolTesting::TestBlob;
-using ProtocolTesting::TestText;
+using namespace ProtocolTesting;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBufferHolder;
 using Bytes = std::vector<uint8_t>;

@@ -11,9 +11,7 @@ namespace Transport::Fuzz {
 namespace {
 
 using Reconnectable::DeliverySystem;
-using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
-using Shared::Buffer::IMemoryBufferHolder;
-using Shared::Buffer::MemoryBufferPoolExt;
+using namespace Shared::Buffer;
 
 void AppendBuffer(std::vector<uint8_t>& out, const std::vector<uint8_t>& form) {
   out.push_back(static_cast<uint8_t>(form.size()));

@@ -14,12 +14,7 @@ namespace Transport::Fuzz {
 namespace {
 
 using Abstractions::IMessages;
-using Protocols::Reliable::Delivery::DeliveryLimits;
-using Protocols::Reliable::Delivery::Deduplicator;
-using Protocols::Reliable::Delivery::DeliveryManager;
-using Protocols::Reliable::Delivery::IDeliveryAttemptScheduler;
-using Protocols::Reliable::Delivery::IDeliveryTask;
-using Protocols::Reliable::Delivery::SortedDeliveryManager;
+using namespace Protocols::Reliable::Delivery;
 
 
 DeliveryLimits SmallLimits() {

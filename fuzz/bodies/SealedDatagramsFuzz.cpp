@@ -11,12 +11,7 @@ namespace Transport::Fuzz {
 
 namespace {
 
-using Transport::Transports::Seal::DecodeSealed;
-using Transport::Transports::Seal::ReplayWindow;
-using Transport::Transports::Seal::SealedMessage;
-using Transport::Transports::Seal::SealInfo;
-using Transport::Transports::Seal::SealKey;
-using Transport::Transports::Seal::SealKind;
+using namespace Transport::Transports::Seal;
 
 [[noreturn]] void FailSealed(const char* what) {
   std::fprintf(stderr, "sealed datagrams: %s\n", what);

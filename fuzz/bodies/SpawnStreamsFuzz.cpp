@@ -21,17 +21,15 @@
 #include "testing/battle/SyncRig.h"
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/PeerWorlds.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace Shared::Battle::Trusted::Fuzz {
 
 namespace {
 
 using SpawnBytes = std::vector<uint8_t>;
-using Shared::Buffer::IMemoryBufferHolder;
-using Shared::Buffer::MemoryBuffer;
-using Shared::Buffer::MemoryBufferPoolExt;
-using Testing::Trusted::PeerWorlds;
-using Testing::Trusted::RigOptions;
+using namespace Shared::Buffer;
+using namespace TrustedTestNames;
 
 const PlayerRole kGodRole(1, 0);
 const PlayerRole kOtherRole(2, 0);

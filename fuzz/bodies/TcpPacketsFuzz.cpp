@@ -13,10 +13,7 @@ namespace Transport::Fuzz {
 
 namespace {
 
-using Transport::Transports::Tcp::Packet;
-using Transport::Transports::Tcp::PacketCompositor;
-using Transport::Transports::Tcp::PacketType;
-using Transport::Transports::Tcp::TcpInfo;
+using namespace Transport::Transports::Tcp;
 
 struct Decoded {
   PacketType Type;

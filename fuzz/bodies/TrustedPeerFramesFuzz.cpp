@@ -33,9 +33,7 @@ namespace {
 
 using PeerBytes = std::vector<uint8_t>;
 using Shared::Buffer::IMemoryBufferHolder;
-using Testing::Trusted::PeerWorlds;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
+using namespace Testing::Trusted;
 
 const PlayerRole kEnvironment(0, 0);
 const PlayerRole kGod(1, 0);

@@ -17,11 +17,7 @@ namespace Client::Battle::View::Fuzz {
 
 namespace {
 
-using Platform::Scene::SceneNode;
-using Platform::Scene::SceneTemplate;
-using Platform::Scene::TemplateComponent;
-using Platform::Scene::TemplateNode;
-using Platform::Scene::TemplateRenderer;
+using namespace Platform::Scene;
 
 void CheckView(bool condition, const char* what) {
   if (!condition) {

@@ -14,9 +14,7 @@ namespace {
 
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::MemoryBufferAsHolder;
-using Transport::Transports::Zip::DecompressException;
-using Transport::Transports::Zip::ZLibCompressor;
-using Transport::Transports::Zip::ZLibDecompressor;
+using namespace Transport::Transports::Zip;
 
 // The known buffers a continued stream has seen before the input.
 MemoryBufferAsHolder* Known(int32_t i) {

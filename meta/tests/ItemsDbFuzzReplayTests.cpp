@@ -23,10 +23,8 @@ namespace {
 
 namespace Fuzz = Shared::CommonData::Yal::Fuzz;
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
-using Testing::WriteFile;
+using namespace Testing;
+using MetaTest::TempFolder;
 
 template <class T>
 std::unique_ptr<T> Take(std::unique_ptr<Serializer::IDataStruct>& made) {

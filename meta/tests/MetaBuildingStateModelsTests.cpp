@@ -26,9 +26,7 @@ namespace {
 
 using namespace Shared::ArvMeta;
 using namespace Shared::ArvMeta::Items;
-using Shared::ArvMeta::HeroTasks::HeroTaskID;
-using Shared::ArvMeta::HeroTasks::PlayerHeroTaskClient;
-using Shared::ArvMeta::HeroTasks::PlayerHeroTaskState;
+using namespace Shared::ArvMeta::HeroTasks;
 using Shared::ArvMeta::Mine::MineBuildingClient;
 using Shared::ArvMeta::RewardedVideo::RewardedVideoClientItem;
 using Shared::ArvMeta::RewardedVideo::RewardedVideoKeyResolver;

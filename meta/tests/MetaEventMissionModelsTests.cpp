@@ -38,11 +38,7 @@ using Shared::ArvMeta::AsyncPvpArena::AsyncPvpArenaBuildingClient;
 using Shared::ArvMeta::AsyncPvpArena::MetaPlayerHero;
 using Shared::ArvMeta::DailyMissions::DailyMissionBuildingClient;
 using Shared::ArvMeta::DailyMissions::DailyMissionsChainClient;
-using Shared::ArvMeta::Items::BuildingItem;
-using Shared::ArvMeta::Items::Item;
-using Shared::ArvMeta::Items::ItemID;
-using Shared::ArvMeta::Items::ItemUpdateException;
-using Shared::ArvMeta::Items::StoryMissionsBuildingItem;
+using namespace Shared::ArvMeta::Items;
 using Shared::Meta::Common::BattlePass::BattlePassGameEventClientItem;
 
 ItemID Id(int32_t v) { return ItemID(v); }

@@ -28,9 +28,7 @@ namespace {
 
 using namespace Shared::ArvMeta;
 using namespace Shared::ArvMeta::Items;
-using Meta::Common::Yal::DummyClientItem;
-using Meta::Common::Yal::RedDiamondClientItem;
-using Meta::Common::Yal::RedDiamondStatus;
+using namespace Meta::Common::Yal;
 using Meta::Common::Yal::HeroSkins::HeroSkinClientItem;
 using Meta::Common::Yal::Rune::RuneClientItem;
 using Meta::Common::Yal::Rune::RunesBuildingClientItem;

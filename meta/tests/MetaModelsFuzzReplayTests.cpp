@@ -23,10 +23,7 @@ using namespace MetaTest;
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
-using Testing::WriteFile;
+using namespace Testing;
 namespace Items = Shared::ArvMeta::Items;
 
 std::vector<uint8_t> BytesOf(Serializer::IDataStruct& model) {

@@ -9,9 +9,7 @@
 
 using namespace Transport;
 using namespace Transport::Reconnectable;
-using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
-using Shared::Buffer::IMemoryBuffer;
-using Shared::Buffer::IMemoryBufferHolder;
+using namespace Shared::Buffer;
 using Result = DeliverySystem::OpResult;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;

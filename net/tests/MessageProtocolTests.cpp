@@ -28,9 +28,7 @@ namespace {
 using namespace Transport::Protocols;
 using namespace Transport::Protocols::MessageProtocol;
 using ProtocolTesting::Signal;
-using Shared::Protocol::ObjectValueInt;
-using Shared::Protocol::ObjectValueString;
-using Shared::Protocol::ProtocolSerializer;
+using namespace Shared::Protocol;
 
 TEST(MessageProtocolWait, AnswerAndTimeOutRaceForOneWinner) {
   // Fired first: the answer finds the wait expired.

@@ -20,10 +20,7 @@
 namespace {
 
 using namespace ProtocolTesting;
-using NewProtocol::IDeclaration;
-using NewProtocol::ModelsHashDB;
-using NewProtocol::Protocol;
-using NewProtocol::VoidHashDB;
+using namespace NewProtocol;
 using Serializer::ModelNames;
 using Serializer::TypeHandle;
 

@@ -24,9 +24,7 @@ namespace {
 using namespace ProtocolTesting;
 using Bytes = std::vector<uint8_t>;
 using Shared::Buffer::BufferElement;
-using Transport::StopReasons::ExceptionFail;
-using Transport::StopReasons::TextFail;
-using Transport::StopReasons::UserIntention;
+using namespace Transport::StopReasons;
 
 // Declaration ids of ChatTestProtocol (names in ordinal order).
 constexpr uint16_t JOINED = 0, ROOM_B = 1, DISCONNECT = 4, DOWNLOAD = 5, ECHO = 6, FETCH = 7, SAY = 8,

@@ -24,9 +24,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using ProtocolTesting::Concat;
-using Shared::Protocol::BattleProtocol;
-using Shared::Protocol::ObjectValueString;
-using Shared::Protocol::ProtocolSerializer;
+using namespace Shared::Protocol;
 
 // A model whose id's low byte is the packed mark: its plain bytes start 9D.
 class EscapedModel final : public Serializer::IDataStruct {

@@ -15,13 +15,8 @@
 #include "testing/LogCapture.h"
 
 using namespace NetTesting;
-using Transport::Transports::Reconnectable::AckRawReconnectableClient;
-using Transport::Transports::Reconnectable::AckRawReconnectableClientProducer;
-using Transport::Transports::Reconnectable::AckRawReconnectableServer;
-using Transport::Transports::Reliable::AckRawReliableClientNew;
-using Transport::Transports::Reliable::AckRawReliableClientProducerNew;
-using Transport::Transports::Reliable::AckRawReliableServerNew;
-using Transport::Transports::Reliable::AckRawReliableServerProducerNew;
+using namespace Transport::Transports::Reconnectable;
+using namespace Transport::Transports::Reliable;
 
 namespace {
 
@@ -44,28 +39,6 @@ class ClockedReliableProducer final : public ITransportProducer {
   const Shared::IDateTimeProvider* mClock;
   AckRawReliableClientProducerNew mInner;
 };
-
-IMemoryBufferHolder* Numbered(int32_t i, int32_t padding) {
-  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-  buffer->PushInt32(i, false);
-  if (padding > 0) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(padding), uint8_t(i));
-    buffer->PushArrayCopy(bytes.data(), padding, false);
-  }
-  return buffer;
-}
-
-std::vector<int32_t> Firsts(const std::vector<std::vector<int32_t>>& received) {
-  std::vector<int32_t> out;
-  for (const auto& r : received) out.push_back(r.empty() ? -1 : r[0]);
-  return out;
-}
-
-std::vector<int32_t> Range(int32_t n) {
-  std::vector<int32_t> out;
-  for (int32_t i = 0; i < n; ++i) out.push_back(i);
-  return out;
-}
 
 struct ChainWorld {
   explicit ChainWorld(uint64_t seed) : net(Settings(seed)) {

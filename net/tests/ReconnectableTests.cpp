@@ -143,18 +143,6 @@ bool Logged(const Testing::LogCapture& log, const std::string& text) {
   return false;
 }
 
-std::vector<int32_t> Firsts(const std::vector<std::vector<int32_t>>& received) {
-  std::vector<int32_t> out;
-  for (const auto& r : received) out.push_back(r.empty() ? -1 : r[0]);
-  return out;
-}
-
-std::vector<int32_t> Range(int32_t n) {
-  std::vector<int32_t> out;
-  for (int32_t i = 0; i < n; ++i) out.push_back(i);
-  return out;
-}
-
 TEST(ReconnectableTests, ConnectsThroughTheSessionHandshake) {
   ReconnectableWorld world;
   ASSERT_TRUE(world.StartServer());

@@ -30,16 +30,9 @@ const PlayerRole RoleA(1, 0);
 const PlayerRole RoleB(1, 1);
 const PlayerRole RoleC(2, 0);
 
-std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role) {
-  return std::make_unique<Shared::Protocol::BattleDescription>(
-      std::make_unique<Shared::Battle::Common::BattleTopology>(), role, Shared::Battle::Common::ClientId(5), "mission",
-      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
-      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), 4242, Shared::Protocol::ResourcesList::Empty(), true);
-}
-
 std::vector<RelayParticipant> Participants(std::initializer_list<std::pair<const char*, PlayerRole>> list) {
   std::vector<RelayParticipant> out;
-  for (const auto& [key, role] : list) out.push_back(RelayParticipant{key, DescriptionFor(role)});
+  for (const auto& [key, role] : list) out.push_back(RelayParticipant{key, DescriptionFor(role, 4242)});
   return out;
 }
 

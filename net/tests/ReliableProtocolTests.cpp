@@ -12,9 +12,7 @@
 using namespace NetTesting;
 using DeliveryTests::BytesOf;
 using DeliveryTests::CountedCopy;
-using Transport::Protocols::Reliable::PingCollector;
-using Transport::Protocols::Reliable::ReliableClientProtocol;
-using Transport::Protocols::Reliable::ReliableServerProtocol;
+using namespace Transport::Protocols::Reliable;
 using Shared::Buffer::MemoryBuffer;
 using ::testing::ElementsAre;
 

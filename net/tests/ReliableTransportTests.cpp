@@ -25,29 +25,6 @@ DatagramNetwork::Settings Lossy(uint64_t seed) {
   return settings;
 }
 
-// A buffer with its number first and `padding` bytes after it.
-IMemoryBufferHolder* Numbered(int32_t i, int32_t padding) {
-  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-  buffer->PushInt32(i, false);
-  if (padding > 0) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(padding), uint8_t(i));
-    buffer->PushArrayCopy(bytes.data(), padding, false);
-  }
-  return buffer;
-}
-
-std::vector<int32_t> Firsts(const std::vector<std::vector<int32_t>>& received) {
-  std::vector<int32_t> out;
-  for (const auto& r : received) out.push_back(r.empty() ? -1 : r[0]);
-  return out;
-}
-
-std::vector<int32_t> Range(int32_t n) {
-  std::vector<int32_t> out;
-  for (int32_t i = 0; i < n; ++i) out.push_back(i);
-  return out;
-}
-
 bool Connected(ReliableWorld::ClientEnd& c) { return c.handler.mEndPoint != nullptr; }
 
 TEST(ReliableTransportTests, HandshakeControlsAndLimits) {

@@ -17,10 +17,7 @@ namespace {
 
 using namespace SocketTesting;
 using namespace Transport::Transports::Tcp;
-using Platform::Net::AddressFamily;
-using Platform::Net::IoService;
-using Platform::Net::SocketAddress;
-using Platform::Net::TcpStream;
+using namespace Platform::Net;
 
 // What a listener raised, as the subscribers saw it.
 class Events : public Waitable {

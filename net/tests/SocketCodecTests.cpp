@@ -17,9 +17,7 @@
 namespace {
 
 using namespace SocketTesting;
-using Transport::Transports::Tcp::Packet;
-using Transport::Transports::Tcp::PacketCompositor;
-using Transport::Transports::Tcp::PacketType;
+using namespace Transport::Transports::Tcp;
 using Transport::Transports::Udp::MemoryChunkDecoder;
 using Transport::Transports::Udp::MemoryChunkEncoder;
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/buffer/MemoryBufferPools.h"
+#include "net/tests/TransportTestSupport.h"
 #include "net/transport/Abstractions.h"
 #include "net/transport/StopReason.h"
 #include "platform/net/SocketAddress.h"
@@ -71,11 +72,7 @@ class Waitable {
   std::condition_variable_any mChanged;
 };
 
-inline IMemoryBufferHolder* IntsBuffer(std::initializer_list<int32_t> values) {
-  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
-  for (int32_t v : values) buffer->PushInt32(v, false);
-  return buffer;
-}
+inline IMemoryBufferHolder* IntsBuffer(std::initializer_list<int32_t> values) { return NetTesting::BufferOf(values); }
 
 inline IMemoryBufferHolder* BytesBuffer(int32_t count, uint8_t fill = 0x5A) {
   std::vector<uint8_t> bytes(static_cast<size_t>(count), fill);
@@ -85,25 +82,11 @@ inline IMemoryBufferHolder* BytesBuffer(int32_t count, uint8_t fill = 0x5A) {
 }
 
 // The Int32 elements, then releases the holder.
-inline std::vector<int32_t> TakeInts(IMemoryBufferHolder* holder) {
-  std::vector<int32_t> out;
-  IMemoryBuffer* buffer = holder->ShowBufferUnsafe();
-  while (buffer->Count() > 0) {
-    Shared::Buffer::BufferElement element = buffer->PopFirst();
-    int32_t value = 0;
-    out.push_back(element.AsInt32(value) ? value : -999999);
-  }
-  holder->Release();
-  return out;
-}
+inline std::vector<int32_t> TakeInts(IMemoryBufferHolder* holder) { return NetTesting::Ints(holder); }
 
-inline std::string SegmentText(const ByteArraySegment& segment) {
-  if (!segment.IsValid()) return "<invalid>";
-  const auto* begin = segment.Array()->data() + segment.Offset();
-  return std::string(begin, begin + segment.Count());
-}
+inline std::string SegmentText(const ByteArraySegment& segment) { return NetTesting::Text(segment); }
 
-inline ByteArray BytesOf(const std::string& text) { return ByteArray(text.begin(), text.end()); }
+inline ByteArray BytesOf(const std::string& text) { return NetTesting::Bytes(text); }
 
 // Whether a logged text is `text`: the whole line, or the quoted message
 // after the tags ("tag=value; \"text\"").

@@ -22,6 +22,31 @@ inline IMemoryBufferHolder* BufferOf(std::initializer_list<int32_t> values) {
   return buffer;
 }
 
+// A buffer with its number first and `padding` bytes after it.
+inline IMemoryBufferHolder* Numbered(int32_t i, int32_t padding) {
+  auto* buffer = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
+  buffer->PushInt32(i, false);
+  if (padding > 0) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(padding), uint8_t(i));
+    buffer->PushArrayCopy(bytes.data(), padding, false);
+  }
+  return buffer;
+}
+
+// The first number of every message received (-1 for an empty one).
+inline std::vector<int32_t> Firsts(const std::vector<std::vector<int32_t>>& received) {
+  std::vector<int32_t> out;
+  for (const auto& r : received) out.push_back(r.empty() ? -1 : r[0]);
+  return out;
+}
+
+// 0, 1, ..., n - 1.
+inline std::vector<int32_t> Range(int32_t n) {
+  std::vector<int32_t> out;
+  for (int32_t i = 0; i < n; ++i) out.push_back(i);
+  return out;
+}
+
 // The Int32 elements of a buffer, then releases it.
 inline std::vector<int32_t> Ints(IMemoryBufferHolder* holder) {
   std::vector<int32_t> out;

@@ -23,10 +23,7 @@
 namespace {
 
 namespace Common = Shared::Meta::Common;
-using Servers::Game::EventTurn;
-using Servers::Game::EventTurns;
-using Servers::Game::MetaGame;
-using Servers::Game::PlayerState;
+using namespace Servers::Game;
 
 constexpr int64_t PLAYER = 1000;
 constexpr int16_t FESTIVAL = 701;

@@ -37,10 +37,7 @@ namespace {
 namespace Yal = Shared::CommonData::Yal;
 namespace Items = Shared::ArvMeta::Items;
 namespace Runes = ::Meta::Common::Yal::Rune;
-using Items::BaseEquipmentItemClient;
-using Items::CurrencyItem;
-using Items::HeroItem;
-using Items::ItemID;
+using namespace Items;
 using Runes::RuneClientItem;
 using Servers::Game::MetaGame;
 using Servers::Game::PlayerState;

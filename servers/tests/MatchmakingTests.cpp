@@ -24,9 +24,7 @@
 
 namespace {
 
-using Servers::Game::FormedBattle;
-using Servers::Game::Matchmaker;
-using Servers::Game::MatchmakingOptions;
+using namespace Servers::Game;
 using Shared::Battle::Common::PlayerRole;
 using Shared::Meta::Common::Pvp::BattleFoundRequest;
 using Shared::Meta::Common::Pvp::FindBattleRequest;

@@ -40,9 +40,7 @@ namespace {
 namespace Common = Shared::Meta::Common;
 using Servers::Game::MetaGame;
 using Servers::Game::PlayerState;
-using Shared::ArvMeta::Items::CurrencyItem;
-using Shared::ArvMeta::Items::HeroItem;
-using Shared::ArvMeta::Items::StoryMissionsBuildingItem;
+using namespace Shared::ArvMeta::Items;
 
 constexpr int64_t PLAYER = 1000;
 constexpr const char* MISSION = "mission.mossbank_ford";

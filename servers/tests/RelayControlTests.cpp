@@ -30,14 +30,7 @@ namespace {
 using namespace Servers::Control;
 using Servers::Relay::PlayerRole;
 using Servers::Relay::RelayParticipant;
-
-std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role, int64_t battleId) {
-  return std::make_unique<Shared::Protocol::BattleDescription>(
-      std::make_unique<Shared::Battle::Common::BattleTopology>(), role, Shared::Battle::Common::ClientId(5), "mission",
-      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
-      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), battleId, Shared::Protocol::ResourcesList::Empty(),
-      true);
-}
+using ProtocolTesting::DescriptionFor;
 
 std::vector<RelayParticipant> Order(const std::string& prefix, int64_t battleId) {
   std::vector<RelayParticipant> out;

@@ -26,18 +26,11 @@
 namespace {
 
 using namespace Servers::Relay;
+using ProtocolTesting::DescriptionFor;
 using ProtocolTesting::RelayTestClient;
 
 const PlayerRole RoleA(1, 0);
 const PlayerRole RoleB(1, 1);
-
-std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role, int64_t battleId) {
-  return std::make_unique<Shared::Protocol::BattleDescription>(
-      std::make_unique<Shared::Battle::Common::BattleTopology>(), role, Shared::Battle::Common::ClientId(5), "mission",
-      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
-      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), battleId, Shared::Protocol::ResourcesList::Empty(),
-      true);
-}
 
 std::vector<RelayParticipant> Pair(const std::string& keyA, const std::string& keyB, int64_t battleId) {
   std::vector<RelayParticipant> out;

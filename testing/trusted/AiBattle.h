@@ -50,17 +50,14 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/tools/BlobData.h"
 #include "testing/battle/Level.h"
+#include "testing/battle/MemoryLogWriter.h"
 #include "testing/trusted/AlgorithmRig.h"
 #include "testing/trusted/EndToEndBattle.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace Testing::Trusted::AiBattle {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::Duration;
-using Testing::Trusted::Number;
+using namespace TrustedTestNames;
 using Vector = Geom2d::Vector;
 
 inline constexpr int32_t MELEE = 91;
@@ -287,19 +284,9 @@ inline std::vector<uint8_t> WriteTemplates() {
 inline Files WriteFiles() { return Files{WriteResources(), WriteAlgorithms(), WriteTemplates()}; }
 
 // A replay log in memory.
-class MemoryLog final : public ILogWriter {
+class MemoryLog final : public Testing::Battle::MemoryLogWriter {
  public:
-  const std::string& CommitSHA() const override { return mCommit; }
-  bool FullState() const override { return true; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Content.insert(Content.end(), data + offset, data + offset + count);
-  }
-  void Close() override {}
-  std::vector<uint8_t> Content;
-
- private:
-  std::string mCommit = "ai battle";
+  MemoryLog() : MemoryLogWriter(true, "ai battle") {}
 };
 
 inline std::string Bits(float value) {

@@ -53,16 +53,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace Shared::Battle::Common;
-using Tools::Content::CompiledContent;
-using Tools::Content::ContentCompiler;
-using Tools::Content::ContentError;
-using Tools::Content::ContentPaths;
+using namespace Tools::Content;
 
 const char* const MAP_PATH = "Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml";
 
-using ContentTest::Errors;
-using ContentTest::File;
-using ContentTest::Sample;
+using namespace ContentTest;
 
 // A blob of the data files (a container through the descriptions' model
 // factory) read and written back.
@@ -349,11 +344,6 @@ TEST(ContentCompiler, TheMetaDatabasesLoadThroughTheirLoaders) {
 
 // --- Faults in the sources ---------------------------------------------------------------
 
-using ContentTest::ChangedCopy;
-using ContentTest::CopyWithChange;
-using ContentTest::ExpectFaults;
-using ContentTest::Fault;
-using ContentTest::ReadText;
 
 TEST(ContentCompiler, AFaultInASourceStopsTheCompileWithItsFileLineRecordAndReason) {
   const Fault faults[] = {

@@ -7,9 +7,7 @@ using Tools::Content::Fuzz::ReadContentSource;
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 }  // namespace
 

@@ -10,9 +10,7 @@
 #include "tools/tests/TextInOrder.h"
 
 using namespace Shared::Union;
-using Tools::CodeGen::InterfaceKind;
-using Tools::CodeGen::ParamDesc;
-using Tools::CodeGen::SynchronizerFactory;
+using namespace Tools::CodeGen;
 
 namespace {
 

@@ -30,17 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace Shared::Battle::Common;
-using Tools::Content::CompiledContent;
-using Tools::Content::ContentCompiler;
-using Tools::Content::ContentError;
-using Tools::Content::ContentPaths;
+using namespace Tools::Content;
 
-using ContentTest::ChangedCopy;
-using ContentTest::CopyWithChange;
-using ContentTest::Errors;
-using ContentTest::File;
-using ContentTest::ReadText;
-using ContentTest::Sample;
+using namespace ContentTest;
 
 const char* const UNITS = "Assets/_DATA/Prefabs/Units/";
 const char* const FX = "Assets/_DATA/Prefabs/Fx/";

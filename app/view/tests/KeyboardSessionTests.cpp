@@ -33,10 +33,7 @@ namespace {
 
 namespace Trusted = Shared::Battle::Trusted;
 namespace BV = Client::Battle::View;
-using Platform::Input::ControllerAxis;
-using Platform::Input::InputEvent;
-using Platform::Input::InputEventType;
-using Platform::Input::Key;
+using namespace Platform::Input;
 
 struct Stick {
   ControllerAxis axis;

@@ -7,9 +7,7 @@ using App::View::Fuzz::ReadViewTexts;
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 }  // namespace
 

@@ -41,10 +41,7 @@ bool HasDisplay() {
   return display != nullptr && *display != '\0';
 }
 
-using Testing::View::PushKey;
-using Testing::View::PushMouse;
-using Testing::View::PushQuit;
-using Testing::View::PushWheel;
+using namespace Testing::View;
 
 // The jumps the session's human input sent so far (its store's totals,
 // reached through the open battle HUD that writes it).

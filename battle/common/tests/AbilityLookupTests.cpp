@@ -19,9 +19,7 @@ namespace {
 
 using namespace Shared::Battle::Common;
 using Shared::DeltaTime;
-using Testing::AbilityData::FakeRunes;
-using Testing::AbilityData::ResourcesFile;
-using Testing::AbilityData::Rune;
+using namespace Testing::AbilityData;
 
 constexpr int32_t FIREBALL = 100;
 constexpr int32_t NO_RECORD = 101;

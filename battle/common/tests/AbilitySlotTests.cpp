@@ -18,9 +18,7 @@
 namespace {
 
 using namespace Shared::Battle::Common;
-using AbilityDataTest::Hex;
-using AbilityDataTest::Reader;
-using AbilityDataTest::PlainWritten;
+using namespace AbilityDataTest;
 using Shared::DeltaTime;
 using Shared::Time;
 using S = AbilitySlotChangeState;

@@ -18,9 +18,7 @@
 #include "testing/TempFolder.h"
 
 using namespace DescriptionsTest;
-using Shared::Storage::StorageFolder;
-using Shared::Storage::StorageInt;
-using Shared::Storage::StorageString;
+using namespace Shared::Storage;
 using Testing::LogCapture;
 
 namespace {

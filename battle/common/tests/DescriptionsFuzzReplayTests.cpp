@@ -22,10 +22,7 @@ namespace Fuzz = Shared::Battle::Common::Fuzz;
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
-using Testing::WriteFile;
+using namespace Testing;
 
 using Body = std::function<bool(const uint8_t*, size_t)>;
 

@@ -16,11 +16,7 @@ namespace {
 
 using Shared::DeltaTime;
 using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Trusted::Interpolator;
-using Shared::Battle::Trusted::InterpolatorSmart;
-using Shared::Battle::Trusted::P2PSynchronizer;
-using Shared::Battle::Trusted::P2PSynchronizerInterpolated;
-using Shared::Battle::Trusted::P2PSyncModels;
+using namespace Shared::Battle::Trusted;
 using Shared::Buffer::IMemoryBufferHolder;
 using Shared::LogicSynchronizer::DependencyVector;
 using Shared::LogicSynchronizer::DependencyVectorException;

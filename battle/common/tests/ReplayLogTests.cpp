@@ -29,9 +29,8 @@ namespace {
 
 using Action = TickInfoUntrusted::Action;
 
-using Testing::TempFolder;
+using namespace Testing;
 
-using Testing::ReadFile;
 
 using MemoryWriter = Testing::Battle::MemoryLogWriter;
 
@@ -440,8 +439,6 @@ TEST_F(Replay, InflationStopsAtTheLargestReplayOfTheTimeLimit) {
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
 
 void WriteSeed(const std::filesystem::path& path, uint8_t mode, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);

@@ -21,10 +21,8 @@ using namespace EntityTest;
 namespace {
 
 using namespace Shared::LogicSynchronizer;
-using Shared::Battle::Common::MaterialObjectData;
+using namespace Shared::Battle::Common;
 using Shared::Battle::Trusted::P2PSyncModels;
-using Shared::Battle::Common::WrapperIAbilitySetComponentP2p;
-using Shared::Battle::Common::WrapperIVisualObjectSet;
 using Testing::ElementsText;
 using Testing::Battle::SyncPeerWorld;
 

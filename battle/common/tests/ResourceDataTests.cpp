@@ -21,9 +21,7 @@ namespace {
 using namespace AbilityDataTest;
 using Geom3d::Vector3;
 using Shared::DeltaTime;
-using Testing::AbilityData::FakeRunes;
-using Testing::AbilityData::ResourcesFile;
-using Testing::AbilityData::Rune;
+using namespace Testing::AbilityData;
 
 // --- Stored forms ------------------------------------------------------------------
 

@@ -19,9 +19,7 @@ using Shared::Storage::StorageFolder;
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 // A level with every kind: boxes, a circle, open and closed edges, a
 // polygon with and without a stored decomposition, a trigger.

@@ -17,9 +17,7 @@ namespace {
 using namespace Shared::LogicSynchronizer;
 using Shared::Battle::Common::EntityId;
 using Shared::Battle::Common::PlayerRole;
-using Testing::ElementsText;
-using Testing::RecordingStream;
-using Testing::TestSyncCause;
+using namespace Testing;
 
 using UnitsContext = SyncContext<ByteKey, IDEntityKey>;
 using UnitContext = SyncContext<IDEntityKey, ByteKey>;

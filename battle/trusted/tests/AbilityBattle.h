@@ -50,13 +50,11 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace AbilityBattle {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
+using namespace TrustedTestNames;
 
 inline constexpr int32_t SURGE = 41;
 inline constexpr EntityId HERO{5};

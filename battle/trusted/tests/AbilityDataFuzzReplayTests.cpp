@@ -10,19 +10,12 @@
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
-using Testing::WriteFile;
-using Testing::AbilityData::AlgorithmsFile;
-using Testing::AbilityData::RecordBytes;
-using Testing::AbilityData::ResourcesFile;
-using Testing::AbilityData::Rune;
+using namespace TrustedTestNames;
+using namespace Testing;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 // A default record of every registered kind, runes with influences and an

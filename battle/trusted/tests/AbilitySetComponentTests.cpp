@@ -12,21 +12,12 @@
 #include "battle/trusted/units/TrustedAbilitySetComponent.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Battle::Common::AbilitySlotId;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 struct BuffProgress final : ITrustedUnitProgress {
   float GetRPGProgressParam(RpgParameter p) const override { return GetBaseValue(p) + GetBuffValue(p); }

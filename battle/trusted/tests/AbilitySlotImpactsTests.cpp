@@ -17,13 +17,13 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace ImpactNodeTest;
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
-using Testing::AbilityData::Rune;
 
 enum Fn : int32_t { k27 = 0, kMinus27, k15, kMinusOne, kFails };
 const std::vector<std::string> FORMULAS = {"2.7", "-2.7", "1.5", "-1", "target"};

@@ -7,9 +7,9 @@
 
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/CompiledFunctionData.h"
-#include "battle/common/commands/Commands.h"
 #include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
+#include "battle/common/commands/Commands.h"
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "battle/trusted/entities/LogicImpact.h"
@@ -17,35 +17,18 @@
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/BaseStatus.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "core/pools/ObjectPool.h"
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
-#include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::Battle::Common::AbilityMacroactionSData;
-using Shared::Battle::Common::AbilitySlotId;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::BasicRangeAbilitySData;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::IntRuneStaticData;
-using Shared::Battle::Common::LogMessageLevel;
-using Shared::Battle::Common::LogMessageSData;
-using Shared::Battle::Common::UniversalTarget;
-using Shared::Battle::Common::VariableModifierActionSData;
-using Shared::Battle::Common::VariableModifierSData;
-using Shared::Battle::Common::VariableSData;
-using Shared::Battle::Common::VariableModifyOperation;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 int32_t CountLogged(const Testing::LogCapture& log, std::string_view text) {
   int32_t count = 0;

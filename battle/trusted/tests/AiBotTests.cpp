@@ -13,23 +13,14 @@
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::Battle::Common::AiTemplateDescData;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::StrategyType;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::Commands::CommandData;
-using Shared::Battle::Common::Commands::CommandType;
-using Shared::Battle::Common::Commands::MoveToCommandData;
-using Shared::Battle::Common::Commands::SendWpReachedCommandData;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
+using Shared::Battle::Trusted::Strategy;
+using namespace Shared::Battle::Common::Commands;
 
 Ai::Resources& AiOf(TrustedWorldRig& rig) { return dynamic_cast<Ai::Resources&>(*rig.World->AiTrustedResources()); }
 

@@ -13,19 +13,15 @@
 #include "battle/trusted/ai/StrategyElements.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AiSnapshotRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace Shared::Battle::Trusted::Ai;
 using Geom2d::Rotation;
 using Shared::Battle::UnitMovementType;
-using Geom2d::Vector;
-using Shared::Battle::Common::AiTemplateDescData;
-using Shared::Battle::Common::AiTriggerAbilityData;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AiSnapshotRig;
-using Testing::Trusted::RigSlot;
-using Testing::Trusted::RigUnit;
+using namespace TrustedTestNames;
+using Shared::Battle::Trusted::Ai::CommandQueue;
 
 class Fixed final : public StrategyElement {
  public:

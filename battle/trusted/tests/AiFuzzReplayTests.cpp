@@ -18,9 +18,7 @@
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 // Bytes that walk every element: each byte value in turn, then a run of

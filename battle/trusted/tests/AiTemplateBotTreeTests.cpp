@@ -17,13 +17,12 @@
 #include "battle/trusted/ai/StrategyElements.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AiBattle.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Common;
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 namespace AiBattle = Testing::Trusted::AiBattle;
-using Geom2d::Vector;
 using Move = AiTemplateDescData::MovementType;
 using Target = AiTriggerAbilityData::TargetType;
 

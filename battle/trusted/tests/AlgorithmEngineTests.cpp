@@ -18,21 +18,11 @@
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::Battle::Common::BaseStatusSData;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::LogMessageLevel;
-using Shared::Battle::Common::LogMessageSData;
-using Shared::Battle::Common::SlotActionSetSData;
-using Shared::Battle::Common::SlotSData;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 int32_t CountLogged(const Testing::LogCapture& log, std::string_view text) {

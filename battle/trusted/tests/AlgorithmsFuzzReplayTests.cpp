@@ -17,27 +17,21 @@
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/sync/P2PSynchronizer.h"
 #include "battle/trusted/algorithms/Causes.h"
-#include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/algorithms/MutableTrajectories.h"
+#include "battle/trusted/algorithms/Trajectories.h"
 #include "fuzz/bodies/AlgorithmsFuzz.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
+using namespace TrustedTestNames;
 using Shared::Battle::Trusted::Fuzz::RunAlgorithms;
 using Shared::Battle::Trusted::Fuzz::RunCauses;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::Duration;
-using Testing::Trusted::Number;
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 // An ability whose context builds trajectories and targets from its own
 // providers (target 0, caster 1, cast anchor 2), that sends an area over a

@@ -20,12 +20,12 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/PveHostBattle.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 namespace Common = Shared::Battle::Common;
-using Testing::Trusted::PveHostBattle;
 
 struct HostRun {
   PveBattleOutcome Outcome;

@@ -20,14 +20,12 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace battle_cheats {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::Battle::Common::CheatResponse;
-using Shared::Battle::Common::LogicMessage;
+using namespace TrustedTestNames;
 using Shared::Battle::Common::Commands::CheatCommandData;
 using Status = CheatResponse::CHEAT_EXECUTION_STATUS;
 

@@ -25,24 +25,13 @@
 #include "testing/battle/TestWorld.h"
 #include "testing/trusted/PeerWorlds.h"
 #include "testing/trusted/ScenarioFolder.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Battle::Common::MapData;
-using Shared::Battle::Common::PlayerData;
-using Shared::Battle::Common::PlayerDataSet;
-using Shared::Battle::Common::PlayerHero;
-using Shared::Battle::Common::SpawnPointData;
-using Shared::Battle::Common::SpawnPointMode;
-using Shared::Battle::Common::SpawnPointType;
-using Shared::Battle::Common::Team;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitPreset;
+using namespace TrustedTestNames;
 using Testing::LogCapture;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
 
 std::unique_ptr<SpawnPointData> Point(int32_t id, const std::string& name, SpawnPointType type, Team team,
                                       int32_t presets, int16_t desc) {

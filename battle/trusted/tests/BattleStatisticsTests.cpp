@@ -17,17 +17,12 @@
 #include "core/time/DateTimeProviders.h"
 #include "testing/LogCapture.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::Battle::Common::BattleFinishState;
-using Shared::Battle::Common::BattleMode;
-using Shared::Battle::Common::PlayerResultType;
-using Shared::Battle::Common::Team;
-using Shared::Battle::Common::TeamResult;
+using namespace TrustedTestNames;
 using Bytes = std::vector<uint8_t>;
 
 const PlayerRole kA(2, 0);

@@ -12,12 +12,12 @@
 #include "battle/trusted/scripts/BattleWideTriggers.h"
 #include "battle/trusted/world/TriggerSet.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
+using namespace TrustedTestNames;
 
 const PlayerRole kEnv(0, 0);
 const PlayerRole kA(2, 0);

@@ -8,9 +8,7 @@
 
 namespace {
 
-using Shared::Battle::Trusted::Ai::BotArena;
-using Shared::Battle::Trusted::Ai::BotArenaObject;
-using Shared::Battle::Trusted::Ai::BotVector;
+using namespace Shared::Battle::Trusted::Ai;
 
 struct Node : BotArenaObject {
   explicit Node(int32_t v) : value(v) {}

@@ -13,10 +13,10 @@
 
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/CompiledFunctionData.h"
+#include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
 #include "battle/trusted/entities/CastAction.h"
-#include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/ChangeHP.h"
@@ -28,31 +28,11 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/PipeTransport.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Battle::Common::AbilitySlotId;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::BasicRangeAbilitySData;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPSData;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::CompiledFunctionData;
-using Shared::Battle::Common::CompiledFunctionId;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UniversalTarget;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 std::unique_ptr<CompiledFunctionData> Compile(const char* name, const char* text) {

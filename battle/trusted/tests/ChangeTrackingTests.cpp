@@ -14,18 +14,11 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Battle::Common::BattleTopology;
-using Shared::Battle::Common::ClientId;
-using Shared::Battle::Common::ComponentId;
-using Shared::Battle::Common::EntitiesUpdateMessage;
-using Shared::Battle::Common::EventUnion;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitDataStatic;
-using Shared::Battle::Common::WorldType;
+using namespace TrustedTestNames;
 
 // One role's update of a tick: the full-state block and the events.
 class TestQueue final : public IComponentsEventsQueue {

@@ -8,9 +8,7 @@
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 TEST(CheatLinesFuzz, CorpusReplays) {
   const auto files = FilesOf(FuzzDir() / "corpus" / "cheat_lines");

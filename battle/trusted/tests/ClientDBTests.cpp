@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "battle/common/commands/Commands.h"
-#include "battle/trusted/world/ClientDB.h"
 #include "battle/trusted/tests/TrustedSupport.h"
+#include "battle/trusted/world/ClientDB.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedTestUnit.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Battle::Common::BattleTopology;
-using Shared::Battle::Common::ClientId;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitDataStatic;
-using Shared::Battle::Common::WorldType;
-using Testing::Trusted::TrustedTestUnit;
+using namespace TrustedTestNames;
 
 class Heroes : public ::testing::Test {
  protected:

@@ -13,21 +13,12 @@
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::ID;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::ICause;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 const PlayerRole kA(2, 0);
 const PlayerRole kB(3, 0);

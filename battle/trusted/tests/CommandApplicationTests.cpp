@@ -14,16 +14,13 @@
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/AbilityDataRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Common::Commands;
-using Shared::Battle::Common::ChatMessageGroup;
-using Shared::Battle::Common::PingNotification;
-using Shared::Battle::Common::SurrenderMessageGroup;
 
 const PlayerRole kA(2, 0);
 const PlayerRole kA2(2, 1);

@@ -30,13 +30,13 @@
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/ContentFolder.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Trusted::Content;
 using Shared::Battle::Trusted::StaticDataFactory;
-using Testing::Trusted::ContentFolder;
 
 // Leaves the factories without data after a test that installed some.
 class ContentFolderTest : public ::testing::Test {

@@ -19,20 +19,12 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace ImpactNodeTest;
-using Shared::Battle::Common::ControllerSlaveStrategySData;
-using Shared::Battle::Common::ImmunitySData;
-using Shared::Battle::Common::ImpactSData;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::PanicStrategySData;
-using Shared::Battle::Common::PlayAnimationSData;
-using Shared::Battle::Common::PolymorphSData;
-using Shared::Battle::Common::ShieldSData;
-using Shared::Battle::Common::StatusFlags;
-using Shared::Battle::Common::StatusImmunitySData;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 // Formulas of the rig's ability.

@@ -21,14 +21,11 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace data_source_order {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::Duration;
+using namespace TrustedTestNames;
 
 constexpr int32_t ABILITY = 72;
 // The ability context's own sources follow its target (0), caster (1) and

@@ -6,24 +6,18 @@
 
 #include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
-#include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/Actions.h"
+#include "battle/trusted/algorithms/AlgoFactory.h"
 #include "battle/trusted/algorithms/DataSources.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::AlgorithmWorld;
-using Testing::Trusted::Duration;
-using Testing::Trusted::Number;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 class DataSources : public ::testing::Test {
  protected:

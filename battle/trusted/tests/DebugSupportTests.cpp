@@ -15,21 +15,13 @@
 #include "battle/trusted/world/LogicInfoCollector.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::Battle::ILogicInfo;
-using Shared::Battle::ILogicInfoPresenter;
-using Shared::Battle::ILogicInfoPresenterProxy;
-using Shared::Battle::ILogicInfoUpdate;
-using Shared::Battle::LogicInfoId;
-using Shared::Battle::LogicInfoType;
-using Shared::Battle::Common::DebugUniversalBlueprint;
-using Shared::Battle::Common::GUIDebugDataHandler;
-using Shared::Battle::Common::LogicMessage;
+using namespace TrustedTestNames;
+using namespace Shared::Battle;
 
 // Every presenter call as a line: "add 1 3 c(1,2,3)", "update 1", "remove 1".
 class RecordingPresenter final : public ILogicInfoPresenterProxy, public ILogicInfoPresenter {

@@ -14,17 +14,13 @@
 #include "battle/trusted/world/TriggerSet.h"
 #include "core/pools/ObjectPool.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/OneFlagStatusInfo.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::Battle::Common::AbilitySlotId;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::DebugRecord;
+using namespace TrustedTestNames;
 using Events::ApplyStatusEvent;
 using Events::ChangeHPEvent;
 using Lines = std::vector<std::string>;
@@ -80,21 +76,9 @@ class PlainTrigger final : public ITrigger {
 };
 
 // A status description with one flag, for service statuses.
-class FlagStatusInfo final : public Shared::MultyRefCollectable, public IStatusInfo {
+class FlagStatusInfo final : public Testing::Trusted::OneFlagStatusInfo {
  public:
-  Shared::ID<Algorithm> StatusId() const override { return Shared::ID<Algorithm>::Invalid; }
-  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
-  int32_t SharedStatusId() const override { return 0; }
-  uint16_t NameId() const override { return 0; }
-  Shared::DeltaTime LifeTime() const override { return Shared::DeltaTime::Zero(); }
-  IStatusStackableState* StackableState() const override { return nullptr; }
-  bool HasTags(uint32_t flags) const override { return (flags & (1u << uint32_t(Tag))) != 0; }
-  bool HasTag(StatusFlags flag) const override { return flag == Tag; }
-  bool Serialize(Serializer::IBinarySerializer&) override { return true; }
-  StatusFlags Tag = StatusFlags::NoAggro;
-
- protected:
-  void Collect() override { Tag = StatusFlags::NoAggro; }
+  FlagStatusInfo() : OneFlagStatusInfo(StatusFlags::NoAggro) {}
 };
 
 struct DebugWorld {

@@ -25,9 +25,9 @@
 
 #include "battle/common/abilitydata/AbilityRecords.h"
 #include "battle/common/abilitydata/CompiledFunctionData.h"
+#include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/abilitydata/PredicateRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
-#include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
@@ -36,17 +36,13 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
-#include "testing/trusted/AlgorithmRig.h"
 #include "testing/RecordedDigest.h"
+#include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::Duration;
-using Testing::Trusted::Number;
+using namespace TrustedTestNames;
 
 constexpr int32_t ABILITY = 71;
 constexpr int32_t TICKS = 60;

@@ -26,12 +26,12 @@
 #include "testing/RecordedDigest.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/SampleContent.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 namespace Common = Shared::Battle::Common;
-using Testing::Trusted::SampleContent;
 
 constexpr int32_t SEED = 1;
 // 2026-01-01 00:00:00 UTC.

@@ -18,13 +18,11 @@
 
 #include "testing/RecordedDigest.h"
 #include "testing/trusted/PveMission.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Testing::Trusted::CreepPoint;
-using Testing::Trusted::Folder;
-using Testing::Trusted::PveMission;
+using namespace TrustedTestNames;
 using Commands = PVEBattleScriptCommands;
 
 std::filesystem::path DigestPath() {

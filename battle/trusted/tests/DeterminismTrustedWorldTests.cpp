@@ -17,26 +17,12 @@
 
 #include "battle/common/tick/ILogWriter.h"
 #include "testing/RecordedDigest.h"
+#include "testing/battle/MemoryLogWriter.h"
 #include "testing/trusted/EndToEndBattle.h"
 
 namespace {
 
 using Testing::Trusted::EndToEndBattle;
-
-class MemoryLog final : public Shared::Battle::Common::ILogWriter {
- public:
-  const std::string& CommitSHA() const override { return mCommit; }
-  bool FullState() const override { return true; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Content.insert(Content.end(), data + offset, data + offset + count);
-  }
-  void Close() override {}
-  std::vector<uint8_t> Content;
-
- private:
-  std::string mCommit = "determinism";
-};
 
 struct Recording {
   std::vector<std::vector<std::string>> Messages;
@@ -45,7 +31,7 @@ struct Recording {
 
 Recording RunOnce(int32_t seed, bool realUnits = false, bool inertial = false) {
   Recording run;
-  MemoryLog log;
+  Testing::Battle::MemoryLogWriter log(true, "determinism");
   EndToEndBattle::WriteHead(log, seed);
   EndToEndBattle::Options options;
   options.seed = seed;

@@ -47,15 +47,11 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/Level.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace DispatchBattle {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::Duration;
-using Testing::Trusted::Number;
+using namespace TrustedTestNames;
 using Vector = Geom2d::Vector;
 
 inline constexpr int32_t BOLT = 81;

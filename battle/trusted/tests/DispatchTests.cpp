@@ -15,31 +15,12 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/Level.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::Battle::Common::ContiniousFixedTargetTDispatchSData;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::FDispatchMacroactionSData;
-using Shared::Battle::Common::FDispatchSData;
-using Shared::Battle::Common::FixedTargetTDispatchSData;
-using Shared::Battle::Common::InstantaneousFixedTargetTDispatchSData;
-using Shared::Battle::Common::PredicateSData;
-using Shared::Battle::Common::TargetChaseTDispatchSData;
-using Shared::Battle::Common::TDispatchMacroactionSData;
-using Shared::Battle::Common::TDispatchSData;
-using Shared::Battle::Common::TDispatchTickMacroactionSData;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrajectorySource;
+using namespace TrustedTestNames;
 using Watch = Testing::Trusted::DispatchWatch;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
 using Vector = Geom2d::Vector;
 

@@ -15,15 +15,12 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TestStatusControl.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace ImpactNodeTest;
-using Shared::Battle::Common::DispellSData;
-using Shared::Battle::Common::StatusCheckParamsData;
-using Shared::Battle::Common::StatusFlags;
-using Shared::Battle::Common::TerminateSData;
-using Testing::Trusted::TestStatusControl;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 enum Fn : int32_t { kTwo = 0, kZero, kMinusOne, kFails };

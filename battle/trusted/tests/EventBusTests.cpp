@@ -4,20 +4,18 @@
 #include <vector>
 
 #include "battle/trusted/events/EventManager.h"
+#include "core/pools/MultiRefCollectable.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
-#include "core/pools/MultiRefCollectable.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
 #include "testing/battle/SyncRig.h"
+#include "testing/trusted/OneFlagStatusInfo.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Trusted::Events;
-using Shared::Battle::Common::AbilitySlotId;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
 
 std::vector<int32_t> Waypoints(EventManager& bus) {
   std::vector<int32_t> out;
@@ -26,26 +24,15 @@ std::vector<int32_t> Waypoints(EventManager& bus) {
 }
 
 // A status description counted by references, a model of the test factory.
-class TestStatusInfo final : public Shared::MultyRefCollectable, public IStatusInfo {
+class TestStatusInfo final : public Testing::Trusted::OneFlagStatusInfo {
  public:
-  Shared::ID<Algorithm> StatusId() const override { return Shared::ID<Algorithm>::Invalid; }
-  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
-  int32_t SharedStatusId() const override { return 0; }
-  uint16_t NameId() const override { return 0; }
-  Shared::DeltaTime LifeTime() const override { return Shared::DeltaTime::Zero(); }
-  IStatusStackableState* StackableState() const override { return nullptr; }
-  bool HasTags(uint32_t flags) const override { return (flags & (1u << uint32_t(Tag))) != 0; }
-  bool HasTag(StatusFlags flag) const override { return flag == Tag; }
+  TestStatusInfo() : OneFlagStatusInfo(StatusFlags::AlwaysAlive) {}
   bool Serialize(Serializer::IBinarySerializer& s) override {
     int32_t tag = int32_t(Tag);
     s.Add(tag);
     Tag = StatusFlags(tag);
     return true;
   }
-  StatusFlags Tag = StatusFlags::AlwaysAlive;
-
- protected:
-  void Collect() override { Tag = StatusFlags::AlwaysAlive; }
 };
 
 TEST(EventBus, EventsBeforeTheFreezeAreReadThisTickLaterOnesNextTick) {

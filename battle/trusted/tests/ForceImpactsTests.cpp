@@ -14,18 +14,12 @@
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/tests/ImpactNodeRig.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace ImpactNodeTest;
-using Geom2d::Vector;
-using Shared::Battle::Common::DirectionForceFieldSData;
-using Shared::Battle::Common::FloatRuneStaticData;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::IntRuneStaticData;
-using Shared::Battle::Common::PositionForceFieldSData;
-using Shared::Battle::Common::RotateSData;
-using Testing::AbilityData::Rune;
+using namespace TrustedTestNames;
 
 ::testing::AssertionResult Near(Vector got, Vector want) {
   if (Vector::NearEquals(got, want, 1e-5f)) return ::testing::AssertionSuccess();

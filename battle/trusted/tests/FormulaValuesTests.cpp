@@ -26,35 +26,11 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/PipeTransport.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::Battle::Common::AbilitySlotId;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::BasicRangeAbilitySData;
-using Shared::Battle::Common::BoolRuneStaticData;
-using Shared::Battle::Common::CompiledFunctionData;
-using Shared::Battle::Common::CompiledFunctionId;
-using Shared::Battle::Common::ConstantSData;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::DeltaTimeValueEvaluatorSData;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::FloatRuneStaticData;
-using Shared::Battle::Common::FloatValueEvaluatorSData;
-using Shared::Battle::Common::FunctionParamCalculatorSData;
-using Shared::Battle::Common::FunctionParamsContextHolderSData;
-using Shared::Battle::Common::FunctionParamSData;
-using Shared::Battle::Common::IntRuneStaticData;
-using Shared::Battle::Common::IntValueEvaluatorSData;
-using Shared::Battle::Common::UniversalTarget;
-using Shared::Battle::Common::ValueEvolutionSData;
-using Shared::Battle::Common::VariableModifyOperation;
-using Shared::Battle::Common::VariableSData;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 // The ability's compiled functions, by index.
 enum Fn : int32_t {

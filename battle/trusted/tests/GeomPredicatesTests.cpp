@@ -18,17 +18,12 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Trusted::Predicates::GeomPredicates;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrustedWorldRig;
 using Anchor = Testing::Trusted::TrajectorySource;
 using Vector = Geom2d::Vector;
 

@@ -21,31 +21,11 @@
 #include "battle/trusted/units/LogicSet.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Shared::Battle::Common::AbilitySlotBaseSData;
-using Shared::Battle::Common::AlgorithmID;
-using Shared::Battle::Common::BaseStatusSData;
-using Shared::Battle::Common::ContinuousImplactHolderSData;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::ImpactSData;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::InstantaneousImpactHolderSData;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::PredicateSData;
-using Shared::Battle::Common::SinglePredicateSData;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 // A logic impact that marks nothing; the tests watch the set.

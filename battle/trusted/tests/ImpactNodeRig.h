@@ -25,21 +25,11 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace ImpactNodeTest {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Shared::Battle::Common::AlgorithmID;
-using Shared::Battle::Common::CompiledFunctionId;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 inline std::string Ms(Time t) { return std::to_string(t.FromZero().MilliSeconds()); }
 inline std::string IdText(EntityId id) { return std::to_string(id.SerializeTo()); }

@@ -22,28 +22,12 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Shared::Battle::Common::AlgorithmID;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::DamageModifyParams;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::InfluenceType;
-using Shared::Battle::Common::InitRestrictions;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::PolymorphSData;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 

@@ -14,9 +14,7 @@
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 // A replicated logic impact: its model index, caster, target and type,

@@ -15,21 +15,12 @@
 #include "core/Exceptions.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/TestStatusControl.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::ID;
-using Shared::Battle::Common::BaseStatusSData;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::StatusCheckParamsData;
-using Shared::Battle::Common::StatusState;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 const PlayerRole kA(2, 0);
 const PlayerRole kA2(2, 1);

@@ -9,28 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/TrustedUnitMoveComponents.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
-#include "battle/trusted/tests/TrustedSupport.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using Geom2d::Rotation;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::ID;
 using Shared::Battle::AnimationTolvaneHelper;
 using Shared::Battle::UnitMovementType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::MoveCollisionType;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::ShapeStateType;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedWorldRig;
 
 const DeltaTime TICK = DeltaTime::FromMiliseconds(TrustedWorldRig::TICK_MS);
 

@@ -17,33 +17,12 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Trusted::TDispatches;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::Battle::Common::ContiniousMultiTargetTDispatchSData;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::DistanceSortType;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::FunctionSortType;
-using Shared::Battle::Common::InstantaneousMultiTargetTDispatchSData;
-using Shared::Battle::Common::IntRuneStaticData;
-using Shared::Battle::Common::LogMessageLevel;
-using Shared::Battle::Common::LogMessageSData;
-using Shared::Battle::Common::MultiTargetTDispatchSData;
-using Shared::Battle::Common::PredicateSData;
-using Shared::Battle::Common::SlotActionSetSData;
-using Shared::Battle::Common::TDispatchMacroactionSData;
-using Shared::Battle::Common::TDispatchTickMacroactionSData;
-using Shared::Battle::Common::TrueGeomPredicateSData;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrajectorySource;
-using Testing::Trusted::TrustedWorldRig;
 using Watch = Testing::Trusted::DispatchWatch;
 using TrustedTest::Logged;
 using Vector = Geom2d::Vector;

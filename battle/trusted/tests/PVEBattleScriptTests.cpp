@@ -20,14 +20,12 @@
 #include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/ScenarioFolder.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Testing::Trusted::Folder;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using Lines = std::vector<std::string>;
 using Commands = PVEBattleScriptCommands;
 

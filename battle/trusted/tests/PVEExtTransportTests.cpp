@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "battle/trusted/scripts/PVEExtTransport.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Time;
+using namespace TrustedTestNames;
 using Names = std::vector<std::string>;
 
 std::unique_ptr<PVEBattleScriptEvent> Tip(const std::string& id) {

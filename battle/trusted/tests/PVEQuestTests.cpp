@@ -12,11 +12,11 @@
 #include "battle/trusted/scripts/PVEQuest.h"
 #include "battle/trusted/tests/PVEScenarioRig.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
+using namespace TrustedTestNames;
 using Lines = std::vector<std::string>;
 using QState = PVEQuestState;
 

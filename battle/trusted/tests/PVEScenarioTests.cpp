@@ -13,15 +13,14 @@
 #include "battle/trusted/scripts/PVEScenario.h"
 #include "battle/trusted/tests/PVEScenarioRig.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
+using namespace TrustedTestNames;
 using Lines = std::vector<std::string>;
 using State = ScenarioTrigger::State;
 using AState = ScenarioAction::State;
-using Shared::Battle::Common::UnitClassType;
 
 // A trigger that fires in the tick after the client closed the dialog `fire`.
 Folder OnDialog(int32_t id, const std::string& fire, std::vector<Folder> actions) {

@@ -13,20 +13,12 @@
 
 #include "battle/trusted/units/TrustedUnitParamSetComponent.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::ID;
-using Shared::Time;
-using Shared::Battle::Common::AbilityCastType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitParamSetComponent;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 ID<LogicImpact> Impact(int32_t v) { return ID<LogicImpact>(v); }
 Time Ms(int32_t v) { return Time::FromMiliseconds(v); }

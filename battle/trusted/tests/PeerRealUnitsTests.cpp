@@ -25,20 +25,14 @@
 #include "battle/trusted/world/UnitImpl.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
-#include "testing/trusted/TrustedWorldRig.h"
 #include "testing/trusted/PeerWorlds.h"
+#include "testing/trusted/TrustedTestNames.h"
+#include "testing/trusted/TrustedWorldRig.h"
 
 namespace peer_real_units {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::LogicSynchronizer;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
 
 const PlayerRole kP1(2, 0);
 const PlayerRole kP2(3, 0);

@@ -21,17 +21,14 @@
 #include "battle/trusted/world/TrustedLogic.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
-#include "testing/trusted/TrustedWorldRig.h"
 #include "testing/trusted/PeerWorlds.h"
+#include "testing/trusted/TrustedTestNames.h"
+#include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::LogicSynchronizer;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
 
 const PlayerRole kP1(2, 0);

@@ -14,13 +14,11 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 // Provider indices of the test context.
 enum Provider : int32_t {

@@ -17,23 +17,12 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/TrustedUnitProgressComponents.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::ID;
-using Shared::Battle::Common::BuffDataRaw;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::FloatGrowParameter;
-using Shared::Battle::Common::IntGrowParameter;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitClassValue;
-using Shared::Battle::Common::UnitResourcesType;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 // Growth of health (integer) and armor and speed (floats); nothing else.
 struct GrowthParams final : Shared::Battle::Common::IInitRPGParams {

@@ -32,23 +32,12 @@
 #include "testing/net/protocol/ProtocolModelsSupport.h"
 #include "testing/trusted/ContentFolder.h"
 #include "testing/trusted/ScenarioFolder.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Battle::Common::ClientId;
-using Shared::Battle::Common::MapData;
-using Shared::Battle::Common::PlayerData;
-using Shared::Battle::Common::PlayerDataSet;
-using Shared::Battle::Common::PlayerHero;
-using Shared::Battle::Common::SpawnPointData;
-using Shared::Battle::Common::SpawnPointType;
-using Shared::Battle::Common::Team;
-using Shared::Battle::Common::UnitPreset;
-using Testing::Trusted::Folder;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using Commands = PVEBattleScriptCommands;
 
 const Shared::Battle::Common::PlayerRole PLAYER(2, 0);

@@ -14,17 +14,13 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace real_unit_commands {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Common::Commands;
-using Geom2d::Vector;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
 
 RigOptions RealUnits() {
   RigOptions options;

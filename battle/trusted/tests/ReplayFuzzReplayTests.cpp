@@ -15,13 +15,12 @@
 #include "fuzz/bodies/ReplayFuzz.h"
 #include "testing/FuzzCorpus.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/MemoryLogWriter.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 TEST(ReplayFuzz, CorpusReplays) {
   const auto files = FilesOf(FuzzDir() / "corpus" / "replay");
@@ -47,24 +46,6 @@ TEST(ReplayFuzz, RegressionsReplay) {
   }
 }
 
-// Keeps the records in memory, uncompressed.
-class ContentWriter final : public Shared::Battle::Common::ILogWriter {
- public:
-  explicit ContentWriter(bool fullState) : mFullState(fullState) {}
-  const std::string& CommitSHA() const override { return mCommit; }
-  bool FullState() const override { return mFullState; }
-  using ILogWriter::Write;
-  void Write(const uint8_t* data, int32_t offset, int32_t count) override {
-    Content.insert(Content.end(), data + offset, data + offset + count);
-  }
-  void Close() override {}
-  std::vector<uint8_t> Content;
-
- private:
-  std::string mCommit = "seed";
-  bool mFullState;
-};
-
 // Writes seeds of battles recorded from the trusted world: a steered hero
 // moving, a chat line, a connect and a disconnect, with and without
 // snapshots.
@@ -75,7 +56,7 @@ TEST(ReplayFuzz, DISABLED_WriteWorldSeeds) {
   const auto dir = FuzzDir() / "corpus" / "replay";
   Testing::Battle::EnsureBattleModels();
   for (const bool full : {false, true}) {
-    ContentWriter writer(full);
+    Testing::Battle::MemoryLogWriter writer(full, "seed");
     BattleTopology topology(true, true, {{ClientId(1), ClientId(2)}, {ClientId(3)}});
     PlayerDataSet players;
     ReplayWriterHelper::WriteHead(writer, 1700000000, 42, -1, "test", BattleMode::AsyncPVE,

@@ -19,29 +19,16 @@
 #include "battle/trusted/world/ReplayTransports.h"
 #include "core/Exceptions.h"
 #include "serializer/extensions/DataWriterWithPool.h"
-#include "testing/battle/MemoryLogWriter.h"
 #include "testing/LogCapture.h"
-#include "testing/trusted/TrustedWorldRig.h"
 #include "testing/TempFolder.h"
+#include "testing/battle/MemoryLogWriter.h"
+#include "testing/trusted/TrustedTestNames.h"
+#include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::TimeSpan;
+using namespace TrustedTestNames;
 using Shared::Battle::UntrustedLogicTickData;
-using Shared::Battle::Common::BattleMode;
-using Shared::Battle::Common::BattleScriptType;
-using Shared::Battle::Common::ClientInfo;
-using Shared::Battle::Common::ConnectInfo;
-using Shared::Battle::Common::ILogWriter;
-using Shared::Battle::Common::MatchMakerBasketType;
-using Shared::Battle::Common::PlayerDataSet;
-using Shared::Battle::Common::ReplayLog;
-using Shared::Battle::Common::ReplayWriterHelper;
-using Shared::Battle::Common::SubtractiveRandom;
 using Shared::Battle::Common::Commands::MoveToCommandData;
 using TrustedTest::Logged;
 

@@ -9,26 +9,12 @@
 
 #include "battle/trusted/algorithms/ResourceActions.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Trusted::Actions;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::Battle::Common::ActionSetSData;
-using Shared::Battle::Common::BoolRuneStaticData;
-using Shared::Battle::Common::DeltaTimeRuneStaticData;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::FxActionSData;
-using Shared::Battle::Common::LifetimeControlledResourceActionSData;
-using Shared::Battle::Common::ResourceID;
-using Shared::Battle::Common::SkinnedResource;
-using Shared::Battle::Common::UnitClassType;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
 template <class T>

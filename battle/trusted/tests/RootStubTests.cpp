@@ -14,17 +14,12 @@
 #include "core/pools/ObjectPool.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using namespace Shared::Battle::Common;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
-using Testing::Trusted::TestStatus;
 
 class StatusesOfACast : public ::testing::Test {
  protected:

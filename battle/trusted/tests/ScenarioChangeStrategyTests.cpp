@@ -16,15 +16,13 @@
 #include "battle/trusted/world/UnitImpl.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/PveMission.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Battle::Common::StrategyType;
+using namespace TrustedTestNames;
+using Shared::Battle::Trusted::Strategy;
 using Testing::LogCapture;
-using Testing::Trusted::CreepPoint;
-using Testing::Trusted::Folder;
-using Testing::Trusted::PveMission;
 using Lines = std::vector<std::string>;
 
 Folder Change(const std::string& tag, StrategyType type, bool overriding) {

@@ -15,14 +15,12 @@
 #include "battle/trusted/scripts/UnitSpawner.h"
 #include "testing/LogCapture.h"
 #include "testing/trusted/PveMission.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using Testing::LogCapture;
-using Testing::Trusted::CreepPoint;
-using Testing::Trusted::Folder;
-using Testing::Trusted::PveMission;
 using Lines = std::vector<std::string>;
 using State = ScenarioTrigger::State;
 

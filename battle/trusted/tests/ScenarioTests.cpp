@@ -20,13 +20,14 @@
 #include "formula/compiler/Compiler.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/OneFlagStatusInfo.h"
 #include "testing/trusted/ScenarioFolder.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
+using namespace TrustedTestNames;
 using Shared::Storage::StorageFolder;
 using Lines = std::vector<std::string>;
 using State = ScenarioTrigger::State;
@@ -406,17 +407,10 @@ TEST(ScenarioTriggerKinds, AWaypointNeedsTheTagAndTheIndex) {
 }
 
 // A status description with a stack count and one flag.
-class StackedStatusInfo final : public Shared::MultyRefCollectable, public IStatusInfo, public IStatusStackableState {
+class StackedStatusInfo final : public Testing::Trusted::OneFlagStatusInfo, public IStatusStackableState {
  public:
-  Shared::ID<Algorithm> StatusId() const override { return Shared::ID<Algorithm>::Invalid; }
-  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return {}; }
-  int32_t SharedStatusId() const override { return 0; }
-  uint16_t NameId() const override { return 0; }
-  Shared::DeltaTime LifeTime() const override { return Shared::DeltaTime::Zero(); }
+  StackedStatusInfo() : OneFlagStatusInfo(StatusFlags::AlwaysAlive) {}
   IStatusStackableState* StackableState() const override { return const_cast<StackedStatusInfo*>(this); }
-  bool HasTags(uint32_t flags) const override { return (flags & (1u << uint32_t(Tag))) != 0; }
-  bool HasTag(StatusFlags flag) const override { return flag == Tag; }
-  bool Serialize(Serializer::IBinarySerializer&) override { return true; }
   uint8_t MaxStackCount() const override { return 9; }
   uint8_t CurStackCount() const override { return Stacks; }
   bool IsStackable() const override { return true; }
@@ -426,12 +420,11 @@ class StackedStatusInfo final : public Shared::MultyRefCollectable, public IStat
   bool IsStackAlwaysChanged() const override { return false; }
   bool IsStackFull() const override { return false; }
   bool IsStackEmpty() const override { return Stacks == 0; }
-  StatusFlags Tag = StatusFlags::AlwaysAlive;
   uint8_t Stacks = 1;
 
  protected:
   void Collect() override {
-    Tag = StatusFlags::AlwaysAlive;
+    OneFlagStatusInfo::Collect();
     Stacks = 1;
   }
 };

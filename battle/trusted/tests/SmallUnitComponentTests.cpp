@@ -8,20 +8,13 @@
 
 #include "battle/trusted/units/TrustedUnitSmallComponents.h"
 #include "battle/trusted/units/UnitImplInfoStr.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::WorldType;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
+using Shared::Battle::Trusted::Strategy;
 
 TEST(TimeBudgetTests, IdlePeriodShrinksToEmpty) {
   TrustedWorldRig rig;

@@ -13,9 +13,7 @@
 namespace {
 
 using Shared::Battle::Trusted::Fuzz::RunSpawnRecords;
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 TEST(SpawnRecordsFuzz, SeedsAreWholeRecordsThatWriteBackTheSame) {
   const auto files = FilesOf(FuzzDir() / "corpus" / "spawn_records");

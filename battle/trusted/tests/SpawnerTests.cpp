@@ -27,27 +27,14 @@
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Shared::Battle::Common::InitRestrictions;
-using Shared::Battle::Common::SpawnPointData;
-using Shared::Battle::Common::SpawnPointType;
-using Shared::Battle::Common::StrategyType;
-using Shared::Battle::Common::Team;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitClassValue;
-using Shared::Battle::Common::UnitPreset;
+using namespace TrustedTestNames;
 using Geom2d::Rotation;
-using Geom2d::Vector;
 using Testing::LogCapture;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
 
 // --- recipes -----------------------------------------------------------------------------------
 
@@ -733,8 +720,6 @@ TEST(SpawnerTests, TheWorldControlReportsUnknownSpawnPointsAndUnits) {
 
 // --- hero groups -------------------------------------------------------------------------------
 
-using Shared::Battle::Common::PlayerHero;
-using Shared::Battle::Common::SpawnPointMode;
 
 std::unique_ptr<PlayerHero> Hero(float health = 1.0f) {
   return std::make_unique<PlayerHero>(7, 0, 1, std::vector<uint8_t>{4}, std::nullopt, nullptr, nullptr, health);

@@ -8,18 +8,12 @@
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/TrustedUnitCombatComponents.h"
 #include "battle/trusted/units/TrustedUnitSpeedComponent.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 struct TestProgress final : ITrustedUnitProgress {
   float GetRPGProgressParam(RpgParameter p) const override { return Base[size_t(p)] + Buff[size_t(p)]; }

@@ -13,15 +13,13 @@
 #include "battle/common/tests/AbilityDataSupport.h"
 #include "battle/trusted/algorithms/StaticDataFactory.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace AbilityDataTest;
-using Shared::DeltaTime;
+using namespace TrustedTestNames;
 using Shared::Battle::Trusted::StaticDataFactory;
-using Testing::AbilityData::AlgorithmsFile;
-using Testing::AbilityData::FakeRunes;
-using Testing::AbilityData::Rune;
 
 // --- The stored container --------------------------------------------------------------
 

@@ -11,13 +11,11 @@
 #include "battle/trusted/entities/StatusInfo.h"
 #include "serializer/binary/DataReader.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Battle::Common::AlgorithmID;
+using namespace TrustedTestNames;
 
 template <class F>
 std::vector<uint8_t> Write(StatusInfo& info, F& factory) {

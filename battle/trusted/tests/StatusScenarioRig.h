@@ -42,19 +42,11 @@
 #include "formula/serialization/Serialization.h"
 #include "testing/TempFolder.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace StatusScenario {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::Duration;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 // The cast context's providers: [0] the primal target, [1] the caster,
 // [2] the anchor, then [3] the unit a test casts at.

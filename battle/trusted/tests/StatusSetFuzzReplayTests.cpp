@@ -13,9 +13,7 @@
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 TEST(StatusSetFuzz, DISABLED_WriteSeedCorpus) {

@@ -15,19 +15,19 @@
 #include "battle/common/abilitydata/SlotOperationRecords.h"
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/abilitydata/ValueRecords.h"
-#include "battle/trusted/algorithms/Ability.h"
 #include "battle/common/sync/P2PSynchronizer.h"
+#include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/DynamicData.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/entities/CastAction.h"
 #include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/impacts/BaseStatus.h"
-#include "battle/trusted/impacts/MoveStatus.h"
-#include "battle/trusted/algorithms/Trajectories.h"
-#include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/impacts/Impact.h"
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
+#include "battle/trusted/impacts/MoveStatus.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/world/TrustedSyncModels.h"
@@ -36,19 +36,11 @@
 #include "testing/battle/AbilityDataRig.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 constexpr uint32_t StatusBit(StatusFlags flag) { return 1u << uint32_t(flag); }

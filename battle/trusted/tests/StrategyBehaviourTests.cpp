@@ -15,23 +15,11 @@
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/TrustedUnitSmallComponents.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Battle::Common::AlgorithmID;
-using Shared::Battle::Common::BaseStatusSData;
-using Shared::Battle::Common::BehaviourStrategySData;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 // A charm node as the crowd-control nodes build one.
 class CharmNode final : public Behaviour {

@@ -19,27 +19,14 @@
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/units/TrustedUnitSmallComponents.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::ID;
-using Shared::Time;
-using Shared::TimeSpan;
-using Shared::Battle::Common::AbilitySlotType;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::StrategyType;
-using Shared::Battle::Common::SubtractiveRandom;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::Commands::CommandData;
-using Shared::Battle::Common::Commands::MoveToCommandData;
-using Shared::Battle::Common::Commands::TryCastAbilityCommandData;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
+using Shared::Battle::Trusted::Strategy;
+using namespace Shared::Battle::Common::Commands;
 
 // Keeps what strategies push, releasing it at the end.
 class Recorder final : public CommandWriter {

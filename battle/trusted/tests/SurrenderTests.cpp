@@ -11,19 +11,12 @@
 #include "battle/common/messages/BattleMessages.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/scripts/SurrenderTrigger.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::Battle::Common::BattleFinishState;
-using Shared::Battle::Common::BattleMode;
-using Shared::Battle::Common::PlayerResultType;
-using Shared::Battle::Common::SurrenderState;
-using Shared::Battle::Common::Team;
-using Shared::DeltaTime;
-using Shared::Time;
+using namespace TrustedTestNames;
 
 const PlayerRole kA(2, 0);
 const PlayerRole kA2(2, 1);

@@ -17,9 +17,7 @@
 namespace {
 
 using Shared::Battle::Trusted::Fuzz::RunTrajectories;
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 
 TEST(TrajectoriesFuzz, SeedsAreWholeTrajectories) {
   Shared::Battle::Trusted::TrajectoryWire::RegisterSyncModels();

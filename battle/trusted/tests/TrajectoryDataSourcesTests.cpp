@@ -16,20 +16,14 @@
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/tests/TrustedSupport.h"
-#include "testing/LogCapture.h"
 #include "serializer/binary/DataWriter.h"
+#include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::Trusted::AlgorithmData;
-using Testing::Trusted::AlgorithmWorld;
-using Testing::Trusted::Duration;
-using Testing::Trusted::Number;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 using Vector = Geom2d::Vector;
 
 constexpr float TOLERANCE = 1e-4f;

@@ -21,22 +21,12 @@
 #include "serializer/binary/DataWriter.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/Level.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::Battle::Common::CollisionMask;
-using Shared::Battle::Common::CollisionMode;
-using Shared::Battle::Common::EaseCurve;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UniversalTarget;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 constexpr float NEAR = 1e-4f;
 

@@ -17,20 +17,15 @@
 #include "battle/trusted/algorithms/Actions.h"
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/events/EventManager.h"
-#include "testing/LogCapture.h"
 #include "battle/trusted/tests/TriggerFixture.h"
+#include "testing/LogCapture.h"
 #include "testing/trusted/AlgorithmRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Shared::Battle::Common;
-using Shared::DeltaTime;
-using Testing::AbilityData::Rune;
-using Testing::Trusted::AlgorithmData;
+using namespace TrustedTestNames;
 using TrustedTest::Count;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
 const EntityId HERO(1);

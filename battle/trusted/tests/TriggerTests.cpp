@@ -14,29 +14,17 @@
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/algorithms/Triggers.h"
 #include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/tests/TriggerFixture.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "testing/LogCapture.h"
-#include "battle/trusted/tests/TriggerFixture.h"
 #include "testing/trusted/AlgorithmRig.h"
 #include "testing/trusted/PeerWorlds.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Battle::Common::ActionSetSData;
-using Shared::Battle::Common::CreateFatAlgorithmSData;
-using Shared::Battle::Common::FatAlgorithmContextSData;
-using Shared::Battle::Common::LogicEventTriggerSData;
-using Shared::Battle::Common::LogMessageLevel;
-using Shared::Battle::Common::LogMessageSData;
-using Shared::Battle::Common::PredicateSData;
-using Shared::Battle::Common::TriggerCheckAntagonism;
-using Shared::Battle::Common::TriggerCheckFlag;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::AlgorithmData;
+using namespace TrustedTestNames;
 using TrustedTest::Count;
-using Testing::Trusted::TestFat;
-using Testing::Trusted::TrustedWorldRig;
 using Vector = Geom2d::Vector;
 
 class Triggers : public TrustedTest::TriggerFixture {

@@ -17,9 +17,7 @@
 
 namespace {
 
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 TEST(TrustedPeerFramesFuzz, DISABLED_WriteSeedCorpus) {

@@ -15,19 +15,18 @@
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/replication/TrustedWrappers.h"
 #include "battle/trusted/units/UnitParameter.h"
-#include "testing/LogCapture.h"
-#include "testing/battle/SyncPeerWorld.h"
-#include "testing/trusted/TrustedTestUnit.h"
-#include "testing/trusted/TrustedWorldRig.h"
 #include "core/pools/ObjectPool.h"
 #include "serializer/factory/TypedModelConstructorWithPool.h"
+#include "testing/LogCapture.h"
+#include "testing/battle/SyncPeerWorld.h"
+#include "testing/trusted/TrustedTestNames.h"
+#include "testing/trusted/TrustedTestUnit.h"
+#include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::LogicSynchronizer;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitData;
 using Testing::ElementsText;
 using Testing::Battle::SyncPeerWorld;
 using ImpactId = Shared::ID<LogicImpact>;

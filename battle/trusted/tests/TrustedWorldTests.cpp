@@ -14,14 +14,12 @@
 #include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using namespace Testing::Trusted;
-using Shared::Battle::Common::EntitiesUpdateMessage;
-using Shared::Battle::Common::LogicMessage;
+using namespace TrustedTestNames;
 using Shared::Battle::Common::Commands::CommandData;
 using Shared::Battle::Common::Commands::MoveToCommandData;
 using Testing::Battle::TryReadModel;

@@ -19,21 +19,13 @@
 #include "formula/core/Expression.h"
 #include "formula/serialization/Serialization.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Quill::Core::IValue;
-using Quill::Core::PlainValue;
-using Quill::Core::Ref;
-using Quill::Core::Values;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
+using namespace Quill::Core;
 
 bool Logged(const Testing::LogCapture& log, std::string_view text) {
   for (const std::string& line : log.Texts()) {

@@ -16,20 +16,12 @@
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/units/UnitImplInfoStr.h"
 #include "battle/trusted/world/UnitImpl.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace unit_impl_tests {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::InitRestrictions;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::UnitClassType;
-using Testing::Trusted::RigOptions;
-using Testing::Trusted::TestSpawnPoint;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 RigOptions RealUnits() {
   RigOptions options;

@@ -15,19 +15,11 @@
 #include "battle/trusted/units/RpgParamHolders.h"
 #include "battle/trusted/units/UnitParameter.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::Time;
-using Shared::Battle::Common::AbilityAffection;
-using Shared::Battle::Common::ChangeHPMode;
-using Shared::Battle::Common::ChangeHPType;
-using Shared::Battle::Common::DamageModifyParams;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::TriggerCheckFlag;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::UnitClassValue;
+using namespace TrustedTestNames;
 
 ImpactId Id(int32_t v) { return ImpactId(v); }
 

@@ -19,26 +19,12 @@
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/TrustedUnitProgressComponents.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
 using namespace ImpactNodeTest;
-using Shared::Battle::Common::AddItemSData;
-using Shared::Battle::Common::DamageModifyParams;
-using Shared::Battle::Common::DamageModifySData;
-using Shared::Battle::Common::HealModifySData;
-using Shared::Battle::Common::ImpactType;
-using Shared::Battle::Common::InfluenceType;
-using Shared::Battle::Common::ModifyValueByUnitClassSData;
-using Shared::Battle::Common::RpgParameter;
-using Shared::Battle::Common::RpgParameterModifierSData;
-using Shared::Battle::Common::SetResourceValueSData;
-using Shared::Battle::Common::StatusFlags;
-using Shared::Battle::Common::UnitClassValue;
-using Shared::Battle::Common::UnitResourcesType;
-using Shared::Battle::Common::VariableModifierImpactSData;
-using Shared::Battle::Common::VariableModifierSData;
-using Shared::Battle::Common::VariableModifyOperation;
+using namespace TrustedTestNames;
 using TrustedTest::Logged;
 
 enum Fn : int32_t { k10 = 0, k150, kMinus150, k29, kMinus29, kFails };

@@ -9,19 +9,12 @@
 
 #include "battle/trusted/algorithms/TrustedVisualObjectSetComponent.h"
 #include "battle/trusted/algorithms/VisualObject.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Geom2d::Vector;
-using Shared::DeltaTime;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::ResourceID;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::VisualObjectId;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 struct SetRig {
   SetRig() {

@@ -13,20 +13,12 @@
 #include "serializer/binary/DataWriter.h"
 #include "serializer/factory/ModelFactory.h"
 #include "testing/LogCapture.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::Battle::Common::EntityId;
-using Shared::Battle::Common::PlayerRole;
-using Shared::Battle::Common::ResourceID;
-using Shared::Battle::Common::UnitClassType;
-using Shared::Battle::Common::VisualObjectId;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
+using namespace TrustedTestNames;
 
 struct World {
   World() { rig.Tick(); }

@@ -16,18 +16,14 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/PipeTransport.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/TrustedTestNames.h"
 
 namespace {
 
-using namespace Shared::Battle::Common;
+using namespace TrustedTestNames;
 using namespace Shared::Battle::Common::Commands;
-using Shared::DeltaTime;
-using Shared::Time;
-using Shared::TimeSpan;
 using Shared::Battle::UntrustedLogicTickData;
-using Testing::FilesOf;
-using Testing::FuzzDir;
-using Testing::ReadFile;
+using namespace Testing;
 namespace Fuzz = Shared::Battle::Trusted::Fuzz;
 
 // One chunk: the header, the length and a block of the commands.

@@ -22,18 +22,14 @@
 #include "serializer/factory/TypedModelConstructorWithPool.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
+#include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
 
 namespace {
 
-using namespace Shared::Battle::Trusted;
+using namespace TrustedTestNames;
 using namespace Shared::LogicSynchronizer;
-using Shared::Battle::Common::BattleTopology;
-using Shared::Battle::Common::ClientId;
-using Shared::Battle::Common::UnitClassType;
 using Shared::Battle::Common::Commands::UpdateAggroDataCommandData;
-using Testing::Trusted::TrustedTestUnit;
-using Testing::Trusted::TrustedWorldRig;
 using TrustedTest::Logged;
 using Shared::Battle::Trusted::P2PSyncModels;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/buffer/MemoryBufferPools.h"
+#include "battle/common/protocol/BattleDescription.h"
 #include "battle/common/protocol/BattleResults.h"
 #include "net/models/EmptyModels.h"
 #include "net/protocol/BattleYalProtocol.h"
@@ -23,6 +24,16 @@ namespace ProtocolTesting {
 using BattleRelayServer::Protocol::BattleYalProtocol;
 using Shared::Battle::Common::PlayerRole;
 using Shared::Buffer::IMemoryBufferHolder;
+
+// A 1x1 basic battle's description for a relay order: the role and the battle id
+// are what the relay reads of it.
+inline std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(PlayerRole role, int64_t battleId) {
+  return std::make_unique<Shared::Protocol::BattleDescription>(
+      std::make_unique<Shared::Battle::Common::BattleTopology>(), role, Shared::Battle::Common::ClientId(5), "mission",
+      Shared::Battle::Common::BattleScriptType::Basic_1x1, Shared::Battle::Common::MatchMakerBasketType::BeginnerCoop,
+      std::make_unique<Shared::Battle::Common::PlayerDataSet>(), battleId, Shared::Protocol::ResourcesList::Empty(),
+      true);
+}
 
 // A participant's client: every message it gets, as a line, in order.
 // Frames read with its own codec show as "frame <role byte>: <ints>";
