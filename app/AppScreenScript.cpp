@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/storage/BoundedFile.h"
 #include "platform/input/InputNames.h"
 
 namespace ClientApp {
@@ -319,25 +320,18 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
 }
 
 bool ScreenScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "the script '" + path + "' cannot be read";
-    return false;
-  }
   std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, size_t(in.gcount()));
-    if (text.size() > MAX_BYTES) {
+  switch (Shared::Storage::ReadBoundedFile(path, MAX_BYTES, text)) {
+    case Shared::Storage::BoundedRead::Read:
+      return Parse(text, path, error);
+    case Shared::Storage::BoundedRead::TooLong:
       error = "the script '" + path + "' is longer than " + std::to_string(MAX_BYTES >> 10) + " kB";
       return false;
-    }
+    case Shared::Storage::BoundedRead::Unreadable:
+      break;
   }
-  if (in.bad()) {
-    error = "the script '" + path + "' cannot be read";
-    return false;
-  }
-  return Parse(text, path, error);
+  error = "the script '" + path + "' cannot be read";
+  return false;
 }
 
 }  // namespace ClientApp

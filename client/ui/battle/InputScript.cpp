@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "client/ui/battle/BattleInputRouter.h"
+#include "core/storage/BoundedFile.h"
 #include "platform/input/InputNames.h"
 #include "platform/input/InputQueue.h"
 
@@ -355,25 +356,18 @@ bool InputScript::Parse(std::string_view text, const std::string& name, std::str
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "the input script '" + path + "' cannot be read";
-    return false;
-  }
   std::string text;
-  char buffer[65536];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, size_t(in.gcount()));
-    if (text.size() > MAX_BYTES) {
+  switch (Shared::Storage::ReadBoundedFile(path, MAX_BYTES, text)) {
+    case Shared::Storage::BoundedRead::Read:
+      return Parse(text, path, error);
+    case Shared::Storage::BoundedRead::TooLong:
       error = "the input script '" + path + "' is longer than " + std::to_string(MAX_BYTES >> 20) + " MB";
       return false;
-    }
+    case Shared::Storage::BoundedRead::Unreadable:
+      break;
   }
-  if (in.bad()) {
-    error = "the input script '" + path + "' cannot be read";
-    return false;
-  }
-  return Parse(text, path, error);
+  error = "the input script '" + path + "' cannot be read";
+  return false;
 }
 
 bool InputScript::CheckPoints(int32_t width, int32_t height, std::string& error) const {

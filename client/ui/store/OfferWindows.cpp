@@ -176,6 +176,14 @@ void OfferScrollItem::OnRelease() {
 
 // ---- OffersWidget
 
+namespace {
+// An offer with an expiry whose time has run out: its tile would count
+// "0s" until the server's next word on it.
+bool OfferTimedOut(const OfferClientItem& offer) {
+  return offer.ExpireTime > 0 && OffersExtensions::GetRemainingTime(offer).Ticks() <= 0;
+}
+}  // namespace
+
 bool OffersWidget::OfferItemsComparer::operator()(const OfferClientItem* a, const OfferClientItem* b) const {
   const int64_t ta = OffersExtensions::GetRemainingTime(*a).Ticks();
   const int64_t tb = OffersExtensions::GetRemainingTime(*b).Ticks();
@@ -230,7 +238,7 @@ void OffersWidget::OnShow() {
   _offers.clear();
   if (mInventory != nullptr) {
     for (const auto& [id, offer] : mInventory->Offers) {
-      if (offer != nullptr && offer->IsActive()) _offers.push_back(offer);
+      if (offer != nullptr && offer->IsActive() && !OfferTimedOut(*offer)) _offers.push_back(offer);
     }
   }
   OffersExtensions::AutoShow();
@@ -253,6 +261,7 @@ void OffersWidget::OnInventoryUpdated(const std::vector<ArvMeta::UpdatedItem>& i
   for (const ArvMeta::UpdatedItem& u : items) {
     if (u.itemDescriptionType != Shared::CommonData::ItemType::OfferId) continue;
     const OfferClientItem* fresh = CountingOffer(u.newItem);
+    if (fresh != nullptr && OfferTimedOut(*fresh)) fresh = nullptr;
     auto listed = std::find_if(_offers.begin(), _offers.end(),
                                [&](const OfferClientItem* o) { return o->ItemId == u.itemId; });
     if (u.oldItem != nullptr && listed != _offers.end()) {
@@ -283,6 +292,11 @@ void OffersWidget::OnInventoryUpdated(const std::vector<ArvMeta::UpdatedItem>& i
 void OffersWidget::UIUpdate() {
   bool running = false;
   if (mTutorial.Changed(running) && !running) OffersExtensions::AutoShow();
+  const auto ended = std::remove_if(_offers.begin(), _offers.end(),
+                                    [](const OfferClientItem* offer) { return OfferTimedOut(*offer); });
+  if (ended == _offers.end()) return;
+  _offers.erase(ended, _offers.end());
+  RefreshList();
 }
 
 void OffersWidget::Hide(bool close, bool force) {

@@ -389,6 +389,26 @@ TEST_F(OfferScreens, TheStripOrdersFollowsAndScrollsPastThree) {
   EXPECT_EQ(ListedIds(*strip), (std::vector<int32_t>{3, 2, 5}));
 }
 
+// An offer whose time has run out leaves the strip, though the server has
+// not yet called it expired: neither shown on opening or when it comes, nor
+// kept once its countdown reaches zero (it read "0s" until then).
+TEST_F(OfferScreens, AnOfferWhoseTimeRanOutLeavesTheStrip) {
+  tutorial = true;  // No popup in the way.
+  Put(meta, MakeOffer(OfferSpec().Id(4).Expire(In(3600))));
+  Put(meta, MakeOffer(OfferSpec().Id(3)));
+  Put(meta, MakeOffer(OfferSpec().Id(5).Expire(In(-1))));
+  OffersWidget* strip = Strip();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(ListedIds(*strip), (std::vector<int32_t>{3, 4}));
+  Put(meta, MakeOffer(OfferSpec().Id(6).Expire(In(-30))));
+  EXPECT_EQ(ListedIds(*strip), (std::vector<int32_t>{3, 4}));
+  // Offer 4's hour passes (its expiry moved to the past) while the strip is up.
+  const_cast<OfferClientItem&>(Held(meta, 4)).ExpireTime = In(-1);
+  strip->UIUpdate();
+  EXPECT_EQ(ListedIds(*strip), (std::vector<int32_t>{3}));
+  EXPECT_EQ(strip->FindItem(Held(meta, 4)), nullptr);
+}
+
 // An offer shows by itself once, in the popup of its template; after its
 // close the next one comes; neither again.
 TEST_F(OfferScreens, AutoShowOnceThenTheNextAndNeverAgain) {
