@@ -269,6 +269,9 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   static constexpr int64_t FullPassTicks =
       int64_t(ReliableInfo::LogicServerQuantLength) * Shared::SystemTimeSpan::TicksPerMillisecond / 2;
   int64_t mLastFullPassTicks = 0;
+  // The tick thread's: the endpoint's send batching, found once per endpoint.
+  INoAckUnreliableRawClientEndpoint* mBatchingOf = nullptr;
+  Abstractions::ISendBatching* mBatching = nullptr;
   bool mFullPassDone = false;
   Shared::Pooling::IdleTrimWatch mTrimWatch;
 };
