@@ -6,7 +6,7 @@
 // The relay (`--serve relay --data-dir DIR [--port N] [--transport T]`)
 // listens for the battles' peers at the port asked for (47704; another
 // when it is taken) over tls (over tcp; the default), seal (sealed
-// reliable datagrams), rudp3 (tls over it) or plain tcp, with a key made
+// reliable datagrams), rudp3 (tls over it), plain tcp or plain udp, with a key made
 // for the run, prints "relay: listening at <address>", and writes its
 // control file DIR/relay.json (the address, the control channel's port
 // and token, the certificate: 0600) for the match-maker of the servers'
@@ -36,7 +36,7 @@ struct ServeOptions {
   std::filesystem::path BuildFolder;
   std::filesystem::path DataDir;
   // The relay: its port and transport (Servers::Relay::RelayChainTemplate's
-  // names: "tls", "seal", "rudp3" (tls over it), "tcp" (plain)).
+  // names: "tls", "seal", "rudp3" (tls over it), "tcp" and "udp" (plain)).
   int32_t Port = 47704;
   // The address they listen on and hand out (`--host`, an IPv4 address).
   std::string Host = "127.0.0.1";

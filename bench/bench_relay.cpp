@@ -16,7 +16,9 @@
 //
 // The relay serves its default chain, tls over tcp, with a key the child
 // makes and whose pin this process trusts; a second relay row runs the
-// sealed reliable datagrams ("seal").
+// sealed reliable datagrams ("seal"), a third the same reliable datagrams
+// over bare udp ("udp": the forwarder's own transport, the relay's
+// protocol and reliable layer on top).
 
 #include <benchmark/benchmark.h>
 
@@ -612,6 +614,7 @@ void RelayBattles(benchmark::State& state, const std::string& transport) {
 
 void Battles100x4_RelayTls(benchmark::State& state) { RelayBattles(state, "tls"); }
 void Battles100x4_RelaySeal(benchmark::State& state) { RelayBattles(state, "seal"); }
+void Battles100x4_RelayUdp(benchmark::State& state) { RelayBattles(state, "udp"); }
 
 void Battles100x4_UdpForwarder(benchmark::State& state) {
   Child child("forwarder");
@@ -625,6 +628,7 @@ void Battles100x4_UdpForwarder(benchmark::State& state) {
 
 BENCHMARK(Battles100x4_RelayTls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Battles100x4_RelaySeal)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Battles100x4_RelayUdp)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Battles100x4_UdpForwarder)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -640,6 +644,7 @@ int main(int argc, char** argv) {
   // Tick at 50 ms, latency within 3 ticks.
   return BenchSupport::RunWithRatios(argc, argv, "Relay of 100 battles of 4 peers",
                                      {{"Battles100x4_RelayTls", "Battles100x4_UdpForwarder", 1.5},
-                                      {"Battles100x4_RelaySeal", "Battles100x4_UdpForwarder", 1.5}},
+                                      {"Battles100x4_RelaySeal", "Battles100x4_UdpForwarder", 1.5},
+                                      {"Battles100x4_RelayUdp", "Battles100x4_UdpForwarder", 1.5}},
                                      {{"Battles100x4_Relay", "latency_max_ms", 150, false}});
 }

@@ -11,14 +11,14 @@
 # played the battle to its end and all print the same result, 1 otherwise,
 # 2 on bad arguments.
 #
-#   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tls|seal|rudp3|tcp]
+#   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tls|seal|rudp3|tcp|udp]
 #                          [--timeout SECONDS] [--battle-seconds N] [--sync-check] [--keep DIR] [--wrap-relay CMD]
 #                          [--wrap-servers CMD] [--wrap-client CMD]
 #
 # --transport: the relay's chain (client --serve relay --transport): tls
 # over tcp (the default), sealed reliable datagrams, tls over rudp3, or
-# plain tcp, which only a developers' build takes (the clients then run
-# with --developers).
+# plain tcp or plain reliable datagrams, which only a developers' build
+# takes (the clients then run with --developers).
 # --battle-seconds N: God finishes a battle still playing after N seconds
 # of battle time (default 30): co-op lost on time, PvP won by the team
 # with the most health left. --sync-check: every peer's frames carry digests
@@ -55,7 +55,7 @@ while [[ $# -gt 0 ]]; do
       shift 2 ;;
     --transport)
       transport="${2:-}"
-      [[ "$transport" =~ ^(tls|seal|rudp3|tcp)$ ]] || usage "--transport needs tls, seal, rudp3 or tcp"
+      [[ "$transport" =~ ^(tls|seal|rudp3|tcp|udp)$ ]] || usage "--transport needs tls, seal, rudp3, tcp or udp"
       shift 2 ;;
     --timeout)
       timeout_s="${2:-}"
@@ -132,7 +132,7 @@ wait_for_file "$dir/connect.json" "$servers_pid" servers
 sed 's/^/servers | /' "$dir/servers.out"
 
 client_args=(--app --servers "$dir" --queue "$mode")
-[[ "$transport" == tcp ]] && client_args+=(--developers)
+[[ "$transport" == tcp || "$transport" == udp ]] && client_args+=(--developers)
 for i in $(seq 1 "$players"); do
   # shellcheck disable=SC2086
   timeout "$timeout_s" $wrap_client "$client" "${client_args[@]}" "${sync_check[@]}" \

@@ -239,6 +239,47 @@ TEST(UdpSenders, AsyncSenderKeepsOnlyASmallStoreOfSentTasks) {
   runner.StopAll();
 }
 
+// Held sends wait for the outermost Unhold, which sends them all on its
+// own thread (the sender's own tick never runs here); a stopped sender's
+// Unhold sends nothing.
+TEST(UdpSenders, AsyncSenderSendsHeldDatagramsAtTheLastUnhold) {
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  UdpSocket sink;
+  sink.Bind(SocketAddress(Loopback(), 0));
+  const SocketAddress to(Loopback(), sink.LocalPort());
+  auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
+  Testing::Net::ManualRunner runner;
+  ASSERT_TRUE(sender->Start(nullptr, &runner));
+  runner.Tick();
+  sender->Hold();
+  sender->Hold();
+  for (uint32_t i = 1; i <= 3; ++i) {
+    ASSERT_EQ(sender->Send(MakeMessage(i, "held" + std::to_string(i)), to), SendResult::Ok);
+  }
+  sender->Unhold();
+  EXPECT_EQ(sender->Queued(), 3);
+  sender->Unhold();
+  EXPECT_EQ(sender->Queued(), 0);
+  std::vector<std::string> got;
+  uint8_t bytes[600];
+  while (std::optional<size_t> n = sink.Receive(bytes, sizeof bytes, got.size() < 3 ? 5000 : 0)) {
+    got.emplace_back(reinterpret_cast<const char*>(bytes), *n);
+  }
+  ASSERT_EQ(got.size(), 3u);
+  for (uint32_t i = 1; i <= 3; ++i) {
+    const std::string want = "held" + std::to_string(i);
+    const auto holds = [&want](const std::string& datagram) { return datagram.find(want) != std::string::npos; };
+    EXPECT_TRUE(std::any_of(got.begin(), got.end(), holds)) << want;
+  }
+  runner.StopAll();
+  sender->Hold();
+  ASSERT_EQ(sender->Send(MakeMessage(9, "late"), to), SendResult::Ok);
+  sender->Unhold();
+  EXPECT_EQ(sender->Queued(), 1);
+  EXPECT_FALSE(sink.Receive(bytes, sizeof bytes, 0).has_value());
+}
+
 // Sending that goes on keeps the store; a quiet spell cuts it to a few, and
 // the sender goes on sending from what is left.
 TEST(UdpSenders, AsyncSenderCutsItsStoreAfterAQuietSpell) {

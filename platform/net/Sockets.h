@@ -168,6 +168,25 @@ class UdpSocket {
   // One datagram into `buffer` and its source; a datagram larger than
   // `size` is dropped with SocketError::MessageSize.
   int32_t ReceiveFrom(uint8_t* buffer, int32_t size, SocketAddress& source);
+  // Datagrams waiting now, up to `count` of them, each into its slot's
+  // buffer with its source and size; never waits: 0 when none waits. A
+  // datagram larger than its slot's buffer is dropped and its slot's Size
+  // is -1. Throws SocketException for a failure before the first one.
+  struct InDatagram {
+    uint8_t* Data = nullptr;
+    int32_t Capacity = 0;
+    int32_t Size = 0;
+    SocketAddress Source;
+  };
+  int32_t ReceiveMany(InDatagram* datagrams, int32_t count);
+  // Up to `count` datagrams in one call: how many went (at least 1), the
+  // first one's failure thrown (as SendTo throws it).
+  struct OutDatagram {
+    const uint8_t* Data = nullptr;
+    int32_t Size = 0;
+    const SocketAddress* Destination = nullptr;
+  };
+  int32_t SendMany(const OutDatagram* datagrams, int32_t count);
   // The size of the next waiting datagram, and at least 1 when one waits
   // (an empty datagram must be read too, or it would block the queue).
   int32_t Available();

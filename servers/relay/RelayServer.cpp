@@ -23,6 +23,7 @@ std::optional<std::string> RelayChainTemplate(std::string_view transport, const 
   if (transport == "seal") return "reliable|30:seal|udp|" + host + ":{port}";
   if (transport == "rudp3") return "tls|rudp3|" + host + ":{port}/30";
   if (transport == "tcp") return "tcp|" + host + ":{port}";
+  if (transport == "udp") return "reliable|30:udp|" + host + ":{port}";
   return std::nullopt;
 }
 

@@ -84,9 +84,10 @@ struct RelayScript {
 // The chains the offline relay serves, by the names `client --serve relay
 // --transport` takes, with "{port}" in them: "tls" (tls over tcp, the
 // default), "seal" (reliable datagrams over sealed udp), "rudp3" (tls
-// over rudp3, whose reconnects resume the tls stream) and "tcp" (plain:
-// only clients whose built-in configuration allows a plain connection,
-// the developers' build, take it). Nullopt for any other name.
+// over rudp3, whose reconnects resume the tls stream), "tcp" and "udp"
+// (plain, the latter reliable datagrams over bare udp: only clients whose
+// built-in configuration allows a plain connection, the developers' build,
+// take them). Nullopt for any other name.
 std::optional<std::string> RelayChainTemplate(std::string_view transport, const std::string& host);
 
 struct RelayParticipant {

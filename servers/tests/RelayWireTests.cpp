@@ -216,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, RelayGather,
 
 INSTANTIATE_TEST_SUITE_P(Chains, RelayWire,
                          ::testing::Values(WireCase{"tls", false, false}, WireCase{"seal", true, false},
-                                           WireCase{"rudp3", true, false}, WireCase{"tcp", false, true}),
+                                           WireCase{"rudp3", true, false}, WireCase{"tcp", false, true},
+                                           WireCase{"udp", true, true}),
                          [](const auto& c) { return std::string(c.param.Transport); });
 
 }  // namespace

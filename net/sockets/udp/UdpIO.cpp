@@ -1,7 +1,9 @@
 #include "net/sockets/udp/UdpIO.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
+#include <string>
 
 #include "core/ScopeExit.h"
 #include "core/logic/PeriodicLogicThreadedDriver.h"
@@ -115,11 +117,21 @@ bool UdpAsyncSender::Enqueue(SendTask* task) {
     FreeTask(task);
     return false;
   }
-  mQueued.fetch_add(1, std::memory_order_acq_rel);
+  mQueued.fetch_add(1, std::memory_order_seq_cst);
   // Sent on the next tick of the sender's thread, brought forward: the
-  // datagram waits for the thread, not for the period.
-  WakeDriver();
+  // datagram waits for the thread, not for the period (nor, when held, for
+  // more than the holder's Unhold).
+  if (mHolds.load(std::memory_order_seq_cst) == 0) WakeDriver();
   return true;
+}
+
+void UdpAsyncSender::Unhold() {
+  // Either this sees a datagram queued under the hold, or its Enqueue saw
+  // the hold gone: one of the two sends it. The holder sends on its own
+  // thread, which saves the sending thread's wake-up.
+  if (mHolds.fetch_sub(1, std::memory_order_seq_cst) == 1 && mQueued.load(std::memory_order_seq_cst) > 0) {
+    SendQueued();
+  }
 }
 
 SendResult UdpAsyncSender::Send(Message message, const std::optional<SocketAddress>& remoteEP) {
@@ -176,26 +188,50 @@ void UdpAsyncSender::OnLogicTick() {
       delete task;
     }
   }
-  while (IsStarted() && mQueueToSend.TryPop(task)) {
-    mQueued.fetch_sub(1, std::memory_order_acq_rel);
-    Shared::ScopeExit freer([this, task] { FreeTask(task); });
-    const Shared::ByteArraySegment data = task->Encoder().ShowData();
-    try {
-      const int32_t sent = mSocket->SendTo(data.Array()->data() + data.Offset(), data.Count(), *task->Address);
-      if (mTrafficCollector != nullptr) mTrafficCollector->IncOutTraffic(sent, 1);
-      if (sent < data.Count()) {
-        Log()->e("Udp.Sender: Failed to send {0} bytes. Only {1} bytes were sent", data.Count(), sent);
-      }
-    } catch (const SocketDisposedException&) {
-      Stop();
-    } catch (const SocketException& e) {
-      Log()->wtf("SocketException with code " + std::to_string(static_cast<int32_t>(e.SocketErrorCode())), e);
-      if (mOnSocketFailed) mOnSocketFailed(e);
-    } catch (const std::invalid_argument& e) {
-      Log()->wtf(e);
-    } catch (const std::out_of_range& e) {
-      Log()->wtf(e);
+  SendQueued();
+}
+
+void UdpAsyncSender::SendQueued() {
+  SendTask* task = nullptr;
+  // What is queued leaves a batch of datagrams per system call.
+  constexpr int32_t BATCH = 32;
+  SendTask* batch[BATCH];
+  UdpSocket::OutDatagram out[BATCH];
+  while (IsStarted()) {
+    int32_t count = 0;
+    while (count < BATCH && mQueueToSend.TryPop(task)) {
+      mQueued.fetch_sub(1, std::memory_order_acq_rel);
+      const Shared::ByteArraySegment data = task->Encoder().ShowData();
+      batch[count] = task;
+      out[count].Data = data.Array()->data() + data.Offset();
+      out[count].Size = data.Count();
+      out[count].Destination = &*task->Address;
+      ++count;
     }
+    if (count == 0) return;
+    for (int32_t at = 0; at < count;) {
+      try {
+        const int32_t sent = mSocket->SendMany(out + at, count - at);
+        if (mTrafficCollector != nullptr) {
+          for (int32_t i = at; i < at + sent; ++i) mTrafficCollector->IncOutTraffic(out[i].Size, 1);
+        }
+        at += sent;
+        continue;
+      } catch (const SocketDisposedException&) {
+        Stop();
+        at = count;
+      } catch (const SocketException& e) {
+        Log()->wtf("SocketException with code " + std::to_string(static_cast<int32_t>(e.SocketErrorCode())), e);
+        if (mOnSocketFailed) mOnSocketFailed(e);
+      } catch (const std::invalid_argument& e) {
+        Log()->wtf(e);
+      } catch (const std::out_of_range& e) {
+        Log()->wtf(e);
+      }
+      // The datagram that failed is dropped; the rest still go.
+      ++at;
+    }
+    for (int32_t i = 0; i < count; ++i) FreeTask(batch[i]);
   }
 }
 
@@ -211,7 +247,10 @@ UdpReceiver::UdpReceiver(std::shared_ptr<UdpSocket> socket, SocketAddress remote
       mTrafficCollector(trafficCollector),
       mMemoryChunkDecoder(memoryChunkDecoder),
       mBuffer(BufferSize),
-      mLog(&Shared::FrontLogger()) {}
+      mSlots(1),
+      mLog(&Shared::FrontLogger()) {
+  BindSlots();
+}
 
 bool UdpReceiver::LogicStarted(Shared::ILogicDriverCtl* driver) {
   mDriverCtl.store(driver, std::memory_order_release);
@@ -246,7 +285,6 @@ void UdpReceiver::LogicTick() {
   const std::chrono::steady_clock::time_point end =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   OnTick.Invoke();
-  SocketAddress source = mAnyRemoteEP;
   // A wake with nothing to read ends the tick rather than wait again at
   // once: a socket that keeps reporting so cannot make the loop spin.
   bool woken = false;
@@ -254,13 +292,12 @@ void UdpReceiver::LogicTick() {
   for (int32_t guard = 0; guard < 100000; ++guard) {
     int32_t received = 0;
     try {
-      if (mSocket->Available() <= 0) {
+      received = mSocket->ReceiveMany(mSlots.data(), int32_t(mSlots.size()));
+      if (received == 0) {
         if (waitMs <= 0 || woken || !WaitForDatagram(end)) return;
         woken = true;
         continue;
       }
-      woken = false;
-      received = mSocket->ReceiveFrom(mBuffer.data(), BufferSize, source);
     } catch (const SocketDisposedException&) {
       Stop();
       return;
@@ -269,15 +306,41 @@ void UdpReceiver::LogicTick() {
       if (mOnFail) mOnFail(e);
       continue;
     }
-    if (mTrafficCollector != nullptr) mTrafficCollector->IncInTraffic(received, 1);
-    if (received < 1) continue;
-    try {
-      int32_t clientId = 0;
-      IMessages* batch = mMemoryChunkDecoder.DecodeAll(mBuffer.data(), received, clientId);
-      mOnReceived(source, batch, clientId);
-    } catch (const std::exception& e) {
-      Log()->wtf(e);
+    woken = false;
+    for (int32_t i = 0; i < received; ++i) {
+      UdpSocket::InDatagram& in = mSlots[size_t(i)];
+      if (in.Size < 0) {
+        if (mOnFail) {
+          mOnFail(SocketException("a datagram does not fit a buffer of " + std::to_string(BufferSize), EMSGSIZE,
+                                  SocketError::MessageSize));
+        }
+        continue;
+      }
+      if (mTrafficCollector != nullptr) mTrafficCollector->IncInTraffic(in.Size, 1);
+      if (in.Size < 1) continue;
+      try {
+        int32_t clientId = 0;
+        IMessages* batch = mMemoryChunkDecoder.DecodeAll(in.Data, in.Size, clientId);
+        mOnReceived(in.Source, batch, clientId);
+      } catch (const std::exception& e) {
+        Log()->wtf(e);
+      }
     }
+    // A busy socket is read a batch at a time; an idle one holds one buffer.
+    if (received == int32_t(mSlots.size()) && mSlots.size() < size_t(BATCH)) {
+      const size_t grown = std::min<size_t>(mSlots.size() * 4, size_t(BATCH));
+      mBuffer.resize(grown * size_t(BufferSize));
+      mSlots.resize(grown);
+      BindSlots();
+    }
+  }
+}
+
+void UdpReceiver::BindSlots() {
+  for (size_t i = 0; i < mSlots.size(); ++i) {
+    mSlots[i].Data = mBuffer.data() + i * size_t(BufferSize);
+    mSlots[i].Capacity = BufferSize;
+    mSlots[i].Source = mAnyRemoteEP;
   }
 }
 

@@ -92,6 +92,12 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   SendResult Send(IMessages* messages, const std::optional<SocketAddress>& remoteEP);
 
   int32_t Queued() const { return mQueued.load(std::memory_order_acquire); }
+  // Between Hold and its Unhold (they nest, from any thread) queued
+  // datagrams wait for the last Unhold, which sends them all on its own
+  // thread, a batch per system call (the sending thread's period still
+  // sends them should the Unhold not come).
+  void Hold() { mHolds.fetch_add(1, std::memory_order_seq_cst); }
+  void Unhold();
   // Tasks kept for reuse now.
   int32_t IdleTasks() const { return mIdleTasks.load(std::memory_order_acquire); }
 
@@ -99,6 +105,9 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   void OnLogicTick() override;
 
  private:
+  // Every queued datagram, on whichever thread calls (the queue has any
+  // number of consumers; datagrams may leave out of order, as any may).
+  void SendQueued();
   SendTask* GetTask(const SocketAddress& address);
   void FreeTask(SendTask* task);
   // False (the task back in the pool) when the queue is full.
@@ -112,12 +121,15 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   Shared::LimitedConcurrentQueue<SendTask*> mTaskPool;
   std::atomic<int32_t> mQueued{0};
   std::atomic<int32_t> mIdleTasks{0};
+  std::atomic<int32_t> mHolds{0};
   int32_t mQuietTicks = 0;  // the sending thread's
 };
 
 class UdpReceiver final : public Shared::IPeriodicLogic {
  public:
   static constexpr int32_t BufferSize = 4096;
+  // Datagrams one read takes at most, once the socket is busy.
+  static constexpr int32_t BATCH = 32;
   using OnReceived = std::function<void(const SocketAddress& source, IMessages* batch, int32_t clientId)>;
   using OnFail = std::function<void(const Platform::Net::SocketException&)>;
 
@@ -146,6 +158,8 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   ITrafficCollectorSink* mTrafficCollector;
   MemoryChunkDecoder mMemoryChunkDecoder;
   std::vector<uint8_t> mBuffer;
+  std::vector<UdpSocket::InDatagram> mSlots;
+  void BindSlots();
   // False when the tick should end: stopped, time up, nothing came, or the
   // wait failed (reported as a failed receive is).
   bool WaitForDatagram(std::chrono::steady_clock::time_point end);

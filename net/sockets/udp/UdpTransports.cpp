@@ -1,6 +1,7 @@
 #include "net/sockets/udp/UdpTransports.h"
 
 #include <random>
+#include <utility>
 
 #include "core/TypeName.h"
 #include "core/refcount/RefCounting.h"
@@ -413,6 +414,19 @@ SendResult NoAckUnreliableRawUdpServer::Send(const EndPointPtr& destination, IMe
   if (sender != nullptr && address) return sender->Send(messages, address);
   messages->Release();
   return sender != nullptr ? SendResult::InvalidAddress : SendResult::Error;
+}
+
+// The held sender is kept: a stop between the two leaves it alive (the
+// transport keeps its last sender) and its hold is let go on it.
+void NoAckUnreliableRawUdpServer::HoldSends() {
+  if (mHoldDepth++ > 0) return;
+  mHeldSender = mSender.load(std::memory_order_acquire);
+  if (mHeldSender != nullptr) mHeldSender->Hold();
+}
+
+void NoAckUnreliableRawUdpServer::FlushSends() {
+  if (mHoldDepth == 0 || --mHoldDepth > 0) return;
+  if (UdpAsyncSender* held = std::exchange(mHeldSender, nullptr)) held->Unhold();
 }
 
 void NoAckUnreliableRawUdpServer::OnStopped(const StopReasonPtr&) {

@@ -156,9 +156,12 @@ class NoAckUnreliableRawUdpClient final
   Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
 };
 
+// Its sends between HoldSends and FlushSends (ISendBatching) wake the
+// sending thread once, which then writes them a batch per system call.
 class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
                                           public virtual Abstractions::INoAckUnreliableRawServer,
-                                          public Abstractions::INoAckUnreliableRawClientEndpoint {
+                                          public Abstractions::INoAckUnreliableRawClientEndpoint,
+                                          public Abstractions::ISendBatching {
  public:
   NoAckUnreliableRawUdpServer(Platform::Net::IpAddress ipAddress, int32_t port, Shared::IPeriodicLogicRunner* runner);
   ~NoAckUnreliableRawUdpServer() override;
@@ -169,6 +172,8 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
 
   int32_t MessageMaxByteSize() const override { return UdpInfo::MessageMaxByteSize; }
   SendResult Send(const EndPointPtr& destination, IMessages* messages) override;
+  void HoldSends() override;
+  void FlushSends() override;
   Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
   // Past the bound, a new address gets an end point that is not kept
   // (equal by value, made afresh for each of its datagrams). Any thread.
@@ -188,6 +193,9 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   std::atomic<Abstractions::INoAckUnreliableRawServerHandler*> mHandler{nullptr};
   std::shared_ptr<UdpAsyncSender> mSenderKeep;
   std::atomic<UdpAsyncSender*> mSender{nullptr};
+  // The holding thread's (one at a time).
+  UdpAsyncSender* mHeldSender = nullptr;
+  int32_t mHoldDepth = 0;
   Shared::ThreadSafeDateTime mCurTime;
   Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;
   std::atomic<int32_t> mMaxKeptEndPoints{UdpInfo::MaxKeptEndPoints};

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -885,6 +886,17 @@ SendResult NoAckSealServer::Send(const EndPointPtr& destination, IMessages* mess
     return SendResult::NotConnected;
   }
   return endpoint->Send(destination, sealed);
+}
+
+void NoAckSealServer::HoldSends() {
+  if (mHoldDepth++ > 0) return;
+  mHeldInner = dynamic_cast<Abstractions::ISendBatching*>(mInnerEndpoint.load(std::memory_order_acquire));
+  if (mHeldInner != nullptr) mHeldInner->HoldSends();
+}
+
+void NoAckSealServer::FlushSends() {
+  if (mHoldDepth == 0 || --mHoldDepth > 0) return;
+  if (Abstractions::ISendBatching* held = std::exchange(mHeldInner, nullptr)) held->FlushSends();
 }
 
 bool NoAckSealServer::TryStart() {

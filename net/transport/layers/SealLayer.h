@@ -188,9 +188,11 @@ class NoAckSealClient final : public Core::AbstractTransport,
 
 // ---------------------------------------------------------------- server
 
+// Holds and flushes of its sends (ISendBatching) pass to the inner endpoint.
 class NoAckSealServer final : public Core::AbstractTransport,
                               public virtual Abstractions::INoAckUnreliableRawServer,
                               public Abstractions::INoAckUnreliableRawClientEndpoint,
+                              public Abstractions::ISendBatching,
                               public ISealControl {
  public:
   NoAckSealServer(std::shared_ptr<const Tls::TlsServerIdentity> identity,
@@ -203,6 +205,8 @@ class NoAckSealServer final : public Core::AbstractTransport,
 
   int32_t MessageMaxByteSize() const override;
   SendResult Send(const EndPointPtr& destination, Abstractions::IMessages* messages) override;
+  void HoldSends() override;
+  void FlushSends() override;
 
   SealCounts Counts() const override { return mCounts.Read(); }
   int32_t Sessions() const;
@@ -223,6 +227,9 @@ class NoAckSealServer final : public Core::AbstractTransport,
   std::unique_ptr<Link> mLink;
   std::atomic<Abstractions::INoAckUnreliableRawServerHandler*> mHandler{nullptr};
   std::atomic<Abstractions::INoAckUnreliableRawClientEndpoint*> mInnerEndpoint{nullptr};
+  // The holding thread's: the inner endpoint held by the outermost hold.
+  Abstractions::ISendBatching* mHeldInner = nullptr;
+  int32_t mHoldDepth = 0;
   int32_t mMaxSessions = SealInfo::MaxSessions;
   AtomicCounts mCounts;
   std::unique_ptr<Abstractions::INoAckUnreliableRawServer> mInner;

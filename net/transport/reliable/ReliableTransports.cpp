@@ -523,6 +523,20 @@ void AckRawReliableServerNew::LogicTick() {
   // of this tick uses the endpoint it read.
   INoAckUnreliableRawClientEndpoint* endpoint = mEndpoint.load(std::memory_order_acquire);
   if (endpoint == nullptr) return;
+  // What every session of this tick sends leaves together once the tick
+  // is over, where the endpoint gathers sends.
+  if (endpoint != mBatchingOf) {
+    mBatchingOf = endpoint;
+    mBatching = dynamic_cast<Abstractions::ISendBatching*>(endpoint);
+  }
+  Abstractions::ISendBatching* batching = mBatching;
+  if (batching != nullptr) batching->HoldSends();
+  struct Flush {
+    Abstractions::ISendBatching* Batching;
+    ~Flush() {
+      if (Batching != nullptr) Batching->FlushSends();
+    }
+  } flush{batching};
   mTimeProvider.SetTime(mClock->Now());
   mDeliveryController.Refresh();
   ExpireHalfOpen(mTimeProvider.Time().Ticks());

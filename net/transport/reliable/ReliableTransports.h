@@ -264,11 +264,16 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   int64_t mHalfOpenBytes = 0;
   int64_t mRefusedHalfOpen = 0;
   int64_t mNextExpiryCheckTicks = 0;
-  // When every session last stepped: ticks closer than half a period to it
-  // step only the sessions that asked.
+  // When every session last stepped: ticks closer than nine tenths of a
+  // period to it step only the sessions that asked (each tick of the period
+  // still steps them all; a busy server's woken ticks, which come far more
+  // often, do not, since a pass over every session is most of its time).
   static constexpr int64_t FullPassTicks =
-      int64_t(ReliableInfo::LogicServerQuantLength) * Shared::SystemTimeSpan::TicksPerMillisecond / 2;
+      int64_t(ReliableInfo::LogicServerQuantLength) * Shared::SystemTimeSpan::TicksPerMillisecond * 9 / 10;
   int64_t mLastFullPassTicks = 0;
+  // The tick thread's: the endpoint's send batching, found once per endpoint.
+  INoAckUnreliableRawClientEndpoint* mBatchingOf = nullptr;
+  Abstractions::ISendBatching* mBatching = nullptr;
   bool mFullPassDone = false;
   Shared::Pooling::IdleTrimWatch mTrimWatch;
 };
