@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/scene/TreePath.h"
+
 namespace Platform::Scene {
 
 namespace {
@@ -81,22 +83,7 @@ size_t SceneNode::GetSiblingIndex() const {
 }
 
 SceneNode* SceneNode::Find(std::string_view path) {
-  SceneNode* at = this;
-  while (!path.empty()) {
-    const size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    SceneNode* next = nullptr;
-    for (const auto& c : at->mChildren) {
-      if (c->mName == part) {
-        next = c.get();
-        break;
-      }
-    }
-    if (next == nullptr) return nullptr;
-    at = next;
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return at;
+  return FindByPath(this, path, [](const SceneNode& n) -> std::string_view { return n.mName; });
 }
 
 std::string SceneNode::Path() const {

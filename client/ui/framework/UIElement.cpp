@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene/TreePath.h"
+
 namespace Client::UI {
 
 UIElement::UIElement(std::string name) : mName(std::move(name)) {}
@@ -115,22 +117,7 @@ void UIElement::RebuildLayout(const Rect& p) {
 }
 
 UIElement* UIElement::Find(std::string_view path) {
-  UIElement* at = this;
-  while (!path.empty()) {
-    const size_t slash = path.find('/');
-    const std::string_view part = path.substr(0, slash);
-    UIElement* next = nullptr;
-    for (const auto& c : at->mChildren) {
-      if (c->mName == part) {
-        next = c.get();
-        break;
-      }
-    }
-    if (next == nullptr) return nullptr;
-    at = next;
-    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-  }
-  return at;
+  return Platform::Scene::FindByPath(this, path, [](const UIElement& e) -> std::string_view { return e.mName; });
 }
 
 std::string UIElement::Path() const {
