@@ -18,6 +18,7 @@
 #include "battle/common/units/UnitData.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
+#include "client/battle/tests/PeerUnitDifferences.h"
 #include "testing/trusted/ContentFolder.h"
 
 namespace PeerTesting {
@@ -94,6 +95,25 @@ void PlaceCoop(Rig& rig, float heroX) {
   rig.Place(COOP_SECOND_HERO, COOP_SECOND, ContentFolder::ARCHER, Geom2d::Vector(heroX - 1, 0));
   rig.Place(COOP_CREEP, PlayerRole(0, 0), ContentFolder::CREEP, Geom2d::Vector(8, 0));
   rig.Place(COOP_RANGED, PlayerRole(0, 0), ContentFolder::RANGED_CREEP, Geom2d::Vector(9, 0));
+}
+
+// What a rig of peers (`peers`: owning pointers to peers with Left and
+// Role) finds between the first peer still in and every other one: the
+// units each holds and, for the units of both, their whole state.
+// `worldOf(peer)` is a peer's trusted world.
+template <class Peers, class WorldOf>
+std::vector<std::string> PeerDifferences(Peers& peers, WorldOf worldOf) {
+  std::vector<std::string> out;
+  decltype(peers.front().get()) base = nullptr;
+  for (auto& peer : peers) {
+    if (peer->Left) continue;
+    if (base == nullptr) {
+      base = peer.get();
+      continue;
+    }
+    AddUnitDifferences(worldOf(*base), worldOf(*peer), peer->Role.ToString(), base->Role.ToString(), out);
+  }
+  return out;
 }
 
 }  // namespace PeerTesting

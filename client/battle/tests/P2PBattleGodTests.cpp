@@ -248,19 +248,9 @@ class Peers {
   // Differences between the first peer still in and every other one: the
   // units each holds and, for the units of both, their whole state.
   std::vector<std::string> Differences() {
-    std::vector<std::string> out;
-    Peer* base = nullptr;
-    for (auto& peer : mPeers) {
-      if (peer->Left) continue;
-      if (base == nullptr) {
-        base = peer.get();
-        continue;
-      }
-      auto& a = static_cast<P2PBattleGod&>(*base->Battle).World();
-      auto& b = static_cast<P2PBattleGod&>(*peer->Battle).World();
-      PeerTesting::AddUnitDifferences(a, b, peer->Role.ToString(), base->Role.ToString(), out);
-    }
-    return out;
+    return PeerTesting::PeerDifferences(mPeers, [](Peer& peer) -> Shared::Battle::Trusted::TrustedLogic& {
+      return static_cast<P2PBattleGod&>(*peer.Battle).World();
+    });
   }
 
   // A unit under the same id on every peer still in, as the peer-world

@@ -354,19 +354,9 @@ class RelayBattle {
   // Differences between the first peer still in and every other one: the
   // units each holds and, for the units of both, their whole state.
   std::vector<std::string> Differences() {
-    std::vector<std::string> out;
-    Peer* base = nullptr;
-    for (auto& peer : mPeers) {
-      if (peer->Left) continue;
-      if (base == nullptr) {
-        base = peer.get();
-        continue;
-      }
-      auto& a = base->God().World();
-      auto& b = peer->God().World();
-      PeerTesting::AddUnitDifferences(a, b, peer->Role.ToString(), base->Role.ToString(), out);
-    }
-    return out;
+    return PeerTesting::PeerDifferences(mPeers, [](Peer& peer) -> Shared::Battle::Trusted::TrustedLogic& {
+      return peer.God().World();
+    });
   }
   // Rounds until every peer holds the same units, at most `rounds`; the
   // differences left.
