@@ -47,7 +47,7 @@ TEST(BoundedFile, ReadsUpToItsBoundAndNoFurther) {
     if (c.folder) {
       path = temp.MakeFolder(name);
     } else if (c.fileBytes != SIZE_MAX) {
-      temp.Write(name, bytes.data(), bytes.size());
+      temp.WriteText(name, bytes);
     }
     std::string text = "left over";
     EXPECT_EQ(ReadBoundedFile(path, c.bound, text), c.expected);
