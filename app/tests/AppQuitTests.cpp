@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -40,6 +41,12 @@ using Client::UI::ArvWindowManager;
 using Client::UI::WindowList;
 
 enum class Meta { Up, Failing, Lost };
+
+// The cut reaches the client over loopback: the server's session ends on
+// its own thread and the client's transport hears of it on another, so the
+// alert is awaited in real time; a count of headless frames bounds nothing
+// (optimised, a lobby frame takes microseconds).
+constexpr std::chrono::seconds ALERT_WITHIN{10};
 
 // The windows opened, one after another, just before the quit.
 enum Kind : unsigned {
@@ -170,7 +177,9 @@ TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
   Client::CoreLoop::CoreLoopStateMachine* machine = nullptr;
   bool reached = false;
   bool broken = false;
+  std::chrono::steady_clock::time_point brokenAt;
   int waited = 0;
+  bool alertLate = false;
   bool quitOpen = false;
   bool faded = false;
   bool closed = false;
@@ -204,13 +213,18 @@ TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
     }
     if (!broken) {
       broken = true;
+      brokenAt = std::chrono::steady_clock::now();
       if (!early || quit.meta == Meta::Lost) BreakMeta(*servers, quit.meta);
     }
     // The lobby shows the lost connection's alert; after the battle (which
     // a connection broken before leaves for the loading) the player moves
     // on before one would come: the quit finds the connection breaking.
     const bool alerts = quit.meta != Meta::Up && state == CoreLoopState::ArvLobby;
-    if (alerts && !IsOpen(WindowList::AlertWindow) && ++waited < 600) return false;
+    if (alerts && !IsOpen(WindowList::AlertWindow)) {
+      ++waited;
+      if (std::chrono::steady_clock::now() - brokenAt < ALERT_WITHIN) return false;
+      alertLate = true;
+    }
     faded = OpenWindows(quit.kinds, machine);
     quitOpen = IsOpen(WindowList::AlertWindow) || (quit.kinds & ALERT) == 0 || ArvWindowManager::Instance() == nullptr;
     return true;
@@ -224,7 +238,8 @@ TEST_P(AppQuits, EndCleanlyWithWindowsOpen) {
   EXPECT_TRUE(reached) << printed;
   EXPECT_TRUE(quitOpen) << printed;
   EXPECT_TRUE(faded) << printed;
-  EXPECT_LT(waited, 600) << "no disconnect alert\n" << printed;
+  EXPECT_FALSE(alertLate) << "no disconnect alert within " << ALERT_WITHIN.count() << " s (" << waited << " frames)\n"
+                          << printed;
   if (quit.end == End::CloseTheWindow) {
     // The closed window's continue left the battle: the run went on to the lobby.
     EXPECT_NE(printed.find("state AfterBattle -> ArvLobby\n"), std::string::npos) << printed;
