@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -21,6 +22,8 @@
 #include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
+#include "battle/trusted/world/PeerWorldSync.h"
+#include "battle/trusted/world/SyncCheck.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
 #include "testing/LogCapture.h"
@@ -411,6 +414,64 @@ TEST_F(PeerRealUnits, AnImpactStillAskedEndsWhenTheUnitGoes) {
   setB->RemoveAllImpacts();
   EXPECT_EQ(maker.Ended, 1);
   EXPECT_EQ(setB->Requested().Count(), 0);
+}
+
+
+// A's hero walks in A's ticks (moves made after the tick ended the last
+// chunk, as its movement makes them); B, behind, replays several of A's
+// ticks within one of its own: a move blending the external share, a tick
+// without a move, a move ignoring collisions. Each of A's records (chunk
+// start, end, share, collision type) must hold on B as it replays it, and
+// after B's tick the hero is the same bytes on both.
+TEST_F(PeerRealUnits, OwnerTicksReplayedWithinOneTickKeepEachTicksChunk) {
+  using Shared::Battle::Common::MoveCollisionType;
+  struct Move {
+    bool Moves;
+    Geom2d::Vector To;
+    float External;
+    MoveCollisionType Collision;
+  };
+  // Rounds of A's ticks, B ticking once after each round.
+  const std::vector<std::vector<Move>> rounds = {
+      {{true, {2.0f, 1.0f}, 0.5f, MoveCollisionType::WithCollisions},
+       {true, {2.5f, 1.5f}, 0.0f, MoveCollisionType::WithCollisions},
+       {false, {}, 0.0f, MoveCollisionType::WithCollisions},
+       {true, {3.0f, 2.0f}, 1.0f, MoveCollisionType::IgnoreCollisions}},
+      {{true, {3.5f, 2.0f}, 0.25f, MoveCollisionType::IgnoreCollisions}},
+      {{false, {}, 0.0f, MoveCollisionType::WithCollisions},
+       {true, {4.0f, 2.5f}, 0.0f, MoveCollisionType::WithCollisions}},
+  };
+  A->World->Peer()->Check().SetEnabled(true);
+  std::vector<int32_t> replayed;
+  B->World->Peer()->Check().SetStateObserver(
+      [&replayed](bool recorded, PlayerRole owner, int32_t tick, EntityId unit, const SyncObjectState&) {
+        if (!recorded && owner == kP1 && unit == EntityId(5)) replayed.push_back(tick);
+      });
+  const Move* current = nullptr;
+  A->Script->OnPostTick = [this, &current] {
+    if (current == nullptr || !current->Moves) return;
+    Real(*A, 5)->Data()->PositionComponent()->SetPosition(current->To, Geom2d::Rotation::Identity, current->External,
+                                                          current->Collision);
+  };
+  int32_t ownerTicks = 0;
+  for (size_t round = 0; round < rounds.size(); ++round) {
+    for (const Move& move : rounds[round]) {
+      current = &move;
+      A->Tick();
+      ++ownerTicks;
+    }
+    current = nullptr;
+    B->Tick();
+    const std::string step = "after round " + std::to_string(round);
+    EXPECT_EQ(int32_t(replayed.size()), ownerTicks) << step;
+    const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+    EXPECT_FALSE(divergence.has_value()) << step << ": " << (divergence ? divergence->ToString() : std::string());
+    ExpectEqual(5, step.c_str());
+  }
+  const Geom2d::Vector end = Real(*B, 5)->Data()->PositionComponent()->Position();
+  EXPECT_EQ(end.x, 4.0f);
+  EXPECT_EQ(end.y, 2.5f);
+  A->Script->OnPostTick = nullptr;
 }
 
 }  // namespace peer_real_units

@@ -47,6 +47,10 @@ void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
   while (Buffer::IMemoryBufferHolder* frame = mP2P.ExtractNextMessage(&sender)) {
     try {
       mAbilitySetStates->Restore(sender);
+      // A frame is one tick of its sender, whose tick began by ending its
+      // units' movement chunks: without that here, a second frame replayed
+      // within one tick of this peer would move on from the chunk before.
+      mWorld.FinalizeChunksOf(sender);
       mSync->ApplySyncFrame(frame, sender);
     } catch (const std::exception& e) {
       // The frame is released by the apply; the rest of the tick goes on.

@@ -10,7 +10,8 @@
 // the summon spawn point informer on the second.
 // The abilities step applies the frames the peer synchronizer released,
 // each judged by the role that sent it (the heroes it owns put back to the
-// ability set states it sent last, before); the send step writes the owned
+// ability set states it sent last, and the movement chunks of the units it
+// owns ended as its tick ended them, before); the send step writes the owned
 // heroes' changed ability set states and hands the tick's frame to the
 // peer synchronizer.
 
@@ -70,7 +71,7 @@ class PeerWorldSync {
   void SendFrame();
 
  private:
-  [[maybe_unused]] TrustedLogic& mWorld;
+  TrustedLogic& mWorld;
   IP2PSynchronizer& mP2P;
   std::unique_ptr<Serializer::IDataStructFactory> mFactory;
   IDSourceImpl<LogicSynchronizer::ISyncContextCtl<>> mContextIds;

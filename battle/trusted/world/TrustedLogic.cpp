@@ -984,6 +984,12 @@ void TrustedLogic::SendPeerFrame() {
   if (mPeer) mPeer->SendFrame();
 }
 
+void TrustedLogic::FinalizeChunksOf(PlayerRole owner) {
+  for (IUnitImpl* unit : mServerData->mUnits->All()) {
+    if (IsObjectOwnerFor(owner, unit->Role())) unit->FinalizeChunk();
+  }
+}
+
 bool TrustedLogic::SendBattleFinishedEvent(PlayerRole receiver,
                                            const std::optional<std::vector<Common::TeamResult>>& teamResults,
                                            Common::BattleFinishState finishState) {

@@ -335,6 +335,12 @@ class TrustedLogic final : public Common::ITrustedLogic,
   // host's way out for a change made between ticks of a world that ticks
   // no more (a forced finish). Nothing in a single world.
   void SendPeerFrame();
+  // The start of a tick of peer `owner` as its replica here sees it: the
+  // movement chunks of the units it owns end, as its own tick ended them
+  // before anything else it recorded. A peer replays each frame (one tick
+  // of its sender) after this, so two frames replayed within one tick here
+  // leave those units as their owner had them.
+  void FinalizeChunksOf(PlayerRole owner);
   bool CompleteAllQuests() override;
   void SetTrajectoryTimeScale(float scale) override { mTrajectoryTimeScale = scale; }
   void SetLogicTimeScale(float scale) override { mSharedData.SetLogicTimeScale(scale); }
