@@ -14,6 +14,7 @@
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/ArvLobbyState.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/network/MetaProtocol.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
@@ -26,6 +27,10 @@ namespace ClientApp {
 namespace {
 
 using Client::CoreLoop::CoreLoopState;
+
+// How long the first lobby waits for the meta server's items (a loaded
+// machine under a sanitizer takes seconds; a fresh account's come at once).
+constexpr std::chrono::seconds ITEMS_WAIT{20};
 
 // The first mission of the first chapter of the first block, with its
 // chapter (the act the start request names); empty without one.
@@ -113,7 +118,7 @@ void ScriptedPlayer::AfterFrame() {
   Client::CoreLoop::CoreLoopStateMachine& machine = *mRun.Machine;
   if (!mLobbyReported && machine.CurrentStateType() == CoreLoopState::ArvLobby) {
     auto* lobby = dynamic_cast<Client::CoreLoop::ArvLobbyState*>(machine.GetState(CoreLoopState::ArvLobby));
-    if (lobby != nullptr && lobby->IsInitialised()) OnLobby(*lobby);
+    if (lobby != nullptr && lobby->IsInitialised() && (mBattleStarted || ItemsArrived())) OnLobby(*lobby);
   }
   OnBattleDecided();
   TakeRewards();
@@ -124,6 +129,21 @@ void ScriptedPlayer::AfterFrame() {
       Quit();
     }
   }
+}
+
+// True once the lobby may be reported: offline at once; online when the
+// meta server's items (the story building among them) are in, or when they
+// have not come within the bound, which the lobby then reports as a failure.
+bool ScriptedPlayer::ItemsArrived() {
+  if (mRun.Offline || !Client::Network::MetaProtocol::IsConnected()) return true;
+  const ArvMeta::PlayerInventory* inventory = mRun.Machine->Data().PlayerInventory();
+  if (inventory != nullptr && inventory->StoryMissions != nullptr) return true;
+  const auto now = std::chrono::steady_clock::now();
+  if (!mWaitingForItems) {
+    mWaitingForItems = true;
+    mItemsWaitStart = now;
+  }
+  return now - mItemsWaitStart >= ITEMS_WAIT;
 }
 
 // The rewards window the result's answer opens: its button collects them.

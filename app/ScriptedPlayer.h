@@ -11,6 +11,7 @@
 // and quits.
 // Any other alert ends the run as a failure.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,6 +72,11 @@ class ScriptedPlayer final : public IAppInputSource {
   Run mRun;
   bool mDownloadAsked = false;
   bool mLobbyReported = false;
+  // Online, the player's items come from the meta server after the lobby
+  // may already be up: the first lobby waits for them, within a bound.
+  bool ItemsArrived();
+  bool mWaitingForItems = false;
+  std::chrono::steady_clock::time_point mItemsWaitStart;
   bool mBattleStarted = false;
   bool mBattleReported = false;
   int32_t mResultsAnswered = 0;

@@ -125,12 +125,16 @@ TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
   }
 }
 
-// TLS application-data records in a stretch of the wire (type 23, TLS 1.2
-// framing, which TLS 1.3 keeps on the wire).
+// TLS application-data records (type 23; TLS 1.3 keeps 1.2's framing on
+// the wire) in a stretch of one direction's bytes that starts at a record's
+// head: each head gives its record's length, so bytes inside the ciphertext
+// are never taken for a head.
 int32_t RecordsIn(const std::string& wire) {
   int32_t records = 0;
-  for (size_t at = wire.find("\x17\x03\x03"); at != std::string::npos; at = wire.find("\x17\x03\x03", at + 3)) {
-    ++records;
+  for (size_t at = 0; at + 5 <= wire.size();) {
+    const auto byte = [&](size_t i) { return static_cast<uint8_t>(wire[at + i]); };
+    if (byte(0) == 23) ++records;
+    at += 5 + ((size_t(byte(3)) << 8) | byte(4));
   }
   return records;
 }
@@ -171,7 +175,7 @@ TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
   a.SendReady();
   b.SendReady();
   ASSERT_TRUE(a.WaitLines(2));
-  const size_t before = tcp.Seen().size();
+  const size_t before = tcp.FromServer().size();
 
   // B's frames as the relay forwards them, packed by B's codec; each
   // frame's first value is its number.
@@ -204,7 +208,8 @@ TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
     const std::string head = "frame " + std::to_string(RoleB.ConvertTo()) + ": " + std::to_string(100 + f);
     EXPECT_EQ(lines[2 + f].substr(0, head.size()), head) << f;
   }
-  EXPECT_EQ(RecordsIn(tcp.Seen().substr(before)), c.Records);
+  // A read the frames; every record that carried them has passed the proxy.
+  EXPECT_EQ(RecordsIn(tcp.FromServer().substr(before)), c.Records);
   a.Client().StopAndJoin();
   b.Client().StopAndJoin();
 }

@@ -47,6 +47,11 @@ class RecordingTcpProxy {
     std::lock_guard<std::mutex> lock(mLock);
     return mSeen;
   }
+  // Only what the server sent its clients, in the order it came.
+  std::string FromServer() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mFromServer;
+  }
   int32_t Connections() {
     std::lock_guard<std::mutex> lock(mLock);
     return mConnections;
@@ -103,6 +108,7 @@ class RecordingTcpProxy {
         {
           std::lock_guard<std::mutex> lock(mLock);
           mSeen.append(chunk, static_cast<size_t>(n));
+          if (from.fd == p.Server) mFromServer.append(chunk, static_cast<size_t>(n));
         }
         ::send(to, chunk, static_cast<size_t>(n), MSG_NOSIGNAL);
       }
@@ -125,6 +131,7 @@ class RecordingTcpProxy {
   std::atomic<bool> mStop{false};
   std::mutex mLock;
   std::string mSeen;
+  std::string mFromServer;
   int32_t mConnections = 0;
 };
 
