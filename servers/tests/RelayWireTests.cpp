@@ -125,16 +125,17 @@ TEST_P(RelayWire, TheSessionKeyAndTheFramesCrossOnlyEncrypted) {
   }
 }
 
-// TLS application-data records (type 23; TLS 1.3 keeps 1.2's framing on
-// the wire) in a stretch of one direction's bytes that starts at a record's
-// head: each head gives its record's length, so bytes inside the ciphertext
-// are never taken for a head.
+// TLS application-data records (type 23, TLS 1.2 framing, which TLS 1.3
+// keeps on the wire) in a stretch of one direction's bytes. A record's head
+// gives its length, and the search goes on past its end, so bytes of the
+// ciphertext are never taken for a head; the transport's own framing
+// between records is skipped by the search.
 int32_t RecordsIn(const std::string& wire) {
   int32_t records = 0;
-  for (size_t at = 0; at + 5 <= wire.size();) {
-    const auto byte = [&](size_t i) { return static_cast<uint8_t>(wire[at + i]); };
-    if (byte(0) == 23) ++records;
-    at += 5 + ((size_t(byte(3)) << 8) | byte(4));
+  for (size_t at = wire.find("\x17\x03\x03"); at != std::string::npos && at + 5 <= wire.size();) {
+    ++records;
+    const size_t length = (size_t(uint8_t(wire[at + 3])) << 8) | uint8_t(wire[at + 4]);
+    at = wire.find("\x17\x03\x03", at + 5 + length);
   }
   return records;
 }
