@@ -10,6 +10,7 @@
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/loop/LoopWindows.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
@@ -305,6 +306,10 @@ BattleStarter::~BattleStarter() {
 }
 
 void BattleStarter::StartRelayBattle(ArvMeta::RelayBattleStart& start) {
+  // A battle the match-maker found is no step of the tutorial: a step under
+  // way would go on opening its lobby windows over the battle. The lobby
+  // starts the tutorial again when the player is back.
+  if (LoopWindows().IsTutorialRunning()) LoopWindows().DestroyTutorial();
   TryStartWithContext(std::make_shared<SyncBattleContext>(Common::ClientId(start.PlayerId), start.Address,
                                                           std::move(start.BattleSecretKey)));
 }

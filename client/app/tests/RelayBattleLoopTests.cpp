@@ -141,8 +141,12 @@ TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
   Shared::Meta::Common::Pvp::BattleFoundRequest found;
   found.Address = relay.ClientAddress();
   found.BattleSecretKey = PLAYER_KEY;
+  // The player is in the middle of a tutorial step: the step goes, or it
+  // would open its lobby windows over the battle.
+  rig.Windows().TutorialRunning = true;
   battles->OnBattleFound(found);
   EXPECT_EQ(rig.Machine().CurrentStateType(), CoreLoopState::BattleLoading);
+  EXPECT_EQ(std::count(rig.Windows().Lines.begin(), rig.Windows().Lines.end(), "tutorial-destroy"), 1);
   ASSERT_TRUE(framesUntil([&] { return rig.Machine().CurrentStateType() == CoreLoopState::Battle; }))
       << "state " << CL::ToString(rig.Machine().CurrentStateType());
   EXPECT_EQ(nests.Made(), 1);
