@@ -7,8 +7,8 @@
 // tick from trial to trial) the hand asks for one step, which A's battle
 // takes as the hero's move command at its next tick, records and sends.
 // Player B's battle replays A's hero behind its interpolation buffer; the
-// latency is the time from the press to the end of the first of B's ticks
-// whose world shows the hero moved (what B draws after that tick). "latency_ticks" is
+// latency is the time from the press to the first of B's ticks whose world
+// shows the hero moved (what B draws after that tick). "latency_ticks" is
 // that time in 50 ms logic ticks, the mean of the trials (the aim: under
 // 3) and the worst; "taken_ticks" leaves out the wait for A's next tick.
 //
@@ -39,7 +39,6 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/IP2pStrategy.h"
-#include "client/battle/peer/P2PBattleGod.h"
 #include "client/battle/peer/P2PBattleResources.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/logic/PeriodicLogicThreadedDriver.h"
@@ -126,36 +125,14 @@ class Hand final : public Peer::IP2pStrategy {
   bool mStepping = false;
 };
 
-// B's hero stays still.
-class Still final : public Peer::IP2pStrategy {
+// B's eyes on A's hero: its own hero stays still.
+class Eyes final : public Peer::IP2pStrategy {
  public:
+  explicit Eyes(Trial& trial) : mTrial(trial) {}
   Trusted::IUnitImpl* ControlledUnit() const override { return mUnit; }
   void SetControlledUnit(Trusted::IUnitImpl* unit) override { mUnit = unit; }
   int32_t GetUnitsCount() const override { return 0; }
-  void ProcessStep(Trusted::IServerWorld&, Trusted::CommandWriter&) override {}
-
- private:
-  Trusted::IUnitImpl* mUnit = nullptr;
-};
-
-// B's battle, watched right after each of its ticks: what B draws next.
-class Watched final : public Peer::IP2PServerBattle {
- public:
-  Watched(std::unique_ptr<Peer::IP2PServerBattle> inner, Trial& trial) : mInner(std::move(inner)), mTrial(trial) {}
-  void Transfer(PlayerRole role, Shared::Buffer::IMemoryBufferHolder* buffer) override { mInner->Transfer(role, buffer); }
-  void Disconnect(PlayerRole role) override { mInner->Disconnect(role); }
-  Shared::DeltaTime GetInterpolationLag() override { return mInner->GetInterpolationLag(); }
-  std::shared_ptr<Shared::Meta::BattleResult> GetResult() override { return mInner->GetResult(); }
-  bool IsFinished() const override { return mInner->IsFinished(); }
-  void Destroy() override { mInner->Destroy(); }
-  void ForceComplete() override { mInner->ForceComplete(); }
-  void Tick(Shared::DeltaTime deltaTime) override {
-    mInner->Tick(deltaTime);
-    Look(static_cast<Peer::P2PBattleGod&>(*mInner).World());
-  }
-
- private:
-  void Look(Trusted::TrustedLogic& world) {
+  void ProcessStep(Trusted::IServerWorld& world, Trusted::CommandWriter&) override {
     const int64_t hero = mTrial.Hero.load();
     if (hero == 0) return;
     for (Trusted::IUnitImpl* unit : world.UnitRepository().All()) {
@@ -172,41 +149,23 @@ class Watched final : public Peer::IP2PServerBattle {
     }
   }
 
-  std::unique_ptr<Peer::IP2PServerBattle> mInner;
-  Trial& mTrial;
-};
-
-// The product's factory, its battles watched when a trial is given.
-class Battles final : public Peer::IP2PServerBattleFactory {
- public:
-  Battles(Peer::BattleFactory::BotMaker bot, Trial* watch) : mWatch(watch) { mInner.SetBotMaker(std::move(bot)); }
-  std::unique_ptr<Peer::IP2PServerBattle> Construct(const Shared::Protocol::BattleDescription& battleDesc,
-                                                    std::unique_ptr<Shared::Battle::Common::BattleData> battleData,
-                                                    const Shared::Battle::Common::MissionInfo& missionInfo,
-                                                    Peer::IP2PFromBattleTransport& fromBattleTransport,
-                                                    Shared::ILogger& logger,
-                                                    Shared::Buffer::IMemoryBufferPool& pool) override {
-    auto battle = mInner.Construct(battleDesc, std::move(battleData), missionInfo, fromBattleTransport, logger, pool);
-    if (battle == nullptr || mWatch == nullptr) return battle;
-    return std::make_unique<Watched>(std::move(battle), *mWatch);
-  }
-
  private:
-  Peer::BattleFactory mInner{true, nullptr};
-  Trial* mWatch;
+  Trial& mTrial;
+  Trusted::IUnitImpl* mUnit = nullptr;
 };
 
 // A player's side: a headless peer ticked every 50 ms on its own thread.
 struct Player {
-  Player(const std::string& address, const std::string& key, Peer::BattleFactory::BotMaker bot, Trial* watch)
+  Player(const std::string& address, const std::string& key, Peer::BattleFactory::BotMaker bot)
       : Files(CLIENT_CONTENT_DIR),
-        Factory(std::move(bot), watch),
-        Host(Peer::TransportLogic(address), Shared::UtcNowDateTimeProvider::Instance(), key, Files, Factory,
+        Host(Peer::TransportLogic(address), Shared::UtcNowDateTimeProvider::Instance(), key, Files, Battles,
              Shared::Log::StaticLogger(), *Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()),
-        Driver(Peer::HeadlessPeerHost::DefaultTickLength) {}
+        Driver(Peer::HeadlessPeerHost::DefaultTickLength) {
+    Battles.SetBotMaker(std::move(bot));
+  }
   ~Player() { Driver.Stop(); }
   Peer::FolderP2PBattleResources Files;
-  Battles Factory;
+  Peer::BattleFactory Battles{true, nullptr};
   Peer::HeadlessPeerHost Host;
   Shared::PeriodicLogicThreadedDriver Driver;
 };
@@ -243,10 +202,12 @@ class Match {
     mMatchmaker->Enqueue(*mFirst, request);
     mMatchmaker->Enqueue(*mSecond, request);
     if (keys.size() != 2 || !joined) return false;
-    Players.push_back(std::make_unique<Player>(
-        address, keys[0], [&trial](PlayerRole) { return std::make_unique<Hand>(trial); }, nullptr));
-    Players.push_back(std::make_unique<Player>(
-        address, keys[1], [](PlayerRole) { return std::make_unique<Still>(); }, &trial));
+    Players.push_back(std::make_unique<Player>(address, keys[0], [&trial](PlayerRole) {
+      return std::make_unique<Hand>(trial);
+    }));
+    Players.push_back(std::make_unique<Player>(address, keys[1], [&trial](PlayerRole) {
+      return std::make_unique<Eyes>(trial);
+    }));
     for (auto& player : Players) {
       if (!player->Driver.Start(&player->Host.RunLogic(), nullptr)) return false;
     }
