@@ -49,7 +49,7 @@ std::unique_ptr<IP2PServerBattle> BattleFactory::Construct(const Protocol::Battl
   const Common::PlayerRole role = desc->Role();
   std::unique_ptr<IP2pStrategy> bot;
   if (mIsWithAi && role.TeamId() != topology.Environment().TeamId() && role.TeamId() != topology.God().TeamId()) {
-    bot = mBotMaker ? mBotMaker(role) : std::make_unique<P2pWalkAndShootStrategy>();
+    bot = std::make_unique<P2pWalkAndShootStrategy>();
   }
   const bool god = role.TeamId() == topology.God().TeamId();
   auto battle = std::make_unique<P2PBattleGod>(std::move(desc), std::move(battleData), std::move(tracker),

@@ -4,7 +4,6 @@
 // peer of a player role gets the walk-and-shoot bot; the environment's and
 // God's peers never do.
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,11 +30,6 @@ class BattleFactory final : public IP2PServerBattleFactory {
   void SetGodTimeLimit(std::optional<DeltaTime> limit) { mGodTimeLimit = limit; }
   // The battles' frames carry the sync check's digests.
   void SetSyncCheck(bool on) { mSyncCheck = on; }
-  // What plays a player role's hero when the factory plays with a bot
-  // (none set: the walk-and-shoot bot), e.g. a scripted hand for a
-  // measurement. Called once per battle built.
-  using BotMaker = std::function<std::unique_ptr<IP2pStrategy>(Common::PlayerRole role)>;
-  void SetBotMaker(BotMaker maker) { mBotMaker = std::move(maker); }
 
   // A copy of the description through its own wire form (null when it does
   // not copy).
@@ -46,7 +40,6 @@ class BattleFactory final : public IP2PServerBattleFactory {
   P2PBattleGod::InterpolationLagHandler mInterpolationLagHandler;
   std::optional<DeltaTime> mGodTimeLimit;
   bool mSyncCheck = false;
-  BotMaker mBotMaker;
 };
 
 }  // namespace Shared::Battle::Peer
