@@ -32,6 +32,7 @@ class BehaviourStrategy : public Strategy {
   bool IsControllerVisible() const;
   bool IsControllerTargetable() const;
   Battle::IUnit* Controller() const { return mController; }
+  Common::EntityId ControllerId() const { return mControllerId; }
 
  protected:
   explicit BehaviourStrategy(Battle::IUnit* controller);
@@ -99,6 +100,9 @@ class PanicStrategy final : public BehaviourStrategy {
   bool IsInPanicArea() const;
   Geom2d::Vector Direction() const { return mDirection; }
   double TurnTime() const { return mTurnTime; }
+  Geom2d::Vector Origin() const { return mOrigin; }
+  float MovingZoneRadius() const { return mMovingZoneRadius; }
+  float StepDistance() const { return mStepDistance; }
 
  private:
   void BrownianMove(IServerWorld& world, CommandWriter& commandSet, float stepDistance);

@@ -80,6 +80,11 @@ class TestImpactSet final : public ILogicImpactSet {
     mCalls.List.push_back("TryRemoveImpact " + std::to_string(impactId.SerializeTo()));
     return false;
   }
+  bool ForceMove(ImpactId impactId, DeltaTime, Geom2d::Vector, Shared::Battle::Common::UnitMoveType, bool,
+                 float) override {
+    mCalls.List.push_back("ForceMove " + std::to_string(impactId.SerializeTo()));
+    return false;
+  }
 
  private:
   Calls& mCalls;
