@@ -483,6 +483,33 @@ TEST_F(PeerRealUnits, OwnerTicksReplayedWithinOneTickKeepEachTicksChunk) {
   A->Script->OnPostTick = nullptr;
 }
 
+// A's battle script puts its hero somewhere before A's tick ends the hero's
+// movement chunk (as a scripted teleport does), the hero's own move comes
+// after the end; B replays each on its side of the end as A made them, and
+// the sync check finds the hero's chunk the same on both.
+TEST_F(PeerRealUnits, APositionSetBeforeTheOwnersChunksEndReplaysBeforeIt) {
+  using Shared::Battle::Common::MoveCollisionType;
+  A->World->Peer()->Check().SetEnabled(true);
+  float x = 2.0f;
+  A->Script->OnTick = [this, &x] {
+    Real(*A, 5)->Data()->PositionComponent()->SetPosition(Geom2d::Vector(x, 1.0f), Geom2d::Rotation::Identity, 1.0f,
+                                                          MoveCollisionType::Teleport);
+  };
+  A->Script->OnPostTick = [this, &x] {
+    Real(*A, 5)->Data()->PositionComponent()->SetPosition(Geom2d::Vector(x, 1.5f), Geom2d::Rotation::Identity, 0.5f,
+                                                          MoveCollisionType::WithCollisions);
+  };
+  for (int32_t step = 0; step < 4; ++step, x += 0.5f) {
+    Tick();
+    const std::string name = "step " + std::to_string(step);
+    const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+    EXPECT_FALSE(divergence.has_value()) << name << ": " << (divergence ? divergence->ToString() : std::string());
+    ExpectEqual(5, name.c_str());
+  }
+  A->Script->OnTick = nullptr;
+  A->Script->OnPostTick = nullptr;
+}
+
 // B's hero puts on A's hero what does not change a parameter the other
 // impacts change: a forced behaviour, an immunity, a move along a path or
 // a blink. B only asks, the owner holds and moves its unit, and both
