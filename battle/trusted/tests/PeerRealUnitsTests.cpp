@@ -483,6 +483,36 @@ TEST_F(PeerRealUnits, OwnerTicksReplayedWithinOneTickKeepEachTicksChunk) {
   A->Script->OnPostTick = nullptr;
 }
 
+// A move is taken only for a movement impact the owner holds of a caster
+// the asker may act for: B asking A to move A's hero for A's own dash, or
+// for an impact A does not hold, moves nothing.
+TEST_F(PeerRealUnits, AMoveForAnImpactOfACasterTheAskerMayNotActForIsRefused) {
+  using Shared::Battle::Common::UnitMoveType;
+  Testing::LogCapture log;
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  const ID<LogicImpact> own = onA->LogicSet()->TryApplyImpact(ForceMovementImpact::Construct(
+      ImpactType::DashPushPull, onA->Id(), onA, A->World->TickStart(), Shared::DeltaTime(5000), 0, nullptr));
+  ASSERT_TRUE(own.IsValid());
+  Tick();
+  Tick();
+  ASSERT_NE(onB->LogicSet()->LastImpactOfType(ImpactType::DashPushPull), nullptr) << "B holds A's copy";
+  const Geom2d::Vector at = onA->Position();
+  const Shared::DeltaTime tick(TrustedWorldRig::TICK_MS);
+  EXPECT_TRUE(onB->LogicSet()->AskForceMove(own, tick, Geom2d::Vector(4, 4), UnitMoveType::DashPushPull, false, 0.0f));
+  EXPECT_TRUE(onB->LogicSet()->AskForceMove(ID<LogicImpact>(977), tick, Geom2d::Vector(4, 4),
+                                            UnitMoveType::DashPushPull, false, 0.0f));
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(onA->Position().x, at.x);
+  EXPECT_EQ(onA->Position().y, at.y);
+  const std::vector<std::string> texts = log.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Move for impact " + own.ToString() + " refused from a peer"),
+            texts.end());
+  ExpectEqual(5, "nothing moved");
+}
+
 // A's battle script puts its hero somewhere before A's tick ends the hero's
 // movement chunk (as a scripted teleport does), the hero's own move comes
 // after the end; B replays each on its side of the end as A made them, and
