@@ -26,6 +26,7 @@ class BehaviourStrategy : public Strategy {
   virtual bool ProcessInternal(IServerWorld& world, CommandWriter& commandSet);
 
   bool IsStopped() const { return mStop; }
+  bool GaveUp() const override { return mStop; }
   void SetIsStopped(bool stop) { mStop = mStop || stop; }
   bool IsSelfControlled() const;
   bool IsControllerAlive() const;

@@ -126,10 +126,11 @@ void Behaviour::CreateAndApplyLogicImpact(ImpactType impactType, std::shared_ptr
     return;
   }
   TryApplyLogicImpact(BehaviourImpact::Construct(impactType, AffectorId(), Target(), mStrategy, speed, this));
+  mAsked = CurrentLogicImpact() != nullptr && CurrentLogicImpact()->IsRequested();
 }
 
 bool Behaviour::Update() {
-  if (mStrategy != nullptr && !mStrategy->IsStopped()) return true;
+  if (mAsked ? CurrentLogicImpact() != nullptr : (mStrategy != nullptr && !mStrategy->IsStopped())) return true;
   IUnitImpl* target = Target();
   IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
   if (set != nullptr && Status() != nullptr) {
@@ -141,6 +142,7 @@ bool Behaviour::Update() {
 bool Behaviour::Stop(Time time) {
   // The logic impact keeps the strategy alive while it leaves the stack.
   mStrategy.reset();
+  mAsked = false;
   return ContinuousImpact::Stop(time);
 }
 
@@ -152,6 +154,7 @@ void Behaviour::Collect() {
     mExpression = nullptr;
   }
   mStrategy.reset();
+  mAsked = false;
 }
 
 }  // namespace Shared::Battle::Trusted

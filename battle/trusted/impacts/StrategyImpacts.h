@@ -71,7 +71,8 @@ class Behaviour : public ContinuousImpact {
                      IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
                      IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider);
   bool Stop(Time time) override;
-  // True while the strategy runs; otherwise the status is cancelled.
+  // True while the strategy runs (an asked one: while the owner holds its
+  // impact); otherwise the status is cancelled.
   bool Update() override;
 
   // The unit that imposes the behaviour, or null.
@@ -88,6 +89,9 @@ class Behaviour : public ContinuousImpact {
   ExpressionCalculator* mExpression = nullptr;
   IUnitProvider* mController = nullptr;
   std::shared_ptr<BehaviourStrategy> mStrategy;
+  // The logic impact was asked of the target's owner, whose strategy runs
+  // there: its end there tells that the strategy gave up.
+  bool mAsked = false;
 };
 
 }  // namespace Shared::Battle::Trusted

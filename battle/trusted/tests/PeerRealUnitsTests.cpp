@@ -513,6 +513,45 @@ TEST_F(PeerRealUnits, AMoveForAnImpactOfACasterTheAskerMayNotActForIsRefused) {
   ExpectEqual(5, "nothing moved");
 }
 
+// A forced strategy B's status asked of A that gives up on A (a panic whose
+// zone A's hero is outside of) has its impact ended by A for both peers;
+// the maker of B's hears of it from A's frame.
+TEST_F(PeerRealUnits, AnAskedForcedStrategyThatGivesUpOnTheOwnerEndsItsImpact) {
+  struct Maker final : ILogicImpactOwner {
+    int32_t Ended = 0;
+    void ImpactTerminated(LogicImpact* impact) override {
+      (void)impact;
+      ++Ended;
+    }
+  } maker;
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  auto* setA = dynamic_cast<LogicSet*>(onA->LogicSet());
+  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
+  ASSERT_NE(setA, nullptr);
+  ASSERT_NE(setB, nullptr);
+  // Heroes' strategies step from 2 s into the battle on.
+  while (A->World->TickStart() < Shared::Time::FromSeconds(2.0)) Tick();
+  const ID<LogicImpact> id = onB->LogicSet()->TryApplyImpact(BehaviourImpact::Construct(
+      ImpactType::Panic, striker->Id(), onB,
+      std::make_shared<PanicStrategy>(striker, Geom2d::Vector(50, 50), 1.0f, 0.5f), 0.0f, &maker));
+  ASSERT_TRUE(id.IsValid());
+  // A takes it in its next tick, its strategy gives up at its first step,
+  // and A's frame of that tick brings both to B.
+  Tick();
+  EXPECT_EQ(maker.Ended, 0) << "B's maker hears of it from A";
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_FALSE(setA->HasImpact(id)) << "A ended it once its strategy gave up";
+  EXPECT_FALSE(setB->HasImpact(id));
+  EXPECT_EQ(maker.Ended, 1);
+  EXPECT_EQ(setB->Requested().Count(), 0);
+  ExpectEqual(5, "the panic ended");
+}
+
 // A's battle script puts its hero somewhere before A's tick ends the hero's
 // movement chunk (as a scripted teleport does), the hero's own move comes
 // after the end; B replays each on its side of the end as A made them, and
