@@ -8,6 +8,7 @@
 #include "battle/trusted/impacts/ImpactKinds.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/StrategyImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "core/pools/ObjectPool.h"
 #include "serializer/binary/DataReader.h"
@@ -34,7 +35,8 @@ std::vector<int32_t> ImpactsInUse() {
                TotalRestrictionImpact, DeathImpact, DisarmImpact, HideImpact, InitRestrictionsImpact,
                InvisibilityImpact, InvulnerabilityImpact, JumpImpact, KnockImpact, ReviveImpact, RootImpact,
                SilenceImpact, StasisImpact, UnaffectableImpact, UncontrollableImpact, UntargetableImpact,
-               PolymorphImpact, SpawnProtectionImpact>();
+               PolymorphImpact, SpawnProtectionImpact, ForceMovementImpact, BehaviourImpact, ImmunityImpact,
+               StatusImmunityImpact>();
 }
 
 // Restriction entries land nowhere; the set's bookkeeping is what runs.

@@ -192,6 +192,9 @@ class Strategy : public Common::Strategy {
   virtual void ProcessStep(IServerWorld& world, CommandWriter& commandSet) = 0;
   // A scripted text command for the strategy to interpret.
   virtual void SendCommand(const std::string& cmd) { (void)cmd; }
+  // A forced strategy that gave up for good (its controller gone, its zone
+  // left).
+  virtual bool GaveUp() const { return false; }
 };
 
 // The strategy that does nothing: a paused unit stands still.

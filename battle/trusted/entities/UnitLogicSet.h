@@ -74,6 +74,12 @@ class ILogicImpactSet {
   virtual ~ILogicImpactSet() = default;
   virtual bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) = 0;
   virtual bool TryRemoveImpact(ID<LogicImpact> impactId) = 0;
+  // Moves the unit for the movement impact it holds under the id (a dash,
+  // push, pull, jump, knockback or blink): to `destination`, or with a
+  // seek radius above 0 onto the passable point nearest to where it stands
+  // within that radius. False when no such impact is held.
+  virtual bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                         Common::UnitMoveType moveType, bool dontRotate, float seekRadius) = 0;
 };
 
 // The impacts this peer asked the owner of a unit it does not own to put on
@@ -198,6 +204,18 @@ class IUnitLogicSet {
   virtual void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) = 0;
   virtual void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
                                  int32_t blockCount) = 0;
+  // ILogicImpactSet::ForceMove on a unit this peer does not own: asked of
+  // its owner, which moves it for every peer. False where nothing asks.
+  virtual bool AskForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                            Common::UnitMoveType moveType, bool dontRotate, float seekRadius) {
+    (void)impactId;
+    (void)duration;
+    (void)destination;
+    (void)moveType;
+    (void)dontRotate;
+    (void)seekRadius;
+    return false;
+  }
 };
 
 template <class T>

@@ -16,6 +16,7 @@
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/StrategyImpacts.h"
 #include "battle/trusted/impacts/Summon.h"
 #include "battle/trusted/impacts/ValueImpacts.h"
 #include "serializer/factory/ModelFactory.h"
@@ -190,6 +191,10 @@ void RegisterImpactModels() {
   Pooled<PolymorphImpact>(59);
   Pooled<SpawnProtectionImpact>(60);
   Pooled<GodModeInvulnerabilityImpact>(61);
+  Pooled<ForceMovementImpact>(78);
+  Pooled<BehaviourImpact>(79);
+  Pooled<ImmunityImpact>(80);
+  Pooled<StatusImmunityImpact>(81);
 }
 
 }  // namespace Shared::Battle::Trusted

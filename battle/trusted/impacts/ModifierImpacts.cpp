@@ -210,6 +210,24 @@ ImmunityImpact* ImmunityImpact::Construct(EntityId casterId, ITrustedUnit* targe
   return impact;
 }
 
+bool ImmunityImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  dst.Add(mRulesOverrides);
+  dst.Add(mDispellImmunity);
+  return ok;
+}
+
+bool ImmunityImpact::ConstructPostDeserialize(IServerWorld& world) {
+  if (Target() != nullptr || Type() != ImpactType::ImpactImmunity ||
+      mRulesOverrides.size() > size_t(ImpactType::MAX)) {
+    return false;
+  }
+  for (int32_t type : mRulesOverrides) {
+    if (type < 0 || type >= int32_t(ImpactType::MAX)) return false;
+  }
+  return LogicImpact::ConstructPostDeserialize(world);
+}
+
 void ImmunityImpact::Collect() {
   LogicImpact::Collect();
   mRulesOverrides.clear();
@@ -229,19 +247,56 @@ StatusImmunityImpact* StatusImmunityImpact::Construct(IStatusInfo* status, Entit
   return impact;
 }
 
+StatusId StatusImmunityImpact::HolderStatusId() const {
+  if (mStatus == nullptr) return mReadHolder;
+  ITrustedUnit* target = Target();
+  IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
+  if (set == nullptr) return StatusId::Invalid;
+  // Found by its info among the unit's.
+  IStatusControl* control = set->GetStatus(mStatus->AlgorithmId(), CasterId());
+  return control != nullptr && control->Info() == mStatus ? control->GetStatusId() : StatusId::Invalid;
+}
+
 void StatusImmunityImpact::Apply() {
   ITrustedUnit* target = Target();
   IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
   if (set == nullptr) return;
   set->SetStatusImmunity(Id(), mImmunityParams, mBlockLimit);
   if (!mDispell || mImmunityParams == nullptr) return;
-  // The holding status is spared: found by its info among the unit's.
-  StatusId holder = StatusId::Invalid;
-  if (mStatus != nullptr) {
-    IStatusControl* control = set->GetStatus(mStatus->AlgorithmId(), CasterId());
-    if (control != nullptr && control->Info() == mStatus) holder = control->GetStatusId();
+  // The holding status is spared.
+  set->CancelStatus(*mImmunityParams, EntityId::Invalid, HolderStatusId(), std::string());
+}
+
+bool StatusImmunityImpact::ConstructPostDeserialize(IServerWorld& world) {
+  if (Target() != nullptr || Type() != ImpactType::StatusImmunity) return false;
+  if (mReadParams.has_value()) {
+    if (uint8_t(mReadParams->State) > uint8_t(Common::StatusState::Negative)) return false;
+    if (mReadParams->NameIds.has_value() && mReadParams->NameIds->size() > MAX_READ_NAMES) return false;
   }
-  set->CancelStatus(*mImmunityParams, EntityId::Invalid, holder, std::string());
+  return LogicImpact::ConstructPostDeserialize(world);
+}
+
+bool StatusImmunityImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  bool present = mImmunityParams != nullptr;
+  dst.Add(present);
+  if (dst.isReader()) {
+    mReadParams.reset();
+    mImmunityParams = nullptr;
+    if (present) {
+      mReadParams.emplace();
+      mReadParams->Serialize(dst);
+      mImmunityParams = &*mReadParams;
+    }
+  } else if (present) {
+    const_cast<Common::StatusCheckParamsData*>(mImmunityParams)->Serialize(dst);
+  }
+  dst.Add(mDispell);
+  dst.Add(mBlockLimit);
+  int32_t holder = HolderStatusId().SerializeTo();
+  dst.Add(holder);
+  if (dst.isReader()) mReadHolder = StatusId(holder);
+  return ok;
 }
 
 void StatusImmunityImpact::Collect() {
@@ -249,6 +304,8 @@ void StatusImmunityImpact::Collect() {
   mImmunityParams = nullptr;
   mDispell = false;
   mBlockLimit = 0;
+  mReadParams.reset();
+  mReadHolder = StatusId::Invalid;
   if (mStatus != nullptr) {
     IStatusInfo* status = mStatus;
     mStatus = nullptr;

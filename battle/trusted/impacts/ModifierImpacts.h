@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <optional>
 #include <vector>
 
 #include "battle/common/abilitydata/ValueRecords.h"
 #include "battle/common/descriptions/GrowthAndEquipment.h"
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/units/DamageModifyData.h"
 
@@ -124,6 +126,10 @@ class ImmunityImpact final : public LogicImpact {
   bool NeedCheckRejectRules() const override { return mDispellImmunity; }
   // Its whole effect comes from the rules.
   void Apply() override {}
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+  // Refused (no target) with more overrides than impact types or one that
+  // is none.
+  bool ConstructPostDeserialize(IServerWorld& world) override;
 
  protected:
   void Collect() override;
@@ -140,15 +146,27 @@ class StatusImmunityImpact final : public LogicImpact {
                                          const Common::StatusCheckParamsData* immunityParams, bool dispell,
                                          int32_t blockLimit, ILogicImpactOwner* owner);
   void Apply() override;
+  // The immunity's filter travels whole; so does the id of the status that
+  // holds it (spared by the dispel) as its maker's unit knows it.
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+  // Refused (no target) with a filter of no known state or more names
+  // than MAX_READ_NAMES.
+  bool ConstructPostDeserialize(IServerWorld& world) override;
+  static constexpr size_t MAX_READ_NAMES = 1024;
 
  protected:
   void Collect() override;
 
  private:
+  StatusId HolderStatusId() const;
+
   const Common::StatusCheckParamsData* mImmunityParams = nullptr;
   bool mDispell = false;
   int32_t mBlockLimit = 0;
   IStatusInfo* mStatus = nullptr;
+  // A read impact's own filter and holder.
+  std::optional<Common::StatusCheckParamsData> mReadParams;
+  StatusId mReadHolder = StatusId::Invalid;
 };
 
 class ModifyValueByUnitClassImpact : public LogicImpact {

@@ -7,6 +7,7 @@
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/units/TrustedUnitMoveComponents.h"
 #include "core/diag/Diagnostics.h"
 
 namespace Shared::Battle::Trusted {
@@ -129,29 +130,45 @@ void MoveStatus::Update(bool canStartNewCicle, int32_t impactIndex) {
   } else {
     destination = mTrajectory->PositionTickEnd();
   }
-  mHasCollision = !target->ForcedMove((world->TickEnd() - world->TickStart()), destination - current, MoveType(), mMoveData->DontRotate);
+  if (AsksOwner()) {
+    // The owner moves its unit to where the trajectory is, for every peer;
+    // what it meets there is the owner's to find.
+    mHasCollision = false;
+    target->LogicSet()->AskForceMove(mMoveImpactId, world->TickEnd() - world->TickStart(), destination, MoveType(),
+                                     mMoveData->DontRotate, 0.0f);
+  } else {
+    mHasCollision = !target->ForcedMove((world->TickEnd() - world->TickStart()), destination - current, MoveType(),
+                                        mMoveData->DontRotate);
+  }
   if (IsActive() && (mTrajectory->IsFailed() || (mHasCollision && !IsUnsafeMove()))) Failed();
   ++mTicksCount;
 }
 
 Geom2d::Vector MoveStatus::GetNearbyPassablePosition(Geom2d::Vector position, float seekRadius) const {
+  IUnitImpl* target = TargetUnit();
+  if (target == nullptr) return position;
+  return NearbyPassablePosition(StatusWorld(), target->Role(), position, seekRadius);
+}
+
+bool MoveStatus::AsksOwner() const {
   IServerWorld* world = StatusWorld();
   IUnitImpl* target = TargetUnit();
-  Common::IMovement* movement = world != nullptr ? world->Movement() : nullptr;
-  if (movement == nullptr || target == nullptr) return position;
-  const Common::BattleTopology* topology = world->Topology();
-  const Common::Team team =
-      topology != nullptr ? Common::Team(topology->FindTeam(target->Role()).TeamId()) : Common::Team::Unknown;
-  const Common::CollisionMask mask = Common::MovementUtils::CollisionMaskFromTeamID(team, false);
-  if (movement->IsPointPassable(mask, position)) return position;
-  return movement->ClosestPassablePoint(mask, position, seekRadius);
+  return world != nullptr && target != nullptr && target->LogicSet() != nullptr && world->RestrictsModification() &&
+         !world->IsObjectOwner(target->Role()) && mMoveImpact != nullptr && mMoveImpact->IsRequested();
 }
 
 void MoveStatus::CorrectUnsafeMove() {
-  if (!IsUnsafeMove() || !mHasCollision) return;
+  if (!IsUnsafeMove()) return;
   IUnitImpl* target = TargetUnit();
   IServerWorld* world = StatusWorld();
   if (target == nullptr || world == nullptr) return;
+  if (AsksOwner()) {
+    // Only the owner knows whether its unit ended inside collision.
+    target->LogicSet()->AskForceMove(mMoveImpactId, world->TickEnd() - world->TickStart(), target->Position(),
+                                     MoveType(), true, UNSAFE_CORRECTION_RADIUS);
+    return;
+  }
+  if (!mHasCollision) return;
   const Geom2d::Vector current = target->Position();
   const Geom2d::Vector passable = GetNearbyPassablePosition(current, UNSAFE_CORRECTION_RADIUS);
   target->ForcedMove((world->TickEnd() - world->TickStart()), passable - current, MoveType(), true);

@@ -62,6 +62,9 @@ class MoveStatus final : public BaseStatus, public IImpactHolder, public ILogicI
   bool TrySetupMoveImpact();
   LogicImpact* BuildMoveImpact(ITrustedUnit* target);
   void RemoveMoveImpact();
+  // The target is another peer's, which was asked to hold the movement
+  // impact: its moves are asked of the owner too.
+  bool AsksOwner() const;
   void CorrectUnsafeMove();
   bool IsUnsafeMove() const;
 

@@ -26,12 +26,14 @@ class BehaviourStrategy : public Strategy {
   virtual bool ProcessInternal(IServerWorld& world, CommandWriter& commandSet);
 
   bool IsStopped() const { return mStop; }
+  bool GaveUp() const override { return mStop; }
   void SetIsStopped(bool stop) { mStop = mStop || stop; }
   bool IsSelfControlled() const;
   bool IsControllerAlive() const;
   bool IsControllerVisible() const;
   bool IsControllerTargetable() const;
   Battle::IUnit* Controller() const { return mController; }
+  Common::EntityId ControllerId() const { return mControllerId; }
 
  protected:
   explicit BehaviourStrategy(Battle::IUnit* controller);
@@ -99,6 +101,9 @@ class PanicStrategy final : public BehaviourStrategy {
   bool IsInPanicArea() const;
   Geom2d::Vector Direction() const { return mDirection; }
   double TurnTime() const { return mTurnTime; }
+  Geom2d::Vector Origin() const { return mOrigin; }
+  float MovingZoneRadius() const { return mMovingZoneRadius; }
+  float StepDistance() const { return mStepDistance; }
 
  private:
   void BrownianMove(IServerWorld& world, CommandWriter& commandSet, float stepDistance);

@@ -1,9 +1,11 @@
 #include "battle/trusted/impacts/StrategyImpacts.h"
 
+#include <cmath>
 #include <utility>
 
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"
+#include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/impacts/StrategiesForced.h"
 #include "core/pools/ObjectPool.h"
@@ -24,6 +26,63 @@ void BehaviourImpact::ConstructInternal(ImpactType impactType, Common::EntityId 
   LogicImpact::ConstructInternal(impactType, casterId, target, owner);
   mStrategy = std::move(strategy);
   mSpeedModifier = speedModifier;
+  Describe();
+}
+
+void BehaviourImpact::Describe() {
+  mDescription = Description{};
+  const auto* behaviour = dynamic_cast<const BehaviourStrategy*>(mStrategy.get());
+  if (behaviour == nullptr) return;
+  mDescription.ControllerId = behaviour->ControllerId().SerializeTo();
+  if (const auto* slave = dynamic_cast<const ControllerSlaveStrategy*>(behaviour)) {
+    mDescription.Distance = slave->Distance();
+    mDescription.IgnoreUnitSize = slave->IgnoreUnitSize();
+  }
+  if (const auto* panic = dynamic_cast<const PanicStrategy*>(behaviour)) {
+    mDescription.Origin = panic->Origin();
+    mDescription.MovingZoneRadius = panic->MovingZoneRadius();
+    mDescription.StepDistance = panic->StepDistance();
+  }
+}
+
+bool BehaviourImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  dst.Add(mSpeedModifier);
+  dst.Add(mDescription.ControllerId);
+  dst.Add(mDescription.Distance);
+  dst.Add(mDescription.IgnoreUnitSize);
+  dst.Add(mDescription.Origin.x);
+  dst.Add(mDescription.Origin.y);
+  dst.Add(mDescription.MovingZoneRadius);
+  dst.Add(mDescription.StepDistance);
+  return ok;
+}
+
+bool BehaviourImpact::ConstructPostDeserialize(IServerWorld& world) {
+  if (Target() != nullptr || mStrategy != nullptr) return false;
+  const Description& d = mDescription;
+  for (float value : {mSpeedModifier, d.Distance, d.Origin.x, d.Origin.y, d.MovingZoneRadius, d.StepDistance}) {
+    if (!std::isfinite(value)) return false;
+  }
+  const Common::EntityId controllerId(d.ControllerId);
+  Battle::IUnit* controller = controllerId.IsValid() ? world.FindUnit(controllerId) : nullptr;
+  switch (Type()) {
+    case ImpactType::Charm:
+      mStrategy = std::make_shared<CharmStrategy>(controller, d.Distance, d.IgnoreUnitSize);
+      break;
+    case ImpactType::Fear:
+      mStrategy = std::make_shared<FearStrategy>(controller, d.Distance, d.IgnoreUnitSize);
+      break;
+    case ImpactType::Taunt:
+      mStrategy = std::make_shared<TauntStrategy>(controller);
+      break;
+    case ImpactType::Panic:
+      mStrategy = std::make_shared<PanicStrategy>(controller, d.Origin, d.MovingZoneRadius, d.StepDistance);
+      break;
+    default:
+      return false;
+  }
+  return LogicImpact::ConstructPostDeserialize(world);
 }
 
 void BehaviourImpact::Apply() {
@@ -41,6 +100,7 @@ void BehaviourImpact::Collect() {
   LogicImpact::Collect();
   mStrategy.reset();
   mSpeedModifier = 0.0f;
+  mDescription = Description{};
 }
 
 void Behaviour::InitConstruct(const Common::BehaviourStrategySData* staticData,
@@ -66,10 +126,11 @@ void Behaviour::CreateAndApplyLogicImpact(ImpactType impactType, std::shared_ptr
     return;
   }
   TryApplyLogicImpact(BehaviourImpact::Construct(impactType, AffectorId(), Target(), mStrategy, speed, this));
+  mAsked = CurrentLogicImpact() != nullptr && CurrentLogicImpact()->IsRequested();
 }
 
 bool Behaviour::Update() {
-  if (mStrategy != nullptr && !mStrategy->IsStopped()) return true;
+  if (mAsked ? CurrentLogicImpact() != nullptr : (mStrategy != nullptr && !mStrategy->IsStopped())) return true;
   IUnitImpl* target = Target();
   IUnitLogicSet* set = target != nullptr ? target->LogicSet() : nullptr;
   if (set != nullptr && Status() != nullptr) {
@@ -81,6 +142,7 @@ bool Behaviour::Update() {
 bool Behaviour::Stop(Time time) {
   // The logic impact keeps the strategy alive while it leaves the stack.
   mStrategy.reset();
+  mAsked = false;
   return ContinuousImpact::Stop(time);
 }
 
@@ -92,6 +154,7 @@ void Behaviour::Collect() {
     mExpression = nullptr;
   }
   mStrategy.reset();
+  mAsked = false;
 }
 
 }  // namespace Shared::Battle::Trusted

@@ -3,7 +3,10 @@
 // The logic impact that forces a strategy on a unit while it lasts (charm,
 // panic, fear, taunt, a scenario's custom strategy), with an optional speed
 // modifier under the same id. The strategy is shared with whoever made it:
-// it lives while the impact or its maker still refers to it.
+// it lives while the impact or its maker still refers to it. A charm,
+// fear, taunt or panic travels as what its strategy is made of (the
+// controller, distances, the panic's zone), and a peer that reads one
+// makes its own strategy of them.
 
 #include <memory>
 
@@ -31,12 +34,29 @@ class BehaviourImpact final : public LogicImpact {
   Strategy* ForcedStrategy() const { return mStrategy.get(); }
   float SpeedModifier() const { return mSpeedModifier; }
 
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+  // Makes the strategy of what was read: refused (no target) for another
+  // kind or a value that is not finite.
+  bool ConstructPostDeserialize(IServerWorld& world) override;
+
  protected:
   void Collect() override;
 
  private:
+  // What a forced behaviour's strategy is made of.
+  struct Description {
+    int32_t ControllerId = -1;
+    float Distance = 0.0f;
+    bool IgnoreUnitSize = false;
+    Geom2d::Vector Origin;
+    float MovingZoneRadius = 0.0f;
+    float StepDistance = 0.0f;
+  };
+  void Describe();
+
   std::shared_ptr<Strategy> mStrategy;
   float mSpeedModifier = 0.0f;
+  Description mDescription;
 };
 
 class BehaviourStrategy;
@@ -51,7 +71,8 @@ class Behaviour : public ContinuousImpact {
                      IFatAlgorithmContextProvider& fatAlgorithmContextProvider, IStatusInfo* status,
                      IUnitProviderDData* affectorProvider, IUnitProviderDData* targetProvider);
   bool Stop(Time time) override;
-  // True while the strategy runs; otherwise the status is cancelled.
+  // True while the strategy runs (an asked one: while the owner holds its
+  // impact); otherwise the status is cancelled.
   bool Update() override;
 
   // The unit that imposes the behaviour, or null.
@@ -68,6 +89,9 @@ class Behaviour : public ContinuousImpact {
   ExpressionCalculator* mExpression = nullptr;
   IUnitProvider* mController = nullptr;
   std::shared_ptr<BehaviourStrategy> mStrategy;
+  // The logic impact was asked of the target's owner, whose strategy runs
+  // there: its end there tells that the strategy gave up.
+  bool mAsked = false;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -112,4 +112,25 @@ bool ImpactSetReplayGate::ReplayRemove(ID<LogicImpact> impactId) {
   return false;
 }
 
+bool ImpactSetReplayGate::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                                    Common::UnitMoveType moveType, bool dontRotate, float seekRadius) {
+  const bool replay = mArmed;
+  mArmed = false;
+  if (!replay) {
+    // The wrapper recorded it as a request; nothing moves here.
+    if (Asks()) return true;
+    return mInner->ForceMove(impactId, duration, destination, moveType, dontRotate, seekRadius);
+  }
+  if (mRule.OnReplay() != OwnerRule::Replay::Take) return false;
+  const LogicImpact* held = mFind ? mFind(impactId) : nullptr;
+  if (held == nullptr) return false;
+  if (!mJudge.AdmitsCaster(held->CasterId())) {
+    Log::w("Move for impact {0} refused from a peer", impactId.ToString());
+    return false;
+  }
+  // Not recorded as such: the position it sets is.
+  Applying applying(mApplying);
+  return mInner->ForceMove(impactId, duration, destination, moveType, dontRotate, seekRadius);
+}
+
 }  // namespace Shared::Battle::Trusted

@@ -8,7 +8,9 @@
 // asker too. So every peer holds the unit's impacts (and the parameters
 // they push) in the order the owner changed them, and either end of an
 // asked impact reaches the one its maker holds: the owner's removal ends
-// it on the asker, the maker's end is asked of the owner.
+// it on the asker, the maker's end is asked of the owner. The moves of a
+// movement impact asked so (a dash, knockback, pull or blink) are asked of
+// the owner in the same way.
 //
 // Replays are judged: the owner's frame changes its unit as it says; a
 // request passes only when its sender may act for the impact's caster
@@ -45,6 +47,12 @@ class ImpactSetReplayGate final : public ILogicImpactSet {
 
   bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) override;
   bool TryRemoveImpact(ID<LogicImpact> impactId) override;
+  // Another peer's forced move is taken by the owner alone, and only for a
+  // movement impact of a caster its sender may act for; the owner's move
+  // reaches every peer as the position it records (its own moves never
+  // come here recorded).
+  bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                 Common::UnitMoveType moveType, bool dontRotate, float seekRadius) override;
 
   // The wrapper a taken call goes through; set once it is built.
   void SetWrapper(ILogicImpactSet* wrapper) { mWrapper = wrapper; }

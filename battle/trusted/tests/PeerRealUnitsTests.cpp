@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -21,6 +23,9 @@
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
+#include "battle/trusted/impacts/StrategiesForced.h"
+#include "battle/trusted/impacts/StrategyImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/world/PeerWorldSync.h"
 #include "battle/trusted/world/SyncCheck.h"
@@ -52,10 +57,10 @@ RigOptions PeerOptions() {
   return options;
 }
 
-struct PeerRealUnits : ::testing::Test, Testing::Trusted::PeerWorlds {
-  PeerRealUnits() : PeerWorlds(PeerOptions(), kP1, kP2) {
-    // Every unit on both peers, under the same ids: a hero of each peer and
-    // a tower of the first.
+// Every unit on both peers, under the same ids: a hero of each peer and a
+// tower of the first.
+struct PeerRealWorlds : Testing::Trusted::PeerWorlds {
+  PeerRealWorlds() : PeerWorlds(PeerOptions(), kP1, kP2) {
     for (TrustedWorldRig* rig : {A.get(), B.get()}) {
       rig->SpawnUnit(EntityId(5), kP1, 7, Geom2d::Vector(1, 1), rig->Script->Spawners[0]);
       rig->SpawnUnit(EntityId(6), kP2, 7, Geom2d::Vector(3, 1), rig->Script->Spawners[0]);
@@ -67,6 +72,9 @@ struct PeerRealUnits : ::testing::Test, Testing::Trusted::PeerWorlds {
     IUnitImpl* unit = rig.World->FindUnitImpl(EntityId(id));
     return unit != nullptr ? dynamic_cast<UnitImpl*>(unit->Unit()) : nullptr;
   }
+};
+
+struct PeerRealUnits : ::testing::Test, PeerRealWorlds {
   // The unit's whole state on both peers.
   void ExpectEqual(int32_t id, const char* step) {
     UnitImpl* a = Real(*A, id);
@@ -91,8 +99,9 @@ std::vector<std::string> StreamNames(Shared::Battle::Common::UnitData& data) {
   return names;
 }
 
-// Position 2-3, shape 4, animation 5-11, effects 12-14, impacts 15-16, the
-// shield 17, health 18-23, slot replacement 24-25, the destruction mark 26;
+// Position 2-3, shape 4, animation 5-11, effects 12-14, impacts and their
+// moves 15-17, the shield 18, health 19-24, slot replacement 25-26, the
+// destruction mark 27;
 // a tower's position is not wrapped, so its shape stream is 2 and all the
 // rest come two lower.
 TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
@@ -101,7 +110,7 @@ TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
   unit.push_back("WrapperIUnitShapeComponent");
   for (int i = 0; i < 7; ++i) unit.push_back("WrapperIUnitAnimationStateComponent");
   for (int i = 0; i < 3; ++i) unit.push_back("WrapperIVisualObjectSet");
-  for (int i = 0; i < 2; ++i) unit.push_back("WrapperILogicImpactSet");
+  for (int i = 0; i < 3; ++i) unit.push_back("WrapperILogicImpactSet");
   unit.push_back("WrapperIModifyAbleParam");
   for (int i = 0; i < 6; ++i) unit.push_back("WrapperIHealthModifier");
   for (int i = 0; i < 2; ++i) unit.push_back("WrapperIAbilitySetComponentP2p");
@@ -118,11 +127,11 @@ TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
     EXPECT_EQ(StreamNames(*real->Data()), tower);
     auto* context = Real(*rig, 5)->Data()->SyncContext();
     EXPECT_EQ(context->GetStreamName(StreamId(15)), "WrapperILogicImpactSet");
-    EXPECT_EQ(context->GetStreamName(StreamId(17)), "WrapperIModifyAbleParam");
-    EXPECT_EQ(context->GetStreamName(StreamId(18)), "WrapperIHealthModifier");
-    EXPECT_EQ(context->GetStreamName(StreamId(23)), "WrapperIHealthModifier");
-    EXPECT_EQ(context->GetStreamName(StreamId(26)), "WrapperIUnitImpl");
-    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(24)), "WrapperIUnitImpl");
+    EXPECT_EQ(context->GetStreamName(StreamId(18)), "WrapperIModifyAbleParam");
+    EXPECT_EQ(context->GetStreamName(StreamId(19)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(24)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(27)), "WrapperIUnitImpl");
+    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(25)), "WrapperIUnitImpl");
   }
 }
 
@@ -472,6 +481,279 @@ TEST_F(PeerRealUnits, OwnerTicksReplayedWithinOneTickKeepEachTicksChunk) {
   EXPECT_EQ(end.x, 4.0f);
   EXPECT_EQ(end.y, 2.5f);
   A->Script->OnPostTick = nullptr;
+}
+
+// A move is taken only for a movement impact the owner holds of a caster
+// the asker may act for: B asking A to move A's hero for A's own dash, or
+// for an impact A does not hold, moves nothing.
+TEST_F(PeerRealUnits, AMoveForAnImpactOfACasterTheAskerMayNotActForIsRefused) {
+  using Shared::Battle::Common::UnitMoveType;
+  Testing::LogCapture log;
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  const ID<LogicImpact> own = onA->LogicSet()->TryApplyImpact(ForceMovementImpact::Construct(
+      ImpactType::DashPushPull, onA->Id(), onA, A->World->TickStart(), Shared::DeltaTime(5000), 0, nullptr));
+  ASSERT_TRUE(own.IsValid());
+  Tick();
+  Tick();
+  ASSERT_NE(onB->LogicSet()->LastImpactOfType(ImpactType::DashPushPull), nullptr) << "B holds A's copy";
+  const Geom2d::Vector at = onA->Position();
+  const Shared::DeltaTime tick(TrustedWorldRig::TICK_MS);
+  EXPECT_TRUE(onB->LogicSet()->AskForceMove(own, tick, Geom2d::Vector(4, 4), UnitMoveType::DashPushPull, false, 0.0f));
+  EXPECT_TRUE(onB->LogicSet()->AskForceMove(ID<LogicImpact>(977), tick, Geom2d::Vector(4, 4),
+                                            UnitMoveType::DashPushPull, false, 0.0f));
+  for (int i = 0; i < 3; ++i) Tick();
+  EXPECT_EQ(onA->Position().x, at.x);
+  EXPECT_EQ(onA->Position().y, at.y);
+  const std::vector<std::string> texts = log.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Move for impact " + own.ToString() + " refused from a peer"),
+            texts.end());
+  ExpectEqual(5, "nothing moved");
+}
+
+// A forced strategy B's status asked of A that gives up on A (a panic whose
+// zone A's hero is outside of) has its impact ended by A for both peers;
+// the maker of B's hears of it from A's frame.
+TEST_F(PeerRealUnits, AnAskedForcedStrategyThatGivesUpOnTheOwnerEndsItsImpact) {
+  struct Maker final : ILogicImpactOwner {
+    int32_t Ended = 0;
+    void ImpactTerminated(LogicImpact* impact) override {
+      (void)impact;
+      ++Ended;
+    }
+  } maker;
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  auto* setA = dynamic_cast<LogicSet*>(onA->LogicSet());
+  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
+  ASSERT_NE(setA, nullptr);
+  ASSERT_NE(setB, nullptr);
+  // Heroes' strategies step from 2 s into the battle on.
+  while (A->World->TickStart() < Shared::Time::FromSeconds(2.0)) Tick();
+  const ID<LogicImpact> id = onB->LogicSet()->TryApplyImpact(BehaviourImpact::Construct(
+      ImpactType::Panic, striker->Id(), onB,
+      std::make_shared<PanicStrategy>(striker, Geom2d::Vector(50, 50), 1.0f, 0.5f), 0.0f, &maker));
+  ASSERT_TRUE(id.IsValid());
+  // A takes it in its next tick, its strategy gives up at its first step,
+  // and A's frame of that tick brings both to B.
+  Tick();
+  EXPECT_EQ(maker.Ended, 0) << "B's maker hears of it from A";
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_FALSE(setA->HasImpact(id)) << "A ended it once its strategy gave up";
+  EXPECT_FALSE(setB->HasImpact(id));
+  EXPECT_EQ(maker.Ended, 1);
+  EXPECT_EQ(setB->Requested().Count(), 0);
+  ExpectEqual(5, "the panic ended");
+}
+
+// A's battle script puts its hero somewhere before A's tick ends the hero's
+// movement chunk (as a scripted teleport does), the hero's own move comes
+// after the end; B replays each on its side of the end as A made them, and
+// the sync check finds the hero's chunk the same on both.
+TEST_F(PeerRealUnits, APositionSetBeforeTheOwnersChunksEndReplaysBeforeIt) {
+  using Shared::Battle::Common::MoveCollisionType;
+  A->World->Peer()->Check().SetEnabled(true);
+  float x = 2.0f;
+  A->Script->OnTick = [this, &x] {
+    Real(*A, 5)->Data()->PositionComponent()->SetPosition(Geom2d::Vector(x, 1.0f), Geom2d::Rotation::Identity, 1.0f,
+                                                          MoveCollisionType::Teleport);
+  };
+  A->Script->OnPostTick = [this, &x] {
+    Real(*A, 5)->Data()->PositionComponent()->SetPosition(Geom2d::Vector(x, 1.5f), Geom2d::Rotation::Identity, 0.5f,
+                                                          MoveCollisionType::WithCollisions);
+  };
+  for (int32_t step = 0; step < 4; ++step, x += 0.5f) {
+    Tick();
+    const std::string name = "step " + std::to_string(step);
+    const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+    EXPECT_FALSE(divergence.has_value()) << name << ": " << (divergence ? divergence->ToString() : std::string());
+    ExpectEqual(5, name.c_str());
+  }
+  A->Script->OnTick = nullptr;
+  A->Script->OnPostTick = nullptr;
+}
+
+// B's hero puts on A's hero what does not change a parameter the other
+// impacts change: a forced behaviour, an immunity, a move along a path or
+// a blink. B only asks, the owner holds and moves its unit, and both
+// peers' copies go through the same states, the sync check finding
+// nothing. Made straight on B's copy (the routing off), the copies part
+// and the check says so.
+TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwner) {
+  using Shared::Battle::Common::UnitMoveType;
+  struct Side {
+    UnitImpl* Target;
+    UnitImpl* Striker;
+    LogicSet* Set;
+  };
+  struct Row {
+    const char* Name;
+    // The impact B's hero makes, or null for a move alone.
+    std::function<LogicImpact*(const Side&)> Make;
+    ImpactType Type;
+    // Moves asked each tick while the impact lasts (none: it only stays).
+    UnitMoveType Move;
+    std::vector<Geom2d::Vector> Path;
+    // Made on B's copy itself, past the owner.
+    bool RoutingOff;
+  };
+  const auto charm = [](ImpactType type) {
+    return [type](const Side& b) -> LogicImpact* {
+      std::shared_ptr<Shared::Battle::Trusted::Strategy> strategy;
+      switch (type) {
+        case ImpactType::Charm:
+          strategy = std::make_shared<CharmStrategy>(b.Striker, 1.5f, true);
+          break;
+        case ImpactType::Fear:
+          strategy = std::make_shared<FearStrategy>(b.Striker, 4.0f, false);
+          break;
+        case ImpactType::Taunt:
+          strategy = std::make_shared<TauntStrategy>(b.Striker);
+          break;
+        default:
+          strategy = std::make_shared<PanicStrategy>(b.Striker, Geom2d::Vector(1, 2), 3.0f, 0.5f);
+          break;
+      }
+      return BehaviourImpact::Construct(type, b.Striker->Id(), b.Target, std::move(strategy), 0.25f, nullptr);
+    };
+  };
+  static const int32_t kStunOnly[] = {int32_t(ImpactType::Stun)};
+  static Shared::Battle::Common::StatusCheckParamsData kNegative = [] {
+    Shared::Battle::Common::StatusCheckParamsData params;
+    params.State = Shared::Battle::Common::StatusState::Negative;
+    params.Tags = 1u << 2;
+    return params;
+  }();
+  const auto force = [](ImpactType type) {
+    return [type](const Side& b) -> LogicImpact* {
+      return ForceMovementImpact::Construct(type, b.Striker->Id(), b.Target, b.Target->World()->TickStart(),
+                                            Shared::DeltaTime(1000), 0, nullptr);
+    };
+  };
+  const std::vector<Geom2d::Vector> dash = {{1.5f, 1.0f}, {2.0f, 1.25f}, {2.5f, 1.5f}};
+  const Row rows[] = {
+      {"charm", charm(ImpactType::Charm), ImpactType::Charm, UnitMoveType::Unknown, {}, false},
+      {"fear", charm(ImpactType::Fear), ImpactType::Fear, UnitMoveType::Unknown, {}, false},
+      {"taunt", charm(ImpactType::Taunt), ImpactType::Taunt, UnitMoveType::Unknown, {}, false},
+      {"panic", charm(ImpactType::Panic), ImpactType::Panic, UnitMoveType::Unknown, {}, false},
+      {"impact immunity",
+       [](const Side& b) -> LogicImpact* {
+         return ImmunityImpact::Construct(b.Striker->Id(), b.Target, kStunOnly, false, nullptr);
+       },
+       ImpactType::ImpactImmunity, UnitMoveType::Unknown, {}, false},
+      {"status immunity",
+       [](const Side& b) -> LogicImpact* {
+         return StatusImmunityImpact::Construct(nullptr, b.Striker->Id(), b.Target, &kNegative, false, 2, nullptr);
+       },
+       ImpactType::StatusImmunity, UnitMoveType::Unknown, {}, false},
+      {"dash", force(ImpactType::DashPushPull), ImpactType::DashPushPull, UnitMoveType::DashPushPull, dash, false},
+      {"knockback",
+       [](const Side& b) -> LogicImpact* {
+         return KnockImpact::Construct(ImpactType::Knockback, b.Striker->Id(), b.Target,
+                                       b.Target->World()->TickStart(), Shared::DeltaTime(1000), nullptr);
+       },
+       ImpactType::Knockback, UnitMoveType::Knockback, {{0.5f, 1.0f}, {0.0f, 1.0f}}, false},
+      {"blink", force(ImpactType::TeleportBlink), ImpactType::TeleportBlink, UnitMoveType::TeleportBlink,
+       {{4.0f, 3.0f}}, false},
+      {"a charm on B's copy itself", charm(ImpactType::Charm), ImpactType::Charm, UnitMoveType::Unknown, {}, true},
+      {"a dash on B's copy itself", force(ImpactType::DashPushPull), ImpactType::DashPushPull,
+       UnitMoveType::DashPushPull, dash, true},
+  };
+  const Shared::DeltaTime tick(TrustedWorldRig::TICK_MS);
+  for (const Row& row : rows) {
+    PeerRealWorlds peers;
+    const auto side = [](TrustedWorldRig& rig) {
+      UnitImpl* target = PeerRealWorlds::Real(rig, 5);
+      return Side{target, PeerRealWorlds::Real(rig, 6), dynamic_cast<LogicSet*>(target->LogicSet())};
+    };
+    const Side a = side(*peers.A);
+    const Side b = side(*peers.B);
+    ASSERT_NE(a.Set, nullptr) << row.Name;
+    ASSERT_NE(b.Set, nullptr) << row.Name;
+    peers.A->World->Peer()->Check().SetEnabled(true);
+    // The unit's bytes and the impacts held on it, by type.
+    const auto state = [](const Side& side) {
+      const std::vector<uint8_t> bytes = Testing::Battle::FullState(*side.Target->Data());
+      std::string text(bytes.begin(), bytes.end());
+      for (int32_t type = 0; type < int32_t(ImpactType::MAX); ++type) {
+        if (LogicImpact* held = side.Set->LastImpactOfType(ImpactType(type))) {
+          text += " " + std::to_string(type) + ":" + std::to_string(held->Id().SerializeTo());
+        }
+      }
+      return text;
+    };
+    std::vector<std::string> seenA;
+    std::vector<std::string> seenB;
+    const auto tickBoth = [&] {
+      peers.Tick();
+      for (auto [seen, from] : {std::pair{&seenA, &a}, std::pair{&seenB, &b}}) {
+        std::string now = state(*from);
+        if (seen->empty() || seen->back() != now) seen->push_back(std::move(now));
+      }
+    };
+    const Geom2d::Vector start = a.Target->Position();
+
+    LogicImpact* impact = row.Make(b);
+    ID<LogicImpact> id = ID<LogicImpact>::Invalid;
+    if (row.RoutingOff) {
+      id = b.Set->GenNewImpactId();
+      ASSERT_TRUE(b.Set->TryAddImpact(id, impact)) << row.Name;
+    } else {
+      id = b.Target->LogicSet()->TryApplyImpact(impact);
+      ASSERT_TRUE(id.IsValid()) << row.Name;
+      EXPECT_TRUE(impact->IsRequested()) << row.Name << ": B only asks";
+    }
+    bool heldOnA = false;
+    for (size_t step = 0; step < std::max<size_t>(row.Path.size(), 1) + 3; ++step) {
+      if (step < row.Path.size()) {
+        if (row.RoutingOff) {
+          b.Target->ForcedMove(tick, row.Path[step] - b.Target->Position(), row.Move, false);
+        } else {
+          EXPECT_TRUE(b.Set->AskForceMove(id, tick, row.Path[step], row.Move, false, 0.0f)) << row.Name;
+        }
+      }
+      tickBoth();
+      heldOnA = heldOnA || a.Set->LastImpactOfType(row.Type) != nullptr;
+    }
+    if (!row.Path.empty() && row.Move == UnitMoveType::Knockback) {
+      // A finished knockback puts the unit on a passable point, the owner's to find.
+      EXPECT_TRUE(b.Set->AskForceMove(id, tick, b.Target->Position(), row.Move, true,
+                                      LogicSet::MAX_FORCE_MOVE_SEEK_RADIUS))
+          << row.Name;
+    }
+    if (row.RoutingOff) {
+      b.Set->TryRemoveImpact(id);
+    } else {
+      EXPECT_TRUE(b.Target->LogicSet()->RemoveImpact(id)) << row.Name;
+    }
+    for (int i = 0; i < 3; ++i) tickBoth();
+
+    const std::optional<SyncDivergence>& divergence = peers.B->World->Peer()->Check().FirstDivergence();
+    if (row.RoutingOff) {
+      EXPECT_FALSE(heldOnA) << row.Name << ": the owner never heard of it";
+      EXPECT_NE(seenA, seenB) << row.Name;
+      EXPECT_TRUE(divergence.has_value()) << row.Name << ": the sync check finds it";
+      continue;
+    }
+    EXPECT_TRUE(heldOnA) << row.Name << ": the owner holds it";
+    EXPECT_EQ(a.Set->LastImpactOfType(row.Type), nullptr) << row.Name << ": and took it off";
+    EXPECT_EQ(seenA, seenB) << row.Name;
+    EXPECT_FALSE(divergence.has_value()) << row.Name << ": " << (divergence ? divergence->ToString() : std::string());
+    if (!row.Path.empty()) {
+      const Geom2d::Vector end = a.Target->Position();
+      EXPECT_EQ(end.x, row.Path.back().x) << row.Name;
+      EXPECT_EQ(end.y, row.Path.back().y) << row.Name;
+      EXPECT_NE(end.x, start.x) << row.Name;
+      EXPECT_EQ(b.Target->Position().x, end.x) << row.Name;
+    }
+    EXPECT_EQ(b.Set->Requested().Count(), 0) << row.Name;
+  }
 }
 
 }  // namespace peer_real_units

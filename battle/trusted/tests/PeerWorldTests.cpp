@@ -62,7 +62,8 @@ TEST_F(TwoPeerWorlds, EveryPeerBuildsTheSameContextsAndStreams) {
     EXPECT_EQ(root->GetStreamName(StreamId(7)), "WrapperISyncCheck");
     EXPECT_EQ(root->GetStreamName(StreamId(8)), "WrapperIBattleTimeLimit");
     EXPECT_EQ(root->GetStreamName(StreamId(9)), "WrapperIAbilitySetStates");
-    EXPECT_EQ(root->GetStreamName(StreamId(10)), "");
+    EXPECT_EQ(root->GetStreamName(StreamId(10)), "WrapperIChunksEnd");
+    EXPECT_EQ(root->GetStreamName(StreamId(11)), "");
     EXPECT_EQ(peer->Units()->Name(), "[root]#<void>.[Units]#0");
     EXPECT_EQ(peer->DispatchesContext()->Name(), "[root]#<void>.[Dispatches]#1");
     EXPECT_EQ(peer->DispatchesContext()->GetStreamName(StreamId(2)), "WrapperIDispatchBuilder");

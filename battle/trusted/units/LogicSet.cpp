@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
+#include "battle/trusted/units/TrustedUnitMoveComponents.h"
 #include "battle/trusted/units/UnitParameter.h"
 #include "core/Exceptions.h"
 #include "core/Numeric.h"
@@ -104,6 +106,16 @@ bool LogicSet::IsReplicatedType(ImpactType type) {
     case ImpactType::Death:
     case ImpactType::InitRestrictions:
     case ImpactType::SpawnProtection:
+    // Moved, blinked, forced to behave or kept immune by another peer's
+    // status: the owner holds them for every peer.
+    case ImpactType::DashPushPull:
+    case ImpactType::TeleportBlink:
+    case ImpactType::Charm:
+    case ImpactType::Fear:
+    case ImpactType::Taunt:
+    case ImpactType::Panic:
+    case ImpactType::ImpactImmunity:
+    case ImpactType::StatusImmunity:
       return true;
     default:
       return false;
@@ -111,6 +123,46 @@ bool LogicSet::IsReplicatedType(ImpactType type) {
 }
 
 // --- impacts -------------------------------------------------------------------------------
+
+ImpactType LogicSet::MoveImpactType(UnitMoveType moveType) {
+  switch (moveType) {
+    case UnitMoveType::DashPushPull:
+      return ImpactType::DashPushPull;
+    case UnitMoveType::TeleportBlink:
+      return ImpactType::TeleportBlink;
+    case UnitMoveType::Jump:
+      return ImpactType::Jump;
+    case UnitMoveType::Knockback:
+      return ImpactType::Knockback;
+    default:
+      return ImpactType::MAX;
+  }
+}
+
+bool LogicSet::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                         UnitMoveType moveType, bool dontRotate, float seekRadius) {
+  const LogicImpact* held = FindImpact(impactId);
+  if (held == nullptr || !held->IsActive() || held->Type() != MoveImpactType(moveType) || mOwner == nullptr ||
+      mWorld == nullptr) {
+    return false;
+  }
+  const DeltaTime tick = mWorld->TickEnd() - mWorld->TickStart();
+  if (duration < DeltaTime::Zero() || tick < duration || !std::isfinite(destination.x) ||
+      !std::isfinite(destination.y) || !std::isfinite(seekRadius) || seekRadius > MAX_FORCE_MOVE_SEEK_RADIUS) {
+    return false;
+  }
+  const Geom2d::Vector current = mOwner->Position();
+  const Geom2d::Vector to =
+      seekRadius > 0.0f ? NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius) : destination;
+  mOwner->ForcedMove(duration, to - current, moveType, dontRotate);
+  return true;
+}
+
+bool LogicSet::AskForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                            UnitMoveType moveType, bool dontRotate, float seekRadius) {
+  if (mSelfWrapperImpact == nullptr) return false;
+  return mSelfWrapperImpact->ForceMove(impactId, duration, destination, moveType, dontRotate, seekRadius);
+}
 
 InteractionRule LogicSet::CanApplyImpact(LogicImpact* impact) {
   if (impact == nullptr) return InteractionRule::Reject;

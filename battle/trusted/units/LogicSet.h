@@ -58,10 +58,20 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   void AddUnitParamsFromProvider(ITrustedUnitParamsProvider& handler) override;
   void SetStatusImmunity(ID<LogicImpact> id, const Common::StatusCheckParamsData* immunityParams,
                          int32_t blockCount) override;
+  bool AskForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                    Common::UnitMoveType moveType, bool dontRotate, float seekRadius) override;
 
   // ILogicImpactSet
   bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) override;
   bool TryRemoveImpact(ID<LogicImpact> impactId) override;
+  // Also false for a move longer than a tick, a destination or radius that
+  // is not finite, or a radius past MAX_FORCE_MOVE_SEEK_RADIUS.
+  bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
+                 Common::UnitMoveType moveType, bool dontRotate, float seekRadius) override;
+  // As far as a finished jump or knockback looks for a passable point.
+  static constexpr float MAX_FORCE_MOVE_SEEK_RADIUS = 1.0f;
+  // The type of the movement impact a move of this kind is made for.
+  static ImpactType MoveImpactType(Common::UnitMoveType moveType);
 
   // IStatusSet
   void AddStatus(StatusId id, IStatusControl* status) override { mStatuses.Set(id, status); }

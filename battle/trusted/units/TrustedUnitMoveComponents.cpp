@@ -28,6 +28,16 @@ const BattleTeam* TeamOf(const IServerWorld* world, const UnitData* unit) {
 
 }  // namespace
 
+Vector NearbyPassablePosition(const IServerWorld* world, PlayerRole role, Vector position, float seekRadius) {
+  IMovement* movement = world != nullptr ? world->Movement() : nullptr;
+  if (movement == nullptr) return position;
+  const BattleTopology* topology = world->Topology();
+  const Team team = topology != nullptr ? Team(topology->FindTeam(role).TeamId()) : Team::Unknown;
+  const CollisionMask mask = MovementUtils::CollisionMaskFromTeamID(team, false);
+  if (movement->IsPointPassable(mask, position)) return position;
+  return movement->ClosestPassablePoint(mask, position, seekRadius);
+}
+
 // Position
 
 TrustedUnitPositionComponent* TrustedUnitPositionComponent::Construct(UnitData* owner,

@@ -21,6 +21,11 @@
 
 namespace Shared::Battle::Trusted {
 
+// The position itself when a unit of `role`'s team may stand there, else
+// the closest such point within the radius (the position without a map).
+Geom2d::Vector NearbyPassablePosition(const IServerWorld* world, Common::PlayerRole role, Geom2d::Vector position,
+                                      float seekRadius);
+
 class TrustedUnitPositionComponent final
     : public Common::ComponentWrapper<Common::IUnitPositionComponent, Common::IUnitData>,
       public ITrustedUnitPosition {

@@ -2,6 +2,7 @@
 
 #include "battle/common/entities/IWorld.h"
 #include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/units/LogicSet.h"
 #include "core/pools/ObjectPool.h"
 
 namespace Shared::Battle::Trusted {
@@ -212,6 +213,24 @@ void TrustedStrategyComponent::OnNewTick(IServerWorld& world) {
 
 void TrustedStrategyComponent::ProcessStep(IServerWorld& world, CommandWriter& commandSet) {
   if (Trusted::Strategy* current = this->Strategy()) current->ProcessStep(world, commandSet);
+  if (world.RestrictsModification()) EndGivenUpAskedStrategies(world);
+}
+
+void TrustedStrategyComponent::EndGivenUpAskedStrategies(IServerWorld& world) {
+  if (!mOverridenStrategyStack.HasValues() || mOwner == nullptr) return;
+  auto* set = dynamic_cast<LogicSet*>(mOwner->LogicSet());
+  if (set == nullptr) return;
+  std::vector<ID<LogicImpact>> ended;
+  for (const ImpactValue<Trusted::Strategy*>& entry : mOverridenStrategyStack.ValuesRaw()) {
+    if (entry.Value() == nullptr || !entry.Value()->GaveUp()) continue;
+    const LogicImpact* impact = set->FindImpact(entry.Id());
+    if (impact == nullptr) continue;
+    const IUnitImpl* caster = world.FindUnitImpl(impact->CasterId());
+    // A status of this peer's own ends its strategy itself.
+    if (caster != nullptr && world.IsObjectOwner(caster->Role())) continue;
+    ended.push_back(entry.Id());
+  }
+  for (ID<LogicImpact> id : ended) set->RemoveImpact(id);
 }
 
 void TrustedStrategyComponent::SetBaseStrategy(Trusted::Strategy* strategy) {

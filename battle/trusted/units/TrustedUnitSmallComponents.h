@@ -174,6 +174,10 @@ class TrustedStrategyComponent final
   void DeInit() override;
 
  private:
+  // In a peer battle: a forced strategy held for another peer's status that
+  // gave up has its impact ended here, the owner, for every peer; the
+  // status, which runs on that peer, hears of it through the removal.
+  void EndGivenUpAskedStrategies(IServerWorld& world);
   void UpdateStrategy();
 
   NOP mNopStrategy;

@@ -14,7 +14,7 @@ using LogicSynchronizer::IDEntityKey;
 using LogicSynchronizer::IDKey;
 
 PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t roleIndex, int32_t players)
-    : mWorld(world), mP2P(p2p), mFactory(p2p.ConstructModelFactory()), mContextIds(roleIndex, players) {
+    : mP2P(p2p), mFactory(p2p.ConstructModelFactory()), mContextIds(roleIndex, players) {
   mSync = std::make_unique<LogicSynchronizer::Synchronizer<ByteKey>>(mContextIds, *mFactory, p2p.BufferPool(), false);
   auto* root = mSync->GetRootContext();
   const auto sender = [this]() -> std::optional<PlayerRole> { return mSync->ApplyingRole(); };
@@ -27,6 +27,7 @@ PeerWorldSync::PeerWorldSync(TrustedLogic& world, IP2PSynchronizer& p2p, int32_t
   mCheck = std::make_unique<WrapperISyncCheck>(world, root, sender);
   mTimeLimit = std::make_unique<WrapperIBattleTimeLimit>(world, root, sender);
   mAbilitySetStates = std::make_unique<WrapperIAbilitySetStates>(world, root, sender);
+  mChunksEnd = std::make_unique<WrapperIChunksEnd>(world, root, sender);
   mCommandFilter = std::make_unique<CommandQueueWriterFiltered>(*mCommands, world.CommandQueueWriter());
   mSpawnPoints = root->NewSubContext<IDKey<IUnitSpawner>>(ByteKey(2), "SpawnPoints");
   mSummonSpawnPoints = root->NewSubContext<LogicSynchronizer::CausePtr>(ByteKey(3), "SummonSpawnPoints");
@@ -47,10 +48,11 @@ void PeerWorldSync::ApplyReceived(DeltaTime tickLength) {
   while (Buffer::IMemoryBufferHolder* frame = mP2P.ExtractNextMessage(&sender)) {
     try {
       mAbilitySetStates->Restore(sender);
-      // A frame is one tick of its sender, whose tick began by ending its
-      // units' movement chunks: without that here, a second frame replayed
-      // within one tick of this peer would move on from the chunk before.
-      mWorld.FinalizeChunksOf(sender);
+      // A frame is one tick of its sender, which ended its units' movement
+      // chunks where the frame's chunks' end stands: the replay ends them
+      // there too, so that a second frame replayed within one tick of this
+      // peer does not move on from the chunk before, and what the sender
+      // recorded before its end replays before it.
       mSync->ApplySyncFrame(frame, sender);
     } catch (const std::exception& e) {
       // The frame is released by the apply; the rest of the tick goes on.

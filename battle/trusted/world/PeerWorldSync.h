@@ -4,14 +4,15 @@
 // ids r + kP), the recording wrappers of the world's services on the root
 // (command queue writer 2, casts queue 3, event manager 4, message
 // transport 5, the battle's finish 6, the sync check 7,
-// the battle's time limit 8, the heroes' ability set states 9), the root's
+// the battle's time limit 8, the heroes' ability set states 9, the end of
+// the movement chunks of its units in its tick 10), the root's
 // four collections (SpawnPoints, SummonSpawnPoints,
 // Units, Dispatches, in that order), the dispatch builder on the last and
 // the summon spawn point informer on the second.
 // The abilities step applies the frames the peer synchronizer released,
 // each judged by the role that sent it (the heroes it owns put back to the
-// ability set states it sent last, and the movement chunks of the units it
-// owns ended as its tick ended them, before); the send step writes the owned
+// ability set states it sent last before, and the movement chunks of the
+// units it owns ended where its tick ended them); the send step writes the owned
 // heroes' changed ability set states and hands the tick's frame to the
 // peer synchronizer.
 
@@ -57,6 +58,8 @@ class PeerWorldSync {
   WrapperISyncCheck& Check() { return *mCheck; }
   WrapperIBattleTimeLimit& TimeLimit() { return *mTimeLimit; }
   WrapperIAbilitySetStates& AbilitySetStates() { return *mAbilitySetStates; }
+  // Recorded where the tick ends its units' movement chunks.
+  WrapperIChunksEnd& ChunksEnd() { return *mChunksEnd; }
   IDispatchBuilder& Dispatches() { return *mDispatchBuilder; }
   IServerWorld::SpawnPointsContext* SpawnPoints() const { return mSpawnPoints; }
   IServerWorld::SummonSpawnPointsContext* SummonSpawnPoints() const { return mSummonSpawnPoints; }
@@ -71,7 +74,6 @@ class PeerWorldSync {
   void SendFrame();
 
  private:
-  TrustedLogic& mWorld;
   IP2PSynchronizer& mP2P;
   std::unique_ptr<Serializer::IDataStructFactory> mFactory;
   IDSourceImpl<LogicSynchronizer::ISyncContextCtl<>> mContextIds;
@@ -84,6 +86,7 @@ class PeerWorldSync {
   std::unique_ptr<WrapperISyncCheck> mCheck;
   std::unique_ptr<WrapperIBattleTimeLimit> mTimeLimit;
   std::unique_ptr<WrapperIAbilitySetStates> mAbilitySetStates;
+  std::unique_ptr<WrapperIChunksEnd> mChunksEnd;
   std::unique_ptr<CommandQueueWriterFiltered> mCommandFilter;
   IServerWorld::SpawnPointsContext* mSpawnPoints = nullptr;
   IServerWorld::SummonSpawnPointsContext* mSummonSpawnPoints = nullptr;

@@ -556,6 +556,8 @@ void TrustedLogic::ProcessBattleScript() {
   mDispatchCreateCauseHistory.ClumpsOldCauses(GameTime());
   mTransport.PrepareForTick(*this);
   mServerData->mBattleScript->Tick();
+  // The other peers end this peer's units' chunks here as they replay.
+  if (mPeer) mPeer->ChunksEnd().Record();
   for (IUnitImpl* unit : mServerData->mUnits->All()) unit->FinalizeChunk();
   for (IDispatchImpl* dispatch : mServerData->mDispatches->All()) dispatch->FinalizeChunk();
 

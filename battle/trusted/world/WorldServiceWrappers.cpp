@@ -296,6 +296,31 @@ bool WrapperIBattleTimeLimit::Receive(StreamId streamId, BufferDataReader& reade
   return true;
 }
 
+// --- Chunks' end ------------------------------------------------------------
+
+WrapperIChunksEnd::WrapperIChunksEnd(TrustedLogic& world,
+                                     LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
+                                     SenderRoleProvider sender)
+    : Wrapper(context, {}), mWorld(world), mSender(std::move(sender)) {
+  mEnd_Stream = Context->NewDataStream(this);
+}
+
+void WrapperIChunksEnd::Record() {
+  Session session = Context->Send(mEnd_Stream);
+  session.Dispose();
+}
+
+bool WrapperIChunksEnd::Receive(StreamId streamId, BufferDataReader& reader) {
+  (void)reader;
+  if (streamId != mEnd_Stream) {
+    Log::e("Wrong streamId!");
+    return false;
+  }
+  const std::optional<PlayerRole> sender = mSender ? mSender() : std::nullopt;
+  if (sender.has_value()) mWorld.FinalizeChunksOf(*sender);
+  return true;
+}
+
 // --- Dispatch builder -------------------------------------------------------
 
 WrapperIDispatchBuilder::WrapperIDispatchBuilder(

@@ -154,6 +154,26 @@ class WrapperIBattleTimeLimit final : public LogicSynchronizer::Wrapper<LogicSyn
   std::optional<DeltaTime> mLimit;
 };
 
+// Where a peer's tick ended the movement chunks of its units: recorded
+// once a tick at that point, with no argument, and replayed there, so that
+// what the sender recorded before the end (its battle script's teleports
+// and spawns) replays before it as it was made, and what came after, after.
+class WrapperIChunksEnd final : public LogicSynchronizer::Wrapper<LogicSynchronizer::VoidKey>,
+                                public LogicSynchronizer::ILogicStream {
+ public:
+  WrapperIChunksEnd(TrustedLogic& world, LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::VoidKey>* context,
+                    SenderRoleProvider sender);
+
+  void Record();
+  // Ends the chunks of the units the frame's sender owns.
+  bool Receive(LogicSynchronizer::StreamId streamId, LogicSynchronizer::BufferDataReader& reader) override;
+
+ private:
+  TrustedLogic& mWorld;
+  const SenderRoleProvider mSender;
+  LogicSynchronizer::StreamId mEnd_Stream;
+};
+
 // The world's dispatch builder on the "Dispatches" context. A dispatch that
 // more than one peer may build is matched by its cause: a replay for a
 // cause this peer already built a dispatch for builds none, and a replayed
