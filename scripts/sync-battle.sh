@@ -178,6 +178,12 @@ for name in servers relay; do
   fi
 done
 
+# The match-maker heard of the battle's end before its servers stopped.
+if ! grep -q "^servers: stopped by SIGTERM, 1 battles ended" "$dir/servers.out"; then
+  echo "servers | did not count the battle's end"
+  failed=1
+fi
+
 results="$(cat "$dir"/player-*.out | grep '^result: ' | sort -u || true)"
 count="$(cat "$dir"/player-*.out | grep -c '^result: ' || true)"
 if [[ $failed -eq 0 && "$count" -eq "$players" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
