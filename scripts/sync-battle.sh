@@ -178,6 +178,14 @@ for name in servers relay; do
   fi
 done
 
+# Every player its own account: two clients logged in as one player would
+# play one side twice.
+logins="$(cat "$dir"/player-*.out | grep '^login: player ' || true)"
+if [[ -n "$logins" && "$(printf '%s\n' "$logins" | sort | uniq -d)" != "" ]]; then
+  echo "$mode: two players logged in as the same player: $(printf '%s\n' "$logins" | sort | uniq -d | paste -sd,)"
+  failed=1
+fi
+
 # The match-maker heard of the battle's end before its servers stopped.
 if ! grep -q "^servers: stopped by SIGTERM, 1 battles ended" "$dir/servers.out"; then
   echo "servers | did not count the battle's end"
