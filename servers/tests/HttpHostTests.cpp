@@ -1,6 +1,7 @@
 // The servers' HTTP host over a slow link: a connection whose request
 // arrives seconds after it was made (its segments waiting out TCP's
-// retransmissions) is still answered.
+// retransmissions) is still answered. The host serves on a thread of its
+// own; the test's plain socket talks to it from the test's thread.
 
 #include <gtest/gtest.h>
 
