@@ -1,6 +1,7 @@
 #include "battle/trusted/scripts/BasicBattleScript.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -119,6 +120,9 @@ void BasicBattleScript::CreateAndPopulateHeroesSpawnpoints(const Common::IMapDat
       const Common::Team team = Common::TeamExt::GetTeamId(mTopology, role);
       const auto has = [&](const Common::SpawnPointData* p) { return p->Team == team; };
       if (hero == nullptr || std::any_of(heroPoints.begin(), heroPoints.end(), has)) continue;
+      if (Common::TeamExt::FindTeam(mTopology, team).Type() != Common::BattleTeam::TeamType::Players) continue;
+      // No id is left after the map's last.
+      if (lastId == std::numeric_limits<int32_t>::max()) break;
       mMirroredHeroPoints.push_back(MirroredHeroPoint(*heroPoints.front(), team, ++lastId));
       heroPoints.push_back(mMirroredHeroPoints.back().get());
     }

@@ -154,6 +154,8 @@ TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
       {"no hero point of team 2", {{kRed, 3}}, "Not enough spawn slots for 2 heroes", 5},
       {"one too many for team 1", {{kBlue, 4}}, "Not enough spawn slots for 1 heroes", 4},
       {"everyone placed", {{kBlue, 2}}, "", 4},
+      // God's role is no player team: no hero point is made for it.
+      {"a hero under God's role", {{Shared::Battle::Common::PlayerRole(1, 0), 1}}, "Not enough spawn slots for 1 heroes", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
