@@ -407,7 +407,7 @@ int Parse(int argc, char** argv, Arguments& args) {
       args.port = int32_t(port);
     } else if (arg == "--transport") {
       if (!value(text) || !Servers::Relay::RelayChainTemplate(text, "h")) {
-        return Usage("--transport needs tls, seal, rudp3 or tcp");
+        return Usage("--transport needs tls, seal, rudp3, tcp or udp");
       }
       args.transport = text;
     } else if (arg == "--relay") {

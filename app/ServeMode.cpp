@@ -48,7 +48,7 @@ const char* SignalName(int signal) { return signal == SIGINT ? "SIGINT" : "SIGTE
 int ServeRelay(const ServeOptions& options, StopSignals& signals) {
   const std::optional<std::string> chain = Servers::Relay::RelayChainTemplate(options.Transport, options.Host);
   if (!chain) {
-    std::fprintf(stderr, "client: the relay serves tls, seal, rudp3 or tcp, not '%s'\n", options.Transport.c_str());
+    std::fprintf(stderr, "client: the relay serves tls, seal, rudp3, tcp or udp, not '%s'\n", options.Transport.c_str());
     return 2;
   }
   // A key of its own for this run: its encrypted chains and its control
@@ -121,6 +121,7 @@ int ServeServers(const ServeOptions& options, StopSignals& signals) {
   const int signal = signals.Wait();
   std::error_code ignored;
   std::filesystem::remove(options.DataDir / ServersConnection::FILE_NAME, ignored);
+  servers.AskRelayForEnds();
   const std::map<int64_t, int64_t> ended = servers.Matchmaker()->Ended();
   servers.Stop();
   std::printf("servers: stopped by %s, %d battles ended\n", SignalName(signal), int32_t(ended.size()));

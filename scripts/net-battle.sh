@@ -10,7 +10,7 @@
 #
 #   sudo scripts/net-battle.sh [--client PATH] [--loss PERCENT] [--delay MS]
 #                              [--jitter MS] [--cut SECONDS] [--cut-after SECONDS]
-#                              [--transport tls|seal|rudp3|tcp] [--only pvp|coop]
+#                              [--transport tls|seal|rudp3|tcp|udp] [--only pvp|coop]
 #                              [--battle-seconds N] [--sync-check] [--keep DIR]
 #   sudo scripts/net-battle.sh --suite [--client PATH] [--transport ...] [--only ...]
 #
@@ -77,7 +77,7 @@ while [[ $# -gt 0 ]]; do
     --cut-after) cut_after="${2:-}"; [[ "$cut_after" =~ ^[0-9]+$ ]] || usage "--cut-after needs whole seconds"; shift 2 ;;
     --transport)
       transport="${2:-}"
-      [[ "$transport" =~ ^(tls|seal|rudp3|tcp)$ ]] || usage "--transport needs tls, seal, rudp3 or tcp"
+      [[ "$transport" =~ ^(tls|seal|rudp3|tcp|udp)$ ]] || usage "--transport needs tls, seal, rudp3, tcp or udp"
       shift 2 ;;
     --only) only="${2:-}"; [[ "$only" == pvp || "$only" == coop ]] || usage "--only needs pvp or coop"; shift 2 ;;
     --battle-seconds)

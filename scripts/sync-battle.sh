@@ -7,7 +7,9 @@
 # --queue pvp|coop), each in its own process, which log in, queue, play the
 # found battle with a bot and print the result from their own side. Every
 # client's lines are printed under its player's name; the run ends with
-# one line saying whether the players agree. Exit 0 when every client
+# one line saying whether the players agree; a player that stops before
+# its battle was found stops the others still queued (no battle can form
+# without it). Exit 0 when every client
 # played the battle to its end and all print the same result, 1 otherwise,
 # 2 on bad arguments.
 #
@@ -139,10 +141,41 @@ for i in $(seq 1 "$players"); do
     >"$dir/player-$i.out" 2>"$dir/player-$i.err" &
   pids+=($!)
 done
+# A player that stopped before its battle was found leaves the others
+# queued for a battle that can no longer form: they are stopped at once
+# instead of at the run's time limit.
+stranded=()
+while :; do
+  running=0
+  gone=""
+  for i in $(seq 1 "$players"); do
+    if kill -0 "${pids[$((i - 1))]}" 2>/dev/null; then
+      running=1
+    elif [[ -z "$gone" ]] && ! grep -q '^battle found' "$dir/player-$i.out"; then
+      gone="$i"
+    fi
+  done
+  [[ $running -eq 0 ]] && break
+  if [[ -n "$gone" ]]; then
+    for i in $(seq 1 "$players"); do
+      if kill -0 "${pids[$((i - 1))]}" 2>/dev/null && ! grep -q '^battle found' "$dir/player-$i.out"; then
+        kill -TERM "${pids[$((i - 1))]}" 2>/dev/null || true
+        stranded+=("$i:$gone")
+      fi
+    done
+    break
+  fi
+  sleep 0.5
+done
 failed=0
 for i in $(seq 1 "$players"); do
   code=0
   wait "${pids[$((i - 1))]}" || code=$?
+  for entry in "${stranded[@]}"; do
+    if [[ "${entry%%:*}" == "$i" ]]; then
+      echo "stopped: player ${entry#*:} left before its battle was found, so none could form" >>"$dir/player-$i.out"
+    fi
+  done
   sed "s/^/player $i | /" "$dir/player-$i.out"
   if [[ $code -ne 0 ]]; then
     failed=1
@@ -178,8 +211,22 @@ for name in servers relay; do
   fi
 done
 
+# Every player its own account: two clients logged in as one player would
+# play one side twice.
+logins="$(cat "$dir"/player-*.out | grep '^login: player ' || true)"
+if [[ -n "$logins" && "$(printf '%s\n' "$logins" | sort | uniq -d)" != "" ]]; then
+  echo "$mode: two players logged in as the same player: $(printf '%s\n' "$logins" | sort | uniq -d | paste -sd,)"
+  failed=1
+fi
+
 results="$(cat "$dir"/player-*.out | grep '^result: ' | sort -u || true)"
 count="$(cat "$dir"/player-*.out | grep -c '^result: ' || true)"
+# A battle played to its result: the match-maker heard of its end before
+# its servers stopped.
+if [[ "$count" -gt 0 ]] && ! grep -q "^servers: stopped by SIGTERM, 1 battles ended" "$dir/servers.out"; then
+  echo "servers | did not count the battle's end"
+  failed=1
+fi
 if [[ $failed -eq 0 && "$count" -eq "$players" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
   echo "$mode: the $players players agree: ${results#result: }"
   [[ -n "$keep" ]] && echo "$mode: the run's files are in $dir"

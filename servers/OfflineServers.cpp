@@ -169,6 +169,10 @@ bool OfflineServers::StartMeta(const OfflineServersOptions& options, const std::
   return true;
 }
 
+void OfflineServers::AskRelayForEnds() {
+  if (mRemoteRelay) mRemoteRelay->AskForEnds();
+}
+
 bool OfflineServers::StartAccount(const OfflineServersOptions& options,
                                   const std::optional<Store::StateFolder>& folder, std::string& error) {
   mAccount = std::make_unique<Account::AccountService>();

@@ -114,6 +114,10 @@ class OfflineServers {
   // The address the battles' peers connect to; empty when offline.
   std::string RelayAddress() const;
   Game::Matchmaker* Matchmaker() { return mMatchmaker.get(); }
+  // A relay of its own process is asked at once for the ends of battles
+  // still waited for (before a stop counts them: its poller asks only every
+  // fraction of a second); a relay in this process tells them as they come.
+  void AskRelayForEnds();
 
   // The client's built-in configuration for this set: the servers' URLs,
   // the build version, whether the run is offline, the signing key's

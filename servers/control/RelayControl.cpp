@@ -210,7 +210,8 @@ void RelayControlServer::Serve(const httplib::Request& request, httplib::Respons
 
 // --- the match-maker's side ------------------------------------------------------------------
 
-RemoteRelay::RemoteRelay(RelayControlPoint point) : mPoint(std::move(point)) {}
+RemoteRelay::RemoteRelay(RelayControlPoint point, std::chrono::milliseconds pollPeriod)
+    : mPoint(std::move(point)), mPollPeriod(pollPeriod) {}
 
 RemoteRelay::~RemoteRelay() {
   {
@@ -287,13 +288,21 @@ std::optional<Relay::BattleId> RemoteRelay::AddBattle(std::vector<Relay::RelayPa
 void RemoteRelay::Poll() {
   std::unique_lock<std::mutex> lock(mLock);
   while (!mStopping) {
-    mWake.wait_for(lock, POLL_PERIOD, [this] { return mStopping; });
+    mWake.wait_for(lock, mPollPeriod, [this] { return mStopping; });
     if (mStopping) break;
     if (mWaiting.empty()) continue;
     lock.unlock();
     AskEnded();
     lock.lock();
   }
+}
+
+bool RemoteRelay::AskForEnds() {
+  {
+    std::lock_guard<std::mutex> guard(mLock);
+    if (mWaiting.empty()) return true;
+  }
+  return AskEnded();
 }
 
 bool RemoteRelay::AskEnded() {

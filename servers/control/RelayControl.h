@@ -101,7 +101,8 @@ class RemoteRelay final : public Relay::IBattleRelay {
  public:
   static constexpr std::chrono::milliseconds POLL_PERIOD{200};
 
-  explicit RemoteRelay(RelayControlPoint point);
+  // The poller asks for ends every `pollPeriod` while a battle waits for one.
+  explicit RemoteRelay(RelayControlPoint point, std::chrono::milliseconds pollPeriod = POLL_PERIOD);
   // Stops asking; ends that did not come are not told.
   ~RemoteRelay() override;
   RemoteRelay(const RemoteRelay&) = delete;
@@ -114,12 +115,17 @@ class RemoteRelay final : public Relay::IBattleRelay {
   std::optional<Relay::BattleId> AddBattle(std::vector<Relay::RelayParticipant> participants,
                                            Relay::BattleEnded ended) override;
   std::string ClientAddress() const override { return mPoint.Address; }
+  // Asks the relay for ends at once, outside the poller's period (a stop's
+  // last look: the players may leave right after their battle's end);
+  // false when the relay does not answer.
+  bool AskForEnds();
 
  private:
   void Poll();
   bool AskEnded();
 
   const RelayControlPoint mPoint;
+  const std::chrono::milliseconds mPollPeriod;
   std::mutex mLock;
   std::condition_variable mWake;
   bool mStopping = false;

@@ -37,6 +37,10 @@ HttpHost::HttpHost(Handler handler, std::shared_ptr<const Transport::Transports:
   // segment waits out TCP's doubling retransmission timeout); the library's
   // 5 s closed such connections unanswered. The client waits this long too.
   mServer->set_read_timeout(std::chrono::seconds(TRANSFER_TIMEOUT_SECONDS));
+  // The wait for a connection's first byte is the library's keep-alive
+  // wait, 5 s too: a request whose segments all waited out a retransmission
+  // or two was closed unanswered ("Empty reply from server" at the client).
+  mServer->set_keep_alive_timeout(TRANSFER_TIMEOUT_SECONDS);
   mServer->set_write_timeout(std::chrono::seconds(TRANSFER_TIMEOUT_SECONDS));
   auto serve = [this](const httplib::Request& request, httplib::Response& response) { Serve(request, response); };
   mServer->Get(".*", serve);

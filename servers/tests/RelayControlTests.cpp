@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -198,6 +199,54 @@ TEST(RelayControl, TheRemoteRelayOrdersABattleAndHearsOfItsEnd) {
   EXPECT_EQ(seen.find(point->Token.substr(4)), std::string::npos);
   EXPECT_EQ(seen.find("k-god"), std::string::npos);
   EXPECT_EQ(seen.find("Bearer"), std::string::npos);
+}
+
+// A stop's last look: an end the poller has not asked for yet (its
+// period here longer than the test) reaches the match-maker's side when
+// asked for at once, as the servers ask before they count ended battles.
+TEST(RelayControl, AnEndIsHeardWhenAskedForBeforeThePollerComes) {
+  ProtocolTesting::EnsureProtocolModels();
+  Testing::LogCapture log;
+  Servers::Relay::RelayServer relay("tcp|127.0.0.1:{port}");
+  ASSERT_TRUE(relay.Start());
+  RelayControlServer control(relay, Transport::Transports::Tls::TlsServerIdentity::Loopback());
+  ASSERT_TRUE(control.Start());
+  RemoteRelay remote(control.Point(), std::chrono::hours(1));
+  std::string error;
+  ASSERT_TRUE(remote.Connect(error)) << error;
+  // Nothing waited for yet: nothing to ask.
+  EXPECT_TRUE(remote.AskForEnds());
+  std::atomic<int> ends{0};
+  std::atomic<int64_t> resultId{0};
+  ASSERT_TRUE(remote.AddBattle(Order("s", 8), [&](Servers::Relay::BattleId, auto result) {
+    resultId = result != nullptr ? result->BattleId() : -1;
+    ++ends;
+  }));
+  std::vector<std::unique_ptr<ProtocolTesting::RelayTestClient>> peers;
+  const std::vector<std::pair<PlayerRole, std::string>> roles = {
+      {PlayerRole(1, 0), "s-god"}, {PlayerRole(2, 0), "s-a"}, {PlayerRole(3, 0), "s-b"}};
+  for (const auto& [role, key] : roles) {
+    peers.push_back(std::make_unique<ProtocolTesting::RelayTestClient>(relay.ClientAddress(), relay.HashTable(), role, key));
+    ASSERT_TRUE(peers.back()->Connect());
+  }
+  for (auto& peer : peers) peer->SendReady();
+  for (auto& peer : peers) peer->SendResult(8);
+  // Every player heard the end (the relay reports it as it sends it).
+  for (auto& peer : peers) {
+    size_t n = 1;
+    while (peer->WaitLines(n) && peer->Lines()[n - 1] != "FinishBattle 8") ++n;
+    ASSERT_EQ(peer->Lines().size() >= n ? peer->Lines()[n - 1] : std::string(), "FinishBattle 8");
+  }
+  EXPECT_EQ(ends.load(), 0);
+  // The relay's thread tells its control channel just after it sends the
+  // end; a few asks at most bridge that.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (ends.load() == 0 && std::chrono::steady_clock::now() < deadline) ASSERT_TRUE(remote.AskForEnds());
+  EXPECT_EQ(ends.load(), 1);
+  EXPECT_EQ(resultId.load(), 8);
+  // Told once: a second ask tells nothing again.
+  EXPECT_TRUE(remote.AskForEnds());
+  EXPECT_EQ(ends.load(), 1);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "battle/trusted/scripts/BasicBattleScript.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -69,21 +71,71 @@ void BasicBattleScript::CreateSpawnPoints(const Common::IMapData* mapData,
   }
 }
 
+namespace {
+
+// `from` turned about the middle of its path (its first and last way
+// points; the map's origin without a path) for `team`: it starts where the
+// path ended and walks it back, its presets' offsets turned alike.
+std::unique_ptr<Common::SpawnPointData> MirroredHeroPoint(Common::SpawnPointData& from, Common::Team team,
+                                                          int32_t id) {
+  Shared::Storage::StorageFolder copy(from.Name());
+  from.Serialize(copy);
+  auto point = std::make_unique<Common::SpawnPointData>();
+  point->Deserialize(copy);
+  Geom2d::Vector middle;
+  if (!point->WayPoints.empty()) {
+    middle = (point->WayPoints.front()->Position + point->WayPoints.back()->Position) * 0.5f;
+  }
+  const auto turn = [&](Geom2d::Vector v) { return middle * 2.0f - v; };
+  point->Position = turn(point->Position);
+  // Turned about a point, the path runs the other way already.
+  for (auto& way : point->WayPoints) way->Position = turn(way->Position);
+  for (auto& preset : point->Presets) preset->PositionOffset = -preset->PositionOffset;
+  point->Team = team;
+  point->IDProp = id;
+  point->NameProp = from.Name() + "_team" + std::to_string(int32_t(team));
+  return point;
+}
+
+}  // namespace
+
 void BasicBattleScript::CreateAndPopulateHeroesSpawnpoints(const Common::IMapData* mapData,
                                                            const Common::PlayerDataSet* selectedHeroes) {
   std::vector<std::pair<const Common::SpawnPointData*, HeroSpawnGroupState*>> freeSlots;
+  std::vector<Common::SpawnPointData*> heroPoints;
+  int32_t lastId = 0;
   if (mapData != nullptr) {
     for (const auto& data : mapData->SpawnPoints()) {
-      if (data == nullptr || data->SpawnPointType != Common::SpawnPointType::Hero) continue;
-      std::unique_ptr<IWorldControlForSpawnPointExt> control = MakeSpawnPointWorldControl(*mServerWorld, "HeroSP");
-      const Common::BattleTeam& team = Common::TeamExt::FindTeam(mTopology, data->Team);
-      if (IsApplicableForCurrentWorld(team)) {
-        HeroSpawnGroupState* state = nullptr;
-        mServerWorld->AddSpawner(UnitSpawner::ConstructHeroSpawner(*data, std::move(control), state));
-        freeSlots.emplace_back(data.get(), state);
-      } else {
-        mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, std::move(control), mTopology));
-      }
+      if (data == nullptr) continue;
+      lastId = std::max(lastId, data->IDProp);
+      if (data->SpawnPointType == Common::SpawnPointType::Hero) heroPoints.push_back(data.get());
+    }
+  }
+  // A player team the map has no hero point for gets the first one turned
+  // about, after the map's own: without it that team's heroes would never
+  // enter (nor count in the statistics). Every peer makes the same, in the
+  // players' order.
+  if (selectedHeroes != nullptr && !heroPoints.empty()) {
+    for (const auto& [role, hero] : selectedHeroes->GetHeroes()) {
+      const Common::Team team = Common::TeamExt::GetTeamId(mTopology, role);
+      const auto has = [&](const Common::SpawnPointData* p) { return p->Team == team; };
+      if (hero == nullptr || std::any_of(heroPoints.begin(), heroPoints.end(), has)) continue;
+      if (Common::TeamExt::FindTeam(mTopology, team).Type() != Common::BattleTeam::TeamType::Players) continue;
+      // No id is left after the map's last.
+      if (lastId == std::numeric_limits<int32_t>::max()) break;
+      mMirroredHeroPoints.push_back(MirroredHeroPoint(*heroPoints.front(), team, ++lastId));
+      heroPoints.push_back(mMirroredHeroPoints.back().get());
+    }
+  }
+  for (Common::SpawnPointData* data : heroPoints) {
+    std::unique_ptr<IWorldControlForSpawnPointExt> control = MakeSpawnPointWorldControl(*mServerWorld, "HeroSP");
+    const Common::BattleTeam& team = Common::TeamExt::FindTeam(mTopology, data->Team);
+    if (IsApplicableForCurrentWorld(team)) {
+      HeroSpawnGroupState* state = nullptr;
+      mServerWorld->AddSpawner(UnitSpawner::ConstructHeroSpawner(*data, std::move(control), state));
+      freeSlots.emplace_back(data, state);
+    } else {
+      mServerWorld->AddSpawner(DecoySpawnPoint::Construct(*data, std::move(control), mTopology));
     }
   }
   if (selectedHeroes == nullptr) return;

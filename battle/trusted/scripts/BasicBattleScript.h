@@ -86,6 +86,9 @@ class BasicBattleScript : public BattleScript, public IScenarioManager, public I
 
   EntityId mSupervisorId = EntityId::Invalid;
   std::vector<std::pair<ScenarioTrigger*, uint64_t>> mCompletionSubscriptions;
+  // Hero points made for player teams the map has none for (a PvP battle
+  // on a map of one player team): their spawners point into them.
+  std::vector<std::unique_ptr<Common::SpawnPointData>> mMirroredHeroPoints;
 };
 
 class CoopBattleScript final : public BasicBattleScript {

@@ -63,8 +63,10 @@ struct Battle {
   // point of team 2 and a monster point of the environment; a supervisor
   // description (10) when asked. The script is set up on the rig's world
   // as the world sets its own up, and ticked in the rig script's steps.
+  // `shape` changes the map before the script reads it.
   Battle(std::vector<std::pair<Shared::Battle::Common::PlayerRole, int32_t>> players, bool supervisor = false,
-         bool coop = false, std::shared_ptr<Shared::Storage::StorageFolder> triggers = nullptr)
+         bool coop = false, std::shared_ptr<Shared::Storage::StorageFolder> triggers = nullptr,
+         const std::function<void(MapData&)>& shape = nullptr)
       : Rig(Options(supervisor)) {
     for (auto& [role, heroes] : players) Players.Add(role, Player(heroes));
     Map.mSpawnPoints.emplace();
@@ -73,6 +75,7 @@ struct Battle {
     Map.mSpawnPoints->push_back(Point(3, "Boss", SpawnPointType::Monster, Team::Environment, 1, 9));
     Map.mSpawnPoints->push_back(Point(4, "HeroB", SpawnPointType::Hero, Team::Blue1, 2, 7));
     Map.mTriggersData = std::move(triggers);
+    if (shape) shape(Map);
     Script = coop ? std::make_unique<CoopBattleScript>(Rig.Topology) : std::make_unique<BasicBattleScript>(Rig.Topology);
     Script->Init(*Rig.World, &Map, &Players);
     Rig.Script->OnTick = [this] { Script->Tick(); };
@@ -143,11 +146,16 @@ TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
     const char* name;
     std::vector<std::pair<Shared::Battle::Common::PlayerRole, int32_t>> players;
     std::string warning;
+    size_t points;
   };
+  // Team 2 has no hero point of the map: it gets the first one turned
+  // about (one preset), which takes one of its three heroes.
   const std::vector<Case> cases = {
-      {"no hero point of team 2", {{kRed, 3}}, "Not enough spawn slots for 3 heroes"},
-      {"one too many for team 1", {{kBlue, 4}}, "Not enough spawn slots for 1 heroes"},
-      {"everyone placed", {{kBlue, 2}}, ""},
+      {"no hero point of team 2", {{kRed, 3}}, "Not enough spawn slots for 2 heroes", 5},
+      {"one too many for team 1", {{kBlue, 4}}, "Not enough spawn slots for 1 heroes", 4},
+      {"everyone placed", {{kBlue, 2}}, "", 4},
+      // God's role is no player team: no hero point is made for it.
+      {"a hero under God's role", {{Shared::Battle::Common::PlayerRole(1, 0), 1}}, "Not enough spawn slots for 1 heroes", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,9 +167,48 @@ TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
     }
     EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning});
     // Without a supervisor description there is no supervisor point at all.
-    EXPECT_EQ(b.Names().size(), 4u);
+    EXPECT_EQ(b.Names().size(), c.points);
     EXPECT_FALSE(b.Script->CastAbility(Shared::Battle::Common::AbilitySlotId(0), {}));
   }
+}
+
+// A PvP battle on a map with hero points of team 1 only: team 2's hero
+// enters at the first hero point turned about the middle of its path (it
+// starts where the path ends and walks it back), after the map's points
+// and under the next free point id, and both heroes count in the battle's
+// statistics.
+TEST(BattleScriptTests, ATeamWithoutAHeroPointOfTheMapGetsTheFirstTurnedAboutAndItsHeroCounts) {
+  LogCapture log;
+  Battle b({{kBlue, 1}, {kRed, 1}}, false, false, nullptr, [](MapData& map) {
+    SpawnPointData& heroA = *(*map.mSpawnPoints)[1];
+    heroA.Position = Geom2d::Vector(-20.0f, 2.0f);
+    for (const float x : {-20.0f, -4.0f, 12.0f}) heroA.WayPoints.push_back(std::make_unique<WayPointData>(Geom2d::Vector(x, 2.0f)));
+    heroA.Presets[0]->PositionOffset = Geom2d::Vector(-1.5f, 0.5f);
+  });
+  EXPECT_EQ(b.Names(), (std::vector<std::string>{"HeroA", "HeroB", "HeroA_team2", "Creeps", "Boss"}));
+  for (const std::string& text : log.Texts()) EXPECT_EQ(text.find("Not enough spawn slots"), std::string::npos);
+  auto* mirrored = dynamic_cast<UnitSpawner*>(b.Rig.World->Spawners()[2]);
+  ASSERT_NE(mirrored, nullptr);
+  const SpawnPointData& data = mirrored->Data();
+  EXPECT_EQ(data.Team, Team::Red2);
+  EXPECT_EQ(data.IDProp, 5);
+  EXPECT_EQ(data.SpawnPointType, SpawnPointType::Hero);
+  // The path's middle is (-4, 2): -20 turns to 12, 12 to -20.
+  EXPECT_EQ(data.Position, Geom2d::Vector(12.0f, 2.0f));
+  std::vector<Geom2d::Vector> path;
+  for (const auto& way : data.WayPoints) path.push_back(way->Position);
+  EXPECT_EQ(path, (std::vector<Geom2d::Vector>{{12.0f, 2.0f}, {-4.0f, 2.0f}, {-20.0f, 2.0f}}));
+  ASSERT_EQ(data.Presets.size(), 1u);
+  EXPECT_EQ(data.Presets[0]->PositionOffset, Geom2d::Vector(1.5f, -0.5f));
+  // The map's own point is as it was.
+  EXPECT_EQ((*b.Map.mSpawnPoints)[1]->Position, Geom2d::Vector(-20.0f, 2.0f));
+  EXPECT_EQ(dynamic_cast<HeroSpawnGroupState*>(mirrored->Groups()[0])->HeroesCount(), 1);
+
+  b.Rig.Tick();
+  std::vector<Shared::Battle::Common::PlayerRole> counted;
+  for (const auto* hero : b.Rig.World->StatSummary()->EnumHeroesSummary()) counted.push_back(hero->Role);
+  std::sort(counted.begin(), counted.end(), [](auto a, auto b) { return a.ConvertTo() < b.ConvertTo(); });
+  EXPECT_EQ(counted, (std::vector<Shared::Battle::Common::PlayerRole>{kBlue, kRed}));
 }
 
 // The supervisor's cast: refused while there is none or while it has spent
