@@ -10,6 +10,7 @@
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/app/loop/LoopWindows.h"
 #include "client/app/resources/ResourceSystem.h"
 #include "core/Numeric.h"
 #include "log/Log.h"
@@ -305,6 +306,10 @@ BattleStarter::~BattleStarter() {
 }
 
 void BattleStarter::StartRelayBattle(ArvMeta::RelayBattleStart& start) {
+  // No tutorial step led here: a lobby step would go on pointing at the
+  // lobby's windows over the battle and take its input. The lobby makes
+  // the tutorial again when the player is back.
+  LoopWindows().DestroyTutorial();
   TryStartWithContext(std::make_shared<SyncBattleContext>(Common::ClientId(start.PlayerId), start.Address,
                                                           std::move(start.BattleSecretKey)));
 }
