@@ -59,8 +59,10 @@ struct ViewOptions {
   "                       takes the hero (WASD or the arrows, J attacks, 1-4\n"      \
   "                       cast, Q the ultimate, E the summoner's power, K\n"         \
   "                       jumps, Tab switches heroes; a game controller too);\n"     \
-  "                       Esc or closing the window quits (the battle then\n"        \
-  "                       runs to its end unseen)\n"                                  \
+  "                       Esc opens the settings, which hold the battle,\n"         \
+  "                       and closes them; closing the window (or Esc once\n"       \
+  "                       the battle is over) quits (the battle then runs to\n"     \
+  "                       its end unseen)\n"                                         \
   "  --font FILE          the TrueType font of names and status line\n"                 \
   "                       (default: DejaVu Sans)\n"                                   \
   "  --no-hud             the battle without the client's HUD over it\n"         \

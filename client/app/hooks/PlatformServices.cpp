@@ -146,7 +146,9 @@ void SetAdsPause(std::function<void(bool)> onPause) { TheInstalled().AdsPause = 
 bool HasAdsPause() { return static_cast<bool>(TheInstalled().AdsPause); }
 
 void QuitApplication(const std::string& reason) {
-  Shared::Log::e("{0}", reason);
+  // Most quits are the player's own; a caller that quits on a failure logs
+  // the failure itself.
+  Shared::Log::i("quit: {0}", reason);
   if (TheInstalled().Quit) {
     TheInstalled().Quit(reason);
   } else {

@@ -337,10 +337,11 @@ class SampleBuilder {
     offer->ExpireTime = Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()) + 180;
     auto visual = std::make_unique<Offers::VisualTemplateClient>();
     visual->TemplateId = 0;
-    visual->BorderColor1 = 0x62D756FFu;
-    visual->BorderColor2 = 0xFFED25FFu;
-    visual->GradientColor1 = 0xABDDFFFFu;
-    visual->GradientColor2 = 0xE73542FFu;
+    // The popup's own purples: its light text stays readable on them.
+    visual->BorderColor1 = 0xD7A6FFFFu;
+    visual->BorderColor2 = 0xB07CE8FFu;
+    visual->GradientColor1 = 0x4A2E7AFFu;
+    visual->GradientColor2 = 0x2A1E4AFFu;
     visual->GradientAngle = 30.0f;
     auto first = std::make_unique<Offers::VisualItemTemplateClient>();
     first->ItemWithCount = std::make_unique<Yal::ItemWithCount>(FakeIds::Currency::Hard, 1000);

@@ -306,10 +306,10 @@ BattleStarter::~BattleStarter() {
 }
 
 void BattleStarter::StartRelayBattle(ArvMeta::RelayBattleStart& start) {
-  // A battle the match-maker found is no step of the tutorial: a step under
-  // way would go on opening its lobby windows over the battle. The lobby
-  // starts the tutorial again when the player is back.
-  if (LoopWindows().IsTutorialRunning()) LoopWindows().DestroyTutorial();
+  // No tutorial step led here: a lobby step would go on pointing at the
+  // lobby's windows over the battle and take its input. The lobby makes
+  // the tutorial again when the player is back.
+  LoopWindows().DestroyTutorial();
   TryStartWithContext(std::make_shared<SyncBattleContext>(Common::ClientId(start.PlayerId), start.Address,
                                                           std::move(start.BattleSecretKey)));
 }

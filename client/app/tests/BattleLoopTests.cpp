@@ -21,6 +21,7 @@
 #include "client/app/inventory/HeroItemsExtensions.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
+#include "client/app/inventory/BattleService.h"
 #include "client/app/loop/BattleContexts.h"
 #include "client/app/loop/BattleStates.h"
 #include "client/app/loop/LoopWindows.h"
@@ -635,6 +636,29 @@ TEST(BattleContexts, TheRelayContextHandsItsKeyOnlyToTheNestFactory) {
     for (const auto& line : log.Formatted()) EXPECT_EQ(line.find(key), std::string::npos) << line;
     EXPECT_EQ(context->ToString().find(key), std::string::npos);
   }
+}
+
+// A battle the match-maker found starts from wherever the player is in the
+// lobby: the tutorial, which did not lead there, is put away first (the
+// lobby makes it again on the way back), and the relay battle loads.
+TEST(BattleContexts, AFoundRelayBattlePutsTheTutorialAwayAndLoads) {
+  LoopFixture f;
+  ASSERT_TRUE(f.ready);
+  RecordingSyncNests nests;
+  f.rig.SetSyncNests(&nests);
+  f.rig.Windows().Lines.clear();
+  ArvMeta::RelayBattleStart start;
+  start.PlayerId = 4;
+  start.Address = "127.0.0.1:7777";
+  start.BattleSecretKey = "key";
+  f.rig.Starter().StartRelayBattle(start);
+  const auto& lines = f.rig.Windows().Lines;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "tutorial-destroy"), lines.end());
+  ASSERT_TRUE(f.rig.RunUntilState(CoreLoopState::Battle, 200));
+  EXPECT_EQ(nests.Calls, std::vector<std::string>{"127.0.0.1:7777 key"});
+  ASSERT_NE(nests.Nest, nullptr);
+  nests.Nest->Finish(BC::PlayerResultType::Win);
+  ASSERT_TRUE(f.rig.RunUntilState(CoreLoopState::Loading, 400));
 }
 
 // A recorded battle plays back through the replay context: the replay's

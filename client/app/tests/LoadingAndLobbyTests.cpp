@@ -422,8 +422,16 @@ TEST(LobbyStateTests, BackKeyWalksTheWindowsFromTheTop) {
   r.windows.BackKeyPending = true;
   r.meta.App().Run(0.1, 0.1);
   ASSERT_TRUE(r.windows.LastDialogOk);
+  Testing::LogCapture log;
   r.windows.LastDialogOk();
   EXPECT_EQ(quits.size(), 1u);
+  // The player's own choice is no error: the log says why it quit, at info.
+  bool said = false;
+  for (const auto& line : log.Lines()) {
+    EXPECT_NE(line.Level, Shared::Log::Severity::ERROR) << line.Text;
+    said |= line.Level == Shared::Log::Severity::INFO && line.Text.find("the player left from the lobby") != std::string::npos;
+  }
+  EXPECT_TRUE(said);
   Client::Hooks::SetQuitPath({});
 }
 

@@ -133,7 +133,8 @@ void Halvo::onUserHasAcceptedGDPR(bool) { InternalInit(); }
 
 void Halvo::onGDPRError() {
   // The game cannot start without consent: quit through the core loop.
-  Client::Hooks::QuitApplication("Halvo: the consent module failed, the application quits");
+  Shared::Log::e("Halvo: the consent module failed, the application quits");
+  Client::Hooks::QuitApplication("Halvo: the consent module failed");
 }
 
 void Halvo::onConversionDataSuccess(const std::map<std::string, std::string>&) {}

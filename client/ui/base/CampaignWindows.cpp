@@ -592,7 +592,9 @@ TowerSlotScrollItem::TowerSlotScrollItem(ArvBaseWindow& window, UIElement& paren
   root = &UITemplates::Image(parent, name, anchor, Vec2{190.0f, 360.0f}, UIColors::darkBlue);
   emptyGroup = &root->AddChild("empty");
   emptyGroup->SetStretch();
-  selectHeroLabel = &UITemplates::Label(*emptyGroup, "name", Vec2{0.5f, 0.2f}, Vec2{320.0f, 50.0f}, 28);
+  // Inside the slot, on two lines where it must: a wider prompt would run
+  // into the next slot's.
+  selectHeroLabel = &UITemplates::Label(*emptyGroup, "name", Vec2{0.5f, 0.2f}, Vec2{170.0f, 80.0f}, 28);
   filledGroup = &root->AddChild("filled");
   filledGroup->SetStretch();
   indexLabel = &UITemplates::Label(*filledGroup, "index", Vec2{0.1f, 0.05f}, Vec2{40.0f, 30.0f}, 20);

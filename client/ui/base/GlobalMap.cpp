@@ -170,13 +170,16 @@ void GlobalMapProxy::IsEasyMode(bool value) { HelperExtension::SetVisibleAndInte
 GlobalMapManager::Layout GlobalMapManager::Layout::Default() {
   Layout l;
   for (int32_t i = 0; i < ACTS; ++i) {
-    l.actPositions.push_back(Vector3(-7.0f + 4.5f * static_cast<float>(i), (i % 2 == 0) ? -1.5f : -3.0f, 0.0f));
+    l.actPositions.push_back(Vector3(4.5f * static_cast<float>(i), (i % 2 == 0) ? -1.5f : -3.0f, 0.0f));
   }
   return l;
 }
 
 GlobalMapManager::GlobalMapManager(ArvBaseWindow& window, UIElement& layer, Layout layout)
-    : xConstraints(layout.xConstraints), mLayer(&layer) {
+    : xConstraints(layout.xConstraints),
+      mapRight(layout.xConstraints.y),
+      rightMargin(layout.rightMargin),
+      mLayer(&layer) {
   instance = this;
   mCamera = std::make_unique<Platform::Scene::SceneCamera>(mCameraNode);
   mCamera->orthographic = true;
@@ -354,9 +357,14 @@ void GlobalMapManager::InitChapterProxys() {
   const int32_t chapters = easy != nullptr ? static_cast<int32_t>(easy->ChaptersInfoList.size()) : 0;
   // A place on the map with no chapter of the campaign behind it is no
   // point at all: an empty tile would only puzzle.
+  // Nor can the view be dragged past the last point shown into empty land.
+  float rightmost = xConstraints.x;
   for (const auto& p : mProxys) {
-    if (p->buttonId >= 0 && p->buttonId < ACTS) HelperExtension::SetVisible(*p->root, p->buttonId < chapters);
+    const bool act = p->buttonId >= 0 && p->buttonId < ACTS;
+    if (act) HelperExtension::SetVisible(*p->root, p->buttonId < chapters);
+    if (!act || p->buttonId < chapters) rightmost = std::max(rightmost, p->worldPosition.x);
   }
+  xConstraints.y = std::min(mapRight, rightmost + rightMargin);
   for (int32_t i = 0; i < chapters; ++i) {
     GlobalMapProxy* point = FindProxy(i);
     if (point == nullptr) continue;

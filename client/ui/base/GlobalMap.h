@@ -69,13 +69,17 @@ class GlobalMapManager final : public IUIUpdate {
   static constexpr int32_t ACTS = 12;
 
   // Where the points stand and how far the map runs (x least, y greatest).
+  // The first act stands under the middle of the features' row, so a map
+  // that opens on it shows it in the middle of the view.
   struct Layout {
     std::vector<Platform::Scene::Vector3> actPositions;
     Platform::Scene::Vector3 towerPosition{-6.0f, 2.5f, 0.0f};
     Platform::Scene::Vector3 asyncPvpPosition{-2.0f, 2.5f, 0.0f};
     Platform::Scene::Vector3 dailyMissionPosition{2.0f, 2.5f, 0.0f};
     Platform::Scene::Vector3 aggregatorPosition{6.0f, 2.5f, 0.0f};
-    Vec2 xConstraints{-9.5f, 45.0f};
+    Vec2 xConstraints{-9.5f, 53.0f};
+    // The room the map keeps right of its last shown point.
+    float rightMargin = 3.5f;
     float orthographicSize = 5.0f;
     static Layout Default();
   };
@@ -115,6 +119,10 @@ class GlobalMapManager final : public IUIUpdate {
   int32_t SelectedId() const { return mSelectedId; }
 
   Vec2 xConstraints;
+  // The whole map's right bound; the map ends earlier when the campaign has
+  // fewer chapters than it has places.
+  float mapRight = 0.0f;
+  float rightMargin = 0.0f;
   float dragEasing = 20.0f;
   Vec2 dragStart;
   Platform::Scene::Vector3 targetPos;

@@ -310,6 +310,9 @@ void ArvWindowManager::SwapIndex(int32_t from, int32_t to) {
   mOpenedWindows.erase(mOpenedWindows.begin() + from);
   const int32_t at = from < to ? to - 1 : to;
   mOpenedWindows.insert(mOpenedWindows.begin() + at, w);
+  // Drawn and hit in the stack's new order at once: a window moved under a
+  // popup must not stay drawn over it until the next open.
+  UpdateZ();
 }
 
 int32_t ArvWindowManager::FullscreenWindows() const {

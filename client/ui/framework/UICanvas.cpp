@@ -175,8 +175,13 @@ bool FitLines(std::string_view text, Platform::Render::GlyphAtlas& atlas, float 
   return fits && lines <= maxLines;
 }
 
-void DrawLabel(const UIElement& e, const Rect& px, float k, float alpha, const TextFonts& fonts,
+void DrawLabel(const UIElement& e, const Rect& box, float k, float alpha, const TextFonts& fonts,
                Platform::Render::DrawList& list, Scratch& scratch) {
+  // A mirrored element (a negative scale) keeps its text readable in the
+  // same box: text is never drawn mirrored, nor fitted into a negative width.
+  Rect px = box;
+  if (px.w < 0.0f) px = Rect{px.x + px.w, px.y, -px.w, px.h};
+  if (px.h < 0.0f) px = Rect{px.x, px.y + px.h, px.w, -px.h};
   Color color = e.textColor;
   const std::string_view plain = PlainText(e.text, scratch.plain, color);
   const Color c = color.WithAlpha(Scaled(color.a, alpha));

@@ -573,6 +573,10 @@ void CustomOfferPopup::Init(const OfferClientItem& offer) {
   if (OffersExtensions::GetRemainingTime(offer) > Shared::SystemTimeSpan::Zero()) {
     HelperExtension::SetVisible(*timerCanvasGroup, true);
     SetCountdown(true);
+  } else {
+    // No time left to count (or none set): no empty pill where it would be.
+    HelperExtension::SetVisible(*timerCanvasGroup, false);
+    SetCountdown(false);
   }
   UIUpdate();
 

@@ -132,22 +132,24 @@ TEST_F(GlobalMap, DragAndFocusMoveTheCameraOnlyOnAWideMap) {
   EXPECT_NEAR(m.cameraNode().position().x, start + 2.1875f, 0.01f);
   EXPECT_FLOAT_EQ(m.cameraNode().position().y, 0.0f);
 
-  // Act 12 stands at x 42.5: the focus stops at the right bound; the
-  // rectangle given is the point's as it stands now.
+  // Act 12 stands at x 49.5: the focus stops at the right bound (53, no
+  // campaign to end the map earlier); the rectangle given is the point's as
+  // it stands now.
   Rect rect;
   ASSERT_TRUE(m.FindAndFocus(11, rect));
   const Rect now = ui->Find("GlobalMapWindow/acts/act11")->WorldRect();
   EXPECT_FLOAT_EQ(rect.x, now.x);
   EXPECT_FLOAT_EQ(rect.y, now.y);
-  EXPECT_NEAR(m.targetPos.x, 45.0f - HALF_WIDTH, 1e-4f);
+  EXPECT_NEAR(m.targetPos.x, 53.0f - HALF_WIDTH, 1e-4f);
   ui->Run(1.0f);
-  EXPECT_NEAR(m.cameraNode().position().x, 45.0f - HALF_WIDTH, 0.01f);
+  EXPECT_NEAR(m.cameraNode().position().x, 53.0f - HALF_WIDTH, 0.01f);
   const Vector3 before = m.targetPos;
   EXPECT_FALSE(m.FindAndFocus(55, rect));
   EXPECT_FLOAT_EQ(m.targetPos.x, before.x);
 
-  m.xConstraints = Vec2{30.0f, 40.0f};
+  // A map 10 wide round the view, narrower than its 17.8.
   const float fixed = m.cameraNode().position().x;
+  m.xConstraints = Vec2{fixed - 5.0f, fixed + 5.0f};
   ASSERT_FALSE(m.CanDrag());
   ui->Drag("GlobalMapWindow/header", Vec2{300.0f, 0.0f});
   ui->Run(0.5f);
@@ -155,6 +157,37 @@ TEST_F(GlobalMap, DragAndFocusMoveTheCameraOnlyOnAWideMap) {
   ASSERT_TRUE(m.FindAndFocus(0, rect));
   ui->Run(0.5f);
   EXPECT_FLOAT_EQ(m.cameraNode().position().x, fixed);
+}
+
+// The map opens on the act to play next in the middle of the view: act 1
+// stands at x 0, under the middle of the features' row (-6 to 6), and the
+// view's half width of 8.89 fits between the left bound -9.5 and the right
+// one, 3.5 past the rightmost point shown (the aggregator's 6: act 2 stands
+// at 4.5, and acts 3 to 12 are not shown), so its centre lands on the
+// canvas's, 960. A long drag to the left stops the view at 9.5 - 8.89.
+TEST_F(GlobalMap, TheMapOpensOnTheNextActAndEndsAfterTheLastChapter) {
+  Campaign::Locks locks;
+  locks.actH1 = true;
+  Connect(locks);
+  GlobalMapWindow* map = OpenMap();
+  ASSERT_NE(map, nullptr);
+  GlobalMapManager& m = map->manager();
+  ASSERT_EQ(m.SelectedId(), 0);
+  EXPECT_NEAR(m.cameraNode().position().x, 0.0f, 1e-4f);
+  const Rect act = ui->Find("GlobalMapWindow/acts/act0")->WorldRect();
+  EXPECT_NEAR(act.x + act.w * 0.5f, 960.0f, 0.5f);
+  EXPECT_FLOAT_EQ(m.xConstraints.y, 9.5f);
+  for (int32_t i = 0; i < 3; ++i) {
+    ASSERT_TRUE(ui->Drag("GlobalMapWindow/header", Vec2{-900.0f, 0.0f}));
+    ui->Run(1.0f);
+  }
+  EXPECT_NEAR(m.cameraNode().position().x, 9.5f - HALF_WIDTH, 0.01f);
+  // Every point shown stays inside the view.
+  for (const char* path : {"acts/act0", "acts/act1", "tower", "aggregator"}) {
+    const Rect r = ui->Find(std::string("GlobalMapWindow/") + path)->WorldRect();
+    EXPECT_GE(r.x, 0.0f) << path;
+    EXPECT_LE(r.x + r.w, 1920.0f) << path;
+  }
 }
 
 // The points of the two chapters under each campaign state.

@@ -490,8 +490,10 @@ TEST_F(OfferScreens, ThePopupFillsStagesAndCells) {
   EXPECT_EQ(six->itemCells[0]->Item()->count, 1);
   EXPECT_EQ(six->itemCells[0]->Item()->itemDescription->Id, 13);
   EXPECT_FALSE(ui.Visible("OfferWith6ItemsV2/panel/type"));
-  // No expiry: no timer; no fx state: the fx part hidden.
+  // No expiry: no timer (not even its empty pill); no fx state: the fx
+  // part hidden.
   EXPECT_FALSE(six->CountdownOn());
+  EXPECT_FALSE(ui.Visible("OfferWith6ItemsV2/panel/timer"));
   EXPECT_FALSE(ui.Visible("OfferWith6ItemsV2/panel/fx"));
   // This layout names the missing discount.
   EXPECT_EQ(ui.Text("OfferWith6ItemsV2/panel/stages/stage0/discount/label"), "-30%");

@@ -275,3 +275,36 @@ TEST_P(ScreenShots, EveryScreenAsItsLayoutSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenShots, ::testing::Values(1280, 640));
+
+// The sample's welcome offer: its text (the layout's light lilac) reads on
+// the popup's background wherever the text could stand, between the left
+// circle and the stage, at a contrast of at least 4.5 to 1 (relative
+// luminance of sRGB, as for body text).
+TEST(OfferScreen, TheWelcomeOffersTextReadsOnItsBackground) {
+  ScreenRig rig;
+  rig.OpenLobby();
+  rig.Run(1.0f);
+  ASSERT_TRUE(rig.Manager().IsOpened(WindowList::GenericOffer));
+  ASSERT_TRUE(rig.Render());
+  auto luminance = [](Color c) {
+    auto channel = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  auto contrast = [&](Color a, Color b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+  };
+  const Color text = rig.Ui().TextColorOf("GenericOffer/panel/text");
+  const Rect circle = rig.Ui().Find("GenericOffer/panel/circle0")->WorldRect();
+  const Rect stage = rig.Ui().Find("GenericOffer/panel/stages/stage0")->WorldRect();
+  const float k = rig.Scale();
+  const int32_t x = int32_t((circle.x + circle.w + stage.x) * 0.5f * k);
+  for (float y = stage.y; y < stage.y + stage.h; y += 20.0f) {
+    const Color under = rig.At(x, int32_t(y * k));
+    EXPECT_GE(contrast(text, under), 4.5) << "at " << x << "," << int32_t(y * k) << ": " << int(under.r) << ","
+                                          << int(under.g) << "," << int(under.b);
+  }
+}

@@ -4,9 +4,12 @@
 
 #include "client/ui/battle/IngameSideQuestsWindow.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/UICanvas.h"
+#include "client/ui/framework/UIFonts.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/BattleWindowsTestHost.h"
+#include "platform/sdl/SdlRenderer.h"
 
 namespace side_quests_windows_test {
 
@@ -80,6 +83,41 @@ TEST(IngameSideQuestsWindow, LinesByIdFoldingAndStateLooks) {
   EXPECT_EQ(w->Lines(), 0u);
   EXPECT_FALSE(line->wrapper->activeSelf);
   EXPECT_EQ(line->iconImage->color, (Color{67, 77, 137, 255}));
+}
+
+// The folded tab mirrors its arrow; a text arrow still draws at its own
+// size (30 units, the canvas's scale), the one the open tab's draws at,
+// never squeezed into the negative width of the mirrored box.
+TEST(IngameSideQuestsWindow, TheFoldedTabsArrowDrawsAtTheOpenTabsSize) {
+  UiRig rig(BattleWindowsTest::RigOptions(TERMS));
+  auto* w = rig.Manager().Open<IngameSideQuestsWindow>(WindowList::IngameSideQuests);
+  ASSERT_NE(w, nullptr);
+  std::string error;
+  auto renderer = Platform::Sdl::SdlRenderer::CreateOffscreen(320, 180, error);
+  ASSERT_NE(renderer, nullptr) << error;
+  UIFonts fonts(*renderer, Platform::Sdl::DEFAULT_FONT_PATH);
+  auto arrowFont = [&](const char* arrow) {
+    Platform::Render::DrawList list;
+    UICanvas::Draw(rig.Manager(), list, fonts);
+    uint32_t font = 0;
+    int32_t found = 0;
+    for (const auto& command : list.Commands()) {
+      if (command.Kind == Platform::Render::CommandKind::Text && list.TextOf(command) == arrow) {
+        font = command.Handle;
+        ++found;
+      }
+    }
+    EXPECT_EQ(found, 1) << arrow;
+    return font;
+  };
+  ASSERT_FALSE(w->IsShowed());
+  ASSERT_EQ(w->arrowIconTransform->localScale.x, -1.0f);
+  const uint32_t folded = arrowFont(">");
+  w->Toggle();
+  const uint32_t open = arrowFont("<");
+  EXPECT_NE(open, 0u);
+  EXPECT_EQ(folded, open);
+  EXPECT_EQ(open, fonts.At(UIFonts::Step(30.0f * rig.Manager().canvasScaler().ScaleFactor())));
 }
 
 // A rail (0,0) -> (10,0) -> (10,10): 20 long.

@@ -95,6 +95,12 @@ TEST_F(SquadScreen, TheArenaSquadAgainstItsEnemy) {
     EXPECT_TRUE(ui->Visible(slot + "/empty"));
     EXPECT_FALSE(ui->Visible(slot + "/filled"));
     EXPECT_FALSE(ui->Visible(slot + "/remove"));
+    // An empty slot's "choose a hero" stays inside its slot, so that the
+    // prompts of neighbouring slots never run into one another.
+    const Rect box = ui->Find(slot)->WorldRect();
+    const Rect prompt = ui->Find(slot + "/empty/name")->WorldRect();
+    EXPECT_GE(prompt.x, box.x) << i;
+    EXPECT_LE(prompt.x + prompt.w, box.x + box.w) << i;
   }
   EXPECT_FALSE(ui->Visible("TowerMissionStartWindow/slots/slot3"));
   // The enemy lists no heroes: no pictures (no blank squares over the captions).

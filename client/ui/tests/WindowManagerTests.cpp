@@ -155,6 +155,8 @@ TEST(WindowManager, SwapIndexMovesAsTheIndicesSay) {
     rig.Manager().Open(F);
     rig.Manager().SwapIndex(c.from, c.to);
     EXPECT_EQ(rig.Stack(), c.stack) << c.from << " -> " << c.to;
+    // The drawing order is the new stack's from the move on.
+    EXPECT_EQ(Orders(rig.Manager()), (std::vector<int32_t>{0, 1, 2})) << c.from << " -> " << c.to;
   }
 }
 
