@@ -207,7 +207,7 @@ TEST(BattleScriptTests, ATeamWithoutAHeroPointOfTheMapGetsTheFirstTurnedAboutAnd
   b.Rig.Tick();
   std::vector<Shared::Battle::Common::PlayerRole> counted;
   for (const auto* hero : b.Rig.World->StatSummary()->EnumHeroesSummary()) counted.push_back(hero->Role);
-  std::sort(counted.begin(), counted.end(), [](auto a, auto b) { return a.ConvertTo() < b.ConvertTo(); });
+  std::sort(counted.begin(), counted.end(), [](auto l, auto r) { return l.ConvertTo() < r.ConvertTo(); });
   EXPECT_EQ(counted, (std::vector<Shared::Battle::Common::PlayerRole>{kBlue, kRed}));
 }
 

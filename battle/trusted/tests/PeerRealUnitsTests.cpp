@@ -678,11 +678,11 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
     ASSERT_NE(b.Set, nullptr) << row.Name;
     peers.A->World->Peer()->Check().SetEnabled(true);
     // The unit's bytes and the impacts held on it, by type.
-    const auto state = [](const Side& side) {
-      const std::vector<uint8_t> bytes = Testing::Battle::FullState(*side.Target->Data());
+    const auto state = [](const Side& of) {
+      const std::vector<uint8_t> bytes = Testing::Battle::FullState(*of.Target->Data());
       std::string text(bytes.begin(), bytes.end());
       for (int32_t type = 0; type < int32_t(ImpactType::MAX); ++type) {
-        if (LogicImpact* held = side.Set->LastImpactOfType(ImpactType(type))) {
+        if (LogicImpact* held = of.Set->LastImpactOfType(ImpactType(type))) {
           text += " " + std::to_string(type) + ":" + std::to_string(held->Id().SerializeTo());
         }
       }
