@@ -1,7 +1,8 @@
 // The offline relay holding 100 battles of 4 peers at once, beside a plain
 // UDP forwarder of the same frames (recvmmsg / sendmmsg on one socket, the
 // idiomatic fastest form). Each side runs in a child process of its own
-// pinned to one core (this executable started again with --serve-child);
+// pinned to one core that this process leaves to them (this executable
+// started again with --serve-child);
 // this process plays the 400 peers. A tick: every peer sends one frame
 // (30 values, as a replicated state's frame of positions, health and
 // actions; the relay's peers pack it with the relay codec, as the client
@@ -235,6 +236,30 @@ int ServeForwarder() {
 
 // ---------------------------------------------------------------- a child from here
 
+// The last core this process may use, taken at the start; -1 before.
+int& ChildCore() {
+  static int core = -1;
+  return core;
+}
+
+// The children's core is theirs alone: the peers' threads (this process's)
+// run on the other cores, so that they neither preempt a child nor have
+// their wake-ups land on its core and its time. With one core, both share.
+void KeepACoreForTheChildren() {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return;
+  for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      ChildCore() = cpu;
+      break;
+    }
+  }
+  if (ChildCore() < 0 || CPU_COUNT(&allowed) < 2) return;
+  CPU_CLR(ChildCore(), &allowed);
+  sched_setaffinity(0, sizeof(allowed), &allowed);
+}
+
 class Child {
  public:
   // Starts this executable with --serve-child `what`, pinned to one core.
@@ -259,18 +284,12 @@ class Child {
     mToChild = in[1];
     mFromChild = out[0];
     if (mPid <= 0) return;
-    // One core: the last one this process may use.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    sched_getaffinity(0, sizeof(allowed), &allowed);
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0; --cpu) {
-      if (CPU_ISSET(cpu, &allowed)) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(cpu, &one);
-        sched_setaffinity(mPid, sizeof(one), &one);
-        break;
-      }
+    // One core: the one kept for the children (main leaves it to them).
+    if (ChildCore() >= 0) {
+      cpu_set_t one;
+      CPU_ZERO(&one);
+      CPU_SET(ChildCore(), &one);
+      sched_setaffinity(mPid, sizeof(one), &one);
     }
     std::string line;
     char c = 0;
@@ -640,6 +659,7 @@ int main(int argc, char** argv) {
     return what == "forwarder" ? ServeForwarder() : ServeRelay(what);
   }
   ::signal(SIGPIPE, SIG_IGN);
+  KeepACoreForTheChildren();
   Shared::Log::PushContext(nullptr);
   // Tick at 50 ms, latency within 3 ticks.
   return BenchSupport::RunWithRatios(argc, argv, "Relay of 100 battles of 4 peers",

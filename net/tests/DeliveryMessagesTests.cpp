@@ -85,6 +85,32 @@ TEST(DeliveryMessagesTests, DatagramsByteForByte) {
   }
 }
 
+TEST(DeliveryMessagesTests, EachMessageAnswersItsOwnKindOnly) {
+  Codec codec;
+  struct Case {
+    int32_t index;  // the model index the factory makes
+    bool acks, user, single, multi;
+  };
+  for (const Case& c : {Case{0, true, false, false, false}, Case{1, false, true, true, false},
+                        Case{2, false, true, false, true}}) {
+    SCOPED_TRACE(c.index);
+    IMessage* message = codec.mFactory.CreateDataStruct(c.index);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->AsAcknowledgements() != nullptr, c.acks);
+    EXPECT_EQ(message->AsAcknowledgements(), dynamic_cast<DeliveryInfoMessage*>(message));
+    IUserMessage* user = message->AsUser();
+    EXPECT_EQ(user != nullptr, c.user);
+    EXPECT_EQ(user, dynamic_cast<IUserMessage*>(message));
+    if (user != nullptr) {
+      EXPECT_EQ(user->AsSingle() != nullptr, c.single);
+      EXPECT_EQ(user->AsSingle(), dynamic_cast<UserSingleMessage*>(message));
+      EXPECT_EQ(user->AsMulti() != nullptr, c.multi);
+      EXPECT_EQ(user->AsMulti(), dynamic_cast<UserMultiMessage*>(message));
+    }
+    message->Release();
+  }
+}
+
 TEST(DeliveryMessagesTests, DecodesWhatItEncodes) {
   Codec codec;
   auto* multi = dynamic_cast<UserMultiMessage*>(codec.mFactory.CreateDataStruct(2));

@@ -356,6 +356,51 @@ TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
   EXPECT_EQ(failures, 0);
 }
 
+TEST(UdpSenders, ADrainTakesWhatArrivedUpToItsBoundAndWaitsForNone) {
+  // Two chunks a datagram: "AB" with id 1 and an empty one with id 2.
+  const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
+  struct Case {
+    const char* name;
+    int32_t sent;
+    int32_t most;
+    // What each drain hands over: a drain hands at most `most`, the rest
+    // wait in the socket for the next one, and an empty socket gives 0.
+    std::vector<int32_t> drains;
+  };
+  const Case cases[] = {
+      {"nothing came", 0, 10, {0}},
+      {"fewer than the bound", 3, 10, {3, 0}},
+      {"more than the bound", 25, 10, {10, 10, 5, 0}},
+      // The slots grow 1, 4, 16, 32 as reads fill them: 1 + 4 + 16 + 19.
+      {"past the largest batch", 40, 100, {40, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto socket = std::make_shared<UdpSocket>();
+    socket->Bind(SocketAddress(Loopback(), 0));
+    int32_t batches = 0, messages = 0, ticks = 0, failures = 0;
+    UdpReceiver receiver(
+        socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
+        MemoryChunkDecoder(0),
+        [&](const SocketAddress&, IMessages* batch, int32_t) {
+          ++batches;
+          messages += batch->Count();
+          batch->Release();
+        },
+        [&](const Platform::Net::SocketException&) { ++failures; }, nullptr);
+    receiver.OnTick.Add([&] { ++ticks; });
+    UdpSocket peer;
+    const SocketAddress to(Loopback(), socket->LocalPort());
+    for (int32_t i = 0; i < c.sent; ++i) peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
+    // Loopback datagrams are queued by the time SendTo returns.
+    for (size_t d = 0; d < c.drains.size(); ++d) EXPECT_EQ(receiver.Drain(c.most), c.drains[d]) << "drain " << d;
+    EXPECT_EQ(ticks, static_cast<int32_t>(c.drains.size()));
+    EXPECT_EQ(batches, c.sent);
+    EXPECT_EQ(messages, 2 * c.sent);
+    EXPECT_EQ(failures, 0);
+  }
+}
+
 // The receiver behind a logic that reports the end of each tick.
 class TickReportingLogic final : public Shared::IPeriodicLogic, public Waitable {
  public:
@@ -498,6 +543,58 @@ TEST(UdpTransports, RawClientIdEndpointsAndReplies) {
   EXPECT_EQ(pair.clientHandler.mStopped, 1);
   EXPECT_EQ(pair.client->Send(Batch({{1, "x"}})), SendResult::NotConnected);
   EXPECT_EQ(pair.client->Send(nullptr), SendResult::InvalidMessage);
+}
+
+TEST(UdpTransports, AServerReadByItsHandlerReadsAndSendsOnlyOnTheCallersThread) {
+  auto server = std::make_unique<NoAckUnreliableRawUdpServer>(Loopback(), 0, nullptr);
+  RawServerHandler serverHandler;
+  ASSERT_TRUE(server->Init(&serverHandler));
+  ASSERT_TRUE(server->ReadOnCaller());
+  ASSERT_TRUE(server->Start(nullptr, &Shared::Log::StaticLogger()));
+  EXPECT_FALSE(server->ReadOnCaller()) << "only before the start";
+  const int32_t port = PortOf(*server);
+  NoAckUnreliableRawUdpClient client(Loopback(), port, nullptr);
+  RawClientHandler clientHandler;
+  ASSERT_TRUE(client.Init(&clientHandler));
+  ASSERT_TRUE(client.Start(nullptr, &Shared::Log::StaticLogger()));
+  client.SetClientId(7);
+
+  // Handed over only inside ReadReady, so on this thread.
+  ASSERT_EQ(client.Send(Batch({{1, "ab"}, {2, "c"}})), SendResult::Ok);
+  ASSERT_EQ(client.Send(Batch({{3, "d"}})), SendResult::Ok);
+  int32_t handed = 0;
+  ASSERT_TRUE(WaitUntil([&] {
+    handed += server->ReadReady();
+    return handed >= 2;
+  }));
+  EXPECT_EQ(handed, 2) << "two datagrams";
+  const auto got = serverHandler.All();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].Payload, "ab");
+  EXPECT_EQ(got[2].Payload, "d");
+  EXPECT_EQ(got[0].ClientId, 7);
+  EXPECT_EQ(server->ReadReady(), 0);
+
+  // A send outside a hold leaves at once (no sending thread wakes for it);
+  // held ones leave together at the flush.
+  ASSERT_EQ(server->Send(got[0].From, Batch({{9, "now"}})), SendResult::Ok);
+  ASSERT_TRUE(clientHandler.WaitReceived(1));
+  server->HoldSends();
+  ASSERT_EQ(server->Send(got[0].From, Batch({{10, "held1"}})), SendResult::Ok);
+  ASSERT_EQ(server->Send(got[0].From, Batch({{11, "held2"}})), SendResult::Ok);
+  server->FlushSends();
+  ASSERT_TRUE(clientHandler.WaitReceived(3));
+  const auto replies = clientHandler.All();
+  EXPECT_EQ(replies[0].Payload, "now");
+  EXPECT_EQ(replies[1].Payload, "held1");
+  EXPECT_EQ(replies[2].Payload, "held2");
+
+  // Stopped, it reads nothing more.
+  ASSERT_EQ(client.Send(Batch({{4, "late"}})), SendResult::Ok);
+  server->Stop(nullptr);
+  EXPECT_EQ(server->ReadReady(), 0);
+  EXPECT_EQ(serverHandler.mStopped, 1);
+  client.Stop(nullptr);
 }
 
 TEST(UdpTransports, ClientDropsDatagramsFromStrangers) {

@@ -183,6 +183,21 @@ class ISendBatching {
   virtual void HoldSends() = 0;
   virtual void FlushSends() = 0;
 };
+// A datagram server whose handler reads for it: after ReadOnCaller (before
+// the start) the server starts no reader of its own, each ReadReady hands
+// its handler, on the calling thread, the datagrams that have arrived (none
+// is waited for), and a send goes out on the sending thread (under a hold,
+// at its flush) instead of waking a writer. Found on a server by a cast.
+// The handler then sees every datagram of one wake-up before it does
+// anything else, and answers them all in one write.
+class IReadOnCaller {
+ public:
+  virtual ~IReadOnCaller() = default;
+  // False when the server cannot (it started already).
+  virtual bool ReadOnCaller() = 0;
+  // Datagrams handed over; one thread at a time.
+  virtual int32_t ReadReady() = 0;
+};
 // The client's view of its server.
 class IAckRawServerEndpoint : public virtual IAckRawBaseEndpoint {};
 // The server's view of one client.

@@ -102,6 +102,8 @@ class RelayServer::Session final : public NewProtocol::AckRawServerProtocol {
   }
   // Held in this run of work already (whether or not its transport gathers).
   bool Gathered() const { return mGathered; }
+  // Its transport holds what it was sent until Flush.
+  bool Held() const { return mHeld; }
   void Flush() {
     mGathered = false;
     if (!std::exchange(mHeld, false)) return;
@@ -243,10 +245,21 @@ RelayServer::~RelayServer() {
   // Joins every thread that reaches the relay; what they posted runs here.
   Stop();
   {
+    std::lock_guard<std::mutex> guard(mFlushLock);
+    mFlusherStop = true;
+  }
+  mFlushWake.notify_all();
+  if (mFlusher.joinable()) mFlusher.join();
+  {
     std::lock_guard<std::mutex> guard(mDrainGuard->Lock);
     mDrainGuard->Relay = nullptr;
   }
   Drain();
+  // Held past the last run: the flusher is gone.
+  std::lock_guard<std::mutex> work(mWorkLock);
+  mWorker.store(std::this_thread::get_id());
+  FlushGathered();
+  mWorker.store(std::thread::id{});
 }
 
 bool RelayServer::Start(int32_t port) { return mHost->Start(port); }
@@ -336,12 +349,65 @@ void RelayServer::Gather(const std::shared_ptr<Session>& session) {
 }
 
 void RelayServer::FlushGathered() {
+  mHeldPieces = 0;
   // Each flush may stop its connection, whose end is posted as work.
   std::vector<std::shared_ptr<Session>> held;
   held.swap(mGathered);
   for (const auto& session : held) session->Flush();
   held.clear();
   if (mGathered.empty()) held.swap(mGathered);
+}
+
+void RelayServer::EndRun(size_t pieces) {
+  mHeldPieces += pieces;
+  const bool holding =
+      std::any_of(mGathered.begin(), mGathered.end(), [](const std::shared_ptr<Session>& s) { return s->Held(); });
+  const auto window = std::chrono::milliseconds(mGatherWindowMs.load(std::memory_order_relaxed));
+  if (!holding || mHeldPieces >= GATHERED_WORK || window.count() <= 0) {
+    FlushGathered();
+    return;
+  }
+  std::unique_lock<std::mutex> guard(mFlushLock);
+  if (mFlusherStop) {
+    guard.unlock();
+    FlushGathered();
+    return;
+  }
+  if (mFlushDue) return;
+  mFlushDue = true;
+  mFlushAt = std::chrono::steady_clock::now() + window;
+  if (!mFlusher.joinable()) {
+    mFlusher = std::thread([this] { FlusherLoop(); });
+  } else {
+    guard.unlock();
+    mFlushWake.notify_one();
+  }
+}
+
+void RelayServer::FlusherLoop() {
+  std::unique_lock<std::mutex> guard(mFlushLock);
+  while (!mFlusherStop) {
+    if (!mFlushDue) {
+      mFlushWake.wait(guard);
+      continue;
+    }
+    if (std::chrono::steady_clock::now() < mFlushAt) {
+      mFlushWake.wait_until(guard, mFlushAt);
+      continue;
+    }
+    mFlushDue = false;
+    guard.unlock();
+    {
+      std::lock_guard<std::mutex> work(mWorkLock);
+      mWorker.store(std::this_thread::get_id());
+      FlushGathered();
+      mWorker.store(std::thread::id{});
+    }
+    // What the flush posted (a connection that stopped) runs now: a drain
+    // that found the work lock held left it.
+    Drain();
+    guard.lock();
+  }
 }
 
 void RelayServer::Drain() {
@@ -369,6 +435,9 @@ void RelayServer::Drain() {
             if (next.Frame != nullptr) {
               OnSync(next.Battle, next.Index, next.Generation, std::exchange(next.Frame, nullptr));
             } else {
+              // Anything but a frame (a phase, a departure, a test's
+              // call) goes after what was held, at once.
+              if (!mGathered.empty()) FlushGathered();
               next.Call();
             }
           } catch (const std::exception& e) {
@@ -379,7 +448,7 @@ void RelayServer::Drain() {
         }
         mRunning.clear();
       }
-      FlushGathered();
+      EndRun(run % GATHERED_WORK);
       mWorker.store(std::thread::id{});
     }
     mChanges->Notify();

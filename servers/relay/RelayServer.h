@@ -27,9 +27,15 @@
 // posts runs once that loop's wake-up has handled every completion ready
 // with it, and what one run of work sends to a participant leaves
 // together (one record and one write per connection where its transport
-// gathers sends), at the latest every GATHERED_WORK pieces of work.
+// gathers sends), at the latest every GATHERED_WORK pieces of work. Where
+// the transport gathers, frames the runs of the next GATHER_WINDOW send
+// join it (the frames of one battle's tick, which come in several
+// wake-ups, leave in one record for each receiver); any other work sends
+// what was held first.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -189,6 +195,12 @@ class RelayServer {
   // Pieces of work whose sends one flush gathers at most: a participant
   // that sends much delays the others' frames by no more than this.
   static constexpr size_t GATHERED_WORK = 256;
+  // How long sends a gathering transport holds wait for more runs of work.
+  static constexpr std::chrono::milliseconds GATHER_WINDOW{5};
+  // Another window (0: each run flushes its own); any thread.
+  void SetGatherWindow(std::chrono::milliseconds window) {
+    mGatherWindowMs.store(window.count(), std::memory_order_relaxed);
+  }
   // How often a session's logic ticks when nothing wakes it.
   static constexpr Shared::DeltaTime SESSION_TIMER = Shared::DeltaTime(100);
 
@@ -203,6 +215,10 @@ class RelayServer {
   // Inside work: what goes to `session` waits for the flush of this run.
   void Gather(const std::shared_ptr<Session>& session);
   void FlushGathered();
+  // At the end of a run: flushes what it gathered, or leaves it held for
+  // the flusher when a transport gathers and the window is open.
+  void EndRun(size_t pieces);
+  void FlusherLoop();
   // The participant's session, or the refusal that tells the client its
   // key is unknown.
   std::shared_ptr<NewProtocol::AckRawServerProtocol> Admit(const std::string& key);
@@ -262,6 +278,16 @@ class RelayServer {
   std::vector<std::shared_ptr<Session>> mGathered;
   // A frame's receivers, kept between frames (the worker's only).
   std::vector<std::pair<std::shared_ptr<Session>, Peer*>> mReceivers;
+  // Pieces of work since the held sends were first held (the worker's).
+  size_t mHeldPieces = 0;
+  // The flusher: flushes the held sends at the window's end.
+  std::mutex mFlushLock;
+  std::condition_variable mFlushWake;
+  bool mFlushDue = false;
+  std::atomic<int64_t> mGatherWindowMs{GATHER_WINDOW.count()};
+  bool mFlusherStop = false;
+  std::chrono::steady_clock::time_point mFlushAt;
+  std::thread mFlusher;
   // What a drain deferred to a wake-up's end reaches the relay through:
   // emptied by the destructor, so that a late one does nothing.
   std::shared_ptr<DrainGuard> mDrainGuard;

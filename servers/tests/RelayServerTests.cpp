@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Chains, RelayServerOverChain,
                          ::testing::Values("tcp|127.0.0.1:{port}", "rudp3|127.0.0.1:{port}/30",
                                            "zip|reconnectable|30:tcp|127.0.0.1:{port}", "tls|tcp|127.0.0.1:{port}",
                                            "reliable|30:seal|udp|127.0.0.1:{port}",
-                                           "tls|rudp3|127.0.0.1:{port}/30"));
+                                           "reliable|30:udp|127.0.0.1:{port}", "tls|rudp3|127.0.0.1:{port}/30"));
 
 TEST(RelayServerTest, AParticipantComesBackWithItsKeyIntoTheRunningBattle) {
   ProtocolTesting::EnsureProtocolModels();

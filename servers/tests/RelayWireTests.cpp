@@ -215,6 +215,80 @@ TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
   b.Client().StopAndJoin();
 }
 
+struct WindowCase {
+  const char* Name;
+  // The gather window, in ms.
+  int64_t WindowMs;
+  // Each a run of work of its own, in order: 'F' a frame of B's that the
+  // relay forwards to A, 'C' any other work (it sends nothing).
+  std::string Runs;
+  // Records on the wire: the frames of the runs within one window share
+  // one (all of them fit a record); other work sends what was held before
+  // it runs; without a window each run's frames go in a record of their own.
+  int32_t Records;
+};
+
+class RelayGatherWindow : public ::testing::TestWithParam<WindowCase> {};
+
+TEST_P(RelayGatherWindow, FramesOfRunsWithinTheWindowShareARecord) {
+  const WindowCase c = GetParam();
+  ProtocolTesting::EnsureProtocolModels();
+  ProtocolTesting::TrustLoopbackIdentity();
+  const std::string chain = *RelayChainTemplate("tls", "127.0.0.1");
+  RelayServer relay(chain, Transport::Transports::Tls::TlsServerIdentity::Loopback());
+  // Long enough that the runs below, posted one after the other, fall in
+  // one window on any machine.
+  relay.SetGatherWindow(std::chrono::milliseconds(c.WindowMs));
+  std::vector<RelayParticipant> participants;
+  participants.push_back({KEY, DescriptionFor(RoleA)});
+  participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
+  const std::optional<BattleId> battle = relay.AddBattle(std::move(participants));
+  ASSERT_TRUE(battle);
+  ASSERT_TRUE(relay.Start());
+  Testing::RecordingTcpProxy tcp(relay.Port());
+  std::string address = chain;
+  address.replace(address.find("{port}"), 6, std::to_string(tcp.Port()));
+  ProtocolTesting::RelayTestClient a(address, relay.HashTable(), RoleA, KEY);
+  ProtocolTesting::RelayTestClient b(relay.ClientAddress(), relay.HashTable(), RoleB, "battle-other-side");
+  ASSERT_TRUE(a.Connect());
+  ASSERT_TRUE(b.Connect());
+  ASSERT_TRUE(a.WaitLines(1) && b.WaitLines(1));
+  a.SendReady();
+  b.SendReady();
+  ASSERT_TRUE(a.WaitLines(2));
+  // The start's own record is on the wire before the frames' runs.
+  ASSERT_TRUE(relay.WaitFor([&] { return RecordsIn(tcp.Seen()) > 0; }));
+  const size_t before = tcp.Seen().size();
+
+  // Each of B's frames is taken in a run of its own: the next goes once the
+  // relay has counted it.
+  int32_t frames = 0;
+  for (char run : c.Runs) {
+    if (run == 'C') {
+      relay.Post([] {});
+      continue;
+    }
+    std::vector<int32_t> values{100 + frames++};
+    ASSERT_TRUE(b.SendFrame({values[0], 7919, 2 * 7919, 3 * 7919}));
+    ASSERT_TRUE(relay.WaitFor([&] { return relay.Figures(*battle, RoleB).FramesIn == frames; }));
+  }
+  ASSERT_TRUE(a.WaitLines(2 + size_t(frames)));
+  const std::vector<std::string> lines = a.Lines();
+  for (int32_t f = 0; f < frames; ++f) {
+    const std::string head = "frame " + std::to_string(RoleB.ConvertTo()) + ": " + std::to_string(100 + f);
+    EXPECT_EQ(lines[2 + size_t(f)].substr(0, head.size()), head) << f;
+  }
+  EXPECT_EQ(RecordsIn(tcp.Seen().substr(before)), c.Records);
+  a.Client().StopAndJoin();
+  b.Client().StopAndJoin();
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, RelayGatherWindow,
+                         ::testing::Values(WindowCase{"ThreeRunsInOneWindow", 300, "FFF", 1},
+                                           WindowCase{"OtherWorkBetween", 300, "FFCF", 2},
+                                           WindowCase{"NoWindow", 0, "FFF", 3}),
+                         [](const auto& c) { return std::string(c.param.Name); });
+
 INSTANTIATE_TEST_SUITE_P(Runs, RelayGather,
                          ::testing::Values(GatherCase{"FiveSmall", {30, 30, 30, 30, 30}, 1},
                                            GatherCase{"AroundALargeOne", {30, 30, 30, 6000, 30, 30}, 4}),

@@ -121,7 +121,13 @@ bool UdpAsyncSender::Enqueue(SendTask* task) {
   // Sent on the next tick of the sender's thread, brought forward: the
   // datagram waits for the thread, not for the period (nor, when held, for
   // more than the holder's Unhold).
-  if (mHolds.load(std::memory_order_seq_cst) == 0) WakeDriver();
+  if (mHolds.load(std::memory_order_seq_cst) == 0) {
+    if (mOnCaller.load(std::memory_order_acquire)) {
+      SendQueued();
+    } else {
+      WakeDriver();
+    }
+  }
   return true;
 }
 
@@ -307,33 +313,65 @@ void UdpReceiver::LogicTick() {
       continue;
     }
     woken = false;
-    for (int32_t i = 0; i < received; ++i) {
-      UdpSocket::InDatagram& in = mSlots[size_t(i)];
-      if (in.Size < 0) {
-        if (mOnFail) {
-          mOnFail(SocketException("a datagram does not fit a buffer of " + std::to_string(BufferSize), EMSGSIZE,
-                                  SocketError::MessageSize));
-        }
-        continue;
+    Hand(received);
+    if (received == int32_t(mSlots.size())) GrowSlots();
+  }
+}
+
+void UdpReceiver::Hand(int32_t received) {
+  for (int32_t i = 0; i < received; ++i) {
+    UdpSocket::InDatagram& in = mSlots[size_t(i)];
+    if (in.Size < 0) {
+      if (mOnFail) {
+        mOnFail(SocketException("a datagram does not fit a buffer of " + std::to_string(BufferSize), EMSGSIZE,
+                                SocketError::MessageSize));
       }
-      if (mTrafficCollector != nullptr) mTrafficCollector->IncInTraffic(in.Size, 1);
-      if (in.Size < 1) continue;
-      try {
-        int32_t clientId = 0;
-        IMessages* batch = mMemoryChunkDecoder.DecodeAll(in.Data, in.Size, clientId);
-        mOnReceived(in.Source, batch, clientId);
-      } catch (const std::exception& e) {
-        Log()->wtf(e);
-      }
+      continue;
     }
-    // A busy socket is read a batch at a time; an idle one holds one buffer.
-    if (received == int32_t(mSlots.size()) && mSlots.size() < size_t(BATCH)) {
-      const size_t grown = std::min<size_t>(mSlots.size() * 4, size_t(BATCH));
-      mBuffer.resize(grown * size_t(BufferSize));
-      mSlots.resize(grown);
-      BindSlots();
+    if (mTrafficCollector != nullptr) mTrafficCollector->IncInTraffic(in.Size, 1);
+    if (in.Size < 1) continue;
+    try {
+      int32_t clientId = 0;
+      IMessages* batch = mMemoryChunkDecoder.DecodeAll(in.Data, in.Size, clientId);
+      mOnReceived(in.Source, batch, clientId);
+    } catch (const std::exception& e) {
+      Log()->wtf(e);
     }
   }
+}
+
+void UdpReceiver::GrowSlots() {
+  if (mSlots.size() >= size_t(BATCH)) return;
+  const size_t grown = std::min<size_t>(mSlots.size() * 4, size_t(BATCH));
+  mBuffer.resize(grown * size_t(BufferSize));
+  mSlots.resize(grown);
+  BindSlots();
+}
+
+int32_t UdpReceiver::Drain(int32_t most) {
+  OnTick.Invoke();
+  int32_t handed = 0;
+  // Failed reads (a reset an ICMP message reports) are passed over a few
+  // times, not for ever.
+  for (int32_t failures = 0; handed < most && failures < 16;) {
+    const int32_t asked = int32_t(std::min<size_t>(mSlots.size(), size_t(most - handed)));
+    int32_t received = 0;
+    try {
+      received = mSocket->ReceiveMany(mSlots.data(), asked);
+    } catch (const SocketDisposedException&) {
+      return handed;
+    } catch (const SocketException& e) {
+      ++failures;
+      if (e.SocketErrorCode() != SocketError::Interrupted && mOnFail) mOnFail(e);
+      continue;
+    }
+    if (received == 0) return handed;
+    Hand(received);
+    handed += received;
+    if (received < asked) return handed;
+    if (received == int32_t(mSlots.size())) GrowSlots();
+  }
+  return handed;
 }
 
 void UdpReceiver::BindSlots() {

@@ -98,6 +98,12 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   // sends them should the Unhold not come).
   void Hold() { mHolds.fetch_add(1, std::memory_order_seq_cst); }
   void Unhold();
+  // Before the start: a datagram queued outside a hold is sent at once on
+  // the queuing thread instead of waking the sending thread, whose period
+  // is then only a fallback (OnCallerPeriodMs).
+  void SendOnCaller() { mOnCaller.store(true, std::memory_order_release); }
+  bool SendsOnCaller() const { return mOnCaller.load(std::memory_order_acquire); }
+  static constexpr int32_t OnCallerPeriodMs = 1000;
   // Tasks kept for reuse now.
   int32_t IdleTasks() const { return mIdleTasks.load(std::memory_order_acquire); }
 
@@ -122,6 +128,7 @@ class UdpAsyncSender final : public Utils::PeriodicLogic {
   std::atomic<int32_t> mQueued{0};
   std::atomic<int32_t> mIdleTasks{0};
   std::atomic<int32_t> mHolds{0};
+  std::atomic<bool> mOnCaller{false};
   int32_t mQuietTicks = 0;  // the sending thread's
 };
 
@@ -145,6 +152,10 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   void LogicTick() override;
   void LogicStopped() override {}
   void Stop();
+  // Without a driver, on the caller's thread: OnTick, then up to `most`
+  // datagrams that have arrived, handed over; how many. A read that comes
+  // back short has emptied the socket, so no failing read follows it.
+  int32_t Drain(int32_t most);
 
   Shared::ILevelLogger* Log() const { return mLog.load(std::memory_order_acquire); }
   // Raised at the start of every tick.
@@ -160,6 +171,10 @@ class UdpReceiver final : public Shared::IPeriodicLogic {
   std::vector<uint8_t> mBuffer;
   std::vector<UdpSocket::InDatagram> mSlots;
   void BindSlots();
+  // The first `received` slots, decoded and handed over.
+  void Hand(int32_t received);
+  // A busy socket is read a batch at a time; an idle one holds one buffer.
+  void GrowSlots();
   // False when the tick should end: stopped, time up, nothing came, or the
   // wait failed (reported as a failed receive is).
   bool WaitForDatagram(std::chrono::steady_clock::time_point end);

@@ -370,7 +370,10 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
       }
     });
     Log()->i("UDP.Sender from local={0}", mLocalEndPoint.ToString());
-    if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log())) {
+    if (mReadOnCaller.load(std::memory_order_acquire)) {
+      std::lock_guard<std::mutex> lock(mCallerLock);
+      mCallerReceiver = receiver;
+    } else if (!mReceiverRun.Start(receiver, Shared::DeltaTime(UdpInfo::ReceiverPeriodMs), nullptr, Log())) {
       throw Shared::InvalidOperationException("Couldn't start the UDP receiver");
     }
     mSenderKeep = std::make_shared<UdpAsyncSender>(
@@ -379,8 +382,12 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
           gate->Run([&] { Log()->e("UDP.Sender Exception received. Continue working!!!"); });
         },
         &mTrafficCollector);
+    // Read by its handler, the server is written by it too: its handler's
+    // sends are its tick's, gathered under a hold.
+    if (mReadOnCaller.load(std::memory_order_acquire)) mSenderKeep->SendOnCaller();
     mSender.store(mSenderKeep.get(), std::memory_order_release);
-    if (!mSenderRun.Start(mSenderKeep, Shared::DeltaTime(SenderPeriodMs), mLogicRunner, Log()) &&
+    const int32_t senderPeriod = mSenderKeep->SendsOnCaller() ? UdpAsyncSender::OnCallerPeriodMs : SenderPeriodMs;
+    if (!mSenderRun.Start(mSenderKeep, Shared::DeltaTime(senderPeriod), mLogicRunner, Log()) &&
         mLogicRunner != nullptr) {
       Log()->e("UDP.Sender couldn't start sender in runner");
     }
@@ -390,6 +397,10 @@ bool NoAckUnreliableRawUdpServer::TryStart() {
   } catch (const std::exception& e) {
     Log()->e("Starting.Result = 'EXCEPTION'");
     if (socket) socket->Dispose();
+    {
+      std::lock_guard<std::mutex> lock(mCallerLock);
+      mCallerReceiver.reset();
+    }
     mReceiverRun.Stop();
     mSenderRun.Stop();
     mSender.store(nullptr, std::memory_order_release);
@@ -429,6 +440,17 @@ void NoAckUnreliableRawUdpServer::FlushSends() {
   if (UdpAsyncSender* held = std::exchange(mHeldSender, nullptr)) held->Unhold();
 }
 
+bool NoAckUnreliableRawUdpServer::ReadOnCaller() {
+  if (IsStarted()) return false;
+  mReadOnCaller.store(true, std::memory_order_release);
+  return true;
+}
+
+int32_t NoAckUnreliableRawUdpServer::ReadReady() {
+  std::lock_guard<std::mutex> lock(mCallerLock);
+  return mCallerReceiver ? mCallerReceiver->Drain(MostReadAtOnce) : 0;
+}
+
 void NoAckUnreliableRawUdpServer::OnStopped(const StopReasonPtr&) {
   if (Abstractions::INoAckUnreliableRawServerHandler* handler = mHandler.exchange(nullptr)) {
     try {
@@ -436,6 +458,10 @@ void NoAckUnreliableRawUdpServer::OnStopped(const StopReasonPtr&) {
     } catch (const std::exception& e) {
       Log()->wtf(e);
     }
+  }
+  {
+    std::lock_guard<std::mutex> lock(mCallerLock);
+    mCallerReceiver.reset();
   }
   mReceiverRun.Stop();
   mSender.store(nullptr, std::memory_order_release);

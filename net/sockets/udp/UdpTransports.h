@@ -158,10 +158,12 @@ class NoAckUnreliableRawUdpClient final
 
 // Its sends between HoldSends and FlushSends (ISendBatching) wake the
 // sending thread once, which then writes them a batch per system call.
+// Read by its handler (IReadOnCaller), it has no receiving thread.
 class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
                                           public virtual Abstractions::INoAckUnreliableRawServer,
                                           public Abstractions::INoAckUnreliableRawClientEndpoint,
-                                          public Abstractions::ISendBatching {
+                                          public Abstractions::ISendBatching,
+                                          public Abstractions::IReadOnCaller {
  public:
   NoAckUnreliableRawUdpServer(Platform::Net::IpAddress ipAddress, int32_t port, Shared::IPeriodicLogicRunner* runner);
   ~NoAckUnreliableRawUdpServer() override;
@@ -174,6 +176,11 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   SendResult Send(const EndPointPtr& destination, IMessages* messages) override;
   void HoldSends() override;
   void FlushSends() override;
+  bool ReadOnCaller() override;
+  int32_t ReadReady() override;
+  // Datagrams one ReadReady hands over at most: a flood leaves the rest in
+  // the socket for the next one.
+  static constexpr int32_t MostReadAtOnce = 4096;
   Utils::TrafficCollectorSlim& Traffic() { return mTrafficCollector; }
   // Past the bound, a new address gets an end point that is not kept
   // (equal by value, made afresh for each of its datagrams). Any thread.
@@ -195,6 +202,11 @@ class NoAckUnreliableRawUdpServer final : public UdpTransportBase,
   std::atomic<UdpAsyncSender*> mSender{nullptr};
   // The holding thread's (one at a time).
   UdpAsyncSender* mHeldSender = nullptr;
+  // Read on the handler's thread: the receiver no driver runs, taken away
+  // under the lock at the stop.
+  std::atomic<bool> mReadOnCaller{false};
+  std::mutex mCallerLock;
+  std::shared_ptr<UdpReceiver> mCallerReceiver;
   int32_t mHoldDepth = 0;
   Shared::ThreadSafeDateTime mCurTime;
   Shared::TemporaryMap<SocketAddress, EndPointPtr, Platform::Net::SocketAddressHash> mEPointsMap;

@@ -899,6 +899,16 @@ void NoAckSealServer::FlushSends() {
   if (Abstractions::ISendBatching* held = std::exchange(mHeldInner, nullptr)) held->FlushSends();
 }
 
+bool NoAckSealServer::ReadOnCaller() {
+  if (IsStarted()) return false;
+  auto* inner = dynamic_cast<Abstractions::IReadOnCaller*>(mInner.get());
+  if (inner == nullptr || !inner->ReadOnCaller()) return false;
+  mInnerReader = inner;
+  return true;
+}
+
+int32_t NoAckSealServer::ReadReady() { return mInnerReader != nullptr ? mInnerReader->ReadReady() : 0; }
+
 bool NoAckSealServer::TryStart() {
   if (mHandler.load(std::memory_order_acquire) == nullptr) return false;
   const int32_t signature = mTables->Signer != nullptr ? EVP_PKEY_get_size(mTables->Signer) : 0;

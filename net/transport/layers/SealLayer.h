@@ -188,11 +188,14 @@ class NoAckSealClient final : public Core::AbstractTransport,
 
 // ---------------------------------------------------------------- server
 
-// Holds and flushes of its sends (ISendBatching) pass to the inner endpoint.
+// Holds and flushes of its sends (ISendBatching) pass to the inner endpoint,
+// and its handler reads it (IReadOnCaller) where its inner server can be
+// read so: every datagram is opened on the reading thread.
 class NoAckSealServer final : public Core::AbstractTransport,
                               public virtual Abstractions::INoAckUnreliableRawServer,
                               public Abstractions::INoAckUnreliableRawClientEndpoint,
                               public Abstractions::ISendBatching,
+                              public Abstractions::IReadOnCaller,
                               public ISealControl {
  public:
   NoAckSealServer(std::shared_ptr<const Tls::TlsServerIdentity> identity,
@@ -207,6 +210,8 @@ class NoAckSealServer final : public Core::AbstractTransport,
   SendResult Send(const EndPointPtr& destination, Abstractions::IMessages* messages) override;
   void HoldSends() override;
   void FlushSends() override;
+  bool ReadOnCaller() override;
+  int32_t ReadReady() override;
 
   SealCounts Counts() const override { return mCounts.Read(); }
   int32_t Sessions() const;
@@ -230,6 +235,8 @@ class NoAckSealServer final : public Core::AbstractTransport,
   // The holding thread's: the inner endpoint held by the outermost hold.
   Abstractions::ISendBatching* mHeldInner = nullptr;
   int32_t mHoldDepth = 0;
+  // The inner server when this one is read by its handler.
+  Abstractions::IReadOnCaller* mInnerReader = nullptr;
   int32_t mMaxSessions = SealInfo::MaxSessions;
   AtomicCounts mCounts;
   std::unique_ptr<Abstractions::INoAckUnreliableRawServer> mInner;

@@ -474,24 +474,24 @@ bool DeliveryManager::ProcessIncoming(Message message) {
   if (decoded == nullptr) return false;
 
   if (result == Deduplicator::Result::New) {
-    if (auto* acks = dynamic_cast<DeliveryInfoMessage*>(decoded)) {
+    if (DeliveryInfoMessage* acks = decoded->AsAcknowledgements()) {
       for (const Delivery::DeliveryInfo& info : acks->ConfirmedDeliveries()) mDispatcher.Delivered(info);
       return true;
     }
   }
-  auto* user = dynamic_cast<IUserMessage*>(decoded);
+  IUserMessage* user = decoded->AsUser();
   if (user == nullptr) return false;
   mConfirmationList.push_back(user->DeliveryInfo());
   if (result != Deduplicator::Result::New) return true;
 
   IMultiRefByteArray* payload = nullptr;
-  if (auto* multi = dynamic_cast<UserMultiMessage*>(user)) {
+  if (UserMultiMessage* multi = user->AsMulti()) {
     payload = mRecipient.Received(*multi);
     if (!mRecipient.LimitText().empty()) {
       if (!mLimitExceeded.Empty()) mLimitExceeded.Invoke(mRecipient.LimitText());
       return false;
     }
-  } else if (auto* single = dynamic_cast<UserSingleMessage*>(user)) {
+  } else if (UserSingleMessage* single = user->AsSingle()) {
     payload = mRecipient.Received(*single);
   }
   if (payload == nullptr) return true;

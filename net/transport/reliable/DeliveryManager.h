@@ -177,6 +177,11 @@ class DeliveryDispatcher {
   // Tasks queued, confirmed ones included until they come due (or until the
   // queue reaches its capacity).
   int32_t QueuedTasks() const { return mDeliveryQueue.Count(); }
+  // When the next queued chunk comes due (a confirmed one too: it is
+  // dropped then), INT64_MAX with none queued.
+  int64_t NextDueTicks() const {
+    return mDeliveryQueue.Count() > 0 ? mDeliveryQueue.TopKeyRef().mTicks : INT64_MAX;
+  }
   int32_t UnfinishedChunks() const { return mUnfinishedDeliveries.Count(); }
   int32_t UnfinishedDeliveries() const { return mUnfinishedLogicDeliveries.Count(); }
 
@@ -332,6 +337,12 @@ class DeliveryManager final : public IDeliveryManager {
   const Deduplicator& Dedup() const { return mDeduplicator; }
   int32_t QueuedToSend() const { return mQueueToSend.Count(); }
   int32_t PendingConfirmations() const { return static_cast<int32_t>(mConfirmationList.size()); }
+  // When ProcessOutgoing next has something to do: INT64_MIN while chunks
+  // or acknowledgements wait to go, else the dispatcher's next due chunk.
+  int64_t NextDueTicks() const {
+    if (mQueueToSend.Count() > 0 || !mConfirmationList.empty()) return INT64_MIN;
+    return mDispatcher.NextDueTicks();
+  }
 
  private:
   template <class T>

@@ -58,10 +58,18 @@ struct DeliveryInfo {
 // Any message of the layer. WriteTo appends the body (not the model index)
 // at the back of the buffer; ReadFrom pops the body from the front and is
 // false as soon as an element is missing or of another kind.
+class DeliveryInfoMessage;
+class IUserMessage;
+class UserSingleMessage;
+class UserMultiMessage;
 class IMessage : public virtual Shared::IMultiRef {
  public:
   virtual void WriteTo(IMemoryBuffer& dst) = 0;
   virtual bool ReadFrom(IMemoryBuffer& dst) = 0;
+  // The message as its kind, null when it is another: one call per
+  // datagram instead of a cast through the virtual bases.
+  virtual DeliveryInfoMessage* AsAcknowledgements() { return nullptr; }
+  virtual IUserMessage* AsUser() { return nullptr; }
 };
 
 // A message that carries user bytes.
@@ -72,6 +80,9 @@ class IUserMessage : public virtual IMessage {
   virtual int16_t ResponseProcessTime() const = 0;
   // No reference is added.
   virtual IMultiRefByteArray* Data() const = 0;
+  IUserMessage* AsUser() override { return this; }
+  virtual UserSingleMessage* AsSingle() { return nullptr; }
+  virtual UserMultiMessage* AsMulti() { return nullptr; }
 };
 
 template <class TSelf>
@@ -132,6 +143,7 @@ class UserSingleMessage final : public UserMessage<UserSingleMessage> {
     return true;
   }
   Delivery::DeliveryInfo DeliveryInfo() const override { return Delivery::DeliveryInfo(mId, 0); }
+  UserSingleMessage* AsSingle() override { return this; }
 };
 
 // One chunk of a delivery split over several datagrams.
@@ -146,6 +158,7 @@ class UserMultiMessage final : public UserMessage<UserMultiMessage> {
   Delivery::DeliveryInfo DeliveryInfo() const override { return Delivery::DeliveryInfo(mId, mPartId); }
   uint8_t PartId() const { return mPartId; }
   uint8_t PartsNumber() const { return mPartsNumber; }
+  UserMultiMessage* AsMulti() override { return this; }
 
   void WriteTo(IMemoryBuffer& dst) override {
     dst.PushByte(mPartId, false);
@@ -169,6 +182,7 @@ class DeliveryInfoMessage final : public Shared::Pooling::MultiRefCollectable<De
  public:
   void Append(Delivery::DeliveryInfo info) { mConfirmedDeliveries.push_back(info); }
   const std::vector<Delivery::DeliveryInfo>& ConfirmedDeliveries() const { return mConfirmedDeliveries; }
+  DeliveryInfoMessage* AsAcknowledgements() override { return this; }
 
   // The count reduced to 16 bits, then that many entries.
   void WriteTo(IMemoryBuffer& dst) override;

@@ -1,5 +1,7 @@
 #include "net/transport/reliable/ReliableProtocol.h"
 
+#include <algorithm>
+
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/concurrent/SynchronizedConcurrentQueue.h"
@@ -101,7 +103,11 @@ bool ReliableProtocol::Fail(const StopReasonPtr& reason) {
       mHasFailed.store(true, std::memory_order_release);
     }
   }
-  if (Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire)) driver->Stop();
+  // The stop is a tick's work: a driver that ticks only when asked is asked.
+  if (Shared::ILogicDriverCtl* driver = mDriverCtl.load(std::memory_order_acquire)) {
+    driver->Stop();
+    driver->InvokeLogic();
+  }
   return first;
 }
 
@@ -243,6 +249,20 @@ void ReliableProtocol::ScheduleQueued(IMemoryBufferHolder* buffer, bool reportTo
   if (PingCollector* ping = Ping()) ping->DeliveryStarted(mLastDeliveryId);
 }
 
+int64_t ReliableProtocol::NextDueTicks() const {
+  const int64_t keepAlive = mLastKeepAliveMessageTime + SystemTimeSpan::TicksPerSecond;
+  const int64_t timeOut = mLastIncomingMessageTime.load(std::memory_order_acquire) + mDisconnectTimeout.Ticks() + 1;
+  return std::min({mDeliveryManager.NextDueTicks(), keepAlive, timeOut});
+}
+
+void ReliableProtocol::TakeReceived() {
+  if (mDriverCtl.load(std::memory_order_acquire) == nullptr) return;
+  Message message;
+  while (!HasFailed() && mReceivedQueue.TryPop(message)) {
+    if (!mDeliveryBoy.ProcessIncoming(message)) Fail("Failed to process incoming message");
+  }
+}
+
 void ReliableProtocol::LogicTick() {
   const DateTime now = mTimeProvider->Now();
   const int64_t nowTicks = now.Ticks();
@@ -250,14 +270,8 @@ void ReliableProtocol::LogicTick() {
     Fail(MakeReason<StopReasons::TimeOut>(ProtocolName()));
     return;
   }
-  Message message;
-  while (mReceivedQueue.TryPop(message)) {
-    if (!mDeliveryBoy.ProcessIncoming(message)) {
-      Fail("Failed to process incoming message");
-      return;
-    }
-    if (HasFailed()) return;
-  }
+  TakeReceived();
+  if (HasFailed()) return;
   if (PingCollector* ping = Ping()) ping->Refresh();
   OnTick();
   if (HasFailed()) return;

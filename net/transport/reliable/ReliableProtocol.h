@@ -109,6 +109,13 @@ class ReliableProtocol : public Shared::IPeriodicLogic,
   // Processes one datagram at once on the calling thread (the server's first
   // datagram of a client, before the logic starts).
   void ReceiveUnsafe(Message message);
+  // The datagrams handed in so far, processed now as the next tick would
+  // first (their payloads handed up); the logic thread only, while it runs.
+  void TakeReceived();
+  // When a tick next has something to do unasked (a chunk due, the
+  // keep-alive, the time-out); a tick in between, with nothing handed in
+  // or queued, would do nothing. The logic thread only, after a tick.
+  int64_t NextDueTicks() const;
   // Whether the datagram would be taken as new by this connection (it
   // decodes and its id was not received before); the logic thread only.
   bool IsAcceptable(const Message& message) { return mDeliveryBoy.IsAcceptable(message); }

@@ -182,6 +182,13 @@ int32_t FirstClientId() {
   std::lock_guard<std::mutex> guard(lock);
   return 500000000 + static_cast<int32_t>(random() % 1000000000u);
 }
+// The server whose WakeTick this thread is inside, if any: a wake that ends
+// the logic on the same thread must not wait for itself.
+thread_local const AckRawReliableServerNew* tWakingServer = nullptr;
+// The server whose tick this thread runs: what asks for a tick from inside
+// it is stepped before the tick ends instead of waking another.
+thread_local const AckRawReliableServerNew* tTickingServer = nullptr;
+
 int64_t QueuedCost(const Message& message) {
   return AckRawReliableServerNew::QueuedMessageCost + (message.Data != nullptr ? message.Data->Count() : 0);
 }
@@ -234,6 +241,13 @@ bool AckRawReliableServerNew::TryStart() {
     started = mDriver->Start(this, Log());
   }
   if (!started) return false;
+  // On a thread of its own the tick reads the datagrams itself: no
+  // receiving thread wakes it for each one, and what arrived between two
+  // ticks is read, routed and answered in one.
+  if (mLogicRunner == nullptr) {
+    auto* reader = dynamic_cast<Abstractions::IReadOnCaller*>(mBaseTransport.get());
+    mReader = reader != nullptr && reader->ReadOnCaller() ? reader : nullptr;
+  }
   const bool innerStarted = mBaseTransport->Start(
       [this](const StopReasonPtr& reason) {
         Core::RunWhenUnlocked([this, reason] {
@@ -285,15 +299,10 @@ void AckRawReliableServerNew::OnReceived(const EndPointPtr& sender, int32_t clie
   }
   mIncomingMessages.Put(MessageInfo{sender, message, clientId, bucket});
   // The tick comes now rather than at the end of its period: a datagram
-  // waits for the thread, not for the clock.
-  WakeTick();
+  // waits for the thread, not for the clock (read by the tick itself, it
+  // is routed in the same tick).
+  if (tTickingServer != this) WakeTick();
 }
-
-namespace {
-// The server whose WakeTick this thread is inside, if any: a wake that ends
-// the logic on the same thread must not wait for itself.
-thread_local const AckRawReliableServerNew* tWakingServer = nullptr;
-}  // namespace
 
 bool AckRawReliableServerNew::WakeTick() {
   mWakers.fetch_add(1, std::memory_order_seq_cst);
@@ -450,6 +459,10 @@ void AckRawReliableServerNew::Open(Session session, const EndPointPtr& address) 
   session.mDriver = std::make_unique<Shared::PeriodicLogicManualDriver>(
       Shared::DeltaTime::Zero(), [this, asked = session.mAsked.get()] {
         asked->store(true, std::memory_order_release);
+        if (tTickingServer == this) {
+          mAskedInTick = true;
+          return true;
+        }
         return WakeTick();
       });
   if (!session.mDriver->Start(session.mProtocol.get(), session.mLogger.get())) {
@@ -537,9 +550,16 @@ void AckRawReliableServerNew::LogicTick() {
       if (Batching != nullptr) Batching->FlushSends();
     }
   } flush{batching};
+  struct Ticking {
+    const AckRawReliableServerNew* Outer;
+    explicit Ticking(const AckRawReliableServerNew* self) : Outer(std::exchange(tTickingServer, self)) {}
+    ~Ticking() { tTickingServer = Outer; }
+  } ticking(this);
+  mAskedInTick = false;
   mTimeProvider.SetTime(mClock->Now());
   mDeliveryController.Refresh();
   ExpireHalfOpen(mTimeProvider.Time().Ticks());
+  if (mReader != nullptr) mReader->ReadReady();
   MessageInfo info;
   for (int32_t routed = 0; routed < MaxRoutedPerTick && mIncomingMessages.TryPop(info); ++routed) {
     const int64_t cost = QueuedCost(info.Msg);
@@ -547,15 +567,37 @@ void AckRawReliableServerNew::LogicTick() {
     mQueuedBucketBytes[static_cast<size_t>(info.Bucket)].fetch_sub(cost, std::memory_order_relaxed);
     Route(info, endpoint);
   }
-  // Every session steps on a tick of the period (or when the clock went
-  // back); a tick brought forward steps those that asked for it.
-  const int64_t nowTicks = mTimeProvider.Time().Ticks();
-  const bool everySession =
-      !mFullPassDone || nowTicks < mLastFullPassTicks || nowTicks - mLastFullPassTicks >= FullPassTicks;
-  if (everySession) {
-    mFullPassDone = true;
-    mLastFullPassTicks = nowTicks;
+  // First what came in: every session that asked takes its datagrams (and
+  // hands their payloads up) before any sends, so that what its handler
+  // sends to the others, and its acknowledgements, leave with theirs in
+  // one datagram per session.
+  for (Session& session : mSessionList) {
+    if (session.mAsked->load(std::memory_order_acquire)) session.mProtocol->TakeReceived();
   }
+  // A session steps when it asked or something of its own is due; every
+  // one on the first tick and when the clock went back (its due times are
+  // of the old clock).
+  const int64_t nowTicks = mTimeProvider.Time().Ticks();
+  const bool everySession = !mFullPassDone || nowTicks < mLastTickTicks;
+  mFullPassDone = true;
+  mLastTickTicks = nowTicks;
+  bool removed = StepSessions(everySession, nowTicks);
+  // Those a step asked for (a frame one session's handler sent another
+  // that had stepped already) step before the tick ends.
+  for (int32_t pass = 0; pass < MaxPassesPerTick && mAskedInTick; ++pass) {
+    mAskedInTick = false;
+    removed = StepSessions(false, nowTicks) || removed;
+  }
+  if (removed) TrimTables();
+  mCurrentCcu.store(static_cast<int32_t>(mSessionList.size()), std::memory_order_release);
+  // Still asked for after the passes: the next tick comes at once.
+  if (mAskedInTick) {
+    tTickingServer = ticking.Outer;
+    WakeTick();
+  }
+}
+
+bool AckRawReliableServerNew::StepSessions(bool everySession, int64_t nowTicks) {
   bool removed = false;
   for (size_t i = 0; i < mSessionList.size();) {
     Session& session = mSessionList[i];
@@ -563,19 +605,19 @@ void AckRawReliableServerNew::LogicTick() {
     // writes nothing shared.
     const bool asked = session.mAsked->load(std::memory_order_acquire) &&
                        session.mAsked->exchange(false, std::memory_order_acq_rel);
-    if (!everySession && !asked) {
+    if (!everySession && !asked && nowTicks < session.mDueTicks) {
       ++i;
       continue;
     }
     if (session.mDriver->Tick()) {
+      session.mDueTicks = session.mProtocol->NextDueTicks();
       ++i;
     } else {
       Remove(i);
       removed = true;
     }
   }
-  if (removed) TrimTables();
-  mCurrentCcu.store(static_cast<int32_t>(mSessionList.size()), std::memory_order_release);
+  return removed;
 }
 
 void AckRawReliableServerNew::StopSessions() {

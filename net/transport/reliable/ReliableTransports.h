@@ -195,6 +195,9 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
     std::unique_ptr<Shared::PeriodicLogicManualDriver> mDriver;
     // Raised when the session asks for a tick before the period's.
     std::unique_ptr<std::atomic<bool>> mAsked;
+    // When it next has something to do unasked (the protocol's, after its
+    // last step): the period's passes step it only then.
+    int64_t mDueTicks = 0;
   };
 
   // A waiting admission: its protocol, the bytes handed to it, and when it
@@ -218,6 +221,8 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   void EraseHalfOpen(const EndPointPtr& address);
   void ExpireHalfOpen(int64_t nowTicks);
   void Remove(size_t index);
+  // Steps every session, or those that asked; whether any was removed.
+  bool StepSessions(bool everySession, int64_t nowTicks);
   // After sessions ended: the tables give back what they grew to, and the
   // process-wide pools theirs once the sessions have fallen off.
   void TrimTables();
@@ -264,17 +269,19 @@ class AckRawReliableServerNew final : public Core::AckRawServer,
   int64_t mHalfOpenBytes = 0;
   int64_t mRefusedHalfOpen = 0;
   int64_t mNextExpiryCheckTicks = 0;
-  // When every session last stepped: ticks closer than nine tenths of a
-  // period to it step only the sessions that asked (each tick of the period
-  // still steps them all; a busy server's woken ticks, which come far more
-  // often, do not, since a pass over every session is most of its time).
-  static constexpr int64_t FullPassTicks =
-      int64_t(ReliableInfo::LogicServerQuantLength) * Shared::SystemTimeSpan::TicksPerMillisecond * 9 / 10;
-  int64_t mLastFullPassTicks = 0;
+  // The clock at the last tick: one behind it steps every session.
+  int64_t mLastTickTicks = 0;
   // The tick thread's: the endpoint's send batching, found once per endpoint.
   INoAckUnreliableRawClientEndpoint* mBatchingOf = nullptr;
   Abstractions::ISendBatching* mBatching = nullptr;
   bool mFullPassDone = false;
+  // The inner server when the tick reads its datagrams (no receiving
+  // thread of its own); set before the start.
+  Abstractions::IReadOnCaller* mReader = nullptr;
+  // A session asked for a step from inside this tick (the tick thread's).
+  bool mAskedInTick = false;
+  // Passes over the sessions that asked from inside a tick, at most.
+  static constexpr int32_t MaxPassesPerTick = 4;
   Shared::Pooling::IdleTrimWatch mTrimWatch;
 };
 
