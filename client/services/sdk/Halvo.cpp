@@ -133,8 +133,9 @@ void Halvo::onUserHasAcceptedGDPR(bool) { InternalInit(); }
 
 void Halvo::onGDPRError() {
   // The game cannot start without consent: quit through the core loop.
-  Shared::Log::e("Halvo: the consent module failed, the application quits");
-  Client::Hooks::QuitApplication("Halvo: the consent module failed");
+  const char* const reason = "Halvo: the consent module failed, the application quits";
+  Shared::Log::e("{0}", reason);
+  Client::Hooks::QuitApplication(reason);
 }
 
 void Halvo::onConversionDataSuccess(const std::map<std::string, std::string>&) {}

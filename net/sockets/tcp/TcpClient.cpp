@@ -317,6 +317,9 @@ void AckRawTcpClient::KeepAliveTick() {
         buffer->PushInt64(Shared::DateTime::UtcNow().ToBinary(), false);
         result = sender->Send(Packet(PacketType::Ping, buffer));
       }
+      // A sender that failed reports its own reason (a passed queue bound,
+      // a broken socket); the ping only came after it stopped.
+      if (result == SendResult::Error && sender != nullptr && sender->IsStopped()) return;
       if (result != SendResult::Ok) {
         StopWith(StopReasons::TextFail::Make(kTcp, "{0}: Keep alive send failed with result '{1}'", ToStringSafe(),
                                              result));
