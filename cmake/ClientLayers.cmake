@@ -22,8 +22,10 @@
 # than 16 took less CPU again in every build (battle common, battle trusted
 # and meta, cold: clang ASan+UBSan+fuzz -Og 593 -> 484 CPU-s, g++ TSan -Og
 # 316 -> 258, g++ -O2 449 -> 339; client app and screens under g++ TSan
-# 376 -> 292), for 2.0 GB of memory at the largest under clang and 2.9
-# under g++ -O2 instead of 1.3 and 2.0. Helpers
+# 376 -> 292; the other layers with more than one batch under clang 456 ->
+# 414; the whole TSan tree 1,912 -> 1,631, the release build of the replays
+# and the client 1,513 -> 1,292), for 2.0 GB of memory at the largest batch
+# of those under clang and 2.9 under g++ -O2 instead of 1.3 and 2.0. Helpers
 # in anonymous namespaces therefore need names that are unique within their
 # layer. The batches include sources by their path below the source tree, so
 # that a compiler cache shares them between checkouts.
