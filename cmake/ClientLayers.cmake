@@ -18,16 +18,23 @@
 # for the same reason: two test batches of 12 to 24 files compiled as one
 # took 29-30 % less CPU under clang with the sanitizers at -O0 (each batch
 # parses the rigs and gtest and emits their inline code once), for about
-# 2.5 GB of memory at the largest instead of 1.9. Helpers
+# 2.5 GB of memory at the largest instead of 1.9. Layer batches of 32 rather
+# than 16 took less CPU again in every build (battle common, battle trusted
+# and meta, cold: clang ASan+UBSan+fuzz -Og 593 -> 484 CPU-s, g++ TSan -Og
+# 316 -> 258, g++ -O2 449 -> 339; client app and screens under g++ TSan
+# 376 -> 292; the other layers with more than one batch under clang 456 ->
+# 414; the whole TSan tree 1,912 -> 1,631, the release build of the replays
+# and the client 1,513 -> 1,292), for 2.0 GB of memory at the largest batch
+# of those under clang and 2.9 under g++ -O2 instead of 1.3 and 2.0. Helpers
 # in anonymous namespaces therefore need names that are unique within their
 # layer. The batches include sources by their path below the source tree, so
 # that a compiler cache shares them between checkouts.
 option(CLIENT_UNITY "Compile the layer libraries in batches of sources" ON)
-set(CLIENT_UNITY_BATCH 16 CACHE STRING "Sources per batch of a layer library")
+set(CLIENT_UNITY_BATCH 32 CACHE STRING "Sources per batch of a layer library")
 # The layers the sanitized builds leave unoptimised (below) spend most of a
-# batch on parsing: their batches are twice as big there (client app, screens,
-# client battle and developer tools under clang ASan: 664 -> 488 CPU-s, 3.6 GB
-# at the largest).
+# batch on parsing; their batches are as big as the others' (at 16 they were
+# twice as big there: client app, screens, client battle and developer tools
+# under clang ASan: 664 -> 488 CPU-s, 3.6 GB at the largest).
 set(CLIENT_UNITY_UNOPTIMISED_BATCH 32 CACHE STRING "Sources per batch of a layer library built unoptimised")
 set(CLIENT_UNITY_TEST_BATCH 24 CACHE STRING "Sources per batch of a test executable")
 set(CLIENT_UNITY_CHECK_BATCH 48 CACHE STRING "Sources per batch of a g++ syntax-only check")

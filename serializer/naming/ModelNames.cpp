@@ -14,9 +14,9 @@ namespace Serializer {
 
 namespace {
 
-struct Registry {
+struct NameRegistry {
   // The serializer names its own base: the declared type of polymorphic fields.
-  Registry() {
+  NameRegistry() {
     ByType.emplace(std::type_index(typeid(IDataStruct)), ModelNames::Entry{"Serializer.IDataStruct", {}});
     ByName.emplace("Serializer.IDataStruct", std::type_index(typeid(IDataStruct)));
     Generic["Serializer.IDataStruct"] = false;
@@ -29,13 +29,13 @@ struct Registry {
   std::unordered_map<std::string, bool> Generic;
 };
 
-Registry& TheRegistry() {
-  static Registry registry;
+NameRegistry& TheNameRegistry() {
+  static NameRegistry registry;
   return registry;
 }
 
 bool Add(std::type_index type, ModelNames::Entry entry) {
-  Registry& r = TheRegistry();
+  NameRegistry& r = TheNameRegistry();
   const bool generic = !entry.Arguments.empty();
   std::unique_lock<std::shared_mutex> guard(r.Lock);
   const auto known = r.ByType.find(type);
@@ -77,7 +77,7 @@ bool ModelNames::RegisterGeneric(std::type_index type, std::string definitionNam
 }
 
 std::optional<ModelNames::Entry> ModelNames::Find(std::type_index type) {
-  Registry& r = TheRegistry();
+  NameRegistry& r = TheNameRegistry();
   std::shared_lock<std::shared_mutex> guard(r.Lock);
   const auto it = r.ByType.find(type);
   if (it == r.ByType.end()) return std::nullopt;
@@ -105,7 +105,7 @@ std::string ModelNames::SortKeyOf(std::type_index type) {
 }
 
 std::optional<std::type_index> ModelNames::TypeOf(std::string_view name) {
-  Registry& r = TheRegistry();
+  NameRegistry& r = TheNameRegistry();
   std::shared_lock<std::shared_mutex> guard(r.Lock);
   const auto it = r.ByName.find(std::string(name));
   if (it == r.ByName.end()) return std::nullopt;
