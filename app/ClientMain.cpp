@@ -638,7 +638,9 @@ int PlayBattle(const Arguments& args, const std::filesystem::path& build) {
   provider.RequireChecksums(true);
   const Content::ContentCheckResult check = Content::ContentCheck::Run(provider);
   if (!check.Ok()) {
-    for (const std::string& line : check.Errors) std::fprintf(stderr, "client: %s\n", line.c_str());
+    for (const std::string& line : check.Errors) {
+      std::fprintf(stderr, "client: the content folder '%s' does not load: %s\n", root.string().c_str(), line.c_str());
+    }
     return check.ExitCode();
   }
 

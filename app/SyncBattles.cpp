@@ -18,6 +18,7 @@
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleResources.h"
 #include "client/battle/peer/P2PProtocolRunners.h"
+#include "client/ui/events/CoopWindows.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/time/DateTimeProviders.h"
@@ -93,6 +94,11 @@ bool SyncBattles::Enqueue(Client::CoreLoop::CoreLoopStateMachine& machine) {
   battles->EnqueueToMatchMaker(0, "", 0, true, mOptions.Coop, 0, nullptr, nullptr);
   mQueued = true;
   mLines.Line(std::string("queue: ") + (mOptions.Coop ? "coop" : "pvp"));
+  // The window's person sees the search until the battle's loading closes it.
+  if (!mOptions.Bot) {
+    mMachine = &machine;
+    mSearchShown = Client::UI::MatchmakingIndicatorWindow::Show(mOptions.Coop);
+  }
   return true;
 }
 
@@ -129,7 +135,24 @@ void SyncBattles::StartBot(const std::string& address, std::string key, int64_t 
   mLines.Line(std::string("battle found: ") + (mOptions.Coop ? "coop" : "pvp") + " at " + address);
 }
 
+void SyncBattles::WatchSearch() {
+  if (!mSearchShown || mMachine == nullptr) return;
+  if (mMachine->CurrentStateType() != Client::CoreLoop::CoreLoopState::ArvLobby) {
+    // Found: the battle's loading closed the lobby's windows.
+    mSearchShown = false;
+    return;
+  }
+  ArvMeta::BattleService* battles = mMachine->Data().BattleService();
+  if (battles == nullptr || !battles->IsActive()) {
+    Client::UI::MatchmakingIndicatorWindow::Close();
+    mSearchShown = false;
+    mFailed = true;
+    std::fprintf(stderr, "client: the meta connection went while queued for a %s battle\n", mOptions.Coop ? "co-op" : "PvP");
+  }
+}
+
 void SyncBattles::AfterFrame() {
+  WatchSearch();
   if (mBot == nullptr || mDone) return;
   const Peer::HeadlessPeerHost::Ending ending = mBot->Host.HowEnded();
   // A protocol that ran and stopped without an end: refused, cut, gone.

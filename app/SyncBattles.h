@@ -62,6 +62,9 @@ class SyncBattles {
   struct Bot;
   void StartBot(const std::string& address, std::string key, int64_t playerId);
   void Report();
+  // The lobby's search indicator of a window's run, closed once the
+  // meta connection that carries the queue went.
+  void WatchSearch();
 
   SyncQueueOptions mOptions;
   const AppLines& mLines;
@@ -69,6 +72,8 @@ class SyncBattles {
   bool mDone = false;
   bool mFailed = false;
   std::unique_ptr<Bot> mBot;
+  Client::CoreLoop::CoreLoopStateMachine* mMachine = nullptr;
+  bool mSearchShown = false;
 };
 
 }  // namespace ClientApp

@@ -26,7 +26,9 @@
 #include "client/app/hooks/Texts.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/ui/battle/BattleHud.h"
+#include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/UIAtlas.h"
+#include "client/ui/framework/WindowList.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "platform/image/Png.h"
 #include "testing/LogCapture.h"
@@ -1113,6 +1115,50 @@ TEST_F(AppScreenTour, TheMoveStickSteersTheHeroAndAQuitInTheBattleEndsCleanly) {
   };
   ASSERT_EQ(ClientApp::RunAppOnScreen(options, screen), 0);
   EXPECT_GT(moves, 0);
+}
+
+// A window's run queued for a PvP battle shows the search over the lobby:
+// a dark strip 640 x 72 canvas units about (0.5, 0.16) of the 1920 x 1080
+// canvas, its white text inside, the lobby under it darkened.
+TEST_F(AppScreenTour, AQueuedWindowRunShowsTheSearchInTheLobby) {
+  Testing::TempFolder folder("app-screen-queue");
+  ScriptedRun run(folder,
+                  "wait state ArvLobby within 60\n"
+                  "wait window GenericOffer\npause 0.5\ntap GenericOffer/panel/close\nwait closed GenericOffer\n"
+                  "wait text MatchmakingIndicator/panel/text within 10\npause 0.5\nshot queued\n",
+                  "queue.script");
+  ASSERT_TRUE(run.parsed) << run.error;
+  run.options.Queue = ClientApp::AppOptions::QueueFor::Pvp;
+  run.screen.Width = W;
+  run.screen.Height = H;
+  std::string text;
+  run.screen.OnShot = [&text](const std::string&) {
+    Client::UI::ArvWindowManager* m = Client::UI::ArvWindowManager::Instance();
+    Client::UI::ArvBaseWindow* w = m != nullptr ? m->SearchWindow(Client::UI::WindowList::MatchmakingIndicator) : nullptr;
+    const Client::UI::UIElement* label = w != nullptr ? w->root().Find("panel/text") : nullptr;
+    if (label != nullptr) text = label->text;
+  };
+  ASSERT_EQ(run.Run(), 0);
+  EXPECT_EQ(text, "Searching for an opponent...");
+  const Picture shot = Load(folder.Root() / "queued.png");
+  ASSERT_EQ(shot.Width, W);
+  ASSERT_EQ(shot.Height, H);
+  const float left = (960.0f - 320.0f) * K, top = (0.16f * 1080.0f - 36.0f) * K;
+  const float right = left + 640.0f * K, bottom = top + 72.0f * K;
+  // Near each end of the strip, clear of the text: dark.
+  for (const float x : {left + 12.0f * K, right - 12.0f * K}) {
+    const uint32_t c = shot.At(int32_t(x), int32_t((top + bottom) * 0.5f));
+    EXPECT_LE(std::max({Channel(c, 0), Channel(c, 1), Channel(c, 2)}), 90) << "the strip at " << x;
+  }
+  // White glyphs in its middle third.
+  int32_t glyphs = 0;
+  for (int32_t y = int32_t(top); y < int32_t(bottom); ++y) {
+    for (int32_t x = int32_t(left + 640.0f * K / 3.0f); x < int32_t(right - 640.0f * K / 3.0f); ++x) {
+      const uint32_t c = shot.At(x, y);
+      glyphs += Channel(c, 0) > 200 && Channel(c, 1) > 200 && Channel(c, 2) > 200 ? 1 : 0;
+    }
+  }
+  EXPECT_GT(glyphs, 40);
 }
 
 TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {

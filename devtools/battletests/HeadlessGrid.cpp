@@ -534,15 +534,43 @@ bool WriteShardFile(const std::filesystem::path& path, const std::vector<uint8_t
   return true;
 }
 
-bool ReadText(const std::filesystem::path& path, std::string& text) {
+bool ReadText(const std::filesystem::path& path, std::string& text, std::string* why = nullptr) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) {
+    if (why != nullptr) *why = "it is a folder, not a file";
+    return false;
+  }
+  errno = 0;
   std::FILE* file = std::fopen(path.string().c_str(), "rb");
-  if (file == nullptr) return false;
+  if (file == nullptr) {
+    if (why != nullptr) *why = std::strerror(errno != 0 ? errno : ENOENT);
+    return false;
+  }
   text.clear();
   char buffer[8192];
   for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
   const bool ok = std::ferror(file) == 0;
+  if (!ok && why != nullptr) *why = std::strerror(errno != 0 ? errno : EIO);
   std::fclose(file);
   return ok;
+}
+
+// The names of the asynchronous test presets in `folder` (the files that
+// hold an <AsyncTestSettings>), sorted.
+std::string PresetNames(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    if (it->path().extension() != ".xml") continue;
+    std::string text;
+    if (ReadText(it->path(), text) && text.find("<AsyncTestSettings") != std::string::npos) {
+      names.push_back(it->path().stem().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + name;
+  return joined.empty() ? std::string("none") : joined;
 }
 
 bool ParseSeed(const std::string& text, int32_t& seed) {
@@ -578,18 +606,28 @@ int RunGridCommand(const GridCommand& command, std::FILE* out, std::FILE* err) {
   std::filesystem::path input = command.Input;
   std::string name;
   std::error_code error;
-  if (command.What == GridCommand::Kind::AsyncTest && !std::filesystem::is_regular_file(input, error)) {
+  bool byName = false;
+  const bool path = command.Input.find('/') != std::string::npos || input.extension() == ".xml";
+  if (command.What == GridCommand::Kind::AsyncTest && !path && !std::filesystem::is_regular_file(input, error)) {
     // A preset's name: the file of that name in the preset folder.
+    byName = true;
     name = command.Input;
     input = command.PresetFolder / (command.Input + ".xml");
   } else {
     name = input.stem().string();
   }
   std::string text;
-  if (!ReadText(input, text)) {
-    std::fprintf(err, "client: %s '%s' does not read\n",
+  if (byName && !std::filesystem::exists(input, error)) {
+    // Neither a file nor a preset's name: the names that would do.
+    std::fprintf(err, "client: there is no preset '%s' (no file '%s'); the presets in '%s': %s\n", name.c_str(),
+                 input.string().c_str(), command.PresetFolder.string().c_str(),
+                 PresetNames(command.PresetFolder).c_str());
+    return GRID_REFUSED;
+  }
+  if (std::string why; !ReadText(input, text, &why)) {
+    std::fprintf(err, "client: %s '%s' cannot be read: %s\n",
                  command.What == GridCommand::Kind::AsyncTest ? "the preset" : "the balance list",
-                 input.string().c_str());
+                 input.string().c_str(), why.c_str());
     return GRID_REFUSED;
   }
   std::string reason;

@@ -146,6 +146,79 @@ void SyncPveMatchmakingSearchWindow::OnRelease() {
   ArvBaseWindow::OnRelease();
 }
 
+// ---- MatchmakingIndicatorWindow
+
+MatchmakingIndicatorWindow::MatchmakingIndicatorWindow() : ArvBaseWindow("MatchmakingIndicator") {
+  root().SetStretch();
+  root().raycastTarget = false;
+  panel = &root().AddChild("panel");
+  panel->SetFixed(Vec2{0.5f, 0.16f}, Vec2{640.0f, 72.0f});
+  panel->hasImage = true;
+  panel->sprite = "UI/panel";
+  panel->color = Color{0, 0, 0, 190};
+  panel->raycastTarget = false;
+  textLabel = &UITemplates::Quiet(UITemplates::Label(*panel, "text", Vec2{0.5f, 0.5f}, Vec2{600.0f, 60.0f}, 30));
+}
+
+MatchmakingIndicatorWindow::~MatchmakingIndicatorWindow() { Unsubscribe(); }
+
+void MatchmakingIndicatorWindow::OnShow() {
+  ArvBaseWindow::OnShow();
+  ShowText();
+  ArvMeta::PlayerInventory* inventory = CoopInventory();
+  auto* events = inventory != nullptr ? inventory->ItemsService().GameEvents() : nullptr;
+  if (events != nullptr && mSubscribedTo == nullptr) {
+    mSubscribedTo = events;
+    mFailed = events->CoopBattleSearchFailedRequest.Add(
+        [](const Shared::Meta::Common::CoopBattleSearchFailedRequest&) { MatchmakingIndicatorWindow::Close(); });
+    mStopped = events->CoopBattleSearchStoppedRequest.Add(
+        [](const Shared::Meta::Common::CoopBattleSearchStoppedRequest&) { MatchmakingIndicatorWindow::Close(); });
+  }
+}
+
+void MatchmakingIndicatorWindow::ShowText() {
+  HelperExtension::SetText(textLabel, HelperExtension::Localize(_coop ? "window/matchmaking_searching_players"
+                                                                      : "window/matchmaking_searching_opponent"));
+}
+
+void MatchmakingIndicatorWindow::Unsubscribe() {
+  if (mSubscribedTo == nullptr) return;
+  ArvMeta::PlayerInventory* inventory = CoopInventory();
+  if (inventory != nullptr && inventory->ItemsService().GameEvents() == mSubscribedTo) {
+    mSubscribedTo->CoopBattleSearchFailedRequest.Remove(mFailed);
+    mSubscribedTo->CoopBattleSearchStoppedRequest.Remove(mStopped);
+  }
+  mSubscribedTo = nullptr;
+}
+
+void MatchmakingIndicatorWindow::OnHide() {
+  Unsubscribe();
+  ArvBaseWindow::OnHide();
+}
+
+bool MatchmakingIndicatorWindow::Show(bool coop) {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m == nullptr) return false;
+  // One indicator: a second show gives the open one this queue's text.
+  if (auto* open = m->SearchWindow<MatchmakingIndicatorWindow>(WindowList::MatchmakingIndicator)) {
+    open->Init(coop);
+    open->ShowText();
+    return true;
+  }
+  auto* w = m->Get<MatchmakingIndicatorWindow>(WindowList::MatchmakingIndicator);
+  if (w == nullptr) return false;
+  w->Init(coop);
+  m->ProcessOpen(w);
+  return true;
+}
+
+void MatchmakingIndicatorWindow::Close() {
+  ArvWindowManager* m = ArvWindowManager::Instance();
+  if (m != nullptr && m->SearchWindow(WindowList::MatchmakingIndicator) != nullptr) {
+    m->Close(WindowList::MatchmakingIndicator, false);
+  }
+}
+
 // ---- SyncPveBattleResultPlayerElement
 
 SyncPveBattleResultPlayerElement::SyncPveBattleResultPlayerElement(UIElement& parent, const std::string& name, Vec2 anchor) {

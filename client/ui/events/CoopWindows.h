@@ -48,6 +48,34 @@ class SyncPveMatchmakingSearchWindow final : public ArvBaseWindow {
   Shared::Event<const Shared::Meta::Common::CoopBattleSearchStoppedRequest&>::Subscription mStopped = 0;
 };
 
+// The lobby's note that the match-maker is looking for a PvP opponent or
+// co-op partners: a strip at the top of the screen that takes no touches.
+// The battle's loading closes it with every window; a search the server
+// reports failed or stopped closes it too.
+class MatchmakingIndicatorWindow final : public ArvBaseWindow {
+ public:
+  MatchmakingIndicatorWindow();
+  ~MatchmakingIndicatorWindow() override;
+  UIElement* panel = nullptr;
+  UIElement* textLabel = nullptr;
+  void Init(bool coop) { _coop = coop; }
+  bool Coop() const { return _coop; }
+  void OnShow() override;
+  void OnHide() override;
+
+  // Opens the indicator over the lobby; false when there is no window layer.
+  static bool Show(bool coop);
+  static void Close();
+
+ private:
+  void ShowText();
+  void Unsubscribe();
+  bool _coop = false;
+  ArvMeta::Items::GameEventsSubService* mSubscribedTo = nullptr;
+  Shared::Event<const Shared::Meta::Common::CoopBattleSearchFailedRequest&>::Subscription mFailed = 0;
+  Shared::Event<const Shared::Meta::Common::CoopBattleSearchStoppedRequest&>::Subscription mStopped = 0;
+};
+
 class SyncPveBattleResultPlayerElement final : public ArvWindowNestedWidget {
  public:
   static constexpr uint32_t currentPlayerNameColorHex = 0xFFC425FFu;

@@ -29,6 +29,8 @@ void EventScreens::RegisterTemplates() {
   WindowTemplates::Register("MetaEventsWindow", [] { return std::unique_ptr<ArvBaseWindow>(new MetaEventsWindow()); });
   WindowTemplates::Register("SyncPveMatchmakingSearchWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new SyncPveMatchmakingSearchWindow()); });
+  WindowTemplates::Register("MatchmakingIndicator",
+                            [] { return std::unique_ptr<ArvBaseWindow>(new MatchmakingIndicatorWindow()); });
   WindowTemplates::Register("SyncPveBattleResultWindow",
                             [] { return std::unique_ptr<ArvBaseWindow>(new SyncPveBattleResultWindow()); });
   RegisterAggregatorWindowTemplates();

@@ -2,8 +2,8 @@
 
 namespace Client::UI {
 
-const std::array<WindowList::Named, 131>& WindowList::All() {
-  static const std::array<Named, 131> all{{
+const std::array<WindowList::Named, 132>& WindowList::All() {
+  static const std::array<Named, 132> all{{
       Named{"BattleHud", BattleHud},
       Named{"IngameAnnounce", IngameAnnounce},
       Named{"IngameSettings", IngameSettings},
@@ -135,6 +135,7 @@ const std::array<WindowList::Named, 131>& WindowList::All() {
       Named{"OfferWith6ItemsV2", OfferWith6ItemsV2},
       Named{"OfferWith2ItemsV2", OfferWith2ItemsV2},
       Named{"ReplacedRewardsWindow", ReplacedRewardsWindow},
+      Named{"MatchmakingIndicator", MatchmakingIndicator},
   }};
   return all;
 }

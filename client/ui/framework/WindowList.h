@@ -140,13 +140,14 @@ struct WindowList {
   static constexpr int32_t OfferWith6ItemsV2 = 144;
   static constexpr int32_t OfferWith2ItemsV2 = 145;
   static constexpr int32_t ReplacedRewardsWindow = 146;
+  static constexpr int32_t MatchmakingIndicator = 147;
 
   struct Named {
     std::string_view name;
     int32_t id;
   };
   // Every id with its name, ascending.
-  static const std::array<Named, 131>& All();
+  static const std::array<Named, 132>& All();
   // The name of an id, empty for an unknown one.
   static std::string_view NameOf(int32_t id);
 };

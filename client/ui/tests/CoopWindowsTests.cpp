@@ -105,6 +105,30 @@ TEST(CoopSearch, EachPushAndTheCancelEndTheSearchWithoutMarkingTheEvent) {
   EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::AlertWindow));
 }
 
+// The lobby's search indicator of a queued run ends with the server's
+// stopped or failed push as well.
+TEST(CoopSearch, TheServersPushesEndTheLobbysSearchIndicator) {
+  Fixture f;
+  ASSERT_TRUE(f.Start());
+  const auto shown = [&] { return f.ui->Manager().IsOpened(WindowList::MatchmakingIndicator); };
+  ASSERT_TRUE(MatchmakingIndicatorWindow::Show(true));
+  f.ui->Run(0.1f);
+  ASSERT_TRUE(shown());
+  ASSERT_TRUE(f.server.WithSession(0, [](MetaYalProtocol& p) {
+    Common::CoopBattleSearchStoppedRequest stopped;
+    p.GameEvents.CoopBattleSearchStopped.Send(stopped);
+  }));
+  ASSERT_TRUE(f.Pump([&] { return !shown(); }));
+  ASSERT_TRUE(MatchmakingIndicatorWindow::Show(false));
+  f.ui->Run(0.1f);
+  ASSERT_TRUE(shown());
+  ASSERT_TRUE(f.server.WithSession(0, [](MetaYalProtocol& p) {
+    Common::CoopBattleSearchFailedRequest failed;
+    p.GameEvents.CoopBattleSearchFailed.Send(failed);
+  }));
+  ASSERT_TRUE(f.Pump([&] { return !shown(); }));
+}
+
 TEST(CoopSearch, AnExpiredEventClosesAtOnceAndABattleMarksItPlayed) {
   Fixture f;
   ASSERT_TRUE(f.Start());

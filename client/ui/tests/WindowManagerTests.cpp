@@ -47,11 +47,12 @@ std::vector<int32_t> Orders(ArvWindowManager& m) {
 
 TEST(WindowList, HoldsEveryIdOnce) {
   const auto& all = WindowList::All();
-  EXPECT_EQ(all.size(), 131u);
+  EXPECT_EQ(all.size(), 132u);
   for (size_t i = 1; i < all.size(); ++i) EXPECT_LT(all[i - 1].id, all[i].id) << all[i].name;
   EXPECT_EQ(all.front().id, 1);
-  EXPECT_EQ(all.back().id, 146);
+  EXPECT_EQ(all.back().id, 147);
   EXPECT_EQ(WindowList::NameOf(16), "WaitingSpinnerWindow");
+  EXPECT_EQ(WindowList::NameOf(147), "MatchmakingIndicator");
   EXPECT_EQ(WindowList::NameOf(8), "");
 }
 

@@ -2,6 +2,7 @@
 // mission, a second hero with auto-equip and a two-hero mission, the first
 // box of the chest room and a second box.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,20 @@ bool MsSquadHas(int16_t descId) {
     if (hero != nullptr && (*hero)->DescId == descId) return true;
   }
   return false;
+}
+
+// The empty slots of the squad screen filled with the heroes of its row not
+// yet in the squad, in the row's order.
+void MsFillSquad() {
+  ArvWindowManager* m = TutManager();
+  auto* squad = m != nullptr ? m->SearchWindow<TowerMissionStartWindow>(WindowList::TowerMissionStart) : nullptr;
+  if (squad == nullptr) return;
+  for (size_t i = 0; i < squad->heroesRow->buttons.size(); ++i) {
+    const auto& slots = squad->Squad();
+    if (std::find(slots.begin(), slots.end(), ArvMeta::Inventory::ItemID::Invalid) == slots.end()) return;
+    const ArvMeta::Inventory::ItemID id = squad->HeroCell(i);
+    if (id.IsValid() && std::find(slots.begin(), slots.end(), id) == slots.end()) squad->ToggleHero(id);
+  }
 }
 
 CharacterSelectWindow* MsHeroes() {
@@ -129,6 +144,9 @@ TutorialRoutine GoToCurrentMissionTutorialStep::Execute() {
     return Status::Next;
   });
   r.WaitUntil([chosen] { return MsSquadHas(*chosen); });
+  // The first mission is made for a full squad: the player's other heroes
+  // join the one just chosen, so that a new player's first battle can be won.
+  r.Do([] { MsFillSquad(); });
   r.Append(PointAt(WindowList::TowerMissionStart, MS_SQUAD_START, missclickOnBattleStart));
   r.Append(Statistics(false)).Append(WaitForWindow(WindowList::LoadingWindow, true));
   r.Append(WaitForWindow(WindowList::LoadingWindow, false)).Append(WaitForLobby());
