@@ -484,7 +484,7 @@ int Parse(int argc, char** argv, Arguments& args) {
   if ((args.offline || args.dataDir || args.developers || args.reset) && !args.app) {
     return Usage("--offline, --data-dir, --reset and --developers go with --app");
   }
-  if (args.app && (args.session || args.replay || args.mission || args.selftest || args.json ||
+  if (args.app && (args.session || args.replay || args.mission || args.selftest || args.json || args.content ||
                    args.view.FrameEveryGiven || !args.view.Hud)) {
     return Usage("--app runs the client alone; no battle options with it");
   }
