@@ -126,6 +126,8 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
   Telemetry::Telemetries::TelemetryBattle* mTelemetryBattle;
   IFrameStatsProvider* mFrameStatsProvider;
   VoidTransport::ReceiveEvent::Subscription mReceiveSubscription = 0;
+  // A relay battle's own peer battle (a synchronizer given).
+  bool mPeerBattle;
   bool mDestroyed = false;
 };
 

@@ -1130,6 +1130,17 @@ TEST(P2PRelayBattle, APlayersInputMovesItsHeroOnItsOwnWorldAndOnTheOtherPlayers)
   // The other player's world follows the owner's frames.
   EXPECT_TRUE(battle.FramesUntil([&] { return HeroAt(player, other).x < startOwn - 1.0f; }, 10))
       << "on the other player's world the hero is at " << HeroAt(player, other).x << ", from " << startOwn;
+  // The battle ends as God ends it and both players leave it.
+  battle.God->Host->ForceComplete();
+  ASSERT_TRUE(battle.FramesUntil([&] {
+    for (auto& client : battle.Clients) {
+      if (client->StateType() == CB::BattleStateType::BattleFinished && client->Views.Last != nullptr &&
+          client->Nest != nullptr && !client->Nest->IsRunning()) {
+        client->Views.Last->Continue();
+      }
+    }
+    return battle.AllClients([](ClientPeer& c) { return c.Exit.has_value(); });
+  }));
 }
 
 // God's frames stop reaching the players: once a player's interpolation
