@@ -7,6 +7,7 @@
 #include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/session/AsyncBattle.h"
+#include "client/battle/world/BattleInput.h"
 #include "core/Exceptions.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
@@ -63,6 +64,7 @@ void Adopt(RelayDetail::P2PBattleParts& parts, std::unique_ptr<Protocol::BattleD
   parts.mStatisticsTracker = std::move(statisticsTracker);
   parts.mClientData = services.SyncClientDataBuilder->Build();
   if (parts.mClientData != nullptr) parts.mClientData->PlayerInput = services.PlayerInput;
+  parts.mPlayerInput = services.PlayerInput;
   parts.mP2PSynchronizer = std::make_shared<Trusted::P2PSynchronizerInterpolated>(
       parts.mBattleDesc->Role(), PoolOf(services), DeltaTime(Trusted::P2PSynchronizerInterpolated::PlayerMaxBufferMs));
 }
@@ -104,6 +106,16 @@ std::shared_ptr<Meta::BattleResult> ResultOf(const Protocol::BattleDescription& 
 
 }  // namespace
 
+namespace RelayDetail {
+
+void HandOverOnInput(P2PBattleParts& parts, Shared::Battle::IClientBattle& battle) {
+  if (parts.mHandedOver || parts.mPlayerInput == nullptr || !parts.mPlayerInput->AnyInput()) return;
+  parts.mHandedOver = true;
+  for (const char* line : Mixed::AsyncBattle::HAND_OVER_CHEATS) battle.PushCheat(line);
+}
+
+}  // namespace RelayDetail
+
 // --- P2PBattleAsync ------------------------------------------------------------------------
 
 P2PBattleAsync::P2PBattleAsync(std::unique_ptr<Protocol::BattleDescription> battleDesc,
@@ -131,6 +143,7 @@ P2PBattleAsync::P2PBattleAsync(std::unique_ptr<Protocol::BattleDescription> batt
       services.InfoVisualizerProxy, mStatisticsTracker.get(), nullptr, services.FrameStatsProvider,
       SeedOf(services), nullptr, layer);
   mAsyncBattle = battle.get();
+  mAsyncBattle->AllowHandOver();
   transportInjector = injector;
   SetBattle(std::make_unique<Mixed::PVEBattleWrapper>(*mPveExtension, std::move(battle)));
   for (const PlayerRole other : OtherPlayerRoles(topology, role)) transportInjector->Connect(other);
@@ -141,6 +154,7 @@ P2PBattleAsync::~P2PBattleAsync() { DestroyOrLog([this] { Destroy(); }); }
 void P2PBattleAsync::Tick(DeltaTime dTime) {
   if (mDestroyed) return;
   mAccumulatedTickLength += dTime;
+  RelayDetail::HandOverOnInput(*this, *this);
   // No cap: after a stall the battle catches up in one call.
   while (mAccumulatedTickLength >= LOGIC_PERIOD) {
     BattleWrapper::Tick(LOGIC_PERIOD);
@@ -315,6 +329,7 @@ void P2PBattleAsyncServer::ReleasePending() {
 void P2PBattleAsyncServer::Tick(DeltaTime dTime) {
   if (mDestroyed) return;
   SendPending();
+  RelayDetail::HandOverOnInput(*this, *this);
   BattleWrapper::Tick(dTime);
 }
 

@@ -82,7 +82,16 @@ struct P2PBattleParts {
   std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionData> mClientData;
   // Shared with the logic thread in the server variant.
   std::shared_ptr<Trusted::P2PSynchronizerInterpolated> mP2PSynchronizer;
+  // The player's input; none: nobody at this peer takes the hero.
+  BattleInput* mPlayerInput = nullptr;
+  bool mHandedOver = false;
 };
+
+// The player's hero keeps its bot until the player's first stick, button
+// or key: then the client world sends the hand-over's commands to this
+// peer's own trusted world, which owns the hero and records its moves for
+// the other peers (a peer with nobody at it keeps its bot).
+void HandOverOnInput(P2PBattleParts& parts, Shared::Battle::IClientBattle& battle);
 }  // namespace RelayDetail
 
 class P2PBattleAsync final : private RelayDetail::P2PBattleParts,

@@ -10,6 +10,7 @@
 #include "battle/common/targeting/TargetSelectors.h"
 #include "battle/trusted/ai/AiResources.h"
 #include "battle/trusted/algorithms/UnitFormulas.h"
+#include "battle/trusted/world/BattleCheats.h"
 #include "battle/trusted/world/ConstructBattleScriptHelper.h"
 #include "battle/trusted/world/FactoryMap.h"
 #include "battle/trusted/world/ReplayTransports.h"
@@ -110,6 +111,11 @@ class TrustedLogicSolo final : public Common::SharedLogic, public ISoloLogic {
                                                        *mFactory);
     SharedLogic::Construct(mSharedData.get());
     mSharedData->mActivateHeroStrategyLocked = parts.HeroKeepsItsBot;
+    if (parts.HeroKeepsItsBot) {
+      // The player takes the hero from its bot as in the in-process battle.
+      mFactory->AllowOwnUnitCheat(std::string(Trusted::CheatChangeHeroStrategyLock::Name));
+      mFactory->AllowOwnUnitCheat(std::string(Trusted::CheatAutopilot::Name));
+    }
     const Common::IMovement& movement = *mMovement;
     Shared::Log::d("MOVEMENT {0}", typeid(movement).name());
     mAi = Trusted::Ai::BuildStaticResources();

@@ -270,7 +270,8 @@ struct TrustedSideParts {
   Shared::Battle::Trusted::IBattleStatisticsTracker* StatisticsTracker = nullptr;
   const Shared::IDateTimeProvider* DateTimeProvider = nullptr;
   // The player's hero keeps its bot (as in the in-process battle) instead
-  // of waiting for the player's input.
+  // of waiting for the player's input, until the hand-over's commands take
+  // it (Mixed::AsyncBattle::HAND_OVER_CHEATS).
   bool HeroKeepsItsBot = false;
 };
 

@@ -63,7 +63,8 @@ AsyncBattle::AsyncBattle(Trusted::IP2PSynchronizer* p2pSynchronizer, std::unique
       mRandom(std::move(random)),
       mUserRole(role),
       mTelemetryBattle(telemetryBattle),
-      mFrameStatsProvider(frameStatsProvider) {
+      mFrameStatsProvider(frameStatsProvider),
+      mPeerBattle(p2pSynchronizer != nullptr) {
   if (battleScript == nullptr || battleData.MapData == nullptr) {
     throw Shared::ArgumentNullException("the in-process battle needs its script and map");
   }
@@ -130,8 +131,11 @@ void AsyncBattle::Destroy() {
   if (mDestroyed) return;
   mDestroyed = true;
   mTransport->UnsubscribeOnReceiveEvent(mReceiveSubscription);
+  // A peer's units hold sync contexts of the trusted world's peer tree, which
+  // goes with that world: the client world lets go of its units first.
+  if (mPeerBattle && mUntrustedWorld != nullptr) mUntrustedWorld->Destroy();
   if (mTrustedLogic != nullptr) mTrustedLogic->Destroy();
-  if (mUntrustedWorld != nullptr) mUntrustedWorld->Destroy();
+  if (!mPeerBattle && mUntrustedWorld != nullptr) mUntrustedWorld->Destroy();
   if (mOwnedSharedData != nullptr) mOwnedSharedData->Destroy();
   mBattleLogic.reset();
   mTrustedWrapper.reset();

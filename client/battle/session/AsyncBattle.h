@@ -95,7 +95,8 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
   // and its replay plays it back. Once `AllowHandOver` is called the
   // trusted world takes these two words, also where cheats are off, from
   // the player about its own units only; the PvE nest calls it (live,
-  // recorded and played back), never the arena or a peer battle.
+  // recorded and played back) and a relay battle's own peer battle, never
+  // the arena.
   static constexpr const char* HAND_OVER_CHEATS[] = {"/cmd change_hero_strategy_lock false", "/cmd autopilot false"};
   void AllowHandOver();
 
@@ -125,6 +126,8 @@ class AsyncBattle final : public Common::SharedLogic, public Shared::Battle::ICl
   Telemetry::Telemetries::TelemetryBattle* mTelemetryBattle;
   IFrameStatsProvider* mFrameStatsProvider;
   VoidTransport::ReceiveEvent::Subscription mReceiveSubscription = 0;
+  // A relay battle's own peer battle (a synchronizer given).
+  bool mPeerBattle;
   bool mDestroyed = false;
 };
 

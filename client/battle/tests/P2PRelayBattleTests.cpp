@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,7 +31,9 @@
 #include "client/battle/tests/CoopPeers.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/tests/QuietAbilities.h"
+#include "client/battle/world/BattleInput.h"
 #include "client/battle/world/ClientMessages.h"
+#include "client/battle/world/HumanInput.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
@@ -839,6 +842,7 @@ class ClientPeer {
           services.SyncClientDataBuilder = mBuilder.get();
           services.InfoVisualizerProxy = &proxy;
           services.Pool = Testing::SyncTestPool();
+          services.PlayerInput = &Input;
           Factory = std::make_unique<P2PClientBattleFactory>(services, multiThreadAsync);
           auto nest = std::make_unique<P2PBattlePeerOnClientProtocol>(TransportLogic(address), Clock, key, Resources,
                                                                       *Factory, listener, Logger,
@@ -849,7 +853,8 @@ class ClientPeer {
             Nest->SetDashboard(&Dashboard);
           });
           nest->SubscribeBattleFinished([this](const Shared::Meta::BattleResult&) { ++Finished; });
-          nest->SubscribeDisconnected([this](const std::string&, const ::Transport::StopReasonPtr&) {
+          nest->SubscribeDisconnected([this](const std::string& why, const ::Transport::StopReasonPtr& reason) {
+            DisconnectedWith = why + (reason != nullptr ? ": " + reason->ToString() : std::string());
             ++Disconnects;
           });
           return nest;
@@ -868,8 +873,17 @@ class ClientPeer {
     Machine->Update(0.05f);
   }
   CB::BattleStateType StateType() const { return Machine->CurrentStateType(); }
+  // The client world of the started battle, in either variant.
+  CB::Untrusted::UntrustedLogic* World() const {
+    if (Nest == nullptr) return nullptr;
+    if (auto* async = dynamic_cast<P2PBattleAsync*>(Started)) return &async->InProcessBattle().ClientWorld();
+    if (auto* server = dynamic_cast<P2PBattleAsyncServer*>(Started)) return &server->LocalServer().Client().World();
+    return nullptr;
+  }
 
   PlayerRole Role;
+  // What the player's HUD would write.
+  BattleInput Input;
   FolderPeerResources Resources;
   Shared::ThreadSafeDateTime Clock{TimeAt(0)};
   Shared::StaticLogger Logger;
@@ -881,6 +895,7 @@ class ClientPeer {
   IP2PClientBattle* Started = nullptr;
   int32_t Finished = 0;
   int32_t Disconnects = 0;
+  std::string DisconnectedWith;
   std::optional<CB::ExitReason> Exit;
   std::unique_ptr<CB::BattleStateMachine> Machine;
 
@@ -1028,6 +1043,104 @@ TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
       EXPECT_EQ(client->Disconnects, 0) << "a decided battle's stop is no disconnect";
     }
   }
+}
+
+// Human input for the test's battles only.
+struct PlayerSteering {
+  PlayerSteering() { CB::Untrusted::HumanInput::InstallAsHumanInput(); }
+  ~PlayerSteering() { CB::Untrusted::EntityDomainImpl::UserStrategyComponentYal::SetHumanInputFactory(nullptr); }
+};
+
+// The hero of `owner` as `viewer`'s client world shows it (null while it
+// has none).
+Shared::Battle::IUnit* HeroOf(ClientPeer& owner, ClientPeer& viewer) {
+  CB::Untrusted::UntrustedLogic* own = owner.World();
+  CB::Untrusted::UntrustedLogic* seen = viewer.World();
+  if (own == nullptr || seen == nullptr || own->ActiveUnit() == nullptr) return nullptr;
+  return seen->FindUnit(own->ActiveUnit()->Id());
+}
+
+// Where `viewer`'s client world shows the hero of `owner` (NaN while it
+// shows none).
+Geom2d::Vector HeroAt(ClientPeer& owner, ClientPeer& viewer) {
+  Shared::Battle::IUnit* hero = HeroOf(owner, viewer);
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  return hero != nullptr ? hero->Position() : Geom2d::Vector(none, none);
+}
+
+// Both heroes placed on every peer, each on its own peer under its bot
+// (the leader's template), as a found battle spawns them; the first player
+// holds the move stick left: its first push takes its hero from the bot,
+// and the hero walks left on its own client world and, through its peer's
+// frames, on the other player's. The second player, nobody at it, sends nothing and keeps its bot. In process
+// (the test places the units on the main thread).
+TEST(P2PRelayBattle, APlayersInputMovesItsHeroOnItsOwnWorldAndOnTheOtherPlayers) {
+  RelayContent content;
+  ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
+  PlayerSteering steering;
+  Testing::Deadline deadline("a relay battle a player steers", std::chrono::seconds(120));
+  ClientRelayBattle battle(content, false);
+  ASSERT_TRUE(battle.Ok);
+  ClientPeer& player = *battle.Clients[0];
+  ClientPeer& other = *battle.Clients[1];
+  ASSERT_TRUE(battle.FramesUntil([&] {
+    return battle.AllClients([](ClientPeer& c) { return c.StateType() == CB::BattleStateType::Battle; });
+  })) << "both clients in battle";
+  const auto trustedOf = [](ClientPeer& c) -> Shared::Battle::Trusted::TrustedLogic& {
+    return dynamic_cast<P2PBattleAsync&>(*c.Started).InProcessBattle().TrustedWorld();
+  };
+  const std::pair<PlayerRole, EntityId> heroes[] = {{kFirst, PeerTesting::COOP_FIRST_HERO},
+                                                    {kSecond, PeerTesting::COOP_SECOND_HERO}};
+  const int16_t descriptions[] = {ContentFolder::WARDEN, ContentFolder::ARCHER};
+  for (size_t h = 0; h < 2; ++h) {
+    const auto [role, id] = heroes[h];
+    const Geom2d::Vector at(float(h) * 3.0f, 0.0f);
+    ASSERT_NE(PeerTesting::PlaceUnit(battle.God->God().World(), id, role, descriptions[h], at), nullptr);
+    for (auto& client : battle.Clients) {
+      Shared::Battle::Trusted::TrustedLogic& world = trustedOf(*client);
+      IUnitImpl* hero = PeerTesting::PlaceUnit(world, id, role, descriptions[h], at);
+      ASSERT_NE(hero, nullptr);
+      if (client->Role == role) world.SetStrategy(StrategyType::TemplateStrategy, 1, nullptr, nullptr, hero);
+    }
+  }
+  ASSERT_TRUE(battle.FramesUntil([&] {
+    return HeroOf(player, player) != nullptr && HeroOf(player, other) != nullptr && HeroOf(other, other) != nullptr;
+  })) << "both heroes on both clients";
+  IUnitImpl* ownTrusted = trustedOf(player).FindUnitImpl(PeerTesting::COOP_FIRST_HERO);
+  ASSERT_NE(ownTrusted, nullptr);
+  EXPECT_EQ(ownTrusted->BaseUnit().ControlComponent()->ControlledBy(), WorldType::Trusted) << "the hero's bot has it";
+  const float startOwn = HeroAt(player, player).x;
+  const auto heldFor = [&](int32_t ms) {
+    const Shared::Time until = player.Started->ClientBattle().Time() + DeltaTime(ms);
+    return battle.FramesUntil([&] { return player.Started->ClientBattle().Time() >= until; });
+  };
+  player.Input.SetAxis(BattleInput::MOVE, Geom2d::Vector(-1, 0));
+  ASSERT_TRUE(heldFor(2000));
+  player.Input.SetAxis(BattleInput::MOVE, Geom2d::Vector::Zero);
+  ASSERT_TRUE(heldFor(500));
+  EXPECT_EQ(ownTrusted->BaseUnit().ControlComponent()->ControlledBy(), WorldType::Untrusted) << "the player has it";
+  EXPECT_GT(player.Input.Reads, 0u);
+  EXPECT_GT(player.Input.Sent.Moves, 0);
+  EXPECT_EQ(other.Input.Reads, 0u) << "no human input on the hero nobody took";
+  IUnitImpl* otherTrusted = trustedOf(other).FindUnitImpl(PeerTesting::COOP_SECOND_HERO);
+  ASSERT_NE(otherTrusted, nullptr);
+  EXPECT_EQ(otherTrusted->BaseUnit().ControlComponent()->ControlledBy(), WorldType::Trusted) << "its bot keeps it";
+  const float movedOwn = HeroAt(player, player).x;
+  EXPECT_LT(movedOwn, startOwn - 1.0f) << "the hero walked left on its own world";
+  // The other player's world follows the owner's frames.
+  EXPECT_TRUE(battle.FramesUntil([&] { return HeroAt(player, other).x < startOwn - 1.0f; }, 10))
+      << "on the other player's world the hero is at " << HeroAt(player, other).x << ", from " << startOwn;
+  // The battle ends as God ends it and both players leave it.
+  battle.God->Host->ForceComplete();
+  ASSERT_TRUE(battle.FramesUntil([&] {
+    for (auto& client : battle.Clients) {
+      if (client->StateType() == CB::BattleStateType::BattleFinished && client->Views.Last != nullptr &&
+          client->Nest != nullptr && !client->Nest->IsRunning()) {
+        client->Views.Last->Continue();
+      }
+    }
+    return battle.AllClients([](ClientPeer& c) { return c.Exit.has_value(); });
+  }));
 }
 
 // God's frames stop reaching the players: once a player's interpolation
