@@ -26,6 +26,7 @@
 #include "bench/BenchSupport.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/peer/P2PBattleResources.h"
 #include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
 #include "client/battle/relay/P2PClientBattles.h"
 #include "client/battle/session/AsyncBattle.h"
@@ -111,21 +112,6 @@ struct Content {
   bool Loaded = false;
 };
 
-class Resources final : public Shared::Battle::Peer::IP2PBattleResourcesProvider {
- public:
-  explicit Resources(const std::filesystem::path& root) : mFolder(root) {}
-  std::unique_ptr<IMissionsData> LoadMissionData() override { return mFolder.LoadMissionData(); }
-  std::unique_ptr<IMapData> LoadMapData(const std::string& path) override { return mFolder.LoadMapData(path); }
-  std::unique_ptr<Descriptions> LoadUnitsDescriptions(const std::string& path) override {
-    return mFolder.LoadUnitsDescriptions(path);
-  }
-  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadItemsDescriptions() override { return nullptr; }
-  std::unique_ptr<AiTemplateDescContainer> LoadAiTemplatesData() override { return mFolder.LoadAiTemplatesData(); }
-
- private:
-  Shared::Battle::Trusted::Content::FolderResourcesProvider mFolder;
-};
-
 // God's headless peer, without bots.
 struct GodPeer {
   GodPeer(const std::string& address, const std::filesystem::path& content, DateTime now)
@@ -137,7 +123,7 @@ struct GodPeer {
   ~GodPeer() {
     if (Driver.IsStarted()) Driver.StopAndTick();
   }
-  Resources Files;
+  Shared::Battle::Peer::FolderP2PBattleResources Files;
   BattleFactory Battles{false, nullptr};
   Shared::ThreadSafeDateTime Time;
   Shared::StaticLogger Logger;
@@ -181,7 +167,7 @@ struct PlayerClient {
     return async != nullptr ? &async->InProcessBattle() : nullptr;
   }
 
-  Resources Files;
+  Shared::Battle::Peer::FolderP2PBattleResources Files;
   Shared::ThreadSafeDateTime Time;
   Shared::StaticLogger Logger;
   BattleInput Input;

@@ -151,32 +151,63 @@ struct GatherCase {
   int32_t Records;
 };
 
+// The relay's tls chain, with the models registered and the loopback
+// identity trusted.
+std::string TrustedTlsChain() {
+  ProtocolTesting::EnsureProtocolModels();
+  ProtocolTesting::TrustLoopbackIdentity();
+  return *RelayChainTemplate("tls", "127.0.0.1");
+}
+
+// The relay over tls with a battle of A, behind a proxy that keeps what
+// crossed, and B, both ready (A has its two lines).
+struct ReadyTlsPair {
+  explicit ReadyTlsPair(std::chrono::milliseconds window = std::chrono::milliseconds(-1))
+      : Chain(TrustedTlsChain()), Relay(Chain, Transport::Transports::Tls::TlsServerIdentity::Loopback()) {
+    if (window.count() >= 0) Relay.SetGatherWindow(window);
+  }
+  ::testing::AssertionResult Start() {
+    std::vector<RelayParticipant> participants;
+    participants.push_back({KEY, DescriptionFor(RoleA)});
+    participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
+    Battle = Relay.AddBattle(std::move(participants));
+    if (!Battle || !Relay.Start()) return ::testing::AssertionFailure() << "the relay did not start its battle";
+    Proxy = std::make_unique<Testing::RecordingTcpProxy>(Relay.Port());
+    std::string address = Chain;
+    address.replace(address.find("{port}"), 6, std::to_string(Proxy->Port()));
+    A = std::make_unique<ProtocolTesting::RelayTestClient>(address, Relay.HashTable(), RoleA, KEY);
+    B = std::make_unique<ProtocolTesting::RelayTestClient>(Relay.ClientAddress(), Relay.HashTable(), RoleB,
+                                                           "battle-other-side");
+    if (!A->Connect() || !B->Connect()) return ::testing::AssertionFailure() << "a client did not connect";
+    if (!A->WaitLines(1) || !B->WaitLines(1)) return ::testing::AssertionFailure() << "no battle for a client";
+    A->SendReady();
+    B->SendReady();
+    if (!A->WaitLines(2)) return ::testing::AssertionFailure() << "the battle did not start";
+    return ::testing::AssertionSuccess();
+  }
+  void Stop() {
+    A->Client().StopAndJoin();
+    B->Client().StopAndJoin();
+  }
+
+  std::string Chain;
+  RelayServer Relay;
+  std::optional<BattleId> Battle;
+  std::unique_ptr<Testing::RecordingTcpProxy> Proxy;
+  std::unique_ptr<ProtocolTesting::RelayTestClient> A;
+  std::unique_ptr<ProtocolTesting::RelayTestClient> B;
+};
+
 class RelayGather : public ::testing::TestWithParam<GatherCase> {};
 
 TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
   const GatherCase c = GetParam();
-  ProtocolTesting::EnsureProtocolModels();
-  ProtocolTesting::TrustLoopbackIdentity();
-  const std::string chain = *RelayChainTemplate("tls", "127.0.0.1");
-  RelayServer relay(chain, Transport::Transports::Tls::TlsServerIdentity::Loopback());
-  std::vector<RelayParticipant> participants;
-  participants.push_back({KEY, DescriptionFor(RoleA)});
-  participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
-  const std::optional<BattleId> battle = relay.AddBattle(std::move(participants));
-  ASSERT_TRUE(battle);
-  ASSERT_TRUE(relay.Start());
-  Testing::RecordingTcpProxy tcp(relay.Port());
-  std::string address = chain;
-  address.replace(address.find("{port}"), 6, std::to_string(tcp.Port()));
-  ProtocolTesting::RelayTestClient a(address, relay.HashTable(), RoleA, KEY);
-  ProtocolTesting::RelayTestClient b(relay.ClientAddress(), relay.HashTable(), RoleB, "battle-other-side");
-  ASSERT_TRUE(a.Connect());
-  ASSERT_TRUE(b.Connect());
-  ASSERT_TRUE(a.WaitLines(1) && b.WaitLines(1));
-  a.SendReady();
-  b.SendReady();
-  ASSERT_TRUE(a.WaitLines(2));
-  const size_t before = tcp.FromServer().size();
+  ReadyTlsPair pair;
+  ASSERT_TRUE(pair.Start());
+  RelayServer& relay = pair.Relay;
+  const BattleId battle = *pair.Battle;
+  ProtocolTesting::RelayTestClient& a = *pair.A;
+  const size_t before = pair.Proxy->FromServer().size();
 
   // B's frames as the relay forwards them, packed by B's codec; each
   // frame's first value is its number.
@@ -194,10 +225,10 @@ TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
     frames.push_back(frame);
   }
   relay.Post([&] {
-    const std::optional<size_t> to = relay.IndexOf(*battle, RoleA);
+    const std::optional<size_t> to = relay.IndexOf(battle, RoleA);
     for (auto* frame : frames) {
       if (to) {
-        (void)relay.SendIncoming(*battle, *to, frame);
+        (void)relay.SendIncoming(battle, *to, frame);
       } else {
         frame->Release();
       }
@@ -210,9 +241,8 @@ TEST_P(RelayGather, FramesOfOneRunOfWorkShareARecordAndArriveApartInOrder) {
     EXPECT_EQ(lines[2 + f].substr(0, head.size()), head) << f;
   }
   // A read the frames; every record that carried them has passed the proxy.
-  EXPECT_EQ(RecordsIn(tcp.FromServer().substr(before)), c.Records);
-  a.Client().StopAndJoin();
-  b.Client().StopAndJoin();
+  EXPECT_EQ(RecordsIn(pair.Proxy->FromServer().substr(before)), c.Records);
+  pair.Stop();
 }
 
 struct WindowCase {
@@ -232,33 +262,17 @@ class RelayGatherWindow : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(RelayGatherWindow, FramesOfRunsWithinTheWindowShareARecord) {
   const WindowCase c = GetParam();
-  ProtocolTesting::EnsureProtocolModels();
-  ProtocolTesting::TrustLoopbackIdentity();
-  const std::string chain = *RelayChainTemplate("tls", "127.0.0.1");
-  RelayServer relay(chain, Transport::Transports::Tls::TlsServerIdentity::Loopback());
   // Long enough that the runs below, posted one after the other, fall in
   // one window on any machine.
-  relay.SetGatherWindow(std::chrono::milliseconds(c.WindowMs));
-  std::vector<RelayParticipant> participants;
-  participants.push_back({KEY, DescriptionFor(RoleA)});
-  participants.push_back({"battle-other-side", DescriptionFor(RoleB)});
-  const std::optional<BattleId> battle = relay.AddBattle(std::move(participants));
-  ASSERT_TRUE(battle);
-  ASSERT_TRUE(relay.Start());
-  Testing::RecordingTcpProxy tcp(relay.Port());
-  std::string address = chain;
-  address.replace(address.find("{port}"), 6, std::to_string(tcp.Port()));
-  ProtocolTesting::RelayTestClient a(address, relay.HashTable(), RoleA, KEY);
-  ProtocolTesting::RelayTestClient b(relay.ClientAddress(), relay.HashTable(), RoleB, "battle-other-side");
-  ASSERT_TRUE(a.Connect());
-  ASSERT_TRUE(b.Connect());
-  ASSERT_TRUE(a.WaitLines(1) && b.WaitLines(1));
-  a.SendReady();
-  b.SendReady();
-  ASSERT_TRUE(a.WaitLines(2));
+  ReadyTlsPair pair{std::chrono::milliseconds(c.WindowMs)};
+  ASSERT_TRUE(pair.Start());
+  RelayServer& relay = pair.Relay;
+  const BattleId battle = *pair.Battle;
+  ProtocolTesting::RelayTestClient& a = *pair.A;
+  ProtocolTesting::RelayTestClient& b = *pair.B;
   // The start's own record is on the wire before the frames' runs.
-  ASSERT_TRUE(relay.WaitFor([&] { return RecordsIn(tcp.Seen()) > 0; }));
-  const size_t before = tcp.Seen().size();
+  ASSERT_TRUE(relay.WaitFor([&] { return RecordsIn(pair.Proxy->FromServer()) > 0; }));
+  const size_t before = pair.Proxy->FromServer().size();
 
   // Each of B's frames is taken in a run of its own: the next goes once the
   // relay has counted it.
@@ -270,7 +284,7 @@ TEST_P(RelayGatherWindow, FramesOfRunsWithinTheWindowShareARecord) {
     }
     std::vector<int32_t> values{100 + frames++};
     ASSERT_TRUE(b.SendFrame({values[0], 7919, 2 * 7919, 3 * 7919}));
-    ASSERT_TRUE(relay.WaitFor([&] { return relay.Figures(*battle, RoleB).FramesIn == frames; }));
+    ASSERT_TRUE(relay.WaitFor([&] { return relay.Figures(battle, RoleB).FramesIn == frames; }));
   }
   ASSERT_TRUE(a.WaitLines(2 + size_t(frames)));
   const std::vector<std::string> lines = a.Lines();
@@ -278,9 +292,8 @@ TEST_P(RelayGatherWindow, FramesOfRunsWithinTheWindowShareARecord) {
     const std::string head = "frame " + std::to_string(RoleB.ConvertTo()) + ": " + std::to_string(100 + f);
     EXPECT_EQ(lines[2 + size_t(f)].substr(0, head.size()), head) << f;
   }
-  EXPECT_EQ(RecordsIn(tcp.Seen().substr(before)), c.Records);
-  a.Client().StopAndJoin();
-  b.Client().StopAndJoin();
+  EXPECT_EQ(RecordsIn(pair.Proxy->FromServer().substr(before)), c.Records);
+  pair.Stop();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, RelayGatherWindow,

@@ -22,6 +22,7 @@
 #include "client/app/loop/RelayBattleNests.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/peer/P2PBattleResources.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/world/ClientMessages.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -51,22 +52,6 @@ const BC::PlayerRole GOD(1, 0);
 const BC::PlayerRole PLAYER(2, 0);
 constexpr const char* GOD_KEY = "god-key-3f1e";
 constexpr const char* PLAYER_KEY = "player-key-9c4d2a";
-
-// What a peer loads: the content folder's files.
-class FolderPeers final : public Peer::IP2PBattleResourcesProvider {
- public:
-  explicit FolderPeers(const std::filesystem::path& root) : mFolder(root) {}
-  std::unique_ptr<BC::IMissionsData> LoadMissionData() override { return mFolder.LoadMissionData(); }
-  std::unique_ptr<BC::IMapData> LoadMapData(const std::string& path) override { return mFolder.LoadMapData(path); }
-  std::unique_ptr<BC::Descriptions> LoadUnitsDescriptions(const std::string& path) override {
-    return mFolder.LoadUnitsDescriptions(path);
-  }
-  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadItemsDescriptions() override { return nullptr; }
-  std::unique_ptr<BC::AiTemplateDescContainer> LoadAiTemplatesData() override { return mFolder.LoadAiTemplatesData(); }
-
- private:
-  Shared::Battle::Trusted::Content::FolderResourcesProvider mFolder;
-};
 
 // The small content folder as a battle of one player beside God.
 std::unique_ptr<Shared::Protocol::BattleDescription> DescriptionFor(BC::PlayerRole role) {
@@ -106,7 +91,7 @@ TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
   ASSERT_TRUE(relay.Start());
 
   // God, headless, on a manual driver this test ticks with the loop's frames.
-  FolderPeers godFiles(content.Root());
+  Shared::Battle::Peer::FolderP2PBattleResources godFiles(content.Root());
   Peer::BattleFactory godBattles(true, nullptr);
   Shared::ThreadSafeDateTime godClock(Shared::DateTime(2026, 1, 1));
   Shared::StaticLogger logger;
@@ -116,7 +101,7 @@ TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
   ASSERT_TRUE(godDriver.Start(&god.RunLogic(), nullptr));
 
   // The application's relay nests over the content folder's files.
-  FolderPeers playerFiles(content.Root());
+  Shared::Battle::Peer::FolderP2PBattleResources playerFiles(content.Root());
   CL::RelayBattleNests::Services services;
   services.Resources = &playerFiles;
   services.Seed = 5;
@@ -195,7 +180,7 @@ TEST(RelayBattleLoopBadInput, AFoundBattleThatCannotBePlayedGoesBackToTheLobbyWi
   Testing::TempFolder content("relay-bad");
   Testing::Trusted::ContentFolder folder;
   folder.Write(content.Root());
-  FolderPeers playerFiles(content.Root());
+  Shared::Battle::Peer::FolderP2PBattleResources playerFiles(content.Root());
   CL::RelayBattleNests::Services services;
   services.Resources = &playerFiles;
   services.Seed = 5;

@@ -25,6 +25,7 @@
 #include "battle/trusted/world/UnitImpl.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/peer/P2PBattleResources.h"
 #include "client/battle/peer/P2PBattleGod.h"
 #include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
 #include "client/battle/session/BattleStateMachine.h"
@@ -123,22 +124,6 @@ struct RelayContent {
 
   Testing::TempFolder mFolder{"relay-battle"};
   std::unique_ptr<Testing::Trusted::SampleContent> Content;
-};
-
-// What a peer loads: the content folder's files.
-class FolderPeerResources final : public Shared::Battle::Peer::IP2PBattleResourcesProvider {
- public:
-  explicit FolderPeerResources(const std::filesystem::path& root) : mFolder(root) {}
-  std::unique_ptr<IMissionsData> LoadMissionData() override { return mFolder.LoadMissionData(); }
-  std::unique_ptr<IMapData> LoadMapData(const std::string& path) override { return mFolder.LoadMapData(path); }
-  std::unique_ptr<Descriptions> LoadUnitsDescriptions(const std::string& path) override {
-    return mFolder.LoadUnitsDescriptions(path);
-  }
-  std::unique_ptr<Shared::CommonData::Yal::ItemsDescriptions> LoadItemsDescriptions() override { return nullptr; }
-  std::unique_ptr<AiTemplateDescContainer> LoadAiTemplatesData() override { return mFolder.LoadAiTemplatesData(); }
-
- private:
-  Shared::Battle::Trusted::Content::FolderResourcesProvider mFolder;
 };
 
 // ---------------------------------------------------------------- a peer
@@ -260,7 +245,7 @@ class Peer {
   const BattleCounts& Counts() const { return Factory.Counts; }
 
   PlayerRole Role;
-  FolderPeerResources Resources;
+  Shared::Battle::Peer::FolderP2PBattleResources Resources;
   GatedFactory Factory;
   Shared::ThreadSafeDateTime Clock{TimeAt(0)};
   Shared::StaticLogger Logger;
@@ -795,7 +780,7 @@ TEST(P2PRelayBattle, AHostRefusesATickLengthOfZeroOrLess) {
   RelayContent content;
   for (const int32_t ms : {0, -50}) {
     Shared::ThreadSafeDateTime clock{TimeAt(0)};
-    FolderPeerResources resources(content.mFolder.Root());
+    Shared::Battle::Peer::FolderP2PBattleResources resources(content.mFolder.Root());
     GatedFactory factory;
     Shared::StaticLogger logger;
     EXPECT_THROW(HeadlessPeerHost(TransportLogic("tcp|127.0.0.1:1"), clock, KEYS[0], resources, factory, logger,
@@ -884,7 +869,7 @@ class ClientPeer {
   PlayerRole Role;
   // What the player's HUD would write.
   BattleInput Input;
-  FolderPeerResources Resources;
+  Shared::Battle::Peer::FolderP2PBattleResources Resources;
   Shared::ThreadSafeDateTime Clock{TimeAt(0)};
   Shared::StaticLogger Logger;
   Testing::Session::HeadlessViewFactory Views;
@@ -1195,7 +1180,7 @@ TEST(P2PRelayBattle, ANestDestroyedBeforeTheStartRaisesNoDisconnected) {
     script.OnAllReady.clear();
     RelayDouble relay("tcp|127.0.0.1:{port}", content.Participants(), script);
     ASSERT_TRUE(relay.Start());
-    FolderPeerResources resources(content.mFolder.Root());
+    Shared::Battle::Peer::FolderP2PBattleResources resources(content.mFolder.Root());
     Shared::ThreadSafeDateTime clock{TimeAt(0)};
     Shared::StaticLogger logger;
     CB::VoidBattleEventListener listener;
