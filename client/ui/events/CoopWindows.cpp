@@ -46,7 +46,31 @@ std::string CoopHeroIcon(const std::vector<int16_t>* heroes, const std::vector<i
   return ArvMeta::HeroItemsExtensions::GetHeroSmallIcon(*hero, skin);
 }
 
+// The connection's game events, where the search's end is pushed.
+ArvMeta::Items::GameEventsSubService* SearchEvents() {
+  ArvMeta::PlayerInventory* inventory = CoopInventory();
+  return inventory != nullptr ? inventory->ItemsService().GameEvents() : nullptr;
+}
+
 }  // namespace
+
+// ---- SearchEndPushes
+
+void SearchEndPushes::Subscribe(ArvMeta::Items::GameEventsSubService* events, Failed failed, Stopped stopped) {
+  if (events == nullptr || mSubscribedTo != nullptr) return;
+  mSubscribedTo = events;
+  mFailed = events->CoopBattleSearchFailedRequest.Add(std::move(failed));
+  mStopped = events->CoopBattleSearchStoppedRequest.Add(std::move(stopped));
+}
+
+void SearchEndPushes::Unsubscribe() {
+  if (mSubscribedTo == nullptr) return;
+  if (SearchEvents() == mSubscribedTo) {
+    mSubscribedTo->CoopBattleSearchFailedRequest.Remove(mFailed);
+    mSubscribedTo->CoopBattleSearchStoppedRequest.Remove(mStopped);
+  }
+  mSubscribedTo = nullptr;
+}
 
 // ---- SyncPveMatchmakingSearchWindow
 
@@ -60,7 +84,7 @@ SyncPveMatchmakingSearchWindow::SyncPveMatchmakingSearchWindow() : ArvBaseWindow
   cancelButton = &UITemplates::Button(*this, panel, "cancel", Vec2{0.5f, 0.8f}, UIColors::buttonRed);
 }
 
-SyncPveMatchmakingSearchWindow::~SyncPveMatchmakingSearchWindow() { Unsubscribe(); }
+SyncPveMatchmakingSearchWindow::~SyncPveMatchmakingSearchWindow() { mSearchEnd.Unsubscribe(); }
 
 void SyncPveMatchmakingSearchWindow::Init(ItemID eventId) { _eventId = eventId; }
 
@@ -74,22 +98,19 @@ void SyncPveMatchmakingSearchWindow::OnShow() {
   HelperExtension::SetText(titleLabel, HelperExtension::Localize("window/sync_pve_match_making_cancel_title"));
   HelperExtension::SetText(subTitleLabel, HelperExtension::Localize("window/sync_pve_match_making_cancel_subtitle"));
   cancelButton->SetCaption(HelperExtension::Localize("button/cancel"));
-  ArvMeta::PlayerInventory* inventory = CoopInventory();
-  auto* events = inventory != nullptr ? inventory->ItemsService().GameEvents() : nullptr;
-  if (events != nullptr && mSubscribedTo == nullptr) {
-    mSubscribedTo = events;
-    mFailed = events->CoopBattleSearchFailedRequest.Add([this](const Shared::Meta::Common::CoopBattleSearchFailedRequest&) {
-      Shared::Log::w("CoopBattleSearchFailed!");
-      BasePopupWindow::ShowAlert(HelperExtension::Localize("window/sync_pve_server_full_title"),
-                                 HelperExtension::Localize("window/sync_pve_server_full_text"),
-                                 HelperExtension::Localize("button/ok"));
-      CloseBySearchEnd();
-    });
-    mStopped = events->CoopBattleSearchStoppedRequest.Add([this](const Shared::Meta::Common::CoopBattleSearchStoppedRequest&) {
-      Shared::Log::w("CoopBattleSearchStopped!");
-      CloseBySearchEnd();
-    });
-  }
+  mSearchEnd.Subscribe(
+      SearchEvents(),
+      [this](const Shared::Meta::Common::CoopBattleSearchFailedRequest&) {
+        Shared::Log::w("CoopBattleSearchFailed!");
+        BasePopupWindow::ShowAlert(HelperExtension::Localize("window/sync_pve_server_full_title"),
+                                   HelperExtension::Localize("window/sync_pve_server_full_text"),
+                                   HelperExtension::Localize("button/ok"));
+        CloseBySearchEnd();
+      },
+      [this](const Shared::Meta::Common::CoopBattleSearchStoppedRequest&) {
+        Shared::Log::w("CoopBattleSearchStopped!");
+        CloseBySearchEnd();
+      });
 }
 
 void SyncPveMatchmakingSearchWindow::CloseBySearchEnd() {
@@ -108,18 +129,8 @@ void SyncPveMatchmakingSearchWindow::OnCancelClick() {
   missions->StopCoopBattleSearching(_eventId, [this] { CloseBySearchEnd(); });
 }
 
-void SyncPveMatchmakingSearchWindow::Unsubscribe() {
-  if (mSubscribedTo == nullptr) return;
-  ArvMeta::PlayerInventory* inventory = CoopInventory();
-  if (inventory != nullptr && inventory->ItemsService().GameEvents() == mSubscribedTo) {
-    mSubscribedTo->CoopBattleSearchFailedRequest.Remove(mFailed);
-    mSubscribedTo->CoopBattleSearchStoppedRequest.Remove(mStopped);
-  }
-  mSubscribedTo = nullptr;
-}
-
 void SyncPveMatchmakingSearchWindow::OnHide() {
-  Unsubscribe();
+  mSearchEnd.Unsubscribe();
   ArvBaseWindow::OnHide();
 }
 
@@ -160,20 +171,15 @@ MatchmakingIndicatorWindow::MatchmakingIndicatorWindow() : ArvBaseWindow("Matchm
   textLabel = &UITemplates::Quiet(UITemplates::Label(*panel, "text", Vec2{0.5f, 0.5f}, Vec2{600.0f, 60.0f}, 30));
 }
 
-MatchmakingIndicatorWindow::~MatchmakingIndicatorWindow() { Unsubscribe(); }
+MatchmakingIndicatorWindow::~MatchmakingIndicatorWindow() { mSearchEnd.Unsubscribe(); }
 
 void MatchmakingIndicatorWindow::OnShow() {
   ArvBaseWindow::OnShow();
   ShowText();
-  ArvMeta::PlayerInventory* inventory = CoopInventory();
-  auto* events = inventory != nullptr ? inventory->ItemsService().GameEvents() : nullptr;
-  if (events != nullptr && mSubscribedTo == nullptr) {
-    mSubscribedTo = events;
-    mFailed = events->CoopBattleSearchFailedRequest.Add(
-        [](const Shared::Meta::Common::CoopBattleSearchFailedRequest&) { MatchmakingIndicatorWindow::Close(); });
-    mStopped = events->CoopBattleSearchStoppedRequest.Add(
-        [](const Shared::Meta::Common::CoopBattleSearchStoppedRequest&) { MatchmakingIndicatorWindow::Close(); });
-  }
+  mSearchEnd.Subscribe(
+      SearchEvents(),
+      [](const Shared::Meta::Common::CoopBattleSearchFailedRequest&) { MatchmakingIndicatorWindow::Close(); },
+      [](const Shared::Meta::Common::CoopBattleSearchStoppedRequest&) { MatchmakingIndicatorWindow::Close(); });
 }
 
 void MatchmakingIndicatorWindow::ShowText() {
@@ -181,18 +187,8 @@ void MatchmakingIndicatorWindow::ShowText() {
                                                                       : "window/matchmaking_searching_opponent"));
 }
 
-void MatchmakingIndicatorWindow::Unsubscribe() {
-  if (mSubscribedTo == nullptr) return;
-  ArvMeta::PlayerInventory* inventory = CoopInventory();
-  if (inventory != nullptr && inventory->ItemsService().GameEvents() == mSubscribedTo) {
-    mSubscribedTo->CoopBattleSearchFailedRequest.Remove(mFailed);
-    mSubscribedTo->CoopBattleSearchStoppedRequest.Remove(mStopped);
-  }
-  mSubscribedTo = nullptr;
-}
-
 void MatchmakingIndicatorWindow::OnHide() {
-  Unsubscribe();
+  mSearchEnd.Unsubscribe();
   ArvBaseWindow::OnHide();
 }
 

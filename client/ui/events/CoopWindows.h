@@ -23,6 +23,27 @@ namespace Client::UI {
 
 class RewardElement;
 
+// The server's pushes that end a co-op or PvP search (failed, stopped),
+// heard while a window shows the search; taken back from the same service
+// only (a new connection's service never had them).
+class SearchEndPushes {
+ public:
+  using Failed = std::function<void(const Shared::Meta::Common::CoopBattleSearchFailedRequest&)>;
+  using Stopped = std::function<void(const Shared::Meta::Common::CoopBattleSearchStoppedRequest&)>;
+  SearchEndPushes() = default;
+  SearchEndPushes(const SearchEndPushes&) = delete;
+  SearchEndPushes& operator=(const SearchEndPushes&) = delete;
+  ~SearchEndPushes() { Unsubscribe(); }
+  // Nothing when already subscribed or when there is no service.
+  void Subscribe(ArvMeta::Items::GameEventsSubService* events, Failed failed, Stopped stopped);
+  void Unsubscribe();
+
+ private:
+  ArvMeta::Items::GameEventsSubService* mSubscribedTo = nullptr;
+  Shared::Event<const Shared::Meta::Common::CoopBattleSearchFailedRequest&>::Subscription mFailed = 0;
+  Shared::Event<const Shared::Meta::Common::CoopBattleSearchStoppedRequest&>::Subscription mStopped = 0;
+};
+
 class SyncPveMatchmakingSearchWindow final : public ArvBaseWindow {
  public:
   SyncPveMatchmakingSearchWindow();
@@ -40,12 +61,9 @@ class SyncPveMatchmakingSearchWindow final : public ArvBaseWindow {
 
  private:
   void CloseBySearchEnd();
-  void Unsubscribe();
   ArvMeta::Inventory::ItemID _eventId = ArvMeta::Inventory::ItemID::Invalid;
   bool _closedByCancel = false;
-  ArvMeta::Items::GameEventsSubService* mSubscribedTo = nullptr;
-  Shared::Event<const Shared::Meta::Common::CoopBattleSearchFailedRequest&>::Subscription mFailed = 0;
-  Shared::Event<const Shared::Meta::Common::CoopBattleSearchStoppedRequest&>::Subscription mStopped = 0;
+  SearchEndPushes mSearchEnd;
 };
 
 // The lobby's note that the match-maker is looking for a PvP opponent or
@@ -69,11 +87,8 @@ class MatchmakingIndicatorWindow final : public ArvBaseWindow {
 
  private:
   void ShowText();
-  void Unsubscribe();
   bool _coop = false;
-  ArvMeta::Items::GameEventsSubService* mSubscribedTo = nullptr;
-  Shared::Event<const Shared::Meta::Common::CoopBattleSearchFailedRequest&>::Subscription mFailed = 0;
-  Shared::Event<const Shared::Meta::Common::CoopBattleSearchStoppedRequest&>::Subscription mStopped = 0;
+  SearchEndPushes mSearchEnd;
 };
 
 class SyncPveBattleResultPlayerElement final : public ArvWindowNestedWidget {
