@@ -111,6 +111,11 @@ beside() {
   echo "== $beside_name, beside the tests (build/$beside_name.log)"
   (
     renice -n 10 "$BASHPID" >/dev/null
+    # Idle scheduling on top: the build runs only on cores the tests leave
+    # idle. Beside a build at nice 10 alone, tests that wait on sockets and
+    # threads in real time (the meta login's, among them) missed their
+    # bounds now and then.
+    chrt --idle --pid 0 "$BASHPID" >/dev/null 2>&1 || true
     ninja_load=$jobs
     "$@"
   ) >"build/$beside_name.log" 2>&1 &
