@@ -16,10 +16,13 @@
 // are checked on both sides against the frames each peer must get.
 //
 // The relay serves its default chain, tls over tcp, with a key the child
-// makes and whose pin this process trusts; a second relay row runs the
+// makes and whose pin this process trusts (its peers' connections read by
+// the process's one I/O thread); a second relay row runs the
 // sealed reliable datagrams ("seal"), a third the same reliable datagrams
 // over bare udp ("udp": the forwarder's own transport, the relay's
-// protocol and reliable layer on top).
+// protocol and reliable layer on top). The datagram peers' transports run
+// on one runner that the peers' loop steps: like the forwarder's peers,
+// one thread reads every socket.
 
 #include <benchmark/benchmark.h>
 
@@ -55,8 +58,10 @@
 #include "log/Log.h"
 #include "net/models/EmptyModels.h"
 #include "net/protocol/BattleYalProtocol.h"
+#include "net/transport/TransportFactory.h"
 #include "net/transport/layers/TlsLayer.h"
 #include "servers/relay/RelayServer.h"
+#include "testing/net/ManualRunner.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
 
@@ -351,8 +356,9 @@ Received Expected(int64_t tick, int32_t battle, int32_t peer) {
 // A relay participant ticked by the benchmark's loop.
 class RelayPeer final : public NewProtocol::AckRawClientProtocol {
  public:
-  RelayPeer(const std::string& address, const NewProtocol::IModelsHashDB* table, int32_t battle, int32_t peer)
-      : AckRawClientProtocol(ProtocolTesting::ClientTransport(address), table,
+  RelayPeer(const std::string& address, Shared::IPeriodicLogicRunner* runner, const NewProtocol::IModelsHashDB* table,
+            int32_t battle, int32_t peer)
+      : AckRawClientProtocol(Transport::ClientTransportFactory::Instance().ConstructAckRawClient(address, runner), table,
                              Shared::UtcNowDateTimeProvider::Instance(), true),
         mKey(KeyOf(battle, peer)),
         mCodec(RoleOf(peer)),
@@ -424,13 +430,20 @@ class Side {
 
 class RelaySide final : public Side {
  public:
+  ~RelaySide() override {
+    // The peers' reliable logics outlive their transports on the runner:
+    // their last step ends them.
+    mPeers.clear();
+    mRunner.StopAll();
+  }
   bool Connect(int32_t port, const std::string& transport) {
     ProtocolTesting::EnsureProtocolModels();
     std::string address = *Servers::Relay::RelayChainTemplate(transport, "127.0.0.1");
     address.replace(address.find("{port}"), 6, std::to_string(port));
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
-        mPeers.push_back(std::make_unique<RelayPeer>(address, mProbe.HashTable(), b, p));
+        mPeers.push_back(std::make_unique<RelayPeer>(address, transport == "tls" ? nullptr : &mRunner,
+                                                     mProbe.HashTable(), b, p));
         if (!mPeers.back()->Begin()) return false;
       }
     }
@@ -481,6 +494,7 @@ class RelaySide final : public Side {
   bool TickUntil(Done done) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
+      mRunner.Tick();
       for (auto& peer : mPeers) peer->Tick();
       if (done()) return true;
     }
@@ -489,6 +503,14 @@ class RelaySide final : public Side {
 
   // Never started: the relay protocol's hash table, as the relay's.
   Servers::Relay::RelayServer mProbe{"tcp|127.0.0.1:{port}"};
+  // The datagram peers' transports, read and ticked from the loop's one
+  // thread, as the forwarder's peers read theirs (the tcp peers already
+  // share the process's one I/O thread; only their keep-alive would go on
+  // the runner, and every step of it would be due): 400 receiving threads
+  // asleep on their sockets would make each datagram the child sends wake
+  // one, a cost on the child's core that the forwarder's peers never put
+  // there. Before the peers: it outlives them.
+  Testing::Net::ManualRunner mRunner;
   std::vector<std::unique_ptr<RelayPeer>> mPeers;
 };
 
