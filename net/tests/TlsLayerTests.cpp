@@ -1,6 +1,7 @@
 // The "tls" layer against loopback servers: what a peer in the middle sees
-// of the acknowledgement data (nothing), servers whose certificate is not
-// the trusted one or names another host, pins and chains.
+// of the acknowledgement data (nothing), a connection that completes before
+// the client's start has ended, servers whose certificate is not the
+// trusted one or names another host, pins and chains.
 
 #include <gtest/gtest.h>
 
