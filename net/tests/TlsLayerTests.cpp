@@ -1,6 +1,7 @@
 // The "tls" layer against loopback servers: what a peer in the middle sees
-// of the acknowledgement data (nothing), servers whose certificate is not
-// the trusted one or names another host, pins and chains.
+// of the acknowledgement data (nothing), a connection that completes before
+// the client's start has ended, servers whose certificate is not the
+// trusted one or names another host, pins and chains.
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,87 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"TheTrustedKeyForAnotherAddress", false, "tls|127.0.0.2:tcp|127.0.0.1:{port}",
                     "IP address mismatch"}),
     [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.Name); });
+
+// The inner transport of a tls client whose Start returns only once the
+// handshake and the server's answer have gone through the layer above it,
+// on the inner transport's own thread: the whole connection completes while
+// the tls client's Start still runs, as a loaded machine can schedule it.
+class AnswerBeforeStartEnds final : public Transport::Abstractions::IAckRawClient,
+                                    public Transport::Abstractions::IAckRawClientHandler {
+ public:
+  // A received buffer of at least this many bytes holds the answer: the
+  // handshake's records are far smaller.
+  static constexpr int32_t ANSWER_BYTES = 6000;
+
+  explicit AnswerBeforeStartEnds(std::unique_ptr<Transport::Abstractions::IAckRawClient> inner)
+      : mInner(std::move(inner)) {}
+
+  bool AnswerPassedWithinStart() const { return mAnswerPassedWithinStart.load(); }
+
+  std::string Type() const override { return mInner->Type(); }
+  bool IsValid() const override { return mInner->IsValid(); }
+  bool IsStarted() const override { return mInner->IsStarted(); }
+  bool Start(Transport::OnStoppedCallback onStopped, Shared::ILogger* logger) override {
+    if (!mInner->Start(std::move(onStopped), logger)) return false;
+    mAnswerPassedWithinStart = mChanges.WaitFor([this] { return mAnswerPassed.load(); });
+    return true;
+  }
+  bool Stop(StopReasonPtr reason) override { return mInner->Stop(std::move(reason)); }
+  Shared::ILogger* Log() const override { return mInner->Log(); }
+  std::string ToString() const override { return mInner->ToString(); }
+  Transport::Abstractions::IControl* TryGetControl(const Transport::Abstractions::ControlType& type,
+                                                   std::optional<std::string_view> name) override {
+    return mInner->TryGetControl(type, name);
+  }
+  void GetControls(const Transport::Abstractions::ControlType& type, std::optional<std::string_view> name,
+                   std::vector<Transport::Abstractions::IControl*>& out) override {
+    mInner->GetControls(type, name, out);
+  }
+  bool Init(Transport::Abstractions::IAckRawClientHandler* handler) override {
+    mAbove = handler;
+    return mInner->Init(this);
+  }
+  int32_t MessageMaxByteSize() const override { return mInner->MessageMaxByteSize(); }
+
+  Transport::AckBytes GetAckData() override { return mAbove->GetAckData(); }
+  void OnConnected(Transport::Abstractions::IAckRawServerEndpoint* endPoint,
+                   const Shared::ByteArraySegment& ackResponse) override {
+    mAbove->OnConnected(endPoint, ackResponse);
+  }
+  void OnReceived(Shared::Buffer::IMemoryBufferHolder* buffer) override {
+    const bool answer = buffer != nullptr && buffer->ShowBufferUnsafe()->Size() >= ANSWER_BYTES;
+    mAbove->OnReceived(buffer);
+    if (answer) {
+      mAnswerPassed = true;
+      mChanges.Notify();
+    }
+  }
+  void OnDisconnected(const StopReasonPtr& reason) override { mAbove->OnDisconnected(reason); }
+  void OnStopped(const StopReasonPtr& reason) override { mAbove->OnStopped(reason); }
+
+ private:
+  std::unique_ptr<Transport::Abstractions::IAckRawClient> mInner;
+  Transport::Abstractions::IAckRawClientHandler* mAbove = nullptr;
+  std::atomic<bool> mAnswerPassed{false};
+  std::atomic<bool> mAnswerPassedWithinStart{false};
+  Signal mChanges;
+};
+
+TEST(TlsLayer, AConnectionThatCompletesWhileTheClientStillStartsIsConnected) {
+  TrustLoopbackIdentity();
+  ProtocolTestServer host("tls|tcp|127.0.0.1:{port}", true);
+  const Bytes answer(AnswerBeforeStartEnds::ANSWER_BYTES, 'a');
+  ServeEcho(host, answer);
+  ASSERT_TRUE(host.Start());
+  auto inner = std::make_unique<AnswerBeforeStartEnds>(ClientTransport("tcp|127.0.0.1:" + std::to_string(host.Port())));
+  AnswerBeforeStartEnds* hold = inner.get();
+  TestClient<ChatTestProtocol> end(std::make_unique<AckRawTlsClient>("localhost", std::move(inner)), &ChatTable());
+  ASSERT_TRUE(end.Run());
+  ASSERT_TRUE(end.WaitConnected());
+  EXPECT_TRUE(hold->AnswerPassedWithinStart());
+  EXPECT_EQ(end.ServerAnswer(), answer);
+  EXPECT_EQ(end.ConnectedHooks(), 1);
+}
 
 TEST(TlsLayer, WithoutAPinOrTheSystemStoreEvenTheLoopbackServerIsRefused) {
   const ClientTrust before = CurrentClientTrust();

@@ -906,6 +906,30 @@ bool AckRawTlsClient::BeginConnect() {
 }
 
 void AckRawTlsClient::Finish(IAckRawServerEndpoint* endPoint, const ByteArraySegment& response) {
+  // The inner connection runs on its own threads: over loopback the whole
+  // handshake can end before our Start has made this client Connecting,
+  // and an answer judged by that state then would be lost for good. It
+  // waits for OnReadyToConnect instead.
+  if (mReadiness.load(std::memory_order_acquire) == Readiness::Starting) {
+    mWaitingAnswerValid = response.IsValid();
+    mWaitingAnswer.clear();
+    if (mWaitingAnswerValid && response.Count() > 0) {
+      const uint8_t* begin = response.Array()->data() + response.Offset();
+      mWaitingAnswer.assign(begin, begin + response.Count());
+    }
+    Readiness expected = Readiness::Starting;
+    if (mReadiness.compare_exchange_strong(expected, Readiness::AnswerWaits, std::memory_order_acq_rel)) return;
+  }
+  Complete(endPoint, response);
+}
+
+void AckRawTlsClient::OnReadyToConnect() {
+  if (mReadiness.exchange(Readiness::Ready, std::memory_order_acq_rel) != Readiness::AnswerWaits) return;
+  const ByteArraySegment response = mWaitingAnswerValid ? ByteArraySegment(mWaitingAnswer) : ByteArraySegment();
+  Complete(mConnection.get(), response);
+}
+
+void AckRawTlsClient::Complete(IAckRawServerEndpoint* endPoint, const ByteArraySegment& response) {
   if (CurrentState() != State::Connecting) return;
   mConnection->MarkOpen();
   ConnectionFinished(endPoint, response);

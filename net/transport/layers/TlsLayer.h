@@ -136,19 +136,29 @@ class AckRawTlsClient final : public Core::AckRawClient, public virtual Abstract
  protected:
   Abstractions::IAckRawClientHandler* SetupHandler(Abstractions::IAckRawClientHandler* handler) override;
   bool BeginConnect() override;
-  void OnReadyToConnect() override {}
+  // Finishes a connection whose answer came while Start still ran.
+  void OnReadyToConnect() override;
   void DestroyTransport(const StopReasonPtr& reason) override;
 
  private:
   class Connection;
+  // Whether Start has ended, or the answer waits for it to end.
+  enum class Readiness : int32_t { Starting, AnswerWaits, Ready };
+
   void OnInnerStopped(const StopReasonPtr& reason);
   int32_t InnerMessageMaxByteSize() const;
-  // The handshake and the acknowledgement are done: the user hears of it.
+  // The handshake and the acknowledgement are done (on the inner
+  // transport's thread): the user hears of it, once Start has ended.
   void Finish(Abstractions::IAckRawServerEndpoint* endPoint, const ByteArraySegment& response);
+  void Complete(Abstractions::IAckRawServerEndpoint* endPoint, const ByteArraySegment& response);
   void FailConnection(const std::string& text);
 
   std::string mServerName;
   std::unique_ptr<Connection> mConnection;
+  std::atomic<Readiness> mReadiness{Readiness::Starting};
+  // The answer that came before Start ended (published by mReadiness).
+  std::vector<uint8_t> mWaitingAnswer;
+  bool mWaitingAnswerValid = false;
   // Last: destroyed first, while the connection it calls still exists.
   std::unique_ptr<Abstractions::IAckRawClient> mInner;
   mutable std::mutex mInnerTextLock;
