@@ -16,6 +16,7 @@
 
 #include "battle/common/replay/LogWriters.h"
 #include "bench/BenchSupport.h"
+#include "bench/GzipFile.h"
 #include "client/battle/session/LogicReplay.h"
 #include "client/battle/tests/SampleBattleRig.h"
 #include "testing/battle/MemoryLogWriter.h"
@@ -63,16 +64,7 @@ void WriteGz(const std::vector<std::vector<uint8_t>>& blocks) {
   gzclose(file);
 }
 
-std::vector<uint8_t> Inflated(const std::string& name) {
-  std::vector<uint8_t> out;
-  gzFile file = gzopen((TempFolder() + "/" + name).c_str(), "rb");
-  if (file == nullptr) return out;
-  uint8_t buffer[16384];
-  int read = 0;
-  while ((read = gzread(file, buffer, sizeof(buffer))) > 0) out.insert(out.end(), buffer, buffer + read);
-  gzclose(file);
-  return out;
-}
+std::vector<uint8_t> Inflated(const std::string& name) { return BenchSupport::Gunzipped(TempFolder() + "/" + name); }
 
 bool SameBytes() {
   const auto& blocks = RecordedBlocks();

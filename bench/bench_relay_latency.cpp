@@ -27,21 +27,17 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleResources.h"
-#include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
 #include "client/battle/relay/P2PClientBattles.h"
-#include "client/battle/session/AsyncBattle.h"
-#include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/tests/CoopPeers.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/ClientMessages.h"
 #include "client/battle/world/HumanInput.h"
-#include "client/battle/world/SyncClient.h"
 #include "client/battle/world/UntrustedLogic.h"
 #include "core/logic/PeriodicLogicManualDriver.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Loggers.h"
 #include "testing/TempFolder.h"
-#include "testing/battle/SessionRig.h"
+#include "testing/battle/RelayClientPeer.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/net/protocol/RelayDouble.h"
 #include "testing/trusted/ContentFolder.h"
@@ -57,11 +53,6 @@ using Shared::DateTime;
 using Shared::DeltaTime;
 using Shared::Battle::Peer::BattleFactory;
 using Shared::Battle::Peer::HeadlessPeerHost;
-using Shared::Battle::Peer::IP2PClientBattle;
-using Shared::Battle::Peer::P2PBattleAsync;
-using Shared::Battle::Peer::P2PBattlePeerOnClientProtocol;
-using Shared::Battle::Peer::P2PClientBattleFactory;
-using Shared::Battle::Peer::P2PClientBattleServices;
 using Shared::Battle::Peer::TransportLogic;
 using Clock = std::chrono::steady_clock;
 
@@ -132,55 +123,8 @@ struct GodPeer {
   bool Started = false;
 };
 
-// A player's client: the battle state machine over the relay nest, the
-// battle in process, a headless view, the player's stick in `Input`.
-struct PlayerClient {
-  PlayerClient(const std::string& address, const std::string& key, const std::filesystem::path& content, DateTime now)
-      : Files(content),
-        Time(now),
-        mContext(BattleMode::SyncPVP, [this, address, key](CB::IBattleEventListener& listener,
-                                                           Mixed::IPVEBattleEventListener& pve,
-                                                           Shared::Battle::ILogicInfoPresenterProxy& proxy) {
-          mBuilder = std::make_unique<CB::Untrusted::SyncClientConstructionDataBuilder>(&listener);
-          P2PClientBattleServices services;
-          services.BattleEventListener = &listener;
-          services.PveListener = &pve;
-          services.SyncClientDataBuilder = mBuilder.get();
-          services.InfoVisualizerProxy = &proxy;
-          services.Pool = Testing::SyncTestPool();
-          services.PlayerInput = &Input;
-          mFactory = std::make_unique<P2PClientBattleFactory>(services, false);
-          auto nest = std::make_unique<P2PBattlePeerOnClientProtocol>(TransportLogic(address), Time, key, Files,
-                                                                      *mFactory, listener, Logger,
-                                                                      *Testing::SyncTestPool());
-          Nest = nest.get();
-          nest->SubscribeBattleStarted([this](Shared::Battle::IClientBattle*) { Started = Nest->ClientBattle(); });
-          return nest;
-        }) {
-    CB::BattleSessionServices services;
-    services.Views = &mViews;
-    Machine = std::make_unique<CB::BattleStateMachine>(mContext, services);
-  }
-
-  Mixed::AsyncBattle* Battle() const {
-    auto* async = dynamic_cast<P2PBattleAsync*>(Started);
-    return async != nullptr ? &async->InProcessBattle() : nullptr;
-  }
-
-  Shared::Battle::Peer::FolderP2PBattleResources Files;
-  Shared::ThreadSafeDateTime Time;
-  Shared::StaticLogger Logger;
-  BattleInput Input;
-  P2PBattlePeerOnClientProtocol* Nest = nullptr;
-  IP2PClientBattle* Started = nullptr;
-  std::unique_ptr<CB::BattleStateMachine> Machine;
-
- private:
-  Testing::Session::HeadlessViewFactory mViews;
-  std::unique_ptr<CB::Untrusted::SyncClientConstructionDataBuilder> mBuilder;
-  std::unique_ptr<P2PClientBattleFactory> mFactory;
-  Testing::Session::FuncSessionContext mContext;
-};
+// A player's client, its battle in process.
+using PlayerClient = Testing::Session::RelayClientPeer;
 
 // The whole battle on the wall clock: each frame moves every clock to now.
 class LatencyBattle {
@@ -192,8 +136,8 @@ class LatencyBattle {
     CB::Untrusted::HumanInput::InstallAsHumanInput();
     Ok = Relay.Start();
     God = std::make_unique<GodPeer>(Relay.ClientAddress(), content.Folder.Root(), At(Clock::duration::zero()));
-    A = std::make_unique<PlayerClient>(Relay.ClientAddress(), KEYS[1], content.Folder.Root(), At({}));
-    B = std::make_unique<PlayerClient>(Relay.ClientAddress(), KEYS[2], content.Folder.Root(), At({}));
+    A = std::make_unique<PlayerClient>(Relay.ClientAddress(), KEYS[1], content.Folder.Root(), At({}), false);
+    B = std::make_unique<PlayerClient>(Relay.ClientAddress(), KEYS[2], content.Folder.Root(), At({}), false);
     Ok = Ok && God->Started;
     mLast = Clock::now();
   }
@@ -212,8 +156,8 @@ class LatencyBattle {
     mLast = at;
     const DateTime time = At(at - mStart);
     God->Time.SetTime(time);
-    A->Time.SetTime(time);
-    B->Time.SetTime(time);
+    A->Clock.SetTime(time);
+    B->Clock.SetTime(time);
     God->Driver.Tick();
     A->Machine->Update(seconds);
     B->Machine->Update(seconds);
@@ -230,18 +174,18 @@ class LatencyBattle {
 
   // A's hero in A's trusted world and in B's client world.
   EntityId Hero() const {
-    const auto* unit = A->Battle() != nullptr ? A->Battle()->ClientWorld().ControlledUnit() : nullptr;
+    const auto* unit = A->InProcess() != nullptr ? A->InProcess()->ClientWorld().ControlledUnit() : nullptr;
     return unit != nullptr ? unit->Id() : EntityId::Invalid;
   }
   const Shared::Battle::Trusted::IUnitImpl* TrustedHeroOnA() const {
-    return A->Battle()->TrustedWorld().UnitRepository().Find(Hero());
+    return A->InProcess()->TrustedWorld().UnitRepository().Find(Hero());
   }
   const Client::Battle::Untrusted::IUnitImpl* ShownHeroOnB() const {
-    return B->Battle()->ClientWorld().FindUnitImpl(Hero());
+    return B->InProcess()->ClientWorld().FindUnitImpl(Hero());
   }
 
   bool InBattle() const {
-    return A->Battle() != nullptr && B->Battle() != nullptr && Hero().IsValid() && ShownHeroOnB() != nullptr;
+    return A->InProcess() != nullptr && B->InProcess() != nullptr && Hero().IsValid() && ShownHeroOnB() != nullptr;
   }
 
  private:
@@ -290,7 +234,7 @@ void RelayInputToRemoteScreen(benchmark::State& state) {
   }
   // A's hero to its player's input, as a peer world does for the hero of a
   // player that connected to it: its trusted strategy set aside.
-  if (auto* strategy = battle.A->Battle()->TrustedWorld().UnitRepository().Find(battle.Hero())->TrustedStrategy()) {
+  if (auto* strategy = battle.A->InProcess()->TrustedWorld().UnitRepository().Find(battle.Hero())->TrustedStrategy()) {
     strategy->SetEnabled(false);
   }
   if (!Settle(battle)) return state.SkipWithError("A's hero does not come to rest on B's screen");

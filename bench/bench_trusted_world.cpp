@@ -21,6 +21,7 @@
 #include "battle/common/replay/LogWriters.h"
 #include "battle/trusted/world/ReplayTransports.h"
 #include "bench/BenchSupport.h"
+#include "bench/GzipFile.h"
 #include "core/bytes/ByteArray.h"
 #include "serializer/extensions/DataWriterWithPool.h"
 #include "serializer/factory/ModelFactory.h"
@@ -275,16 +276,7 @@ void WriteGz(const std::vector<std::vector<uint8_t>>& blocks, const std::string&
   gzclose(file);
 }
 
-std::vector<uint8_t> Inflated(const std::string& name) {
-  std::vector<uint8_t> out;
-  gzFile file = gzopen(ReplayPath(name.c_str()).c_str(), "rb");
-  if (file == nullptr) return out;
-  uint8_t buffer[16384];
-  int read = 0;
-  while ((read = gzread(file, buffer, sizeof(buffer))) > 0) out.insert(out.end(), buffer, buffer + read);
-  gzclose(file);
-  return out;
-}
+std::vector<uint8_t> Inflated(const std::string& name) { return BenchSupport::Gunzipped(ReplayPath(name.c_str())); }
 
 bool SameReplayBytes() {
   const auto& blocks = ReplayBlocks();

@@ -30,7 +30,7 @@
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "client/app/config/YALGameConfig.h"
-#include "devtools/tests/DevelopersConfig.h"
+#include "devtools/tests/CheatPageTest.h"
 #include "platform/loop/EngineLoop.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
@@ -60,15 +60,10 @@ class StandInWindow final : public Client::UI::ArvBaseWindow {
   StandInWindow() : ArvBaseWindow("StandIn") { root().SetStretch(); }
 };
 
-class BalanceRoomPage : public ::testing::Test {
+class BalanceRoomPage : public DevtoolsTest::CheatPageTest {
  protected:
   void SetUp() override {
-    DevtoolsTest::LoadDevelopersConfig(meta.App().Dir().Root());
-    ASSERT_TRUE(meta.LoadSample());
-    meta.Data().SetMissionsData(provider.TryLoadMissionData().Value);
-    previousPrefs = Platform::Prefs::SetPreferences(&prefs);
-    Testing::Ui::UiRig::Options o;
-    o.windows = [](Client::UI::ArvWindowSettings& s) {
+    ASSERT_NO_FATAL_FAILURE(ShowMenu([](Client::UI::ArvWindowSettings& s) {
       // Stand-ins for the three after-battle windows a test closes.
       for (const int32_t id : BalanceRoomCheats::AFTER_BATTLE_WINDOWS) {
         Client::UI::ArvWindowSettings::Entry e;
@@ -78,11 +73,7 @@ class BalanceRoomPage : public ::testing::Test {
         s.data.push_back(std::move(e));
       }
       Devtools::BattleTests::BattleTestPages::AddTo(s);
-    };
-    ui = std::make_unique<Testing::Ui::UiRig>(o);
-    w = LobbyCheatsWindow::ShowLobbyCheats();
-    ASSERT_NE(w, nullptr);
-    w->SetBodyVisible(true);
+    }));
     BalanceRoomCheats::Reset();
     // The missions' unit descriptions come from the sample content.
     Client::CoreLoop::BattleServices services;
@@ -104,31 +95,12 @@ class BalanceRoomPage : public ::testing::Test {
     Platform::Loop::Loop().SetTimeScale(1.0);
     meta.Data().TryStartLevelWithContext = nullptr;
     Client::CoreLoop::SetBattleServices(std::move(previousServices));
-    ui.reset();
-    Platform::Prefs::SetPreferences(previousPrefs);
-    Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
-    Client::YALGameConfig::ForgetBuiltInText();
-    Client::YALGameConfig::LoadConfig({}, false);
+    CheatPageTest::TearDown();
   }
 
   void Open() {
     Devtools::Cheats::CheatPages::Register();
     w->PushNewCheats(BalanceRoomCheats::GetElements(*w, nullptr), "Balance Room");
-  }
-  void Choose(const std::string& name) {
-    const Names names = w->EntryNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == name) {
-        w->OnScrollItemClick(int32_t(i));
-        return;
-      }
-    }
-    ADD_FAILURE() << "no entry '" << name << "' on " << w->PathText();
-  }
-  void Submit(const std::string& text) {
-    ASSERT_TRUE(w->InputVisible());
-    w->inputField->SetValue(text);
-    w->onSubmit->onClick();
   }
   bool Logged(const std::string& line) const {
     const std::vector<std::string> lines = log.Texts();
@@ -161,13 +133,6 @@ class BalanceRoomPage : public ::testing::Test {
     bool operator==(const Start&) const = default;
   };
 
-  Testing::LogCapture log;
-  Testing::App::MetaRig meta;
-  Shared::Battle::Trusted::Content::FolderResourcesProvider provider{std::filesystem::path(CLIENT_CONTENT_DIR)};
-  Platform::Prefs::MemoryPreferences prefs;
-  Platform::Prefs::IPreferences* previousPrefs = nullptr;
-  std::unique_ptr<Testing::Ui::UiRig> ui;
-  LobbyCheatsWindow* w = nullptr;
   std::vector<Start> starts;
   Client::CoreLoop::BattleServices previousServices;
 };

@@ -18,7 +18,7 @@
 #include "devtools/cheats/CheatPages.h"
 #include "devtools/cheats/LobbyCheatsWindow.h"
 #include "client/app/config/YALGameConfig.h"
-#include "devtools/tests/DevelopersConfig.h"
+#include "devtools/tests/CheatPageTest.h"
 #include "platform/prefs/Preferences.h"
 #include "platform/resources/BuiltInResources.h"
 #include "testing/LogCapture.h"
@@ -33,60 +33,20 @@ using Names = std::vector<std::string>;
 
 constexpr const char* WEAPON = "equipment_type_weapon";
 
-class PrecombatPages : public ::testing::Test {
+class PrecombatPages : public DevtoolsTest::CheatPageTest {
  protected:
   void SetUp() override {
-    DevtoolsTest::LoadDevelopersConfig(meta.App().Dir().Root());
-    ASSERT_TRUE(meta.LoadSample());
-    meta.Data().SetMissionsData(provider.TryLoadMissionData().Value);
-    previousPrefs = Platform::Prefs::SetPreferences(&prefs);
-    Testing::Ui::UiRig::Options o;
-    o.windows = [](Client::UI::ArvWindowSettings& s) { Devtools::BattleTests::BattleTestPages::AddTo(s); };
-    ui = std::make_unique<Testing::Ui::UiRig>(o);
-    w = LobbyCheatsWindow::ShowLobbyCheats();
-    ASSERT_NE(w, nullptr);
-    w->SetBodyVisible(true);
-  }
-  void TearDown() override {
-    ui.reset();
-    Platform::Prefs::SetPreferences(previousPrefs);
-    Platform::Resources::BuiltInResources::SetRoot(std::nullopt);
-    Client::YALGameConfig::ForgetBuiltInText();
-    Client::YALGameConfig::LoadConfig({}, false);
+    ShowMenu([](Client::UI::ArvWindowSettings& s) { Devtools::BattleTests::BattleTestPages::AddTo(s); });
   }
 
   // The slot page of `index` in a mission of three allies and three enemies.
   void OpenSlot(int32_t index) { w->PushNewCheats(PrecombatCheats::GetSelectHeroes(*w, index, 3, 6), "Slot"); }
-  // Taps the entry of the shown page with that name.
-  void Choose(const std::string& name) {
-    const Names names = w->EntryNames();
-    for (size_t i = 0; i < names.size(); ++i) {
-      if (names[i] == name) {
-        w->OnScrollItemClick(int32_t(i));
-        return;
-      }
-    }
-    ADD_FAILURE() << "no entry '" << name << "' on " << w->PathText();
-  }
-  void Submit(const std::string& text) {
-    ASSERT_TRUE(w->InputVisible());
-    w->inputField->SetValue(text);
-    w->onSubmit->onClick();
-  }
   std::string Top() const { return w->EntryNames().empty() ? "" : w->EntryNames().front(); }
   static void Warden(int32_t index, int16_t grade, int16_t level) {
     PrecombatCheats::SetHeroID(index, 1);
     PrecombatCheats::SetHeroGrade(index, grade);
     PrecombatCheats::SetHeroLevel(index, level);
   }
-
-  Testing::LogCapture log;
-  Testing::App::MetaRig meta;
-  Shared::Battle::Trusted::Content::FolderResourcesProvider provider{std::filesystem::path(CLIENT_CONTENT_DIR)};
-  Platform::Prefs::MemoryPreferences prefs;
-  Platform::Prefs::IPreferences* previousPrefs = nullptr;
-  std::unique_ptr<Testing::Ui::UiRig> ui;
-  LobbyCheatsWindow* w = nullptr;
 };
 
 TEST_F(PrecombatPages, ThePreBattlePageChoosesAMissionAndListsItsSlots) {

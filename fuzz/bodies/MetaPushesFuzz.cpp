@@ -11,6 +11,7 @@
 #include "client/app/network/PlayerDataService.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
+#include "fuzz/bodies/KeptMetaClient.h"
 #include "core/time/Stopwatch.h"
 #include "meta/models/BuildingModels.h"
 #include "meta/models/ContainerModels.h"
@@ -36,7 +37,7 @@ namespace {
 using namespace ArvMeta::Inventory;
 using Bytes = std::vector<uint8_t>;
 using Entries = std::vector<std::unique_ptr<ItemUpdateContainer>>;
-using End = ProtocolTesting::ManualClientEnd<MetaYalProtocol>;
+using End = KeptMetaClient::End;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
 using Shared::Buffer::IMemoryBufferHolder;
 
@@ -215,24 +216,12 @@ bool RunMetaPushes(const uint8_t* data, size_t size, MetaPushesOutcome* outcome)
   out = MetaPushesOutcome();
   Testing::App::MetaRig rig;
   if (!rig.LoadSample()) return Fail("the sample content does not load from " + Testing::App::MetaRig::SampleContentDir());
-  // One connected engine serves input after input (building the declaration
-  // set's tables is what a run would spend most on); one an input stopped is
-  // replaced, so every input meets a connected engine with no message in
-  // flight and no handler of the last input.
-  static Shared::ManualTickSource clock;
-  static std::unique_ptr<End> connected;
-  if (connected && connected->CurrentReasonToStop() != Transport::StopReason::Void()) connected.reset();
-  if (!connected) {
-    connected = std::make_unique<End>(&::Network::Core::MetaYalProtocolVersion::TypeHashes(), End::Setup(), clock);
-    if (!connected->Begin()) return Fail("the client did not start");
-    connected->ConnectValid();
-  }
+  static KeptMetaClient kept;
+  std::string failure;
+  End* connected = kept.Connected(failure);
+  if (connected == nullptr) return Fail(failure);
   End& end = *connected;
   MetaYalProtocol* protocol = end.Declarations();
-  if (protocol == nullptr || end.CurrentReasonToStop() != Transport::StopReason::Void()) {
-    connected.reset();
-    return Fail("the client did not connect");
-  }
   ArvMeta::PlayerInventory& inventory = rig.Inventory();
   inventory.Activate(*protocol);
   rig.Data().PlayerDataService().Activate(*protocol);
@@ -278,7 +267,7 @@ bool RunMetaPushes(const uint8_t* data, size_t size, MetaPushesOutcome* outcome)
   out.Items = inventory.Items.Count();
   inventory.Deactivate();
   rig.Data().PlayerDataService().Deactivate();
-  if (!out.Stop.empty()) connected.reset();
+  if (!out.Stop.empty()) kept.Drop();
   return ok;
 }
 

@@ -14,6 +14,7 @@
 #include "client/app/network/MetaYalProtocol.h"
 #include "core/buffer/MemoryBufferPools.h"
 #include "core/bytes/PooledByteSegments.h"
+#include "fuzz/bodies/KeptMetaClient.h"
 #include "meta/models/GameEventModels.h"
 #include "meta/models/MetaModelNames.h"
 #include "meta/models/MetaYalProtocolVersion.h"
@@ -27,7 +28,7 @@ namespace Client::Fuzz {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-using End = ProtocolTesting::ManualClientEnd<MetaYalProtocol>;
+using End = KeptMetaClient::End;
 using ItemID = Shared::ArvMeta::Items::ItemID;
 using Type = ArvMeta::Items::MissionsSubService::MissionType;
 using Shared::Buffer::ConcurrentUsageMemoryBufferPool;
@@ -226,20 +227,12 @@ bool RunMetaReplies(const uint8_t* data, size_t size, MetaRepliesOutcome* outcom
   out = MetaRepliesOutcome();
   Testing::App::MetaRig rig;
   if (!rig.LoadSample()) return Fail("the sample content does not load from " + Testing::App::MetaRig::SampleContentDir());
-  static Shared::ManualTickSource clock;
-  static std::unique_ptr<End> connected;
-  if (connected && connected->CurrentReasonToStop() != Transport::StopReason::Void()) connected.reset();
-  if (!connected) {
-    connected = std::make_unique<End>(&::Network::Core::MetaYalProtocolVersion::TypeHashes(), End::Setup(), clock);
-    if (!connected->Begin()) return Fail("the client did not start");
-    connected->ConnectValid();
-  }
+  static KeptMetaClient kept;
+  std::string failure;
+  End* connected = kept.Connected(failure);
+  if (connected == nullptr) return Fail(failure);
   End& end = *connected;
   MetaYalProtocol* protocol = end.Declarations();
-  if (protocol == nullptr || end.CurrentReasonToStop() != Transport::StopReason::Void()) {
-    connected.reset();
-    return Fail("the client did not connect");
-  }
   ArvMeta::PlayerInventory& inventory = rig.Inventory();
   inventory.Activate(*protocol);
   const Meta::Common::Yal::Rune::RuneClientItem rune1(ItemID(60), 401, 0, 0, 0, {}, std::nullopt);
@@ -294,7 +287,7 @@ bool RunMetaReplies(const uint8_t* data, size_t size, MetaRepliesOutcome* outcom
   out.Answered = heard.Answered;
   out.Failed = heard.Failed;
   inventory.Deactivate();
-  if (!out.Stop.empty()) connected.reset();
+  if (!out.Stop.empty()) kept.Drop();
   return ok;
 }
 

@@ -78,13 +78,7 @@ struct ReconnectableWorld {
     return true;
   }
   bool StartPrepared() { return server->Init(&ack) && server->Start(serverStops.Callback(), &Shared::Log::StaticLogger()); }
-  bool StartServer() {
-    server = serverFactory.ConstructAs<AckRawReconnectableServer>(mServerAddress, nullptr);
-    if (!server) return false;
-    server->SetSessionRunner(&runner);
-    server->SetClock(&clock);
-    return server->Init(&ack) && server->Start(serverStops.Callback(), &Shared::Log::StaticLogger());
-  }
+  bool StartServer() { return PrepareServer() && StartPrepared(); }
   ClientEnd& AddClient(AckBytes ackData = Bytes("client-key"), int32_t jitter = 0) {
     clients.push_back(std::make_unique<ClientEnd>(std::move(ackData)));
     ClientEnd& end = *clients.back();

@@ -59,13 +59,7 @@ struct ReliableWorld {
     return true;
   }
   bool StartPrepared() { return server->Init(&ack) && server->Start(serverStops.Callback(), &Shared::Log::StaticLogger()); }
-  bool StartServer() {
-    server = serverFactory.ConstructAs<AckRawReliableServerNew>(mServerAddress, nullptr);
-    if (!server) return false;
-    server->SetLogicRunner(&runner);
-    server->SetClock(&clock);
-    return server->Init(&ack) && server->Start(serverStops.Callback(), &Shared::Log::StaticLogger());
-  }
+  bool StartServer() { return PrepareServer() && StartPrepared(); }
 
   ClientEnd& AddClient(AckBytes ackData = Bytes("client-key")) {
     clients.push_back(std::make_unique<ClientEnd>(std::move(ackData)));

@@ -68,35 +68,10 @@ inline std::string Text(const ByteArraySegment& segment) {
 
 inline ByteArray Bytes(const std::string& text) { return ByteArray(text.begin(), text.end()); }
 
-// Records every event; received buffers are read and released.
-class ClientRecorder : public IAckRawClientHandler {
+// What a handler heard, in order: its events and the Int32 elements of every
+// buffer it took. Any thread may write it while the test reads.
+class HandlerLog {
  public:
-  explicit ClientRecorder(AckBytes ackData = Bytes("client-key")) : mAckData(std::move(ackData)) {}
-
-  AckBytes GetAckData() override { return mAckData; }
-  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment& ackResponse) override {
-    std::lock_guard<std::mutex> lock(mLock);
-    mEndPoint = endPoint;
-    mAckResponse = Text(ackResponse);
-    mEvents.push_back("connected");
-  }
-  void OnReceived(IMemoryBufferHolder* receivedBuffer) override {
-    std::vector<int32_t> ints = Ints(receivedBuffer);
-    std::lock_guard<std::mutex> lock(mLock);
-    mReceived.push_back(ints);
-    mEvents.push_back("received");
-  }
-  void OnDisconnected(const StopReasonPtr& reason) override {
-    std::lock_guard<std::mutex> lock(mLock);
-    mDisconnectReason = reason;
-    mEvents.push_back("disconnected");
-  }
-  void OnStopped(const StopReasonPtr& reason) override {
-    std::lock_guard<std::mutex> lock(mLock);
-    mStopReason = reason;
-    mEvents.push_back("stopped");
-  }
-
   std::vector<std::string> Events() {
     std::lock_guard<std::mutex> lock(mLock);
     return mEvents;
@@ -106,11 +81,22 @@ class ClientRecorder : public IAckRawClientHandler {
     return mReceived;
   }
 
-  AckBytes mAckData;
-  IAckRawServerEndpoint* mEndPoint = nullptr;
-  std::string mAckResponse;
-  StopReasonPtr mDisconnectReason;
-  StopReasonPtr mStopReason;
+ protected:
+  // `change`, then `event`, under the one lock.
+  template <class F>
+  void Note(const char* event, F&& change) {
+    std::lock_guard<std::mutex> lock(mLock);
+    change();
+    mEvents.push_back(event);
+  }
+  void Note(const char* event) {
+    Note(event, [] {});
+  }
+  // Reads and releases the buffer.
+  void Take(IMemoryBufferHolder* receivedBuffer) {
+    std::vector<int32_t> ints = Ints(receivedBuffer);
+    Note("received", [&] { mReceived.push_back(std::move(ints)); });
+  }
 
  private:
   std::mutex mLock;
@@ -118,51 +104,56 @@ class ClientRecorder : public IAckRawClientHandler {
   std::vector<std::vector<int32_t>> mReceived;
 };
 
+// Records every event; received buffers are read and released.
+class ClientRecorder : public IAckRawClientHandler, public HandlerLog {
+ public:
+  explicit ClientRecorder(AckBytes ackData = Bytes("client-key")) : mAckData(std::move(ackData)) {}
+
+  AckBytes GetAckData() override { return mAckData; }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment& ackResponse) override {
+    Note("connected", [&] {
+      mEndPoint = endPoint;
+      mAckResponse = Text(ackResponse);
+    });
+  }
+  void OnReceived(IMemoryBufferHolder* receivedBuffer) override { Take(receivedBuffer); }
+  void OnDisconnected(const StopReasonPtr& reason) override {
+    Note("disconnected", [&] { mDisconnectReason = reason; });
+  }
+  void OnStopped(const StopReasonPtr& reason) override {
+    Note("stopped", [&] { mStopReason = reason; });
+  }
+
+  AckBytes mAckData;
+  IAckRawServerEndpoint* mEndPoint = nullptr;
+  std::string mAckResponse;
+  StopReasonPtr mDisconnectReason;
+  StopReasonPtr mStopReason;
+};
+
 // A server connection's handler: records, and echoes when asked to.
-class ServerRecorder : public IAckRawServerHandler {
+class ServerRecorder : public IAckRawServerHandler, public HandlerLog {
  public:
   AckBytes GetAckResponse() override { return mResponse; }
   void OnConnected(IAckRawClientEndpoint* endPoint) override {
-    std::lock_guard<std::mutex> lock(mLock);
-    mEndPoint = endPoint;
-    mEvents.push_back("connected");
+    Note("connected", [&] { mEndPoint = endPoint; });
   }
   void OnReceived(IMemoryBufferHolder* receivedBuffer) override {
     if (mEcho) {
       mEndPoint->Send(receivedBuffer);
-      std::lock_guard<std::mutex> lock(mLock);
-      mEvents.push_back("echoed");
+      Note("echoed");
       return;
     }
-    std::vector<int32_t> ints = Ints(receivedBuffer);
-    std::lock_guard<std::mutex> lock(mLock);
-    mReceived.push_back(ints);
-    mEvents.push_back("received");
+    Take(receivedBuffer);
   }
   void OnDisconnected(const StopReasonPtr& reason) override {
-    std::lock_guard<std::mutex> lock(mLock);
-    mDisconnectReason = reason;
-    mEvents.push_back("disconnected");
-  }
-
-  std::vector<std::string> Events() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mEvents;
-  }
-  std::vector<std::vector<int32_t>> Received() {
-    std::lock_guard<std::mutex> lock(mLock);
-    return mReceived;
+    Note("disconnected", [&] { mDisconnectReason = reason; });
   }
 
   AckBytes mResponse = Bytes("server-answer");
   bool mEcho = false;
   IAckRawClientEndpoint* mEndPoint = nullptr;
   StopReasonPtr mDisconnectReason;
-
- private:
-  std::mutex mLock;
-  std::vector<std::string> mEvents;
-  std::vector<std::vector<int32_t>> mReceived;
 };
 
 // Accepts every client (or none) and remembers the acknowledgement data.

@@ -58,7 +58,30 @@ struct Got {
   EndPointPtr From;
 };
 
-class RawServerHandler : public INoAckUnreliableRawServerHandler, public Waitable {
+// What a handler was handed, in order, for the test's thread to wait on.
+class ReceivedLog : public Waitable {
+ public:
+  bool WaitReceived(size_t count) {
+    return WaitFor([&] { return mReceived.size() >= count; });
+  }
+  std::vector<Got> All() {
+    return Locked([&] { return mReceived; });
+  }
+
+ protected:
+  // The handler's reference to the message's data goes here.
+  void Record(const Message& message, int32_t clientId, const EndPointPtr& from) {
+    Message owned = message;
+    Got r{owned.Id.Id, PayloadText(owned), clientId, from};
+    owned.Release();
+    Change([&] { mReceived.push_back(std::move(r)); });
+  }
+
+ private:
+  std::vector<Got> mReceived;
+};
+
+class RawServerHandler : public INoAckUnreliableRawServerHandler, public ReceivedLog {
  public:
   void OnStarted(INoAckUnreliableRawClientEndpoint*) override {
     Change([&] { ++mStarted; });
@@ -67,50 +90,40 @@ class RawServerHandler : public INoAckUnreliableRawServerHandler, public Waitabl
     Change([&] { ++mStopped; });
   }
   void OnReceived(const EndPointPtr& sender, int32_t clientId, const Message& message) override {
-    Message owned = message;
-    Got r{owned.Id.Id, PayloadText(owned), clientId, sender};
-    owned.Release();
-    Change([&] { mReceived.push_back(std::move(r)); });
-  }
-  bool WaitReceived(size_t count) {
-    return WaitFor([&] { return mReceived.size() >= count; });
-  }
-  std::vector<Got> All() {
-    return Locked([&] { return mReceived; });
+    Record(message, clientId, sender);
   }
   int32_t mStarted = 0;
   int32_t mStopped = 0;
-
- private:
-  std::vector<Got> mReceived;
 };
 
-class RawClientHandler : public INoAckUnreliableRawClientHandler, public Waitable {
+class RawClientHandler : public INoAckUnreliableRawClientHandler, public ReceivedLog {
  public:
   void OnStarted(INoAckUnreliableRawServerEndpoint* endpoint) override {
     Change([&] { mEndpoint = endpoint; });
   }
-  void OnReceived(const Message& message) override {
-    Message owned = message;
-    Got r{owned.Id.Id, PayloadText(owned), 0, nullptr};
-    owned.Release();
-    Change([&] { mReceived.push_back(std::move(r)); });
-  }
+  void OnReceived(const Message& message) override { Record(message, 0, nullptr); }
   void OnStopped() override {
     Change([&] { ++mStopped; });
   }
-  bool WaitReceived(size_t count) {
-    return WaitFor([&] { return mReceived.size() >= count; });
-  }
-  std::vector<Got> All() {
-    return Locked([&] { return mReceived; });
-  }
   INoAckUnreliableRawServerEndpoint* mEndpoint = nullptr;
   int32_t mStopped = 0;
-
- private:
-  std::vector<Got> mReceived;
 };
+
+// After `prefix`, empty chunks of ids 0, 1, ... up to 4096 bytes.
+std::vector<uint8_t> Dense(std::vector<uint8_t> prefix) {
+  for (uint32_t id = 0; prefix.size() + 6 <= 4096; ++id) {
+    const std::vector<uint8_t> chunk = {4, 0, uint8_t(id), uint8_t(id >> 8), 0, 0};
+    prefix.insert(prefix.end(), chunk.begin(), chunk.end());
+  }
+  return prefix;
+}
+
+// A socket on a loopback port of its own.
+std::shared_ptr<UdpSocket> BoundSocket() {
+  auto socket = std::make_shared<UdpSocket>();
+  socket->Bind(SocketAddress(Loopback(), 0));
+  return socket;
+}
 
 int32_t PortOf(const UdpTransportBase& transport) {
   const std::optional<SocketAddress> local = transport.LocalAddress();
@@ -147,8 +160,7 @@ class CountingSink : public Abstractions::ITrafficCollectorSink {
 
 TEST(UdpSenders, SyncSenderPacksBatchesIntoFewDatagrams) {
   Probe probe;
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
+  auto socket = BoundSocket();
   std::vector<std::string> failures;
   CountingSink sink;
   UdpSyncSender sender(socket, probe.Address(), 486, std::make_unique<MemoryChunkEncoder>(492, 0),
@@ -180,8 +192,7 @@ TEST(UdpSenders, SyncSenderPacksBatchesIntoFewDatagrams) {
 
 TEST(UdpSenders, PrefixedSyncSenderFlushesThePrefixWhenAMessageCannotFit) {
   Probe probe;
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
+  auto socket = BoundSocket();
   auto encoder = std::make_unique<MemoryChunkEncoder>(492, 4);
   ASSERT_TRUE(encoder->TrySetOffsetData(5));
   UdpSyncSender sender(socket, probe.Address(), 486, std::move(encoder), [](const std::exception&) {}, nullptr);
@@ -196,8 +207,7 @@ TEST(UdpSenders, PrefixedSyncSenderFlushesThePrefixWhenAMessageCannotFit) {
 }
 
 TEST(UdpSenders, AsyncSenderRefusesWithoutDestinationAndWhenItsQueueIsFull) {
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
+  auto socket = BoundSocket();
   UdpAsyncSender sender(socket, 486, [](const std::exception&) {}, nullptr);
   EXPECT_EQ(sender.Send(MakeMessage(1, "a"), std::nullopt), SendResult::InvalidAddress);
   EXPECT_EQ(sender.Send(Batch({{1, "a"}}), std::nullopt), SendResult::InvalidAddress);
@@ -215,11 +225,9 @@ TEST(UdpSenders, AsyncSenderRefusesWithoutDestinationAndWhenItsQueueIsFull) {
 // A burst that filled the queue: once it has gone out, the sender keeps a
 // small store of tasks for reuse and frees the rest.
 TEST(UdpSenders, AsyncSenderKeepsOnlyASmallStoreOfSentTasks) {
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
-  UdpSocket sink;
-  sink.Bind(SocketAddress(Loopback(), 0));
-  const SocketAddress to(Loopback(), sink.LocalPort());
+  auto socket = BoundSocket();
+  Probe sink;
+  const SocketAddress to = sink.Address();
   auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
   constexpr int32_t BURST = 2000;
   for (int32_t i = 0; i < BURST; ++i) {
@@ -243,11 +251,9 @@ TEST(UdpSenders, AsyncSenderKeepsOnlyASmallStoreOfSentTasks) {
 // own thread (the sender's own tick never runs here); a stopped sender's
 // Unhold sends nothing.
 TEST(UdpSenders, AsyncSenderSendsHeldDatagramsAtTheLastUnhold) {
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
-  UdpSocket sink;
-  sink.Bind(SocketAddress(Loopback(), 0));
-  const SocketAddress to(Loopback(), sink.LocalPort());
+  auto socket = BoundSocket();
+  Probe sink;
+  const SocketAddress to = sink.Address();
   auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
   Testing::Net::ManualRunner runner;
   ASSERT_TRUE(sender->Start(nullptr, &runner));
@@ -263,7 +269,7 @@ TEST(UdpSenders, AsyncSenderSendsHeldDatagramsAtTheLastUnhold) {
   EXPECT_EQ(sender->Queued(), 0);
   std::vector<std::string> got;
   uint8_t bytes[600];
-  while (std::optional<size_t> n = sink.Receive(bytes, sizeof bytes, got.size() < 3 ? 5000 : 0)) {
+  while (std::optional<size_t> n = sink.socket.Receive(bytes, sizeof bytes, got.size() < 3 ? 5000 : 0)) {
     got.emplace_back(reinterpret_cast<const char*>(bytes), *n);
   }
   ASSERT_EQ(got.size(), 3u);
@@ -277,17 +283,15 @@ TEST(UdpSenders, AsyncSenderSendsHeldDatagramsAtTheLastUnhold) {
   ASSERT_EQ(sender->Send(MakeMessage(9, "late"), to), SendResult::Ok);
   sender->Unhold();
   EXPECT_EQ(sender->Queued(), 1);
-  EXPECT_FALSE(sink.Receive(bytes, sizeof bytes, 0).has_value());
+  EXPECT_FALSE(sink.socket.Receive(bytes, sizeof bytes, 0).has_value());
 }
 
 // Sending that goes on keeps the store; a quiet spell cuts it to a few, and
 // the sender goes on sending from what is left.
 TEST(UdpSenders, AsyncSenderCutsItsStoreAfterAQuietSpell) {
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
-  UdpSocket sink;
-  sink.Bind(SocketAddress(Loopback(), 0));
-  const SocketAddress to(Loopback(), sink.LocalPort());
+  auto socket = BoundSocket();
+  Probe sink;
+  const SocketAddress to = sink.Address();
   auto sender = std::make_shared<UdpAsyncSender>(socket, 486, [](const std::exception&) {}, nullptr);
   for (int32_t i = 0; i < UdpAsyncSender::KeptIdleTasks + 500; ++i) {
     ASSERT_EQ(sender->Send(MakeMessage(static_cast<uint32_t>(i), "p"), to), SendResult::Ok) << i;
@@ -309,56 +313,76 @@ TEST(UdpSenders, AsyncSenderCutsItsStoreAfterAQuietSpell) {
   EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::RestingIdleTasks);
   // What the sink kept of the burst goes first.
   uint8_t got[600];
-  while (sink.Receive(got, sizeof got, 0)) {
+  while (sink.socket.Receive(got, sizeof got, 0)) {
   }
   ASSERT_EQ(sender->Send(MakeMessage(7, "after"), to), SendResult::Ok);
   runner.Tick();
   EXPECT_EQ(sender->Queued(), 0);
   EXPECT_EQ(sender->IdleTasks(), UdpAsyncSender::RestingIdleTasks);
-  const std::optional<size_t> n = sink.Receive(got, sizeof got, 5000);
+  const std::optional<size_t> n = sink.socket.Receive(got, sizeof got, 5000);
   ASSERT_TRUE(n.has_value());
   EXPECT_NE(std::string(reinterpret_cast<const char*>(got), *n).find("after"), std::string::npos);
   runner.StopAll();
 }
 
-TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
-  auto socket = std::make_shared<UdpSocket>();
-  socket->Bind(SocketAddress(Loopback(), 0));
-  CountingSink sink;
+// Two chunks a datagram: "AB" with id 1 and an empty one with id 2.
+const std::vector<uint8_t> TWO_CHUNKS = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
+
+// What a receiver handed over and how often it ticked; the receiver may
+// run on a thread of its own.
+struct ReceivedBatches : Waitable {
+  using Waitable::Change;
   int32_t batches = 0, messages = 0, ticks = 0, failures = 0;
-  UdpReceiver receiver(
-      socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
-      MemoryChunkDecoder(0),
-      [&](const SocketAddress&, IMessages* batch, int32_t) {
-        ++batches;
-        messages += batch->Count();
-        batch->Release();
-      },
-      [&](const Platform::Net::SocketException&) { ++failures; }, &sink);
-  receiver.OnTick.Add([&] { ++ticks; });
+};
+
+// A receiver on a loopback socket of its own that counts into `got`.
+struct CountingReceiver {
+  explicit CountingReceiver(CountingSink* sink)
+      : receiver(
+            socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
+            MemoryChunkDecoder(0),
+            [this](const SocketAddress&, IMessages* batch, int32_t) {
+              got.Change([&] {
+                ++got.batches;
+                got.messages += batch->Count();
+              });
+              batch->Release();
+            },
+            [this](const Platform::Net::SocketException&) { got.Change([&] { ++got.failures; }); }, sink) {
+    receiver.OnTick.Add([this] { got.Change([&] { ++got.ticks; }); });
+  }
+  SocketAddress Address() const { return SocketAddress(Loopback(), socket->LocalPort()); }
+
+  std::shared_ptr<UdpSocket> socket = BoundSocket();
+  ReceivedBatches got;
+  UdpReceiver receiver;
+};
+
+TEST(UdpSenders, ReceiverCountsEmptyDatagramsAndDeliversTheRest) {
+  CountingSink sink;
+  CountingReceiver rig(&sink);
+  UdpReceiver& receiver = rig.receiver;
+  const ReceivedBatches& got = rig.got;
   receiver.LogicTick();
-  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(got.ticks, 1);
   EXPECT_EQ(sink.inPackets, 0);
 
   UdpSocket peer;
-  const SocketAddress to(Loopback(), socket->LocalPort());
+  const SocketAddress to = rig.Address();
   peer.SendTo(nullptr, 0, to);
-  const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
-  peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
+  peer.SendTo(TWO_CHUNKS.data(), static_cast<int32_t>(TWO_CHUNKS.size()), to);
   // Loopback datagrams are queued by the time SendTo returns; the loop only
   // guards against a slow system.
   const auto deadline = Clock::now() + WAIT;
   while (sink.inPackets < 2 && Clock::now() < deadline) receiver.LogicTick();
   EXPECT_EQ(sink.inPackets, 2);
   EXPECT_EQ(sink.inBytes, 14);
-  EXPECT_EQ(batches, 1);
-  EXPECT_EQ(messages, 2);
-  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(got.batches, 1);
+  EXPECT_EQ(got.messages, 2);
+  EXPECT_EQ(got.failures, 0);
 }
 
 TEST(UdpSenders, ADrainTakesWhatArrivedUpToItsBoundAndWaitsForNone) {
-  // Two chunks a datagram: "AB" with id 1 and an empty one with id 2.
-  const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
   struct Case {
     const char* name;
     int32_t sent;
@@ -376,28 +400,16 @@ TEST(UdpSenders, ADrainTakesWhatArrivedUpToItsBoundAndWaitsForNone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto socket = std::make_shared<UdpSocket>();
-    socket->Bind(SocketAddress(Loopback(), 0));
-    int32_t batches = 0, messages = 0, ticks = 0, failures = 0;
-    UdpReceiver receiver(
-        socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
-        MemoryChunkDecoder(0),
-        [&](const SocketAddress&, IMessages* batch, int32_t) {
-          ++batches;
-          messages += batch->Count();
-          batch->Release();
-        },
-        [&](const Platform::Net::SocketException&) { ++failures; }, nullptr);
-    receiver.OnTick.Add([&] { ++ticks; });
+    CountingReceiver rig(nullptr);
     UdpSocket peer;
-    const SocketAddress to(Loopback(), socket->LocalPort());
-    for (int32_t i = 0; i < c.sent; ++i) peer.SendTo(datagram.data(), static_cast<int32_t>(datagram.size()), to);
+    const SocketAddress to = rig.Address();
+    for (int32_t i = 0; i < c.sent; ++i) peer.SendTo(TWO_CHUNKS.data(), static_cast<int32_t>(TWO_CHUNKS.size()), to);
     // Loopback datagrams are queued by the time SendTo returns.
-    for (size_t d = 0; d < c.drains.size(); ++d) EXPECT_EQ(receiver.Drain(c.most), c.drains[d]) << "drain " << d;
-    EXPECT_EQ(ticks, static_cast<int32_t>(c.drains.size()));
-    EXPECT_EQ(batches, c.sent);
-    EXPECT_EQ(messages, 2 * c.sent);
-    EXPECT_EQ(failures, 0);
+    for (size_t d = 0; d < c.drains.size(); ++d) EXPECT_EQ(rig.receiver.Drain(c.most), c.drains[d]) << "drain " << d;
+    EXPECT_EQ(rig.got.ticks, static_cast<int32_t>(c.drains.size()));
+    EXPECT_EQ(rig.got.batches, c.sent);
+    EXPECT_EQ(rig.got.messages, 2 * c.sent);
+    EXPECT_EQ(rig.got.failures, 0);
   }
 }
 
@@ -420,41 +432,24 @@ class TickReportingLogic final : public Shared::IPeriodicLogic, public Waitable 
   int32_t mTicksDone = 0;
 };
 
-struct ReceivedBatches : Waitable {
-  using Waitable::Change;
-  int32_t batches = 0, messages = 0, ticks = 0, failures = 0;
-};
-
 TEST(UdpSenders, ReceiverOnItsOwnThreadTakesEachDatagramAsItComes) {
   // A period far longer than a wait: a datagram left for the next tick
   // would never arrive in time, nor would a tick that a stop or a dispose
   // did not end.
   constexpr int32_t PERIOD_MS = 2 * static_cast<int32_t>(std::chrono::milliseconds(WAIT).count());
-  const std::vector<uint8_t> datagram = {6, 0, 1, 0, 0, 0, 0x41, 0x42, 4, 0, 2, 0, 0, 0};
+  const std::vector<uint8_t>& datagram = TWO_CHUNKS;
   struct Case {
     const char* name;
     bool dispose;  // else stop the driver, then send one more datagram
   };
   for (const Case& c : {Case{"dispose", true}, Case{"stop", false}}) {
     SCOPED_TRACE(c.name);
-    auto socket = std::make_shared<UdpSocket>();
-    socket->Bind(SocketAddress(Loopback(), 0));
-    const SocketAddress to(Loopback(), socket->LocalPort());
     CountingSink sink;
-    ReceivedBatches got;
-    UdpReceiver receiver(
-        socket, SocketAddress(Platform::Net::IpAddress::Any(Platform::Net::AddressFamily::InterNetwork), 0),
-        MemoryChunkDecoder(0),
-        [&](const SocketAddress&, IMessages* batch, int32_t) {
-          got.Change([&] {
-            ++got.batches;
-            got.messages += batch->Count();
-          });
-          batch->Release();
-        },
-        [&](const Platform::Net::SocketException&) { got.Change([&] { ++got.failures; }); }, &sink);
-    receiver.OnTick.Add([&] { got.Change([&] { ++got.ticks; }); });
-    TickReportingLogic logic(receiver);
+    CountingReceiver rig(&sink);
+    const std::shared_ptr<UdpSocket>& socket = rig.socket;
+    const SocketAddress to = rig.Address();
+    ReceivedBatches& got = rig.got;
+    TickReportingLogic logic(rig.receiver);
     UdpSocket peer;
     {
       Shared::PeriodicLogicThreadedDriver driver{Shared::DeltaTime(PERIOD_MS)};
@@ -700,11 +695,7 @@ TEST(UdpTransports, AServerDecodesNoMoreChunksOfADatagramThanAClientsCanHold) {
   RawPair pair;
   const SocketAddress serverAddress(Loopback(), pair.port);
   UdpSocket sender;
-  std::vector<uint8_t> dense = {1, 0, 0, 0};
-  for (uint32_t id = 0; dense.size() + 6 <= 4096; ++id) {
-    const std::vector<uint8_t> chunk = {4, 0, uint8_t(id), uint8_t(id >> 8), 0, 0};
-    dense.insert(dense.end(), chunk.begin(), chunk.end());
-  }
+  const std::vector<uint8_t> dense = Dense({1, 0, 0, 0});
   sender.SendTo(dense.data(), int32_t(dense.size()), serverAddress);
   const std::vector<uint8_t> honest = {2, 0, 0, 0, 5, 0, 0x10, 0x27, 0, 0, 'h', 4, 0, 0x11, 0x27, 0, 0};
   sender.SendTo(honest.data(), int32_t(honest.size()), serverAddress);
@@ -766,35 +757,32 @@ class RRServerHandler : public INoAckUnreliableRRServerHandler, public Waitable 
   std::vector<SendResult> mReplies;
 };
 
-class RRClientHandler : public INoAckUnreliableRRClientHandler, public Waitable {
+class RRClientHandler : public INoAckUnreliableRRClientHandler, public ReceivedLog {
  public:
   void Started(INoAckUnreliableRRServerEndpoint* endpoint) override { mEndpoint = endpoint; }
-  void Received(const Message& message) override {
-    Message owned = message;
-    Got r{owned.Id.Id, PayloadText(owned), 0, nullptr};
-    owned.Release();
-    Change([&] { mReceived.push_back(std::move(r)); });
-  }
+  void Received(const Message& message) override { Record(message, 0, nullptr); }
   void Stopped() override { ++mStopped; }
-  bool WaitReceived(size_t count) {
-    return WaitFor([&] { return mReceived.size() >= count; });
-  }
-  std::vector<Got> All() {
-    return Locked([&] { return mReceived; });
-  }
   INoAckUnreliableRRServerEndpoint* mEndpoint = nullptr;
   int32_t mStopped = 0;
+};
 
- private:
-  std::vector<Got> mReceived;
+// A request/response server on a loopback port of its own, answering each
+// request with "re:" and its text.
+struct RRServer {
+  RRServer() {
+    handler.server = &server;
+    started = server.Init(&handler) && server.Start(nullptr, &Shared::Log::StaticLogger());
+  }
+  RRServerHandler handler;
+  NoAckRRUdpServer server{Loopback(), 0};
+  bool started = false;
 };
 
 TEST(UdpTransports, RequestResponseRoundTrip) {
-  RRServerHandler serverHandler;
-  NoAckRRUdpServer server(Loopback(), 0);
-  serverHandler.server = &server;
-  ASSERT_TRUE(server.Init(&serverHandler));
-  ASSERT_TRUE(server.Start(nullptr, &Shared::Log::StaticLogger()));
+  RRServer rr;
+  ASSERT_TRUE(rr.started);
+  NoAckRRUdpServer& server = rr.server;
+  RRServerHandler& serverHandler = rr.handler;
   const int32_t port = PortOf(server);
   RRClientHandler clientHandler;
   NoAckRRUdpClient client(Loopback(), port);
@@ -821,19 +809,14 @@ TEST(UdpTransports, RequestResponseRoundTrip) {
 // 492 / 6 = 82 chunks, and a request datagram packed with more yields no
 // more requests than that.
 TEST(UdpTransports, ARequestServerTakesNoMoreChunksOfADatagramThanAClientsCanHold) {
-  RRServerHandler serverHandler;
-  NoAckRRUdpServer server(Loopback(), 0);
-  serverHandler.server = &server;
-  ASSERT_TRUE(server.Init(&serverHandler));
-  ASSERT_TRUE(server.Start(nullptr, &Shared::Log::StaticLogger()));
+  RRServer rr;
+  ASSERT_TRUE(rr.started);
+  NoAckRRUdpServer& server = rr.server;
+  RRServerHandler& serverHandler = rr.handler;
   const SocketAddress serverAddress(Loopback(), PortOf(server));
   UdpSocket sender;
   sender.Bind(SocketAddress(Loopback(), 0));
-  std::vector<uint8_t> dense;
-  for (uint32_t id = 0; dense.size() + 6 <= 4096; ++id) {
-    const std::vector<uint8_t> chunk = {4, 0, uint8_t(id), uint8_t(id >> 8), 0, 0};
-    dense.insert(dense.end(), chunk.begin(), chunk.end());
-  }
+  const std::vector<uint8_t> dense = Dense({});
   sender.SendTo(dense.data(), int32_t(dense.size()), serverAddress);
   const std::vector<uint8_t> honest = {6, 0, 0x10, 0x27, 0, 0, 'h', 'i'};
   sender.SendTo(honest.data(), int32_t(honest.size()), serverAddress);

@@ -18,6 +18,18 @@ namespace {
 
 }  // namespace
 
+size_t ReadUpTo(int fd, void* data, size_t size) {
+  auto* bytes = static_cast<uint8_t*>(data);
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::read(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
 bool ReadFileBounded(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& out, std::string& error) {
   out.clear();
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -37,13 +49,7 @@ bool ReadFileBounded(const std::string& path, uint64_t maxBytes, std::vector<uin
     return false;
   }
   out.resize(static_cast<size_t>(st.st_size));
-  size_t done = 0;
-  while (done < out.size()) {
-    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const size_t done = ReadUpTo(fd, out.data(), out.size());
   ::close(fd);
   if (done != out.size()) {
     std::vector<uint8_t>().swap(out);

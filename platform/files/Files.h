@@ -23,6 +23,10 @@ void SetLastWriteTimeUnixMs(const std::string& path, int64_t unixMs);
 // already, or the move fails: an existing file is never replaced.
 void MoveFile(const std::string& from, const std::string& to);
 
+// Reads `size` bytes of `fd` into `data`, going on after a signal; fewer
+// at the file's end or on an error. How many it read.
+size_t ReadUpTo(int fd, void* data, size_t size);
+
 // The whole regular file into `out` when it holds at most `maxBytes`; false
 // with the reason otherwise (missing, not a regular file, larger, unread).
 // A link at the path is followed only to a regular file.

@@ -321,23 +321,32 @@ int32_t UdpSocket::ReceiveFrom(uint8_t* buffer, int32_t size, SocketAddress& sou
 
 namespace {
 constexpr int32_t MANY = 64;
+
+// The headers of one batch of datagrams, each over one buffer with an
+// address slot of the batch's own.
+struct DatagramBatch {
+  void Put(int32_t i, void* data, size_t size) {
+    vectors[i] = {data, size};
+    headers[i] = {};
+    headers[i].msg_hdr.msg_iov = &vectors[i];
+    headers[i].msg_hdr.msg_iovlen = 1;
+    headers[i].msg_hdr.msg_name = &addresses[i];
+    headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+  }
+
+  mmsghdr headers[MANY];
+  iovec vectors[MANY];
+  sockaddr_storage addresses[MANY];
+};
 }  // namespace
 
 int32_t UdpSocket::ReceiveMany(InDatagram* datagrams, int32_t count) {
   CheckUsable();
   count = std::clamp<int32_t>(count, 0, MANY);
   if (count == 0) return 0;
-  mmsghdr headers[MANY];
-  iovec vectors[MANY];
-  sockaddr_storage sources[MANY];
-  for (int32_t i = 0; i < count; ++i) {
-    vectors[i] = {datagrams[i].Data, static_cast<size_t>(datagrams[i].Capacity)};
-    headers[i] = {};
-    headers[i].msg_hdr.msg_iov = &vectors[i];
-    headers[i].msg_hdr.msg_iovlen = 1;
-    headers[i].msg_hdr.msg_name = &sources[i];
-    headers[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
-  }
+  DatagramBatch batch;
+  for (int32_t i = 0; i < count; ++i) batch.Put(i, datagrams[i].Data, static_cast<size_t>(datagrams[i].Capacity));
+  mmsghdr* headers = batch.headers;
   int n = 0;
   while (true) {
     n = ::recvmmsg(mFd, headers, static_cast<unsigned>(count), MSG_DONTWAIT, nullptr);
@@ -350,7 +359,7 @@ int32_t UdpSocket::ReceiveMany(InDatagram* datagrams, int32_t count) {
     const bool cut = (headers[i].msg_hdr.msg_flags & MSG_TRUNC) != 0;
     in.Size = cut ? -1 : static_cast<int32_t>(headers[i].msg_len);
     if (std::optional<SocketAddress> from = SocketAddress::FromNative(
-            reinterpret_cast<const sockaddr*>(&sources[i]), headers[i].msg_hdr.msg_namelen)) {
+            reinterpret_cast<const sockaddr*>(&batch.addresses[i]), headers[i].msg_hdr.msg_namelen)) {
       in.Source = *from;
     }
   }
@@ -361,19 +370,14 @@ int32_t UdpSocket::SendMany(const OutDatagram* datagrams, int32_t count) {
   CheckUsable();
   count = std::clamp<int32_t>(count, 0, MANY);
   if (count == 0) return 0;
-  mmsghdr headers[MANY];
-  iovec vectors[MANY];
-  sockaddr_storage destinations[MANY];
+  DatagramBatch batch;
   for (int32_t i = 0; i < count; ++i) {
-    vectors[i] = {const_cast<uint8_t*>(datagrams[i].Data), static_cast<size_t>(datagrams[i].Size)};
-    headers[i] = {};
-    headers[i].msg_hdr.msg_iov = &vectors[i];
-    headers[i].msg_hdr.msg_iovlen = 1;
-    headers[i].msg_hdr.msg_name = &destinations[i];
-    headers[i].msg_hdr.msg_namelen = static_cast<socklen_t>(datagrams[i].Destination->ToNative(destinations[i]));
+    batch.Put(i, const_cast<uint8_t*>(datagrams[i].Data), static_cast<size_t>(datagrams[i].Size));
+    batch.headers[i].msg_hdr.msg_namelen =
+        static_cast<socklen_t>(datagrams[i].Destination->ToNative(batch.addresses[i]));
   }
   while (true) {
-    const int n = ::sendmmsg(mFd, headers, static_cast<unsigned>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
+    const int n = ::sendmmsg(mFd, batch.headers, static_cast<unsigned>(count), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0) return n;
     if (n == 0 || errno != EINTR) {
       FailDatagram("send datagram to " + datagrams[0].Destination->ToString(), n == 0 ? EAGAIN : errno);

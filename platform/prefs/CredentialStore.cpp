@@ -14,6 +14,7 @@
 
 #include <libsecret/secret.h>
 
+#include "platform/files/Files.h"
 #include "platform/json/Json.h"
 
 namespace Platform::Prefs {
@@ -94,15 +95,8 @@ std::map<std::string, std::string, std::less<>> FileCredentialStore::Load() {
     return entries;
   }
   std::string text(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  text.resize(Platform::Files::ReadUpTo(fd, text.data(), text.size()));
   ::close(fd);
-  text.resize(done);
   try {
     Json::Value root = Json::ParseObject(text);
     for (auto it = root.begin(); it != root.end(); ++it) {

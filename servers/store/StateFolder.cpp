@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/MD5Helper.h"
+#include "platform/files/Files.h"
 
 namespace Servers::Store {
 
@@ -48,15 +49,8 @@ std::string ReadPrivateFile(const fs::path& path) {
     throw StateError(StateQuoted(path) + " is larger than any state this client keeps");
   }
   std::string text(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  text.resize(Platform::Files::ReadUpTo(fd, text.data(), text.size()));
   ::close(fd);
-  text.resize(done);
   return text;
 }
 

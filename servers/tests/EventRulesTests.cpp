@@ -12,12 +12,12 @@
 
 #include "core/time/UnixTime.h"
 #include "meta/database/ItemsDescriptions.h"
-#include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/GameEventModels.h"
 #include "servers/game/EventRules.h"
 #include "servers/game/MetaGame.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
+#include "servers/tests/GameRig.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -33,15 +33,7 @@ constexpr int16_t FAIR = 702;
 constexpr int64_t MONDAY = 20822LL * 86400;
 constexpr int64_t WEEK = 7LL * 86400;
 
-const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() {
-  static const auto* items = [] {
-    Shared::CommonData::Yal::RegisterMetaRecords();
-    auto* db = new Shared::CommonData::Yal::ItemsDescriptions();
-    if (!db->Load(CLIENT_CONTENT_DIR)) ADD_FAILURE() << db->LoadError();
-    return db;
-  }();
-  return *items;
-}
+const Shared::CommonData::Yal::ItemsDescriptions& SampleItems() { return ServersTesting::SampleContent(); }
 
 // The store events' items (the quest events run on rules of their own).
 std::vector<Common::GameEventClientItem*> EventItems(PlayerState& state) {

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "meta/database/ItemsDescriptions.h"
-#include "meta/database/MetaRecordRegistration.h"
 #include "meta/items/EquipmentDescriptions.h"
 #include "meta/items/HeroDescriptions.h"
 #include "meta/items/RuneDescriptions.h"
@@ -30,6 +29,7 @@
 #include "servers/game/MetaGame.h"
 #include "servers/meta/MetaService.h"
 #include "servers/meta/MetaSession.h"
+#include "servers/tests/GameRig.h"
 #include "testing/TempFolder.h"
 
 namespace {
@@ -55,15 +55,7 @@ constexpr int16_t SHIRT = 304;
 constexpr int16_t CIRCLE = 401;
 constexpr int16_t TRIANGLE = 402;
 
-const Yal::ItemsDescriptions& Db() {
-  static const auto* items = [] {
-    Yal::RegisterMetaRecords();
-    auto* db = new Yal::ItemsDescriptions();
-    if (!db->Load(CLIENT_CONTENT_DIR)) ADD_FAILURE() << db->LoadError();
-    return db;
-  }();
-  return *items;
-}
+const Yal::ItemsDescriptions& Db() { return ServersTesting::SampleContent(); }
 
 // The price of a table entry in one currency.
 int32_t PriceIn(const Yal::ItemLevel* step, int16_t currency) {

@@ -7,7 +7,6 @@
 // world of AimWorld.h. No test framework here.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +19,7 @@
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/UserStrategy.h"
 #include "testing/battle/AimWorld.h"
+#include "testing/battle/FakeSlotSet.h"
 
 namespace Testing::PlayerInput {
 
@@ -232,63 +232,7 @@ class FakeSlot final : public IAbilitySlotInfo {
 };
 
 // A set of fake slots by (type, id), with replacements.
-class FakeAbilitySet final : public IAbilitySet {
- public:
-  FakeSlot* Add(AbilitySlotType type, int8_t id, int32_t abilityId, std::unique_ptr<TargetSelectorResData> record) {
-    mSlots.push_back(std::make_unique<FakeSlot>(type, AbilitySlotId(id), abilityId, std::move(record)));
-    return mSlots.back().get();
-  }
-  // (type, from) reads as (type, to) until `till`.
-  void Replace(AbilitySlotType type, int8_t from, int8_t to, Time till) {
-    mSynonyms[{uint8_t(type), from}] = {to, till};
-  }
-  void ClearReplacements() { mSynonyms.clear(); }
-
-  const SlotIds* GetSlotTypeIds(AbilitySlotType) const override { return nullptr; }
-  IAbilitySlotInfo* GetSlotInfo(AbilitySlotType slotType, AbilitySlotId slotTypeId) const override {
-    return GetSlotInfo(slotType, slotTypeId, true);
-  }
-  IAbilitySlotInfo* GetSlotInfo(AbilitySlotType slotType, AbilitySlotId slotTypeId, bool useSynonyms) const override {
-    ++Lookups;
-    if (useSynonyms) {
-      auto it = mSynonyms.find({uint8_t(slotType), slotTypeId.mId});
-      if (it != mSynonyms.end()) slotTypeId = AbilitySlotId(it->second.first);
-    }
-    for (const auto& slot : mSlots) {
-      if (slot->Type == slotType && slot->Id == slotTypeId) return slot.get();
-    }
-    return nullptr;
-  }
-  AbilitySlotId GetSynonimSlot(AbilitySlotType slotType, AbilitySlotId slotTypeId, Time& tillTime) const override {
-    auto it = mSynonyms.find({uint8_t(slotType), slotTypeId.mId});
-    if (it == mSynonyms.end()) {
-      tillTime = Time();
-      return slotTypeId;
-    }
-    tillTime = it->second.second;
-    return AbilitySlotId(it->second.first);
-  }
-  IAbilitySlotInfo* FindAbilitySlot(int32_t abilityId) const override {
-    for (const auto& slot : mSlots) {
-      if (slot->Ability == abilityId) return slot.get();
-    }
-    return nullptr;
-  }
-  const IAbilityCastAnchorsSet* CastAnchors() const override { return nullptr; }
-  SetChangedEvent::Subscription SubscribeOnAbilitySetChanged(SetChangedEvent::Handler handler) override {
-    return mChanged.Add(std::move(handler));
-  }
-  bool UnsubscribeOnAbilitySetChanged(SetChangedEvent::Subscription subscription) override {
-    return mChanged.Remove(subscription);
-  }
-
-  mutable int32_t Lookups = 0;
-
- private:
-  std::vector<std::unique_ptr<FakeSlot>> mSlots;
-  std::map<std::pair<uint8_t, int8_t>, std::pair<int8_t, Time>> mSynonyms;
-  SetChangedEvent mChanged;
-};
+using FakeAbilitySet = Testing::Battle::FakeSlotSet<FakeSlot>;
 
 // A selector record: kind, attack range, the side, class mask and
 // priorities of its targets, the automatic range and whether it aims at a

@@ -6,7 +6,6 @@
 // camera, the input handler, the world control and a window that stands in
 // for the windows others build.
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "client/battle/session/PVEExtension.h"
 #include "client/ui/battle/HUDModule.h"
 #include "client/ui/framework/ArvWindowManager.h"
+#include "testing/battle/FakeSlotSet.h"
 #include "testing/ui/HudFakes.h"
 
 namespace HudTest {
@@ -114,49 +114,10 @@ class HudSlot final : public IAbilitySlotInfo {
   ChangedEvent Changed;
 };
 
-class HudAbilitySet final : public Shared::Battle::IAbilitySet {
+class HudAbilitySet final : public Testing::Battle::FakeSlotSet<HudSlot> {
  public:
-  HudSlot* Add(AbilitySlotType type, int8_t id, int32_t ability) {
-    mSlots.push_back(std::make_unique<HudSlot>(type, AbilitySlotId(id), ability));
-    return mSlots.back().get();
-  }
-  void Replace(AbilitySlotType type, int8_t from, int8_t to, Time till) { mSynonyms[{uint8_t(type), from}] = {to, till}; }
-  void ClearReplacements() { mSynonyms.clear(); }
-
-  const SlotIds* GetSlotTypeIds(AbilitySlotType) const override { return nullptr; }
-  IAbilitySlotInfo* GetSlotInfo(AbilitySlotType t, AbilitySlotId id) const override { return GetSlotInfo(t, id, true); }
-  IAbilitySlotInfo* GetSlotInfo(AbilitySlotType t, AbilitySlotId id, bool useSynonyms) const override {
-    ++Lookups;
-    if (useSynonyms) {
-      auto it = mSynonyms.find({uint8_t(t), id.mId});
-      if (it != mSynonyms.end()) id = AbilitySlotId(it->second.first);
-    }
-    for (const auto& s : mSlots) {
-      if (s->Type == t && s->Id == id) return s.get();
-    }
-    return nullptr;
-  }
-  AbilitySlotId GetSynonimSlot(AbilitySlotType t, AbilitySlotId id, Time& till) const override {
-    auto it = mSynonyms.find({uint8_t(t), id.mId});
-    if (it == mSynonyms.end()) {
-      till = Time();
-      return id;
-    }
-    till = it->second.second;
-    return AbilitySlotId(it->second.first);
-  }
+  // The HUD finds no slot by its ability.
   IAbilitySlotInfo* FindAbilitySlot(int32_t) const override { return nullptr; }
-  const IAbilityCastAnchorsSet* CastAnchors() const override { return nullptr; }
-  SetChangedEvent::Subscription SubscribeOnAbilitySetChanged(SetChangedEvent::Handler h) override {
-    return mChanged.Add(std::move(h));
-  }
-  bool UnsubscribeOnAbilitySetChanged(SetChangedEvent::Subscription s) override { return mChanged.Remove(s); }
-  mutable int32_t Lookups = 0;
-
- private:
-  std::vector<std::unique_ptr<HudSlot>> mSlots;
-  std::map<std::pair<uint8_t, int8_t>, std::pair<int8_t, Time>> mSynonyms;
-  SetChangedEvent mChanged;
 };
 
 class FakeWidget final : public IHudUnitWidget {

@@ -85,6 +85,30 @@ struct PeerRealUnits : ::testing::Test, PeerRealWorlds {
     EXPECT_EQ(a->Health(), b->Health()) << step;
     EXPECT_EQ(a->Data()->HealthComponent()->Shield(), b->Data()->HealthComponent()->Shield()) << step;
   }
+  // Unit id's copy on each peer with its impact set, and B's hero to strike it.
+  void Copies(int32_t id, UnitImpl*& onA, UnitImpl*& onB, UnitImpl*& striker, LogicSet*& setA, LogicSet*& setB) {
+    onA = Real(*A, id);
+    onB = Real(*B, id);
+    striker = Real(*B, 6);
+    setA = nullptr;
+    setB = nullptr;
+    ASSERT_NE(onA, nullptr);
+    ASSERT_NE(onB, nullptr);
+    ASSERT_NE(striker, nullptr);
+    setA = dynamic_cast<LogicSet*>(onA->LogicSet());
+    setB = dynamic_cast<LogicSet*>(onB->LogicSet());
+    ASSERT_NE(setA, nullptr);
+    ASSERT_NE(setB, nullptr);
+  }
+};
+
+// An impact's maker that counts the ends it is told of.
+struct Maker final : ILogicImpactOwner {
+  int32_t Ended = 0;
+  void ImpactTerminated(LogicImpact* impact) override {
+    (void)impact;
+    ++Ended;
+  }
 };
 
 std::vector<std::string> StreamNames(Shared::Battle::Common::UnitData& data) {
@@ -322,23 +346,9 @@ TEST_F(PeerRealUnits, TheCheatImpactsReachTheOtherPeer) {
 // of A as well (its maker told at once, its copy following A's frame); an
 // end A makes of one B asked ends the one B's maker holds.
 TEST_F(PeerRealUnits, AnImpactOnAUnitAnotherPeerOwnsIsPutOnAndTakenOffByTheOwner) {
-  struct Maker final : ILogicImpactOwner {
-    int32_t Ended = 0;
-    void ImpactTerminated(LogicImpact* impact) override {
-      (void)impact;
-      ++Ended;
-    }
-  };
-  UnitImpl* onA = Real(*A, 7);
-  UnitImpl* onB = Real(*B, 7);
-  UnitImpl* striker = Real(*B, 6);
-  ASSERT_NE(onA, nullptr);
-  ASSERT_NE(onB, nullptr);
-  ASSERT_NE(striker, nullptr);
-  auto* setA = dynamic_cast<LogicSet*>(onA->LogicSet());
-  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
-  ASSERT_NE(setA, nullptr);
-  ASSERT_NE(setB, nullptr);
+  UnitImpl *onA, *onB, *striker;
+  LogicSet *setA, *setB;
+  ASSERT_NO_FATAL_FAILURE(Copies(7, onA, onB, striker, setA, setB));
   const auto armor = [](UnitImpl* unit) { return unit->TrustedUnitDefense()->Armor(); };
   const float base = armor(onA);
   ASSERT_EQ(armor(onB), base);
@@ -402,19 +412,10 @@ TEST_F(PeerRealUnits, AnImpactOnAUnitAnotherPeerOwnsIsPutOnAndTakenOffByTheOwner
 
 // A request still out when the unit goes ends with it: its maker is told.
 TEST_F(PeerRealUnits, AnImpactStillAskedEndsWhenTheUnitGoes) {
-  struct Maker final : ILogicImpactOwner {
-    int32_t Ended = 0;
-    void ImpactTerminated(LogicImpact* impact) override {
-      (void)impact;
-      ++Ended;
-    }
-  } maker;
-  UnitImpl* onB = Real(*B, 7);
-  UnitImpl* striker = Real(*B, 6);
-  ASSERT_NE(onB, nullptr);
-  ASSERT_NE(striker, nullptr);
-  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
-  ASSERT_NE(setB, nullptr);
+  Maker maker;
+  UnitImpl *onA, *onB, *striker;
+  LogicSet *setA, *setB;
+  ASSERT_NO_FATAL_FAILURE(Copies(7, onA, onB, striker, setA, setB));
   ASSERT_TRUE(onB->LogicSet()
                   ->TryApplyImpact(RpgParameterModifierImpact::Construct(
                       striker->Id(), onB, Shared::Battle::Common::RpgParameter::Armor, 40.0f, false, &maker))
@@ -424,7 +425,6 @@ TEST_F(PeerRealUnits, AnImpactStillAskedEndsWhenTheUnitGoes) {
   EXPECT_EQ(maker.Ended, 1);
   EXPECT_EQ(setB->Requested().Count(), 0);
 }
-
 
 // A's hero walks in A's ticks (moves made after the tick ended the last
 // chunk, as its movement makes them); B, behind, replays several of A's
@@ -517,23 +517,10 @@ TEST_F(PeerRealUnits, AMoveForAnImpactOfACasterTheAskerMayNotActForIsRefused) {
 // zone A's hero is outside of) has its impact ended by A for both peers;
 // the maker of B's hears of it from A's frame.
 TEST_F(PeerRealUnits, AnAskedForcedStrategyThatGivesUpOnTheOwnerEndsItsImpact) {
-  struct Maker final : ILogicImpactOwner {
-    int32_t Ended = 0;
-    void ImpactTerminated(LogicImpact* impact) override {
-      (void)impact;
-      ++Ended;
-    }
-  } maker;
-  UnitImpl* onA = Real(*A, 5);
-  UnitImpl* onB = Real(*B, 5);
-  UnitImpl* striker = Real(*B, 6);
-  ASSERT_NE(onA, nullptr);
-  ASSERT_NE(onB, nullptr);
-  ASSERT_NE(striker, nullptr);
-  auto* setA = dynamic_cast<LogicSet*>(onA->LogicSet());
-  auto* setB = dynamic_cast<LogicSet*>(onB->LogicSet());
-  ASSERT_NE(setA, nullptr);
-  ASSERT_NE(setB, nullptr);
+  Maker maker;
+  UnitImpl *onA, *onB, *striker;
+  LogicSet *setA, *setB;
+  ASSERT_NO_FATAL_FAILURE(Copies(5, onA, onB, striker, setA, setB));
   // Heroes' strategies step from 2 s into the battle on.
   while (A->World->TickStart() < Shared::Time::FromSeconds(2.0)) Tick();
   const ID<LogicImpact> id = onB->LogicSet()->TryApplyImpact(BehaviourImpact::Construct(

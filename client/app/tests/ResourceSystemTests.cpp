@@ -354,12 +354,12 @@ TEST(ResourceSystem, HostileRepliesAreFailedAttempts) {
 namespace {
 // The smallest thing that reads as a TrueType font: the version tag, one
 // table and its directory entry.
+// One list, not appends: g++ -O2 misreads a grown vector's copy as out of bounds.
 std::vector<uint8_t> TinyFont() {
-  std::vector<uint8_t> bytes = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00};
-  const char tag[] = "head";
-  bytes.insert(bytes.end(), tag, tag + 4);
-  bytes.resize(bytes.size() + 12, 0);
-  return bytes;
+  return {// version 1.0, one table, search range 16, selector and shift 0
+          0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00,
+          // the table's tag, then its checksum, offset and length, all zero
+          'h', 'e', 'a', 'd', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 }  // namespace
 

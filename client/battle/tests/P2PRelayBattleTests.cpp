@@ -45,6 +45,7 @@
 #include "testing/Deadline.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/battle/RelayClientPeer.h"
 #include "testing/battle/SessionRig.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/battle/TestWorld.h"
@@ -808,85 +809,35 @@ class CountingDashboard final : public IDashboard {
   std::map<std::string, int32_t> Sets;
 };
 
-// A player's client: the battle state machine over the relay nest, its
-// battle built by the client factory (in process, or on the local battle
-// server with `multiThreadAsync`), a headless view.
-class ClientPeer {
- public:
-  ClientPeer(PlayerRole role, const std::string& address, const std::string& key, const std::filesystem::path& content,
-             bool multiThreadAsync)
-      : Role(role),
-        Resources(content),
-        mContext(BattleMode::SyncPVP, [this, address, key, multiThreadAsync](
-                                          CB::IBattleEventListener& listener, Mixed::IPVEBattleEventListener& pve,
-                                          Shared::Battle::ILogicInfoPresenterProxy& proxy) {
-          mBuilder = std::make_unique<CB::Untrusted::SyncClientConstructionDataBuilder>(&listener);
-          P2PClientBattleServices services;
-          services.BattleEventListener = &listener;
-          services.PveListener = &pve;
-          services.SyncClientDataBuilder = mBuilder.get();
-          services.InfoVisualizerProxy = &proxy;
-          services.Pool = Testing::SyncTestPool();
-          services.PlayerInput = &Input;
-          Factory = std::make_unique<P2PClientBattleFactory>(services, multiThreadAsync);
-          auto nest = std::make_unique<P2PBattlePeerOnClientProtocol>(TransportLogic(address), Clock, key, Resources,
-                                                                      *Factory, listener, Logger,
-                                                                      *Testing::SyncTestPool());
-          Nest = nest.get();
-          nest->SubscribeBattleStarted([this](Shared::Battle::IClientBattle*) {
-            Started = Nest->ClientBattle();
-            Nest->SetDashboard(&Dashboard);
-          });
-          nest->SubscribeBattleFinished([this](const Shared::Meta::BattleResult&) { ++Finished; });
-          nest->SubscribeDisconnected([this](const std::string& why, const ::Transport::StopReasonPtr& reason) {
-            DisconnectedWith = why + (reason != nullptr ? ": " + reason->ToString() : std::string());
-            ++Disconnects;
-          });
-          return nest;
-        }) {
-    CB::BattleSessionServices services;
-    services.Views = &Views;
-    Machine = std::make_unique<CB::BattleStateMachine>(mContext, services);
-    Machine->OnExit = [this](CB::ExitReason reason, const MissionInfo*, const CB::PlayerFinishBattleInfo*) {
-      Exit = reason;
-      Nest = nullptr;
-    };
-  }
-
-  void Frame() {
-    Clock.SetTime(Clock.Now().AddTicks(50 * Shared::SystemTimeSpan::TicksPerMillisecond));
-    Machine->Update(0.05f);
-  }
-  CB::BattleStateType StateType() const { return Machine->CurrentStateType(); }
-  // The client world of the started battle, in either variant.
-  CB::Untrusted::UntrustedLogic* World() const {
-    if (Nest == nullptr) return nullptr;
-    if (auto* async = dynamic_cast<P2PBattleAsync*>(Started)) return &async->InProcessBattle().ClientWorld();
-    if (auto* server = dynamic_cast<P2PBattleAsyncServer*>(Started)) return &server->LocalServer().Client().World();
-    return nullptr;
-  }
-
-  PlayerRole Role;
-  // What the player's HUD would write.
-  BattleInput Input;
-  Shared::Battle::Peer::FolderP2PBattleResources Resources;
-  Shared::ThreadSafeDateTime Clock{TimeAt(0)};
-  Shared::StaticLogger Logger;
-  Testing::Session::HeadlessViewFactory Views;
+// What a player's client heard of its nest; there before the client's
+// machine makes the nest.
+struct ClientHeard {
   CountingDashboard Dashboard;
-  std::unique_ptr<P2PClientBattleFactory> Factory;
-  // Good until the machine's exit.
-  P2PBattlePeerOnClientProtocol* Nest = nullptr;
-  IP2PClientBattle* Started = nullptr;
   int32_t Finished = 0;
   int32_t Disconnects = 0;
   std::string DisconnectedWith;
-  std::optional<CB::ExitReason> Exit;
-  std::unique_ptr<CB::BattleStateMachine> Machine;
+};
+
+// A player's client with the dashboard its nest writes to and what the nest
+// said of the battle's end.
+class ClientPeer : public ClientHeard, public Testing::Session::RelayClientPeer {
+ public:
+  ClientPeer(PlayerRole role, const std::string& address, const std::string& key, const std::filesystem::path& content,
+             bool multiThreadAsync)
+      : RelayClientPeer(address, key, content, TimeAt(0), multiThreadAsync, [this](Protocol& nest) { Listen(nest); }),
+        Role(role) {}
+
+  PlayerRole Role;
 
  private:
-  std::unique_ptr<CB::Untrusted::SyncClientConstructionDataBuilder> mBuilder;
-  Testing::Session::FuncSessionContext mContext;
+  void Listen(Protocol& nest) {
+    nest.SubscribeBattleStarted([this](Shared::Battle::IClientBattle*) { Nest->SetDashboard(&Dashboard); });
+    nest.SubscribeBattleFinished([this](const Shared::Meta::BattleResult&) { ++Finished; });
+    nest.SubscribeDisconnected([this](const std::string& why, const ::Transport::StopReasonPtr& reason) {
+      DisconnectedWith = why + (reason != nullptr ? ": " + reason->ToString() : std::string());
+      ++Disconnects;
+    });
+  }
 };
 
 // The God peer headless, the two players each a client; the test thread

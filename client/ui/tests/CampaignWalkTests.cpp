@@ -14,11 +14,11 @@
 #include "battle/common/descriptions/CommonResourcesFactory.h"
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
-#include "client/app/network/MetaProtocol.h"
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/CampaignSquadRig.h"
 #include "client/ui/tests/MetaWalkNames.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/HeroModels.h"
@@ -35,8 +35,6 @@
 
 using namespace MetaWalkNames;
 using Testing::UiBase::Campaign;
-using Testing::UiBase::SquadHero;
-using Testing::UiBase::StartedMission;
 
 namespace {
 
@@ -52,32 +50,16 @@ using Testing::Meta::Bytes;
 
 // A connected player with two heroes of 187.5 power each (grade 2, level 1
 // of the hand-made tables) and the test campaign.
-class CampaignWalk : public ::testing::Test {
+class CampaignWalk : public ::testing::Test, protected Testing::UiBase::CampaignSquadRig {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(meta.UseDatabase(HeroTables::Container()));
-    ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(meta.ConnectTo(server));
+    ASSERT_TRUE(Connect(HeroTables::Container()));
     ASSERT_TRUE(Testing::UiBase::PushTwoSquadHeroes(meta, server));
-    campaign = std::make_unique<Campaign>(meta.Data());
-    started.Record(meta.Data());
     UiRig::Options o;
     o.terms = {{"window/power_recommended", "Recommended"}, {"m1.name", "Mossy bank"}, {"act.1.name", "Marsh"}};
-    ui = std::make_unique<UiRig>(o);
+    Open(o);
   }
-  void TearDown() override {
-    ui.reset();
-    meta.Data().TryStartMissionPvE = nullptr;
-    meta.Data().ClearLobbyStartActions();
-    campaign.reset();
-    MetaProtocol::Shutdown();
-  }
-
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<Campaign> campaign;
-  std::unique_ptr<UiRig> ui;
-  StartedMission started;
+  void TearDown() override { Close(); }
 };
 
 }  // namespace

@@ -7,17 +7,15 @@
 
 #include <chrono>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "client/app/network/MetaProtocol.h"
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/CampaignSquadRig.h"
 #include "client/ui/tests/MetaWalkNames.h"
-#include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialWindows.h"
 #include "testing/app/HeroTables.h"
 #include "testing/app/MetaRig.h"
@@ -26,8 +24,6 @@
 #include "testing/ui/UiRig.h"
 
 using namespace MetaWalkNames;
-using Testing::UiBase::Campaign;
-using Testing::UiBase::StartedMission;
 
 namespace {
 
@@ -35,42 +31,25 @@ constexpr int16_t FIRST_BATTLE_STAGE = 43;
 
 // A connected player with heroes 500 and 501, the test campaign (m1 open)
 // and the first-battle step as a stage that starts at once.
-class TutorialFirstBattle : public ::testing::Test {
+class TutorialFirstBattle : public ::testing::Test, protected Testing::UiBase::CampaignSquadRig {
  protected:
   void SetUp() override {
     auto content = HeroTables::Container();
     content->TutorialConfigDescription.push_back(Testing::App::StageStartingAtOnce(FIRST_BATTLE_STAGE, "FirstBattle"));
-    ASSERT_TRUE(meta.UseDatabase(std::move(content)));
-    ASSERT_TRUE(server.Start());
-    ASSERT_TRUE(meta.ConnectTo(server));
+    ASSERT_TRUE(Connect(std::move(content)));
     ASSERT_TRUE(Testing::UiBase::PushTwoSquadHeroes(meta, server));
-    campaign = std::make_unique<Campaign>(meta.Data());
-    started.Record(meta.Data());
     meta.Data().CurrentSceneName = "startup";
     UiRig::Options o;
     o.terms = {{"tut/start", "Tap Start"}, {"tut/hero", "Choose the marked hero"}, {"tut/battle", "Tap Start"}};
     o.windows = [](ArvWindowSettings& s) { TutorialWindows::AddTo(s); };
-    ui = std::make_unique<UiRig>(o);
-    ConfigurableTutorial::SetAssetSource([](const std::string& name) -> std::optional<std::string> {
-      if (name == ConfigurableTutorial::TUTORIAL_CONFIG_BUNDLE) return std::string(R"(<folder name="c"/>)");
-      return std::string(
-          R"(<folder name="FirstBattle"><str name="class" value="GoToCurrentMissionTutorialStep"/>)"
-          R"(<folder name="waitWindows"><int name="0" value="28"/></folder>)"
-          R"(<str name="missclickOnStartMission" value="tut/start"/>)"
-          R"(<str name="missclickOnCharacterSelect" value="tut/hero"/>)"
-          R"(<str name="missclickOnBattleStart" value="tut/battle"/></folder>)");
-    });
-    ConfigurableTutorial::TryCreate();
+    Open(o);
+    StartTutorial(R"(<folder name="FirstBattle"><str name="class" value="GoToCurrentMissionTutorialStep"/>)"
+                  R"(<folder name="waitWindows"><int name="0" value="28"/></folder>)"
+                  R"(<str name="missclickOnStartMission" value="tut/start"/>)"
+                  R"(<str name="missclickOnCharacterSelect" value="tut/hero"/>)"
+                  R"(<str name="missclickOnBattleStart" value="tut/battle"/></folder>)");
   }
-  void TearDown() override {
-    ConfigurableTutorial::TryToDestroyTutorial();
-    ConfigurableTutorial::SetAssetSource({});
-    ui.reset();
-    meta.Data().TryStartMissionPvE = nullptr;
-    meta.Data().ClearLobbyStartActions();
-    campaign.reset();
-    MetaProtocol::Shutdown();
-  }
+  void TearDown() override { Close(); }
   // The path of the control the blocking window points at.
   std::string Pointed() const {
     auto* b = ui->Manager().SearchWindow<BlockingTutorialWindow>(WindowList::BlockingTutorialWindow);
@@ -83,12 +62,6 @@ class TutorialFirstBattle : public ::testing::Test {
     ui->Run(0.3f);
     return Pointed() == path;
   }
-
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<Campaign> campaign;
-  std::unique_ptr<UiRig> ui;
-  StartedMission started;
 };
 
 }  // namespace

@@ -13,11 +13,11 @@
 
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/PlayerInventory.h"
-#include "client/app/network/MetaProtocol.h"
 #include "client/ui/base/CampaignWindows.h"
 #include "client/ui/framework/ArvWindowManager.h"
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/tests/CampaignContent.h"
+#include "client/ui/tests/CampaignSquadRig.h"
 #include "client/ui/tests/MetaWalkNames.h"
 #include "client/ui/tutorial/ConfigurableTutorial.h"
 #include "client/ui/tutorial/TutorialAssets.h"
@@ -35,9 +35,7 @@
 #include "testing/ui/UiRig.h"
 
 using namespace MetaWalkNames;
-using Testing::UiBase::Campaign;
 using Testing::UiBase::SquadHero;
-using Testing::UiBase::StartedMission;
 
 namespace {
 
@@ -56,18 +54,19 @@ std::string StepAsset(const std::string& mission, bool waitForMap) {
   return text + "</folder>";
 }
 
+// Installed before the rig and gone after it.
+struct HeldStatistics {
+  Testing::App::StatisticRecorder statistics;
+};
+
 // A player in the lobby with the test campaign; heroes and the connection
 // as each case asks.
-class GoToMissionStep : public ::testing::Test {
+class GoToMissionStep : public ::testing::Test, protected HeldStatistics, protected Testing::UiBase::CampaignSquadRig {
  protected:
   void Prepare(bool connected, int32_t heroes, const std::string& mission, bool waitForMap = false) {
     auto content = HeroTables::Container();
     content->TutorialConfigDescription.push_back(Testing::App::StageStartingAtOnce(STAGE, "FirstMission"));
-    ASSERT_TRUE(meta.UseDatabase(std::move(content)));
-    if (connected) {
-      ASSERT_TRUE(server.Start());
-      ASSERT_TRUE(meta.ConnectTo(server));
-    }
+    ASSERT_TRUE(Connect(std::move(content), connected));
     std::vector<std::unique_ptr<ItemUpdateContainer>> first;
     for (int32_t i = 0; i < heroes; ++i) first.push_back(ItemUpdateContainer::Add(SquadHero(500 + i)));
     if (connected && !first.empty()) {
@@ -76,28 +75,13 @@ class GoToMissionStep : public ::testing::Test {
     } else if (!first.empty()) {
       meta.Inventory().OnItemsUpdated(first);
     }
-    campaign = std::make_unique<Campaign>(meta.Data());
     meta.Data().CurrentSceneName = "startup";
-    started.Record(meta.Data());
     UiRig::Options o;
     o.windows = [](ArvWindowSettings& s) { TutorialWindows::AddTo(s); };
-    ui = std::make_unique<UiRig>(o);
-    const std::string asset = StepAsset(mission, waitForMap);
-    ConfigurableTutorial::SetAssetSource([asset](const std::string& name) -> std::optional<std::string> {
-      if (name == ConfigurableTutorial::TUTORIAL_CONFIG_BUNDLE) return std::string("<folder name=\"c\"/>");
-      return asset;
-    });
-    ConfigurableTutorial::TryCreate();
+    Open(o);
+    StartTutorial(StepAsset(mission, waitForMap));
   }
-  void TearDown() override {
-    ConfigurableTutorial::TryToDestroyTutorial();
-    ConfigurableTutorial::SetAssetSource({});
-    ui.reset();
-    meta.Data().TryStartMissionPvE = nullptr;
-    meta.Data().ClearLobbyStartActions();
-    campaign.reset();
-    MetaProtocol::Shutdown();
-  }
+  void TearDown() override { Close(); }
   // Frames until `done` holds (the replies come over loopback).
   bool Until(const std::function<bool()>& done) {
     return meta.PumpUntil([&] {
@@ -106,13 +90,6 @@ class GoToMissionStep : public ::testing::Test {
     }, std::chrono::seconds(3));
   }
   bool SpinnerOpen() const { return ArvWindowManager::Instance()->IsOpened(WindowList::WaitingSpinnerWindow); }
-
-  Testing::App::StatisticRecorder statistics;
-  MetaRig meta;
-  MetaServerDouble server;
-  std::unique_ptr<Campaign> campaign;
-  std::unique_ptr<UiRig> ui;
-  StartedMission started;
 };
 
 }  // namespace

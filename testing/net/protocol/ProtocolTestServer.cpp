@@ -2,89 +2,24 @@
 
 #include "core/buffer/MemoryBufferPools.h"
 #include "log/Log.h"
-#include "net/sockets/rudp3/RUdp3Server.h"
 #include "net/sockets/tcp/PacketCompositor.h"
 #include "net/sockets/tcp/TcpServer.h"
-#include "net/sockets/udp/UdpTransports.h"
 #include "net/transport/TransportFactory.h"
-#include "net/transport/layers/LoggingLayer.h"
-#include "net/transport/layers/MonitoringLayer.h"
-#include "net/transport/layers/SealLayer.h"
 #include "net/transport/layers/TlsLayer.h"
-#include "net/transport/layers/ZipLayer.h"
-#include "net/transport/reconnectable/ReconnectableTransports.h"
-#include "net/transport/reliable/ReliableTransports.h"
+#include "servers/protocol/ServerChains.h"
 
 namespace ProtocolTesting {
 
 using Transport::Abstractions::IAckRawServer;
-using Transport::Abstractions::ITransport;
-using Transport::Abstractions::ITransportFactory;
-using Transport::Abstractions::ITransportProducer;
-
-namespace {
-
-// Hands the producer's transport on and remembers the innermost socket
-// server, whose port is known once it has started.
-class RecordingProducer final : public ITransportProducer {
- public:
-  RecordingProducer(std::unique_ptr<ITransportProducer> inner, std::function<int32_t()>* portOf,
-                    Platform::Net::IoService* io)
-      : mInner(std::move(inner)), mPortOf(portOf), mIo(io) {}
-  std::string Name() const override { return mInner->Name(); }
-  std::unique_ptr<ITransport> Produce(std::string_view params, ITransportFactory& factory,
-                                      Shared::IPeriodicLogicRunner* runner) override {
-    std::unique_ptr<ITransport> made = mInner->Produce(params, factory, runner);
-    if (auto* tcp = dynamic_cast<Transport::Transports::Tcp::AckRawTcpServer*>(made.get())) {
-      if (mIo != nullptr) tcp->UseIoService(*mIo);
-      *mPortOf = [tcp] { return tcp->LocalEndPoint().Port(); };
-    } else if (auto* rudp = dynamic_cast<Transport::Transports::RUdp3::AckRUdp3Server*>(made.get())) {
-      *mPortOf = [rudp] { return rudp->LocalPort(); };
-    } else if (auto* udp = dynamic_cast<Transport::Transports::Udp::NoAckUnreliableRawUdpServer*>(made.get())) {
-      *mPortOf = [udp] {
-        const auto local = udp->LocalAddress();
-        return local ? local->Port() : 0;
-      };
-    }
-    return made;
-  }
-
- private:
-  std::unique_ptr<ITransportProducer> mInner;
-  std::function<int32_t()>* mPortOf;
-  Platform::Net::IoService* mIo;
-};
-
-std::string WithPort(const std::string& addressTemplate, int32_t port) {
-  std::string out = addressTemplate;
-  const size_t at = out.find("{port}");
-  if (at != std::string::npos) out.replace(at, 6, std::to_string(port));
-  return out;
-}
-
-}  // namespace
 
 ProtocolTestServer::ProtocolTestServer(std::string clientAddressTemplate, bool ownIoThread,
                                        std::shared_ptr<const Transport::Transports::Tls::TlsServerIdentity> identity)
     : mTemplate(std::move(clientAddressTemplate)) {
   if (ownIoThread) mIo = std::make_unique<Platform::Net::IoService>(1);
   Transport::TransportFactory factory;
-  factory.Register(std::make_unique<RecordingProducer>(
-      std::make_unique<Transport::Transports::Tcp::AckRawTcpServerProducer>(), &mPortOf, mIo.get()));
-  factory.Register(std::make_unique<RecordingProducer>(
-      std::make_unique<Transport::Transports::RUdp3::AckRUdp3ServerProducer>(), &mPortOf, nullptr));
-  factory.Register(std::make_unique<Transport::Transports::Reconnectable::AckRawReconnectableServerProducer>());
-  factory.Register(std::make_unique<Transport::Transports::Zip::AckRawZipServerProducer>());
-  factory.Register(std::make_unique<Transport::Transports::Monitoring::AckRawMonitoringServerProducer>());
-  factory.Register(std::make_unique<Transport::Transports::Logging::AckRawLoggerServerProducer>());
-  factory.Register(std::make_unique<RecordingProducer>(
-      std::make_unique<Transport::Transports::Udp::NoAckUnreliableRawUdpServerProducer>(), &mPortOf, nullptr));
-  factory.Register(std::make_unique<Transport::Transports::Reliable::AckRawReliableServerProducerNew>());
-  factory.Register(std::make_unique<Transport::Transports::Tls::AckRawTlsServerProducer>(
-      identity ? identity : Transport::Transports::Tls::TlsServerIdentity::Loopback()));
-  factory.Register(std::make_unique<Transport::Transports::Seal::NoAckSealServerProducer>(
-      identity ? identity : Transport::Transports::Tls::TlsServerIdentity::Loopback()));
-  mTransport = factory.ConstructAs<IAckRawServer>(WithPort(mTemplate, 0), nullptr);
+  Servers::Protocol::RegisterServerChains(
+      factory, mPortOf, identity ? identity : Transport::Transports::Tls::TlsServerIdentity::Loopback(), mIo.get());
+  mTransport = factory.ConstructAs<IAckRawServer>(Servers::Protocol::AddressWithPort(mTemplate, 0), nullptr);
   // The loopback identity is the tests' own authority: its clients trust it.
   if (!identity && Transport::Transports::Tls::IsEncryptedChain(mTemplate)) TrustLoopbackIdentity();
 }
@@ -117,7 +52,7 @@ bool ProtocolTestServer::Start(int32_t threads, Shared::DeltaTime period) {
 
 int32_t ProtocolTestServer::Port() const { return mPortOf ? mPortOf() : 0; }
 
-std::string ProtocolTestServer::ClientAddress() const { return WithPort(mTemplate, Port()); }
+std::string ProtocolTestServer::ClientAddress() const { return Servers::Protocol::AddressWithPort(mTemplate, Port()); }
 
 void ProtocolTestServer::Stop() {
   if (mFactory) mFactory->Dispose();

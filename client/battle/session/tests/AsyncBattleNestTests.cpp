@@ -174,9 +174,15 @@ struct MachineRig {
   }
 };
 
-TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
+// Every case over the sample mission's nest, loaded.
+class AsyncBattleNest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(sample.rig.Loaded()); }
+
   SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+};
+
+TEST_F(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
   DirectNest direct(sample);
   auto& nest = direct.nest;
   const Events& events = direct.events;
@@ -211,9 +217,7 @@ TEST(AsyncBattleNest, HandshakeRunsPreparedStartedFinishedThenDisconnected) {
   EXPECT_EQ(nest->ClientBattle(), nullptr);
 }
 
-TEST(AsyncBattleNest, DestroyBeforeTheBattleIsBuiltDestroysNoBattle) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, DestroyBeforeTheBattleIsBuiltDestroysNoBattle) {
   DirectNest direct(sample);
   auto& nest = direct.nest;
   const Events& events = direct.events;
@@ -228,7 +232,7 @@ TEST(AsyncBattleNest, DestroyBeforeTheBattleIsBuiltDestroysNoBattle) {
 }
 
 // Frame times in, logic ticks out: at most one per frame, the rest dropped.
-TEST(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
+TEST_F(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
   struct Case {
     const char* name;
     int32_t rate;
@@ -243,9 +247,9 @@ TEST(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SampleNest sample;
-    ASSERT_TRUE(sample.rig.Loaded());
-    DirectNest direct(sample);
+    SampleNest fresh;
+    ASSERT_TRUE(fresh.rig.Loaded());
+    DirectNest direct(fresh);
     auto& nest = direct.nest;
     std::string error;
     nest->Start(error);
@@ -263,9 +267,7 @@ TEST(AsyncBattleNest, TickClockRunsAtMostOneTickPerFrame) {
   }
 }
 
-TEST(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWinner) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, TheSampleMissionThroughTheStateMachineHasTheTrustedHostsWinner) {
   QuietPve unusedPve;
   // What the nest's result says, taken while it lives.
   struct Seen {
@@ -355,9 +357,7 @@ Mixed::AsyncNestServices Recording(const Testing::TempFolder& data) {
   return services;
 }
 
-TEST(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, APveBattleRecordsItsReplayAndPlaysItBackVerified) {
   Testing::TempFolder data("session-replays");
   Mixed::AsyncNestServices services = Recording(data);
   const SessionEnd live = PlayThroughTheMachine(sample, services, 11);
@@ -436,9 +436,7 @@ void ExpectAPlaybackWithoutFaults(const Testing::LogCapture& log) {
   for (const auto& line : log.Lines()) EXPECT_NE(line.Severity, "WTF") << line.Text;
 }
 
-TEST(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, AnArenaBattleRecordsItsClientWorldAndPlaysItBack) {
   Testing::LogCapture log;
   Testing::TempFolder data("arena-replays");
   Mixed::AsyncNestServices services = Recording(data);
@@ -471,9 +469,7 @@ void WriteHead(Testing::Battle::MemoryLogWriter& writer, const ClientBattleTests
 // server, the head naming the relay mode) through the arena nest: its
 // client world alone is fed the recorded trusted ticks, to where the
 // recording stopped, sending what it sent then.
-TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
   Testing::Deadline deadline("a relay log through the arena nest", std::chrono::seconds(240));
   Testing::LogCapture log;
   ClientBattleTests::SampleBattleRig& rig = sample.rig;
@@ -509,9 +505,7 @@ TEST(AsyncBattleNest, ARelayBattlesLogPlaysBackAgainstItsClientWorldAlone) {
 
 // A log the arena nest cannot play (no client records) ends the nest with
 // its reason; nothing raises into the state machine.
-TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
   Testing::LogCapture log;
   ClientBattleTests::SampleBattleRig& rig = sample.rig;
   for (const Common::BattleMode mode : {Common::BattleMode::AsyncPVP, Common::BattleMode::SyncPVP}) {
@@ -533,9 +527,7 @@ TEST(AsyncBattleNest, ALogWithoutClientRecordsDisconnectsTheArenaNest) {
 // The sample battle's assets through the loading state: what the list
 // holds is queued (the sample names none), the pool is let go of once idle,
 // the progress never falls and reaches 1.
-TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
   Testing::Session::CountingTemplateCache templates;
   Testing::Session::ManualRoutineHost routines;
   CB::BattleSessionServices services;
@@ -575,9 +567,7 @@ TEST(AsyncBattleNest, TheLoadingStateCachesTheBattlesAssetsThenStarts) {
   machine.Update(0.05f);
 }
 
-TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
   Testing::TempFolder data("session-telemetry");
   Mixed::AsyncNestServices services = Recording(data);
   services.Flags.telemetryBattleEnabled = true;
@@ -587,9 +577,7 @@ TEST(AsyncBattleNest, TelemetryTurnsReplayWritingOff) {
   EXPECT_FALSE(std::filesystem::exists(data.Root() / "Replays" / "2026.01.01 00-00-00.replay.zip"));
 }
 
-TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
   Testing::TempFolder data("session-tamper");
   Mixed::AsyncNestServices services = Recording(data);
   const SessionEnd live = PlayThroughTheMachine(sample, services, 21);
@@ -604,9 +592,7 @@ TEST(AsyncBattleNest, APlaybackOfAnotherSeedFailsVerification) {
 // both nests. The frames run as fast as the loop goes; the client world
 // waits on the logic within the prediction limit, so the loop is bounded by
 // the test's deadline rather than by a count of frames.
-TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
   Testing::Deadline deadline("the sample mission on the local server", std::chrono::seconds(240));
   std::optional<Common::Team> winner;
   bool onLocalServer = false;
@@ -654,9 +640,7 @@ TEST(AsyncBattleNest, TheLocalServerPlaysTheSampleMissionToItsEnd) {
 // A seed plays one battle however it is hosted: recorded in process,
 // in process with telemetry (which turns recording off) and on the local
 // server's logic thread, whose result is read from the world as it ended.
-TEST(AsyncBattleNest, ASeedPlaysTheSameBattleRecordedUnrecordedAndOnTheLocalServer) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, ASeedPlaysTheSameBattleRecordedUnrecordedAndOnTheLocalServer) {
   Testing::Deadline deadline("one seed hosted three ways", std::chrono::seconds(240));
   Testing::TempFolder data("session-hosts");
   // The player's hero keeps its bot, as in process.
@@ -697,9 +681,7 @@ TEST(AsyncBattleNest, ASeedPlaysTheSameBattleRecordedUnrecordedAndOnTheLocalServ
   EXPECT_EQ(servers.Built(), 2);
 }
 
-TEST(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSaysSo) {
-  SampleNest sample;
-  ASSERT_TRUE(sample.rig.Loaded());
+TEST_F(AsyncBattleNest, WithoutALocalServerInstalledTheBattleStaysInProcessAndSaysSo) {
   Testing::LogCapture log;
   Mixed::AsyncNestServices services;
   services.Flags.multiThreadAsync = true;
