@@ -229,6 +229,8 @@ class ScreenFrontEnd final : public IAppScreen,
     // frames advance the run's clock 1/60 s each.
     if (mPacer != nullptr) {
       mPacer->Step();
+    } else if (PaceRelayBattle()) {
+      mRelayPacer->Step();
     } else {
       mRun.Loop->Frame(FRAME_SECONDS);
     }
@@ -281,6 +283,22 @@ class ScreenFrontEnd final : public IAppScreen,
 
  private:
   int32_t FramesPerSecond() const { return mOptions.Fps > 0 ? mOptions.Fps : 60; }
+
+  // A relay battle's other peers play in real time: frames drawn without
+  // a window keep its pace while one is on (from its loading to its end),
+  // or the player's battle would run ahead of theirs until the relay drops
+  // it as too slow to follow.
+  bool PaceRelayBattle() {
+    Client::Battle::BattleStateMachine* battle = mRun.Machine != nullptr ? mRun.Machine->BattleStateMachine() : nullptr;
+    if (battle == nullptr || Shared::Battle::Peer::RelayNestOf(battle->Nest()) == nullptr) {
+      mRelayPacer.reset();
+      return false;
+    }
+    if (mRelayPacer == nullptr) {
+      mRelayPacer = std::make_unique<Platform::Loop::RealtimeFrameDriver>(*mRun.Loop, FramesPerSecond());
+    }
+    return true;
+  }
 
   void UiFrame() {
     const double now = mRun.Loop->RealtimeSinceStartup();
@@ -835,6 +853,8 @@ class ScreenFrontEnd final : public IAppScreen,
   std::unique_ptr<Platform::Sdl::SdlRenderer> mOffscreen;
   Platform::Sdl::SdlRenderer* mRenderer = nullptr;
   std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mPacer;
+  // Frames without a window while a relay battle is on.
+  std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mRelayPacer;
   Render::FontId mFont = Render::NO_FONT;
   // The face at every size the labels ask for (null: no face loaded).
   std::unique_ptr<UI::UIFonts> mFonts;

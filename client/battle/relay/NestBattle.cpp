@@ -7,6 +7,12 @@
 
 namespace Shared::Battle::Peer {
 
+P2PBattlePeerOnClientProtocol* RelayNestOf(IBattleNest* nest) {
+  if (auto* relay = dynamic_cast<P2PBattlePeerOnClientProtocol*>(nest)) return relay;
+  if (const auto* holder = dynamic_cast<const IRelayNestHolder*>(nest)) return &holder->RelayNest();
+  return nullptr;
+}
+
 NestBattle BattleOf(IBattleNest* nest) {
   NestBattle battle;
   if (auto* pve = dynamic_cast<Mixed::AsyncPveBattleNest*>(nest)) {
@@ -16,8 +22,7 @@ NestBattle BattleOf(IBattleNest* nest) {
     if (async != nullptr) battle.World = &async->TrustedWorld();
     return battle;
   }
-  auto* relay = dynamic_cast<P2PBattlePeerOnClientProtocol*>(nest);
-  if (const auto* holder = dynamic_cast<const IRelayNestHolder*>(nest)) relay = &holder->RelayNest();
+  P2PBattlePeerOnClientProtocol* relay = RelayNestOf(nest);
   IP2PClientBattle* peer = relay != nullptr && !relay->IsDestroyed() ? relay->ClientBattle() : nullptr;
   if (peer == nullptr) return battle;
   battle.Client = &peer->ClientBattle();

@@ -35,4 +35,8 @@ struct NestBattle {
 
 NestBattle BattleOf(IBattleNest* nest);
 
+// The peer protocol of a nest that plays a relay battle (itself, or the
+// one it holds); null for any other nest.
+P2PBattlePeerOnClientProtocol* RelayNestOf(IBattleNest* nest);
+
 }  // namespace Shared::Battle::Peer
