@@ -11,7 +11,6 @@
 #include "app/AppLobbyBase.h"
 #include "app/AppRun.h"
 #include "app/AppServices.h"
-#include "app/BattleWatch.h"
 #include "app/HeadlessBattleView.h"
 #include "app/view/LevelPicture.h"
 #include "app/view/SessionView.h"
@@ -20,6 +19,7 @@
 #include "battle/trusted/world/TrustedLogic.h"
 #include "client/app/hooks/Texts.h"
 #include "client/app/loop/CoreLoopStateMachine.h"
+#include "client/battle/relay/NestBattle.h"
 #include "client/battle/session/AsyncBattleNest.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/ui/battle/BattleInputRouter.h"
@@ -229,6 +229,8 @@ class ScreenFrontEnd final : public IAppScreen,
     // frames advance the run's clock 1/60 s each.
     if (mPacer != nullptr) {
       mPacer->Step();
+    } else if (PaceRelayBattle()) {
+      mRelayPacer->Step();
     } else {
       mRun.Loop->Frame(FRAME_SECONDS);
     }
@@ -282,6 +284,22 @@ class ScreenFrontEnd final : public IAppScreen,
  private:
   int32_t FramesPerSecond() const { return mOptions.Fps > 0 ? mOptions.Fps : 60; }
 
+  // A relay battle's other peers play in real time: frames drawn without
+  // a window keep its pace while one is on (from its loading to its end),
+  // or the player's battle would run ahead of theirs until the relay drops
+  // it as too slow to follow.
+  bool PaceRelayBattle() {
+    Client::Battle::BattleStateMachine* battle = mRun.Machine != nullptr ? mRun.Machine->BattleStateMachine() : nullptr;
+    if (battle == nullptr || Shared::Battle::Peer::RelayNestOf(battle->Nest()) == nullptr) {
+      mRelayPacer.reset();
+      return false;
+    }
+    if (mRelayPacer == nullptr) {
+      mRelayPacer = std::make_unique<Platform::Loop::RealtimeFrameDriver>(*mRun.Loop, FramesPerSecond());
+    }
+    return true;
+  }
+
   void UiFrame() {
     const double now = mRun.Loop->RealtimeSinceStartup();
     mUiDt = static_cast<float>(now - mUiClock);
@@ -308,11 +326,13 @@ class ScreenFrontEnd final : public IAppScreen,
       return;
     }
     const auto now = battle->CurrentStateType();
-    auto* nest = dynamic_cast<Mixed::AsyncPveBattleNest*>(battle->Nest());
-    Shared::Battle::IClientBattle* client = nest != nullptr ? nest->ClientBattle() : nullptr;
+    // A PvE battle's nest or a relay battle's alike: the view shows the
+    // client world and reads the trusted one beside it.
+    const Shared::Battle::Peer::NestBattle shown = Shared::Battle::Peer::BattleOf(battle->Nest());
+    Shared::Battle::IClientBattle* client = shown.Client;
     const bool playing =
         now == Client::Battle::BattleStateType::Battle || now == Client::Battle::BattleStateType::BattleFinished;
-    Shared::Battle::Trusted::TrustedLogic* world = playing && client != nullptr ? InProcessWorldOf(nest) : nullptr;
+    Shared::Battle::Trusted::TrustedLogic* world = playing ? shown.World : nullptr;
     const int64_t ticks =
         client != nullptr ? client->Time().MilliSeconds() / Shared::Battle::Trusted::PveHostOptions::TICK_MS : 0;
     const bool ticked = playing && client != nullptr && ticks != mBattleTicks;
@@ -449,6 +469,17 @@ class ScreenFrontEnd final : public IAppScreen,
                                                                                                                : "loss"));
   }
 
+  // What the player's hand did in the battle, from the view's timeline:
+  // "player: 2.350 s Warden (6) in the player's hand", and what the
+  // player's input sent.
+  void TellHand() {
+    for (const Shared::Battle::Trusted::PveTimelineEntry& entry : mBattle->Session().TakeTimeline()) {
+      char at[32];
+      std::snprintf(at, sizeof at, "%.3f s", double(entry.TimeMs) / 1000.0);
+      mRun.Lines->Line(entry.Kind + ": " + at + " " + entry.Text);
+    }
+  }
+
   // A decided battle's result is told; the player leaves its after-battle
   // window (its continue) for the rewards and the lobby. A battle seen by
   // the headless views (no view templates) is left at once.
@@ -457,6 +488,7 @@ class ScreenFrontEnd final : public IAppScreen,
       if (!mResultTold && viewer->BattleFinished()) {
         mResultTold = true;
         TellResult(viewer->Result());
+        TellHand();
       }
       return;
     }
@@ -821,6 +853,8 @@ class ScreenFrontEnd final : public IAppScreen,
   std::unique_ptr<Platform::Sdl::SdlRenderer> mOffscreen;
   Platform::Sdl::SdlRenderer* mRenderer = nullptr;
   std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mPacer;
+  // Frames without a window while a relay battle is on.
+  std::unique_ptr<Platform::Loop::RealtimeFrameDriver> mRelayPacer;
   Render::FontId mFont = Render::NO_FONT;
   // The face at every size the labels ask for (null: no face loaded).
   std::unique_ptr<UI::UIFonts> mFonts;

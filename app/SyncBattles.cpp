@@ -151,8 +151,23 @@ void SyncBattles::WatchSearch() {
   }
 }
 
+void SyncBattles::WatchWindowsBattle() {
+  if (mOptions.Bot || mMachine == nullptr || !mQueued) return;
+  if (mMachine->CurrentStateType() != Client::CoreLoop::CoreLoopState::ArvLobby) {
+    mLeftLobby = true;
+    return;
+  }
+  // Back in the lobby after the found battle (or its failed loading): the
+  // person at the window is queued again, as when the run began.
+  if (mLeftLobby) {
+    mLeftLobby = false;
+    mQueued = false;
+  }
+}
+
 void SyncBattles::AfterFrame() {
   WatchSearch();
+  WatchWindowsBattle();
   if (mBot == nullptr || mDone) return;
   const Peer::HeadlessPeerHost::Ending ending = mBot->Host.HowEnded();
   // A protocol that ran and stopped without an end: refused, cut, gone.

@@ -6,8 +6,9 @@
 // comes, a headless client plays its side with a bot (a headless peer of
 // the relay with the walk-and-shoot bot, on a thread of its own, from the
 // build's content) while a client with a window leaves it to the loop's
-// own relay battle, which the person at the window plays. The bot's side
-// prints the battle as it saw it end:
+// own relay battle, which the person at the window plays, and is queued
+// again each time it is back in the lobby. The bot's side prints the
+// battle as it saw it end:
 //   battle found: pvp at tcp|127.0.0.1:47704
 //   battle: pvp win, team 2, team 2 won
 //   result: battle 3, winner team 2, 30.00 s, players 501 team 1 loss, 502 team 2 win
@@ -65,6 +66,8 @@ class SyncBattles {
   // The lobby's search indicator of a window's run, closed once the
   // meta connection that carries the queue went.
   void WatchSearch();
+  // A window's run, back in the lobby after its battle, asks for the next.
+  void WatchWindowsBattle();
 
   SyncQueueOptions mOptions;
   const AppLines& mLines;
@@ -74,6 +77,8 @@ class SyncBattles {
   std::unique_ptr<Bot> mBot;
   Client::CoreLoop::CoreLoopStateMachine* mMachine = nullptr;
   bool mSearchShown = false;
+  // The window's run left the lobby for its found battle.
+  bool mLeftLobby = false;
 };
 
 }  // namespace ClientApp

@@ -15,8 +15,13 @@
 #
 #   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tls|seal|rudp3|tcp|udp]
 #                          [--timeout SECONDS] [--battle-seconds N] [--sync-check] [--keep DIR] [--wrap-relay CMD]
-#                          [--wrap-servers CMD] [--wrap-client CMD]
+#                          [--wrap-servers CMD] [--wrap-client CMD] [--screen SCRIPT]
 #
+# --screen SCRIPT: the first player plays on a screen instead, as a person
+# at a window would (client --app --frames DIR --script SCRIPT, its shots
+# in the run's folder): its script must play to its end, and the outcome
+# its battle view told ("battle: win" or "battle: loss") must be its row of
+# the result the other players print.
 # --transport: the relay's chain (client --serve relay --transport): tls
 # over tcp (the default), sealed reliable datagrams, tls over rudp3, or
 # plain tcp or plain reliable datagrams, which only a developers' build
@@ -42,6 +47,7 @@ sync_check=()
 wrap_relay=""
 wrap_servers=""
 wrap_client=""
+screen=""
 usage() {
   echo "sync-battle: $1; see the head of $0" >&2
   exit 2
@@ -72,6 +78,11 @@ while [[ $# -gt 0 ]]; do
     --wrap-relay) wrap_relay="${2:-}"; shift 2 ;;
     --wrap-servers) wrap_servers="${2:-}"; shift 2 ;;
     --wrap-client) wrap_client="${2:-}"; shift 2 ;;
+    --screen)
+      screen="${2:-}"
+      [[ -f "$screen" ]] || usage "--screen needs a script file"
+      screen="$(cd "$(dirname "$screen")" && pwd)/$(basename "$screen")"
+      shift 2 ;;
     *) usage "unknown argument '$1'" ;;
   esac
 done
@@ -136,11 +147,21 @@ sed 's/^/servers | /' "$dir/servers.out"
 client_args=(--app --servers "$dir" --queue "$mode")
 [[ "$transport" == tcp || "$transport" == udp ]] && client_args+=(--developers)
 for i in $(seq 1 "$players"); do
+  screen_args=()
+  if [[ -n "$screen" && $i -eq 1 ]]; then
+    mkdir -p "$dir/frames"
+    screen_args=(--frames "$dir/frames" --script "$screen")
+  fi
   # shellcheck disable=SC2086
-  timeout "$timeout_s" $wrap_client "$client" "${client_args[@]}" "${sync_check[@]}" \
+  timeout "$timeout_s" $wrap_client "$client" "${client_args[@]}" "${screen_args[@]}" "${sync_check[@]}" \
     >"$dir/player-$i.out" 2>"$dir/player-$i.err" &
   pids+=($!)
 done
+# Whether player N's battle was found: a bot's says so, a screen's loop
+# goes into the battle's loading.
+found() {
+  grep -q -e '^battle found' -e '^state ArvLobby -> BattleLoading' "$dir/player-$1.out"
+}
 # A player that stopped before its battle was found leaves the others
 # queued for a battle that can no longer form: they are stopped at once
 # instead of at the run's time limit.
@@ -151,14 +172,14 @@ while :; do
   for i in $(seq 1 "$players"); do
     if kill -0 "${pids[$((i - 1))]}" 2>/dev/null; then
       running=1
-    elif [[ -z "$gone" ]] && ! grep -q '^battle found' "$dir/player-$i.out"; then
+    elif [[ -z "$gone" ]] && ! found "$i"; then
       gone="$i"
     fi
   done
   [[ $running -eq 0 ]] && break
   if [[ -n "$gone" ]]; then
     for i in $(seq 1 "$players"); do
-      if kill -0 "${pids[$((i - 1))]}" 2>/dev/null && ! grep -q '^battle found' "$dir/player-$i.out"; then
+      if kill -0 "${pids[$((i - 1))]}" 2>/dev/null && ! found "$i"; then
         kill -TERM "${pids[$((i - 1))]}" 2>/dev/null || true
         stranded+=("$i:$gone")
       fi
@@ -227,12 +248,26 @@ if [[ "$count" -gt 0 ]] && ! grep -q "^servers: stopped by SIGTERM, 1 battles en
   echo "servers | did not count the battle's end"
   failed=1
 fi
-if [[ $failed -eq 0 && "$count" -eq "$players" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
+bots="$players"
+if [[ -n "$screen" ]]; then
+  # The screen player's side: its view's outcome is its row of the result.
+  bots=$((players - 1))
+  me="$(grep -m 1 -o '^login: player [0-9]*' "$dir/player-1.out" | grep -o '[0-9]*$' || true)"
+  told="$(grep -m 1 -o '^battle: [a-z]*$' "$dir/player-1.out" | sed 's/^battle: //' || true)"
+  row="$(printf '%s\n' "$results" | grep -o "[ ,]$me team [0-9]* [a-z]*" | head -n 1 | grep -o '[a-z]*$' || true)"
+  if [[ -z "$me" || -z "$told" || "$told" != "$row" ]]; then
+    echo "$mode: the screen player ${me:-?} saw '${told:-nothing}', its row of the result says '${row:-nothing}'"
+    failed=1
+  else
+    echo "$mode: the screen player $me saw its $told"
+  fi
+fi
+if [[ $failed -eq 0 && "$count" -eq "$bots" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
   echo "$mode: the $players players agree: ${results#result: }"
   [[ -n "$keep" ]] && echo "$mode: the run's files are in $dir"
   exit 0
 fi
-echo "$mode: the players do not agree or did not all finish ($count of $players results)"
+echo "$mode: the players do not agree or did not all finish ($count of $bots results)"
 printf '%s\n' "$results" | sed "s/^/$mode: /"
 [[ -z "$keep" ]] && echo "$mode: run with --keep DIR to keep the servers' and clients' files"
 exit 1

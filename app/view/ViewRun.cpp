@@ -18,6 +18,7 @@
 #include "app/view/SessionView.h"
 #include "battle/trusted/host/AsyncPveBattleHost.h"
 #include "battle/trusted/world/TrustedLogic.h"
+#include "client/battle/relay/P2PClientBattles.h"
 #include "client/battle/session/AsyncBattle.h"
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/HumanInput.h"
@@ -220,6 +221,12 @@ class SessionViewBase : public IFramesView, public CB::IBattleViewFactory {
     mRole = clientRole;
     mHandedOver = false;
     mHandOverWait = 0;
+    // A later battle of the same view (the whole client's next one) notes
+    // its own hand from its start.
+    mHandHero = -1;
+    mHandPlayers = false;
+    mTimeline.clear();
+    mLastTickMs = 0;
     mLeft = false;
     mControlsShown = false;
     mShown.fill(false);
@@ -313,10 +320,15 @@ class SessionViewBase : public IFramesView, public CB::IBattleViewFactory {
         mViewer->BattleFinished() || mViewer->PlayerUnit() == nullptr || mInput == nullptr || !mInput->AnyInput()) {
       return;
     }
-    Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
-    Trusted::IUnitImpl* hero = heroes != nullptr ? heroes->CurrentHero() : nullptr;
-    if (hero == nullptr || hero->TrustedStrategy() == nullptr) return;
-    for (const char* line : Mixed::AsyncBattle::HAND_OVER_CHEATS) battle->PushCheat(line);
+    // A relay battle's peer sends its own hand-over on the same input (to
+    // its trusted world, which records it for the other peers): sent here
+    // too, the commands would reach them twice. What was pressed waits alike.
+    if (dynamic_cast<Shared::Battle::Peer::IP2PClientBattle*>(battle) == nullptr) {
+      Trusted::ControllableHeroes* heroes = world->ClientDB().GetPlayerRoleControlledHeroSet(mRole);
+      Trusted::IUnitImpl* hero = heroes != nullptr ? heroes->CurrentHero() : nullptr;
+      if (hero == nullptr || hero->TrustedStrategy() == nullptr) return;
+      for (const char* line : Mixed::AsyncBattle::HAND_OVER_CHEATS) battle->PushCheat(line);
+    }
     mHandedOver = true;
     mHandOverWait = HAND_OVER_TICKS;
   }

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "battle/common/descriptions/Descriptions.h"
 #include "battle/common/descriptions/MapData.h"
@@ -73,23 +74,51 @@ void BasicBattleScript::CreateSpawnPoints(const Common::IMapData* mapData,
 
 namespace {
 
-// `from` turned about the middle of its path (its first and last way
-// points; the map's origin without a path) for `team`: it starts where the
-// path ended and walks it back, its presets' offsets turned alike.
+// How far along the first hero point's path the turned-about point enters:
+// within one screen of the first point's start (the battle camera shows
+// some 14 units ahead of its hero, the last few under its controls), so
+// that each side sees the other from the start and a hero walking on meets
+// the other within seconds.
+constexpr float TURNED_ENTRY_DISTANCE = 10.0f;
+
+// `from` turned about for `team`: it enters TURNED_ENTRY_DISTANCE along
+// `from`'s path (the path's end when it is shorter), faces back and walks
+// the path back to its start, its presets' offsets turned alike. Without a
+// path it is turned about the map's origin.
 std::unique_ptr<Common::SpawnPointData> MirroredHeroPoint(Common::SpawnPointData& from, Common::Team team,
                                                           int32_t id) {
   Shared::Storage::StorageFolder copy(from.Name());
   from.Serialize(copy);
   auto point = std::make_unique<Common::SpawnPointData>();
   point->Deserialize(copy);
-  Geom2d::Vector middle;
-  if (!point->WayPoints.empty()) {
-    middle = (point->WayPoints.front()->Position + point->WayPoints.back()->Position) * 0.5f;
+  if (point->WayPoints.empty()) {
+    point->Position = -point->Position;
+  } else {
+    // The way points passed before the entry, nearest first, after it.
+    std::vector<Geom2d::Vector> back;
+    Geom2d::Vector at = point->WayPoints.front()->Position;
+    float left = TURNED_ENTRY_DISTANCE;
+    for (size_t i = 1; i < point->WayPoints.size() && left > 0.0f; ++i) {
+      const Geom2d::Vector next = point->WayPoints[i]->Position;
+      const float length = (next - at).Magnitude();
+      back.push_back(at);
+      if (length >= left) {
+        at = at + (next - at) * (left / length);
+        left = 0.0f;
+      } else {
+        at = next;
+        left -= length;
+      }
+    }
+    point->Position = at;
+    point->WayPoints.clear();
+    point->WayPoints.push_back(std::make_unique<Common::WayPointData>(at));
+    for (size_t i = back.size(); i-- > 0;) {
+      if (!(back[i] == point->WayPoints.back()->Position)) {
+        point->WayPoints.push_back(std::make_unique<Common::WayPointData>(back[i]));
+      }
+    }
   }
-  const auto turn = [&](Geom2d::Vector v) { return middle * 2.0f - v; };
-  point->Position = turn(point->Position);
-  // Turned about a point, the path runs the other way already.
-  for (auto& way : point->WayPoints) way->Position = turn(way->Position);
   for (auto& preset : point->Presets) preset->PositionOffset = -preset->PositionOffset;
   point->Team = team;
   point->IDProp = id;

@@ -173,9 +173,9 @@ TEST(BattleScriptTests, HeroesWithoutASlotOfTheirTeamAreReported) {
 }
 
 // A PvP battle on a map with hero points of team 1 only: team 2's hero
-// enters at the first hero point turned about the middle of its path (it
-// starts where the path ends and walks it back), after the map's points
-// and under the next free point id, and both heroes count in the battle's
+// enters on the first hero point's path 10 units along it (within a
+// screen of team 1's start) and walks it back, after the map's points and
+// under the next free point id, and both heroes count in the battle's
 // statistics.
 TEST(BattleScriptTests, ATeamWithoutAHeroPointOfTheMapGetsTheFirstTurnedAboutAndItsHeroCounts) {
   LogCapture log;
@@ -193,11 +193,12 @@ TEST(BattleScriptTests, ATeamWithoutAHeroPointOfTheMapGetsTheFirstTurnedAboutAnd
   EXPECT_EQ(data.Team, Team::Red2);
   EXPECT_EQ(data.IDProp, 5);
   EXPECT_EQ(data.SpawnPointType, SpawnPointType::Hero);
-  // The path's middle is (-4, 2): -20 turns to 12, 12 to -20.
-  EXPECT_EQ(data.Position, Geom2d::Vector(12.0f, 2.0f));
+  // The path's first leg, -20 to -4, is 16 long: 10 along it is -10; from
+  // there back to the path's start.
+  EXPECT_EQ(data.Position, Geom2d::Vector(-10.0f, 2.0f));
   std::vector<Geom2d::Vector> path;
   for (const auto& way : data.WayPoints) path.push_back(way->Position);
-  EXPECT_EQ(path, (std::vector<Geom2d::Vector>{{12.0f, 2.0f}, {-4.0f, 2.0f}, {-20.0f, 2.0f}}));
+  EXPECT_EQ(path, (std::vector<Geom2d::Vector>{{-10.0f, 2.0f}, {-20.0f, 2.0f}}));
   ASSERT_EQ(data.Presets.size(), 1u);
   EXPECT_EQ(data.Presets[0]->PositionOffset, Geom2d::Vector(1.5f, -0.5f));
   // The map's own point is as it was.
@@ -209,6 +210,44 @@ TEST(BattleScriptTests, ATeamWithoutAHeroPointOfTheMapGetsTheFirstTurnedAboutAnd
   for (const auto* hero : b.Rig.World->StatSummary()->EnumHeroesSummary()) counted.push_back(hero->Role);
   std::sort(counted.begin(), counted.end(), [](auto l, auto r) { return l.ConvertTo() < r.ConvertTo(); });
   EXPECT_EQ(counted, (std::vector<Shared::Battle::Common::PlayerRole>{kBlue, kRed}));
+}
+
+// Where the turned-about point enters for each shape of the first hero
+// point's path: 10 units along it (past its way points), at its end when
+// it is shorter, turned about the map's origin without one; its path runs
+// from there back through the way points passed.
+TEST(BattleScriptTests, TheTurnedAboutPointEntersTenUnitsAlongThePathAndWalksItBack) {
+  using V = Geom2d::Vector;
+  struct Case {
+    const char* name;
+    V position;
+    std::vector<V> path;
+    V entry;
+    std::vector<V> back;
+  };
+  const std::vector<Case> cases = {
+      {"past a way point: 6 to -14, then 4 more", V(-20, 0), {V(-20, 0), V(-14, 0), V(0, 0)}, V(-10, 0),
+       {V(-10, 0), V(-14, 0), V(-20, 0)}},
+      {"a path of 5: its end", V(-20, 0), {V(-20, 0), V(-15, 0)}, V(-15, 0), {V(-15, 0), V(-20, 0)}},
+      {"a slanted leg of 10 (6 by 8): its end exactly", V(-20, 0), {V(-20, 0), V(-14, 8), V(0, 8)}, V(-14, 8),
+       {V(-14, 8), V(-20, 0)}},
+      {"no path: about the origin", V(-20, 2), {}, V(20, -2), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Battle b({{kBlue, 1}, {kRed, 1}}, false, false, nullptr, [&c](MapData& map) {
+      SpawnPointData& heroA = *(*map.mSpawnPoints)[1];
+      heroA.Position = c.position;
+      heroA.WayPoints.clear();
+      for (const V& at : c.path) heroA.WayPoints.push_back(std::make_unique<WayPointData>(at));
+    });
+    auto* turned = dynamic_cast<UnitSpawner*>(b.Rig.World->Spawners()[2]);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->Data().Position, c.entry);
+    std::vector<V> path;
+    for (const auto& way : turned->Data().WayPoints) path.push_back(way->Position);
+    EXPECT_EQ(path, c.back);
+  }
 }
 
 // The supervisor's cast: refused while there is none or while it has spent

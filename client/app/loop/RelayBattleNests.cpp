@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "client/app/resources/ResourceSystem.h"
+#include "client/battle/relay/NestBattle.h"
 #include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
 #include "client/battle/relay/P2PClientBattles.h"
 #include "client/battle/world/SyncClient.h"
@@ -26,12 +27,14 @@ using Shared::Battle::PreparedForBattleEvent;
 using Shared::Battle::TelemetryRecords;
 
 // The relay nest with what it was made with, which goes with it.
-class OwningRelayNest final : public Shared::Battle::IBattleNest {
+class OwningRelayNest final : public Shared::Battle::IBattleNest, public Peer::IRelayNestHolder {
  public:
   OwningRelayNest(std::unique_ptr<Client::Battle::Untrusted::SyncClientConstructionDataBuilder> builder,
                   std::unique_ptr<Peer::P2PClientBattleFactory> factory,
                   std::unique_ptr<Peer::P2PBattlePeerOnClientProtocol> nest)
       : mBuilder(std::move(builder)), mFactory(std::move(factory)), mNest(std::move(nest)) {}
+
+  Peer::P2PBattlePeerOnClientProtocol& RelayNest() const override { return *mNest; }
 
   PreparedForBattleEvent::Subscription SubscribePreparedForBattle(PreparedForBattleEvent::Handler handler) override {
     return mNest->SubscribePreparedForBattle(std::move(handler));

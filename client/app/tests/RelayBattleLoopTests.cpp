@@ -23,6 +23,8 @@
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleResources.h"
+#include "client/battle/relay/NestBattle.h"
+#include "client/battle/relay/P2PClientBattles.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/world/ClientMessages.h"
 #include "core/buffer/MemoryBufferPools.h"
@@ -136,6 +138,24 @@ TEST_P(RelayBattleLoop, AFoundRelayBattleIsPlayedThroughTheLoopsBattleStates) {
       << "state " << CL::ToString(rig.Machine().CurrentStateType());
   EXPECT_EQ(nests.Made(), 1);
   ASSERT_TRUE(framesUntil([&] { return relay.FramesFrom(PLAYER) > 5; })) << "the player's frames reach the relay";
+  // What the battle's view reads through the application's own nest: the
+  // client battle the player's peer battle runs, and its trusted world
+  // where that runs on the loop's thread.
+  {
+    Client::Battle::BattleStateMachine* battle = rig.Machine().BattleStateMachine();
+    ASSERT_NE(battle, nullptr);
+    const Peer::NestBattle shown = Peer::BattleOf(battle->Nest());
+    ASSERT_NE(shown.Client, nullptr);
+    EXPECT_EQ(shown.Client->UserRole(), PLAYER);
+    if (onLocalServer) {
+      EXPECT_NE(dynamic_cast<Peer::P2PBattleAsyncServer*>(shown.Client), nullptr);
+      EXPECT_EQ(shown.World, nullptr);
+    } else {
+      auto* own = dynamic_cast<Peer::P2PBattleAsync*>(shown.Client);
+      ASSERT_NE(own, nullptr);
+      EXPECT_EQ(shown.World, &own->InProcessBattle().TrustedWorld());
+    }
+  }
   god.ForceComplete();
   // The finish reaches the player's battle; the player leaves the
   // after-battle window and the loop goes on.

@@ -27,6 +27,7 @@
 #include "client/battle/peer/HeadlessPeerHost.h"
 #include "client/battle/peer/P2PBattleResources.h"
 #include "client/battle/peer/P2PBattleGod.h"
+#include "client/battle/relay/NestBattle.h"
 #include "client/battle/relay/P2PBattlePeerOnClientProtocol.h"
 #include "client/battle/session/BattleStateMachine.h"
 #include "client/battle/tests/CoopPeers.h"
@@ -909,10 +910,17 @@ TEST(P2PRelayBattle, TwoPlayersPlayThroughTheirStateMachines) {
       EXPECT_EQ(client->Factory->Built(), 1);
       EXPECT_EQ(client->Nest->CurrentState(), P2PBattlePeerOnClientProtocol::ProtocolState::InBattle);
       EXPECT_EQ(client->Started->ClientBattle().UserRole(), client->Role);
+      // What a view reads of the nest: the client battle it started, and
+      // the trusted world beside it where that runs on this thread.
+      const Shared::Battle::Peer::NestBattle shown = Shared::Battle::Peer::BattleOf(client->Nest);
+      EXPECT_EQ(shown.Client, &client->Started->ClientBattle());
       if (multiThreadAsync) {
         EXPECT_NE(dynamic_cast<P2PBattleAsyncServer*>(client->Started), nullptr);
+        EXPECT_EQ(shown.World, nullptr) << "the local server's world is its logic thread's";
       } else {
-        EXPECT_NE(dynamic_cast<P2PBattleAsync*>(client->Started), nullptr);
+        auto* async = dynamic_cast<P2PBattleAsync*>(client->Started);
+        ASSERT_NE(async, nullptr);
+        EXPECT_EQ(shown.World, &async->InProcessBattle().TrustedWorld());
       }
     }
     // Three seconds of battle time on both clients.
@@ -1066,6 +1074,20 @@ TEST(P2PRelayBattle, APlayersInputMovesItsHeroOnItsOwnWorldAndOnTheOtherPlayers)
   // The other player's world follows the owner's frames.
   EXPECT_TRUE(battle.FramesUntil([&] { return HeroAt(player, other).x < startOwn - 1.0f; }, 10))
       << "on the other player's world the hero is at " << HeroAt(player, other).x << ", from " << startOwn;
+  // What each player's view reads beside its client world: on the
+  // player's, its hero in the player's hand; on the other's, that hero
+  // replayed where its owner's frames put it, still its owner's.
+  Shared::Battle::Trusted::TrustedLogic* ownShown = Shared::Battle::Peer::BattleOf(player.Nest).World;
+  Shared::Battle::Trusted::TrustedLogic* otherShown = Shared::Battle::Peer::BattleOf(other.Nest).World;
+  ASSERT_NE(ownShown, nullptr);
+  ASSERT_NE(otherShown, nullptr);
+  IUnitImpl* ownHand = ownShown->FindUnitImpl(PeerTesting::COOP_FIRST_HERO);
+  ASSERT_NE(ownHand, nullptr);
+  EXPECT_EQ(ownHand->BaseUnit().ControlComponent()->ControlledBy(), WorldType::Untrusted);
+  IUnitImpl* replayed = otherShown->FindUnitImpl(PeerTesting::COOP_FIRST_HERO);
+  ASSERT_NE(replayed, nullptr);
+  EXPECT_TRUE(battle.FramesUntil([&] { return replayed->Position().x < startOwn - 1.0f; }, 10))
+      << "the other player's trusted world has the hero at " << replayed->Position().x << ", from " << startOwn;
   // The battle ends as God ends it and both players leave it.
   battle.God->Host->ForceComplete();
   ASSERT_TRUE(battle.FramesUntil([&] {

@@ -319,8 +319,12 @@ void ArvJoystick::SetCooldown(float totalCooldownTime, float timeLeft) {
 void ArvJoystick::OnReleaseReset(bool force) {
   _startTouchId = INT32_MIN;
   if (force) {
+    // Only an icon loaded for an ability goes: a button without one (the
+    // jump) keeps its layout's for the next battle.
+    if (_abilityId != -1 && mSettings.iconMesh != nullptr) {
+      UI::WindowResourceHelperExtensions::CancelLoading(*mSettings.iconMesh);
+    }
     _abilityId = -1;
-    if (mSettings.iconMesh != nullptr) UI::WindowResourceHelperExtensions::CancelLoading(*mSettings.iconMesh);
   } else if (_isLocked || _cooldown > 0.0f) {
     return;
   }

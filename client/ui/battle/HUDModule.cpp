@@ -123,6 +123,14 @@ std::vector<const Common::PlayerHero*> HUDModule::TeamHeroes() const {
   return heroes;
 }
 
+bool HUDModule::PlayersOfOtherTeams() const {
+  if (_battleMode != Common::BattleMode::SyncPVP || _playerHeroSet == nullptr) return false;
+  for (const auto& [role, data] : _playerHeroSet->PlayerHeroes()) {
+    if (data != nullptr && !role.IsSameTeam(_clientRole)) return true;
+  }
+  return false;
+}
+
 HUDModule::HUDModule(Common::PlayerRole clientRole, Common::BattleMode battleMode, const Common::MissionInfo& missionInfo,
                      IHudCamera* camera, IHudUnits* unitsModule, const Common::PlayerDataSet* playerHeroSet,
                      Services services)
@@ -581,7 +589,9 @@ void HUDModule::FinishBattle(Common::PlayerResultType result, std::function<void
   }
   HudWindowContext c = Context(id);
   c.result = result;
-  c.quests = &_quests;
+  // A PvP battle's result has no quests to show: a duel fought on a
+  // mission's level earns none of the mission's stars.
+  c.quests = PlayersOfOtherTeams() ? nullptr : &_quests;
   c.onContinue = std::move(onContinue);
   ArvBaseWindow* w = OpenWindow<ArvBaseWindow>(id, false, &c);
   const bool plain = id == WindowList::AfterBattleWindow && _missionType != MissionType::SyncPVE;

@@ -153,6 +153,8 @@ class HUDModule final : public ITargetListener, public IBattleHudOwner {
   void ShowNonDialogUI(bool show);
   int16_t HeroIdOf(const Shared::Battle::IUnit& unit) const;
   std::vector<const Shared::Battle::Common::PlayerHero*> TeamHeroes() const;
+  // A relay battle with players of another team than the client's: PvP.
+  bool PlayersOfOtherTeams() const;
   Core::Scheduler& Scheduler();
 
   Services mServices;

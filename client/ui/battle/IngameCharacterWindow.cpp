@@ -154,15 +154,16 @@ void IngameCharacterWindow::Init(const std::vector<const Shared::Battle::Common:
     _spawnedItems.push_back(item);
     _units.push_back(UsesSkinIds(missionType) ? hero->SkinId() : hero->HeroId());
   }
-  // The portraits side by side, the row as wide as they are (centred where
-  // the layout puts it).
-  parent->RebuildLayout();
+  // The portraits side by side, the row as wide as they are (where the
+  // layout puts it): its width first, then its layout, so that the first
+  // battle's row lies as a later one's does.
   float width = 0.0f;
   for (const IngameCharacterItem* item : _spawnedItems) {
     if (width > 0.0f) width += parent->layoutGroup.spacing;
     width += item->canvasGroup->sizeDelta.x;
   }
   if (wrapper != nullptr && width > 0.0f) wrapper->sizeDelta.x = width;
+  parent->RebuildLayout();
 }
 
 bool IngameCharacterWindow::OnSelect(IngameCharacterItem* item) {

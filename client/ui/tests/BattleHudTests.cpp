@@ -62,6 +62,23 @@ class BattleHudTest : public ::testing::Test {
   BattleHud* hud = nullptr;
 };
 
+// A battle's HUD goes back to its pool and comes again for the next
+// battle: the jump, a button of no ability, keeps its layout's icon.
+TEST_F(BattleHudTest, TheJumpKeepsItsIconForTheNextBattle) {
+  const UIElement* icon = rig->Find("BattleHud/wrapper/jump/icon");
+  ASSERT_NE(icon, nullptr);
+  ASSERT_EQ(icon->sprite, "Hud/jump");
+  rig->Manager().Close(hud, true);
+  rig->Frame();
+  hud = rig->Manager().Open<BattleHud>(WindowList::BattleHud);
+  ASSERT_NE(hud, nullptr);
+  hud->Init(visibility, &owner);
+  rig->Frame();
+  icon = rig->Find("BattleHud/wrapper/jump/icon");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->sprite, "Hud/jump");
+}
+
 // The move stick: a press in the dead zone says nothing; out of it the
 // value is the direction times the share of the radius (150), at most 1,
 // with y up; back inside it reports zero and hides the knob.

@@ -53,6 +53,26 @@ TEST_F(HeroSwitchTest, PortraitIdsByMissionType) {
   EXPECT_EQ(window->Items().size(), 4u) << "the portraits of the first Init went back to the pool";
 }
 
+// The row of one portrait lies where the layout puts the row (24 units
+// from the left), 68 units wide, in the first battle and in the next.
+TEST_F(HeroSwitchTest, TheRowLiesAlikeInEveryBattle) {
+  const std::vector<const PlayerHero*> one{list[0]};
+  for (int32_t battle = 0; battle < 2; ++battle) {
+    SCOPED_TRACE(battle);
+    if (battle > 0) {
+      rig->Manager().Close(window, true);
+      window = rig->Manager().Open<IngameCharacterWindow>(Client::UI::WindowList::IngameCharacterWindow);
+      ASSERT_NE(window, nullptr);
+    }
+    window->Init(one, [](int32_t) {}, 0);
+    rig->Frame();
+    ASSERT_EQ(window->Items().size(), 1u);
+    const Client::UI::Rect r = window->Items()[0]->canvasGroup->WorldRect();
+    EXPECT_FLOAT_EQ(r.x, 24.0f);
+    EXPECT_FLOAT_EQ(r.w, 68.0f);
+  }
+}
+
 // Leaving a hero puts it on a 10 s cooldown of real time that counts down
 // in whole seconds, also while the battle time is frozen; re-selecting the
 // active hero gives it none; the active, dead and cooling portraits refuse.

@@ -39,7 +39,8 @@ std::unique_ptr<Shared::Battle::Common::PlayerHero> Hero(int16_t id, int16_t ski
 // each stand-in's set-up got.
 class HudModuleTest : public ::testing::Test {
  protected:
-  void Make(MissionType type) {
+  // `withFoe`: a player of the other team among the battle's players.
+  void Make(MissionType type, BattleMode mode = BattleMode::AsyncPVE, bool withFoe = true) {
     UiRig::Options o;
     o.windows = [](Client::UI::ArvWindowSettings& s) {
       for (int32_t id : STAND_INS) {
@@ -68,13 +69,15 @@ class HudModuleTest : public ::testing::Test {
     auto mate = std::make_unique<PlayerData>();
     mate->AddHero(Hero(21, 0));
     players->Add(friendRole, std::move(mate));
-    auto enemy = std::make_unique<PlayerData>();
-    enemy->AddHero(Hero(31, 0));
-    players->Add(foe, std::move(enemy));
+    if (withFoe) {
+      auto enemy = std::make_unique<PlayerData>();
+      enemy->AddHero(Hero(31, 0));
+      players->Add(foe, std::move(enemy));
+    }
     HUDModule::Services services;
     services.scheduler = &scheduler;
     services.targetSelector = std::make_unique<FakeTargets>(targetLog);
-    hud = std::make_unique<HUDModule>(me, BattleMode::AsyncPVE, mission, &camera, &units, players.get(), std::move(services));
+    hud = std::make_unique<HUDModule>(me, mode, mission, &camera, &units, players.get(), std::move(services));
     ctl = std::make_unique<FakeWorldCtl>(world);
     hud->ConnectToBattle(ctl.get());
   }
@@ -394,6 +397,31 @@ TEST_F(HudModuleTest, AfterBattleWindowByMissionType) {
     c.onContinue();
     EXPECT_EQ(continued, 1);
     EXPECT_TRUE(rig->Manager().IsOpened(r.window));
+    TearDown();
+    contexts.clear();
+  }
+}
+
+// A relay battle's result: PvP (a player of the other team) shows the
+// general window without the mission's quests (a duel earns none of its
+// stars); co-op, played against the mission as PvE is, keeps them.
+TEST_F(HudModuleTest, APvpResultShowsNoQuestsAndACoopResultKeepsThem) {
+  const struct {
+    const char* name;
+    BattleMode mode;
+    bool foe;
+    bool quests;
+  } rows[] = {{"pvp", BattleMode::SyncPVP, true, false},
+              {"co-op", BattleMode::SyncPVP, false, true},
+              {"pve beside another team's player", BattleMode::AsyncPVE, true, true}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.name);
+    Make(MissionType::BasePVE, r.mode, r.foe);
+    hud->FinishBattle(PlayerResultType::DefeatTimeout, [] {});
+    ASSERT_FALSE(contexts.empty());
+    const HudWindowContext& c = contexts.back();
+    EXPECT_EQ(c.windowId, 18);
+    EXPECT_EQ(c.quests, r.quests ? &hud->Quests() : nullptr);
     TearDown();
     contexts.clear();
   }
