@@ -80,6 +80,9 @@ class ILogicImpactSet {
   // within that radius. False when no such impact is held.
   virtual bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                          Common::UnitMoveType moveType, bool dontRotate, float seekRadius) = 0;
+  // Turns the unit to `angle` (radians) for the status it holds under the
+  // id (a rotate impact of it). False when no such status is held.
+  virtual bool ForceRotate(ID<IStatusControl> statusId, float angle) = 0;
 };
 
 // The impacts this peer asked the owner of a unit it does not own to put on
@@ -214,6 +217,13 @@ class IUnitLogicSet {
     (void)moveType;
     (void)dontRotate;
     (void)seekRadius;
+    return false;
+  }
+  // ILogicImpactSet::ForceRotate on a unit this peer does not own, asked of
+  // its owner. False where nothing asks.
+  virtual bool AskForceRotate(StatusId statusId, float angle) {
+    (void)statusId;
+    (void)angle;
     return false;
   }
 };
