@@ -31,8 +31,9 @@ class ITrustedUnit;
 // it). The slack covers the float path of the asker's trajectory.
 class AskedMoveBound {
  public:
-  // The most any impact moves a unit, in map units a second.
-  static constexpr float MAX_SPEED = 100.0f;
+  // The most any impact moves a unit, in map units a second: 50 units a
+  // tick, past any blink.
+  static constexpr float MAX_SPEED = 1000.0f;
   static constexpr double RELATIVE_SLACK = 1e-3;
   static constexpr double ABSOLUTE_SLACK = 1e-3;
 

@@ -82,11 +82,11 @@ std::vector<std::vector<uint8_t>> Seeds() {
   d.Impact(81, 34, 31).Byte(1).Byte(2).Byte(5).Byte(0).Byte(2).Int(4).Byte(0).Int(2).Int(-1);
   seeds.push_back(d.Bytes);
   // A force field's push of 10 units a second by the first unit on the
-  // second, one of 1000 (past any impact's speed, refused), and a
+  // second, one of 2000 (past any impact's speed, refused), and a
   // scenario's strategy of doing nothing, without a configuration.
   Stream e;
   e.Impact(82, 34, 1).Int(0x41200000);
-  e.Impact(82, 34, 1).Int(0x447A0000);
+  e.Impact(82, 34, 1).Int(0x44FA0000);
   e.Impact(79, 12, 38).Int(0).Int(-1).Int(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Byte(1).Int(0).Byte(0);
   seeds.push_back(e.Bytes);
   return seeds;
