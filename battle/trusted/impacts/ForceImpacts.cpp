@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
-#include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "core/pools/ObjectPool.h"
