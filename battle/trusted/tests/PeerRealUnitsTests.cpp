@@ -862,6 +862,7 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
       {"singularity", singularity, ImpactType::SingularityWind, UnitMoveType::DashPushPull,
        {{1.5f, 1.0f}, {2.0f, 1.0f}}, false},
       {"a charm on B's copy itself", charm(ImpactType::Charm), ImpactType::Charm, UnitMoveType::Unknown, {}, true},
+      {"a custom strategy on B's copy itself", custom, ImpactType::CustomStrategy, UnitMoveType::Unknown, {}, true},
       {"a dash on B's copy itself", force(ImpactType::DashPushPull), ImpactType::DashPushPull,
        UnitMoveType::DashPushPull, dash, true},
   };
