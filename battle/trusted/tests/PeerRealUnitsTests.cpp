@@ -808,14 +808,14 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
   };
   // 10 units a second: half a unit a tick.
   const auto wind = [](const Side& b) -> LogicImpact* {
-    DirectionForce* force = Shared::ObjectPool<DirectionForce>::Allocate();
-    force->InitConstruct(0, 10.0f);
-    return ForceImpact::Construct(b.Striker->Id(), b.Target, force, nullptr);
+    DirectionForce* blow = Shared::ObjectPool<DirectionForce>::Allocate();
+    blow->InitConstruct(0, 10.0f);
+    return ForceImpact::Construct(b.Striker->Id(), b.Target, blow, nullptr);
   };
   const auto singularity = [](const Side& b) -> LogicImpact* {
-    PositionForce* force = Shared::ObjectPool<PositionForce>::Allocate();
-    force->InitConstruct(nullptr, 10.0f, 0.5f);
-    return ForceImpact::Construct(b.Striker->Id(), b.Target, force, nullptr);
+    PositionForce* pull = Shared::ObjectPool<PositionForce>::Allocate();
+    pull->InitConstruct(nullptr, 10.0f, 0.5f);
+    return ForceImpact::Construct(b.Striker->Id(), b.Target, pull, nullptr);
   };
   // A scenario's strategy with its configuration's waypoints.
   const auto custom = [](const Side& b) -> LogicImpact* {
