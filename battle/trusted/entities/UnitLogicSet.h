@@ -77,7 +77,9 @@ class ILogicImpactSet {
   // Moves the unit for the movement impact it holds under the id (a dash,
   // push, pull, jump, knockback or blink): to `destination`, or with a
   // seek radius above 0 onto the passable point nearest to where it stands
-  // within that radius. False when no such impact is held.
+  // within that radius. For a force (a wind's or singularity's impact)
+  // `destination` is the push itself, from where the unit stands. False
+  // when no such impact is held.
   virtual bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                          Common::UnitMoveType moveType, bool dontRotate, float seekRadius) = 0;
   // Turns the unit to `angle` (radians) for the status it holds under the

@@ -114,10 +114,11 @@ bool ForceField::Update() {
   const Vector current = target->Position();
   const Vector delta = impact->Force()->Delta(*world, tick, current);
   if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || delta.NearZero()) return true;
-  // Of no duration: the owner's unit still walks its tick, the force adding
-  // to it as it does on a unit of this peer.
-  target->LogicSet()->AskForceMove(impact->Id(), DeltaTime::Zero(), current + delta, Common::UnitMoveType::DashPushPull,
-                                   true, 0.0f);
+  // The push itself, which the owner makes from where it has the unit; of
+  // no duration, so that the unit still walks its tick, the force adding to
+  // it as it does on a unit of this peer.
+  target->LogicSet()->AskForceMove(impact->Id(), DeltaTime::Zero(), delta, Common::UnitMoveType::DashPushPull, true,
+                                   0.0f);
   return true;
 }
 

@@ -23,6 +23,8 @@
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
 #include "battle/trusted/ai/AiConfiguration.h"
+#include "battle/trusted/algorithms/DynamicData.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/impacts/CheatImpacts.h"
 #include "battle/trusted/impacts/ForceImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
@@ -36,7 +38,9 @@
 #include "battle/trusted/world/SyncCheck.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
+#include "battle/trusted/tests/ImpactNodeRig.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/AbilityDataRig.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/trusted/PeerWorlds.h"
 #include "testing/trusted/TrustedTestNames.h"
@@ -683,6 +687,80 @@ TEST_F(PeerRealUnits, AnotherPeersTurnOfAUnitIsMadeByTheOwnerForAStatusItHolds) 
   EXPECT_FALSE(divergence.has_value()) << (divergence ? divergence->ToString() : std::string());
 }
 
+// B's own nodes of its status on A's hero, as they run on B: a wind's
+// update asks A to move the hero by what the wind does in a tick (10 units
+// a second east), a rotation asks A to turn it along its trajectory
+// (north). A makes both, for both peers, the sync check finding nothing;
+// B's copy never moves or turns before A's frame says so.
+TEST_F(PeerRealUnits, AWindAndARotationOfAnotherPeersStatusAskTheOwner) {
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  A->World->Peer()->Check().SetEnabled(true);
+  HeldStatus status(31, 6, kP2, 44);
+  const StatusId inSetB = onB->LogicSet()->AddStatus(&status);
+  ASSERT_TRUE(inSetB.IsValid());
+  Tick();
+  Tick();
+  ImpactNodeTest::FakeTrajectoryProvider path;
+  path.Path.Direction = Geom2d::Vector(0, 1);
+  FatAlgorithmContext* context = Shared::ObjectPool<FatAlgorithmContext>::Allocate();
+  context->SetWorld(B->World.get());
+  context->AppendDData(&path);
+  std::vector<UnitProviderWrapper*> providers;
+  const auto provider = [&providers](IUnitImpl* unit) {
+    providers.push_back(UnitProviderWrapper::Create(unit));
+    return providers.back();
+  };
+  auto windData = std::make_shared<Shared::Battle::Common::DirectionForceFieldSData>();
+  windData->Direction = Testing::AbilityData::Rune<Shared::Battle::Common::IntRuneStaticData>({0});
+  windData->Velocity = Testing::AbilityData::Rune<Shared::Battle::Common::FloatRuneStaticData>({10.0f});
+  Wind* wind = Shared::ObjectPool<Wind>::Allocate();
+  wind->InitConstruct(windData, *context, status.Info(), provider(striker), provider(onB));
+  auto rotateData = std::make_shared<Shared::Battle::Common::RotateSData>();
+  rotateData->TrajectoryProviderId = 0;
+  Rotate* rotate = Shared::ObjectPool<Rotate>::Allocate();
+  rotate->InitConstruct(rotateData, *context, status.Info(), provider(striker), provider(onB));
+
+  ASSERT_TRUE(wind->Start(B->World->TickStart(), Shared::DeltaTime(1000)));
+  ASSERT_NE(wind->CurrentLogicImpact(), nullptr);
+  EXPECT_TRUE(wind->CurrentLogicImpact()->IsRequested()) << "B only asks";
+  ASSERT_TRUE(rotate->Start(B->World->TickStart(), Shared::DeltaTime(1000)));
+  EXPECT_EQ(onB->Data()->Direction().Angle(), onA->Data()->Direction().Angle()) << "B's copy waits for A";
+  Tick();
+  Tick();
+  EXPECT_NE(onA->LogicSet()->LastImpactOfType(ImpactType::SingularityWind), nullptr) << "A holds the wind";
+  EXPECT_EQ(onA->Data()->Direction().Angle(), Geom2d::Rotation(Geom2d::Vector(0, 1)).Angle()) << "and turned";
+  // Each update's push, asked while B's copy is still a round trip behind.
+  for (int32_t step = 1; step <= 3; ++step) {
+    const float before = onB->Position().x;
+    wind->Update();
+    EXPECT_EQ(onB->Position().x, before) << "step " << step << ": B's copy waits for A";
+    Tick();
+  }
+  Tick();
+  Tick();
+  EXPECT_FLOAT_EQ(onA->Position().x, 2.5f);
+  EXPECT_EQ(onA->Position().y, 1.0f);
+  ExpectEqual(5, "pushed");
+  rotate->Stop(B->World->TickStart());
+  wind->Stop(B->World->TickStart());
+  Tick();
+  Tick();
+  EXPECT_EQ(onA->LogicSet()->LastImpactOfType(ImpactType::SingularityWind), nullptr);
+  const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+  EXPECT_FALSE(divergence.has_value()) << (divergence ? divergence->ToString() : std::string());
+  rotate->Release();
+  wind->Release();
+  for (UnitProviderWrapper* p : providers) p->Release();
+  context->Release();
+  onB->LogicSet()->RemoveStatus(inSetB, kP2);
+  Tick();
+}
+
 // A forced strategy B's status asked of A that gives up on A (a panic whose
 // zone A's hero is outside of) has its impact ended by A for both peers;
 // the maker of B's hears of it from A's frame.
@@ -915,6 +993,10 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
       if (step < row.Path.size()) {
         if (row.RoutingOff) {
           b.Target->ForcedMove(tick, row.Path[step] - b.Target->Position(), row.Move, false);
+        } else if (row.Type == ImpactType::SingularityWind) {
+          // A force asks its push of the tick.
+          const Geom2d::Vector from = step > 0 ? row.Path[step - 1] : start;
+          EXPECT_TRUE(b.Set->AskForceMove(id, tick, row.Path[step] - from, row.Move, false, 0.0f)) << row.Name;
         } else {
           EXPECT_TRUE(b.Set->AskForceMove(id, tick, row.Path[step], row.Move, false, 0.0f)) << row.Name;
         }

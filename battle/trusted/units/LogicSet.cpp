@@ -167,8 +167,12 @@ bool LogicSet::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::V
     if (params != nullptr && !params->CanForceMove()) return false;
   }
   const Geom2d::Vector current = mOwner->Position();
-  const Geom2d::Vector to =
-      seekRadius > 0.0f ? NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius) : destination;
+  // A force's request is its push of the tick, from wherever the owner has
+  // the unit: the asker's copy is a round trip behind the moves before it.
+  const bool push = held->Type() == ImpactType::SingularityWind;
+  const Geom2d::Vector to = seekRadius > 0.0f ? NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius)
+                            : push            ? current + destination
+                                              : destination;
   // The passable point a finished jump or knockback seeks is bounded by the
   // radius; any other move by what its impact may do in a tick.
   if (seekRadius <= 0.0f) {
