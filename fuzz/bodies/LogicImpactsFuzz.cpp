@@ -36,7 +36,7 @@ std::vector<int32_t> ImpactsInUse() {
                InvisibilityImpact, InvulnerabilityImpact, JumpImpact, KnockImpact, ReviveImpact, RootImpact,
                SilenceImpact, StasisImpact, UnaffectableImpact, UncontrollableImpact, UntargetableImpact,
                PolymorphImpact, SpawnProtectionImpact, ForceMovementImpact, BehaviourImpact, ImmunityImpact,
-               StatusImmunityImpact>();
+               StatusImmunityImpact, ForceImpact>();
 }
 
 // Restriction entries land nowhere; the set's bookkeeping is what runs.

@@ -125,7 +125,7 @@ const char* const P2PSyncModels::Names[P2PSyncModels::Count] = {
     "KillingEvent", "LethalDamageEvent", "BaseStatus.StatusInfo", "BaseStatus.StatusStackableState", "HPChange",
     "StatusObjectData", "MaterialObjectData", "ButtonsLockObjectData", "CameraObjectData", "FxObjectData",
     "LifeTimeProvider", "PointTrajectory", "LineTrajectory", "ParabolicTrajectory", "MoveToTargetTrajectory",
-    "ForceMovementImpact", "BehaviourImpact", "ImmunityImpact", "StatusImmunityImpact",
+    "ForceMovementImpact", "BehaviourImpact", "ImmunityImpact", "StatusImmunityImpact", "ForceImpact",
 };
 
 bool P2PSyncModels::Register(int32_t index, const char* name,

@@ -139,11 +139,11 @@ class IP2PSynchronizer {
   virtual Buffer::IMemoryBufferPool* BufferPool() const = 0;
 };
 
-// The model table of sync frames: 82 rows by name, each filled by the layer
+// The model table of sync frames: 83 rows by name, each filled by the layer
 // that owns the model. A row nobody filled fails the read of its index.
 class P2PSyncModels {
  public:
-  static constexpr int32_t Count = 82;
+  static constexpr int32_t Count = 83;
   static const char* const Names[Count];
   // False, with an error, for a row of another name or one filled already.
   static bool Register(int32_t index, const char* name, std::unique_ptr<Serializer::IModelConstructor> constructor);

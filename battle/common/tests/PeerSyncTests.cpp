@@ -410,6 +410,7 @@ TEST(P2PSyncModels, RowsAreFilledByName) {
   EXPECT_STREQ(P2PSyncModels::Names[61], "CheatToggleInvulnerability.GodModeInvulnerabilityImpact");
   EXPECT_STREQ(P2PSyncModels::Names[77], "MoveToTargetTrajectory");
   EXPECT_STREQ(P2PSyncModels::Names[81], "StatusImmunityImpact");
+  EXPECT_STREQ(P2PSyncModels::Names[82], "ForceImpact");
   EXPECT_FALSE(P2PSyncModels::Register(21, "UnknownCause",
                                        std::make_unique<Serializer::TypedModelConstructor<Testing::TestSyncCause>>()));
   EXPECT_TRUE(P2PSyncModels::Register(20, "UnknownCause",
@@ -417,7 +418,7 @@ TEST(P2PSyncModels, RowsAreFilledByName) {
   EXPECT_FALSE(P2PSyncModels::Register(20, "UnknownCause",
                                        std::make_unique<Serializer::TypedModelConstructor<Testing::TestSyncCause>>()));
   auto factory = P2PSyncModels::ConstructModelFactory();
-  EXPECT_EQ(factory->Count(), 82);
+  EXPECT_EQ(factory->Count(), 83);
   EXPECT_EQ(factory->GetIndexForModel(typeid(Testing::TestSyncCause)), 20);
   EXPECT_NE(factory->CreateDataStruct(20), nullptr);
   EXPECT_EQ(factory->CreateDataStruct(21), nullptr);

@@ -1,6 +1,7 @@
 #include "battle/trusted/entities/LogicImpact.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
@@ -10,6 +11,19 @@
 namespace Shared::Battle::Trusted {
 
 using Common::EntityId;
+
+bool AskedMoveBound::Take(float distance, Time tickEnd, DeltaTime tick) {
+  if (!std::isfinite(distance) || distance < 0.0f || tick < DeltaTime::Zero()) return false;
+  const double speed = mSpeed;
+  const double step = speed * tick.Seconds();
+  const double since = double(int64_t(tickEnd.MilliSeconds()) - int64_t(mTakenAt.MilliSeconds())) / 1000.0;
+  const double total = speed * (std::max(since, 0.0) + tick.Seconds());
+  const double d = distance;
+  if (d > step * (1.0 + RELATIVE_SLACK) + ABSOLUTE_SLACK) return false;
+  if (mTravelled + d > total * (1.0 + RELATIVE_SLACK) + ABSOLUTE_SLACK) return false;
+  mTravelled += d;
+  return true;
+}
 
 void LogicImpact::ConstructInternal(ImpactType type, EntityId casterId, ITrustedUnit* target,
                                     ILogicImpactOwner* owner) {

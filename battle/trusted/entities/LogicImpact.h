@@ -15,6 +15,7 @@
 #include "battle/trusted/entities/ImpactRules.h"
 #include "core/ids/ID.h"
 #include "core/pools/Collectable.h"
+#include "core/time/Time.h"
 #include "serializer/binary/IDataStruct.h"
 
 namespace Shared::Battle::Trusted {
@@ -22,6 +23,49 @@ namespace Shared::Battle::Trusted {
 class ILogicImpactOwner;
 class IServerWorld;
 class ITrustedUnit;
+
+// How far the moves another peer asks for one movement impact of a unit
+// may take it on the unit's owner: each move at most the impact's speed
+// for one tick, all of them together at most that speed over the time
+// since the owner took the impact and one tick more (the move asked with
+// it). The slack covers the float path of the asker's trajectory.
+class AskedMoveBound {
+ public:
+  // The most any impact moves a unit, in map units a second: 50 units a
+  // tick, past any blink.
+  static constexpr float MAX_SPEED = 1000.0f;
+  static constexpr double RELATIVE_SLACK = 1e-3;
+  static constexpr double ABSOLUTE_SLACK = 1e-3;
+
+  // A maker's speed: NaN counts as none, anything past MAX_SPEED (an
+  // unbounded trajectory) as MAX_SPEED.
+  void SetSpeed(float speed) { mSpeed = !(speed > 0.0f) ? 0.0f : speed < MAX_SPEED ? speed : MAX_SPEED; }
+  // As read from a peer, judged by IsValid.
+  void SetReadSpeed(float speed) { mSpeed = speed; }
+  float Speed() const { return mSpeed; }
+  bool IsValid() const { return mSpeed >= 0.0f && mSpeed <= MAX_SPEED; }
+  // The owner took the impact in the tick that starts at `time`.
+  void Start(Time time) {
+    mTakenAt = time;
+    mTravelled = 0.0;
+  }
+  // Whether a move of `distance` ending the tick [tickEnd - tick, tickEnd]
+  // fits; a move that fits is counted.
+  bool Take(float distance, Time tickEnd, DeltaTime tick);
+  // True the first time only: the refusal is logged once per impact.
+  bool FirstRefusal() {
+    const bool first = !mRefused;
+    mRefused = true;
+    return first;
+  }
+  void Reset() { *this = AskedMoveBound(); }
+
+ private:
+  float mSpeed = MAX_SPEED;
+  Time mTakenAt = Time::Zero();
+  double mTravelled = 0.0;
+  bool mRefused = false;
+};
 
 class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
  public:
@@ -54,6 +98,9 @@ class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
   virtual void Apply() = 0;
   // Undoes what the parameters do not undo by themselves.
   virtual void Clear() {}
+  // A movement impact's bound on the moves asked for it; none for the
+  // other kinds, for which no move is taken.
+  virtual AskedMoveBound* AskedMoves() { return nullptr; }
   // Caster id, target id and type; the kinds append their fields.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 

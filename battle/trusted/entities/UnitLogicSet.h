@@ -77,9 +77,14 @@ class ILogicImpactSet {
   // Moves the unit for the movement impact it holds under the id (a dash,
   // push, pull, jump, knockback or blink): to `destination`, or with a
   // seek radius above 0 onto the passable point nearest to where it stands
-  // within that radius. False when no such impact is held.
+  // within that radius. For a force (a wind's or singularity's impact)
+  // `destination` is the push itself, from where the unit stands. False
+  // when no such impact is held.
   virtual bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                          Common::UnitMoveType moveType, bool dontRotate, float seekRadius) = 0;
+  // Turns the unit to `angle` (radians) for the status it holds under the
+  // id (a rotate impact of it). False when no such status is held.
+  virtual bool ForceRotate(ID<IStatusControl> statusId, float angle) = 0;
 };
 
 // The impacts this peer asked the owner of a unit it does not own to put on
@@ -214,6 +219,13 @@ class IUnitLogicSet {
     (void)moveType;
     (void)dontRotate;
     (void)seekRadius;
+    return false;
+  }
+  // ILogicImpactSet::ForceRotate on a unit this peer does not own, asked of
+  // its owner. False where nothing asks.
+  virtual bool AskForceRotate(StatusId statusId, float angle) {
+    (void)statusId;
+    (void)angle;
     return false;
   }
 };

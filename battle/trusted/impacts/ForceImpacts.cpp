@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "battle/common/descriptions/SubtractiveRandom.h"
+#include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/RuneParameters.h"
 #include "battle/trusted/entities/IServerWorld.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
 #include "core/pools/ObjectPool.h"
 
 namespace Shared::Battle::Trusted {
@@ -98,6 +100,28 @@ bool ForceField::Start(Time time, DeltaTime lifeTime) {
   return true;
 }
 
+bool ForceField::Update() {
+  IServerWorld* world = World();
+  IUnitImpl* target = Target();
+  auto* impact = dynamic_cast<ForceImpact*>(CurrentLogicImpact());
+  if (world == nullptr || target == nullptr || impact == nullptr || !impact->IsRequested() ||
+      impact->Force() == nullptr || target->LogicSet() == nullptr) {
+    return true;
+  }
+  const IUnitParams* params = target->UnitParams();
+  if (params != nullptr && !params->CanForceMove()) return true;
+  const DeltaTime tick = world->TickEnd() - world->TickStart();
+  const Vector current = target->Position();
+  const Vector delta = impact->Force()->Delta(*world, tick, current);
+  if (!std::isfinite(delta.x) || !std::isfinite(delta.y) || delta.NearZero()) return true;
+  // The push itself, which the owner makes from where it has the unit; of
+  // no duration, so that the unit still walks its tick, the force adding to
+  // it as it does on a unit of this peer.
+  target->LogicSet()->AskForceMove(impact->Id(), DeltaTime::Zero(), delta, Common::UnitMoveType::DashPushPull, true,
+                                   0.0f);
+  return true;
+}
+
 void PositionForceField::InitTrajectory(int32_t trajectoryProviderId) {
   Drop(mTrajectory);
   mTrajectory = TrajectoryOf(*this, trajectoryProviderId);
@@ -182,7 +206,24 @@ void Rotate::RotateTo() {
   const Vector tangent = mTrajectory->Tangent();
   // A standing trajectory has no direction to turn to.
   if (tangent.NearZero()) return;
-  target->Rotate(Geom2d::Rotation(tangent));
+  const Geom2d::Rotation rotation(tangent);
+  IServerWorld* world = World();
+  IUnitLogicSet* set = target->LogicSet();
+  if (world != nullptr && set != nullptr && world->RestrictsModification() && !world->IsObjectOwner(target->Role())) {
+    // Another peer's unit: its owner turns it for every peer, for this
+    // impact's status as the unit holds it.
+    const StatusId status = HeldStatusId(*set);
+    if (status.IsValid()) set->AskForceRotate(status, rotation.Angle());
+    return;
+  }
+  target->Rotate(rotation);
+}
+
+StatusId Rotate::HeldStatusId(IUnitLogicSet& set) const {
+  IStatusInfo* info = Status();
+  if (info == nullptr) return StatusId::Invalid;
+  IStatusControl* control = set.GetStatus(info->AlgorithmId(), AffectorId());
+  return control != nullptr && control->Info() == info ? control->GetStatusId() : StatusId::Invalid;
 }
 
 void Rotate::Collect() {

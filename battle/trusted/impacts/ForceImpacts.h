@@ -7,11 +7,13 @@
 // impact; the unit's speed component adds every active force's
 // displacement at each movement step.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/geometry/Vector.h"
+#include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/impacts/Impact.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "core/pools/Collectable.h"
@@ -27,6 +29,7 @@ class PositionForce final : public Shared::MultyRefCollectable, public ForceImpa
   void InitConstruct(ITrajectory* trajectory, float velocity, float border);
   Geom2d::Vector Delta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) override;
   void Release() override { Shared::MultyRefCollectable::Release(); }
+  float MaxSpeed() const override { return std::fabs(mVelocity); }
 
   ITrajectory* Trajectory() const { return mTrajectory; }
   float Velocity() const { return mVelocity; }
@@ -49,6 +52,7 @@ class DirectionForce final : public Shared::MultyRefCollectable, public ForceImp
   void InitConstruct(int16_t direction, float velocity);
   Geom2d::Vector Delta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) override;
   void Release() override { Shared::MultyRefCollectable::Release(); }
+  float MaxSpeed() const override { return mVelocity.Magnitude(); }
   Geom2d::Vector Velocity() const { return mVelocity; }
 
  protected:
@@ -58,9 +62,13 @@ class DirectionForce final : public Shared::MultyRefCollectable, public ForceImp
   Geom2d::Vector mVelocity;
 };
 
+// On a unit another peer owns, the force logic impact is asked of the
+// owner, and each update asks the owner to move the unit by what the force
+// does to it in a tick (a push or pull, for that impact).
 class ForceField : public ContinuousImpact {
  public:
   bool Start(Time time, DeltaTime lifeTime) override;
+  bool Update() override;
   // A new force logic impact holding a new force.
   virtual LogicImpact* GetImpact(Time time, DeltaTime lifeTime) = 0;
 
@@ -117,6 +125,7 @@ class Wind final : public DirectionForceField {
 };
 
 // Turns the unit along its trajectory at each update, in new cycles too.
+// Another peer's unit is turned by its owner, asked for this impact's status.
 class Rotate final : public ContinuousImpact {
  public:
   void InitConstruct(std::shared_ptr<const Common::RotateSData> staticData,
@@ -131,6 +140,8 @@ class Rotate final : public ContinuousImpact {
 
  private:
   void RotateTo();
+  // The id of this impact's status among the set's; invalid when not held.
+  StatusId HeldStatusId(IUnitLogicSet& set) const;
 
   ITrajectory* mTrajectory = nullptr;
 };

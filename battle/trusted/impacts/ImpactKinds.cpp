@@ -195,6 +195,7 @@ void RegisterImpactModels() {
   Pooled<BehaviourImpact>(79);
   Pooled<ImmunityImpact>(80);
   Pooled<StatusImmunityImpact>(81);
+  Pooled<ForceImpact>(82);
 }
 
 }  // namespace Shared::Battle::Trusted

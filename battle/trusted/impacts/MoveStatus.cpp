@@ -1,5 +1,7 @@
 #include "battle/trusted/impacts/MoveStatus.h"
 
+#include <limits>
+
 #include "battle/common/descriptions/Team.h"
 #include "battle/common/movement/IMovement.h"
 #include "battle/common/movement/MovementUtils.h"
@@ -98,6 +100,7 @@ bool MoveStatus::TrySetupMoveImpact() {
     Cancel();
     return true;
   }
+  if (auto* move = dynamic_cast<ForceMovementImpact*>(impact)) move->SetMoveSpeed(PathSpeedBound(*target));
   IUnitLogicSet* set = target->LogicSet();
   const ID<LogicImpact> id = set != nullptr ? set->TryApplyImpact(impact) : ID<LogicImpact>::Invalid;
   if (!id.IsValid()) {
@@ -142,6 +145,43 @@ void MoveStatus::Update(bool canStartNewCicle, int32_t impactIndex) {
   }
   if (IsActive() && (mTrajectory->IsFailed() || (mHasCollision && !IsUnsafeMove()))) Failed();
   ++mTicksCount;
+}
+
+float MoveStatus::PathSpeedBound(IUnitImpl& target) const {
+  constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
+  IServerWorld* world = StatusWorld();
+  const double tick = world != nullptr ? (world->TickEnd() - world->TickStart()).Seconds() : 0.0;
+  if (mTrajectory == nullptr || !(tick > 0.0)) return UNBOUNDED;
+  const Geom2d::Vector current = target.Position();
+  if (MoveType() == UnitMoveType::TeleportBlink) {
+    // Onto a passable point no farther from the end than the end is from
+    // the unit, in one tick.
+    return float(2.0 * double((mTrajectory->EndPosition() - current).Magnitude()) / tick);
+  }
+  auto* line = dynamic_cast<FixedLifeTimeTrajectory*>(mTrajectory);
+  // A path that follows something moving, or integrates its own motion,
+  // has no bound known at its start.
+  if (line == nullptr || line->FromTrajectory() != nullptr || line->ToTrajectory() != nullptr ||
+      line->From().HasEntity() || line->To().HasEntity()) {
+    return UNBOUNDED;
+  }
+  const Geom2d::Vector start = line->StartPosition();
+  const Geom2d::Vector end = line->EndPosition();
+  // Its first tick may also take the unit to where the path starts.
+  const double toStart = double((start - current).Magnitude()) / tick;
+  const LifeTimeProvider* life = line->Life();
+  const DeltaTime lifeTime = life != nullptr ? life->LifeTime() : DeltaTime::Zero();
+  const double length = double((end - start).Magnitude());
+  double along = 0.0;
+  if (lifeTime.IsInfinity()) {
+    along = 0.0;
+  } else if (lifeTime <= DeltaTime::Zero() || line->Curve() == Common::EaseCurve::End) {
+    // At its end at once.
+    along = length / tick;
+  } else if (line->Curve() != Common::EaseCurve::Begin) {
+    along = length / lifeTime.Seconds();
+  }
+  return float(toStart + along);
 }
 
 Geom2d::Vector MoveStatus::GetNearbyPassablePosition(Geom2d::Vector position, float seekRadius) const {

@@ -65,6 +65,9 @@ class MoveStatus final : public BaseStatus, public IImpactHolder, public ILogicI
   // The target is another peer's, which was asked to hold the movement
   // impact: its moves are asked of the owner too.
   bool AsksOwner() const;
+  // The most the trajectory moves the unit in a second, the bound of its
+  // movement impact's moves on another peer's unit (infinite: none known).
+  float PathSpeedBound(IUnitImpl& target) const;
   void CorrectUnsafeMove();
   bool IsUnsafeMove() const;
 

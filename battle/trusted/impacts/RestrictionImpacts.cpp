@@ -313,6 +313,26 @@ ForceMovementImpact* ForceMovementImpact::Construct(ImpactType type, EntityId ca
   return impact;
 }
 
+bool ForceMovementImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = TotalRestrictionImpact::Serialize(dst);
+  float speed = mMoveBound.Speed();
+  dst.Add(speed);
+  if (dst.isReader()) mMoveBound.SetReadSpeed(speed);
+  return ok;
+}
+
+bool ForceMovementImpact::ConstructPostDeserialize(IServerWorld& world) {
+  if (Target() != nullptr || !mMoveBound.IsValid()) return false;
+  if (!TotalRestrictionImpact::ConstructPostDeserialize(world)) return false;
+  mMoveBound.Start(world.TickStart());
+  return true;
+}
+
+void ForceMovementImpact::Collect() {
+  TotalRestrictionImpact::Collect();
+  mMoveBound.Reset();
+}
+
 JumpImpact* JumpImpact::Construct(EntityId casterId, ITrustedUnit* target, Time time, DeltaTime lifeTime,
                                   uint8_t animation, ILogicImpactOwner* owner) {
   JumpImpact* impact = Take<JumpImpact>();
@@ -607,7 +627,25 @@ ForceImpact* ForceImpact::Construct(EntityId casterId, ITrustedUnit* target, IRe
   ForceImpact* impact = Take<ForceImpact>();
   impact->LogicImpact::ConstructInternal(ImpactType::SingularityWind, casterId, target, owner);
   impact->mForce = force;
+  impact->mMoveBound.SetSpeed(force != nullptr ? force->MaxSpeed() : 0.0f);
   return impact;
+}
+
+bool ForceImpact::Serialize(Serializer::IBinarySerializer& dst) {
+  const bool ok = LogicImpact::Serialize(dst);
+  float speed = mMoveBound.Speed();
+  dst.Add(speed);
+  if (dst.isReader()) mMoveBound.SetReadSpeed(speed);
+  return ok;
+}
+
+bool ForceImpact::ConstructPostDeserialize(IServerWorld& world) {
+  if (Target() != nullptr || mForce != nullptr || Type() != ImpactType::SingularityWind || !mMoveBound.IsValid()) {
+    return false;
+  }
+  if (!LogicImpact::ConstructPostDeserialize(world)) return false;
+  mMoveBound.Start(world.TickStart());
+  return true;
 }
 
 void ForceImpact::Apply() {
@@ -618,6 +656,7 @@ void ForceImpact::Apply() {
 
 void ForceImpact::Collect() {
   LogicImpact::Collect();
+  mMoveBound.Reset();
   if (mForce != nullptr) {
     IReleasableForce* force = mForce;
     mForce = nullptr;

@@ -145,10 +145,26 @@ class SpawnProtectionImpact final : public TotalRestrictionImpact {
   bool mDispellImmunity = false;
 };
 
+// Carries the speed its move goes at most (set by its maker from the
+// path), which bounds on the unit's owner the moves another peer asks for it.
 class ForceMovementImpact : public TotalRestrictionImpact {
  public:
   static ForceMovementImpact* Construct(ImpactType type, EntityId casterId, ITrustedUnit* target, Time time,
                                         DeltaTime lifeTime, uint8_t animation, ILogicImpactOwner* owner);
+  // Map units a second (AskedMoveBound::SetSpeed); MAX_SPEED until set.
+  void SetMoveSpeed(float speed) { mMoveBound.SetSpeed(speed); }
+  float MoveSpeed() const { return mMoveBound.Speed(); }
+  AskedMoveBound* AskedMoves() override { return &mMoveBound; }
+  // Then the speed.
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+  // Refused (no target) with a speed that is not finite or past MAX_SPEED.
+  bool ConstructPostDeserialize(IServerWorld& world) override;
+
+ protected:
+  void Collect() override;
+
+ private:
+  AskedMoveBound mMoveBound;
 };
 
 class JumpImpact final : public ForceMovementImpact {
@@ -285,17 +301,28 @@ class ForceImpact final : public RestrictionBase {
   class IReleasableForce : public IForce {
    public:
     virtual void Release() = 0;
+    // The most it moves a unit, in map units a second.
+    virtual float MaxSpeed() const = 0;
   };
   static ForceImpact* Construct(EntityId casterId, ITrustedUnit* target, IReleasableForce* force,
                                 ILogicImpactOwner* owner);
+  // Null for one read from a peer: on another peer's unit the force's
+  // moves are asked of the owner one by one (ILogicImpactSet::ForceMove),
+  // bounded by the force's speed, which travels.
   IReleasableForce* Force() const { return mForce; }
   void Apply() override;
+  AskedMoveBound* AskedMoves() override { return &mMoveBound; }
+  bool Serialize(Serializer::IBinarySerializer& dst) override;
+  // Refused (no target) for another type, or a speed not finite or past
+  // AskedMoveBound::MAX_SPEED.
+  bool ConstructPostDeserialize(IServerWorld& world) override;
 
  protected:
   void Collect() override;
 
  private:
   IReleasableForce* mForce = nullptr;
+  AskedMoveBound mMoveBound;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -5,9 +5,11 @@
 
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/algorithms/FormulaBindings.h"
+#include "battle/trusted/entities/IAIResourcesHandler.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
 #include "battle/trusted/impacts/StrategiesForced.h"
+#include "battle/trusted/impacts/StrategyFactory.h"
 #include "core/pools/ObjectPool.h"
 
 namespace Shared::Battle::Trusted {
@@ -55,7 +57,47 @@ bool BehaviourImpact::Serialize(Serializer::IBinarySerializer& dst) {
   dst.Add(mDescription.Origin.y);
   dst.Add(mDescription.MovingZoneRadius);
   dst.Add(mDescription.StepDistance);
+  uint8_t strategyType = uint8_t(mDescription.StrategyType);
+  dst.Add(strategyType);
+  dst.Add(mDescription.TemplateId);
+  bool configured = mConfiguration != nullptr;
+  dst.Add(configured);
+  if (dst.isReader()) {
+    mDescription.StrategyType = Common::StrategyType(strategyType);
+    mConfiguration.reset();
+    // The configuration's reader is the AI's; without one it cannot be read.
+    if (configured) mConfiguration = Common::AiConfiguration::Create();
+    if (configured && mConfiguration == nullptr) return false;
+  }
+  if (configured) return mConfiguration->Serialize(dst) && ok;
   return ok;
+}
+
+void BehaviourImpact::DescribeCustom(Common::StrategyType strategyType, int32_t templateId,
+                                     std::unique_ptr<Common::AiConfiguration> configuration) {
+  mDescription.StrategyType = strategyType;
+  mDescription.TemplateId = templateId;
+  mConfiguration = std::move(configuration);
+}
+
+std::shared_ptr<Strategy> BehaviourImpact::MakeCustom(IServerWorld& world) const {
+  IUnitImpl* unit = world.FindUnitImpl(TargetId());
+  if (unit == nullptr) return nullptr;
+  switch (mDescription.StrategyType) {
+    case Common::StrategyType::NOP:
+    case Common::StrategyType::BrownianMotion:
+    case Common::StrategyType::ReturnToOrigin:
+    case Common::StrategyType::DebugReturnToOrigin:
+      return Factory::CreateStrategy(mDescription.StrategyType, unit);
+    case Common::StrategyType::TemplateStrategy: {
+      // The owner's AI makes the bot of the template, as a scenario does.
+      IAIResourcesHandler* ai = world.AiTrustedResources();
+      if (ai == nullptr) return nullptr;
+      return ai->BuildStrategy(mDescription.StrategyType, unit, world, mConfiguration.get(), mDescription.TemplateId);
+    }
+    default:
+      return nullptr;
+  }
 }
 
 bool BehaviourImpact::ConstructPostDeserialize(IServerWorld& world) {
@@ -79,6 +121,10 @@ bool BehaviourImpact::ConstructPostDeserialize(IServerWorld& world) {
     case ImpactType::Panic:
       mStrategy = std::make_shared<PanicStrategy>(controller, d.Origin, d.MovingZoneRadius, d.StepDistance);
       break;
+    case ImpactType::CustomStrategy:
+      mStrategy = MakeCustom(world);
+      if (mStrategy == nullptr) return false;
+      break;
     default:
       return false;
   }
@@ -101,6 +147,7 @@ void BehaviourImpact::Collect() {
   mStrategy.reset();
   mSpeedModifier = 0.0f;
   mDescription = Description{};
+  mConfiguration.reset();
 }
 
 void Behaviour::InitConstruct(const Common::BehaviourStrategySData* staticData,

@@ -5,12 +5,15 @@
 // modifier under the same id. The strategy is shared with whoever made it:
 // it lives while the impact or its maker still refers to it. A charm,
 // fear, taunt or panic travels as what its strategy is made of (the
-// controller, distances, the panic's zone), and a peer that reads one
+// controller, distances, the panic's zone), and so does a scenario's custom
+// strategy (its kind, template and AI configuration); a peer that reads one
 // makes its own strategy of them.
 
 #include <memory>
 
 #include "battle/common/abilitydata/StatusRecords.h"
+#include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/descriptions/MetaRecords.h"
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/impacts/Impact.h"
@@ -32,6 +35,10 @@ class BehaviourImpact final : public LogicImpact {
   void Apply() override;
 
   Strategy* ForcedStrategy() const { return mStrategy.get(); }
+  // What a custom strategy is made of, for a peer that makes its own: set
+  // by its maker (a scenario) after Construct; the configuration may be null.
+  void DescribeCustom(Common::StrategyType strategyType, int32_t templateId,
+                      std::unique_ptr<Common::AiConfiguration> configuration);
   float SpeedModifier() const { return mSpeedModifier; }
 
   bool Serialize(Serializer::IBinarySerializer& dst) override;
@@ -51,12 +58,18 @@ class BehaviourImpact final : public LogicImpact {
     Geom2d::Vector Origin;
     float MovingZoneRadius = 0.0f;
     float StepDistance = 0.0f;
+    Common::StrategyType StrategyType = Common::StrategyType::Undefined;
+    int32_t TemplateId = 0;
   };
   void Describe();
+  // A custom strategy of the description for the target; null for a kind
+  // no peer makes so, or without the AI a template needs.
+  std::shared_ptr<Strategy> MakeCustom(IServerWorld& world) const;
 
   std::shared_ptr<Strategy> mStrategy;
   float mSpeedModifier = 0.0f;
   Description mDescription;
+  std::unique_ptr<Common::AiConfiguration> mConfiguration;
 };
 
 class BehaviourStrategy;

@@ -133,4 +133,22 @@ bool ImpactSetReplayGate::ForceMove(ID<LogicImpact> impactId, DeltaTime duration
   return mInner->ForceMove(impactId, duration, destination, moveType, dontRotate, seekRadius);
 }
 
+bool ImpactSetReplayGate::ForceRotate(StatusId statusId, float angle) {
+  const bool replay = mArmed;
+  mArmed = false;
+  if (!replay) {
+    if (Asks()) return true;
+    return mInner->ForceRotate(statusId, angle);
+  }
+  if (mRule.OnReplay() != OwnerRule::Replay::Take) return false;
+  const std::optional<Common::EntityId> affector = mFindStatus ? mFindStatus(statusId) : std::nullopt;
+  if (!affector.has_value()) return false;
+  if (!mJudge.AdmitsCaster(*affector)) {
+    Log::w("Turn for status {0} refused from a peer", statusId.ToString());
+    return false;
+  }
+  Applying applying(mApplying);
+  return mInner->ForceRotate(statusId, angle);
+}
+
 }  // namespace Shared::Battle::Trusted

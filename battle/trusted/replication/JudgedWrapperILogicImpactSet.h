@@ -10,7 +10,8 @@
 // asked impact reaches the one its maker holds: the owner's removal ends
 // it on the asker, the maker's end is asked of the owner. The moves of a
 // movement impact asked so (a dash, knockback, pull or blink) are asked of
-// the owner in the same way.
+// the owner in the same way, and so are the turns a rotate impact of a
+// status the owner holds asks.
 //
 // Replays are judged: the owner's frame changes its unit as it says; a
 // request passes only when its sender may act for the impact's caster
@@ -20,6 +21,7 @@
 // streams.
 
 #include <functional>
+#include <optional>
 
 #include "battle/trusted/entities/LogicImpact.h"
 #include "battle/trusted/entities/UnitLogicSet.h"
@@ -40,10 +42,13 @@ class ImpactSetReplayGate final : public ILogicImpactSet {
   // removal by the impact's caster. `requested` is the set's record of
   // what this peer asked of the owner; without one every call is made here.
   using ImpactLookup = std::function<const LogicImpact*(ID<LogicImpact>)>;
+  // The affector of the set's status of an id; nothing when none is held.
+  using StatusLookup = std::function<std::optional<Common::EntityId>(StatusId)>;
 
   ImpactSetReplayGate(ILogicImpactSet* inner, OwnerRule rule, PeerReplayJudge judge, ImpactLookup find,
-                      RequestedImpacts* requested)
-      : mInner(inner), mRule(std::move(rule)), mJudge(judge), mFind(std::move(find)), mRequested(requested) {}
+                      RequestedImpacts* requested, StatusLookup findStatus = {})
+      : mInner(inner), mRule(std::move(rule)), mJudge(judge), mFind(std::move(find)),
+        mFindStatus(std::move(findStatus)), mRequested(requested) {}
 
   bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) override;
   bool TryRemoveImpact(ID<LogicImpact> impactId) override;
@@ -53,6 +58,10 @@ class ImpactSetReplayGate final : public ILogicImpactSet {
   // come here recorded).
   bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                  Common::UnitMoveType moveType, bool dontRotate, float seekRadius) override;
+  // Another peer's turn of the unit likewise, for a status the owner holds
+  // of an affector its sender may act for; it reaches every peer as the
+  // direction the owner records.
+  bool ForceRotate(StatusId statusId, float angle) override;
 
   // The wrapper a taken call goes through; set once it is built.
   void SetWrapper(ILogicImpactSet* wrapper) { mWrapper = wrapper; }
@@ -72,6 +81,7 @@ class ImpactSetReplayGate final : public ILogicImpactSet {
   const OwnerRule mRule;
   const PeerReplayJudge mJudge;
   const ImpactLookup mFind;
+  const StatusLookup mFindStatus;
   RequestedImpacts* const mRequested;
   bool mArmed = false;
   // Replays being applied into the set (nested when its rules call back).
@@ -92,9 +102,10 @@ class WrapperILogicImpactSet final : private Detail::ImpactSetReplayGateHolder, 
  public:
   WrapperILogicImpactSet(LogicSynchronizer::ISyncContextViewForWrapper<LogicSynchronizer::IDEntityKey>* context,
                          ILogicImpactSet* core, OwnerRule rule, PeerReplayJudge judge,
-                         ImpactSetReplayGate::ImpactLookup find, RequestedImpacts* requested)
+                         ImpactSetReplayGate::ImpactLookup find, RequestedImpacts* requested,
+                         ImpactSetReplayGate::StatusLookup findStatus = {})
       : Detail::ImpactSetReplayGateHolder{ImpactSetReplayGate(core, std::move(rule), judge, std::move(find),
-                                                              requested)},
+                                                              requested, std::move(findStatus))},
         Trusted::WrapperILogicImpactSet(context, &mGate) {
     mGate.SetWrapper(this);
   }

@@ -96,9 +96,19 @@ class SyncWrappersFactoryTrusted final : public SyncWrappersFactory, public IWra
     // what this peer asks of the owner is kept in the set's record.
     auto* set = dynamic_cast<LogicSet*>(impactSet);
     ImpactSetReplayGate::ImpactLookup find;
-    if (set != nullptr) find = [set](ID<LogicImpact> id) -> const LogicImpact* { return set->FindImpact(id); };
+    ImpactSetReplayGate::StatusLookup findStatus;
+    if (set != nullptr) {
+      find = [set](ID<LogicImpact> id) -> const LogicImpact* { return set->FindImpact(id); };
+      // A turn is judged by the affector of the status it is asked for.
+      findStatus = [set](StatusId id) -> std::optional<Common::EntityId> {
+        const IStatusControl* status = set->GetStatus(id);
+        if (status == nullptr) return std::nullopt;
+        return status->AffectorId();
+      };
+    }
     return new Judged::WrapperILogicImpactSet(mSyncContext, impactSet, OwnerRule(mIsReadOnly, mJudge), mJudge,
-                                              std::move(find), set != nullptr ? &set->Requested() : nullptr);
+                                              std::move(find), set != nullptr ? &set->Requested() : nullptr,
+                                              std::move(findStatus));
   }
   IStatusSet* TryWrap(IStatusSet* statusSet) override {
     return new WrapperIStatusSet(mStatusesSyncContext, statusSet, mIsReadOnly, mJudge);

@@ -258,14 +258,24 @@ void ScenarioActionChangeStrategy::OnTick(IServerWorld& world) {
       changed = true;
       continue;
     }
+    if (world.RestrictsModification() && !world.IsObjectOwner(unit->Role())) {
+      // Every peer runs the scenario: the unit's owner puts the strategy on
+      // for every peer, which each make their own of what it is made of.
+      changed = true;
+      continue;
+    }
     IAIResourcesHandler* ai = world.AiTrustedResources();
     IUnitLogicSet* logicSet = unit->LogicSet();
     if (ai == nullptr || logicSet == nullptr) continue;
     std::unique_ptr<Strategy> strategy =
         ai->BuildStrategy(mStrategyType, unit, world, configuration.get(), mStrategyTemplate);
     if (strategy == nullptr) continue;
-    const ID<LogicImpact> impactId = logicSet->TryApplyImpact(BehaviourImpact::Construct(
-        ImpactType::CustomStrategy, unit->Id(), unit, std::shared_ptr<Strategy>(std::move(strategy)), 0.0f, nullptr));
+    BehaviourImpact* impact = BehaviourImpact::Construct(ImpactType::CustomStrategy, unit->Id(), unit,
+                                                         std::shared_ptr<Strategy>(std::move(strategy)), 0.0f, nullptr);
+    // What another peer's unit's owner makes its own strategy of.
+    impact->DescribeCustom(mStrategyType, mStrategyTemplate,
+                           configuration != nullptr ? std::make_unique<Ai::AiConfiguration>(*configuration) : nullptr);
+    const ID<LogicImpact> impactId = logicSet->TryApplyImpact(impact);
     if (!impactId.IsValid()) continue;
     if (!mStrategyImpacts) mStrategyImpacts.emplace();
     mStrategyImpacts->emplace_back(unit->Id(), impactId);

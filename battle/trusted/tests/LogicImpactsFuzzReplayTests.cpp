@@ -66,7 +66,7 @@ std::vector<std::vector<uint8_t>> Seeds() {
   c.Impact(40, 34, 33).Int(1800).Byte(2).Byte(1).Byte(0);
   c.Impact(60, 12, 40).Byte(0).Byte(0).Int(0).Byte(0).Byte(1);
   c.Impact(42, 12, 32).Byte(5).Byte(1);
-  c.Impact(51, 34, 5).Byte(0).Byte(0).Int(1500).Byte(1);
+  c.Impact(51, 34, 5).Byte(0).Byte(0).Int(1500).Byte(1).Int(0x40A00000);
   seeds.push_back(c.Bytes);
   // What a peer's status asks of another's unit beside those: a dash's
   // restriction and a charm by the first unit on the second, a panic
@@ -74,12 +74,21 @@ std::vector<std::vector<uint8_t>> Seeds() {
   // roots that dispels them, and an immunity to negative statuses of tag 2
   // or name 5 for two blocks, its holding status none.
   Stream d;
-  d.Impact(78, 34, 2).Byte(0).Byte(0).Int(1200).Byte(1);
-  d.Impact(79, 34, 11).Int(0x3E800000).Int(12).Int(0x3FC00000).Byte(1).Int(0).Int(0).Int(0).Int(0);
-  d.Impact(79, 12, 12).Int(0).Int(34).Int(0).Byte(0).Int(0x3F800000).Int(0x40000000).Int(0x40400000).Int(0x3F000000);
+  d.Impact(78, 34, 2).Byte(0).Byte(0).Int(1200).Byte(1).Int(0x41200000);
+  d.Impact(79, 34, 11).Int(0x3E800000).Int(12).Int(0x3FC00000).Byte(1).Int(0).Int(0).Int(0).Int(0).Byte(0).Int(0).Byte(0);
+  d.Impact(79, 12, 12).Int(0).Int(34).Int(0).Byte(0).Int(0x3F800000).Int(0x40000000).Int(0x40400000).Int(0x3F000000)
+      .Byte(0).Int(0).Byte(0);
   d.Impact(80, 12, 30).Byte(3).Int(8).Int(7).Byte(1);
   d.Impact(81, 34, 31).Byte(1).Byte(2).Byte(5).Byte(0).Byte(2).Int(4).Byte(0).Int(2).Int(-1);
   seeds.push_back(d.Bytes);
+  // A force field's push of 10 units a second by the first unit on the
+  // second, one of 2000 (past any impact's speed, refused), and a
+  // scenario's strategy of doing nothing, without a configuration.
+  Stream e;
+  e.Impact(82, 34, 1).Int(0x41200000);
+  e.Impact(82, 34, 1).Int(0x44FA0000);
+  e.Impact(79, 12, 38).Int(0).Int(-1).Int(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Byte(1).Int(0).Byte(0);
+  seeds.push_back(e.Bytes);
   return seeds;
 }
 
@@ -90,7 +99,7 @@ TEST(LogicImpactsFuzz, DISABLED_WriteSeedCorpus) {
 
 TEST(LogicImpactsFuzz, SeedsReachTheUnitsAndPassTheBody) {
   Testing::LogCapture quiet;
-  const std::vector<int32_t> admitted = {3, 4, 7, 5};
+  const std::vector<int32_t> admitted = {3, 4, 7, 5, 2};
   const auto seeds = Seeds();
   for (size_t i = 0; i < seeds.size(); ++i) {
     int32_t taken = -1;

@@ -203,8 +203,8 @@ TEST(LogicSetTests, ARoleWithoutATopologyIndexIsRefused) {
 // Which impact kinds go through the replicated wrapper and which each peer
 // applies on its own.
 TEST(LogicSetTests, ReplicatedAndLocalImpactTypes) {
-  const std::set<int32_t> replicated{0,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
-                                     18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 34, 39, 40};
+  const std::set<int32_t> replicated{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18,
+                                     19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 32, 33, 34, 38, 39, 40};
   for (int32_t type = 0; type <= 40; ++type) {
     EXPECT_EQ(LogicSet::IsReplicatedType(ImpactType(type)), replicated.count(type) == 1) << type;
   }

@@ -19,19 +19,28 @@
 #include "battle/trusted/algorithms/Causes.h"
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/Trajectories.h"
+#include "battle/trusted/entities/StatusInfo.h"
 #include "battle/trusted/events/BattleEvents.h"
 #include "battle/trusted/events/EventManager.h"
+#include "battle/trusted/ai/AiConfiguration.h"
+#include "battle/trusted/algorithms/DynamicData.h"
+#include "battle/trusted/algorithms/FatAlgorithmContext.h"
 #include "battle/trusted/impacts/CheatImpacts.h"
+#include "battle/trusted/impacts/ForceImpacts.h"
 #include "battle/trusted/impacts/ModifierImpacts.h"
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/impacts/StrategiesForced.h"
+#include "battle/trusted/impacts/StrategyFactory.h"
+#include "battle/trusted/impacts/StrategiesSimple.h"
 #include "battle/trusted/impacts/StrategyImpacts.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/world/PeerWorldSync.h"
 #include "battle/trusted/world/SyncCheck.h"
 #include "battle/trusted/world/TrustedLogic.h"
 #include "battle/trusted/world/UnitImpl.h"
+#include "battle/trusted/tests/ImpactNodeRig.h"
 #include "testing/LogCapture.h"
+#include "testing/battle/AbilityDataRig.h"
 #include "testing/battle/SyncRig.h"
 #include "testing/trusted/PeerWorlds.h"
 #include "testing/trusted/TrustedTestNames.h"
@@ -123,9 +132,9 @@ std::vector<std::string> StreamNames(Shared::Battle::Common::UnitData& data) {
   return names;
 }
 
-// Position 2-3, shape 4, animation 5-11, effects 12-14, impacts and their
-// moves 15-17, the shield 18, health 19-24, slot replacement 25-26, the
-// destruction mark 27;
+// Position 2-3, shape 4, animation 5-11, effects 12-14, impacts with their
+// moves and turns 15-18, the shield 19, health 20-25, slot replacement
+// 26-27, the destruction mark 28;
 // a tower's position is not wrapped, so its shape stream is 2 and all the
 // rest come two lower.
 TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
@@ -134,7 +143,7 @@ TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
   unit.push_back("WrapperIUnitShapeComponent");
   for (int i = 0; i < 7; ++i) unit.push_back("WrapperIUnitAnimationStateComponent");
   for (int i = 0; i < 3; ++i) unit.push_back("WrapperIVisualObjectSet");
-  for (int i = 0; i < 3; ++i) unit.push_back("WrapperILogicImpactSet");
+  for (int i = 0; i < 4; ++i) unit.push_back("WrapperILogicImpactSet");
   unit.push_back("WrapperIModifyAbleParam");
   for (int i = 0; i < 6; ++i) unit.push_back("WrapperIHealthModifier");
   for (int i = 0; i < 2; ++i) unit.push_back("WrapperIAbilitySetComponentP2p");
@@ -151,11 +160,12 @@ TEST_F(PeerRealUnits, AUnitsContextHoldsItsStreamsInConstructionOrder) {
     EXPECT_EQ(StreamNames(*real->Data()), tower);
     auto* context = Real(*rig, 5)->Data()->SyncContext();
     EXPECT_EQ(context->GetStreamName(StreamId(15)), "WrapperILogicImpactSet");
-    EXPECT_EQ(context->GetStreamName(StreamId(18)), "WrapperIModifyAbleParam");
-    EXPECT_EQ(context->GetStreamName(StreamId(19)), "WrapperIHealthModifier");
-    EXPECT_EQ(context->GetStreamName(StreamId(24)), "WrapperIHealthModifier");
-    EXPECT_EQ(context->GetStreamName(StreamId(27)), "WrapperIUnitImpl");
-    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(25)), "WrapperIUnitImpl");
+    EXPECT_EQ(context->GetStreamName(StreamId(18)), "WrapperILogicImpactSet");
+    EXPECT_EQ(context->GetStreamName(StreamId(19)), "WrapperIModifyAbleParam");
+    EXPECT_EQ(context->GetStreamName(StreamId(20)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(25)), "WrapperIHealthModifier");
+    EXPECT_EQ(context->GetStreamName(StreamId(28)), "WrapperIUnitImpl");
+    EXPECT_EQ(Real(*rig, 7)->Data()->SyncContext()->GetStreamName(StreamId(26)), "WrapperIUnitImpl");
   }
 }
 
@@ -513,6 +523,244 @@ TEST_F(PeerRealUnits, AMoveForAnImpactOfACasterTheAskerMayNotActForIsRefused) {
   ExpectEqual(5, "nothing moved");
 }
 
+// A knockback B's status asked of A, of 10 units a second (half a unit a
+// tick): a move B asks for it anywhere, or just past half a unit, moves
+// nothing (logged once however often asked), one within it moves A's hero
+// as asked for both peers. The speed travels with the impact.
+TEST_F(PeerRealUnits, AnAskedMovePastWhatItsImpactMovesInATickIsRefused) {
+  using Shared::Battle::Common::UnitMoveType;
+  Testing::LogCapture log;
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  A->World->Peer()->Check().SetEnabled(true);
+  KnockImpact* knock = KnockImpact::Construct(ImpactType::Knockback, striker->Id(), onB, B->World->TickStart(),
+                                              Shared::DeltaTime(5000), nullptr);
+  knock->SetMoveSpeed(10.0f);
+  const ID<LogicImpact> id = onB->LogicSet()->TryApplyImpact(knock);
+  ASSERT_TRUE(id.IsValid());
+  Tick();
+  Tick();
+  auto* held = dynamic_cast<KnockImpact*>(onA->LogicSet()->LastImpactOfType(ImpactType::Knockback));
+  ASSERT_NE(held, nullptr);
+  EXPECT_EQ(held->MoveSpeed(), 10.0f);
+  ASSERT_EQ(onA->Position().x, 1.0f);
+  ASSERT_EQ(onA->Position().y, 1.0f);
+  struct Ask {
+    const char* Name;
+    Geom2d::Vector To;
+    bool Moves;
+  };
+  const Ask asks[] = {
+      {"anywhere", {9.0f, 7.0f}, false},
+      // 0.515 of a unit.
+      {"just past half a unit", {1.5f, 1.125f}, false},
+      // 0.45 of a unit.
+      {"within", {1.25f, 1.375f}, true},
+  };
+  const Shared::DeltaTime tick(TrustedWorldRig::TICK_MS);
+  for (const Ask& ask : asks) {
+    const Geom2d::Vector before = onA->Position();
+    EXPECT_TRUE(onB->LogicSet()->AskForceMove(id, tick, ask.To, UnitMoveType::Knockback, true, 0.0f)) << ask.Name;
+    Tick();
+    Tick();
+    const Geom2d::Vector want = ask.Moves ? ask.To : before;
+    EXPECT_EQ(onA->Position().x, want.x) << ask.Name;
+    EXPECT_EQ(onA->Position().y, want.y) << ask.Name;
+    ExpectEqual(5, ask.Name);
+  }
+  const std::vector<std::string> texts = log.Texts();
+  EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                       "Move for impact " + id.ToString() + " refused: farther than the impact moves its unit"),
+            1);
+  const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+  EXPECT_FALSE(divergence.has_value()) << (divergence ? divergence->ToString() : std::string());
+}
+
+// A status as the sets see it, with a description that travels.
+class HeldStatus final : public IStatusControl {
+ public:
+  // Known on every peer by `statusId`, as its description says.
+  HeldStatus(int32_t statusId, int32_t affector, PlayerRole role, uint16_t nameId)
+      : mAffector(affector), mRole(role) {
+    StatusStackableState* stack = StatusStackableState::Construct(4, 1, false, false, false, false);
+    mInfo = StatusInfo::Construct(Shared::ID<Algorithm>(statusId), Shared::Battle::Common::AlgorithmID(), 7,
+                                  Shared::DeltaTime(3000), nameId, 0, stack);
+    stack->Release();
+  }
+  HeldStatus(const HeldStatus&) = delete;
+  HeldStatus& operator=(const HeldStatus&) = delete;
+  ~HeldStatus() override { mInfo->Release(); }
+  IStatusInfo* Info() const override { return mInfo; }
+  EntityId AffectorId() const override { return EntityId(mAffector); }
+  PlayerRole AffectorRole() const override { return mRole; }
+  uint16_t NameId() const override { return mInfo->NameId(); }
+  bool HasTags(uint32_t tags) const override { return mInfo->HasTags(tags); }
+  bool HasTag(StatusFlags tag) const override { return mInfo->HasTag(tag); }
+  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return mInfo->AlgorithmId(); }
+  int32_t SharedStatusId() const override { return mInfo->SharedStatusId(); }
+  StatusId GetStatusId() const override { return StatusId(mInfo->StatusId().SerializeTo()); }
+  bool IsAlwaysAlive() const override { return false; }
+  bool IsUndispellable() const override { return false; }
+  bool IsStackable() const override { return true; }
+  uint8_t CurStackCount() const override { return 1; }
+  bool GetVariable(const std::string&, float& value) const override {
+    value = 0;
+    return false;
+  }
+  bool IsLifeComplete() const override { return false; }
+  void Prolongate() override {}
+  void DecreaseStackCount(int32_t) override {}
+  void TryInvokeCustomSlot(const std::string&) override {}
+  void Cancel() override {}
+  void RestartStatusEffects() override {}
+
+ private:
+  StatusInfo* mInfo = nullptr;
+  int32_t mAffector;
+  PlayerRole mRole;
+};
+
+// A rotate impact of B's status on A's hero turns it: B asks, A turns its
+// hero for both peers, the sync check finding nothing. A turn asked for a
+// status A does not hold, or for A's own status (an affector B may not act
+// for), turns nothing.
+TEST_F(PeerRealUnits, AnotherPeersTurnOfAUnitIsMadeByTheOwnerForAStatusItHolds) {
+  Testing::LogCapture log;
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  A->World->Peer()->Check().SetEnabled(true);
+  HeldStatus fromB(31, 6, kP2, 44);
+  HeldStatus own(32, 5, kP1, 45);
+  const StatusId inSetB = onB->LogicSet()->AddStatus(&fromB);
+  const StatusId inSetA = onA->LogicSet()->AddStatus(&own);
+  ASSERT_TRUE(inSetB.IsValid());
+  ASSERT_TRUE(inSetA.IsValid());
+  // Gone from both sets before they are.
+  struct Remove {
+    UnitImpl* A;
+    UnitImpl* B;
+    StatusId InA, InB;
+    ~Remove() {
+      B->LogicSet()->RemoveStatus(InB, kP2);
+      A->LogicSet()->RemoveStatus(InA, kP1);
+    }
+  } remove{onA, onB, inSetA, inSetB};
+  Tick();
+  Tick();
+  const StatusId fromBId = fromB.GetStatusId();
+  const StatusId ownId = own.GetStatusId();
+  ASSERT_NE(onA->LogicSet()->GetStatus(fromBId), nullptr);
+  ASSERT_NE(onB->LogicSet()->GetStatus(ownId), nullptr);
+  const float start = onA->Data()->Direction().Angle();
+  struct Ask {
+    const char* Name;
+    StatusId Status;
+    float Angle;
+    bool Turns;
+  };
+  const Ask asks[] = {
+      {"for A's own status", ownId, 2.0f, false},
+      {"for a status A does not hold", StatusId(977), 2.5f, false},
+      {"for B's status", fromBId, 1.0f, true},
+  };
+  for (const Ask& ask : asks) {
+    EXPECT_TRUE(onB->LogicSet()->AskForceRotate(ask.Status, ask.Angle)) << ask.Name << ": B only asks";
+    EXPECT_EQ(onB->Data()->Direction().Angle(), start) << ask.Name << ": B's copy waits for A";
+    Tick();
+    Tick();
+    const float want = ask.Turns ? Geom2d::Rotation(ask.Angle).Angle() : start;
+    EXPECT_EQ(onA->Data()->Direction().Angle(), want) << ask.Name;
+    EXPECT_EQ(onB->Data()->Direction().Angle(), want) << ask.Name;
+    ExpectEqual(5, ask.Name);
+  }
+  EXPECT_NE(onA->Data()->Direction().Angle(), start);
+  const std::vector<std::string> texts = log.Texts();
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "Turn for status " + ownId.ToString() + " refused from a peer"),
+            texts.end());
+  const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+  EXPECT_FALSE(divergence.has_value()) << (divergence ? divergence->ToString() : std::string());
+}
+
+// B's own nodes of its status on A's hero, as they run on B: a wind's
+// update asks A to move the hero by what the wind does in a tick (10 units
+// a second east), a rotation asks A to turn it along its trajectory
+// (north). A makes both, for both peers, the sync check finding nothing;
+// B's copy never moves or turns before A's frame says so.
+TEST_F(PeerRealUnits, AWindAndARotationOfAnotherPeersStatusAskTheOwner) {
+  UnitImpl* onA = Real(*A, 5);
+  UnitImpl* onB = Real(*B, 5);
+  UnitImpl* striker = Real(*B, 6);
+  ASSERT_NE(onA, nullptr);
+  ASSERT_NE(onB, nullptr);
+  ASSERT_NE(striker, nullptr);
+  A->World->Peer()->Check().SetEnabled(true);
+  HeldStatus status(31, 6, kP2, 44);
+  const StatusId inSetB = onB->LogicSet()->AddStatus(&status);
+  ASSERT_TRUE(inSetB.IsValid());
+  Tick();
+  Tick();
+  ImpactNodeTest::FakeTrajectoryProvider path;
+  path.Path.Direction = Geom2d::Vector(0, 1);
+  FatAlgorithmContext* context = Shared::ObjectPool<FatAlgorithmContext>::Allocate();
+  context->SetWorld(B->World.get());
+  context->AppendDData(&path);
+  std::vector<UnitProviderWrapper*> providers;
+  const auto provider = [&providers](IUnitImpl* unit) {
+    providers.push_back(UnitProviderWrapper::Create(unit));
+    return providers.back();
+  };
+  auto windData = std::make_shared<Shared::Battle::Common::DirectionForceFieldSData>();
+  windData->Direction = Testing::AbilityData::Rune<Shared::Battle::Common::IntRuneStaticData>({0});
+  windData->Velocity = Testing::AbilityData::Rune<Shared::Battle::Common::FloatRuneStaticData>({10.0f});
+  Wind* wind = Shared::ObjectPool<Wind>::Allocate();
+  wind->InitConstruct(windData, *context, status.Info(), provider(striker), provider(onB));
+  auto rotateData = std::make_shared<Shared::Battle::Common::RotateSData>();
+  rotateData->TrajectoryProviderId = 0;
+  Rotate* rotate = Shared::ObjectPool<Rotate>::Allocate();
+  rotate->InitConstruct(rotateData, *context, status.Info(), provider(striker), provider(onB));
+
+  ASSERT_TRUE(wind->Start(B->World->TickStart(), Shared::DeltaTime(1000)));
+  ASSERT_NE(wind->CurrentLogicImpact(), nullptr);
+  EXPECT_TRUE(wind->CurrentLogicImpact()->IsRequested()) << "B only asks";
+  ASSERT_TRUE(rotate->Start(B->World->TickStart(), Shared::DeltaTime(1000)));
+  EXPECT_EQ(onB->Data()->Direction().Angle(), onA->Data()->Direction().Angle()) << "B's copy waits for A";
+  Tick();
+  Tick();
+  EXPECT_NE(onA->LogicSet()->LastImpactOfType(ImpactType::SingularityWind), nullptr) << "A holds the wind";
+  EXPECT_EQ(onA->Data()->Direction().Angle(), Geom2d::Rotation(Geom2d::Vector(0, 1)).Angle()) << "and turned";
+  // Each update's push, asked while B's copy is still a round trip behind.
+  for (int32_t step = 1; step <= 3; ++step) {
+    const float before = onB->Position().x;
+    wind->Update();
+    EXPECT_EQ(onB->Position().x, before) << "step " << step << ": B's copy waits for A";
+    Tick();
+  }
+  Tick();
+  Tick();
+  EXPECT_FLOAT_EQ(onA->Position().x, 2.5f);
+  EXPECT_EQ(onA->Position().y, 1.0f);
+  ExpectEqual(5, "pushed");
+  rotate->Stop(B->World->TickStart());
+  wind->Stop(B->World->TickStart());
+  Tick();
+  Tick();
+  EXPECT_EQ(onA->LogicSet()->LastImpactOfType(ImpactType::SingularityWind), nullptr);
+  const std::optional<SyncDivergence>& divergence = B->World->Peer()->Check().FirstDivergence();
+  EXPECT_FALSE(divergence.has_value()) << (divergence ? divergence->ToString() : std::string());
+  rotate->Release();
+  wind->Release();
+  for (UnitProviderWrapper* p : providers) p->Release();
+  context->Release();
+  onB->LogicSet()->RemoveStatus(inSetB, kP2);
+  Tick();
+}
+
 // A forced strategy B's status asked of A that gives up on A (a panic whose
 // zone A's hero is outside of) has its impact ended by A for both peers;
 // the maker of B's hears of it from A's frame.
@@ -567,11 +815,11 @@ TEST_F(PeerRealUnits, APositionSetBeforeTheOwnersChunksEndReplaysBeforeIt) {
 }
 
 // B's hero puts on A's hero what does not change a parameter the other
-// impacts change: a forced behaviour, an immunity, a move along a path or
-// a blink. B only asks, the owner holds and moves its unit, and both
-// peers' copies go through the same states, the sync check finding
-// nothing. Made straight on B's copy (the routing off), the copies part
-// and the check says so.
+// impacts change: a forced behaviour, a custom strategy, an immunity, a
+// move along a path, a blink, a wind's or a singularity's force. B only
+// asks, the owner holds and moves its unit, and both peers' copies go
+// through the same states, the sync check finding nothing. Made straight
+// on B's copy (the routing off), the copies part and the check says so.
 TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwner) {
   using Shared::Battle::Common::UnitMoveType;
   struct Side {
@@ -623,7 +871,33 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
                                             Shared::DeltaTime(1000), 0, nullptr);
     };
   };
+  // 10 units a second: half a unit a tick.
+  const auto wind = [](const Side& b) -> LogicImpact* {
+    DirectionForce* blow = Shared::ObjectPool<DirectionForce>::Allocate();
+    blow->InitConstruct(0, 10.0f);
+    return ForceImpact::Construct(b.Striker->Id(), b.Target, blow, nullptr);
+  };
+  const auto singularity = [](const Side& b) -> LogicImpact* {
+    PositionForce* pull = Shared::ObjectPool<PositionForce>::Allocate();
+    pull->InitConstruct(nullptr, 10.0f, 0.5f);
+    return ForceImpact::Construct(b.Striker->Id(), b.Target, pull, nullptr);
+  };
+  // A scenario's strategy with its configuration's waypoints.
+  const auto custom = [](const Side& b) -> LogicImpact* {
+    Shared::Battle::Trusted::Ai::AiConfiguration::RegisterReader();
+    std::shared_ptr<Shared::Battle::Trusted::Strategy> strategy =
+        Factory::CreateStrategy(Shared::Battle::Common::StrategyType::ReturnToOrigin, b.Target);
+    BehaviourImpact* impact =
+        BehaviourImpact::Construct(ImpactType::CustomStrategy, b.Striker->Id(), b.Target, std::move(strategy), 0.0f,
+                                   nullptr);
+    auto configuration = std::make_unique<Shared::Battle::Trusted::Ai::AiConfiguration>();
+    configuration->mName = "TeplateWithCustomWP";
+    configuration->CustomWp = std::vector<Geom2d::Vector>{{2, 2}, {5, 1}};
+    impact->DescribeCustom(Shared::Battle::Common::StrategyType::ReturnToOrigin, 0, std::move(configuration));
+    return impact;
+  };
   const std::vector<Geom2d::Vector> dash = {{1.5f, 1.0f}, {2.0f, 1.25f}, {2.5f, 1.5f}};
+  const std::vector<Geom2d::Vector> blown = {{1.5f, 1.0f}, {2.0f, 1.0f}, {2.5f, 1.0f}};
   const Row rows[] = {
       {"charm", charm(ImpactType::Charm), ImpactType::Charm, UnitMoveType::Unknown, {}, false},
       {"fear", charm(ImpactType::Fear), ImpactType::Fear, UnitMoveType::Unknown, {}, false},
@@ -648,7 +922,12 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
        ImpactType::Knockback, UnitMoveType::Knockback, {{0.5f, 1.0f}, {0.0f, 1.0f}}, false},
       {"blink", force(ImpactType::TeleportBlink), ImpactType::TeleportBlink, UnitMoveType::TeleportBlink,
        {{4.0f, 3.0f}}, false},
+      {"custom strategy", custom, ImpactType::CustomStrategy, UnitMoveType::Unknown, {}, false},
+      {"wind", wind, ImpactType::SingularityWind, UnitMoveType::DashPushPull, blown, false},
+      {"singularity", singularity, ImpactType::SingularityWind, UnitMoveType::DashPushPull,
+       {{1.5f, 1.0f}, {2.0f, 1.0f}}, false},
       {"a charm on B's copy itself", charm(ImpactType::Charm), ImpactType::Charm, UnitMoveType::Unknown, {}, true},
+      {"a custom strategy on B's copy itself", custom, ImpactType::CustomStrategy, UnitMoveType::Unknown, {}, true},
       {"a dash on B's copy itself", force(ImpactType::DashPushPull), ImpactType::DashPushPull,
        UnitMoveType::DashPushPull, dash, true},
   };
@@ -701,11 +980,18 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
       if (step < row.Path.size()) {
         if (row.RoutingOff) {
           b.Target->ForcedMove(tick, row.Path[step] - b.Target->Position(), row.Move, false);
+        } else if (row.Type == ImpactType::SingularityWind) {
+          // A force asks its push of the tick.
+          const Geom2d::Vector from = step > 0 ? row.Path[step - 1] : start;
+          EXPECT_TRUE(b.Set->AskForceMove(id, tick, row.Path[step] - from, row.Move, false, 0.0f)) << row.Name;
         } else {
           EXPECT_TRUE(b.Set->AskForceMove(id, tick, row.Path[step], row.Move, false, 0.0f)) << row.Name;
         }
       }
       tickBoth();
+      if (auto* held = dynamic_cast<BehaviourImpact*>(a.Set->LastImpactOfType(ImpactType::CustomStrategy))) {
+        EXPECT_NE(dynamic_cast<ReturnToOrigin*>(held->ForcedStrategy()), nullptr) << row.Name << ": A made its own";
+      }
       heldOnA = heldOnA || a.Set->LastImpactOfType(row.Type) != nullptr;
     }
     if (!row.Path.empty() && row.Move == UnitMoveType::Knockback) {

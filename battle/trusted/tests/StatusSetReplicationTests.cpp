@@ -311,10 +311,10 @@ TEST_F(TwoRealPeers, APeersCallsForARoleItDoesNotHoldAreDropped) {
   ASSERT_TRUE(rooted.IsValid());
   Tick();
   EXPECT_TRUE(setA->HasImpact(rooted));
-  // The set's streams: its moves, then its adds.
+  // The set's streams: its moves, its turns, then its adds.
   const StreamId moves = StreamOf(*B, UNIT_A, "WrapperILogicImpactSet");
   ASSERT_NE(moves, StreamId(0));
-  const StreamId addImpact(uint16_t(moves.Id + 1));
+  const StreamId addImpact(uint16_t(moves.Id + 2));
   RootImpact* forgedRoot = RootImpact::Construct(EntityId(UNIT_A), targetOnB, now, Shared::DeltaTime(5000), nullptr);
   {
     Session session = UnitContext(*B, UNIT_A)->Send(addImpact);

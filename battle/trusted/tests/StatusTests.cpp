@@ -28,6 +28,7 @@
 #include "battle/trusted/impacts/ImpactHolder.h"
 #include "battle/trusted/impacts/ImpactKinds.h"
 #include "battle/trusted/impacts/MoveStatus.h"
+#include "battle/trusted/impacts/RestrictionImpacts.h"
 #include "battle/trusted/tests/TrustedSupport.h"
 #include "battle/trusted/units/LogicSet.h"
 #include "battle/trusted/world/TrustedSyncModels.h"
@@ -784,6 +785,40 @@ TEST_F(MoveStatuses, FirstImpactPutsTheMoveBeforeTheDatasHolders) {
   Rig.Tick();
   EXPECT_TRUE(status->IsDead());
   EXPECT_EQ(Set->LastImpactOfType(ImpactType::Jump), nullptr);
+}
+
+// A movement impact carries the most its path moves the unit in a second,
+// which bounds what the unit's owner takes when another peer asks its
+// moves: the line's 4 units in 500 ms from where the target stands, 8 a
+// second, for a dash and a knockback; for a blink its 4 units twice over
+// (onto a passable point no farther from the end) in one tick of 50 ms.
+TEST_F(MoveStatuses, AMovementImpactCarriesThePathsSpeed) {
+  struct Case {
+    const char* name;
+    UnitMoveType type;
+    ImpactType impact;
+    float speed;
+  };
+  const Case cases[] = {{"dash", UnitMoveType::DashPushPull, ImpactType::DashPushPull, 8.0f},
+                        {"knockback", UnitMoveType::Knockback, ImpactType::Knockback, 8.0f},
+                        {"blink", UnitMoveType::TeleportBlink, ImpactType::TeleportBlink, 160.0f}};
+  std::vector<AlgorithmID> ids;
+  for (const Case& c : cases) ids.push_back(AddMove(c.type, 1000, false));
+  BeginMoves();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    ASSERT_EQ(Target->Position().x, 1.0f) << c.name;
+    ASSERT_EQ(Target->Position().y, 1.0f) << c.name;
+    MoveStatus* status = StartMove(ids[i]);
+    ASSERT_NE(status, nullptr) << c.name;
+    Rig.Tick();
+    auto* moving = dynamic_cast<ForceMovementImpact*>(Set->LastImpactOfType(c.impact));
+    ASSERT_NE(moving, nullptr) << c.name;
+    EXPECT_FLOAT_EQ(moving->MoveSpeed(), c.speed) << c.name;
+    status->Cancel();
+    Rig.Tick();
+    EXPECT_EQ(Set->LastImpactOfType(c.impact), nullptr) << c.name;
+  }
 }
 
 TEST_F(MoveStatuses, ATeleportMovesOnceAfterItsOffsetAndLastsItsOwnLifetime) {

@@ -25,7 +25,7 @@ TEST(TrustedSyncModels, EveryFilledRowHoldsItsModelOfTheRightMaking) {
   }
 
   auto factory = P2PSyncModels::ConstructModelFactory();
-  ASSERT_EQ(factory->Count(), 82);
+  ASSERT_EQ(factory->Count(), 83);
   std::vector<int32_t> unfilled;
   for (int32_t row = 0; row < P2PSyncModels::Count; ++row) {
     if (!P2PSyncModels::IsRegistered(row)) {

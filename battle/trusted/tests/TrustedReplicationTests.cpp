@@ -85,6 +85,11 @@ class TestImpactSet final : public ILogicImpactSet {
     mCalls.List.push_back("ForceMove " + std::to_string(impactId.SerializeTo()));
     return false;
   }
+  bool ForceRotate(Shared::Battle::Trusted::StatusId statusId, float angle) override {
+    mCalls.List.push_back("ForceRotate " + std::to_string(statusId.SerializeTo()) + " " +
+                          std::to_string(int32_t(angle * 10)));
+    return false;
+  }
 
  private:
   Calls& mCalls;
@@ -216,16 +221,18 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   };
   const Case cases[] = {
       {"TryRemoveImpact", [&] { EXPECT_FALSE(impactSetA->TryRemoveImpact(ImpactId(6))); },
-       "[U16:1] " + ctxA + " U16:14 I32:6", "TryRemoveImpact 6"},
-      {"Modify", [&] { shieldWrapA->Modify(ImpactId(7), 2.5f); }, "[U16:2] " + ctxA + " U16:15 I32:7 F:2.5",
+       "[U16:1] " + ctxA + " U16:15 I32:6", "TryRemoveImpact 6"},
+      {"ForceRotate", [&] { EXPECT_FALSE(impactSetA->ForceRotate(Shared::Battle::Trusted::StatusId(3), 1.5f)); },
+       "[U16:2] " + ctxA + " U16:13 I32:3 F:1.5", "ForceRotate 3 15"},
+      {"Modify", [&] { shieldWrapA->Modify(ImpactId(7), 2.5f); }, "[U16:2] " + ctxA + " U16:16 I32:7 F:2.5",
        "Modify 7 25"},
       // No cause: the model index -1 (as an unsigned 16-bit element).
       {"ChangeHp", [&] { healthWrapA->ChangeHp(nullptr, -30, 1); },
-       "[U16:3] " + ctxA + " U16:16 U16:65535 I32:-30 I32:1", "ChangeHp none -30 1"},
-      {"ClumpDmg", [&] { healthWrapA->ClumpDmg(9, 2); }, "[U16:2] " + ctxA + " U16:17 Int64 I32:2", "ClumpDmg 9 2"},
-      {"ClumpHeal", [&] { healthWrapA->ClumpHeal(7, 2); }, "[U16:2] " + ctxA + " U16:18 Int64 I32:2", "ClumpHeal 7 2"},
-      {"Kill", [&] { healthWrapA->Kill(3); }, "[U16:1] " + ctxA + " U16:19 I32:3", "Kill 3"},
-      {"Revive", [&] { healthWrapA->Revive(100, 4); }, "[U16:2] " + ctxA + " U16:20 I32:100 I32:4", "Revive 100 4"},
+       "[U16:3] " + ctxA + " U16:17 U16:65535 I32:-30 I32:1", "ChangeHp none -30 1"},
+      {"ClumpDmg", [&] { healthWrapA->ClumpDmg(9, 2); }, "[U16:2] " + ctxA + " U16:18 Int64 I32:2", "ClumpDmg 9 2"},
+      {"ClumpHeal", [&] { healthWrapA->ClumpHeal(7, 2); }, "[U16:2] " + ctxA + " U16:19 Int64 I32:2", "ClumpHeal 7 2"},
+      {"Kill", [&] { healthWrapA->Kill(3); }, "[U16:1] " + ctxA + " U16:20 I32:3", "Kill 3"},
+      {"Revive", [&] { healthWrapA->Revive(100, 4); }, "[U16:2] " + ctxA + " U16:21 I32:100 I32:4", "Revive 100 4"},
   };
   for (const Case& c : cases) {
     c.Call();
@@ -240,7 +247,7 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   // on its copy alone, unrecorded.
   const size_t heldB = callsB.List.size();
   healthWrapB->ChangeHp(nullptr, -5, 1);
-  EXPECT_EQ(FlushB(), "[U16:3] " + ctxB + " U16:16 U16:65535 I32:-5 I32:1");
+  EXPECT_EQ(FlushB(), "[U16:3] " + ctxB + " U16:17 U16:65535 I32:-5 I32:1");
   EXPECT_EQ(callsA.Last(), "ChangeHp none -5 1");
   healthWrapB->Kill(5);
   healthWrapB->ClumpDmg(9, 5);
@@ -261,7 +268,7 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   healthWrapB->RequestDamage(nullptr, 12, 1, credit());
   const std::string hit = FlushB();
   EXPECT_EQ(hit.rfind("[", 0), 0u) << hit;
-  EXPECT_NE(hit.find(ctxB + " U16:21 U16:65535 I32:12 I32:1 U16:3 "), std::string::npos) << hit;
+  EXPECT_NE(hit.find(ctxB + " U16:22 U16:65535 I32:12 I32:1 U16:3 "), std::string::npos) << hit;
   EXPECT_EQ(callsA.Last(), "RequestDamage none 12 1 by 6 ability 41");
   EXPECT_EQ(callsB.List.size(), heldHit) << "nothing made on the asker's copy";
   healthWrapA->RequestDamage(nullptr, 4, 2, credit());
@@ -270,7 +277,7 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   EXPECT_EQ(callsB.List.size(), heldHit);
   // So does a shield's change on the non-owner.
   shieldWrapB->Modify(ImpactId(8), 1.5f);
-  EXPECT_EQ(FlushB(), "[U16:2] " + ctxB + " U16:15 I32:8 F:1.5");
+  EXPECT_EQ(FlushB(), "[U16:2] " + ctxB + " U16:16 I32:8 F:1.5");
   EXPECT_EQ(callsA.Last(), "Modify 8 15");
   EXPECT_EQ(callsB.List.size(), heldHit);
 
@@ -278,7 +285,7 @@ TEST_F(TwoPeers, ImpactSetShieldAndHealthRecordAndReplayInTheUnitsContext) {
   BufferDataReader reader(*FactoryA, nullptr);
   auto* stream = dynamic_cast<ILogicStream*>(healthWrapA.get());
   ASSERT_NE(stream, nullptr);
-  EXPECT_FALSE(stream->Receive(StreamId(22), reader));
+  EXPECT_FALSE(stream->Receive(StreamId(23), reader));
   EXPECT_EQ(log.Texts().back(), "Wrong streamId!");
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "battle/common/descriptions/BattleTopology.h"
+#include "battle/common/units/UnitParamSetComponent.h"
 #include "battle/trusted/entities/IServerWorld.h"
 #include "battle/trusted/entities/TrustedEntities.h"
 #include "battle/trusted/units/TrustedUnitMoveComponents.h"
@@ -116,6 +117,10 @@ bool LogicSet::IsReplicatedType(ImpactType type) {
     case ImpactType::Panic:
     case ImpactType::ImpactImmunity:
     case ImpactType::StatusImmunity:
+    // Pushed or pulled by another peer's force field, or driven by a
+    // scenario's strategy: the owner holds these too.
+    case ImpactType::SingularityWind:
+    case ImpactType::CustomStrategy:
       return true;
     default:
       return false;
@@ -139,10 +144,16 @@ ImpactType LogicSet::MoveImpactType(UnitMoveType moveType) {
   }
 }
 
+bool LogicSet::MovesFor(ImpactType held, UnitMoveType moveType) {
+  // A force's push or pull moves as a dash does.
+  return held == MoveImpactType(moveType) ||
+         (held == ImpactType::SingularityWind && moveType == UnitMoveType::DashPushPull);
+}
+
 bool LogicSet::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                          UnitMoveType moveType, bool dontRotate, float seekRadius) {
-  const LogicImpact* held = FindImpact(impactId);
-  if (held == nullptr || !held->IsActive() || held->Type() != MoveImpactType(moveType) || mOwner == nullptr ||
+  LogicImpact* held = FindImpact(impactId);
+  if (held == nullptr || !held->IsActive() || !MovesFor(held->Type(), moveType) || mOwner == nullptr ||
       mWorld == nullptr) {
     return false;
   }
@@ -151,11 +162,41 @@ bool LogicSet::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::V
       !std::isfinite(destination.y) || !std::isfinite(seekRadius) || seekRadius > MAX_FORCE_MOVE_SEEK_RADIUS) {
     return false;
   }
+  if (held->Type() == ImpactType::SingularityWind) {
+    const Battle::IUnitParams* params = mOwner->UnitParams();
+    if (params != nullptr && !params->CanForceMove()) return false;
+  }
   const Geom2d::Vector current = mOwner->Position();
-  const Geom2d::Vector to =
-      seekRadius > 0.0f ? NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius) : destination;
+  // A force's request is its push of the tick, from wherever the owner has
+  // the unit: the asker's copy is a round trip behind the moves before it.
+  const bool push = held->Type() == ImpactType::SingularityWind;
+  const Geom2d::Vector to = seekRadius > 0.0f ? NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius)
+                            : push            ? current + destination
+                                              : destination;
+  // The passable point a finished jump or knockback seeks is bounded by the
+  // radius; any other move by what its impact may do in a tick.
+  if (seekRadius <= 0.0f) {
+    AskedMoveBound* bound = held->AskedMoves();
+    if (bound == nullptr || !bound->Take((to - current).Magnitude(), mWorld->TickEnd(), tick)) {
+      if (bound == nullptr || bound->FirstRefusal()) {
+        Log::w("Move for impact {0} refused: farther than the impact moves its unit", impactId.ToString());
+      }
+      return false;
+    }
+  }
   mOwner->ForcedMove(duration, to - current, moveType, dontRotate);
   return true;
+}
+
+bool LogicSet::ForceRotate(StatusId statusId, float angle) {
+  if (mOwner == nullptr || !std::isfinite(angle) || GetStatus(statusId) == nullptr) return false;
+  mOwner->Rotate(Geom2d::Rotation(angle));
+  return true;
+}
+
+bool LogicSet::AskForceRotate(StatusId statusId, float angle) {
+  if (mSelfWrapperImpact == nullptr) return false;
+  return mSelfWrapperImpact->ForceRotate(statusId, angle);
 }
 
 bool LogicSet::AskForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,

@@ -60,18 +60,24 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
                          int32_t blockCount) override;
   bool AskForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                     Common::UnitMoveType moveType, bool dontRotate, float seekRadius) override;
+  bool AskForceRotate(StatusId statusId, float angle) override;
 
   // ILogicImpactSet
   bool TryAddImpact(ID<LogicImpact> impactId, LogicImpact* impact) override;
   bool TryRemoveImpact(ID<LogicImpact> impactId) override;
   // Also false for a move longer than a tick, a destination or radius that
-  // is not finite, or a radius past MAX_FORCE_MOVE_SEEK_RADIUS.
+  // is not finite, a radius past MAX_FORCE_MOVE_SEEK_RADIUS, or a move past
+  // the impact's AskedMoveBound (logged once per impact).
   bool ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::Vector destination,
                  Common::UnitMoveType moveType, bool dontRotate, float seekRadius) override;
   // As far as a finished jump or knockback looks for a passable point.
   static constexpr float MAX_FORCE_MOVE_SEEK_RADIUS = 1.0f;
+  // Also false for an angle that is not finite.
+  bool ForceRotate(StatusId statusId, float angle) override;
   // The type of the movement impact a move of this kind is made for.
   static ImpactType MoveImpactType(Common::UnitMoveType moveType);
+  // Whether a move of this kind is taken for a held impact of the type.
+  static bool MovesFor(ImpactType held, Common::UnitMoveType moveType);
 
   // IStatusSet
   void AddStatus(StatusId id, IStatusControl* status) override { mStatuses.Set(id, status); }
