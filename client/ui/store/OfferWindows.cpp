@@ -662,6 +662,7 @@ void CustomOfferPopup::ShowPrice(const OfferClientItem& offer) {
   const size_t n = std::min(shown.Items().size(), buyButton->priceWidgets.size());
   buyButton->SetPrice(shown, false);
   for (size_t i = 0; i < n; ++i) buyButton->priceWidgets[i].SetPriceVisible(true);
+  buyButton->FitCaption();
 }
 
 void CustomOfferPopup::OnBuyClick() {
