@@ -530,6 +530,57 @@ TEST_F(OfferScreens, ThePopupFollowsItsOffer) {
   EXPECT_EQ(OffersExtensions::ViewedOffers().Get(8, 0), NOON);
 }
 
+// In every popup layout the buy button stands inside the panel and clear
+// of what else it shows: the stages, the item cells, the timer and the
+// close button (each offer with the most stages and items its layout
+// holds, and an expiry, so that all of them show).
+TEST_F(OfferScreens, TheBuyButtonCoversNothingElseOfThePopup) {
+  struct Case {
+    uint8_t templateId;
+    int32_t window;
+    const char* name;
+  };
+  const Case cases[] = {{Offers::VisualTemplates::Generic, WindowList::GenericOffer, "GenericOffer"},
+                        {Offers::VisualTemplates::Select, WindowList::SelectOffer, "SelectOffer"},
+                        {Offers::VisualTemplates::With2Items, WindowList::OfferWith2Items, "OfferWith2Items"},
+                        {Offers::VisualTemplates::With6Items, WindowList::OfferWith6Items, "OfferWith6Items"},
+                        {Offers::VisualTemplates::With2ItemsV2, WindowList::OfferWith2ItemsV2, "OfferWith2ItemsV2"},
+                        {Offers::VisualTemplates::With6ItemsV2, WindowList::OfferWith6ItemsV2, "OfferWith6ItemsV2"}};
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  int32_t id = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tutorial = true;
+    Put(meta, MakeOffer(OfferSpec().Id(id).TemplateId(c.templateId).Stages(3).Items(6).Expire(In(3600)).Price(10)));
+    tutorial = false;
+    OffersExtensions::Show(Held(meta, id));
+    ui.Run(0.5f);
+    ASSERT_TRUE(Open(c.window));
+    const std::string panel = std::string(c.name) + "/panel/";
+    const Rect buy = ui.Find(panel + "buy")->WorldRect();
+    const Rect frame = ui.Find(panel)->WorldRect();
+    EXPECT_GE(buy.x, frame.x);
+    EXPECT_GE(buy.y, frame.y);
+    EXPECT_LE(buy.x + buy.w, frame.x + frame.w);
+    EXPECT_LE(buy.y + buy.h, frame.y + frame.h);
+    std::vector<std::string> others = {"timer", "close"};
+    for (int32_t i = 0; i < 3; ++i) others.push_back("stages/stage" + std::to_string(i));
+    for (int32_t i = 0; i < 6; ++i) others.push_back("items/item" + std::to_string(i));
+    int32_t seen = 0;
+    for (const std::string& other : others) {
+      if (ui.Find(panel + other) == nullptr || !ui.Visible(panel + other)) continue;
+      ++seen;
+      EXPECT_FALSE(overlap(buy, ui.Find(panel + other)->WorldRect())) << other;
+    }
+    EXPECT_GE(seen, 3);
+    ui.Manager().CloseAll(true);
+    ui.Run(0.3f);
+    ++id;
+  }
+}
+
 // The tutorial holds offers back and closes an open popup; its end runs
 // the auto show.
 TEST_F(OfferScreens, TheTutorialHoldsOffersBack) {
