@@ -160,6 +160,7 @@ class AppRun {
     run.Frames = mFrames;
     run.Lines = &mLines;
     run.Offline = mOptions.Offline;
+    run.RetryPause = mOptions.RetryPause;
     run.AtLobby = mOptions.AtLobby;
     run.Sync = mSync.get();
     mPlayer = std::make_unique<ScriptedPlayer>(std::move(run));

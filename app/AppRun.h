@@ -17,6 +17,7 @@
 // and open windows, the battle with its result and unit lines, the meta
 // server's answer); an alert ends the run as a failure.
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -51,6 +52,9 @@ struct AppOptions {
   bool DevelopersBuild = false;
   // Real seconds the run may take.
   double TimeLimitSeconds = 60.0;
+  // The headless player's pause before its first retry of a failure an
+  // alert offers to retry (each next one waits twice as long).
+  std::chrono::milliseconds RetryPause{1000};
   // Where the run's lines go (a benchmark sends them away).
   std::FILE* Output = stdout;
   // The ports the offline servers ask for.

@@ -10,6 +10,7 @@
 #include "app/AppServices.h"
 #include "app/HeadlessBattleView.h"
 #include "app/SyncBattles.h"
+#include "client/app/hooks/Texts.h"
 #include "client/app/inventory/MissionsSubService.h"
 #include "client/app/inventory/PlayerInventory.h"
 #include "client/app/loop/ArvLobbyState.h"
@@ -95,8 +96,25 @@ void ScriptedPlayer::Quit() {
   Platform::Loop::Loop().Quit();
 }
 
+bool ScriptedPlayer::OffersRetry(const Client::CoreLoop::AlertRequest& alert) {
+  for (const char* term : {"build_in/retry_button_text", "errors/reconnect", "build_in/download_error_button_title"}) {
+    if (!alert.Button.empty() && alert.Button == Client::Hooks::Localize(term)) return true;
+  }
+  return false;
+}
+
 void ScriptedPlayer::OnAlert(const Client::CoreLoop::AlertRequest& alert) {
   if (mStopped) return;
+  // What failed on the way may come back: its retry is pressed after a
+  // pause that doubles each time, until the bound.
+  if (OffersRetry(alert) && mRetries < MAX_RETRIES) {
+    ++mRetries;
+    mRun.Lines->Line("alert: " + alert.TitleTerm + ", retry " + std::to_string(mRetries) + " of " +
+                     std::to_string(MAX_RETRIES));
+    mRetryPending = true;
+    mRetryAt = std::chrono::steady_clock::now() + mRun.RetryPause * (1 << (mRetries - 1));
+    return;
+  }
   // The download question and a developers build's custom settings at the
   // first authorization: the player takes what is offered.
   if (alert.TitleTerm == "build_in/download_title") {
@@ -157,6 +175,11 @@ void ScriptedPlayer::TakeRewards() {
 }
 
 void ScriptedPlayer::AnswerAlerts() {
+  if (mRetryPending && std::chrono::steady_clock::now() >= mRetryAt) {
+    mRetryPending = false;
+    mRun.Windows->PressAlert();
+    return;
+  }
   if (!mDownloadAsked || !mRun.Windows->AlertWaiting()) return;
   mDownloadAsked = false;
   mRun.Windows->PressAlert();

@@ -9,7 +9,10 @@
 // once the battle's lines are printed, collects the rewards the meta
 // server's answer shows and, back in the lobby, reports the inventory again
 // and quits.
-// Any other alert ends the run as a failure.
+// An alert whose button retries (a configuration, a download or the meta
+// connection that failed) is pressed after a growing pause, a few times
+// a run: a network that stays down ends the run as a failure. Any other
+// alert ends the run as a failure.
 
 #include <chrono>
 #include <cstdint>
@@ -33,6 +36,13 @@ class SyncBattles;
 
 class ScriptedPlayer final : public IAppInputSource {
  public:
+  // Retries of a run, and the pause before the first (each next one waits
+  // twice as long): about half a minute in all before the run gives up.
+  static constexpr int32_t MAX_RETRIES = 5;
+  static constexpr std::chrono::milliseconds FIRST_RETRY_PAUSE{1000};
+  // Whether the alert's button tries again what failed.
+  static bool OffersRetry(const Client::CoreLoop::AlertRequest& alert);
+
   struct Run {
     Client::CoreLoop::CoreLoopStateMachine* Machine = nullptr;
     AppLoopWindows* Windows = nullptr;
@@ -41,6 +51,7 @@ class ScriptedPlayer final : public IAppInputSource {
     IAppFrameDriver* Frames = nullptr;
     const AppLines* Lines = nullptr;
     bool Offline = false;
+    std::chrono::milliseconds RetryPause = FIRST_RETRY_PAUSE;
     // A test's look at the lobby (AppOptions::AtLobby).
     std::function<bool(const std::function<void()>& frame)> AtLobby;
     // A synchronous battle the run queues for instead of the story
@@ -71,6 +82,9 @@ class ScriptedPlayer final : public IAppInputSource {
 
   Run mRun;
   bool mDownloadAsked = false;
+  int32_t mRetries = 0;
+  bool mRetryPending = false;
+  std::chrono::steady_clock::time_point mRetryAt;
   bool mLobbyReported = false;
   // Online, the player's items come from the meta server after the lobby
   // may already be up: the first lobby waits for them, within a bound.

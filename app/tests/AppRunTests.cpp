@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "app/AppRun.h"
 #include "app/AppServices.h"
+#include "app/ScriptedPlayer.h"
 #include "app/ReplayTools.h"
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/inventory/GameEventsIndicators.h"
@@ -29,6 +32,7 @@
 #include "testing/TempFolder.h"
 #include "testing/app/MetaServerDouble.h"
 #include "platform/net/Sockets.h"
+#include "servers/http/HttpHost.h"
 
 namespace {
 
@@ -86,6 +90,58 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingRun{"TheResultIsNeverAnswered", FailingRun::Result::NeverAnswered, 1},
                       FailingRun{"ThePlayerQuitsFromTheLobby", FailingRun::Result::NotReached, 0}),
     [](const ::testing::TestParamInfo<FailingRun>& p) { return std::string(p.param.name); });
+
+// A transient failure that the alert offers to retry: the bundles host
+// answers the remote configuration with 503 the first `refusals` times,
+// then serves it. The headless player presses the alert's retry after a
+// pause each time, up to its bound of retries: two refusals reach the
+// lobby and the run ends as done, a line per retry; a host that keeps
+// refusing ends the run failed once the bound is spent.
+TEST(AppRunRetries, TheHeadlessPlayerRetriesWhatAnAlertOffersToRetryWithinItsBound) {
+  ASSERT_TRUE(ClientApp::RegisterModels());
+  struct Case {
+    int32_t refusals;
+    int expected;
+    int32_t retries;
+  };
+  constexpr int32_t BOUND = ClientApp::ScriptedPlayer::MAX_RETRIES;
+  for (const Case c : {Case{2, 0, 2}, Case{1000, 1, BOUND}}) {
+    SCOPED_TRACE(c.refusals);
+    ClientApp::AppOptions options;
+    options.BuildFolder = std::filesystem::path(CLIENT_CONTENT_DIR).parent_path();
+    options.RetryPause = std::chrono::milliseconds(20);
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    options.Output = out;
+    auto refused = std::make_shared<std::atomic<int32_t>>(0);
+    options.AtServers = [refused, limit = c.refusals](Servers::OfflineServers& servers) {
+      servers.BundlesHost().Host().SetFilter(
+          [refused, limit](const httplib::Request& request, httplib::Response& response,
+                           const Servers::Http::HttpHost::Handler& next) {
+            if (request.path == Servers::OfflineServers::REMOTE_CONFIG_PATH && refused->load() < limit) {
+              refused->fetch_add(1);
+              response.status = 503;
+              return;
+            }
+            next(request, response);
+          });
+    };
+    options.AtLobby = [](const std::function<void()>&) { return false; };
+    EXPECT_EQ(ClientApp::RunApp(options), c.expected);
+    std::string printed;
+    std::rewind(out);
+    for (int ch = std::fgetc(out); ch != EOF; ch = std::fgetc(out)) printed.push_back(static_cast<char>(ch));
+    std::fclose(out);
+    int32_t lines = 0;
+    for (int32_t n = 1; n <= BOUND; ++n) {
+      const std::string line = ", retry " + std::to_string(n) + " of " + std::to_string(BOUND) + "\n";
+      if (printed.find(line) != std::string::npos) ++lines;
+    }
+    EXPECT_EQ(lines, c.retries) << printed;
+    // The first answer and each retry asked the host once more.
+    EXPECT_EQ(refused->load(), std::min(c.refusals, c.retries + 1)) << printed;
+  }
+}
 
 // The headless app installs the scripted ad mediation service: by the
 // lobby it is initialised with the key of the configuration, a video is

@@ -952,9 +952,9 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
   // The lobby's offer tile (content/ui/screens/Lobby.xml, OffersWidget:
   // the first row 230 x 230 units at 24, 200): its title (#FFE9A8, 6 units
   // down, 40 high) holds glyphs, its picture (112 x 100 units, 46 down) is
-  // the offer's own icon, and the free offer's badge (200 x 36 units, 146
-  // down) shows what it holds: the gems' icon (32 units, 26 in) and the
-  // count's white glyphs.
+  // the offer's own icon, and its badge (200 x 36 units, 146 down) shows
+  // what it costs, the welcome offer's 200 coins: the coins' icon (32
+  // units, 26 in) and the count's white glyphs.
   {
     const Picture lobby = Load(shots / "lobby.png");
     const float x0 = 24.0f, y0 = 200.0f;
@@ -965,8 +965,8 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
     EXPECT_GT(title, 20) << "the offer's title";
     EXPECT_GT(shows(lobby, "Icons/Items/Offers/any", Box{(x0 + 59.0f) * K, (y0 + 46.0f) * K, 112.0f * K, 100.0f * K}), 0.6f)
         << "the offer's picture";
-    EXPECT_GT(shows(lobby, "Icons/Items/Currency/hard", Box{(x0 + 15.0f + 10.0f) * K, (y0 + 148.0f) * K, 32.0f * K, 32.0f * K}), 0.5f)
-        << "the offer's contents";
+    EXPECT_GT(shows(lobby, "Icons/Items/Currency/soft", Box{(x0 + 15.0f + 10.0f) * K, (y0 + 148.0f) * K, 32.0f * K, 32.0f * K}), 0.5f)
+        << "the offer's price";
     EXPECT_GT(bright(lobby, x0 + 61.0f, y0 + 150.0f, x0 + 207.0f, y0 + 180.0f, 200), 15) << "the offer's count";
   }
 }

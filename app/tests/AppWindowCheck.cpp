@@ -97,12 +97,14 @@ int main(int argc, char** argv) {
   clickUntil(215, 657, [&] { return titleHas("IngameDialog"); }, "a click on the heroes button did not lead on");
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   clickUntil(640, 300, [&] { return !titleHas("IngameDialog"); }, "clicks did not go through the mentor's word");
-  // The first mission's step opens the campaign; its skip button (top
-  // right) comes up after a while, and the skip is confirmed with OK.
+  // The first mission's step opens the campaign; its skip button comes up
+  // after a while, at the bottom left (its centre at 0.1 x 0.92 of the
+  // screen) since the top right holds the campaign panel's mission number,
+  // and the skip is confirmed with OK.
   expect([&] { return !titleHas("CharacterSelectWindow") && !titleHas("IngameDialog"); },
          "the tutorial did not lead from the heroes to the campaign");
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  clickUntil(1151, 56, [&] { return titleHas("DialogWindow"); }, "a click on the tutorial's skip button did not ask");
+  clickUntil(128, 662, [&] { return titleHas("DialogWindow"); }, "a click on the tutorial's skip button did not ask");
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   clickUntil(487, 480, [&] { return titleHas("CampaignMissionWindow"); }, "OK did not skip the tutorial's step");
   std::this_thread::sleep_for(std::chrono::milliseconds(800));

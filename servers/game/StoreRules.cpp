@@ -64,6 +64,40 @@ std::optional<Meta::RuleReply> StorePurchase(const Yal::StoreDescriptions* store
   return Meta::RuleReply{std::move(given), {}};
 }
 
+// The player accepts one of their offers: its first stage's price is paid
+// and its content given, and the offer goes to Accepted.
+std::optional<Meta::RuleReply> AcceptOffer(RuleContext& context, const Serializer::IDataStruct& model) {
+  using Shared::Meta::Common::Offers::OfferClientItem;
+  const auto* request = dynamic_cast<const Shared::Meta::Common::Offers::OfferAcceptRequest*>(&model);
+  if (request == nullptr) return RefusePurchase("an offer's acceptance without its request");
+  OfferClientItem* offer = nullptr;
+  for (auto& entry : context.State.Items) {
+    auto* candidate = entry != nullptr ? dynamic_cast<OfferClientItem*>(entry->Item.get()) : nullptr;
+    if (candidate != nullptr && candidate->ItemId == request->ItemId) offer = candidate;
+  }
+  const std::string named = "offer " + request->ItemId.ToString();
+  if (offer == nullptr) return RefusePurchase("no " + named);
+  if (!offer->IsActive()) return RefusePurchase(named + " is no longer active");
+  if (offer->Stages.empty() || offer->Stages.front() == nullptr) return RefusePurchase(named + " has no stage");
+  const auto& stage = *offer->Stages.front();
+  const Yal::Price* asked = stage.Price != nullptr ? stage.Price->ItemWithCounts.get() : nullptr;
+  const Yal::Price& price = asked != nullptr ? *asked : Yal::Price::Free();
+  static const Yal::RecordList<Yal::DropItem> NOTHING;
+  const auto& drop = stage.Content != nullptr ? stage.Content->Items : NOTHING;
+  if (drop.empty()) return RefusePurchase(named + " gives nothing");
+  if (stage.Content->HasLootTables() || stage.Content->HasActions()) {
+    return RefusePurchase(named + " rolls a loot the offline server does not roll");
+  }
+  std::string failure;
+  if (!CanPay(context, price, 1, failure) || !CanGiveDrop(context, drop, 1, failure)) return RefusePurchase(failure);
+  Pay(context, price, 1);
+  Shared::ArvMeta::ItemsDropData given;
+  GiveDrop(context, drop, 1, given);
+  offer->SetStatus(OfferClientItem::OfferStatus::Accepted);
+  context.Changed(*offer);
+  return Meta::RuleReply{std::make_unique<Shared::ArvMeta::EmptyResponse>(), {}};
+}
+
 const Yal::ShopBuildingItemDescription* ShopDescriptionOf(const Yal::ItemsDescriptions& items, const ShopBuildingClient& shop) {
   const Yal::BuildingItemDescription* building = nullptr;
   if (!items.Buildings.TryGetValue(shop.DescId, building)) return nullptr;
@@ -240,6 +274,7 @@ void RegisterStoreRules(RuleTable& rules, const Yal::StoreDescriptions* store) {
   rules.OnRequest("PurchaseItemInStore", [store](RuleContext& context, const Serializer::IDataStruct& request) {
     return StorePurchase(store, context, request);
   });
+  rules.OnRequest("AcceptOffer", AcceptOffer);
   rules.OnRequest("AsyncPvpArena.PurchaseItemInShop", ShopPurchase);
   rules.OnRequest("AsyncPvpArena.ForceRerollShopSlots", ShopForceReroll);
   rules.OnConnect("shops", ShopRestockAll);

@@ -10,6 +10,12 @@
 // player cannot pay or a drop that cannot be given (a skin owned already)
 // is refused with a text and changes nothing.
 //
+// An offer of the player's ("AcceptOffer") is bought for its first stage's
+// price: that stage's content is given and the offer becomes Accepted (its
+// new state goes to the player). An offer that is not the player's, no
+// longer active, without a stage or content, or whose price the player
+// cannot pay is refused with a text and changes nothing.
+//
 // A shop building (the black market, the arena shop) sells its slots'
 // goods ("AsyncPvpArena.PurchaseItemInShop"): the slot's offer must be the
 // one the request names and not sold out; its price comes from the offer's

@@ -5,7 +5,8 @@
 // market (content/ItemsDb.xml, shop 422, stage 0) sells its slots' goods at
 // their offers' prices until the counted one is sold out, while the
 // uncounted one sells on; goods past their time are drawn again when the
-// player connects; a shop without a reroll price refuses a forced reroll.
+// player connects; a shop without a reroll price refuses a forced reroll;
+// the welcome offer is bought once, for its price.
 
 #include <gtest/gtest.h>
 
@@ -236,3 +237,44 @@ TEST(StoreRules, GoodsPastTheirTimeAreDrawnAgainWhenThePlayerConnects) {
 }
 
 }  // namespace
+
+// The fresh player's welcome offer (the sample inventory): 1000 gems for
+// 200 coins. Accepted with the coins held, its price goes, its gems come
+// and it is Accepted, so a second acceptance is refused; without enough
+// coins, or for an offer the player does not have, nothing changes.
+TEST(StoreRules, AnOfferIsBoughtOnceForItsFirstStagesPrice) {
+  using Shared::Meta::Common::Offers::OfferAcceptRequest;
+  using Shared::Meta::Common::Offers::OfferClientItem;
+  struct Case {
+    const char* what;
+    int32_t coins;
+    bool known;
+    bool accepted;
+  };
+  const Case cases[] = {{"the price held", 250, true, true},
+                        {"a coin short", 199, true, false},
+                        {"another player's offer", 250, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Testing::TempFolder dir;
+    Game g(dir);
+    g.SetCurrency(COINS, c.coins);
+    const int64_t gems = g.Held(GEMS);
+    auto* offer = g.State().FindFirst<OfferClientItem>();
+    ASSERT_NE(offer, nullptr);
+    ASSERT_TRUE(offer->IsActive());
+    OfferAcceptRequest request(c.known ? offer->ItemId : Shared::ArvMeta::Items::ItemID(99999));
+    const auto reply = g.Ask("AcceptOffer", request);
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->Failure.empty(), c.accepted) << reply->Failure;
+    EXPECT_EQ(g.Held(COINS), c.accepted ? c.coins - 200 : c.coins);
+    EXPECT_EQ(g.Held(GEMS), c.accepted ? gems + 1000 : gems);
+    EXPECT_EQ(offer->IsActive(), !c.accepted);
+    if (!c.accepted) continue;
+    const auto again = g.Ask("AcceptOffer", request);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_FALSE(again->Failure.empty());
+    EXPECT_EQ(g.Held(COINS), c.coins - 200);
+    EXPECT_EQ(g.Held(GEMS), gems + 1000);
+  }
+}

@@ -337,7 +337,9 @@ class SampleBuilder {
     offer->ExpireTime = Shared::UnixTime::DateTimeToUnixTime(Shared::DateTime::UtcNow()) + 180;
     auto visual = std::make_unique<Offers::VisualTemplateClient>();
     visual->TemplateId = 0;
-    // The popup's own purples: its light text stays readable on them.
+    // The popup's own purples and a warm title: its light text stays
+    // readable on them (a title colour left 0 would be clear).
+    visual->TitleColor = 0xFFE9A8FFu;
     visual->BorderColor1 = 0xD7A6FFFFu;
     visual->BorderColor2 = 0xB07CE8FFu;
     visual->GradientColor1 = 0x4A2E7AFFu;
@@ -346,10 +348,6 @@ class SampleBuilder {
     auto first = std::make_unique<Offers::VisualItemTemplateClient>();
     first->ItemWithCount = std::make_unique<Yal::ItemWithCount>(FakeIds::Currency::Hard, 1000);
     visual->Items.push_back(std::move(first));
-    auto second = std::make_unique<Offers::VisualItemTemplateClient>();
-    second->ItemWithCount = std::make_unique<Yal::ItemWithCount>(int16_t(1), 1);
-    second->Level = 3;
-    visual->Items.push_back(std::move(second));
     auto stage = std::make_unique<Offers::VisualStageTemplateClient>();
     // In percent, as the discount badge shows it ("-30%").
     stage->Discount = 30.0f;
@@ -366,9 +364,13 @@ class SampleBuilder {
     english->Localizations.Set("text", "offer/welcome_text");
     texts->LanguagesLocalizations.push_back(std::move(english));
     offer->Localizations = std::move(texts);
+    // What it gives is what it shows, for game currency the player holds.
     auto offerStage = std::make_unique<Offers::OfferStageClient>();
     offerStage->Content = std::make_unique<Yal::DropItems>();
+    offerStage->Content->Items.push_back(std::make_unique<Yal::DropItem>(FakeIds::Currency::Hard, 1000));
     offerStage->Price = std::make_unique<Offers::OfferPrice>();
+    offerStage->Price->ItemWithCounts = std::make_unique<Yal::Price>();
+    offerStage->Price->ItemWithCounts->Add(FakeIds::Currency::Soft, 200);
     offer->Stages.push_back(std::move(offerStage));
     offer->SetStatus(Inventory::OfferClientItem::OfferStatus::Active);
     offer->Tags = {"dogtag_offer"};

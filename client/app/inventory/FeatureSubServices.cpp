@@ -125,6 +125,12 @@ void OffersSubService::FoundersPackSetName(const std::string& name) {
   RequestsExtensions::RequestWithSpinner(Protocol()->FoundersPackSetName, request);
 }
 
+void OffersSubService::AcceptOffer(ItemID offerItemId) {
+  if (!HasProtocol(*this, "OffersSubService.AcceptOffer")) return;
+  Common::Offers::OfferAcceptRequest request(offerItemId);
+  RequestsExtensions::RequestWithSpinner(Protocol()->AcceptOffer, request);
+}
+
 void MineSubService::StartMining(ItemID miningBuildingId, ItemID heroItemId, uint8_t slotIndex) {
   if (!HasProtocol(*this, "MineSubService.StartMining")) return;
   Shared::ArvMeta::Mine::StartMiningRequest request(miningBuildingId, heroItemId, slotIndex);

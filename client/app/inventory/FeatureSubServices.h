@@ -48,6 +48,8 @@ class OffersSubService final : public ItemsService::SubService {
  public:
   explicit OffersSubService(ItemsService& service) : SubService(service) {}
   void FoundersPackSetName(const std::string& name);
+  // Accepts (buys) the offer; the server's item update then shows it accepted.
+  void AcceptOffer(ItemID offerItemId);
 };
 
 class MineSubService final : public ItemsService::SubService {

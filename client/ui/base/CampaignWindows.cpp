@@ -232,7 +232,8 @@ CampaignMissionWindow::CampaignMissionWindow() : ArvBaseWindow("CampaignMissionW
   UIElement& stars = root().AddChild("stars");
   stars.SetFixed(Vec2{0.4f, 0.12f}, Vec2{900.0f, 60.0f});
   boxesCountLabel = &UITemplates::Label(stars, "count", Vec2{0.05f, 0.5f}, Vec2{120.0f, 50.0f}, 28);
-  UIElement& bar = UITemplates::Image(stars, "bar", Vec2{0.55f, 0.5f}, Vec2{760.0f, 20.0f}, UIColors::darkA);
+  // The track stands out of the chapter's dark back even while empty.
+  UIElement& bar = UITemplates::Image(stars, "bar", Vec2{0.55f, 0.5f}, Vec2{760.0f, 20.0f}, UIColors::gray);
   boxesProgressFill = &bar.AddChild("fill");
   boxesProgressFill->anchorMin = Vec2{0.0f, 0.0f};
   boxesProgressFill->anchorMax = Vec2{0.0f, 1.0f};

@@ -39,13 +39,17 @@ const Yal::StoreItemDescription* StoreEventItem(int16_t id) {
 ArvButtonWithPrices& PriceButton(ArvBaseWindow& window, UIElement& parent, const char* name, Vec2 anchor) {
   UIElement& e = UITemplates::Image(parent, name, anchor, Vec2{240.0f, 80.0f}, UIColors::buttonGreen);
   e.raycastTarget = true;
+  e.sprite = "UI/button";
+  // Dark text on the light green, as on every green button.
   UIElement& caption = UITemplates::Quiet(UITemplates::Label(e, "caption", Vec2{0.5f, 0.3f}, Vec2{230.0f, 36.0f}, 22));
+  caption.textColor = UIColors::black;
   auto& b = window.AddWidget<ArvButtonWithPrices>(e);
   b.captionLabel = &caption;
   b.canvasGroup = &e;
   ArvButtonWithPrices::PriceWidget w;
   w.currencyImage = &UITemplates::Quiet(UITemplates::Image(e, "currency", Vec2{0.3f, 0.75f}, Vec2{30.0f, 30.0f}, UIColors::white));
   w.priceLabel = &UITemplates::Quiet(UITemplates::Label(e, "price", Vec2{0.6f, 0.75f}, Vec2{140.0f, 30.0f}, 22));
+  w.priceLabel->textColor = UIColors::black;
   b.priceWidgets.push_back(w);
   return b;
 }

@@ -160,11 +160,41 @@ void EmptyAnimatedPopup::Awake() {
   });
 }
 
+void PopupTexts::Bind(UIElement* title, UIElement* label) {
+  mTitle = title;
+  mLabel = label;
+  if (label == nullptr) return;
+  mLabelPosition = label->anchoredPosition;
+  mLabelSize = label->sizeDelta;
+  const bool fromTop = title != nullptr && title->anchorMin.y == 0.0f && title->anchorMax.y == 0.0f &&
+                       title->pivot.y == 0.0f && label->anchorMin.y == 0.0f && label->anchorMax.y == 0.0f &&
+                       label->pivot.y == 0.0f && title->anchoredPosition.y < label->anchoredPosition.y;
+  if (fromTop) mUntitledTop = title->anchoredPosition.y;
+}
+
+void PopupTexts::Show(const std::string& titleText, const std::string& labelText) {
+  const bool titled = !titleText.empty();
+  if (mTitle != nullptr) {
+    HelperExtension::SetText(mTitle, titleText);
+    mTitle->activeSelf = titled;
+  }
+  if (mLabel == nullptr) return;
+  HelperExtension::SetText(mLabel, labelText);
+  if (titled || !mUntitledTop) {
+    mLabel->anchoredPosition = mLabelPosition;
+    mLabel->sizeDelta = mLabelSize;
+  } else {
+    mLabel->anchoredPosition = Vec2{mLabelPosition.x, *mUntitledTop};
+    mLabel->sizeDelta = Vec2{mLabelSize.x, mLabelSize.y + (mLabelPosition.y - *mUntitledTop)};
+  }
+}
+
 AlertWindow::AlertWindow(std::string rootName) : BasePopupWindow(std::move(rootName)) {
   LayoutBinder layout(*this, LayoutBinder::LayoutFor(root().name(), "AlertWindow"));
   title = &layout.Element("panel/title");
   label = &layout.Element("panel/label");
   submit = &layout.Button("panel/submit");
+  mTexts.Bind(title, label);
 }
 
 void AlertWindow::Awake() {
@@ -175,8 +205,7 @@ void AlertWindow::Awake() {
 void AlertWindow::Initialize(const std::string& titleText, const std::string& labelText,
                              const std::string& buttonLabel, std::function<void()> onSubmit) {
   mOnSubmit = std::move(onSubmit);
-  if (title != nullptr) HelperExtension::SetText(title, titleText);
-  HelperExtension::SetText(label, labelText);
+  mTexts.Show(titleText, labelText);
   submit->SetCaption(buttonLabel);
 }
 
@@ -193,6 +222,7 @@ DialogWindow::DialogWindow(std::string rootName) : BasePopupWindow(std::move(roo
   label = &layout.Element("panel/label");
   submit = &layout.Button("panel/submit");
   cancel = &layout.Button("panel/cancel");
+  mTexts.Bind(title, label);
 }
 
 void DialogWindow::Awake() {
@@ -213,8 +243,7 @@ void DialogWindow::Initialize(const std::string& titleText, const std::string& l
   mOnSubmit = std::move(onSubmit);
   mOnCancel = std::move(onCancel);
   mIsSubmit = false;
-  HelperExtension::SetText(title, titleText);
-  HelperExtension::SetText(label, labelText);
+  mTexts.Show(titleText, labelText);
   submit->SetCaption(submitLabel);
   cancel->SetCaption(cancelLabel);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "client/app/text/StringBuilder.h"
@@ -92,6 +93,23 @@ class EmptyAnimatedPopup : public BasePopupWindow {
   void Awake() override;
 };
 
+// A popup's title and text as its layout places them. A message without a
+// title shows no empty title bar: its text takes the title's room too.
+class PopupTexts {
+ public:
+  void Bind(UIElement* title, UIElement* label);
+  void Show(const std::string& titleText, const std::string& labelText);
+
+ private:
+  UIElement* mTitle = nullptr;
+  UIElement* mLabel = nullptr;
+  Vec2 mLabelPosition;
+  Vec2 mLabelSize;
+  // Where the text's top goes without a title (the title's top), when the
+  // two stand from the panel's top as the layouts place them.
+  std::optional<float> mUntitledTop;
+};
+
 class AlertWindow : public BasePopupWindow {
  public:
   // The template: a panel with "title", "label" and a "submit" button
@@ -107,6 +125,7 @@ class AlertWindow : public BasePopupWindow {
 
  private:
   std::function<void()> mOnSubmit;
+  PopupTexts mTexts;
 };
 
 // What a two-button dialog runs as it goes: the submit's action when it was
@@ -136,6 +155,7 @@ class DialogWindow : public BasePopupWindow {
   std::function<void()> mOnSubmit;
   std::function<void()> mOnCancel;
   bool mIsSubmit = false;
+  PopupTexts mTexts;
 };
 
 class LayoutBinder;

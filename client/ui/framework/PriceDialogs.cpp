@@ -74,6 +74,7 @@ void ArvButtonWithPrices::SetPrice(Price& price, bool showApproximation) {
   for (size_t i = 0; i < n; ++i) {
     if (price.Items()[i]) priceWidgets[i].SetPrice(*price.Items()[i], showApproximation);
   }
+  FitCaption();
 }
 
 void ArvButtonWithPrices::SetValuePrice(const ValuePrice& price, bool showApproximation) {
@@ -83,9 +84,33 @@ void ArvButtonWithPrices::SetValuePrice(const ValuePrice& price, bool showApprox
       priceWidgets[static_cast<size_t>(i)].SetValuePrice(ArvMeta::PriceExtensions::TryGetElement(price, i),
                                                          showApproximation);
     }
+    FitCaption();
     return;
   }
   for (PriceWidget& w : priceWidgets) w.OnRelease();
+  FitCaption();
+}
+
+namespace {
+// Shown as far as `top`: itself and every parent up to it switched on.
+bool ShownUnder(const UIElement* e, const UIElement& top) {
+  for (; e != nullptr && e != &top; e = e->parent()) {
+    if (!e->activeSelf) return false;
+  }
+  return e == &top;
+}
+}  // namespace
+
+void ArvButtonWithPrices::FitCaption() {
+  if (captionLabel == nullptr) return;
+  if (!mCaptionPlace) mCaptionPlace = captionLabel->anchoredPosition;
+  captionLabel->anchoredPosition = *mCaptionPlace;
+  for (const PriceWidget& w : priceWidgets) {
+    if (w.priceLabel != nullptr && !w.priceLabel->text.empty() && ShownUnder(w.priceLabel, element())) return;
+  }
+  const Rect button = element().WorldRect();
+  const Rect caption = captionLabel->WorldRect();
+  captionLabel->anchoredPosition.y += (button.y + button.h * 0.5f) - (caption.y + caption.h * 0.5f);
 }
 
 ArvButtonWithPrices& PriceDialogs::Button(ArvBaseWindow& window, UIElement& parent, const std::string& name,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ class ArvButtonWithPrices final : public ArvButton {
   // Element i to widget i when the counts agree; otherwise every widget is
   // released and shows nothing new.
   void SetValuePrice(const Shared::CommonData::Yal::ValuePrice& price, bool showApproximation);
+  // A button that shows no amount (a free price, one hidden or none) has
+  // its caption in its middle, not over an empty price line; one that
+  // shows an amount has the caption where its layout puts it. The setters
+  // above call it; a caller that hides or shows widgets calls it after.
+  void FitCaption();
+
+ private:
+  std::optional<Vec2> mCaptionPlace;
 };
 
 class DialogWithPriceWindow : public ArvBaseWindow {

@@ -145,6 +145,15 @@ const PrecombatMode* PrecombatModes::Find(const std::string& name) {
 
 // ---- CharacterSelectItem
 
+namespace {
+// The level badge shows with a level only: an empty cell or a hero not
+// owned has no empty badge in its corner.
+void ShowLevel(UIElement* badge, const std::string& level) {
+  HelperExtension::SetText(badge, level);
+  if (badge != nullptr) HelperExtension::SetVisible(*badge, !level.empty());
+}
+}  // namespace
+
 CharacterSelectItem::CharacterSelectItem(UIElement& parent, const std::string& name, CharacterSelectWindow* window)
     : ArvAbstractScrollItem(parent, name, Vec2{200.0f, 200.0f}), _descListner(window) {
   UIElement& cell = RectTransform();
@@ -180,14 +189,14 @@ void CharacterSelectItem::Init(const HeroItemDescription* heroDescription, const
   if (heroDescription == nullptr) {
     WindowResourceHelperExtensions::CancelLoading(*heroImage);
     HelperExtension::SetVisible(*curtain, false);
-    HelperExtension::Clear(levelLabel);
+    ShowLevel(levelLabel, std::string());
     UIHelpers::HideStars(stars);
     ShowBusy(nullptr);
     return;
   }
   WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::ItemsExtensions::GetSmallIconSpritePath(*heroDescription));
   HelperExtension::SetVisible(*curtain, hero == nullptr);
-  HelperExtension::SetText(levelLabel, hero != nullptr ? std::to_string(hero->Level()) : std::string());
+  ShowLevel(levelLabel, hero != nullptr ? std::to_string(hero->Level()) : std::string());
   const int32_t grade = hero != nullptr ? hero->Grade() : heroDescription->StartGrade();
   UIHelpers::SetStars(stars, grade, grade);
   ShowBusy(hero);
@@ -202,7 +211,7 @@ void CharacterSelectItem::Init(const HeroItem& playerItem, HeroesSelectionWindow
   HelperExtension::SetVisible(*selectedMark, selected);
   WindowResourceHelperExtensions::LoadSprite(*heroImage, ArvMeta::HeroItemsExtensions::GetHeroSmallIcon(playerItem));
   HelperExtension::SetVisible(*curtain, false);
-  HelperExtension::SetText(levelLabel, std::to_string(playerItem.Level()));
+  ShowLevel(levelLabel, std::to_string(playerItem.Level()));
   UIHelpers::SetStars(stars, playerItem.Grade(), playerItem.Grade());
   ShowBusy(showIsBusy ? &playerItem : nullptr);
 }
@@ -215,7 +224,7 @@ void CharacterSelectItem::InitEmpty(HeroesSelectionWindow* pickerListener) {
   HelperExtension::SetVisible(*selectedMark, false);
   WindowResourceHelperExtensions::LoadSprite(*heroImage, emptySpritePath);
   HelperExtension::SetVisible(*curtain, true);
-  HelperExtension::Clear(levelLabel);
+  ShowLevel(levelLabel, std::string());
   UIHelpers::HideStars(stars);
   ShowBusy(nullptr);
 }

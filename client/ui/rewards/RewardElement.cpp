@@ -207,6 +207,10 @@ RewardElement::RewardElement(UIElement& parent, const std::string& name)
     : ArvAbstractScrollItem(parent, name, SIZE), itemWithLevelWidget(RectTransform()) {
   WindowLayouts::Build("RewardCell", RectTransform());
   count = &LayoutBinder(RectTransform(), "RewardCell").Element("count");
+  // The count runs along the cell's bottom, so the icon stands above it:
+  // 100 of the 160 x 160 look, 10 below the top, 6 clear of the count.
+  itemWithLevelWidget.itemImage->anchorMin = Vec2{30.0f / 160.0f, 10.0f / 160.0f};
+  itemWithLevelWidget.itemImage->anchorMax = Vec2{130.0f / 160.0f, 110.0f / 160.0f};
   // A list's layout group places its rows at the cell's size; any other
   // parent is the cell's slot, which it fills (its parts are shares of it).
   if (parent.layoutGroup.kind == UIElement::LayoutGroup::Kind::None) RectTransform().SetStretch();

@@ -122,6 +122,7 @@ void BankItem::MagicFreeBoxView::Init(BankItem& item) {
     case Yal::ShelfItemDescription::Types::Free: {
       mItem.priceButton->SetCaption(HelperExtension::Localize("button/free"));
       for (ArvButtonWithPrices::PriceWidget& widget : mItem.priceButton->priceWidgets) widget.SetPriceVisible(false);
+      mItem.priceButton->FitCaption();
       mItem.priceButton->SetVisible(true);
       mItem.adsButton->SetVisible(false);
       HelperExtension::SetText(mItem.timerTextLabel, HelperExtension::Localize("window/bank_timer"));
@@ -133,6 +134,7 @@ void BankItem::MagicFreeBoxView::Init(BankItem& item) {
     case Yal::ShelfItemDescription::Types::Ads:
       mItem.priceButton->SetCaption(HelperExtension::Localize("button/free"));
       for (ArvButtonWithPrices::PriceWidget& widget : mItem.priceButton->priceWidgets) widget.SetPriceVisible(false);
+      mItem.priceButton->FitCaption();
       mItem.adsButton->SetCaption(HelperExtension::Localize("button/watch_rewarded_video"));
       HelperExtension::SetText(mItem.timerTextLabel, HelperExtension::Localize("window/timer_available_in"));
       subscribe();
@@ -362,6 +364,7 @@ void BankItem::Init(const Yal::ShelfItemDescription& entry) {
       if (shown) widget.SetValuePrice(ArvMeta::PriceExtensions::TryGetElement(price, int32_t(i)), false);
       widget.SetPriceVisible(shown);
     }
+    priceButton->FitCaption();
   }
   const Shared::CommonData::ItemBaseDescription* drop = nullptr;
   int32_t count = 0;

@@ -10,10 +10,15 @@
 #include "client/app/core/CoreLoopData.h"
 #include "client/app/hooks/MetaWindows.h"
 #include "client/app/inventory/ItemsExtensions.h"
+#include "client/app/inventory/FeatureSubServices.h"
+#include "client/app/inventory/ItemsService.h"
 #include "client/app/inventory/OffersExtensions.h"
+#include "client/app/inventory/PriceExtensions.h"
 #include "client/ui/framework/ArvWindowResourceHelper.h"
 #include "client/ui/framework/FrameworkWindows.h"
 #include "client/ui/framework/HelperExtension.h"
+#include "client/ui/framework/LayoutWidgets.h"
+#include "client/ui/framework/PriceDialogs.h"
 #include "client/ui/framework/UIAtlas.h"
 #include "client/ui/framework/Tooltips.h"
 #include "client/ui/framework/UIColors.h"
@@ -28,6 +33,7 @@
 namespace Client::UI {
 
 namespace OfferModels = Shared::Meta::Common::Offers;
+namespace Yal = Shared::CommonData::Yal;
 using ArvMeta::OffersExtensions;
 using OfferStatus = OfferClientItem::OfferStatus;
 
@@ -49,6 +55,12 @@ std::string WithFirstArgument(std::string text, const std::string& value) {
   const size_t at = text.find("{0}");
   if (at != std::string::npos) text.replace(at, 3, value);
   return text;
+}
+
+// What the offer's first stage asks; none for an offer without one.
+const Yal::Price* FirstStagePrice(const OfferClientItem& offer) {
+  if (offer.Stages.empty() || offer.Stages.front() == nullptr || offer.Stages.front()->Price == nullptr) return nullptr;
+  return offer.Stages.front()->Price->ItemWithCounts.get();
 }
 
 const OfferModels::VisualItemTemplateClient* TemplateItem(const OfferClientItem& offer, int32_t index) {
@@ -525,6 +537,7 @@ CustomOfferPopup::CustomOfferPopup(const std::string& templateName, const OfferP
     itemCells.push_back(&AddWidget<OfferItemCell>(*this, view, "panel/items/item" + std::to_string(i)));
   }
   closeButton = &view.Button("panel/close");
+  buyButton = &LayoutWidgets::PriceButton(*this, view, "panel/buy");
 }
 
 CustomOfferPopup::~CustomOfferPopup() {
@@ -538,6 +551,7 @@ CustomOfferPopup::~CustomOfferPopup() {
 void CustomOfferPopup::Awake() {
   ArvBaseWindow::Awake();
   closeButton->onClick = [this] { MarkOfferAndClose(); };
+  buyButton->onClick = [this] { OnBuyClick(); };
 }
 
 void CustomOfferPopup::Init(const OfferClientItem& offer) {
@@ -596,6 +610,7 @@ void CustomOfferPopup::Init(const OfferClientItem& offer) {
       itemCells[i]->SetVisible(false);
     }
   }
+  ShowPrice(offer);
   if (fxAnimationMachine != nullptr) {
     const int16_t fx = look != nullptr ? look->FxId : int16_t(0);
     if (fx != 0) fxAnimationMachine->PlayByTagWithCheck(fx);
@@ -631,6 +646,43 @@ void CustomOfferPopup::UIUpdate() {
     return;
   }
   WriteTimer();
+}
+
+void CustomOfferPopup::ShowPrice(const OfferClientItem& offer) {
+  buyButton->SetCaption(HelperExtension::Localize("button/buy"));
+  const Yal::Price* price = FirstStagePrice(offer);
+  Yal::Price shown;
+  if (price != nullptr) {
+    for (const auto& item : price->Items()) {
+      if (item != nullptr && item->Count > 0) shown.Add(item->ItemDescId, item->Count);
+    }
+  }
+  // A free offer shows its caption alone, no empty price beside it.
+  for (ArvButtonWithPrices::PriceWidget& w : buyButton->priceWidgets) w.SetPriceVisible(false);
+  const size_t n = std::min(shown.Items().size(), buyButton->priceWidgets.size());
+  buyButton->SetPrice(shown, false);
+  for (size_t i = 0; i < n; ++i) buyButton->priceWidgets[i].SetPriceVisible(true);
+  buyButton->FitCaption();
+}
+
+void CustomOfferPopup::OnBuyClick() {
+  if (_offer == nullptr) return;
+  const ItemID id = _offer->ItemId;
+  auto accept = [id] {
+    ArvMeta::PlayerInventory* inventory = OfferInventory();
+    ArvMeta::Items::OffersSubService* offers = inventory != nullptr ? inventory->ItemsService().Offers() : nullptr;
+    if (offers == nullptr) {
+      Shared::Log::e("CustomOfferPopup: no offers service to accept offer {0}", id.ToString());
+      return;
+    }
+    offers->AcceptOffer(id);
+  };
+  const Yal::Price* price = FirstStagePrice(*_offer);
+  if (price == nullptr || price->IsFree()) {
+    accept();
+    return;
+  }
+  ArvMeta::PriceExtensions::IsEnoughAsync(*price, std::move(accept));
 }
 
 void CustomOfferPopup::MarkOfferAndClose() {
@@ -677,6 +729,10 @@ void CustomOfferPopup::OnInventoryUpdated(const std::vector<ArvMeta::UpdatedItem
       // Kept open; only the held state follows (the old one goes with the update).
       _offer = fresh;
     } else {
+      // Accepted or gone: the popup goes. It holds the accepted state (the
+      // old one goes with the update) and its timer reads it no more.
+      if (fresh != nullptr) _offer = fresh;
+      mCountdown = false;
       MarkOfferAndClose();
     }
     return;

@@ -119,6 +119,7 @@ struct OfferPopupLayout {
   bool showTextIfNoDiscount = false;
 };
 
+class ArvButtonWithPrices;
 class CustomOfferPopup;
 class LayoutBinder;
 
@@ -190,6 +191,8 @@ class CustomOfferPopup final : public ArvBaseWindow, public ArvWindowManager::IE
   ~CustomOfferPopup() override;
 
   ArvButton* closeButton = nullptr;
+  // Accepts the offer for its first stage's price (none: a free offer).
+  ArvButtonWithPrices* buyButton = nullptr;
   UIElement* titleLabel = nullptr;
   UIElement* textLabel = nullptr;
   UIElement* typeCanvasGroup = nullptr;
@@ -210,6 +213,9 @@ class CustomOfferPopup final : public ArvBaseWindow, public ArvWindowManager::IE
   void Init(const OfferClientItem& offer);
   const OfferClientItem* Offer() const { return _offer; }
   void MarkOfferAndClose();
+  // Buys the shown offer once the player can pay its price.
+  void OnBuyClick();
+  void ShowPrice(const OfferClientItem& offer);
   bool CountdownOn() const { return mCountdown; }
 
   void Awake() override;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +186,18 @@ TEST_F(CampaignWalk, StarsLinesAndLockedMissions) {
   ui->Run(0.3f);
   EXPECT_EQ(window->SelectedMissionUid(), "m2");
   EXPECT_EQ(ui->Text("CampaignMissionWindow/stars/count"), "3/9");
+  // The stars' track reads against the chapter's back behind it: a
+  // contrast of at least 3 to 1 of their relative luminances.
+  auto luminance = [](Color c) {
+    auto channel = [](uint8_t v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  const double track = luminance(ui->ColorOf("CampaignMissionWindow/stars/bar"));
+  const double back = luminance(ui->ColorOf("CampaignMissionWindow/back"));
+  EXPECT_GE((std::max(track, back) + 0.05) / (std::min(track, back) + 0.05), 3.0);
   EXPECT_EQ(ui->ColorOf("CampaignMissionWindow/map/line0"), CampaignMissionWindow::missionLineFilledColor);
   EXPECT_EQ(ui->ColorOf("CampaignMissionWindow/map/line1"), CampaignMissionWindow::missionLineEmptyColor);
   EXPECT_FALSE(ui->Visible("CampaignMissionWindow/map/line2"));

@@ -124,6 +124,9 @@ TEST(HeroSelection, WithNoOwnedHeroTheBattleButtonRefuses) {
   EXPECT_TRUE(rig.Visible(HeroesFixture::Cell(0, "curtain")));
   EXPECT_TRUE(rig.Visible(HeroesFixture::Cell(0, "selected")));
   EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(2, "selected")));
+  // Neither a hero not owned nor the empty entry shows a level badge.
+  EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(0, "level")));
+  EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(2, "level")));
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/level"), "Level 1");
   // Start grade 1, level 1: power rows 100 over grades 0..1 (110) and 101
   // over levels 0..1 (5) give 115, plus the bonus 0.5 x 115: 172.5.
@@ -153,6 +156,7 @@ TEST(HeroSelection, AnOwnedHeroStartsTheModesMissionAndIsRemembered) {
   EXPECT_EQ(w->HeroDescriptions()[0]->Id, 2) << "owned before not owned";
   EXPECT_FALSE(rig.Visible(HeroesFixture::Cell(0, "curtain")));
   EXPECT_EQ(rig.Text(HeroesFixture::Cell(0, "level")), "1");
+  EXPECT_TRUE(rig.Visible(HeroesFixture::Cell(0, "level")));
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/level"), "Level 1");
   // Grade 2, level 1: (100 + 10 + 10) + (0 + 5) = 125, bonus 62.5: 187.5.
   EXPECT_EQ(rig.Text("CharacterSelectWindow/panel/power"), "187");

@@ -15,6 +15,7 @@
 #include "client/ui/framework/WindowList.h"
 #include "client/ui/store/OfferWindows.h"
 #include "core/time/UnixTime.h"
+#include "meta/models/CurrencyModels.h"
 #include "meta/models/ItemUpdates.h"
 #include "meta/models/OfferModels.h"
 #include "platform/prefs/Preferences.h"
@@ -50,6 +51,8 @@ struct OfferSpec {
   int32_t expire = 0;
   int16_t stages = 0;
   int32_t items = 0;
+  // Coins the first stage asks; 0: free.
+  int32_t price = 0;
   OfferSpec& Id(int32_t v) { id = v; return *this; }
   OfferSpec& Type(int16_t v) { type = v; return *this; }
   OfferSpec& Status(OfferClientItem::OfferStatus v) { status = v; return *this; }
@@ -60,6 +63,7 @@ struct OfferSpec {
   OfferSpec& Expire(int32_t v) { expire = v; return *this; }
   OfferSpec& Stages(int16_t v) { stages = v; return *this; }
   OfferSpec& Items(int32_t v) { items = v; return *this; }
+  OfferSpec& Price(int32_t v) { price = v; return *this; }
 };
 
 std::unique_ptr<OfferClientItem> MakeOffer(const OfferSpec& s) {
@@ -85,6 +89,9 @@ std::unique_ptr<OfferClientItem> MakeOffer(const OfferSpec& s) {
     stage->StageId = int16_t(10 + i);
     stage->Content = std::make_unique<Shared::CommonData::Yal::DropItems>();
     stage->Content->Items.push_back(std::make_unique<Shared::CommonData::Yal::DropItem>(13, 100 * (i + 1)));
+    stage->Price = std::make_unique<Offers::OfferPrice>();
+    stage->Price->ItemWithCounts = std::make_unique<Shared::CommonData::Yal::Price>();
+    if (i == 0 && s.price > 0) stage->Price->ItemWithCounts->Add(13, s.price);
     stages.push_back(std::move(stage));
     auto lookStage = std::make_unique<Offers::VisualStageTemplateClient>();
     lookStage->StageId = int16_t(10 + i);
@@ -523,6 +530,57 @@ TEST_F(OfferScreens, ThePopupFollowsItsOffer) {
   EXPECT_EQ(OffersExtensions::ViewedOffers().Get(8, 0), NOON);
 }
 
+// In every popup layout the buy button stands inside the panel and clear
+// of what else it shows: the stages, the item cells, the timer and the
+// close button (each offer with the most stages and items its layout
+// holds, and an expiry, so that all of them show).
+TEST_F(OfferScreens, TheBuyButtonCoversNothingElseOfThePopup) {
+  struct Case {
+    uint8_t templateId;
+    int32_t window;
+    const char* name;
+  };
+  const Case cases[] = {{Offers::VisualTemplates::Generic, WindowList::GenericOffer, "GenericOffer"},
+                        {Offers::VisualTemplates::Select, WindowList::SelectOffer, "SelectOffer"},
+                        {Offers::VisualTemplates::With2Items, WindowList::OfferWith2Items, "OfferWith2Items"},
+                        {Offers::VisualTemplates::With6Items, WindowList::OfferWith6Items, "OfferWith6Items"},
+                        {Offers::VisualTemplates::With2ItemsV2, WindowList::OfferWith2ItemsV2, "OfferWith2ItemsV2"},
+                        {Offers::VisualTemplates::With6ItemsV2, WindowList::OfferWith6ItemsV2, "OfferWith6ItemsV2"}};
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  int32_t id = 50;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tutorial = true;
+    Put(meta, MakeOffer(OfferSpec().Id(id).TemplateId(c.templateId).Stages(3).Items(6).Expire(In(3600)).Price(10)));
+    tutorial = false;
+    OffersExtensions::Show(Held(meta, id));
+    ui.Run(0.5f);
+    ASSERT_TRUE(Open(c.window));
+    const std::string panel = std::string(c.name) + "/panel/";
+    const Rect buy = ui.Find(panel + "buy")->WorldRect();
+    const Rect frame = ui.Find(panel)->WorldRect();
+    EXPECT_GE(buy.x, frame.x);
+    EXPECT_GE(buy.y, frame.y);
+    EXPECT_LE(buy.x + buy.w, frame.x + frame.w);
+    EXPECT_LE(buy.y + buy.h, frame.y + frame.h);
+    std::vector<std::string> others = {"timer", "close"};
+    for (int32_t i = 0; i < 3; ++i) others.push_back("stages/stage" + std::to_string(i));
+    for (int32_t i = 0; i < 6; ++i) others.push_back("items/item" + std::to_string(i));
+    int32_t seen = 0;
+    for (const std::string& other : others) {
+      if (ui.Find(panel + other) == nullptr || !ui.Visible(panel + other)) continue;
+      ++seen;
+      EXPECT_FALSE(overlap(buy, ui.Find(panel + other)->WorldRect())) << other;
+    }
+    EXPECT_GE(seen, 3);
+    ui.Manager().CloseAll(true);
+    ui.Run(0.3f);
+    ++id;
+  }
+}
+
 // The tutorial holds offers back and closes an open popup; its end runs
 // the auto show.
 TEST_F(OfferScreens, TheTutorialHoldsOffersBack) {
@@ -614,4 +672,73 @@ TEST(OfferWalk, APushedOfferAutoShowsOnceAndNotAgain) {
   ui.Run(0.5f);
   for (int32_t id : {74, 73, 79, 72, 145, 144}) EXPECT_FALSE(ui.Manager().IsOpened(id)) << id;
   OffersExtensions::Forget();
+}
+
+// The popup's buy button stands under its stages, clear of the timer, and
+// shows the first stage's price (a free offer its caption alone). The 1440
+// x 880 panel in the middle of the 1920 x 1080 screen spans 240..1680 and
+// 100..980; the 380 x 116 button stands 34 above its bottom, centred:
+// 770..1150 and 830..946; the stages (460 high at 0.55) end at 814, the
+// timer (320 x 60, 40 and 34 in from the bottom right) starts at 1320. A
+// tap sends the acceptance when the player holds the price (500 coins
+// given), and the server's push of the accepted offer closes the
+// popup; a price above what the player holds sends nothing.
+TEST(OfferWalk, TheBuyButtonAcceptsTheOfferForItsPrice) {
+  struct Case {
+    const char* what;
+    int32_t price;
+    size_t sent;
+  };
+  const Case cases[] = {{"free", 0, 1}, {"held", 200, 1}, {"beyond the coins held", 5000, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Testing::LogCapture log;
+    OffersExtensions::Forget();
+    MetaRig meta;
+    Testing::App::MetaServerDouble server;
+    ASSERT_TRUE(meta.LoadSample());
+    UiRig::Options o;
+    o.terms = {{"button/buy", "Buy"}};
+    UiRig ui(o);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(meta.ConnectTo(server));
+    std::vector<std::unique_ptr<ItemUpdateContainer>> coins;
+    coins.push_back(ItemUpdateContainer::Update(
+        std::make_unique<Shared::ArvMeta::Items::CurrencyItem>(ItemID(40), int16_t(13), 500, int16_t(1))));
+    meta.Inventory().OnItemsUpdated(coins);
+    Put(meta, MakeOffer(OfferSpec().Id(41).Stages(1).Expire(Shared::UnixTime::UnixTimeNow() + 3600).Price(c.price)));
+    OffersExtensions::Show(Held(meta, 41));
+    ui.Run(0.5f);
+    ASSERT_TRUE(ui.Manager().IsOpened(WindowList::GenericOffer));
+    const Rect buy = ui.Find("GenericOffer/panel/buy")->WorldRect();
+    EXPECT_EQ(buy, (Rect{770.0f, 830.0f, 380.0f, 116.0f}));
+    const Rect stages = ui.Find("GenericOffer/panel/stages")->WorldRect();
+    EXPECT_FLOAT_EQ(stages.y + stages.h, 814.0f);
+    EXPECT_FLOAT_EQ(ui.Find("GenericOffer/panel/timer")->WorldRect().x, 1320.0f);
+    EXPECT_EQ(ui.Text("GenericOffer/panel/buy/caption"), "Buy");
+    EXPECT_EQ(ui.Visible("GenericOffer/panel/buy/price0/value"), c.price > 0);
+    if (c.price > 0) EXPECT_EQ(ui.Text("GenericOffer/panel/buy/price0/value"), std::to_string(c.price));
+    ASSERT_TRUE(ui.Tap("GenericOffer/panel/buy"));
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return c.sent == 0 || server.RequestCount("AcceptOffer") == c.sent;
+    }));
+    ui.Run(0.3f);
+    EXPECT_EQ(server.RequestCount("AcceptOffer"), c.sent);
+    if (c.sent == 0) {
+      EXPECT_TRUE(ui.Manager().IsOpened(WindowList::GenericOffer));
+      ui.Manager().CloseAll(true);
+      ui.Run(0.3f);
+      OffersExtensions::Forget();
+      continue;
+    }
+    std::vector<std::unique_ptr<ItemUpdateContainer>> accepted;
+    accepted.push_back(ItemUpdateContainer::Update(MakeOffer(OfferSpec().Id(41).Stages(1).Status(Status::Accepted))));
+    ASSERT_TRUE(server.PushItems(0, std::move(accepted), 1));
+    ASSERT_TRUE(meta.PumpUntil([&] {
+      ui.Frame();
+      return !ui.Manager().IsOpened(WindowList::GenericOffer);
+    }));
+    OffersExtensions::Forget();
+  }
 }

@@ -87,6 +87,46 @@ TEST(Popups, DialogReportsSubmitOnlyForItsConfirmButton) {
   }
 }
 
+// A message without a title (the quit question, the maintenance notice)
+// shows no empty title bar: its text starts where the title would. The
+// 1040 x 580 panel stands in the middle of the 1920 x 1080 screen (top at
+// 250); the title from 34 below its top, the text from 130, 260 high, so
+// untitled the text runs from 284 to the same bottom, 640. The same window
+// shown again with a title lays the two out as before.
+TEST(Popups, AnUntitledMessageGivesItsTextTheTitlesRoom) {
+  struct Case {
+    const char* title;
+    bool titled;
+    float top;
+    float height;
+  };
+  const Case cases[] = {{"", false, 284.0f, 356.0f}, {"Quit", true, 380.0f, 260.0f}, {"", false, 284.0f, 356.0f}};
+  UiRig rig;
+  for (const char* window : {"DialogWindow", "AlertWindow"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(window) + " titled " + (c.titled ? "yes" : "no"));
+      if (std::string(window) == "DialogWindow") {
+        BasePopupWindow::ShowDialog(c.title, "Quit the game?", "OK", "Cancel", {}, {}, WindowList::DialogWindow);
+      } else {
+        BasePopupWindow::ShowAlert(c.title, "Quit the game?", "OK", {});
+      }
+      rig.Run(0.3f);
+      const std::string panel = std::string(window) + "/panel/";
+      EXPECT_EQ(rig.Visible(panel + "title"), c.titled);
+      EXPECT_EQ(rig.Text(panel + "label"), "Quit the game?");
+      const Rect label = rig.Find(panel + "label")->WorldRect();
+      EXPECT_FLOAT_EQ(label.y, c.top);
+      EXPECT_FLOAT_EQ(label.h, c.height);
+      EXPECT_FLOAT_EQ(label.x, 500.0f);
+      EXPECT_FLOAT_EQ(label.w, 920.0f);
+      EXPECT_TRUE(rig.Tap(panel + "submit"));
+      rig.Run(0.3f);
+      EXPECT_FALSE(rig.Manager().IsOpened(std::string(window) == "DialogWindow" ? WindowList::DialogWindow
+                                                                                 : WindowList::AlertWindow));
+    }
+  }
+}
+
 TEST(Popups, ResultActionMayOpenTheNextDialogOnTheReleasedInstance) {
   UiRig rig;
   DialogWindow* second = nullptr;

@@ -77,6 +77,42 @@ TEST(PriceDialogs, DialogShowsThePriceOnItsConfirmButtonAndReportsAtRelease) {
   }
 }
 
+// A priced button shows its caption over its price, where the layout puts
+// it (the 380 x 116 button's caption 4 below its top, 58 high: its middle
+// 33 below the top), also for a free price that says so; one that shows
+// no amount (a price of no entries, the widget never filled) has the
+// caption in its middle, 58 below the top.
+TEST(PriceDialogs, ACaptionWithoutAnAmountStandsInTheButtonsMiddle) {
+  PriceRig r;
+  UiRig& ui = *r.ui;
+  ValuePrice none;
+  none.Items = std::vector<ValueItemWithCount>{};
+  struct Case {
+    const char* what;
+    ValuePrice price;
+    float middle;
+  };
+  const Case cases[] = {{"no amount", none, 58.0f}, {"priced", Single(6, 250), 33.0f}, {"free", Single(6, 0), 33.0f}};
+  Arv::StringBuilder text;
+  text.Append(u"Buy it?");
+  DialogWithPriceWindow* w = BasePopupWindow::ShowDialogWithPrice("Shop", text, "Buy", none, "No", [] {}, [] {});
+  ASSERT_NE(w, nullptr);
+  ui.Run(0.3f);
+  ArvButtonWithPrices* button = w->submit;
+  ASSERT_NE(button, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    button->SetValuePrice(c.price, false);
+    const Rect b = ui.Find("DialogWithPriceWindow/panel/submit")->WorldRect();
+    const Rect caption = ui.Find("DialogWithPriceWindow/panel/submit/caption")->WorldRect();
+    EXPECT_FLOAT_EQ(b.h, 116.0f);
+    EXPECT_FLOAT_EQ(caption.h, 58.0f);
+    EXPECT_FLOAT_EQ(caption.y + caption.h * 0.5f - b.y, c.middle);
+  }
+  ui.Manager().CloseAll(true);
+  ui.Run(0.3f);
+}
+
 TEST(PriceDialogs, PriceButtonWritesOnlyWhatChangedAndReleasesOnAMismatchedPrice) {
   PriceRig r;
   UiRig& ui = *r.ui;

@@ -217,8 +217,9 @@ TEST(RewardDisplay, LimitColouringListsCappedCurrenciesInRed) {
 }
 
 // A cell in a slot fills that slot, its icon, marks and count inside it
-// (the shares of the cell's 160 x 160 look: icon 120 centred, count 150 x 40
-// four above the bottom); in a list's row group it keeps its own 160.
+// (the shares of the cell's 160 x 160 look: icon 100 centred, 10 below the
+// top, so that it ends 6 above the count, 150 x 40 four above the bottom);
+// in a list's row group it keeps its own 160.
 TEST(RewardDisplay, ACellInAFixedSlotStaysInsideItAndAListRowKeepsItsSize) {
   RewardsFixture f;
   ASSERT_TRUE(f.ready);
@@ -243,11 +244,15 @@ TEST(RewardDisplay, ACellInAFixedSlotStaysInsideItAndAListRowKeepsItsSize) {
     EXPECT_FLOAT_EQ(cell.x, room.x);
     EXPECT_FLOAT_EQ(cell.y, room.y);
     const Rect icon = cells.back()->itemWithLevelWidget.itemImage->WorldRect();
-    EXPECT_FLOAT_EQ(icon.w, c.slot.x * 120.0f / 160.0f);
-    EXPECT_FLOAT_EQ(icon.x, room.x + c.slot.x * 20.0f / 160.0f);
+    EXPECT_FLOAT_EQ(icon.w, c.slot.x * 100.0f / 160.0f);
+    EXPECT_FLOAT_EQ(icon.x, room.x + c.slot.x * 30.0f / 160.0f);
+    EXPECT_FLOAT_EQ(icon.h, c.slot.y * 100.0f / 160.0f);
+    EXPECT_FLOAT_EQ(icon.y, room.y + c.slot.y * 10.0f / 160.0f);
     const Rect count = cells.back()->count->WorldRect();
     EXPECT_FLOAT_EQ(count.y + count.h, room.y + room.h - c.slot.y * 4.0f / 160.0f);
     EXPECT_FLOAT_EQ(count.w, c.slot.x * 150.0f / 160.0f);
+    // The count's 40 of the look start 116 down: 6 below the icon's end.
+    EXPECT_FLOAT_EQ(count.y - (icon.y + icon.h), c.slot.y * 6.0f / 160.0f);
   }
   EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(screen), std::vector<std::string>{});
 

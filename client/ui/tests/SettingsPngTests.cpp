@@ -1,7 +1,8 @@
 // The settings window drawn through the SDL backend offscreen with the
 // build's atlas and texts: a volume slider's fill ends where its value's
 // share of the track puts it, a ticked option shows its check mark and an
-// unticked one none, the chosen graphics quality stands out.
+// unticked one none, the chosen graphics quality stands out, and nothing
+// of the screen under the panel shows through it.
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,20 @@ TEST(SettingsPng, TheControlsShowTheirValuesWhereTheLayoutPutsThem) {
     const Rgb high = at(PanelX(0.26f) - 250.0f + 0.83f * 500.0f, qy + 14.0f);
     EXPECT_GT(low.b - low.r, high.b - high.r + 20) << "low " << low.r << "," << low.g << "," << low.b << " high " << high.r
                                                    << "," << high.g << "," << high.b;
+    // The panel hides what lies under it: drawn over white instead of the
+    // grey, its empty places (the middle between the two columns, the
+    // bottom corners' insides) are the same pixels, while the shade
+    // beside the panel lets the white through.
+    renderer->Render(list, Color::Rgb(255, 255, 255));
+    std::vector<uint8_t> overWhite;
+    Platform::Image::EncodePngRgba(W, H, renderer->Pixels(), renderer->Pitch(), {}, overWhite);
+    const Testing::PngImage white = Testing::ReadPng(overWhite);
+    ASSERT_TRUE(white.Ok) << white.Error;
+    for (const auto& [x, y] : {std::pair{PanelX(0.5f), PanelY(0.5f)}, std::pair{PanelX(0.5f), PanelY(0.75f)},
+                               std::pair{PanelX(0.05f), PanelY(0.95f)}, std::pair{PanelX(0.95f), PanelY(0.9f)}}) {
+      EXPECT_EQ(white.At(int32_t(x), int32_t(y)), image.At(int32_t(x), int32_t(y))) << x << "," << y;
+    }
+    EXPECT_NE(white.At(int32_t(PANEL_X - 40.0f), int32_t(H / 2)), image.At(int32_t(PANEL_X - 40.0f), int32_t(H / 2)));
     EXPECT_EQ(rig.Text("IngameSettings/panel/soundVolume/value"), "50%");
     EXPECT_EQ(rig.Text("IngameSettings/panel/quality/low/caption"), "Low");
     // German from the languages window: the window behind speaks it at

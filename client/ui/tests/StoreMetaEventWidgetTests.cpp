@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +152,22 @@ TEST(StoreMetaEventWidget, OffersShowTheirRewardsAndBulkPricesAndBuy) {
   // No whole unit: no bulk purchase at all.
   EXPECT_FALSE(z.BuyAllOffer().has_value());
   EXPECT_FALSE(HelperExtension::IsVisible(z.buyManyButton->element()));
+  // The buttons' texts read on their light green: a contrast of at least
+  // 4.5 to 1 between the texts' and the button's relative luminances.
+  auto luminance = [](Color c) {
+    auto channel = [](uint8_t v) {
+      const double x = v / 255.0;
+      return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  for (ArvButtonWithPrices* button : {a.buyOneButton, a.buyManyButton}) {
+    const double back = luminance(button->element().color);
+    for (const UIElement* text : {button->captionLabel, button->priceWidgets[0].priceLabel}) {
+      const double fore = luminance(text->textColor);
+      EXPECT_GE((std::max(back, fore) + 0.05) / (std::min(back, fore) + 0.05), 4.5) << text->Path();
+    }
+  }
   // A tap on buy-all sends one purchase.
   ASSERT_TRUE(f.ui->Tap(a.buyManyButton->element().Path()));
   ASSERT_TRUE(f.Pump([&] { return f.server.RequestsNaming("PurchaseItemInStore") == 1; }));

@@ -11,6 +11,7 @@
 #include "client/ui/framework/CustomEventSystem.h"
 #include "client/ui/framework/UIColors.h"
 #include "client/ui/framework/FrameworkWindows.h"
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/ServiceWindows.h"
 #include "client/ui/framework/UILoopWindows.h"
 #include "client/ui/framework/UITemplates.h"
@@ -427,6 +428,89 @@ TEST(TutorialCompletePopup, ShowsItsTexts) {
   ASSERT_TRUE(ui.Tap("TutorialComplete/panel/close"));
   ui.Run(0.3f);
   EXPECT_FALSE(ui.Manager().IsOpened(WindowList::TutorialComplete));
+}
+
+// The skip button stands where it hides nothing of the screen under it:
+// the first of its spots (top right, bottom left, top left, bottom right,
+// the top and bottom middles, the left and right middles) clear of texts,
+// pictures and controls; panels over a quarter of the screen and rows
+// clipped out of their list do not count. On the 1920 x 1080 screen a
+// spot's fractions times the size are the button's centre.
+TEST(BlockingTutorialSkipWindow, StandsClearOfTheScreensTextsAndControls) {
+  struct Piece {
+    Vec2 anchor;
+    Vec2 size;
+    enum Kind { Text, Picture, Control, ClippedText } kind;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Piece> pieces;
+    Vec2 centre;
+  };
+  // The campaign panel's mission number: 460 x 50 at (1651, 100).
+  const Piece number{{0.86f, 100.0f / 1080.0f}, {460.0f, 50.0f}, Piece::Text};
+  const Piece back{{0.085f, 0.055f}, {300.0f, 100.0f}, Piece::Control};
+  const std::vector<Case> cases = {
+      {"nothing under it", {}, {1728.0f, 86.4f}},
+      {"the mission number at the top right", {number}, {192.0f, 993.6f}},
+      {"also a picture at the bottom left", {number, {{0.1f, 0.9f}, {120.0f, 120.0f}, Piece::Picture}}, {192.0f, 86.4f}},
+      {"a panel over a quarter of the screen",
+       {{{0.75f, 0.35f}, {960.0f, 760.0f}, Piece::Picture}}, {1728.0f, 86.4f}},
+      {"a row clipped out of its list", {{{0.9f, 0.08f}, {300.0f, 100.0f}, Piece::ClippedText}}, {1728.0f, 86.4f}},
+      {"every corner taken",
+       {number, back, {{0.1f, 0.92f}, {200.0f, 80.0f}, Piece::Control}, {{0.9f, 0.92f}, {200.0f, 80.0f}, Piece::Control}},
+       {960.0f, 86.4f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiRig ui(TutWindows());
+    auto* below = ui.Manager().Open(600);
+    ASSERT_NE(below, nullptr);
+    int32_t n = 0;
+    for (const Piece& p : c.pieces) {
+      const std::string name = "piece" + std::to_string(n++);
+      UIElement* parent = &below->root();
+      if (p.kind == Piece::ClippedText) {
+        // A list's view in the lower half; the row stands above it.
+        parent = &below->root().AddChild(name + "view");
+        parent->SetFixed(Vec2{0.5f, 0.75f}, Vec2{1920.0f, 540.0f});
+        parent->clipChildren = true;
+        UIElement& row = parent->AddChild(name);
+        row.SetFixed(Vec2{0.0f, 0.0f}, p.size, Vec2{p.anchor.x * 1920.0f, p.anchor.y * 1080.0f - 540.0f});
+        HelperExtension::SetText(&row, "row");
+        continue;
+      }
+      UIElement& e = p.kind == Piece::Control ? UITemplates::Button(*below, *parent, name, p.anchor, UIColors::gray).element()
+                                               : UITemplates::Image(*parent, name, p.anchor, p.size, UIColors::gray);
+      e.sizeDelta = p.size;
+      if (p.kind == Piece::Text) HelperExtension::SetText(&e, "1");
+      if (p.kind == Piece::Picture) e.sprite = "UI/icon";
+    }
+    auto* skip = ui.Manager().Open<BlockingTutorialSkipWindow>(WindowList::BlockingTutorialSkipWindow);
+    ASSERT_NE(skip, nullptr);
+    ui.Run(4.2f);
+    ASSERT_TRUE(skip->SkipShown());
+    const Rect r = skip->skipButton->element().WorldRect();
+    EXPECT_FLOAT_EQ(r.x + r.w * 0.5f, c.centre.x);
+    EXPECT_FLOAT_EQ(r.y + r.h * 0.5f, c.centre.y);
+  }
+  // A screen that comes up under the shown button moves it off its text.
+  UiRig ui(TutWindows());
+  auto* skip = ui.Manager().Open<BlockingTutorialSkipWindow>(WindowList::BlockingTutorialSkipWindow);
+  ASSERT_NE(skip, nullptr);
+  ui.Run(4.2f);
+  ASSERT_TRUE(skip->SkipShown());
+  auto* below = ui.Manager().Open(600);
+  ASSERT_NE(below, nullptr);
+  UIElement& label = UITemplates::Label(below->root(), "number", number.anchor, number.size, 40);
+  HelperExtension::SetText(&label, "1");
+  ui.Frame();
+  const Rect r = skip->skipButton->element().WorldRect();
+  EXPECT_FLOAT_EQ(r.x + r.w * 0.5f, 192.0f);
+  EXPECT_FLOAT_EQ(r.y + r.h * 0.5f, 993.6f);
+  ASSERT_TRUE(ui.Tap("BlockingTutorialSkipWindow/skip"));
+  ui.Run(0.3f);
+  EXPECT_TRUE(ui.Manager().IsOpened(WindowList::DialogWindow));
 }
 
 // The runner's choice over a table of entries: an entry without start

@@ -25,6 +25,41 @@ Vec2 HoleCentre(const Rect& r) { return Vec2{r.x + r.w * 0.5f, r.y + r.h * 0.5f}
 // button's width would stand far out over the screen's edge.
 constexpr float FRAME_MARGIN = 15.0f;
 
+// Where the skip button may stand (its centre as fractions of the screen),
+// most wanted first: the corners, then the middles of the edges.
+constexpr Vec2 SKIP_SPOTS[] = {{0.9f, 0.08f}, {0.1f, 0.92f}, {0.1f, 0.08f}, {0.9f, 0.92f},
+                               {0.5f, 0.08f}, {0.5f, 0.92f}, {0.1f, 0.5f},  {0.9f, 0.5f}};
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+Rect Clipped(const Rect& r, const Rect& clip) {
+  const float x = std::max(r.x, clip.x);
+  const float y = std::max(r.y, clip.y);
+  return Rect{x, y, std::max(0.0f, std::min(r.Right(), clip.Right()) - x),
+              std::max(0.0f, std::min(r.Bottom(), clip.Bottom()) - y)};
+}
+
+// What a player reads or presses: a text, a picture, a control. Panels,
+// shades and backgrounds (over a quarter of the screen) are not.
+bool Shows(const UIElement& e, const Rect& r, float screenArea) {
+  if (r.w <= 0.0f || r.h <= 0.0f || r.w * r.h > screenArea * 0.25f) return false;
+  return (e.hasLabel && !e.text.empty()) || (e.raycastTarget && !e.handlers.empty()) ||
+         (e.hasImage && !e.sprite.empty()) || e.hasMesh;
+}
+
+// How many shown elements under `e` the rectangle `spot` covers.
+int32_t Covered(const UIElement& e, const Rect& parent, const Rect& clip, const Rect& spot, float screenArea) {
+  if (!e.activeSelf || (e.hasCanvasGroup && e.canvasGroup.alpha <= 0.0f)) return 0;
+  const Rect r = e.RectIn(parent);
+  const Rect seen = Clipped(r, clip);
+  int32_t n = Shows(e, seen, screenArea) && Overlap(seen, spot) ? 1 : 0;
+  const Rect inner = e.clipChildren ? seen : clip;
+  for (const auto& child : e.children()) n += Covered(*child, r, inner, spot, screenArea);
+  return n;
+}
+
 }  // namespace
 
 // ---- BlockingTutorialWindow
@@ -246,11 +281,45 @@ BlockingTutorialSkipWindow::~BlockingTutorialSkipWindow() {
 
 void BlockingTutorialSkipWindow::SetSkipVisible(bool visible) {
   if (skipButton == nullptr) return;
+  if (visible) PlaceSkip();
   HelperExtension::SetVisibleAndInteractable(skipButton->element(), visible, visible);
 }
 
 bool BlockingTutorialSkipWindow::SkipShown() const {
   return skipButton != nullptr && HelperExtension::IsVisible(skipButton->element());
+}
+
+int32_t BlockingTutorialSkipWindow::CoveredAt(Vec2 spot) {
+  UIElement& button = skipButton->element();
+  const Rect screen = root().WorldRect();
+  button.anchorMin = button.anchorMax = spot;
+  const Rect at = button.RectIn(screen);
+  int32_t covered = 0;
+  for (const ArvBaseWindow* w : windowManager->OpenedWindows()) {
+    if (w == this) continue;
+    const UIElement& top = w->root();
+    const Rect parent = top.parent() != nullptr ? top.parent()->WorldRect() : top.rootRect;
+    covered += Covered(top, parent, screen, at, screen.w * screen.h);
+  }
+  return covered;
+}
+
+void BlockingTutorialSkipWindow::PlaceSkip() {
+  if (skipButton == nullptr || windowManager == nullptr) return;
+  // A spot that still covers nothing is kept: the button does not wander.
+  const Vec2 now = skipButton->element().anchorMin;
+  if (CoveredAt(now) == 0) return;
+  Vec2 best = now;
+  int32_t fewest = -1;
+  for (const Vec2 spot : SKIP_SPOTS) {
+    const int32_t covered = CoveredAt(spot);
+    if (fewest < 0 || covered < fewest) {
+      fewest = covered;
+      best = spot;
+    }
+    if (covered == 0) break;
+  }
+  skipButton->element().anchorMin = skipButton->element().anchorMax = best;
 }
 
 void BlockingTutorialSkipWindow::OnRetain() {
@@ -286,13 +355,16 @@ void BlockingTutorialSkipWindow::OnWindowAdd() {
 }
 
 void BlockingTutorialSkipWindow::UIUpdate() {
-  if (!mCounting) return;
+  if (!mCounting) {
+    // The screens under a shown button change (one opens, fades in, closes).
+    if (SkipShown()) PlaceSkip();
+    return;
+  }
   _currentDelay += UITime::unscaledDeltaTime();
   if (_currentDelay > showDelay) {
     _currentDelay = 0.0f;
     SetSkipVisible(true);
     mCounting = false;
-    UIUpdater::Remove(this);
   }
 }
 

@@ -109,6 +109,10 @@ class BlockingTutorialSkipWindow final : public ArvBaseWindow, public ArvWindowM
  private:
   void OnSkipClick();
   void SetSkipVisible(bool visible);
+  // Stands the button where it covers the fewest texts, pictures and
+  // controls of the windows under it (the first such spot of its list).
+  void PlaceSkip();
+  int32_t CoveredAt(Vec2 spot);
   float _currentDelay = 0.0f;
   bool mCounting = false;
 };
