@@ -36,6 +36,20 @@ bool Holds(const void* block, size_t size, uint8_t seed) {
   return true;
 }
 
+// The heap is the process's: blocks SDL freed in earlier tests wait in its
+// classes. Takes every spare block of size's class, and one fresh block, so
+// the next allocation of that class meets only blocks the caller frees.
+std::vector<void*> TakeSpares(size_t size) {
+  std::vector<void*> held;
+  for (;;) {
+    const uint64_t reused = SdlHeap::Counts().Reused;
+    void* block = SdlHeap::Allocate(size);
+    if (block == nullptr) return held;
+    held.push_back(block);
+    if (SdlHeap::Counts().Reused == reused) return held;
+  }
+}
+
 TEST(SdlHeap, FreedBlocksComeBackForSizesOfTheirClass) {
   // A freed block serves any later size up to its class (powers of two
   // from 32 bytes); a larger size needs a block of its own.
@@ -49,6 +63,7 @@ TEST(SdlHeap, FreedBlocksComeBackForSizesOfTheirClass) {
       {5 << 20, 8 << 20, true},
   };
   for (const Case& c : cases) {
+    const std::vector<void*> spares = TakeSpares(c.second);
     void* a = SdlHeap::Allocate(c.first);
     ASSERT_NE(a, nullptr);
     Fill(a, c.first, 3);
@@ -62,6 +77,7 @@ TEST(SdlHeap, FreedBlocksComeBackForSizesOfTheirClass) {
     EXPECT_EQ(SdlHeap::Counts().Reused, before.Reused + (c.same ? 1 : 0)) << c.first << " then " << c.second;
     EXPECT_EQ(SdlHeap::Counts().InUse, before.InUse + 1);
     SdlHeap::Free(b);
+    for (void* spare : spares) SdlHeap::Free(spare);
   }
 }
 
