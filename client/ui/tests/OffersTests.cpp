@@ -717,7 +717,9 @@ TEST(OfferWalk, TheBuyButtonAcceptsTheOfferForItsPrice) {
     EXPECT_FLOAT_EQ(ui.Find("GenericOffer/panel/timer")->WorldRect().x, 1320.0f);
     EXPECT_EQ(ui.Text("GenericOffer/panel/buy/caption"), "Buy");
     EXPECT_EQ(ui.Visible("GenericOffer/panel/buy/price0/value"), c.price > 0);
-    if (c.price > 0) EXPECT_EQ(ui.Text("GenericOffer/panel/buy/price0/value"), std::to_string(c.price));
+    if (c.price > 0) {
+      EXPECT_EQ(ui.Text("GenericOffer/panel/buy/price0/value"), std::to_string(c.price));
+    }
     ASSERT_TRUE(ui.Tap("GenericOffer/panel/buy"));
     ASSERT_TRUE(meta.PumpUntil([&] {
       ui.Frame();
