@@ -1,0 +1,363 @@
+// Stopping and destroying a client of every chain before its connection has
+// completed: a connect that the far end never takes, a far end that reads
+// and never answers, a server that has done every handshake but holds back
+// its acceptance, and a session waiting between reconnection attempts. Stop
+// and the destructor each return within a bound, and the handler hears
+// nothing once Stop has returned.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "log/Log.h"
+#include "net/transport/reconnectable/ReconnectableTransports.h"
+#include "platform/net/Sockets.h"
+#include "testing/net/protocol/ProtocolTestServer.h"
+#include "net/tests/TransportTestSupport.h"
+
+namespace {
+
+using namespace NetTesting;
+using ProtocolTesting::Signal;
+using Steady = std::chrono::steady_clock;
+
+constexpr auto STOP_BOUND = std::chrono::seconds(2);
+constexpr auto REACH_BOUND = std::chrono::seconds(15);
+
+// Counts what the handler hears, and what it hears after Stop returned.
+class LateCallCounter final : public IAckRawClientHandler {
+ public:
+  AckBytes GetAckData() override {
+    Note("GetAckData");
+    return Bytes("early-stop-key");
+  }
+  void OnConnected(IAckRawServerEndpoint*, const ByteArraySegment&) override {
+    Note("OnConnected");
+    mConnected.fetch_add(1);
+  }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    Note("OnReceived");
+    if (buffer != nullptr) buffer->Release();
+  }
+  void OnDisconnected(const StopReasonPtr&) override { Note("OnDisconnected"); }
+  void OnStopped(const StopReasonPtr&) override { Note("OnStopped"); }
+
+  void StopReturned() { mStopReturned.store(true); }
+  // The calls that came after Stop returned.
+  std::string Late() {
+    std::lock_guard<std::mutex> lock(mLock);
+    return mLate;
+  }
+  int32_t Connected() const { return mConnected.load(); }
+
+ private:
+  void Note(const char* call) {
+    if (!mStopReturned.load()) return;
+    std::lock_guard<std::mutex> lock(mLock);
+    mLate += std::string(mLate.empty() ? "" : " ") + call;
+  }
+  std::atomic<bool> mStopReturned{false};
+  std::mutex mLock;
+  std::string mLate;
+  std::atomic<int32_t> mConnected{0};
+};
+
+// The far end of a connection that never completes.
+class FarEnd {
+ public:
+  virtual ~FarEnd() = default;
+  virtual int32_t Port() const = 0;
+  // The client has got as far as this far end lets it.
+  virtual bool WaitReached(ITransport& client) = 0;
+};
+
+// A listener whose backlog is full: the client's connect stays pending.
+class BackloggedListener final : public FarEnd {
+ public:
+  BackloggedListener() : mListener("127.0.0.1", 0) {
+    mListener.Start(0);
+    // Takes the one place of the accept queue; nobody accepts it.
+    mFiller = Platform::Net::TcpStream::Connect("127.0.0.1", mListener.LocalPort(), 2000);
+  }
+  int32_t Port() const override { return mListener.LocalPort(); }
+  bool WaitReached(ITransport&) override { return mFiller != nullptr; }
+
+ private:
+  Platform::Net::TcpListener mListener;
+  std::unique_ptr<Platform::Net::TcpStream> mFiller;
+};
+
+// Accepts one connection and reads it, never writing a byte.
+class SilentTcpReader final : public FarEnd {
+ public:
+  SilentTcpReader() : mListener("127.0.0.1", 0) {
+    mListener.Start(4);
+    mThread = std::thread([this] { Serve(); });
+  }
+  ~SilentTcpReader() override {
+    mStop.store(true);
+    mThread.join();
+  }
+  int32_t Port() const override { return mListener.LocalPort(); }
+  bool WaitReached(ITransport&) override {
+    return mChanges.WaitFor([this] { return mRead.load(); }, REACH_BOUND);
+  }
+
+ private:
+  void Serve() {
+    std::unique_ptr<Platform::Net::TcpStream> stream;
+    while (!mStop.load() && !stream) stream = mListener.AcceptTcpClient(20);
+    std::vector<uint8_t> buffer(4096);
+    while (stream && !mStop.load()) {
+      try {
+        const std::optional<size_t> n = stream->Receive(buffer.data(), buffer.size(), 20);
+        if (n && *n == 0) break;
+        if (n) {
+          mRead.store(true);
+          mChanges.Notify();
+        }
+      } catch (const std::exception&) {
+        break;
+      }
+    }
+  }
+
+  Platform::Net::TcpListener mListener;
+  std::atomic<bool> mStop{false};
+  std::atomic<bool> mRead{false};
+  Signal mChanges;
+  std::thread mThread;
+};
+
+// A datagram socket that reads what comes and never answers.
+class SilentUdpReader final : public FarEnd {
+ public:
+  SilentUdpReader() {
+    mSocket.Bind("127.0.0.1", 0);
+    mThread = std::thread([this] { Serve(); });
+  }
+  ~SilentUdpReader() override {
+    mStop.store(true);
+    mThread.join();
+  }
+  int32_t Port() const override { return mSocket.LocalPort(); }
+  bool WaitReached(ITransport&) override {
+    return mChanges.WaitFor([this] { return mRead.load(); }, REACH_BOUND);
+  }
+
+ private:
+  void Serve() {
+    std::vector<uint8_t> buffer(65536);
+    while (!mStop.load()) {
+      try {
+        if (mSocket.Receive(buffer.data(), buffer.size(), 20)) {
+          mRead.store(true);
+          mChanges.Notify();
+        }
+      } catch (const std::exception&) {
+        break;
+      }
+    }
+  }
+
+  Platform::Net::UdpSocket mSocket;
+  std::atomic<bool> mStop{false};
+  std::atomic<bool> mRead{false};
+  Signal mChanges;
+  std::thread mThread;
+};
+
+// Takes no decision on a client until released (or the test's bound passes)
+// and then refuses it; it runs on the server's threads only.
+class WithholdingAcknowledger final : public IRawServerAcknowledger<IAckRawServerHandler> {
+ public:
+  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
+    mAsked.store(true);
+    mChanges.Notify();
+    mChanges.WaitFor([this] { return mReleased.load(); }, REACH_BOUND);
+    return nullptr;
+  }
+  bool WaitAsked() {
+    return mChanges.WaitFor([this] { return mAsked.load(); }, REACH_BOUND);
+  }
+  void Release() {
+    mReleased.store(true);
+    mChanges.Notify();
+  }
+
+ private:
+  std::atomic<bool> mAsked{false};
+  std::atomic<bool> mReleased{false};
+  Signal mChanges;
+};
+
+// A server that has done every handshake of the chain but holds back its
+// acceptance of the user's acknowledgement data.
+class AcceptanceWithheld final : public FarEnd {
+ public:
+  explicit AcceptanceWithheld(const std::string& chainTemplate) : mServer(chainTemplate, &mAcknowledger) {}
+  ~AcceptanceWithheld() override { mAcknowledger.Release(); }
+  int32_t Port() const override { return mServer.Started() ? mServer.Port() : 0; }
+  bool WaitReached(ITransport&) override { return mAcknowledger.WaitAsked(); }
+
+ private:
+  WithholdingAcknowledger mAcknowledger;
+  ProtocolTesting::RawTestServer mServer;
+};
+
+// Accepts every client with an answer.
+class AcceptingAcknowledger final : public IRawServerAcknowledger<IAckRawServerHandler> {
+ public:
+  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
+    return std::make_shared<ServerRecorder>();
+  }
+};
+
+// A session that was connected once and lost its server: the client waits
+// between attempts to a port that refuses.
+class ServerGoneAway final : public FarEnd {
+ public:
+  explicit ServerGoneAway(const std::string& chainTemplate) : mServer(chainTemplate, &mAcknowledger) {}
+  int32_t Port() const override { return mServer.Started() ? mServer.Port() : 0; }
+  bool WaitReached(ITransport& client) override {
+    auto* session = dynamic_cast<Transport::Transports::Reconnectable::AckRawReconnectableClient*>(&client);
+    if (session == nullptr) return false;
+    Signal changes;
+    if (!changes.WaitFor([&] { return session->IsConnected(); }, REACH_BOUND, std::chrono::milliseconds(5))) {
+      return false;
+    }
+    mServer.Stop();
+    // The first attempt after the loss has been made and refused.
+    return changes.WaitFor(
+        [&] { return session->Logic() != nullptr && session->Logic()->Attempts() >= 2; }, REACH_BOUND,
+        std::chrono::milliseconds(5));
+  }
+
+ private:
+  AcceptingAcknowledger mAcknowledger;
+  ProtocolTesting::RawTestServer mServer;
+};
+
+enum class Early { ConnectPending, PeerSilent, AcceptanceWithheld, ReconnectBackoff };
+
+struct EarlyCase {
+  const char* Name;
+  // Client and server chain, "{port}" where the port goes.
+  const char* Chain;
+  Early State;
+  bool Datagrams;
+};
+
+std::unique_ptr<FarEnd> MakeFarEnd(const EarlyCase& c) {
+  switch (c.State) {
+    case Early::ConnectPending: return std::make_unique<BackloggedListener>();
+    case Early::PeerSilent:
+      if (c.Datagrams) return std::make_unique<SilentUdpReader>();
+      return std::make_unique<SilentTcpReader>();
+    case Early::AcceptanceWithheld: return std::make_unique<AcceptanceWithheld>(c.Chain);
+    case Early::ReconnectBackoff: return std::make_unique<ServerGoneAway>(c.Chain);
+  }
+  return nullptr;
+}
+
+class EarlyStop : public ::testing::TestWithParam<EarlyCase> {};
+
+TEST_P(EarlyStop, StopAndDestructionReturnPromptlyAndNothingIsHeardAfterStop) {
+  const EarlyCase& c = GetParam();
+  ProtocolTesting::TrustLoopbackIdentity();
+  std::unique_ptr<FarEnd> far = MakeFarEnd(c);
+  ASSERT_GT(far->Port(), 0);
+  std::unique_ptr<IAckRawClient> client =
+      ProtocolTesting::ClientTransport(ProtocolTesting::WithPort(c.Chain, far->Port()));
+  ASSERT_TRUE(client);
+  // Both outlive a client that hangs: it is then left behind, never freed.
+  auto* handler = new LateCallCounter();
+  auto* stops = new StopLog();
+  ASSERT_TRUE(client->Init(handler));
+  ASSERT_TRUE(client->Start(stops->Callback(), &Shared::Log::StaticLogger()));
+  ASSERT_TRUE(far->WaitReached(*client)) << "the client never got as far as the far end lets it";
+  // Only a session that lost its connection was connected before.
+  const int32_t connectedBefore = c.State == Early::ReconnectBackoff ? 1 : 0;
+  EXPECT_EQ(handler->Connected(), connectedBefore);
+
+  struct Timing {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    std::optional<Steady::duration> Stop;
+    std::optional<Steady::duration> Destroy;
+  };
+  auto timing = std::make_shared<Timing>();
+  IAckRawClient* raw = client.release();
+  std::thread stopper([timing, raw, handler] {
+    const auto start = Steady::now();
+    raw->Stop(nullptr);
+    handler->StopReturned();
+    const auto stopped = Steady::now();
+    {
+      std::lock_guard<std::mutex> lock(timing->Lock);
+      timing->Stop = stopped - start;
+    }
+    timing->Changed.notify_all();
+    delete raw;
+    const auto destroyed = Steady::now();
+    {
+      std::lock_guard<std::mutex> lock(timing->Lock);
+      timing->Destroy = destroyed - stopped;
+    }
+    timing->Changed.notify_all();
+  });
+  bool done = false;
+  {
+    std::unique_lock<std::mutex> lock(timing->Lock);
+    done = timing->Changed.wait_for(lock, 2 * STOP_BOUND + std::chrono::seconds(1),
+                                    [&] { return timing->Destroy.has_value(); });
+    ASSERT_TRUE(timing->Stop.has_value()) << "Stop has not returned";
+    EXPECT_LT(*timing->Stop, STOP_BOUND) << "Stop took too long";
+    if (done) EXPECT_LT(*timing->Destroy, STOP_BOUND) << "destroying the client took too long";
+  }
+  if (!done) {
+    ADD_FAILURE() << "destroying the client has not returned";
+    stopper.detach();
+    return;
+  }
+  stopper.join();
+  far.reset();
+  EXPECT_EQ(handler->Late(), "") << "the handler was called after Stop returned";
+  EXPECT_EQ(handler->Connected(), connectedBefore);
+  delete handler;
+  delete stops;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, EarlyStop,
+    ::testing::Values(
+        EarlyCase{"TcpConnectPending", "tcp|127.0.0.1:{port}", Early::ConnectPending, false},
+        EarlyCase{"TcpAckUnanswered", "tcp|127.0.0.1:{port}", Early::PeerSilent, false},
+        EarlyCase{"TcpAcceptanceWithheld", "tcp|127.0.0.1:{port}", Early::AcceptanceWithheld, false},
+        EarlyCase{"TlsConnectPending", "tls|tcp|127.0.0.1:{port}", Early::ConnectPending, false},
+        EarlyCase{"TlsHandshakeUnanswered", "tls|tcp|127.0.0.1:{port}", Early::PeerSilent, false},
+        EarlyCase{"TlsAcceptanceWithheld", "tls|tcp|127.0.0.1:{port}", Early::AcceptanceWithheld, false},
+        EarlyCase{"SessionConnectPending", "zip|reconnectable|30:tcp|127.0.0.1:{port}", Early::ConnectPending, false},
+        EarlyCase{"SessionUnanswered", "zip|reconnectable|30:tcp|127.0.0.1:{port}", Early::PeerSilent, false},
+        EarlyCase{"SessionAcceptanceWithheld", "zip|reconnectable|30:tcp|127.0.0.1:{port}", Early::AcceptanceWithheld,
+                  false},
+        EarlyCase{"SessionReconnectBackoff", "reconnectable|30:tcp|127.0.0.1:{port}", Early::ReconnectBackoff, false},
+        EarlyCase{"ReliableUnanswered", "reliable|30:udp|127.0.0.1:{port}", Early::PeerSilent, true},
+        EarlyCase{"ReliableAcceptanceWithheld", "reliable|30:udp|127.0.0.1:{port}", Early::AcceptanceWithheld, true},
+        EarlyCase{"SealedUnanswered", "reliable|30:seal|udp|127.0.0.1:{port}", Early::PeerSilent, true},
+        EarlyCase{"SealedAcceptanceWithheld", "reliable|30:seal|udp|127.0.0.1:{port}", Early::AcceptanceWithheld,
+                  true},
+        EarlyCase{"TlsRudp3Unanswered", "tls|rudp3|127.0.0.1:{port}/30", Early::PeerSilent, true},
+        EarlyCase{"TlsRudp3AcceptanceWithheld", "tls|rudp3|127.0.0.1:{port}/30", Early::AcceptanceWithheld, true}),
+    [](const ::testing::TestParamInfo<EarlyCase>& param) { return std::string(param.param.Name); });
+
+}  // namespace
