@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "log/Log.h"
+#include "net/transport/layers/TlsLayer.h"
 #include "net/transport/reconnectable/ReconnectableTransports.h"
 #include "platform/net/Sockets.h"
 #include "testing/net/protocol/ProtocolTestServer.h"
@@ -78,6 +79,10 @@ class FarEnd {
   virtual int32_t Port() const = 0;
   // The client has got as far as this far end lets it.
   virtual bool WaitReached(ITransport& client) = 0;
+  // The client of `address`, built by the far end when it must sit inside it.
+  virtual std::unique_ptr<IAckRawClient> MakeClient(const std::string& address) {
+    return ProtocolTesting::ClientTransport(address);
+  }
 };
 
 // A listener whose backlog is full: the client's connect stays pending.
@@ -247,7 +252,94 @@ class ServerGoneAway final : public FarEnd {
   ProtocolTesting::RawTestServer mServer;
 };
 
-enum class Early { ConnectPending, PeerSilent, AcceptanceWithheld, ReconnectBackoff };
+// The inner transport of a tls client that loses every received buffer of
+// at least ANSWER_BYTES: the handshake's records are far smaller, so only
+// the server's answer goes, and the client waits for it for ever while the
+// server holds an open connection.
+class AnswerLosingInner final : public IAckRawClient, public IAckRawClientHandler {
+ public:
+  static constexpr int32_t ANSWER_BYTES = 6000;
+
+  explicit AnswerLosingInner(std::unique_ptr<IAckRawClient> inner) : mInner(std::move(inner)) {}
+  bool WaitLost() {
+    return mChanges.WaitFor([this] { return mLost.load(); }, REACH_BOUND);
+  }
+
+  std::string Type() const override { return mInner->Type(); }
+  bool IsValid() const override { return mInner->IsValid(); }
+  bool IsStarted() const override { return mInner->IsStarted(); }
+  bool Start(Transport::OnStoppedCallback onStopped, Shared::ILogger* logger) override {
+    return mInner->Start(std::move(onStopped), logger);
+  }
+  bool Stop(StopReasonPtr reason) override { return mInner->Stop(std::move(reason)); }
+  Shared::ILogger* Log() const override { return mInner->Log(); }
+  std::string ToString() const override { return mInner->ToString(); }
+  IControl* TryGetControl(const ControlType& type, std::optional<std::string_view> name) override {
+    return mInner->TryGetControl(type, name);
+  }
+  void GetControls(const ControlType& type, std::optional<std::string_view> name,
+                   std::vector<IControl*>& out) override {
+    mInner->GetControls(type, name, out);
+  }
+  bool Init(IAckRawClientHandler* handler) override {
+    mAbove = handler;
+    return mInner->Init(this);
+  }
+  int32_t MessageMaxByteSize() const override { return mInner->MessageMaxByteSize(); }
+
+  AckBytes GetAckData() override { return mAbove->GetAckData(); }
+  void OnConnected(IAckRawServerEndpoint* endPoint, const ByteArraySegment& ackResponse) override {
+    mAbove->OnConnected(endPoint, ackResponse);
+  }
+  void OnReceived(IMemoryBufferHolder* buffer) override {
+    if (buffer != nullptr && buffer->ShowBufferUnsafe()->Size() >= ANSWER_BYTES) {
+      buffer->Release();
+      mLost.store(true);
+      mChanges.Notify();
+      return;
+    }
+    mAbove->OnReceived(buffer);
+  }
+  void OnDisconnected(const StopReasonPtr& reason) override { mAbove->OnDisconnected(reason); }
+  void OnStopped(const StopReasonPtr& reason) override { mAbove->OnStopped(reason); }
+
+ private:
+  std::unique_ptr<IAckRawClient> mInner;
+  IAckRawClientHandler* mAbove = nullptr;
+  std::atomic<bool> mLost{false};
+  Signal mChanges;
+};
+
+// Accepts every client with an answer too large to pass AnswerLosingInner.
+class LargeAnswerAcknowledger final : public IRawServerAcknowledger<IAckRawServerHandler> {
+ public:
+  std::shared_ptr<IAckRawServerHandler> TryAck(const ByteArraySegment&, ILogger*) override {
+    auto handler = std::make_shared<ServerRecorder>();
+    handler->mResponse = ByteArray(AnswerLosingInner::ANSWER_BYTES, 'a');
+    return handler;
+  }
+};
+
+// A tls server that has accepted the client, whose answer the client lost.
+class AnswerLost final : public FarEnd {
+ public:
+  explicit AnswerLost(const std::string& chainTemplate) : mServer(chainTemplate, &mAcknowledger) {}
+  int32_t Port() const override { return mServer.Started() ? mServer.Port() : 0; }
+  bool WaitReached(ITransport&) override { return mInner != nullptr && mInner->WaitLost(); }
+  std::unique_ptr<IAckRawClient> MakeClient(const std::string& address) override {
+    // "tls|tcp|host:port": the tls layer over a tcp client of its own.
+    auto inner = std::make_unique<AnswerLosingInner>(ProtocolTesting::ClientTransport(address.substr(4)));
+    mInner = inner.get();
+    return std::make_unique<Transport::Transports::Tls::AckRawTlsClient>("127.0.0.1", std::move(inner));
+  }
+
+ private:
+  LargeAnswerAcknowledger mAcknowledger;
+  ProtocolTesting::RawTestServer mServer;
+  AnswerLosingInner* mInner = nullptr;
+};
+
+enum class Early { ConnectPending, PeerSilent, AcceptanceWithheld, AnswerLost, ReconnectBackoff };
 
 struct EarlyCase {
   const char* Name;
@@ -264,6 +356,7 @@ std::unique_ptr<FarEnd> MakeFarEnd(const EarlyCase& c) {
       if (c.Datagrams) return std::make_unique<SilentUdpReader>();
       return std::make_unique<SilentTcpReader>();
     case Early::AcceptanceWithheld: return std::make_unique<AcceptanceWithheld>(c.Chain);
+    case Early::AnswerLost: return std::make_unique<AnswerLost>(c.Chain);
     case Early::ReconnectBackoff: return std::make_unique<ServerGoneAway>(c.Chain);
   }
   return nullptr;
@@ -276,8 +369,7 @@ TEST_P(EarlyStop, StopAndDestructionReturnPromptlyAndNothingIsHeardAfterStop) {
   ProtocolTesting::TrustLoopbackIdentity();
   std::unique_ptr<FarEnd> far = MakeFarEnd(c);
   ASSERT_GT(far->Port(), 0);
-  std::unique_ptr<IAckRawClient> client =
-      ProtocolTesting::ClientTransport(ProtocolTesting::WithPort(c.Chain, far->Port()));
+  std::unique_ptr<IAckRawClient> client = far->MakeClient(ProtocolTesting::WithPort(c.Chain, far->Port()));
   ASSERT_TRUE(client);
   // Both outlive a client that hangs: it is then left behind, never freed.
   auto* handler = new LateCallCounter();
@@ -322,7 +414,9 @@ TEST_P(EarlyStop, StopAndDestructionReturnPromptlyAndNothingIsHeardAfterStop) {
                                     [&] { return timing->Destroy.has_value(); });
     ASSERT_TRUE(timing->Stop.has_value()) << "Stop has not returned";
     EXPECT_LT(*timing->Stop, STOP_BOUND) << "Stop took too long";
-    if (done) EXPECT_LT(*timing->Destroy, STOP_BOUND) << "destroying the client took too long";
+    if (done) {
+      EXPECT_LT(*timing->Destroy, STOP_BOUND) << "destroying the client took too long";
+    }
   }
   if (!done) {
     ADD_FAILURE() << "destroying the client has not returned";
@@ -330,7 +424,21 @@ TEST_P(EarlyStop, StopAndDestructionReturnPromptlyAndNothingIsHeardAfterStop) {
     return;
   }
   stopper.join();
-  far.reset();
+  // The far end goes too (a server with the client's connection open).
+  auto farGone = std::make_shared<std::atomic<bool>>(false);
+  auto farChanges = std::make_shared<Signal>();
+  FarEnd* farRaw = far.release();
+  std::thread closer([farRaw, farGone, farChanges] {
+    delete farRaw;
+    farGone->store(true);
+    farChanges->Notify();
+  });
+  if (!farChanges->WaitFor([&] { return farGone->load(); }, std::chrono::duration_cast<std::chrono::milliseconds>(STOP_BOUND))) {
+    ADD_FAILURE() << "the far end has not closed";
+    closer.detach();
+    return;
+  }
+  closer.join();
   EXPECT_EQ(handler->Late(), "") << "the handler was called after Stop returned";
   EXPECT_EQ(handler->Connected(), connectedBefore);
   delete handler;
@@ -346,6 +454,7 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyCase{"TlsConnectPending", "tls|tcp|127.0.0.1:{port}", Early::ConnectPending, false},
         EarlyCase{"TlsHandshakeUnanswered", "tls|tcp|127.0.0.1:{port}", Early::PeerSilent, false},
         EarlyCase{"TlsAcceptanceWithheld", "tls|tcp|127.0.0.1:{port}", Early::AcceptanceWithheld, false},
+        EarlyCase{"TlsAnswerLost", "tls|tcp|127.0.0.1:{port}", Early::AnswerLost, false},
         EarlyCase{"SessionConnectPending", "zip|reconnectable|30:tcp|127.0.0.1:{port}", Early::ConnectPending, false},
         EarlyCase{"SessionUnanswered", "zip|reconnectable|30:tcp|127.0.0.1:{port}", Early::PeerSilent, false},
         EarlyCase{"SessionAcceptanceWithheld", "zip|reconnectable|30:tcp|127.0.0.1:{port}", Early::AcceptanceWithheld,
