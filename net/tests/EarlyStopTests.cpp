@@ -146,8 +146,8 @@ class SilentTcpReader final : public FarEnd {
 // A datagram socket that reads what comes and never answers.
 class SilentUdpReader final : public FarEnd {
  public:
-  SilentUdpReader() {
-    mSocket.Bind("127.0.0.1", 0);
+  explicit SilentUdpReader(int32_t port = 0) {
+    mSocket.Bind("127.0.0.1", port);
     mThread = std::thread([this] { Serve(); });
   }
   ~SilentUdpReader() override {
@@ -227,29 +227,39 @@ class AcceptingAcknowledger final : public IRawServerAcknowledger<IAckRawServerH
   }
 };
 
-// A session that was connected once and lost its server: the client waits
-// between attempts to a port that refuses.
+// A client that was connected once and lost its server: a session waits
+// between attempts to a port that refuses, and a "rudp3" client tries to
+// reach the server again at its old port, where only a silent socket reads.
 class ServerGoneAway final : public FarEnd {
  public:
   explicit ServerGoneAway(const std::string& chainTemplate) : mServer(chainTemplate, &mAcknowledger) {}
-  int32_t Port() const override { return mServer.Started() ? mServer.Port() : 0; }
+  int32_t Port() const override { return mPort; }
   bool WaitReached(ITransport& client) override {
-    auto* session = dynamic_cast<Transport::Transports::Reconnectable::AckRawReconnectableClient*>(&client);
-    if (session == nullptr) return false;
+    auto* connecting = dynamic_cast<Transport::Transports::Core::AckRawClient*>(&client);
     Signal changes;
-    if (!changes.WaitFor([&] { return session->IsConnected(); }, REACH_BOUND, std::chrono::milliseconds(5))) {
+    if (connecting == nullptr ||
+        !changes.WaitFor([&] { return connecting->IsConnected(); }, REACH_BOUND, std::chrono::milliseconds(5))) {
       return false;
     }
     mServer.Stop();
-    // The first attempt after the loss has been made and refused.
-    return changes.WaitFor(
-        [&] { return session->Logic() != nullptr && session->Logic()->Attempts() >= 2; }, REACH_BOUND,
-        std::chrono::milliseconds(5));
+    if (auto* session = dynamic_cast<Transport::Transports::Reconnectable::AckRawReconnectableClient*>(&client)) {
+      // The first attempt after the loss has been made and refused.
+      return changes.WaitFor([&] { return session->Logic() != nullptr && session->Logic()->Attempts() >= 2; },
+                             REACH_BOUND, std::chrono::milliseconds(5));
+    }
+    try {
+      mSilent = std::make_unique<SilentUdpReader>(mPort);
+    } catch (const std::exception&) {
+      return false;
+    }
+    return mSilent->WaitReached(client);
   }
 
  private:
   AcceptingAcknowledger mAcknowledger;
   ProtocolTesting::RawTestServer mServer;
+  int32_t mPort = mServer.Started() ? mServer.Port() : 0;
+  std::unique_ptr<SilentUdpReader> mSilent;
 };
 
 // The inner transport of a tls client that loses every received buffer of
@@ -466,7 +476,8 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyCase{"SealedAcceptanceWithheld", "reliable|30:seal|udp|127.0.0.1:{port}", Early::AcceptanceWithheld,
                   true},
         EarlyCase{"TlsRudp3Unanswered", "tls|rudp3|127.0.0.1:{port}/30", Early::PeerSilent, true},
-        EarlyCase{"TlsRudp3AcceptanceWithheld", "tls|rudp3|127.0.0.1:{port}/30", Early::AcceptanceWithheld, true}),
+        EarlyCase{"TlsRudp3AcceptanceWithheld", "tls|rudp3|127.0.0.1:{port}/30", Early::AcceptanceWithheld, true},
+        EarlyCase{"TlsRudp3Reconnecting", "tls|rudp3|127.0.0.1:{port}/30:3", Early::ReconnectBackoff, true}),
     [](const ::testing::TestParamInfo<EarlyCase>& param) { return std::string(param.param.Name); });
 
 }  // namespace
