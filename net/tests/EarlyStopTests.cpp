@@ -417,23 +417,25 @@ TEST_P(EarlyStop, StopAndDestructionReturnPromptlyAndNothingIsHeardAfterStop) {
     }
     timing->Changed.notify_all();
   });
-  bool done = false;
+  std::optional<Steady::duration> stopTook;
+  std::optional<Steady::duration> destroyTook;
   {
     std::unique_lock<std::mutex> lock(timing->Lock);
-    done = timing->Changed.wait_for(lock, 2 * STOP_BOUND + std::chrono::seconds(1),
-                                    [&] { return timing->Destroy.has_value(); });
-    ASSERT_TRUE(timing->Stop.has_value()) << "Stop has not returned";
-    EXPECT_LT(*timing->Stop, STOP_BOUND) << "Stop took too long";
-    if (done) {
-      EXPECT_LT(*timing->Destroy, STOP_BOUND) << "destroying the client took too long";
-    }
+    timing->Changed.wait_for(lock, 2 * STOP_BOUND + std::chrono::seconds(1),
+                             [&] { return timing->Destroy.has_value(); });
+    stopTook = timing->Stop;
+    destroyTook = timing->Destroy;
   }
-  if (!done) {
-    ADD_FAILURE() << "destroying the client has not returned";
+  if (!destroyTook) {
+    // Whatever still runs keeps the client, its handler and the far end.
+    ADD_FAILURE() << (stopTook ? "destroying the client has not returned" : "Stop has not returned");
     stopper.detach();
+    (void)far.release();
     return;
   }
   stopper.join();
+  EXPECT_LT(*stopTook, STOP_BOUND) << "Stop took too long";
+  EXPECT_LT(*destroyTook, STOP_BOUND) << "destroying the client took too long";
   // The far end goes too (a server with the client's connection open).
   auto farGone = std::make_shared<std::atomic<bool>>(false);
   auto farChanges = std::make_shared<Signal>();
@@ -443,7 +445,8 @@ TEST_P(EarlyStop, StopAndDestructionReturnPromptlyAndNothingIsHeardAfterStop) {
     farGone->store(true);
     farChanges->Notify();
   });
-  if (!farChanges->WaitFor([&] { return farGone->load(); }, std::chrono::duration_cast<std::chrono::milliseconds>(STOP_BOUND))) {
+  if (!farChanges->WaitFor([&] { return farGone->load(); },
+                           std::chrono::duration_cast<std::chrono::milliseconds>(STOP_BOUND))) {
     ADD_FAILURE() << "the far end has not closed";
     closer.detach();
     return;
