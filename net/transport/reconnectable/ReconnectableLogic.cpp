@@ -456,6 +456,7 @@ void ReconnectableClientLogic::CollectTransports() {
 }
 
 bool ReconnectableClientLogic::BeginReconnect() {
+  if (User() == nullptr) return false;
   const DateTime now = Now();
   if (now < mNextReconnectionTime.Time()) return false;
   if (!mTransportFactory) return false;
@@ -479,7 +480,8 @@ bool ReconnectableClientLogic::BeginReconnect() {
 }
 
 AckBytes ReconnectableClientLogic::GetAckData() {
-  AckBytes user = mUserHandler != nullptr ? mUserHandler->GetAckData() : std::nullopt;
+  IAckRawClientHandler* handler = User();
+  AckBytes user = handler != nullptr ? handler->GetAckData() : std::nullopt;
   return ReconnectableAck::BuildRequest(Id(), user);
 }
 

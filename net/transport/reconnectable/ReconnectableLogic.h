@@ -214,6 +214,9 @@ class ReconnectableClientLogic final : public ReconnectableBaseLogic,
   std::string ToString() const override { return ""; }
   // How many inner transports it made.
   int32_t Attempts() const { return mAttempts.load(std::memory_order_acquire); }
+  // The transport has stopped: the user hears nothing more and no further
+  // attempt begins, although the logic may still run a last tick.
+  void ReleaseUser() { mUserReleased.store(true, std::memory_order_seq_cst); }
 
   // Towards the inner transport.
   AckBytes GetAckData() override;
@@ -224,9 +227,12 @@ class ReconnectableClientLogic final : public ReconnectableBaseLogic,
 
  protected:
   bool BeginReconnect() override;
-  IRawBaseHandler* UserHandler() const override { return mUserHandler; }
+  IRawBaseHandler* UserHandler() const override { return User(); }
 
  private:
+  IAckRawClientHandler* User() const {
+    return mUserReleased.load(std::memory_order_seq_cst) ? nullptr : mUserHandler;
+  }
   DateTime NextAttemptFrom(DateTime now);
   // Gives up inner transports that ended and carry nothing any more.
   void CollectTransports();
@@ -237,6 +243,7 @@ class ReconnectableClientLogic final : public ReconnectableBaseLogic,
   ConnectedEvent mOnConnected;
   Jitter mJitter;
   std::atomic<int32_t> mAttempts{0};
+  std::atomic<bool> mUserReleased{false};
   std::mutex mTransportsLock;
   std::vector<std::unique_ptr<IAckReliableRawClient>> mTransports;
 };

@@ -91,6 +91,9 @@ bool AckRawReconnectableClient::BeginConnect() {
 
 void AckRawReconnectableClient::DestroyTransport(const StopReasonPtr& reason) {
   (void)reason;
+  // The user has heard of the stop: a tick still under way must not begin
+  // another attempt or call it.
+  if (ReconnectableClientLogic* logic = Logic()) logic->ReleaseUser();
   // Only asked to stop: this may run on the logic's own thread, and the
   // logic itself is kept until the transport goes.
   if (mLogicDriver) mLogicDriver->Stop();

@@ -94,7 +94,7 @@ ReliableClientProtocol::ReliableClientProtocol(INoAckUnreliableRawServerEndpoint
 ReliableClientProtocol::~ReliableClientProtocol() { mState.Release(); }
 
 void ReliableClientProtocol::OnTick() {
-  if (State() != ClientState::Constructed) return;
+  if (State() != ClientState::Constructed || mUserTold.load(std::memory_order_seq_cst)) return;
   MoveTo(ClientState::WaitingForAck, [this](ClientState, ClientState) {
     MemoryBufferAsHolder* request = ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
     request->PushBoolean(false, false);
@@ -128,13 +128,16 @@ void ReliableClientProtocol::OnReceived(IMemoryBufferHolder* buffer) {
       MoveTo(ClientState::Connected, [this, clientId, &copy](ClientState, ClientState) {
         mClientId.store(clientId, std::memory_order_release);
         mRemoteEp->SetClientId(clientId);
-        mReachedConnected = true;
+        // A client stopped meanwhile has told its user already.
+        if (mUserTold.load(std::memory_order_seq_cst)) return true;
+        mReachedConnected.store(true, std::memory_order_seq_cst);
         mUserHandler->OnConnected(this, ByteArraySegment(copy));
         return true;
       });
       return;
     }
     case ClientState::Connected:
+      if (mUserTold.load(std::memory_order_seq_cst)) return;
       try {
         mUserHandler->OnReceived(owned.Detach());
       } catch (const std::exception& e) {
@@ -147,10 +150,15 @@ void ReliableClientProtocol::OnReceived(IMemoryBufferHolder* buffer) {
   }
 }
 
+void ReliableClientProtocol::TellUserStopped(const StopReasonPtr& reason) {
+  if (mUserTold.exchange(true, std::memory_order_seq_cst)) return;
+  if (mReachedConnected.load(std::memory_order_seq_cst)) mUserHandler->OnDisconnected(reason);
+  mUserHandler->OnStopped(reason);
+}
+
 void ReliableClientProtocol::OnStopped(const StopReasonPtr& reason) {
   MoveTo(ClientState::Stopped);
-  if (mReachedConnected) mUserHandler->OnDisconnected(reason);
-  mUserHandler->OnStopped(reason);
+  TellUserStopped(reason);
   if (mOnStopped) mOnStopped(reason);
 }
 

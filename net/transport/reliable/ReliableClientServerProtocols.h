@@ -47,6 +47,10 @@ class ReliableClientProtocol final : public ReliableProtocol, public virtual IAc
   ProtocolState State() const { return mState.State(); }
   // 0 until the server's reply.
   int32_t ClientId() const { return mClientId.load(std::memory_order_acquire); }
+  // Tells the user of the stop, once, from the thread that gets here first:
+  // the transport's Stop tells it before returning, while the logic ends
+  // later on its own thread. The user hears nothing after it.
+  void TellUserStopped(const StopReasonPtr& reason);
 
  protected:
   bool OnLogicStarted() override { return true; }
@@ -65,7 +69,8 @@ class ReliableClientProtocol final : public ReliableProtocol, public virtual IAc
   INoAckUnreliableRawServerEndpoint* mRemoteEp;
   IAckRawClientHandler* mUserHandler;
   OnStoppedCallback mOnStopped;
-  bool mReachedConnected = false;
+  std::atomic<bool> mReachedConnected{false};
+  std::atomic<bool> mUserTold{false};
 };
 
 class ReliableServerProtocol final : public ReliableProtocol, public virtual IAckRawClientEndpoint {

@@ -169,7 +169,13 @@ void AckRawReliableClientNew::OnStopped() {
 }
 
 void AckRawReliableClientNew::OnStopped(const StopReasonPtr& reason) {
-  if (ReliableClientProtocol* protocol = Protocol()) protocol->Stop(reason);
+  if (ReliableClientProtocol* protocol = Protocol()) {
+    protocol->Stop(reason);
+    // The logic ends on its own thread, after Stop has returned: the user
+    // hears of it now, with the reason the logic keeps.
+    StopReasonPtr told = protocol->LastError();
+    protocol->TellUserStopped(told ? told : reason);
+  }
   if (mBaseTransport) mBaseTransport->Stop(reason);
 }
 

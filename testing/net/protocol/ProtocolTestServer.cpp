@@ -62,6 +62,34 @@ std::unique_ptr<Transport::Abstractions::IAckRawClient> ClientTransport(const st
   return Transport::ClientTransportFactory::Instance().ConstructAckRawClient(address, nullptr);
 }
 
+// ---------------------------------------------------------------- raw server
+
+RawTestServer::RawTestServer(
+    const std::string& chainTemplate,
+    Transport::Abstractions::IRawServerAcknowledger<Transport::Abstractions::IAckRawServerHandler>* acknowledger)
+    : mIo(std::make_unique<Platform::Net::IoService>(1)) {
+  Transport::TransportFactory factory;
+  Servers::Protocol::RegisterServerChains(factory, mPortOf, Transport::Transports::Tls::TlsServerIdentity::Loopback(),
+                                          mIo.get());
+  mServer = factory.ConstructAs<IAckRawServer>(Servers::Protocol::AddressWithPort(chainTemplate, 0), nullptr);
+  if (Transport::Transports::Tls::IsEncryptedChain(chainTemplate)) TrustLoopbackIdentity();
+  mStarted = mServer && mServer->Init(acknowledger) &&
+             mServer->Start([](const StopReasonPtr&) {}, &Shared::Log::StaticLogger());
+}
+
+RawTestServer::~RawTestServer() { Stop(); }
+
+int32_t RawTestServer::Port() const { return mServer && mPortOf ? mPortOf() : 0; }
+
+void RawTestServer::Stop() {
+  if (mServer) mServer->Stop(nullptr);
+  mServer.reset();
+}
+
+std::string WithPort(const std::string& chainTemplate, int32_t port) {
+  return Servers::Protocol::AddressWithPort(chainTemplate, port);
+}
+
 // ---------------------------------------------------------------- silent peer
 
 SilentTcpServer::SilentTcpServer(Bytes answer) : mAnswer(std::move(answer)), mListener("127.0.0.1", 0) {

@@ -339,6 +339,33 @@ std::unique_ptr<Transport::Abstractions::IAckRawClient> ClientTransport(const st
 // A TCP peer at 127.0.0.1 that answers the first acknowledgement request
 // with "AckTcp-OK" and `answer`, then sends nothing more while the
 // connection lasts.
+// A raw server of a chain template ("tls|tcp|127.0.0.1:{port}") on an
+// event loop of its own, answering through `acknowledger` (which outlives it).
+class RawTestServer {
+ public:
+  RawTestServer(const std::string& chainTemplate,
+                Transport::Abstractions::IRawServerAcknowledger<Transport::Abstractions::IAckRawServerHandler>*
+                    acknowledger);
+  ~RawTestServer();
+  RawTestServer(const RawTestServer&) = delete;
+  RawTestServer& operator=(const RawTestServer&) = delete;
+
+  bool Started() const { return mStarted; }
+  int32_t Port() const;
+  // Stops and destroys the transport now.
+  void Stop();
+
+ private:
+  // Declared first: it outlives the transport that runs on it.
+  std::unique_ptr<Platform::Net::IoService> mIo;
+  std::function<int32_t()> mPortOf;
+  std::unique_ptr<Transport::Abstractions::IAckRawServer> mServer;
+  bool mStarted = false;
+};
+
+// A chain template's "{port}" replaced by `port`.
+std::string WithPort(const std::string& chainTemplate, int32_t port);
+
 class SilentTcpServer {
  public:
   explicit SilentTcpServer(Bytes answer);
