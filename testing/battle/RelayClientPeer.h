@@ -4,7 +4,10 @@
 // state machine over the relay nest, its battle built by the client factory
 // (in process, or on the local battle server with `multiThreadAsync`), a
 // headless view, the player's stick in `Input`. Tests and the latency
-// benchmark drive its frames.
+// benchmark drive its frames. Each peer runs under thread singletons of its
+// own, as a client process has them to itself: its battle's end frees them
+// (pools among them) without pulling pools from under the other peers the
+// same test thread runs.
 
 #include <filesystem>
 #include <functional>
@@ -21,6 +24,7 @@
 #include "client/battle/world/BattleInput.h"
 #include "client/battle/world/SyncClient.h"
 #include "client/battle/world/UntrustedLogic.h"
+#include "core/threading/ThreadSingleton.h"
 #include "core/time/DateTimeProviders.h"
 #include "log/Loggers.h"
 #include "testing/battle/SessionRig.h"
@@ -29,6 +33,10 @@
 namespace Testing::Session {
 
 class RelayClientPeer {
+  // First, so that it goes last: every member after it may hold items of
+  // its pools.
+  Shared::ThreadSingletonContext mSingletons;
+
  public:
   using Protocol = Shared::Battle::Peer::P2PBattlePeerOnClientProtocol;
   // Called with the nest as the machine makes it, before its first frame:
@@ -58,10 +66,30 @@ class RelayClientPeer {
   RelayClientPeer(const RelayClientPeer&) = delete;
   RelayClientPeer& operator=(const RelayClientPeer&) = delete;
 
+  // Runs `work` under the peer's singletons: what it builds in the peer's
+  // worlds comes from the peer's own pools.
+  template <class Work>
+  decltype(auto) InContext(Work&& work) {
+    struct Active {
+      explicit Active(Shared::ThreadSingletonContext& own) : Own(own), Previous(own.Activate()) {}
+      ~Active() {
+        if (Previous != nullptr) {
+          Previous->Activate();
+        } else {
+          Own.Deactivate();
+        }
+      }
+      Shared::ThreadSingletonContext& Own;
+      Shared::ThreadSingletonContext* Previous;
+    } active(mSingletons);
+    return std::forward<Work>(work)();
+  }
   // A frame of 50 ms on the peer's own clock.
   void Frame() {
-    Clock.SetTime(Clock.Now().AddTicks(50 * Shared::SystemTimeSpan::TicksPerMillisecond));
-    Machine->Update(0.05f);
+    InContext([this] {
+      Clock.SetTime(Clock.Now().AddTicks(50 * Shared::SystemTimeSpan::TicksPerMillisecond));
+      Machine->Update(0.05f);
+    });
   }
   CB::BattleStateType StateType() const { return Machine->CurrentStateType(); }
   // The started battle in process, or null.

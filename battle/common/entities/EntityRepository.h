@@ -298,15 +298,19 @@ class EntityRepository : public IEntityRepository, public IEntityEnumerator<TEnt
     return entity;
   }
 
-  void AddConstructed(TEntity* baseEntity, TEntityImpl* entity) {
-    mBaseRepository.Add(baseEntity);
-    if (!mMap.Insert(entity->Id(), entity)) {
+  // Lists an object built over new data. False, with nothing stored, when
+  // the id is listed already: the caller still owns both and frees them.
+  [[nodiscard]] bool AddConstructed(TEntity* baseEntity, TEntityImpl* entity) {
+    if (mMap.Contains(entity->Id())) {
       DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", entity->Id());
-      return;
+      return false;
     }
+    mBaseRepository.Add(baseEntity);
+    mMap.Insert(entity->Id(), entity);
     mEntities.push_back(entity);
     mEntitiesImpl.push_back(entity);
     EntityAdded(entity);
+    return true;
   }
 
   bool DoAppend(TEntityImpl* entity) {

@@ -63,12 +63,19 @@ IUnitImpl* UnitRepository::ConstructEntityImpl(UnitData* baseEntity) {
 IDispatchImpl* DispatchRepository::Construct(EntityId id, Common::DispatchDataStatic* staticData,
                                              Common::DispatchDataDynamic* dynamicData, ITrajectory* trajectory) {
   IDispatchImpl* dispatch = nullptr;
-  if (staticData != nullptr) {
+  if (Find(id) != nullptr) {
+    // A peer's frame may name an id this world holds: the held one stays.
+    DBG::Diagnostics::Assert(false, "Entity {0} is in the repository already", id);
+  } else if (staticData != nullptr) {
     DispatchData* data = mWorld.Factory().CreateDispatch(id, *staticData, mWorld);
     if (data != nullptr) {
       data->InitDynamicData(dynamicData);
       dispatch = mWorld.Factory().CreateDispatchImpl(data, trajectory, mWorld);
-      if (dispatch != nullptr) AddConstructed(data, dispatch);
+      if (dispatch != nullptr && !AddConstructed(data, dispatch)) {
+        dispatch->Destroy();
+        dispatch->Release();
+        dispatch = nullptr;
+      }
       data->Release();
     }
   }

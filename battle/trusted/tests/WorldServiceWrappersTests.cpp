@@ -274,4 +274,21 @@ TEST(DispatchBuilderWrapper, OneDispatchPerCauseAndTheDestroyOfThisPeersOwn) {
   EXPECT_TRUE(Logged(log, "Wrong streamId!"));
 }
 
+// A replayed build under an id this peer holds already (a peer's bad or
+// raced frame) is refused with a log line: the held dispatch stays as it
+// was and the refused one is freed.
+TEST(DispatchBuilderWrapper, AReplayedBuildUnderAHeldIdIsRefused) {
+  DispatchPeer a(0), b(1);
+  Exchange(a, b);
+  Exchange(b, a);
+  ASSERT_NE(b.Build(nullptr, 21, 1.0f), nullptr);
+  Testing::LogCapture log;
+  a.Build(nullptr, 21, 6.0f);
+  Exchange(a, b);
+  EXPECT_TRUE(Logged(log, "Entity 21 is in the repository already"));
+  ASSERT_NE(b.Find(21), nullptr);
+  EXPECT_EQ(b.Find(21)->Position().x, 1.0f) << "the held dispatch stays";
+  EXPECT_EQ(b.Rig.World->DispatchRepository().Count(), 1);
+}
+
 }  // namespace

@@ -1017,7 +1017,7 @@ Geom2d::Vector HeroAt(ClientPeer& owner, ClientPeer& viewer) {
 // holds the move stick left: its first push takes its hero from the bot,
 // and the hero walks left on its own client world and, through its peer's
 // frames, on the other player's. The second player, nobody at it, sends nothing and keeps its bot. In process
-// (the test places the units on the main thread).
+// (the test places the units on the main thread, each client's under that client's singletons).
 TEST(P2PRelayBattle, APlayersInputMovesItsHeroOnItsOwnWorldAndOnTheOtherPlayers) {
   RelayContent content;
   ASSERT_TRUE(content.Content->Loaded()) << ::testing::PrintToString(content.Content->Errors);
@@ -1037,14 +1037,21 @@ TEST(P2PRelayBattle, APlayersInputMovesItsHeroOnItsOwnWorldAndOnTheOtherPlayers)
                                                     {kSecond, PeerTesting::COOP_SECOND_HERO}};
   const int16_t descriptions[] = {ContentFolder::WARDEN, ContentFolder::ARCHER};
   for (size_t h = 0; h < 2; ++h) {
-    const auto [role, id] = heroes[h];
+    const PlayerRole role = heroes[h].first;
+    const EntityId id = heroes[h].second;
     const Geom2d::Vector at(float(h) * 3.0f, 0.0f);
     ASSERT_NE(PeerTesting::PlaceUnit(battle.God->God().World(), id, role, descriptions[h], at), nullptr);
     for (auto& client : battle.Clients) {
+      // Built from the client's own pools, as its battle would spawn it.
       Shared::Battle::Trusted::TrustedLogic& world = trustedOf(*client);
-      IUnitImpl* hero = PeerTesting::PlaceUnit(world, id, role, descriptions[h], at);
+      IUnitImpl* hero = client->InContext([&] {
+        IUnitImpl* placed = PeerTesting::PlaceUnit(world, id, role, descriptions[h], at);
+        if (placed != nullptr && client->Role == role) {
+          world.SetStrategy(StrategyType::TemplateStrategy, 1, nullptr, nullptr, placed);
+        }
+        return placed;
+      });
       ASSERT_NE(hero, nullptr);
-      if (client->Role == role) world.SetStrategy(StrategyType::TemplateStrategy, 1, nullptr, nullptr, hero);
     }
   }
   ASSERT_TRUE(battle.FramesUntil([&] {
@@ -1094,7 +1101,7 @@ TEST(P2PRelayBattle, APlayersInputMovesItsHeroOnItsOwnWorldAndOnTheOtherPlayers)
     for (auto& client : battle.Clients) {
       if (client->StateType() == CB::BattleStateType::BattleFinished && client->Views.Last != nullptr &&
           client->Nest != nullptr && !client->Nest->IsRunning()) {
-        client->Views.Last->Continue();
+        client->InContext([&] { client->Views.Last->Continue(); });
       }
     }
     return battle.AllClients([](ClientPeer& c) { return c.Exit.has_value(); });
