@@ -168,7 +168,9 @@ void LogStashTcpConsumer::Reconnect(RegisteredWaitHandleWrapper* param, bool /*i
   bool start = false;
   {
     std::lock_guard<std::mutex> lock(mLock);
-    start = !mClosed && mRefCount.load(std::memory_order_acquire) > 0;
+    // A delay cut short by the pool's shutdown (the process ending) makes
+    // no new connection, which could hold up the exit.
+    start = !mClosed && mRefCount.load(std::memory_order_acquire) > 0 && !(param != nullptr && mPool->IsShuttingDown());
     if (start) {
       connection->Endpoint->SetPaused(mPaused);
       mLoggerEp = connection;
