@@ -26,12 +26,13 @@ int64_t SteadyNowNs() {
 }
 
 constexpr size_t TIMER_BATCH = 32;
+constexpr size_t MIN_STALE_TO_COMPACT = 64;
 
-// The pool whose work item this thread is running.
+// The pool whose worker this thread is.
 thread_local const ThreadPool* tRunningPool = nullptr;
 
+// The process-wide pool once made.
 std::atomic<ThreadPool*> gDefaultPool{nullptr};
-constexpr size_t MIN_STALE_TO_COMPACT = 64;
 
 }  // namespace
 
