@@ -45,6 +45,7 @@
 #include "devtools/battletests/HeadlessGrid.h"
 #include "core/ut/UnitTest.h"
 #include "log/Log.h"
+#include "platform/threading/ThreadPool.h"
 #include "log/consumers/ConsoleConsumers.h"
 #include "meta/database/MetaRecordRegistration.h"
 #include "meta/models/CoopModels.h"
@@ -880,7 +881,22 @@ int RunServeCommand(const Arguments& args, const char* argv0) {
   return exitCode;
 }
 
+namespace {
+
+// The process's pooled work ends at main's end, before statics go: what is
+// queued runs (log lines, statistics reach their sinks) and no pool thread
+// outlives main.
+struct DefaultPoolShutdown {
+  DefaultPoolShutdown() = default;
+  DefaultPoolShutdown(const DefaultPoolShutdown&) = delete;
+  DefaultPoolShutdown& operator=(const DefaultPoolShutdown&) = delete;
+  ~DefaultPoolShutdown() { Platform::Threading::ThreadPool::ShutdownDefault(); }
+};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const DefaultPoolShutdown poolShutdown;
   Arguments args;
   if (const int code = Parse(argc, argv, args); code != 0) return code;
   if (args.help) {
@@ -925,6 +941,8 @@ int main(int argc, char** argv) {
       Shared::Log::wtf(e);
       exitCode = EXIT_UNFINISHED;
     }
+    // Drained while the console still takes what the last work items log.
+    Platform::Threading::ThreadPool::ShutdownDefault();
     Shared::Log::RemoveConsumer(&console);
     std::fflush(stdout);
     return exitCode;
@@ -957,6 +975,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "client: %s\n", e.what());
     exitCode = EXIT_BAD_CONTENT;
   }
+  Platform::Threading::ThreadPool::ShutdownDefault();
   std::fflush(stdout);
   if (grid) {
     Shared::Log::RemoveConsumer(&console);

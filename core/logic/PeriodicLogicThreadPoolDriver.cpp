@@ -104,8 +104,10 @@ bool PeriodicLogicThreadPoolDriver::WorkStep(RegisteredWaitHandleWrapper* wrappe
       // the registration on, this step touches nothing of the driver.
       const RegisteredWait wait = mPool->RegisterWaitForSingleObject(
           *mResetEvent, [this](bool) { WorkStep(&mWaitWrapper); }, r, &mWaitWrapper.Handle);
-      if (!wait.IsValid()) throw InvalidOperationException("The thread pool refused a timed wait");
-      return true;
+      if (wait.IsValid()) return true;
+      if (!mPool->IsShuttingDown()) throw InvalidOperationException("The thread pool refused a timed wait");
+      StopForPoolShutdown();
+      return false;
     }
     // Reported before the next step is queued: from then on this step may no
     // longer touch the logic.
@@ -113,10 +115,10 @@ bool PeriodicLogicThreadPoolDriver::WorkStep(RegisteredWaitHandleWrapper* wrappe
       if (mOnTickDelay) mOnTickDelay(-r);
       LogicDetail::WarnTickDelay(Log(), *mLogic, -r);
     }
-    if (!mPool->QueueUserWorkItem([this] { WorkStep(nullptr); })) {
-      throw InvalidOperationException("The thread pool refused a work item");
-    }
-    return true;
+    if (mPool->QueueUserWorkItem([this] { WorkStep(nullptr); })) return true;
+    if (!mPool->IsShuttingDown()) throw InvalidOperationException("The thread pool refused a work item");
+    StopForPoolShutdown();
+    return false;
   } catch (...) {
     LogicDetail::ReportCurrentException(Log());
     if (CurrentState() != State::Finished) {
@@ -130,6 +132,16 @@ bool PeriodicLogicThreadPoolDriver::WorkStep(RegisteredWaitHandleWrapper* wrappe
     EndChain();
     return false;
   }
+}
+
+void PeriodicLogicThreadPoolDriver::StopForPoolShutdown() {
+  // The pool is draining for the process's end: the logic gets its last
+  // step now, as if stopped, which is no error.
+  if (CurrentState() != State::Finished) {
+    SetCurrentState(State::Finished);
+    mLogic->LogicStopped();
+  }
+  EndChain();
 }
 
 std::shared_ptr<ILogicDriverCtl> PeriodicLogicThreadPoolRunner::Run(IPeriodicLogic* logicToRun, DeltaTime period) {

@@ -26,7 +26,9 @@ namespace Shared {
 // Exceptions from the logic are reported and end it with LogicStopped.
 //
 // Destroying the driver stops the logic, wakes the pending step and waits
-// until the last step has run.
+// until the last step has run. When the pool shuts down, the pending step
+// runs at once and the logic is stopped (LogicStopped) instead of scheduled
+// again.
 class PeriodicLogicThreadPoolDriver : public IPeriodicLogicDriver, public ILogicDriverCtl {
  public:
   enum class State : int32_t { BeforeStart = 0, Started = 1, BeforeFinish = 2, Finished = 3 };
@@ -66,6 +68,7 @@ class PeriodicLogicThreadPoolDriver : public IPeriodicLogicDriver, public ILogic
   // touches nothing of the driver any more.
   bool WorkStep(RegisteredWaitHandleWrapper* wrapper);
   void EndChain();
+  void StopForPoolShutdown();
 
   OnTickDelay mOnTickDelay;
   IPeriodicLogic* mLogic = nullptr;

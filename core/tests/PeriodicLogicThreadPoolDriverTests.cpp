@@ -205,3 +205,31 @@ TEST(PeriodicLogicThreadPoolRunnerTest, RunGivesAStartedDriverOrNone) {
 }
 
 }  // namespace
+
+// The pool shutting down under a driver (the process ending): the pending
+// step runs at once, and the logic ends with LogicStopped, not an error,
+// before Shutdown returns.
+TEST(PeriodicLogicThreadPoolDriverTest, PoolShutdownStopsTheLogicQuietly) {
+  struct Case {
+    const char* name;
+    bool stopFirst;
+    int ticks;
+  };
+  const Case cases[] = {{"running", false, 2}, {"stop pending", true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WtfCounter wtf;
+    Journal journal;
+    ScriptedLogic logic(journal);
+    ThreadPool pool(2, "TestPool");
+    PeriodicLogicThreadPoolDriver driver(HOUR, {}, &pool);
+    ASSERT_TRUE(driver.Start(&logic, nullptr));
+    if (c.stopFirst) driver.Stop();
+    EXPECT_TRUE(pool.Shutdown());
+    EXPECT_EQ(driver.CurrentState(), State::Finished);
+    EXPECT_EQ(logic.Ticks(), c.ticks);
+    EXPECT_EQ(logic.Stopped(), 1);
+    EXPECT_EQ(wtf.Count(), 0u);
+    EXPECT_FALSE(driver.InvokeLogic());
+  }
+}

@@ -21,6 +21,7 @@
 #include "devtools/battletests/BattleGridRunner.h"
 #include "devtools/battletests/HeadlessGrid.h"
 #include "meta/database/MetaRecordRegistration.h"
+#include "testing/LogCapture.h"
 #include "testing/battle/TestWorld.h"
 
 using namespace Devtools::BattleTests;
@@ -137,6 +138,24 @@ TEST(BattleGridRunnerTest, EveryBattleRunsInAContextOfItsOwnAndResultsKeepTheLis
   for (size_t c = 0; c < a.size(); ++c) {
     EXPECT_EQ(BattleGridRunner::StatisticsLine("c", a[c]), BattleGridRunner::StatisticsLine("c", b[c]));
   }
+}
+
+// The sample content loaded for a grid and let go again, as a designer's
+// run does: no error line (the factories cleared at the end have no
+// abilities to miss).
+TEST(HeadlessContentTest, LoadingAndDroppingTheSampleContentLogsNoError) {
+  Testing::Battle::EnsureBattleModels();
+  Shared::CommonData::Yal::RegisterMetaRecords();
+  Testing::LogCapture log;
+  std::string error;
+  std::unique_ptr<HeadlessContent> content = HeadlessContent::Load(CLIENT_CONTENT_DIR, error);
+  ASSERT_NE(content, nullptr) << error;
+  content.reset();
+  std::vector<std::string> errors;
+  for (const Testing::LogCapture::Line& line : log.Lines()) {
+    if (line.Severity == "ERROR") errors.push_back(line.Text);
+  }
+  EXPECT_EQ(errors, std::vector<std::string>{});
 }
 
 // The sample content's grids played headless, on one worker and on four.

@@ -153,6 +153,9 @@ void LogStashTcpConsumer::LeaveActivity() {
 }
 
 void LogStashTcpConsumer::Reconnect(RegisteredWaitHandleWrapper* param, bool /*isTimeout*/) {
+  // A delay cut short by the pool's shutdown (the process ending) makes no
+  // new connection, which could hold up the exit.
+  const bool cutShort = param != nullptr && mPool->IsShuttingDown();
   if (param != nullptr) {
     {
       std::lock_guard<std::mutex> lock(mLock);
@@ -168,7 +171,7 @@ void LogStashTcpConsumer::Reconnect(RegisteredWaitHandleWrapper* param, bool /*i
   bool start = false;
   {
     std::lock_guard<std::mutex> lock(mLock);
-    start = !mClosed && mRefCount.load(std::memory_order_acquire) > 0;
+    start = !mClosed && mRefCount.load(std::memory_order_acquire) > 0 && !cutShort;
     if (start) {
       connection->Endpoint->SetPaused(mPaused);
       mLoggerEp = connection;

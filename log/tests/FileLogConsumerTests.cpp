@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/logic/PeriodicLogicThreadPoolDriver.h"
 #include "core/logic/PeriodicLogicThreadedDriver.h"
 #include "core/time/Stopwatch.h"
 #include "log/LogContext.h"
@@ -342,4 +343,30 @@ TEST(FileLogConsumerTests, ConcurrentWritersKeepLinesWholeAndInOrder) {
   }
   EXPECT_GT(count, 0u);
   EXPECT_LE(count, size_t(THREADS * MESSAGES));
+}
+
+// The process ending with the consumer still in place: shutting down the
+// pool that drives the flushes writes out the last lines and closes the
+// file, long before the next flush was due.
+TEST(FileLogConsumerTests, PoolShutdownWritesTheLastLinesOfAPoolDrivenConsumer) {
+  TempDir dir;
+  const std::string path = dir / "app.log";
+  Platform::Threading::ThreadPool pool(2, "LogTestPool");
+  Shared::PeriodicLogicThreadPoolRunner runner(nullptr, &pool);
+  Shared::Log::Context context;
+  context.SetLogFor(Log::Severity::DEBUG);
+  Shared::ManualTickSource clock(AUG1);
+  auto* consumer = new FileLogConsumer(runner, Shared::DeltaTime(3600 * 1000), path, 0, false, false,
+                                       FileLogConsumer::DefaultBytesPool(), {}, clock);
+  context.AddConsumer(consumer, false);
+  for (int i = 0; i < 30; ++i) {
+    context.Message(SinkTest::BuildMessage(Log::Severity::INFO, "last" + std::to_string(i), clock.Now()),
+                    Log::Severity::INFO);
+  }
+  EXPECT_TRUE(pool.Shutdown());
+  const auto lines = SinkTest::Lines(ReadFile(path));
+  ASSERT_EQ(lines.size(), 30u);
+  EXPECT_NE(lines[29].find("\"last29\""), std::string::npos);
+  context.Destroy();
+  EXPECT_EQ(SinkTest::Lines(ReadFile(path)).size(), 30u);
 }

@@ -181,6 +181,20 @@ TEST(LogStashTcpConsumerTests, ReleaseDuringAPendingReconnectConnectsNothing) {
   EXPECT_EQ(LogStashTcpConsumer::LiveCount(), f.liveBefore);
 }
 
+// The pool shutting down (the process ending) while a reconnection waits:
+// the wait ends at once and connects nothing, so the exit is not held up.
+TEST(LogStashTcpConsumerTests, PoolShutdownDuringAPendingReconnectConnectsNothing) {
+  StashFixture f;
+  f.Make(60000);
+  EXPECT_EQ(f.runner.Runs(), 1);
+  EXPECT_EQ(f.pool.ArmedWaits(), 1);
+  EXPECT_TRUE(f.pool.Shutdown());
+  EXPECT_EQ(f.pool.ArmedWaits(), 0);
+  EXPECT_EQ(f.runner.Runs(), 1);
+  f.Shutdown();
+  EXPECT_EQ(LogStashTcpConsumer::LiveCount(), f.liveBefore);
+}
+
 // Names are looked up when connecting, never in the constructor: a name that
 // does not resolve is logged and retried like a refused connect.
 TEST(LogStashTcpConsumerTests, HostNamesResolveWhenConnecting) {

@@ -104,6 +104,66 @@ class ConnectedUser final : public IConnectorUser {
   std::vector<int16_t> Received;
 };
 
+// The storage going while one time-out runs and another is armed: the
+// destructor waits for the running one, which finds its wait gone, and the
+// armed one never calls back into the freed storage, even when its pool
+// fires every wait at shutdown.
+TEST(MessageProtocolWait, DestroyingTheStorageWaitsForARunningTimeOutAndCancelsTheArmed) {
+  Platform::Threading::ThreadPool pool(2, "WaitTestPool");
+  auto* storage = new WaitResponseStorage();
+  std::atomic<int32_t> responses{0};
+  std::atomic<int32_t> lateTimeOuts{0};
+  std::promise<void> entered;
+  std::atomic<bool> sawEmpty{false};
+  auto running = WaitResponse::Create(
+      1, 7, 1, [&](const Response&) { ++responses; },
+      [&, storage](int64_t id) {
+        entered.set_value();
+        // Still running when the destructor has taken the waits out.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (storage->Count() != 0 && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+        sawEmpty = storage->Count() == 0;
+        storage->ExecuteTimeoutAction(id);
+      },
+      pool);
+  auto armed = WaitResponse::Create(
+      2, 7, 3600 * 1000, [&](const Response&) { ++responses; },
+      [&, storage](int64_t id) {
+        ++lateTimeOuts;
+        storage->ExecuteTimeoutAction(id);
+      },
+      pool);
+  ASSERT_TRUE(storage->TryAdd(1, running));
+  ASSERT_TRUE(storage->TryAdd(2, armed));
+  ASSERT_EQ(entered.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  running.reset();
+  armed.reset();
+  delete storage;
+  EXPECT_TRUE(sawEmpty.load());
+  EXPECT_TRUE(pool.Shutdown());
+  EXPECT_EQ(lateTimeOuts.load(), 0);
+  EXPECT_EQ(responses.load(), 0);
+}
+
+// The connector may go before its requests time out: the time-out still
+// reaches the storage and the request, not the freed connector.
+TEST(MessageProtocolConnector, ATimeOutAfterTheConnectorIsGoneReachesTheRequest) {
+  WaitResponseStorage storage;
+  ConnectedUser user;
+  std::atomic<int32_t> timeouts{0};
+  Signal timedOut;
+  {
+    auto connector = std::make_unique<MessageConnector>(&storage, &user, 1);
+    ObjectValueInt data(1);
+    ASSERT_TRUE(connector->SendData(5, &data, [&](const Response& r) {
+      if (r.IsTimeout()) ++timeouts;
+      timedOut.Notify();
+    }));
+  }
+  ASSERT_TRUE(timedOut.WaitFor([&] { return timeouts.load() == 1; }));
+  EXPECT_EQ(storage.Count(), 0);
+}
+
 TEST(MessageProtocolConnector, RequestIdsFromTwoEventsZero) {
   WaitResponseStorage storage;
   ConnectedUser user;

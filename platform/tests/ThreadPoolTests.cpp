@@ -318,4 +318,85 @@ TEST(ThreadPoolTest, DefaultPoolExists) {
   EXPECT_EQ(ran.get_future().wait_for(DEADLINE), std::future_status::ready);
 }
 
+
+// Waits, up to the deadline, until the pool has begun to shut down.
+bool SeeShuttingDown(const ThreadPool& pool) {
+  const auto end = std::chrono::steady_clock::now() + DEADLINE;
+  while (!pool.IsShuttingDown()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// Shutdown returns only once the item running, the items queued behind it
+// and the armed waits (as timed out) have run; after it nothing is taken.
+TEST(ThreadPoolTest, ShutdownDrainsRunningQueuedAndArmedWorkThenRefuses) {
+  Calls calls;
+  AutoResetEvent event;
+  ThreadPool pool(1, "TestPool");
+  std::promise<void> running;
+  ASSERT_TRUE(pool.QueueUserWorkItem([&] {
+    running.set_value();
+    // Still running when Shutdown begins.
+    calls.Add(SeeShuttingDown(pool) ? "first" : "first, no shutdown seen");
+  }));
+  ASSERT_TRUE(pool.QueueUserWorkItem([&] { calls.Add("queued"); }));
+  ASSERT_TRUE(pool.RegisterWaitForSingleObject(event, Recorder(calls, "armed"), HOUR_MS).IsValid());
+  ASSERT_EQ(running.get_future().wait_for(DEADLINE), std::future_status::ready);
+  EXPECT_TRUE(pool.Shutdown());
+  EXPECT_EQ(calls.Get(), (std::vector<std::string>{"first", "queued", "armed:timeout"}));
+  EXPECT_TRUE(pool.IsShuttingDown());
+  EXPECT_FALSE(pool.QueueUserWorkItem([&] { calls.Add("late"); }));
+  EXPECT_FALSE(pool.RegisterWaitForSingleObject(event, Recorder(calls, "late wait"), 1).IsValid());
+  // Again, and then the destructor: nothing more to do.
+  EXPECT_TRUE(pool.Shutdown());
+  EXPECT_EQ(calls.Get().size(), 3u);
+}
+
+// A work item cannot join its own pool: asked from there, Shutdown only
+// refuses new work, and the owner's Shutdown still drains what is queued.
+TEST(ThreadPoolTest, ShutdownFromTheDrainedPoolsOwnItemOnlyRefusesWork) {
+  Calls calls;
+  ThreadPool pool(2, "TestPool");
+  std::promise<bool> fromInside;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  ASSERT_TRUE(pool.QueueUserWorkItem([&, released] {
+    fromInside.set_value(pool.Shutdown());
+    calls.Add(pool.QueueUserWorkItem([&] { calls.Add("late"); }) ? "taken" : "refused");
+    released.wait_for(DEADLINE);
+  }));
+  auto inside = fromInside.get_future();
+  ASSERT_EQ(inside.wait_for(DEADLINE), std::future_status::ready);
+  EXPECT_FALSE(inside.get());
+  ASSERT_TRUE(calls.WaitForSize(1));
+  release.set_value();
+  EXPECT_TRUE(pool.Shutdown());
+  EXPECT_EQ(calls.Get(), std::vector<std::string>{"refused"});
+}
+
+// The process-wide pool at the program's end (in a child process, as the
+// pool stays shut down): what was queued has run when ShutdownDefault
+// returns, and later work is refused rather than run while statics go.
+TEST(ThreadPoolDeathTest, ShutdownDefaultDrainsTheProcessPool) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ThreadPool& pool = ThreadPool::Default();
+        std::atomic<int> ran{0};
+        std::promise<void> running;
+        pool.QueueUserWorkItem([&] {
+          running.set_value();
+          if (SeeShuttingDown(pool)) ++ran;
+        });
+        for (int i = 0; i < 20; ++i) pool.QueueUserWorkItem([&] { ++ran; });
+        running.get_future().wait();
+        ThreadPool::ShutdownDefault();
+        const bool refused = !pool.QueueUserWorkItem([&] { ++ran; });
+        std::exit(ran.load() == 21 && refused ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

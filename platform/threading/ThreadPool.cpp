@@ -28,6 +28,12 @@ int64_t SteadyNowNs() {
 constexpr size_t TIMER_BATCH = 32;
 constexpr size_t MIN_STALE_TO_COMPACT = 64;
 
+// The pool whose worker this thread is.
+thread_local const ThreadPool* tRunningPool = nullptr;
+
+// The process-wide pool once made.
+std::atomic<ThreadPool*> gDefaultPool{nullptr};
+
 }  // namespace
 
 bool RegisteredWait::Unregister() { return mPool != nullptr && mPool->Unregister(mId); }
@@ -57,7 +63,24 @@ void ThreadPool::GrowLocked() {
   if (!mWorkersFixed && mCount > mIdleWorkers && int32_t(mWorkers.size()) < mMaxWorkers) StartWorkerLocked();
 }
 
-ThreadPool::~ThreadPool() {
+ThreadPool::~ThreadPool() { Drain(); }
+
+bool ThreadPool::IsShuttingDown() const { return mShuttingDown.load(std::memory_order_acquire); }
+
+bool ThreadPool::Shutdown() {
+  mShuttingDown.store(true, std::memory_order_release);
+  if (tRunningPool == this) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mRefuseWork = true;
+    return false;
+  }
+  Drain();
+  return true;
+}
+
+void ThreadPool::Drain() {
+  std::lock_guard<std::mutex> once(mShutdownLock);
+  if (mShutDown) return;
   {
     // No new work from here on, also from the callbacks of the waits fired
     // below; the workers stay until the queue is empty.
@@ -95,14 +118,22 @@ ThreadPool::~ThreadPool() {
   }
   mTimerWake.notify_all();
   mTimerThread->Join();
+  mShutDown = true;
 }
 
 ThreadPool& ThreadPool::Default() {
   // Never destroyed: whatever queues work while the process exits (a thread
   // ending during static destruction) still finds the pool.
-  static ThreadPool* pool =
-      new ThreadPool(std::max(4, static_cast<int32_t>(std::thread::hardware_concurrency())), "ThreadPool");
+  static ThreadPool* pool = [] {
+    auto* made = new ThreadPool(std::max(4, static_cast<int32_t>(std::thread::hardware_concurrency())), "ThreadPool");
+    gDefaultPool.store(made, std::memory_order_release);
+    return made;
+  }();
   return *pool;
+}
+
+void ThreadPool::ShutdownDefault() {
+  if (ThreadPool* pool = gDefaultPool.load(std::memory_order_acquire)) pool->Shutdown();
 }
 
 bool ThreadPool::QueueUserWorkItem(std::function<void()> work) {
@@ -132,6 +163,7 @@ bool ThreadPool::Enqueue(Item&& item) {
 }
 
 void ThreadPool::WorkerLoop() {
+  tRunningPool = this;
   std::unique_lock<std::mutex> lock(mLock);
   for (;;) {
     ++mIdleWorkers;

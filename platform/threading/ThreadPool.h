@@ -42,9 +42,9 @@ class RegisteredWait {
 // unregistered before.
 //
 // Work items run in queue order on whichever worker is free; callbacks must
-// not throw (an escaping exception ends the process). Destroying the pool
-// refuses new work and registrations, lets every armed wait fire as timed
-// out, runs what is queued and joins the threads.
+// not throw (an escaping exception ends the process). Shutdown (also run by
+// the destructor) refuses new work and registrations, lets every armed wait
+// fire as timed out, runs what is queued and joins the threads.
 class ThreadPool {
  public:
   explicit ThreadPool(int32_t workerCount, std::string name = "ThreadPool");
@@ -53,8 +53,23 @@ class ThreadPool {
   ThreadPool& operator=(const ThreadPool&) = delete;
 
   // The process-wide pool, made at first use with up to one worker per
-  // hardware thread (at least four), and never destroyed.
+  // hardware thread (at least four). Its object is never destroyed (a late
+  // caller during static destruction finds it, refusing work); the program
+  // shuts it down at its defined end, before statics go.
   static ThreadPool& Default();
+
+  // Drains and joins: after it returns no work item or wait callback of
+  // this pool runs or will run, and new ones are refused. Idempotent; a
+  // concurrent caller returns once the first has finished. From one of the
+  // pool's own work items it only refuses new work (a worker cannot join
+  // itself) and returns false.
+  bool Shutdown();
+  // True from the start of Shutdown, the orderly end: work and waits are
+  // refused, which users take as their end rather than as an error. (A pool
+  // just destroyed under its users does not say so.)
+  bool IsShuttingDown() const;
+  // Shuts the process-wide pool down, if it was ever made.
+  static void ShutdownDefault();
 
   // False, the item dropped, once the pool is shutting down.
   bool QueueUserWorkItem(std::function<void()> work);
@@ -91,6 +106,8 @@ class ThreadPool {
   // The heap order: the earliest deadline on top.
   static bool Later(const Timer& a, const Timer& b) { return a.Deadline > b.Deadline; }
 
+  // Shutdown's work, which the destructor also does.
+  void Drain();
   void WorkerLoop();
   void TimerLoop();
   bool Enqueue(Item&& item);
@@ -108,6 +125,10 @@ class ThreadPool {
   void GrowLocked();
 
   std::string mName;
+
+  std::mutex mShutdownLock;
+  std::atomic<bool> mShuttingDown{false};
+  bool mShutDown = false;  // under mShutdownLock
 
   // Work queue and timer heap.
   mutable std::mutex mLock;

@@ -292,6 +292,8 @@ std::optional<std::vector<uint16_t>> ResourceFactory::GetAbilityUsedGuiResources
 std::optional<std::vector<AbilitySummons>> ResourceFactory::GetAbilitySummons(int32_t id) const {
   return mDataConstructor ? mDataConstructor->GetAbilitySummons(id) : std::nullopt;
 }
+bool ResourceFactory::HasResourceData() const { return mDataConstructor != nullptr && mDataConstructor->IsInited(); }
+
 int32_t ResourceFactory::GetAbilityId(std::string_view name) const {
   return mDataConstructor ? mDataConstructor->GetAbilityId(name) : -1;
 }
@@ -352,7 +354,9 @@ uint16_t ResourcesHelper::GetNameId(std::string_view name) const {
 
 int32_t ResourcesHelper::TryGetAbilityId(const ResourceFactory& factory, std::string_view abilityName) {
   const int32_t id = factory.GetAbilityId(abilityName);
-  if (id < 0) Log::e("Can't find ability \"{0}\"", abilityName);
+  // A factory cleared (a content folder let go) or not yet given data has
+  // no table to miss the ability in; bytes that did not open said so.
+  if (id < 0 && factory.HasResourceData()) Log::e("Can't find ability \"{0}\"", abilityName);
   return id;
 }
 

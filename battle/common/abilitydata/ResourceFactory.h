@@ -152,6 +152,9 @@ class ResourceFactory final : public Shared::ThreadSingleton<ResourceFactory> {
   }
 
   bool IsInited() const { return mIsInited; }
+  // Resource data that opened: false before any is set, after it is cleared
+  // and for bytes that did not open.
+  bool HasResourceData() const;
 
   // The record of `id` (cached, or built now) when it is a T; else null.
   template <class T>
@@ -254,7 +257,8 @@ class ResourcesHelper final : public Shared::ThreadSingleton<ResourcesHelper> {
   int32_t GetResourcesCount() const { return mResourceNames ? mResourceNames->Count() : 0; }
   int32_t GetGuiResourcesCount() const { return mGuiResourceNames ? mGuiResourceNames->Count() : 0; }
 
-  // The factory's id for the name; a negative one logs the missing ability.
+  // The factory's id for the name; a negative one logs the missing ability
+  // when the factory holds resource data (without any, nothing is missing).
   static int32_t TryGetAbilityId(const ResourceFactory& factory, std::string_view abilityName);
   // One of the four glyph and power-up abilities.
   bool IsAbilityWithCauseFullyQualified(int32_t abilityId) const;

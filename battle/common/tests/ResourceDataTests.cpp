@@ -613,3 +613,18 @@ TEST_F(ResourceFactoryTest, VisualObjectsReadTheirTypedEffectData) {
 }
 
 }  // namespace
+
+// No resource data (none given yet, or cleared when a content folder is let
+// go): the special abilities are simply absent, which is no error.
+TEST_F(ResourceFactoryTest, NoResourceDataLogsNoMissingSpecialAbilities) {
+  EveryType data;
+  Load(data.file.Bytes());
+  ResourceFactory::Instance();
+  Testing::LogCapture log;
+  ResourceFactory::SetBlobData(ResourceFactory::Bytes());
+  ResourceFactory& factory = ResourceFactory::Instance();
+  EXPECT_FALSE(factory.HasResourceData());
+  EXPECT_TRUE(log.Texts().empty());
+  EXPECT_EQ(ResourcesHelper::Instance().SPECIAL_ABIL_ID_1, -1);
+  EXPECT_FALSE(ResourcesHelper::Instance().IsAbilityWithCauseFullyQualified(201));
+}

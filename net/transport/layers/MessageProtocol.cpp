@@ -49,8 +49,15 @@ void WaitResponse::OnTime() {
     std::lock_guard<std::mutex> guard(mMutex);
     if (mComplete) return;
     mExpiry = true;
+    mTimingOutOn = std::this_thread::get_id();
   }
   if (mOnTimeout) mOnTimeout(mRequestId);
+  {
+    std::lock_guard<std::mutex> guard(mMutex);
+    mTimingOutOn = std::thread::id();
+  }
+  // The timer's callback still holds the wait here.
+  mTimeOutEnded.notify_all();
 }
 
 bool WaitResponse::CanComplete() {
@@ -71,6 +78,24 @@ void WaitResponse::Clear() {
   // Outside the lock: a cancelled callback is dropped here, and it may hold
   // this wait's last owner but for the caller's.
   if (timer.IsValid()) timer.Unregister();
+}
+
+void WaitResponse::ClearAndWait() {
+  Clear();
+  std::unique_lock<std::mutex> guard(mMutex);
+  // On the callback's own thread (its time-out clears its owner) there is
+  // nothing to wait for.
+  const std::thread::id self = std::this_thread::get_id();
+  mTimeOutEnded.wait(guard, [&] { return mTimingOutOn == std::thread::id() || mTimingOutOn == self; });
+}
+
+WaitResponseStorage::~WaitResponseStorage() {
+  std::unordered_map<int64_t, std::shared_ptr<WaitResponse>> taken;
+  {
+    std::lock_guard<std::mutex> guard(mLock);
+    taken.swap(mWaits);
+  }
+  for (auto& [id, wait] : taken) wait->ClearAndWait();
 }
 
 std::shared_ptr<WaitResponse> WaitResponseStorage::Take(int64_t requestId) {
@@ -160,7 +185,11 @@ bool MessageConnector::SendData(int16_t command, ::Serializer::IDataStruct* data
   const int64_t id = request ? NextRequestId() : 0;
   if (request) {
     auto wait = WaitResponse::Create(id, command, ResponseTimeoutMillis(), std::move(responseAction),
-                                     [this](int64_t requestId) { OnTimeout(requestId); });
+                                     // The storage, not the connector: the timer may
+                                     // fire after the connector has gone.
+                                     [storage = mWaitResponseStorage](int64_t requestId) {
+                                       storage->ExecuteTimeoutAction(requestId);
+                                     });
     if (!mWaitResponseStorage->TryAdd(id, wait)) {
       wait->Clear();
       Shared::Log::e("Unexpected error, request with id: {0} already exists, command: {1}", id, command);

@@ -10,10 +10,12 @@
 // sends the response.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -155,6 +157,9 @@ class WaitResponse final : public std::enable_shared_from_this<WaitResponse> {
   bool CanComplete();
   // Completes the wait and cancels its timer.
   void Clear();
+  // Clear, and then waits for a time-out callback already running on
+  // another thread: once it returns, the wait calls nothing of its owners.
+  void ClearAndWait();
 
  private:
   WaitResponse(int64_t requestId, int16_t command, ResponseCallback responseAction,
@@ -162,6 +167,9 @@ class WaitResponse final : public std::enable_shared_from_this<WaitResponse> {
   void OnTime();
 
   std::mutex mMutex;
+  std::condition_variable mTimeOutEnded;
+  // The thread running the time-out callback, none when it is not running.
+  std::thread::id mTimingOutOn;
   int64_t mRequestId;
   std::function<void(int64_t)> mOnTimeout;
   Platform::Threading::AutoResetEvent mTimerEvent;
@@ -184,6 +192,12 @@ class IWaitResponseStorage {
 // senders at once. Each wait's callback runs at most once, outside the lock.
 class WaitResponseStorage final : public IWaitResponseStorage {
  public:
+  WaitResponseStorage() = default;
+  // The waits left go without their callbacks; a time-out already running
+  // is waited for, as it reaches back into the storage.
+  ~WaitResponseStorage() override;
+  WaitResponseStorage(const WaitResponseStorage&) = delete;
+  WaitResponseStorage& operator=(const WaitResponseStorage&) = delete;
   void ExecuteResponseAction(std::shared_ptr<Message> message) override;
   void ExecuteTimeoutAction(int64_t requestId) override;
   bool TryAdd(int64_t requestId, std::shared_ptr<WaitResponse> wait) override;
