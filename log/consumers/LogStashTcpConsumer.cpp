@@ -156,6 +156,8 @@ void LogStashTcpConsumer::Reconnect(RegisteredWaitHandleWrapper* param, bool /*i
   // A delay cut short by the pool's shutdown (the process ending) makes no
   // new connection, which could hold up the exit.
   const bool cutShort = param != nullptr && mPool->IsShuttingDown();
+  // A delayed attempt holds one activity; read before param is freed.
+  const bool delayed = param != nullptr;
   if (param != nullptr) {
     {
       std::lock_guard<std::mutex> lock(mLock);
@@ -180,7 +182,7 @@ void LogStashTcpConsumer::Reconnect(RegisteredWaitHandleWrapper* param, bool /*i
   }
   if (!start) {
     delete connection;
-    if (param != nullptr) LeaveActivity();
+    if (delayed) LeaveActivity();
     return;
   }
   connection->Endpoint->Disconnected().Add([this, connection] { OnDisconnected(connection); });
@@ -212,7 +214,7 @@ void LogStashTcpConsumer::Reconnect(RegisteredWaitHandleWrapper* param, bool /*i
   } else if (retire) {
     Retire(connection);
   }
-  if (param != nullptr) LeaveActivity();
+  if (delayed) LeaveActivity();
 }
 
 void LogStashTcpConsumer::OnDisconnected(Connection* connection) {
