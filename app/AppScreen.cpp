@@ -553,7 +553,15 @@ class ScreenFrontEnd final : public IAppScreen,
         // Time runs out on the run's clock and on the real one both (a
         // slow machine's server answers keep their time).
         const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - mStepReal).count();
-        if (StepMs() > step->WithinMs && real * 1000.0 > double(step->WithinMs)) Fail(*step, reason);
+        if (StepMs() > step->WithinMs && real * 1000.0 > double(step->WithinMs)) {
+          if (step->IfShown && mPhase == 0) {
+            mRun.Lines->Line("script: line " + std::to_string(step->Line) + ": " + step->Describe() +
+                             " passed by, nothing to tap");
+            NextStep();
+            continue;
+          }
+          Fail(*step, reason);
+        }
         return;
       }
       if (mStep == before) return;

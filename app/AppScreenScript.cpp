@@ -150,7 +150,7 @@ std::string ScreenStep::Describe() const {
     case Kind::WaitState: return "wait state " + Name;
     case Kind::WaitShown: return "wait shown " + Path();
     case Kind::WaitText: return "wait text " + Path();
-    case Kind::Tap: return "tap " + Path();
+    case Kind::Tap: return "tap " + Path() + (IfShown ? " if shown" : "");
     case Kind::Drag: return "drag " + Path();
     case Kind::Type: return "type " + Path();
     case Kind::Touch: return "touch " + std::to_string(int32_t(Dx)) + " " + std::to_string(int32_t(Dy));
@@ -214,7 +214,9 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
         }
         return true;
       }
-      reason = "unexpected '" + words[from] + "' after " + verb + " (only 'within SECONDS' may follow)";
+      reason = "unexpected '" + words[from] + "' after " + verb +
+               (verb == "tap" ? " (only 'if shown' and 'within SECONDS' may follow)"
+                              : " (only 'within SECONDS' may follow)");
       return false;
     };
     auto wantWords = [&](size_t n, const char* form) {
@@ -257,6 +259,10 @@ bool ScreenScript::Parse(std::string_view text, const std::string& name, std::st
       step.What = drag ? ScreenStep::Kind::Drag : type ? ScreenStep::Kind::Type : ScreenStep::Kind::Tap;
       if (!ParsePath(words[1], step, reason)) return fail(reason);
       used = 2;
+      if (!drag && !type && words.size() >= 4 && !quoted[2] && !quoted[3] && words[2] == "if" && words[3] == "shown") {
+        step.IfShown = true;
+        used = 4;
+      }
       if (drag) {
         if (!ParsePixels(words[2], step.Dx) || !ParsePixels(words[3], step.Dy)) {
           return fail("drag needs whole pixels DX DY (-100000 to 100000), not '" + words[2] + " " + words[3] + "'");

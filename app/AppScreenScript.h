@@ -64,6 +64,9 @@ struct ScreenStep {
   std::string Windows;
   // How long the step may wait (pause: how long it waits), in milliseconds.
   int64_t WithinMs = 10000;
+  // "tap PATH if shown": an element that never shows in time is passed by
+  // (a window that only some outcomes open).
+  bool IfShown = false;
 
   // "tap MainMenuWindow/bar/heroes" as the step reads in the script.
   std::string Describe() const;

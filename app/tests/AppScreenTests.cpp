@@ -997,6 +997,9 @@ TEST(AppScreenScript, ABadLineIsRefusedNamingTheFileAndLine) {
       {"shot a\nshot a\n", "t.script:2: the shot 'a' is named twice"},
       {"shot ../x\n", "t.script:1: '../x' is no shot name"},
       {"touch -1 5\n", "t.script:1: touch needs whole pixels"},
+      {"tap Main/x if\n", "t.script:1: unexpected 'if' after tap (only 'if shown' and 'within SECONDS' may follow)"},
+      {"tap Main/x if seen\n", "t.script:1: unexpected 'if' after tap"},
+      {"drag Main/x 1 2 if shown\n", "t.script:1: unexpected 'if' after drag (only 'within SECONDS' may follow)"},
       {"fly away\n", "t.script:1: unknown step 'fly'"},
       {"# nothing\n\n", "t.script:0: the script has no step"},
   };
@@ -1024,11 +1027,17 @@ TEST(AppScreenScript, StepsReadWithTheirLinesTimesAndTexts) {
                            "pause 0.25\n"
                            "shot lobby\n"
                            "wait shown List/content/row0/data within 30\n"
-                           "wait text BattleHud/timer/label within 60\n",
+                           "wait text BattleHud/timer/label within 60\n"
+                           "tap Result/continue if shown within 20\n",
                            "t.script", error))
       << error;
   const auto& s = script.Steps();
-  ASSERT_EQ(s.size(), 11u);
+  ASSERT_EQ(s.size(), 12u);
+  EXPECT_EQ(s[11].What, ClientApp::ScreenStep::Kind::Tap);
+  EXPECT_TRUE(s[11].IfShown);
+  EXPECT_FALSE(s[1].IfShown);
+  EXPECT_EQ(s[11].WithinMs, 20000);
+  EXPECT_EQ(s[11].Describe(), "tap Result/continue if shown");
   using Kind = ClientApp::ScreenStep::Kind;
   EXPECT_EQ(s[0].What, Kind::WaitState);
   EXPECT_EQ(s[0].Name, "ArvLobby");
@@ -1174,6 +1183,29 @@ TEST_F(AppScreenTour, AStepThatFindsNothingFailsTheRun) {
             std::string::npos)
       << err;
   EXPECT_NE(err.find("MainMenuWindow"), std::string::npos);
+}
+
+// "if shown": a tap whose element never shows in time is passed by with a
+// line and the run goes on; one whose element shows is tapped as any tap
+// (the offer's close closes the offer).
+TEST_F(AppScreenTour, ATapIfShownPassesByWhatNeverShowsAndTapsWhatDoes) {
+  Testing::TempFolder folder("app-screen-if-shown");
+  ScriptedRun run(folder,
+                  "wait state ArvLobby within 60\nwait window GenericOffer\npause 0.5\n"
+                  "tap MainMenuWindow/bar/nowhere if shown within 0.5\n"
+                  "tap GenericOffer/panel/close if shown\nwait closed GenericOffer within 5\n",
+                  "if.script");
+  ASSERT_TRUE(run.parsed) << run.error;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int code = run.Run();
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 0) << err;
+  EXPECT_NE(out.find("script: line 4: tap MainMenuWindow/bar/nowhere if shown passed by, nothing to tap"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("GenericOffer/panel/close if shown passed by"), std::string::npos) << out;
 }
 
 }  // namespace
