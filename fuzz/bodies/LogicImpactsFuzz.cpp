@@ -118,12 +118,13 @@ bool Drive(const uint8_t* data, size_t size, int32_t& admitted) {
       break;
     }
     const int32_t end = reader.Reader.BufferPos();
-    // What read whole writes back; a byte that reads loosely (a bool of 7)
-    // comes back in its plain form, which then reads and writes the same.
+    // What read whole writes back; a byte that reads loosely (a bool of 7,
+    // a count in more bytes than it needs) comes back in its plain form,
+    // never longer, which then reads and writes the same.
     Serializer::DataWriter writer(*models);
     const bool written = writer.WriteDataStruct(static_cast<Serializer::IDataStruct*>(impact));
     const std::vector<uint8_t> bytes = writer.ToArray();
-    if (!written || bytes.size() != size_t(end - offset) || !Canonical(*models, bytes)) ok = false;
+    if (!written || bytes.size() > size_t(end - offset) || !Canonical(*models, bytes)) ok = false;
     offset = end;
     // Admitted on its target as the replicated call does; a target that is
     // not here refuses it.
