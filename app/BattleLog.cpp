@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
+#include <regex>
 #include <utility>
 
 #include "core/logic/PeriodicLogicThreadedDriver.h"
@@ -26,6 +28,14 @@ Shared::IPeriodicLogicRunner& FlusherRunner() {
 bool IsError(const Shared::Log::MessageData& message) {
   const auto level = message.Level();
   return level && *level == Shared::Log::Severity::ERROR;
+}
+
+// The heroes' end-of-battle lines ("Hero: 7, Health: 0.5, tD: 10, tH: 0")
+// are logged at error level, yet they report, every battle, how the heroes
+// ended: they are no fault of the battle's and are not counted.
+bool IsHeroEndReport(const std::string& text) {
+  static const std::regex REPORT("Hero: -?[0-9]+, Health: [^,]+, tD: -?[0-9]+, tH: -?[0-9]+");
+  return std::regex_match(text, REPORT);
 }
 
 }  // namespace
@@ -54,6 +64,7 @@ class BattleLog::Counter final : public Shared::Log::ILogConsumer {
     std::string text;
     message.WriteMessageTo(text);
     if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    if (IsHeroEndReport(text)) return;
     const std::string formula = FailedFormulaOf(text);
     std::lock_guard<std::mutex> lock(mLock);
     if (mTally.Errors++ == 0) mTally.FirstError = text;

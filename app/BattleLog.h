@@ -3,7 +3,8 @@
 // Where a battle run's own log goes: the client's rotating log file in its
 // data folder (the current file "Logs/Log", the previous run's moved to
 // Log001 and on), not the terminal. The tool's messages stay on stderr; the
-// run ends them with one line counting the errors the battle logged, the
+// run ends them with one line counting the errors the battle logged (not
+// the heroes' end-of-battle report, logged at error level), the
 // first of them and the file's path. What the log tells of formulas that
 // fail while the battle evaluates them is kept by formula.
 

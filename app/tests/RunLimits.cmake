@@ -39,10 +39,12 @@ endfunction()
 # --- The battle's log ---------------------------------------------------------------
 run_client(0 sample --clock 1767225600 --replay-dir "${WORK}/sample" --quiet --verbose)
 set(sample_replay "${WORK}/sample/2026.01.01 00-00-00.replay.zip")
-# The heroes' end-of-battle lines are logged as errors: the file has them,
-# stderr only the count, the first and the path.
-expect_one_line("the battle log's closing line" "${sample_err}"
-                "^[1-9][0-9]* errors? in the battle log: Hero: [^\n]* \\(${log_file}\\)\n$")
+# The heroes' end-of-battle lines are logged at error level: the file has
+# them, but they are the battle's report, not its faults, so a battle
+# without faults ends without a closing line.
+if(NOT sample_err STREQUAL "")
+  message(FATAL_ERROR "a battle without faults has lines on stderr:\n${sample_err}")
+endif()
 file(READ "${log_file}" logged)
 if(NOT logged MATCHES "ERROR:[^\n]*Hero: ")
   message(FATAL_ERROR "the log file lacks the battle's lines:\n${logged}")
