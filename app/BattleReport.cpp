@@ -97,6 +97,16 @@ std::string Seconds3(int64_t ms) {
   return text;
 }
 
+std::string ProgressLine(const Shared::Battle::Trusted::PveProgress& progress) {
+  std::string line = "battle " + std::to_string(progress.TimeMs / 1000) + "." +
+                     std::to_string(progress.TimeMs % 1000 / 100) + " s";
+  for (const Shared::Battle::Trusted::PveTeamState& team : progress.Teams) {
+    line += " | team " + std::to_string(team.Team) + ": " + std::to_string(team.Alive) + " alive, " +
+            std::to_string(team.Health) + " health";
+  }
+  return line;
+}
+
 std::string ShellQuoted(const std::string& text) {
   bool plain = !text.empty();
   for (char c : text) {

@@ -39,6 +39,9 @@ std::string Verdict(const Shared::Battle::Trusted::PveBattleOutcome& outcome);
 // The finish state's name; "TimeLimit" for a battle the time limit stopped.
 std::string FinishName(const Shared::Battle::Trusted::PveBattleOutcome& outcome);
 
+// "battle 10.0 s | team 1: 3 alive, 2330 health | team 2: ..." (no line end).
+std::string ProgressLine(const Shared::Battle::Trusted::PveProgress& progress);
+
 // The result line, a line per hero and per player team. A boss killed
 // counts as a boss kill, not as a creep kill.
 std::string ResultLines(const Shared::Battle::Trusted::PveBattleOutcome& outcome, const ReportContext& context);

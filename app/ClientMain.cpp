@@ -532,13 +532,7 @@ int RunSelfTests() {
 }
 
 void PrintProgress(const Trusted::PveProgress& progress) {
-  std::string line = "battle " + std::to_string(progress.TimeMs / 1000) + "." +
-                     std::to_string(progress.TimeMs % 1000 / 100) + " s";
-  for (const Trusted::PveTeamState& team : progress.Teams) {
-    line += " | team " + std::to_string(team.Team) + ": " + std::to_string(team.Alive) + " alive, " +
-            std::to_string(team.Health) + " health";
-  }
-  line += "\n";
+  const std::string line = ClientApp::ProgressLine(progress) + "\n";
   std::fputs(line.c_str(), stdout);
   std::fflush(stdout);
 }

@@ -1,9 +1,12 @@
 #include "app/SyncBattles.h"
 
 #include <cstdio>
+#include <mutex>
 #include <utility>
+#include <vector>
 
 #include "app/AppLines.h"
+#include "app/BattleReport.h"
 #include "battle/common/descriptions/AiTemplates.h"
 #include "battle/common/descriptions/BattleTopology.h"
 #include "battle/common/descriptions/Descriptions.h"
@@ -16,6 +19,7 @@
 #include "client/app/network/TransportTrust.h"
 #include "client/battle/peer/BattleFactory.h"
 #include "client/battle/peer/HeadlessPeerHost.h"
+#include "client/battle/peer/P2PBattleGod.h"
 #include "client/battle/peer/P2PBattleResources.h"
 #include "client/battle/peer/P2PProtocolRunners.h"
 #include "client/ui/events/CoopWindows.h"
@@ -48,6 +52,43 @@ struct SyncBattles::Bot {
   int64_t PlayerId = 0;
   std::string Address;
   bool SeenRunning = false;
+  bool Coop = false;
+  // Every 10 s of battle time a line of each team's living units and
+  // health, as a mission played alone prints them: made on the battle's
+  // thread, printed by the run's.
+  std::mutex ProgressLock;
+  std::vector<std::string> Progress;
+  int64_t NextProgressMs = Shared::Battle::Trusted::PveHostOptions::PROGRESS_MS;
+
+  void Ticked(Peer::IP2PServerBattle& battle) {
+    auto* world = dynamic_cast<Peer::P2PBattleGod*>(&battle);
+    const Shared::Protocol::BattleDescription* desc = Host.BattleDesc();
+    if (world == nullptr || desc == nullptr || desc->Topology() == nullptr) return;
+    const int64_t nowMs = world->LogicTime().End().MilliSeconds();
+    if (nowMs < NextProgressMs) return;
+    NextProgressMs += Shared::Battle::Trusted::PveHostOptions::PROGRESS_MS;
+    std::string line = ProgressLine(
+        Shared::Battle::Trusted::PveUnitTracker::Progress(world->World(), *desc->Topology(), nowMs));
+    // Units of no player team: the mission's monsters in co-op.
+    int32_t alive = 0;
+    int64_t health = 0;
+    for (Shared::Battle::Trusted::IUnitImpl* unit : world->World().UnitRepository().All()) {
+      if (!unit->IsAlive() || int32_t(Shared::Battle::Common::TeamExt::GetTeamId(*desc->Topology(), unit->Role())) > 0) {
+        continue;
+      }
+      ++alive;
+      health += unit->Health();
+    }
+    if (Coop || alive > 0) {
+      line += " | the mission: " + std::to_string(alive) + " alive, " + std::to_string(health) + " health";
+    }
+    std::lock_guard<std::mutex> lock(ProgressLock);
+    Progress.push_back(std::move(line));
+  }
+  std::vector<std::string> TakeProgress() {
+    std::lock_guard<std::mutex> lock(ProgressLock);
+    return std::exchange(Progress, {});
+  }
 };
 
 namespace {
@@ -124,8 +165,10 @@ void SyncBattles::StartBot(const std::string& address, std::string key, int64_t 
     return;
   }
   mBot->PlayerId = playerId;
+  mBot->Coop = mOptions.Coop;
   mBot->Address = address;
   mBot->Battles.SetSyncCheck(mOptions.SyncCheck);
+  mBot->Host.SetOnBattleTicked([bot = mBot.get()](Peer::IP2PServerBattle& battle) { bot->Ticked(battle); });
   if (!mBot->Driver.Start(&mBot->Host.RunLogic(), nullptr)) {
     std::fprintf(stderr, "client: the battle's thread does not run\n");
     mFailed = mDone = true;
@@ -169,6 +212,7 @@ void SyncBattles::AfterFrame() {
   WatchSearch();
   WatchWindowsBattle();
   if (mBot == nullptr || mDone) return;
+  for (const std::string& line : mBot->TakeProgress()) mLines.Line(line);
   const Peer::HeadlessPeerHost::Ending ending = mBot->Host.HowEnded();
   // A protocol that ran and stopped without an end: refused, cut, gone.
   const bool running = mBot->Host.IsRunning();
@@ -177,6 +221,7 @@ void SyncBattles::AfterFrame() {
   if (ending == Peer::HeadlessPeerHost::Ending::None && !stopped) return;
   // The thread goes first: what the host kept is read after it.
   mBot->Driver.Stop();
+  for (const std::string& line : mBot->TakeProgress()) mLines.Line(line);
   Report();
   mDone = true;
 }

@@ -7,9 +7,10 @@
 // the relay with the walk-and-shoot bot, on a thread of its own, from the
 // build's content) while a client with a window leaves it to the loop's
 // own relay battle, which the person at the window plays, and is queued
-// again each time it is back in the lobby. The bot's side prints the
-// battle as it saw it end:
+// again each time it is back in the lobby. The bot's side prints a
+// line every 10 s of battle time and the battle as it saw it end:
 //   battle found: pvp at tcp|127.0.0.1:47704
+//   battle 10.0 s | team 1: 1 alive, 1350 health | team 2: 10 alive, 4250 health
 //   battle: pvp win, team 2, team 2 won
 //   result: battle 3, winner team 2, 30.00 s, players 501 team 1 loss, 502 team 2 win
 // The "result:" line is the relay's final result, the same on every side.

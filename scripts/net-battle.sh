@@ -29,8 +29,9 @@
 # Defaults: --loss 5 --delay 40 --jitter 10, no cut, over rudp3. After
 # each battle it says how many packets the loss dropped of those that
 # crossed the players' links, after a cut how many the cut dropped.
-# --sync-check and --battle-seconds go to scripts/sync-battle.sh (every
-# owner's frames carry digests; a divergent replay ends the battle).
+# --sync-check and --battle-seconds (default 30 here) go to
+# scripts/sync-battle.sh (every owner's frames carry digests; a divergent
+# replay ends the battle).
 # --keep DIR keeps each battle's folder in DIR/pvp and DIR/coop: the
 # servers' and clients' output and each client's data folder (client-p1
 # is the player in nb-p1). --suite plays the battles under 5 % loss, 20 %
@@ -92,6 +93,9 @@ done
 (( jitter <= delay )) || usage "--jitter may not exceed --delay (a packet cannot leave before it was sent)"
 
 # The suite: each condition alone, in a fresh network, one line per run.
+# Battles of 30 s unless asked otherwise: the conditions are what is
+# tried here, not the mission (a co-op not won by then is lost on time).
+[[ " ${battle_args[*]} " == *" --battle-seconds "* ]] || battle_args+=(--battle-seconds 30)
 if [[ "$suite" -eq 1 ]]; then
   conditions=("--loss 5 --delay 0 --jitter 0"
               "--loss 20 --delay 0 --jitter 0"

@@ -6,7 +6,9 @@
 # inside), then one headless client per player (client --app --servers DIR
 # --queue pvp|coop), each in its own process, which log in, queue, play the
 # found battle with a bot and print the result from their own side. Every
-# client's lines are printed under its player's name; the run ends with
+# client's lines are printed under its player's name (player 1's as they
+# come, with its line of every 10 s of battle time; the others' after
+# their end, without those lines, which tell the same battle); the run ends with
 # one line saying whether the players agree; a player that stops before
 # its battle was found stops the others still queued (no battle can form
 # without it). Exit 0 when every client
@@ -27,8 +29,10 @@
 # plain tcp or plain reliable datagrams, which only a developers' build
 # takes (the clients then run with --developers).
 # --battle-seconds N: God finishes a battle still playing after N seconds
-# of battle time (default 30): co-op lost on time, PvP won by the team
-# with the most health left. --sync-check: every peer's frames carry digests
+# of battle time (default: 30 for PvP, 300 for co-op, long enough for the
+# players to beat the sample mission): co-op lost on time, PvP won by the
+# team with the most health left. --timeout: each client's limit in real
+# time (default: the battle's seconds and 120 more). --sync-check: every peer's frames carry digests
 # of the units it owns, and a peer that replays one otherwise names the tick,
 # peer, unit, component and field ("sync check: ..."), and the battle ends.
 # --keep DIR keeps the run's folder (the servers' and clients' output, the
@@ -40,8 +44,8 @@ client=""
 mode=""
 players=2
 transport=tls
-timeout_s=300
-battle_seconds=30
+timeout_s=""
+battle_seconds=""
 keep=""
 sync_check=()
 wrap_relay=""
@@ -88,6 +92,10 @@ while [[ $# -gt 0 ]]; do
 done
 [[ -x "$client" ]] || usage "--client needs the client executable"
 [[ -n "$mode" ]] || usage "--pvp or --coop N"
+if [[ -z "$battle_seconds" ]]; then
+  if [[ "$mode" == coop ]]; then battle_seconds=300; else battle_seconds=30; fi
+fi
+[[ -n "$timeout_s" ]] || timeout_s=$((battle_seconds + 120))
 
 if [[ -n "$keep" ]]; then
   mkdir -p "$keep"
@@ -166,7 +174,19 @@ found() {
 # queued for a battle that can no longer form: they are stopped at once
 # instead of at the run's time limit.
 stranded=()
+# Player 1's lines as they come (its whole lines only): a battle plays at
+# its real pace, and its progress lines tell how it goes.
+shown=0
+show_live() {
+  local total
+  total="$(wc -l <"$dir/player-1.out" 2>/dev/null || echo 0)"
+  if [[ "$total" -gt "$shown" ]]; then
+    sed -n "$((shown + 1)),${total}p" "$dir/player-1.out" | sed 's/^/player 1 | /'
+    shown="$total"
+  fi
+}
 while :; do
+  show_live
   running=0
   gone=""
   for i in $(seq 1 "$players"); do
@@ -197,7 +217,11 @@ for i in $(seq 1 "$players"); do
       echo "stopped: player ${entry#*:} left before its battle was found, so none could form" >>"$dir/player-$i.out"
     fi
   done
-  sed "s/^/player $i | /" "$dir/player-$i.out"
+  if [[ $i -eq 1 ]]; then
+    tail -n +$((shown + 1)) "$dir/player-1.out" | sed "s/^/player 1 | /"
+  else
+    grep -a -v '^battle [0-9]' "$dir/player-$i.out" | sed "s/^/player $i | /" || true
+  fi
   if [[ $code -ne 0 ]]; then
     failed=1
     if [[ $code -eq 124 ]]; then

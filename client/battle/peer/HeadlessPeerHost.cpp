@@ -63,6 +63,9 @@ void HeadlessPeerHost::OnTick(DateTime now) {
     mServerBattle->ForceComplete();
   }
   P2PBattlePeerProtocol::OnTick(now);
+  if (mOnBattleTicked && mServerBattle != nullptr && CurrentState() == ProtocolState::InBattle) {
+    mOnBattleTicked(*mServerBattle);
+  }
   // A player's peer that replays another's objects otherwise leaves with
   // the divergence as its reason; God's battle ends itself on one.
   if (!mDivergenceTold && mServerBattle != nullptr && CurrentState() == ProtocolState::InBattle) {

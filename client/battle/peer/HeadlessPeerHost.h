@@ -9,9 +9,11 @@
 // tests, with the clock given to it); the battle goes at the stop.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "client/battle/peer/P2PBattleInterfaces.h"
 #include "client/battle/peer/P2PBattlePeerProtocol.h"
@@ -57,6 +59,12 @@ class HeadlessPeerHost final : public P2PBattlePeerProtocol {
   // The reason the protocol stopped with; null while it runs.
   const NewProtocol::StopReasonPtr& StoppedWith() const { return mStoppedWith; }
 
+  // Called on the protocol's thread after each tick of the battle while it
+  // plays (a run's progress lines read the world there). Set before the
+  // protocol runs.
+  using BattleTicked = std::function<void(IP2PServerBattle&)>;
+  void SetOnBattleTicked(BattleTicked handler) { mOnBattleTicked = std::move(handler); }
+
  protected:
   void BeginPreparingToBattle() override;
   void BeginBattle() override;
@@ -76,6 +84,7 @@ class HeadlessPeerHost final : public P2PBattlePeerProtocol {
   bool mLoadPending = false;
   bool mDivergenceTold = false;
   std::optional<std::string> mDivergence;
+  BattleTicked mOnBattleTicked;
   std::atomic<bool> mForceCompleteRequested{false};
   std::atomic<bool> mBegun{false};
   std::atomic<Ending> mEnding{Ending::None};
