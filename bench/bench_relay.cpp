@@ -50,6 +50,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -781,6 +782,35 @@ Received Expected(int64_t tick, int32_t battle, int32_t peer) {
   return frames;
 }
 
+// A tick's 400 sends spread evenly over SPREAD (BENCH_RELAY_SPREAD_MS, 20 by
+// default; 0 sends them in one burst), on every side alike, so that each
+// child sees its frames arrive at the same pace whatever the cost of its
+// peers' own send: the relay's tls peers take 30-40 us a send (12-16 ms a
+// tick) where the forwarders' take 8 (3 ms), and a child whose frames come
+// sparse sleeps and wakes between them, a cost on its core that a burst
+// never puts there.
+std::chrono::microseconds Spread() {
+  static const std::chrono::microseconds spread = [] {
+    const char* text = std::getenv("BENCH_RELAY_SPREAD_MS");
+    return std::chrono::microseconds(text != nullptr ? std::max(0, std::atoi(text)) * 1000 : 20000);
+  }();
+  return spread;
+}
+
+class Pacer {
+ public:
+  // Until the tick's `index`th send is due, `idle` runs (the peers' steps,
+  // or nothing: a spin on the peers' cores, never the child's).
+  template <typename Idle>
+  void Wait(int32_t index, Idle idle) const {
+    const auto due = mStart + Spread() * index / (BATTLES * PEERS);
+    while (Clock::now() < due) idle();
+  }
+
+ private:
+  Clock::time_point mStart = Clock::now();
+};
+
 // A relay participant ticked by the benchmark's loop.
 class RelayPeer final : public NewProtocol::AckRawClientProtocol {
  public:
@@ -862,7 +892,7 @@ class RelaySide final : public Side {
     // The peers' reliable logics outlive their transports on the runner:
     // their last step ends them.
     mPeers.clear();
-    mRunner.StopAll();
+    for (auto& runner : mRunners) runner->StopAll();
   }
   bool Connect(int32_t port, const std::string& transport) {
     ProtocolTesting::EnsureProtocolModels();
@@ -870,7 +900,8 @@ class RelaySide final : public Side {
     address.replace(address.find("{port}"), 6, std::to_string(port));
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
-        mPeers.push_back(std::make_unique<RelayPeer>(address, transport == "tls" ? nullptr : &mRunner,
+        mRunners.push_back(std::make_unique<Testing::Net::ManualRunner>());
+        mPeers.push_back(std::make_unique<RelayPeer>(address, transport == "tls" ? nullptr : mRunners.back().get(),
                                                      mProbe.HashTable(), b, p));
         if (!mPeers.back()->Begin()) return false;
       }
@@ -893,8 +924,17 @@ class RelaySide final : public Side {
   }
   bool PlayTick(int64_t tick, Clock::time_point& last) override {
     for (auto& peer : mPeers) peer->Got.clear();
+    // A datagram peer's send leaves when its runner steps it: stepped at
+    // once; while none is due, the peers are stepped one by one in turn.
+    const Pacer pace;
+    size_t turn = 0;
     for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) mPeers[size_t(b * PEERS + p)]->Send(FrameOf(tick, b, p));
+      for (int32_t p = 0; p < PEERS; ++p) {
+        const size_t at = size_t(b * PEERS + p);
+        pace.Wait(int32_t(at), [&] { StepOne(turn++ % mPeers.size()); });
+        mPeers[at]->Send(FrameOf(tick, b, p));
+        StepOne(at);
+      }
     }
     const bool done = TickUntil([&] {
       for (auto& peer : mPeers) {
@@ -922,11 +962,17 @@ class RelaySide final : public Side {
   bool TickUntil(Done done) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < deadline) {
-      mRunner.Tick();
-      for (auto& peer : mPeers) peer->Tick();
+      Step();
       if (done()) return true;
     }
     return false;
+  }
+  void Step() {
+    for (size_t i = 0; i < mPeers.size(); ++i) StepOne(i);
+  }
+  void StepOne(size_t peer) {
+    mPeers[peer]->Tick();
+    mRunners[peer]->Tick();
   }
 
   // Never started: the relay protocol's hash table, as the relay's.
@@ -937,8 +983,9 @@ class RelaySide final : public Side {
   // the runner, and every step of it would be due): 400 receiving threads
   // asleep on their sockets would make each datagram the child sends wake
   // one, a cost on the child's core that the forwarder's peers never put
-  // there. Before the peers: it outlives them.
-  Testing::Net::ManualRunner mRunner;
+  // there. One runner a peer, so that a peer's send can leave at its time
+  // without a step of all 400. Before the peers: they outlive them.
+  std::vector<std::unique_ptr<Testing::Net::ManualRunner>> mRunners;
   std::vector<std::unique_ptr<RelayPeer>> mPeers;
 };
 
@@ -973,8 +1020,10 @@ class ForwarderSide final : public Side {
   bool PlayTick(int64_t tick, Clock::time_point& last) override {
     for (auto& got : mGot) got.clear();
     std::array<uint8_t, HEADER + VALUES * 4> datagram{};
+    const Pacer pace;
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
+        pace.Wait(b * PEERS + p, [] {});
         datagram[0] = uint8_t(b & 0xFF);
         datagram[1] = uint8_t(b >> 8);
         datagram[2] = uint8_t(p);
@@ -1055,8 +1104,10 @@ class SealForwarderSide final : public Side {
   }
   bool PlayTick(int64_t tick, Clock::time_point& last) override {
     for (auto& got : mGot) got.clear();
+    const Pacer pace;
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
+        pace.Wait(b * PEERS + p, [] {});
         const auto values = FrameOf(tick, b, p);
         SendSealed(size_t(b * PEERS + p), reinterpret_cast<const uint8_t*>(values.data()), sizeof(values));
       }
@@ -1227,8 +1278,10 @@ class TlsForwarderSide final : public Side {
     for (auto& got : mGot) got.clear();
     std::array<uint8_t, HEADER + VALUES * 4> body{};
     std::vector<uint8_t> record;
+    const Pacer pace;
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
+        pace.Wait(b * PEERS + p, [] {});
         body[0] = uint8_t(b & 0xFF);
         body[1] = uint8_t(b >> 8);
         body[2] = uint8_t(p);
