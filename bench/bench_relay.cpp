@@ -1,28 +1,37 @@
-// The offline relay holding 100 battles of 4 peers at once, beside a plain
-// UDP forwarder of the same frames (recvmmsg / sendmmsg on one socket, the
-// idiomatic fastest form). Each side runs in a child process of its own
-// pinned to one core that this process leaves to them (this executable
-// started again with --serve-child);
-// this process plays the 400 peers. A tick: every peer sends one frame
-// (30 values, as a replicated state's frame of positions, health and
-// actions; the relay's peers pack it with the relay codec, as the client
-// does), and the tick ends when every peer has the frames of its three
-// others. Ticks are paced at the battle's 50 ms. The time of an iteration
-// is the CPU time the child spent in it (every thread of it, from
-// /proc/<pid>/task/*/schedstat): its cost per tick, which over 50 ms is
-// the share of its one core. "latency_ms" is the tick's last frame's
-// arrival after the tick's first send (the worst frame of the tick), to
-// set against 3 ticks (150 ms). Before timing, a tick's delivered frames
-// are checked on both sides against the frames each peer must get.
+// The offline relay holding 100 battles of 4 peers at once, beside
+// forwarders of the same frames written in their idiomatic fastest form.
+// Each side runs in a child process of its own pinned to one core that this
+// process leaves to them (this executable started again with
+// --serve-child); this process plays the 400 peers. A tick: every peer
+// sends one frame (30 values, as a replicated state's frame of positions,
+// health and actions; the relay's peers pack it with the relay codec, as the
+// client does), and the tick ends when every peer has the frames of its
+// three others. Ticks are paced at the battle's 50 ms, and a tick's 400
+// sends are due on one schedule on every side, spread over 20 ms (Spread,
+// below: the child's cost depends on how its frames arrive). The time of an
+// iteration is the CPU time the child spent in it (every thread of it, from
+// /proc/<pid>/task/*/schedstat): its cost per tick, which over 50 ms is the
+// share of its one core. "latency_ms" is the tick's last frame's arrival
+// after the tick's first send (the worst frame of the tick), to set against
+// 3 ticks (150 ms). Before timing, a tick's delivered frames are checked on
+// both sides against the frames each peer must get.
 //
-// The relay serves its default chain, tls over tcp, with a key the child
+// The relay rows: its default chain, tls over tcp, with a key the child
 // makes and whose pin this process trusts (its peers' connections read by
-// the process's one I/O thread); a second relay row runs the
-// sealed reliable datagrams ("seal"), a third the same reliable datagrams
-// over bare udp ("udp": the forwarder's own transport, the relay's
-// protocol and reliable layer on top). The datagram peers' transports run
-// on one runner that the peers' loop steps: like the forwarder's peers,
-// one thread reads every socket.
+// the process's one I/O thread); the sealed reliable datagrams ("seal");
+// the same reliable datagrams over bare udp ("udp": the relay's protocol and
+// reliable layer on top of the forwarder's own transport). The datagram
+// peers' transports are stepped by the peers' loop: like the forwarders'
+// peers, one thread reads every socket.
+//
+// The forwarders, one thread each: the plain UDP forwarder (recvmmsg /
+// sendmmsg on one socket; every relay row is set against it); the sealed
+// one (the same loop, each datagram opened with its sender's key and sealed
+// again for each receiver with theirs: the sealed chain's data message and
+// its ChaCha20-Poly1305 key per direction, the seal row's same-work peer);
+// the TLS one (nonblocking OpenSSL over TCP on epoll, the relay's kind of
+// identity and the same pin check by its peers; the tls row's same-work
+// peer).
 
 #include <benchmark/benchmark.h>
 
@@ -829,15 +838,20 @@ class RelayPeer final : public NewProtocol::AckRawClientProtocol {
   BattleYalProtocol* Declarations() const { return static_cast<BattleYalProtocol*>(GetProtocol()); }
   Transport::AckBytes GetAckData() override { return std::vector<uint8_t>(mKey.begin(), mKey.end()); }
 
-  void Send(const std::array<int32_t, VALUES>& values) {
+  // The frame as the client packs it (the codec deflates it): made before
+  // the tick's sends, so that a send's time is the send's alone.
+  Shared::Buffer::IMemoryBufferHolder* Pack(const std::array<int32_t, VALUES>& values) {
     auto* frame = Shared::Buffer::ConcurrentUsageMemoryBufferPool::Instance()->AllocateSelfHolding();
     for (int32_t v : values) frame->ShowBufferUnsafe()->PushInt32(v, false);
     if (!mCodec.PackOutgoing(*frame->ShowBufferUnsafe())) {
       frame->Release();
       Failed = true;
-      return;
+      return nullptr;
     }
-    Declarations()->SyncMessage.Send(frame);
+    return frame;
+  }
+  void Send(Shared::Buffer::IMemoryBufferHolder* frame) {
+    if (frame != nullptr) Declarations()->SyncMessage.Send(frame);
   }
 
   bool Prepared = false;
@@ -884,6 +898,8 @@ class Side {
   virtual bool PlayTick(int64_t tick, Clock::time_point& last) = 0;
   // Every peer got exactly its others' frames of `tick` (after PlayTick).
   virtual bool Delivered(int64_t tick) = 0;
+  // When the last PlayTick's first send went.
+  Clock::time_point FirstSend;
 };
 
 class RelaySide final : public Side {
@@ -926,15 +942,17 @@ class RelaySide final : public Side {
     for (auto& peer : mPeers) peer->Got.clear();
     // A datagram peer's send leaves when its runner steps it: stepped at
     // once; while none is due, the peers are stepped one by one in turn.
-    const Pacer pace;
-    size_t turn = 0;
+    std::vector<Shared::Buffer::IMemoryBufferHolder*> frames(mPeers.size());
     for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        const size_t at = size_t(b * PEERS + p);
-        pace.Wait(int32_t(at), [&] { StepOne(turn++ % mPeers.size()); });
-        mPeers[at]->Send(FrameOf(tick, b, p));
-        StepOne(at);
-      }
+      for (int32_t p = 0; p < PEERS; ++p) frames[size_t(b * PEERS + p)] = mPeers[size_t(b * PEERS + p)]->Pack(FrameOf(tick, b, p));
+    }
+    const Pacer pace;
+    FirstSend = Clock::now();
+    size_t turn = 0;
+    for (size_t at = 0; at < mPeers.size(); ++at) {
+      pace.Wait(int32_t(at), [&] { StepOne(turn++ % mPeers.size()); });
+      mPeers[at]->Send(frames[at]);
+      StepOne(at);
     }
     const bool done = TickUntil([&] {
       for (auto& peer : mPeers) {
@@ -1021,6 +1039,7 @@ class ForwarderSide final : public Side {
     for (auto& got : mGot) got.clear();
     std::array<uint8_t, HEADER + VALUES * 4> datagram{};
     const Pacer pace;
+    FirstSend = Clock::now();
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
         pace.Wait(b * PEERS + p, [] {});
@@ -1105,6 +1124,7 @@ class SealForwarderSide final : public Side {
   bool PlayTick(int64_t tick, Clock::time_point& last) override {
     for (auto& got : mGot) got.clear();
     const Pacer pace;
+    FirstSend = Clock::now();
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
         pace.Wait(b * PEERS + p, [] {});
@@ -1279,6 +1299,7 @@ class TlsForwarderSide final : public Side {
     std::array<uint8_t, HEADER + VALUES * 4> body{};
     std::vector<uint8_t> record;
     const Pacer pace;
+    FirstSend = Clock::now();
     for (int32_t b = 0; b < BATTLES; ++b) {
       for (int32_t p = 0; p < PEERS; ++p) {
         pace.Wait(b * PEERS + p, [] {});
@@ -1379,14 +1400,13 @@ void Run(benchmark::State& state, Child& child, Side& side) {
     std::this_thread::sleep_until(next);
     next += TICK;
     const int64_t before = child.CpuNs();
-    const auto start = Clock::now();
     if (!side.PlayTick(tick, last)) {
       state.SkipWithError("a tick did not complete");
       break;
     }
     const int64_t spent = child.CpuNs() - before;
     state.SetIterationTime(double(spent) * 1e-9);
-    const double latency = std::chrono::duration<double, std::milli>(last - start).count();
+    const double latency = std::chrono::duration<double, std::milli>(last - side.FirstSend).count();
     latencySum += latency;
     latencyMax = std::max(latencyMax, latency);
     ++ticks;
