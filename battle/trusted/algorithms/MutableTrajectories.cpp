@@ -1,6 +1,8 @@
 #include "battle/trusted/algorithms/MutableTrajectories.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "battle/common/geometry/GeomSerializerExtensions.h"
@@ -181,6 +183,26 @@ Trajectory* MoveToTargetTrajectory::Clone() {
   return copy;
 }
 
+double MoveToTargetTrajectory::SpeedBound(double tick) {
+  constexpr double UNBOUNDED = std::numeric_limits<double>::infinity();
+  if (!(tick > 0.0) || mLifeTimeProvider == nullptr) return UNBOUNDED;
+  // Not started yet, it starts wherever its start target is then.
+  if (!mIsStarted && (mFromTrajectory != nullptr || mFrom.HasEntity())) return UNBOUNDED;
+  const double a = mAcceleration;
+  const double life = mLifeTimeProvider->LifeTime().IsInfinity() ? UNBOUNDED : mLifeTimeProvider->LifeTime().Seconds();
+  // An arrival that goes on starts again at the start speed.
+  const double now = std::max(std::fabs(double(mCurrVelocity)), std::fabs(double(mVelocity)));
+  double fastest = a == 0.0 ? now : std::max(now, std::fabs(double(mCurrVelocity) + a * life));
+  if (a > 0.0 && mCurrVelocity >= 0.0f && mVelocity >= 0.0f) {
+    // Speeding up, v^2 grows by 2 a s over s of its distance, which ends at
+    // its most; the path read a tick ahead is a tick's speed-up past that.
+    const double left = std::max(double(mMaxDistance) - double(mDistance), 0.0) + now * tick;
+    fastest = std::min(fastest, std::sqrt(now * now + 2.0 * a * left) + a * tick);
+  }
+  // Each step is v t + a t^2 / 2.
+  return fastest + std::fabs(a) * tick * 0.5;
+}
+
 float MoveToTargetTrajectory::GetOffset(float t) const { return mCurrVelocity * t + t * t * mAcceleration * 0.5f; }
 
 void MoveToTargetTrajectory::CalcTangent() {
@@ -329,6 +351,31 @@ Trajectory* ParabolicTrajectory::Clone() {
 bool ParabolicTrajectory::IsFailed() {
   Update();
   return mHasCollision && mIsComplete;
+}
+
+double ParabolicTrajectory::SpeedBound(double tick) {
+  constexpr double UNBOUNDED = std::numeric_limits<double>::infinity();
+  if (!(tick > 0.0) || mLifeTimeProvider == nullptr) return UNBOUNDED;
+  if (!mIsStarted && mFrom.HasEntity()) return UNBOUNDED;
+  const double a = std::fabs(double(mAcceleration));
+  double bound = 0.0;
+  if (!mFixTarget) {
+    // Its speed never passes the limit.
+    bound = double(mSpeedLimit) + a * tick * 0.5;
+  } else {
+    // Started, its launch is known; before, the power it launches with
+    // (an adjusted one within the limit) and its life as it may set it.
+    if (!mIsStarted && (mAdjustPower || mTo.HasEntity())) return UNBOUNDED;
+    const DeltaTime lifeTime = mLifeTimeProvider->LifeTime();
+    if (lifeTime.IsInfinity()) return UNBOUNDED;
+    const double life = lifeTime.Seconds() + tick;
+    const double launch = mIsStarted ? double(mVelocity.Magnitude()) : std::fabs(double(mPower));
+    const double flight = launch + a * life;
+    // It lands on the end point from wherever its flight took it.
+    const double landing = (double((mEndPos - mStartPos).Magnitude()) + flight * life) / tick;
+    bound = std::max(flight + a * tick * 0.5, landing);
+  }
+  return mMode == CollisionMode::NoCollisions ? bound : 2.0 * bound;
 }
 
 bool ParabolicTrajectory::InitStarted() {

@@ -81,6 +81,9 @@ class MoveToTargetTrajectory final : public MutableTrajectory {
 
   Vector FromPosition() override;
   Vector ToPosition() override;
+  // Its own speed at its fastest over what is left of its life, however its
+  // target moves.
+  double SpeedBound(double tick) override;
   Trajectory* Clone() override;
   // The base's fields, the follow trajectories, the six numbers; the
   // arrival flag is not sent.
@@ -138,6 +141,10 @@ class ParabolicTrajectory final : public MutableTrajectory {
 
   Trajectory* Clone() override;
   bool IsFailed() override;
+  // Its speed limit, or with a fixed target its launch speed grown by the
+  // acceleration over its life and the landing on the end point; twice
+  // that where the level's collision may set it back past its step.
+  double SpeedBound(double tick) override;
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 
   Vector GetOffset(float t) const;

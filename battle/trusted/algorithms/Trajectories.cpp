@@ -1,5 +1,6 @@
 #include "battle/trusted/algorithms/Trajectories.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "battle/common/geometry/GeomSerializerExtensions.h"
@@ -41,6 +42,11 @@ void Trajectory::InitConstructBase(IServerWorld& world, const UniversalTarget& f
   mLifeTimeProvider->InitConstruct(world, world.TickStart(), startOffset, ScaleDuration(lifeTime, mTimeScale));
   mFrom = from;
   mTo = to;
+}
+
+double Trajectory::SpeedBound(double tick) {
+  (void)tick;
+  return std::numeric_limits<double>::infinity();
 }
 
 void Trajectory::InitConstruct(const UniversalTarget& from, const UniversalTarget& to) {
@@ -175,6 +181,35 @@ float FixedLifeTimeTrajectory::ProgressAt(Time t) const {
   return progress < END_PROGRESS ? progress : END_PROGRESS;
 }
 
+double FixedLifeTimeTrajectory::EndSpeedBound(const UniversalTarget& end, ITrajectory* follow, double tick) {
+  if (follow != nullptr) {
+    auto* path = dynamic_cast<Trajectory*>(follow);
+    return path != nullptr ? path->SpeedBound(tick) : std::numeric_limits<double>::infinity();
+  }
+  return end.HasEntity() ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
+double FixedLifeTimeTrajectory::SpeedBound(double tick) {
+  constexpr double UNBOUNDED = std::numeric_limits<double>::infinity();
+  if (!(tick > 0.0)) return UNBOUNDED;
+  const double from = EndSpeedBound(mFrom, mFromTrajectory, tick);
+  const double to = EndSpeedBound(mTo, mToTrajectory, tick);
+  if (!std::isfinite(from) || !std::isfinite(to)) return UNBOUNDED;
+  const DeltaTime lifeTime = mLifeTimeProvider != nullptr ? mLifeTimeProvider->LifeTime() : DeltaTime::Zero();
+  // Between two ticks (1 - p) F + p T moves by (1 - p1) dF + p1 dT + dp (T0 - F0):
+  // the faster end's move, and the progress over the gap between the ends.
+  if (lifeTime.IsInfinity() || mEaseCurve == EaseCurve::Begin) return from;
+  if (lifeTime <= DeltaTime::Zero() || mEaseCurve == EaseCurve::End) {
+    // At its end from the start on, though a reader of its start point
+    // sees the whole gap in one tick.
+    return to + double((ToPosition() - FromPosition()).Magnitude()) / tick;
+  }
+  const double life = lifeTime.Seconds();
+  // The gap widens by at most both ends' moves over the life.
+  const double gap = double((ToPosition() - FromPosition()).Magnitude()) + (from + to) * (life + tick);
+  return std::max(from, to) + gap / life;
+}
+
 float FixedLifeTimeTrajectory::CurProgress() { return mWorld != nullptr ? ProgressAt(mWorld->TickStart()) : 0.0f; }
 
 float FixedLifeTimeTrajectory::CurProgressTickEnd() {
@@ -246,6 +281,11 @@ void PointTrajectory::InitConstruct(PointTrajectory& other) {
   FixedLifeTimeTrajectory::InitConstruct(other);
   mFixedTangent = other.mFixedTangent;
   UpdateOrientation();
+}
+
+double PointTrajectory::SpeedBound(double tick) {
+  if (!(tick > 0.0)) return std::numeric_limits<double>::infinity();
+  return EndSpeedBound(mTo, mToTrajectory, tick);
 }
 
 Vector PointTrajectory::Tangent() {

@@ -12,6 +12,7 @@
 // them. Nothing is allocated per read.
 
 #include <cstdint>
+#include <limits>
 
 #include "battle/common/abilitydata/DynamicDataRecords.h"
 #include "battle/common/abilitydata/DynamicDataRegistration.h"
@@ -60,6 +61,11 @@ class Trajectory : public Shared::MultyRefCollectable,
   virtual bool CanChangePlacement() const = 0;
   bool IsComplete() override;
   virtual bool IsFailed() { return false; }
+  // The most its position moves in a second of battle time from one tick
+  // of `tick` seconds to the next over what is left of its life, from what
+  // it defines itself (ends, life, speeds); infinite where it follows
+  // something it cannot bound (a unit, a formula).
+  virtual double SpeedBound(double tick);
   UniversalTarget From() override { return mFrom; }
   UniversalTarget To() override { return mTo; }
   Vector FromPosition() override;
@@ -124,6 +130,8 @@ class FixedLifeTimeTrajectory : public Trajectory {
   Vector Tangent() override;
   Vector FromPosition() override;
   Vector ToPosition() override;
+  // Each end at its own speed, and the progress along what lies between.
+  double SpeedBound(double tick) override;
   bool IsDeterministic() const override;
   // The base's fields, the two follow trajectories (nested, may be absent),
   // the ease curve.
@@ -136,6 +144,9 @@ class FixedLifeTimeTrajectory : public Trajectory {
 
  protected:
   FixedLifeTimeTrajectory() = default;
+  // How fast one end moves: none for a fixed point, its trajectory's bound,
+  // infinite for an entity.
+  static double EndSpeedBound(const UniversalTarget& end, ITrajectory* follow, double tick);
   void Collect() override;
   Vector Approximate(float progress) { return Vector::Lerp(FromPosition(), ToPosition(), progress); }
   float ProgressAt(Time t) const;
@@ -168,6 +179,8 @@ class PointTrajectory final : public FixedLifeTimeTrajectory {
   Vector FromPosition() override { return ToPosition(); }
   Vector Position() override { return ToPosition(); }
   Vector PositionTickEnd() override { return ToPosition(); }
+  // As fast as its end target moves.
+  double SpeedBound(double tick) override;
   // The fixed tangent; else the end target's direction when it has one;
   // else zero.
   Vector Tangent() override;

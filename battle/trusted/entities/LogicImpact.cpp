@@ -25,6 +25,22 @@ bool AskedMoveBound::Take(float distance, Time tickEnd, DeltaTime tick) {
   return true;
 }
 
+Geom2d::Vector ForceFieldShape::Step(Geom2d::Vector offset, float distance, float velocity, float border,
+                                     float seconds) {
+  const Geom2d::Vector n = offset.Normalized();
+  if (velocity > 0.0f) {
+    if (border > 0.0f && distance < border) return Geom2d::Vector::Zero;
+  } else if (border > 0.0f && distance > border) {
+    return Geom2d::Vector::Zero;
+  }
+  // What is left to the border, for both kinds: an attractor pulled to
+  // its border stays there instead of crossing the centre.
+  const Geom2d::Vector left = offset - n * border;
+  Geom2d::Vector step = n * (-velocity) * seconds;
+  if (left.Magnitude() < step.Magnitude()) step = -left;
+  return step;
+}
+
 void LogicImpact::ConstructInternal(ImpactType type, EntityId casterId, ITrustedUnit* target,
                                     ILogicImpactOwner* owner) {
   mCasterId = casterId;

@@ -12,6 +12,7 @@
 
 #include "battle/common/abilitydata/StatusRecords.h"
 #include "battle/common/data/EntityIds.h"
+#include "battle/common/geometry/Vector.h"
 #include "battle/trusted/entities/ImpactRules.h"
 #include "core/ids/ID.h"
 #include "core/pools/Collectable.h"
@@ -67,6 +68,23 @@ class AskedMoveBound {
   bool mRefused = false;
 };
 
+// What a force field does to a unit, as its impact tells the owner of
+// another peer's unit: a push the asker gives whole, or a pull towards or
+// push away from a centre the asker names, which the owner works out from
+// where it has the unit, so that it stops where the force would.
+struct ForceFieldShape {
+  enum class Kind : uint8_t { Push = 0, Attract = 1, Repel = 2 };
+  Kind kind = Kind::Push;
+  // Where an attractor stops pulling or a repeller pushing, from its centre.
+  float border = 0.0f;
+
+  // A centred force's move in `seconds` of a unit `offset` from its centre,
+  // `distance` away (a unit right at the centre has its offset drawn but
+  // its distance 0): towards the centre at `velocity` (away below 0), never
+  // past the border.
+  static Geom2d::Vector Step(Geom2d::Vector offset, float distance, float velocity, float border, float seconds);
+};
+
 class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
  public:
   // Requested: asked of the owner of a unit this peer does not own, which
@@ -101,6 +119,9 @@ class LogicImpact : public Shared::Collectable, public Serializer::IDataStruct {
   // A movement impact's bound on the moves asked for it; none for the
   // other kinds, for which no move is taken.
   virtual AskedMoveBound* AskedMoves() { return nullptr; }
+  // A force field's shape, which tells how its asked moves read; none for
+  // the other kinds.
+  virtual const ForceFieldShape* AskedForceField() const { return nullptr; }
   // Caster id, target id and type; the kinds append their fields.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
 

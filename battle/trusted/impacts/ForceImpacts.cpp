@@ -58,18 +58,7 @@ Vector PositionForce::Delta(IServerWorld& world, DeltaTime deltaTime, Vector pos
       d = d + Vector(x, y);
     }
   }
-  const Vector n = d.Normalized();
-  if (attractor) {
-    if (mBorder > 0.0f && m < mBorder) return Vector::Zero;
-  } else if (mBorder > 0.0f && m > mBorder) {
-    return Vector::Zero;
-  }
-  // What is left to the border, for both kinds: an attractor pulled to
-  // its border stays there instead of crossing the centre.
-  d = d - n * mBorder;
-  Vector step = n * (-mVelocity) * static_cast<float>(deltaTime.Seconds());
-  if (d.Magnitude() < step.Magnitude()) step = -d;
-  return step;
+  return ForceFieldShape::Step(d, m, mVelocity, mBorder, static_cast<float>(deltaTime.Seconds()));
 }
 
 void PositionForce::Collect() {
@@ -110,6 +99,19 @@ bool ForceField::Update() {
   }
   const IUnitParams* params = target->UnitParams();
   if (params != nullptr && !params->CanForceMove()) return true;
+  if (impact->Kind() != ForceImpact::FieldKind::Push) {
+    // A centred force names its centre of this tick; the owner works out
+    // the move from where it has the unit, which this peer's copy is a
+    // round trip behind, so that the unit stops at the border.
+    auto* centred = dynamic_cast<PositionForce*>(impact->Force());
+    ITrajectory* centre = centred != nullptr ? centred->Trajectory() : nullptr;
+    if (centre == nullptr) return true;
+    const Vector at = centre->Position();
+    if (!std::isfinite(at.x) || !std::isfinite(at.y)) return true;
+    target->LogicSet()->AskForceMove(impact->Id(), DeltaTime::Zero(), at, Common::UnitMoveType::DashPushPull, true,
+                                     0.0f);
+    return true;
+  }
   const DeltaTime tick = world->TickEnd() - world->TickStart();
   const Vector current = target->Position();
   const Vector delta = impact->Force()->Delta(*world, tick, current);

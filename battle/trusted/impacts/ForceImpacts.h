@@ -30,6 +30,10 @@ class PositionForce final : public Shared::MultyRefCollectable, public ForceImpa
   Geom2d::Vector Delta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) override;
   void Release() override { Shared::MultyRefCollectable::Release(); }
   float MaxSpeed() const override { return std::fabs(mVelocity); }
+  ForceImpact::FieldKind Kind() const override {
+    return IsAttractor() ? ForceImpact::FieldKind::Attract : ForceImpact::FieldKind::Repel;
+  }
+  float Border() const override { return mBorder; }
 
   ITrajectory* Trajectory() const { return mTrajectory; }
   float Velocity() const { return mVelocity; }
@@ -53,6 +57,8 @@ class DirectionForce final : public Shared::MultyRefCollectable, public ForceImp
   Geom2d::Vector Delta(IServerWorld& world, DeltaTime deltaTime, Geom2d::Vector position) override;
   void Release() override { Shared::MultyRefCollectable::Release(); }
   float MaxSpeed() const override { return mVelocity.Magnitude(); }
+  ForceImpact::FieldKind Kind() const override { return ForceImpact::FieldKind::Push; }
+  float Border() const override { return 0.0f; }
   Geom2d::Vector Velocity() const { return mVelocity; }
 
  protected:
@@ -64,7 +70,8 @@ class DirectionForce final : public Shared::MultyRefCollectable, public ForceImp
 
 // On a unit another peer owns, the force logic impact is asked of the
 // owner, and each update asks the owner to move the unit by what the force
-// does to it in a tick (a push or pull, for that impact).
+// does to it in a tick: a wind's push itself, a singularity's centre, from
+// which the owner works out the pull or push.
 class ForceField : public ContinuousImpact {
  public:
   bool Start(Time time, DeltaTime lifeTime) override;

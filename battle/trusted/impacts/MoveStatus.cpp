@@ -158,30 +158,10 @@ float MoveStatus::PathSpeedBound(IUnitImpl& target) const {
     // the unit, in one tick.
     return float(2.0 * double((mTrajectory->EndPosition() - current).Magnitude()) / tick);
   }
-  auto* line = dynamic_cast<FixedLifeTimeTrajectory*>(mTrajectory);
-  // A path that follows something moving, or integrates its own motion,
-  // has no bound known at its start.
-  if (line == nullptr || line->FromTrajectory() != nullptr || line->ToTrajectory() != nullptr ||
-      line->From().HasEntity() || line->To().HasEntity()) {
-    return UNBOUNDED;
-  }
-  const Geom2d::Vector start = line->StartPosition();
-  const Geom2d::Vector end = line->EndPosition();
-  // Its first tick may also take the unit to where the path starts.
-  const double toStart = double((start - current).Magnitude()) / tick;
-  const LifeTimeProvider* life = line->Life();
-  const DeltaTime lifeTime = life != nullptr ? life->LifeTime() : DeltaTime::Zero();
-  const double length = double((end - start).Magnitude());
-  double along = 0.0;
-  if (lifeTime.IsInfinity()) {
-    along = 0.0;
-  } else if (lifeTime <= DeltaTime::Zero() || line->Curve() == Common::EaseCurve::End) {
-    // At its end at once.
-    along = length / tick;
-  } else if (line->Curve() != Common::EaseCurve::Begin) {
-    along = length / lifeTime.Seconds();
-  }
-  return float(toStart + along);
+  // Its first move may also take the unit to where the path stands now.
+  const double toPath = double((mTrajectory->Position() - current).Magnitude()) / tick;
+  const double bound = toPath + mTrajectory->SpeedBound(tick);
+  return bound >= 0.0 ? float(bound) : UNBOUNDED;
 }
 
 Geom2d::Vector MoveStatus::GetNearbyPassablePosition(Geom2d::Vector position, float seekRadius) const {

@@ -66,7 +66,8 @@ class MoveStatus final : public BaseStatus, public IImpactHolder, public ILogicI
   // impact: its moves are asked of the owner too.
   bool AsksOwner() const;
   // The most the trajectory moves the unit in a second, the bound of its
-  // movement impact's moves on another peer's unit (infinite: none known).
+  // movement impact's moves on another peer's unit (infinite: none known;
+  // the impact then counts AskedMoveBound::MAX_SPEED).
   float PathSpeedBound(IUnitImpl& target) const;
   void CorrectUnsafeMove();
   bool IsUnsafeMove() const;

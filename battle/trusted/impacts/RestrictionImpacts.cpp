@@ -1,6 +1,7 @@
 #include "battle/trusted/impacts/RestrictionImpacts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "battle/common/units/AbilitySetComponents.h"
@@ -628,6 +629,8 @@ ForceImpact* ForceImpact::Construct(EntityId casterId, ITrustedUnit* target, IRe
   impact->LogicImpact::ConstructInternal(ImpactType::SingularityWind, casterId, target, owner);
   impact->mForce = force;
   impact->mMoveBound.SetSpeed(force != nullptr ? force->MaxSpeed() : 0.0f);
+  impact->mShape.kind = force != nullptr ? force->Kind() : FieldKind::Push;
+  impact->mShape.border = force != nullptr ? force->Border() : 0.0f;
   return impact;
 }
 
@@ -636,11 +639,17 @@ bool ForceImpact::Serialize(Serializer::IBinarySerializer& dst) {
   float speed = mMoveBound.Speed();
   dst.Add(speed);
   if (dst.isReader()) mMoveBound.SetReadSpeed(speed);
+  uint8_t kind = uint8_t(mShape.kind);
+  dst.Add(kind);
+  dst.Add(mShape.border);
+  // An unknown kind is kept as read and refused by ConstructPostDeserialize.
+  mShape.kind = FieldKind(kind);
   return ok;
 }
 
 bool ForceImpact::ConstructPostDeserialize(IServerWorld& world) {
-  if (Target() != nullptr || mForce != nullptr || Type() != ImpactType::SingularityWind || !mMoveBound.IsValid()) {
+  if (Target() != nullptr || mForce != nullptr || Type() != ImpactType::SingularityWind || !mMoveBound.IsValid() ||
+      uint8_t(mShape.kind) > uint8_t(FieldKind::Repel) || !std::isfinite(mShape.border) || mShape.border < 0.0f) {
     return false;
   }
   if (!LogicImpact::ConstructPostDeserialize(world)) return false;
@@ -657,6 +666,7 @@ void ForceImpact::Apply() {
 void ForceImpact::Collect() {
   LogicImpact::Collect();
   mMoveBound.Reset();
+  mShape = ForceFieldShape();
   if (mForce != nullptr) {
     IReleasableForce* force = mForce;
     mForce = nullptr;

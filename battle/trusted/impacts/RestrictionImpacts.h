@@ -297,12 +297,16 @@ class AbilityCast final : public RestrictionBase {
 // Owns its force.
 class ForceImpact final : public RestrictionBase {
  public:
+  using FieldKind = ForceFieldShape::Kind;
   // The force contract with its release.
   class IReleasableForce : public IForce {
    public:
     virtual void Release() = 0;
     // The most it moves a unit, in map units a second.
     virtual float MaxSpeed() const = 0;
+    virtual FieldKind Kind() const = 0;
+    // Where an attractor stops pulling or a repeller pushing, from its centre.
+    virtual float Border() const = 0;
   };
   static ForceImpact* Construct(EntityId casterId, ITrustedUnit* target, IReleasableForce* force,
                                 ILogicImpactOwner* owner);
@@ -310,11 +314,16 @@ class ForceImpact final : public RestrictionBase {
   // moves are asked of the owner one by one (ILogicImpactSet::ForceMove),
   // bounded by the force's speed, which travels.
   IReleasableForce* Force() const { return mForce; }
+  FieldKind Kind() const { return mShape.kind; }
+  float Border() const { return mShape.border; }
   void Apply() override;
   AskedMoveBound* AskedMoves() override { return &mMoveBound; }
+  const ForceFieldShape* AskedForceField() const override { return &mShape; }
+  // Then the speed, the kind and the border.
   bool Serialize(Serializer::IBinarySerializer& dst) override;
-  // Refused (no target) for another type, or a speed not finite or past
-  // AskedMoveBound::MAX_SPEED.
+  // Refused (no target) for another type, a speed not finite or past
+  // AskedMoveBound::MAX_SPEED, an unknown kind or a border not finite or
+  // below 0.
   bool ConstructPostDeserialize(IServerWorld& world) override;
 
  protected:
@@ -323,6 +332,7 @@ class ForceImpact final : public RestrictionBase {
  private:
   IReleasableForce* mForce = nullptr;
   AskedMoveBound mMoveBound;
+  ForceFieldShape mShape;
 };
 
 }  // namespace Shared::Battle::Trusted

@@ -82,11 +82,15 @@ std::vector<std::vector<uint8_t>> Seeds() {
   d.Impact(81, 34, 31).Byte(1).Byte(2).Byte(5).Byte(0).Byte(2).Int(4).Byte(0).Int(2).Int(-1);
   seeds.push_back(d.Bytes);
   // A force field's push of 10 units a second by the first unit on the
-  // second, one of 2000 (past any impact's speed, refused), and a
-  // scenario's strategy of doing nothing, without a configuration.
+  // second, one of 2000 (past any impact's speed, refused), a pull of 10
+  // resting 0.5 from its centre on the first, a force of an unknown kind
+  // (refused), and
+  // a scenario's strategy of doing nothing, without a configuration.
   Stream e;
-  e.Impact(82, 34, 1).Int(0x41200000);
-  e.Impact(82, 34, 1).Int(0x44FA0000);
+  e.Impact(82, 34, 1).Int(0x41200000).Byte(0).Int(0);
+  e.Impact(82, 34, 1).Int(0x44FA0000).Byte(0).Int(0);
+  e.Impact(82, 12, 1).Int(0x41200000).Byte(1).Int(0x3F000000);
+  e.Impact(82, 34, 1).Int(0x41200000).Byte(7).Int(0);
   e.Impact(79, 12, 38).Int(0).Int(-1).Int(0).Byte(0).Int(0).Int(0).Int(0).Int(0).Byte(1).Int(0).Byte(0);
   seeds.push_back(e.Bytes);
   return seeds;
@@ -99,7 +103,7 @@ TEST(LogicImpactsFuzz, DISABLED_WriteSeedCorpus) {
 
 TEST(LogicImpactsFuzz, SeedsReachTheUnitsAndPassTheBody) {
   Testing::LogCapture quiet;
-  const std::vector<int32_t> admitted = {3, 4, 7, 5, 2};
+  const std::vector<int32_t> admitted = {3, 4, 7, 5, 3};
   const auto seeds = Seeds();
   for (size_t i = 0; i < seeds.size(); ++i) {
     int32_t taken = -1;

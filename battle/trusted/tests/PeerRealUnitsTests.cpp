@@ -761,6 +761,93 @@ TEST_F(PeerRealUnits, AWindAndARotationOfAnotherPeersStatusAskTheOwner) {
   Tick();
 }
 
+// B's own singularity of its status on A's hero, as it runs on B: each
+// update names the field's centre, and A works the pull (or push) out from
+// where it has the hero, 10 units a second, so that the hero rests on the
+// border (1.75) as the force would stop it in one process, though B asks
+// four times while its copy is a round trip behind (four of its pushes
+// would have taken the hero past the centre). Both peers equal, the sync
+// check finding nothing.
+TEST(PeerRealUnitsForces, ASingularityOfAnotherPeersStatusStopsTheOwnersUnitAtItsBorder) {
+  struct Row {
+    const char* Name;
+    Geom2d::Vector Centre;
+    float Velocity;
+    float Border;
+  };
+  const Row rows[] = {
+      {"a pull towards (2, 1) resting 0.25 from it", {2.0f, 1.0f}, 10.0f, 0.25f},
+      {"a push away from (0.75, 1) resting 1 from it", {0.75f, 1.0f}, -10.0f, 1.0f},
+  };
+  for (const Row& row : rows) {
+    PeerRealWorlds peers;
+    UnitImpl* onA = PeerRealWorlds::Real(*peers.A, 5);
+    UnitImpl* onB = PeerRealWorlds::Real(*peers.B, 5);
+    UnitImpl* striker = PeerRealWorlds::Real(*peers.B, 6);
+    ASSERT_NE(onA, nullptr) << row.Name;
+    ASSERT_NE(onB, nullptr) << row.Name;
+    ASSERT_NE(striker, nullptr) << row.Name;
+    ASSERT_EQ(onA->Position().x, 1.0f) << row.Name;
+    peers.A->World->Peer()->Check().SetEnabled(true);
+    HeldStatus status(31, 6, kP2, 44);
+    const StatusId inSetB = onB->LogicSet()->AddStatus(&status);
+    ASSERT_TRUE(inSetB.IsValid()) << row.Name;
+    peers.Tick();
+    peers.Tick();
+    ImpactNodeTest::FakeTrajectoryProvider centre;
+    centre.Path.At = row.Centre;
+    FatAlgorithmContext* context = Shared::ObjectPool<FatAlgorithmContext>::Allocate();
+    context->SetWorld(peers.B->World.get());
+    context->AppendDData(&centre);
+    std::vector<UnitProviderWrapper*> providers;
+    const auto provider = [&providers](IUnitImpl* unit) {
+      providers.push_back(UnitProviderWrapper::Create(unit));
+      return providers.back();
+    };
+    auto data = std::make_shared<Shared::Battle::Common::PositionForceFieldSData>();
+    data->TrajectoryProviderId = 0;
+    data->Velocity = Testing::AbilityData::Rune<Shared::Battle::Common::FloatRuneStaticData>({row.Velocity});
+    data->Border = Testing::AbilityData::Rune<Shared::Battle::Common::FloatRuneStaticData>({row.Border});
+    Singularity* field = Shared::ObjectPool<Singularity>::Allocate();
+    field->InitConstruct(data, *context, status.Info(), provider(striker), provider(onB));
+    ASSERT_TRUE(field->Start(peers.B->World->TickStart(), Shared::DeltaTime(1000))) << row.Name;
+    ASSERT_NE(field->CurrentLogicImpact(), nullptr) << row.Name;
+    EXPECT_TRUE(field->CurrentLogicImpact()->IsRequested()) << row.Name << ": B only asks";
+    peers.Tick();
+    peers.Tick();
+    ASSERT_NE(onA->LogicSet()->LastImpactOfType(ImpactType::SingularityWind), nullptr) << row.Name << ": A holds it";
+    std::vector<float> seen;
+    for (int32_t step = 1; step <= 4; ++step) {
+      const float before = onB->Position().x;
+      field->Update();
+      EXPECT_EQ(onB->Position().x, before) << row.Name << ", step " << step << ": B's copy waits for A";
+      peers.Tick();
+      seen.push_back(onA->Position().x);
+    }
+    for (int i = 0; i < 3; ++i) {
+      peers.Tick();
+      seen.push_back(onA->Position().x);
+    }
+    for (size_t k = 0; k < seen.size(); ++k) {
+      EXPECT_LE(seen[k], 1.75f + 1e-5f) << row.Name << ", tick " << k << ": never past the border";
+    }
+    EXPECT_FLOAT_EQ(onA->Position().x, 1.75f) << row.Name;
+    EXPECT_EQ(onA->Position().y, 1.0f) << row.Name;
+    EXPECT_EQ(onB->Position().x, onA->Position().x) << row.Name;
+    field->Stop(peers.B->World->TickStart());
+    peers.Tick();
+    peers.Tick();
+    EXPECT_EQ(onA->LogicSet()->LastImpactOfType(ImpactType::SingularityWind), nullptr) << row.Name;
+    const std::optional<SyncDivergence>& divergence = peers.B->World->Peer()->Check().FirstDivergence();
+    EXPECT_FALSE(divergence.has_value()) << row.Name << ": " << (divergence ? divergence->ToString() : std::string());
+    field->Release();
+    for (UnitProviderWrapper* p : providers) p->Release();
+    context->Release();
+    onB->LogicSet()->RemoveStatus(inSetB, kP2);
+    peers.Tick();
+  }
+}
+
 // A forced strategy B's status asked of A that gives up on A (a panic whose
 // zone A's hero is outside of) has its impact ended by A for both peers;
 // the maker of B's hears of it from A's frame.
@@ -837,6 +924,8 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
     std::vector<Geom2d::Vector> Path;
     // Made on B's copy itself, past the owner.
     bool RoutingOff;
+    // A centred force's centre, which B names in each ask.
+    std::optional<Geom2d::Vector> Centre = std::nullopt;
   };
   const auto charm = [](ImpactType type) {
     return [type](const Side& b) -> LogicImpact* {
@@ -877,6 +966,7 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
     blow->InitConstruct(0, 10.0f);
     return ForceImpact::Construct(b.Striker->Id(), b.Target, blow, nullptr);
   };
+  // 10 units a second towards a centre, resting 0.5 from it.
   const auto singularity = [](const Side& b) -> LogicImpact* {
     PositionForce* pull = Shared::ObjectPool<PositionForce>::Allocate();
     pull->InitConstruct(nullptr, 10.0f, 0.5f);
@@ -925,7 +1015,7 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
       {"custom strategy", custom, ImpactType::CustomStrategy, UnitMoveType::Unknown, {}, false},
       {"wind", wind, ImpactType::SingularityWind, UnitMoveType::DashPushPull, blown, false},
       {"singularity", singularity, ImpactType::SingularityWind, UnitMoveType::DashPushPull,
-       {{1.5f, 1.0f}, {2.0f, 1.0f}}, false},
+       {{1.5f, 1.0f}, {2.0f, 1.0f}}, false, Geom2d::Vector(4.0f, 1.0f)},
       {"a charm on B's copy itself", charm(ImpactType::Charm), ImpactType::Charm, UnitMoveType::Unknown, {}, true},
       {"a custom strategy on B's copy itself", custom, ImpactType::CustomStrategy, UnitMoveType::Unknown, {}, true},
       {"a dash on B's copy itself", force(ImpactType::DashPushPull), ImpactType::DashPushPull,
@@ -980,6 +1070,9 @@ TEST(PeerRealUnitsKinds, AnotherPeersForcedBehaviourImmunityOrMoveReachesTheOwne
       if (step < row.Path.size()) {
         if (row.RoutingOff) {
           b.Target->ForcedMove(tick, row.Path[step] - b.Target->Position(), row.Move, false);
+        } else if (row.Centre) {
+          // A centred force names its centre; the owner pulls from where it has the unit.
+          EXPECT_TRUE(b.Set->AskForceMove(id, tick, *row.Centre, row.Move, false, 0.0f)) << row.Name;
         } else if (row.Type == ImpactType::SingularityWind) {
           // A force asks its push of the tick.
           const Geom2d::Vector from = step > 0 ? row.Path[step - 1] : start;

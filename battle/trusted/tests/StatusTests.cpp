@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "battle/trusted/algorithms/Ability.h"
 #include "battle/trusted/algorithms/DynamicData.h"
 #include "battle/trusted/algorithms/FatAlgorithmContext.h"
+#include "battle/trusted/algorithms/MutableTrajectories.h"
 #include "battle/trusted/algorithms/Trajectories.h"
 #include "battle/trusted/algorithms/TrajectoryDataSources.h"
 #include "battle/trusted/entities/CastAction.h"
@@ -789,9 +792,11 @@ TEST_F(MoveStatuses, FirstImpactPutsTheMoveBeforeTheDatasHolders) {
 
 // A movement impact carries the most its path moves the unit in a second,
 // which bounds what the unit's owner takes when another peer asks its
-// moves: the line's 4 units in 500 ms from where the target stands, 8 a
-// second, for a dash and a knockback; for a blink its 4 units twice over
-// (onto a passable point no farther from the end) in one tick of 50 ms.
+// moves: the line's 4 units in 500 ms, 8 a second, and the 0.4 of a unit
+// the line is ahead of the target when the impact is made (it starts the
+// tick before), in one tick of 50 ms, for a dash and a knockback; for a
+// blink its 4 units twice over (onto a passable point no farther from the
+// end) in one tick. Each case on a line of its own.
 TEST_F(MoveStatuses, AMovementImpactCarriesThePathsSpeed) {
   struct Case {
     const char* name;
@@ -799,25 +804,134 @@ TEST_F(MoveStatuses, AMovementImpactCarriesThePathsSpeed) {
     ImpactType impact;
     float speed;
   };
-  const Case cases[] = {{"dash", UnitMoveType::DashPushPull, ImpactType::DashPushPull, 8.0f},
-                        {"knockback", UnitMoveType::Knockback, ImpactType::Knockback, 8.0f},
+  const Case cases[] = {{"dash", UnitMoveType::DashPushPull, ImpactType::DashPushPull, 16.0f},
+                        {"knockback", UnitMoveType::Knockback, ImpactType::Knockback, 16.0f},
                         {"blink", UnitMoveType::TeleportBlink, ImpactType::TeleportBlink, 160.0f}};
   std::vector<AlgorithmID> ids;
-  for (const Case& c : cases) ids.push_back(AddMove(c.type, 1000, false));
+  for (size_t i = 0; i < std::size(cases); ++i) ids.push_back(AddMove(cases[i].type, 1000, false, 0, 0, 0, 1, int32_t(i)));
   BeginMoves();
   for (size_t i = 0; i < ids.size(); ++i) {
     const Case& c = cases[i];
     ASSERT_EQ(Target->Position().x, 1.0f) << c.name;
     ASSERT_EQ(Target->Position().y, 1.0f) << c.name;
-    MoveStatus* status = StartMove(ids[i]);
+    if (i > 0) AppendLine();
+    MoveStatus* status = StartMove(ids[i], int32_t(i));
     ASSERT_NE(status, nullptr) << c.name;
     Rig.Tick();
     auto* moving = dynamic_cast<ForceMovementImpact*>(Set->LastImpactOfType(c.impact));
     ASSERT_NE(moving, nullptr) << c.name;
     EXPECT_FLOAT_EQ(moving->MoveSpeed(), c.speed) << c.name;
+    ASSERT_FALSE(Moves.empty()) << c.name;
+    // The first move the path makes is within it.
+    EXPECT_LE(Moves.back().delta.Magnitude(), c.speed * 0.05f) << c.name;
     status->Cancel();
     Rig.Tick();
     EXPECT_EQ(Set->LastImpactOfType(c.impact), nullptr) << c.name;
+  }
+}
+
+// The paths that integrate their motion or follow another path bound their
+// moves by what they define themselves: a knockback along each, run out in
+// one process (the target standing still, so that its moves are the path's
+// steps), never steps past its impact's speed in a tick, nor past it over
+// the time so far, and its fastest step comes within a factor of it (the
+// bound is no cap of 1,000 a second). A chase that speeds up within its
+// distance, one that slows down, a free arc under its speed limit, a line
+// whose end follows another line, and an arc onto a fixed end (whose
+// landing on the end makes the factor loose).
+TEST_F(MoveStatuses, AKnockbackAlongAChaseAnArcOrAFollowingLineCarriesItsOwnBound) {
+  using Shared::Battle::Common::CollisionMode;
+  struct Case {
+    const char* name;
+    std::function<Trajectory*()> make;
+    // The fastest tick's step is at least the bound's tick over this.
+    float factor;
+  };
+  const auto at = [](float x, float y) { return UniversalTarget::CreatePosition(Geom2d::Vector(x, y)); };
+  const Case cases[] = {
+      {"a chase speeding up within 3 units",
+       [&] {
+         MoveToTargetTrajectory* chase = MoveToTargetTrajectory::Construct();
+         chase->InitConstruct(*Rig.World, at(1, 1), at(9, 1), DeltaTime(1000), DeltaTime::Zero(), 3.0f, 2.0f, 20.0f,
+                              false);
+         return chase;
+       },
+       1.5f},
+      {"a chase slowing down",
+       [&] {
+         MoveToTargetTrajectory* chase = MoveToTargetTrajectory::Construct();
+         chase->InitConstruct(*Rig.World, at(1, 1), at(9, 1), DeltaTime(1000), DeltaTime::Zero(), 20.0f, 8.0f, -6.0f,
+                              false);
+         return chase;
+       },
+       1.5f},
+      {"a free arc under its limit",
+       [&] {
+         ParabolicTrajectory* arc = ParabolicTrajectory::Construct();
+         arc->InitConstruct(*Rig.World, PlayerRole(0, 0), at(1, 1), at(5, 1), DeltaTime(600), DeltaTime::Zero(), 60.0f,
+                            12.0f, false, false, false, false, -10.0f, 7.0f, CollisionMode::NoCollisions, true);
+         return arc;
+       },
+       1.5f},
+      {"a line whose end follows a line",
+       [&] {
+         LineTrajectory* end = LineTrajectory::Construct();
+         end->InitConstruct(*Rig.World, at(5, 1), at(5, 5), DeltaTime(1000), DeltaTime::Zero(), EaseCurve::Linear);
+         LineTrajectory* line = LineTrajectory::Construct();
+         line->InitConstruct(*Rig.World, at(1, 1), nullptr, at(5, 1), end, DeltaTime(1000), DeltaTime::Zero(),
+                             EaseCurve::Linear);
+         end->Release();
+         return line;
+       },
+       2.5f},
+      {"an arc onto a fixed end",
+       [&] {
+         ParabolicTrajectory* arc = ParabolicTrajectory::Construct();
+         arc->InitConstruct(*Rig.World, PlayerRole(0, 0), at(1, 1), at(3, 1), DeltaTime(400), DeltaTime::Zero(), 45.0f,
+                            6.0f, false, false, false, true, -10.0f, 50.0f, CollisionMode::NoCollisions, true);
+         return arc;
+       },
+       100.0f},
+  };
+  std::vector<AlgorithmID> ids;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    ids.push_back(AddMove(UnitMoveType::Knockback, 5000, false, 0, 0, 0, 1, int32_t(i)));
+  }
+  Begin();
+  Target->OnForcedMove = [this](DeltaTime, Geom2d::Vector delta, UnitMoveType type, bool dontRotate) {
+    Moves.push_back({Now(), delta, type, dontRotate});
+    return true;
+  };
+  const float tick = 0.05f;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    const Case& c = cases[i];
+    Trajectory* path = c.make();
+    TrajectoryProviderWrapper* provider = TrajectoryProviderWrapper::Create(path);
+    mRoot->AppendDData(provider);
+    provider->Release();
+    Moves.clear();
+    MoveStatus* status = StartMove(ids[i], int32_t(i));
+    ASSERT_NE(status, nullptr) << c.name;
+    Rig.Tick();
+    auto* moving = dynamic_cast<ForceMovementImpact*>(Set->LastImpactOfType(ImpactType::Knockback));
+    ASSERT_NE(moving, nullptr) << c.name;
+    const float speed = moving->MoveSpeed();
+    EXPECT_LT(speed, AskedMoveBound::MAX_SPEED) << c.name;
+    RunOut(status);
+    // The unit stands still: each move's delta is where the path is.
+    ASSERT_GT(Moves.size(), 3u) << c.name;
+    Geom2d::Vector previous;
+    float fastest = 0.0f;
+    double travelled = 0.0;
+    for (size_t k = 0; k < Moves.size(); ++k) {
+      const float step = (Moves[k].delta - previous).Magnitude();
+      previous = Moves[k].delta;
+      travelled += step;
+      fastest = std::max(fastest, step);
+      EXPECT_LE(step, speed * tick * 1.001f + 0.001f) << c.name << ", move " << k;
+      EXPECT_LE(travelled, double(speed) * tick * double(k + 1) * 1.001 + 0.001) << c.name << ", move " << k;
+    }
+    EXPECT_GE(fastest * c.factor, speed * tick) << c.name;
   }
 }
 

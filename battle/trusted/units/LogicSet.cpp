@@ -167,12 +167,19 @@ bool LogicSet::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::V
     if (params != nullptr && !params->CanForceMove()) return false;
   }
   const Geom2d::Vector current = mOwner->Position();
-  // A force's request is its push of the tick, from wherever the owner has
-  // the unit: the asker's copy is a round trip behind the moves before it.
-  const bool push = held->Type() == ImpactType::SingularityWind;
-  const Geom2d::Vector to = seekRadius > 0.0f ? NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius)
-                            : push            ? current + destination
-                                              : destination;
+  // A force's request is its push of the tick, or the centre of its pull or
+  // push, from wherever the owner has the unit: the asker's copy is a round
+  // trip behind the moves before it, and would pull it past the border.
+  const ForceFieldShape* field = held->Type() == ImpactType::SingularityWind ? held->AskedForceField() : nullptr;
+  Geom2d::Vector to = destination;
+  if (seekRadius > 0.0f) {
+    to = NearbyPassablePosition(mWorld, mOwner->Role(), current, seekRadius);
+  } else if (field != nullptr && field->kind != ForceFieldShape::Kind::Push) {
+    AskedMoveBound* bound = held->AskedMoves();
+    to = current + CentredMove(*field, bound != nullptr ? bound->Speed() : 0.0f, destination, tick);
+  } else if (field != nullptr) {
+    to = current + destination;
+  }
   // The passable point a finished jump or knockback seeks is bounded by the
   // radius; any other move by what its impact may do in a tick.
   if (seekRadius <= 0.0f) {
@@ -186,6 +193,26 @@ bool LogicSet::ForceMove(ID<LogicImpact> impactId, DeltaTime duration, Geom2d::V
   }
   mOwner->ForcedMove(duration, to - current, moveType, dontRotate);
   return true;
+}
+
+Geom2d::Vector LogicSet::CentredMove(const ForceFieldShape& field, float speed, Geom2d::Vector centre,
+                                     DeltaTime tick) {
+  Geom2d::Vector offset = mOwner->Position() - centre;
+  const float distance = offset.Magnitude();
+  const bool attractor = field.kind == ForceFieldShape::Kind::Attract;
+  const float velocity = attractor ? speed : -speed;
+  if (distance < 0.00001f) {
+    if (attractor) return Geom2d::Vector::Zero;
+    // Right at the centre, pushed a random way (x drawn first), as the
+    // force does on a unit of its own peer.
+    Common::IRandomShared* random = mWorld->Random();
+    if (random != nullptr) {
+      const float x = static_cast<float>(random->NextDouble());
+      const float y = static_cast<float>(random->NextDouble());
+      offset = offset + Geom2d::Vector(x, y);
+    }
+  }
+  return ForceFieldShape::Step(offset, distance, velocity, field.border, static_cast<float>(tick.Seconds()));
 }
 
 bool LogicSet::ForceRotate(StatusId statusId, float angle) {

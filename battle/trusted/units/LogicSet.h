@@ -118,6 +118,10 @@ class LogicSet final : public Common::BaseComponent<IUnitImpl>,
   void DeInit() override;
 
  private:
+  // What a centred force held for another peer, of `speed` units a second,
+  // moves the unit in a tick from where it is, the centre as the asker
+  // named it.
+  Geom2d::Vector CentredMove(const ForceFieldShape& field, float speed, Geom2d::Vector centre, DeltaTime tick);
   // Each held impact (in list order) keeps a mask of the parameters below
   // index 64 it pushed into; removals and suppressions reach only those,
   // the parameters that cannot report pushes, and every one from 64 on.
