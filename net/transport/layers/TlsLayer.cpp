@@ -928,6 +928,7 @@ void AckRawTlsClient::WatchHandshake() {
     std::unique_lock<std::mutex> wait(mWatchLock);
     if (mWatchChanged.wait_for(wait, limit, [this] { return mWatchEnded; })) return;
     mWatchEnded = true;
+    mTimedOut = true;
     wait.unlock();
     OnHandshakeTimeout();
   });
@@ -974,7 +975,13 @@ void AckRawTlsClient::OnReadyToConnect() {
 
 void AckRawTlsClient::Complete(IAckRawServerEndpoint* endPoint, const ByteArraySegment& response) {
   if (CurrentState() != State::Connecting) return;
-  EndHandshakeWatch();
+  {
+    // An answer that comes as the deadline passes: one of the two wins.
+    std::lock_guard<std::mutex> lock(mWatchLock);
+    if (mTimedOut) return;
+    mWatchEnded = true;
+  }
+  mWatchChanged.notify_all();
   mConnection->MarkOpen();
   ConnectionFinished(endPoint, response);
 }

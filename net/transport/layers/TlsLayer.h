@@ -175,6 +175,7 @@ class AckRawTlsClient final : public Core::AckRawClient, public virtual Abstract
   std::mutex mWatchLock;
   std::condition_variable mWatchChanged;
   bool mWatchEnded = false;
+  bool mTimedOut = false;
   std::thread mWatch;
   std::unique_ptr<Connection> mConnection;
   std::atomic<Readiness> mReadiness{Readiness::Starting};
