@@ -17,13 +17,17 @@
 #
 #   scripts/sync-battle.sh --client PATH (--pvp | --coop N) [--transport tls|seal|rudp3|tcp|udp]
 #                          [--timeout SECONDS] [--battle-seconds N] [--sync-check] [--keep DIR] [--wrap-relay CMD]
-#                          [--wrap-servers CMD] [--wrap-client CMD] [--screen SCRIPT]
+#                          [--wrap-servers CMD] [--wrap-client CMD] [--screen SCRIPT [--leave SECONDS]]
 #
 # --screen SCRIPT: the first player plays on a screen instead, as a person
 # at a window would (client --app --frames DIR --script SCRIPT, its shots
 # in the run's folder): its script must play to its end, and the outcome
 # its battle view told ("battle: win" or "battle: loss") must be its row of
 # the result the other players print.
+# --leave SECONDS (with --screen): the last player's client is killed
+# SECONDS s after the screen player's battle began, as a player who quits
+# mid-battle; the others play on to the result without it, and what the
+# screen player's info panel showed (its script's dump steps) is printed.
 # --transport: the relay's chain (client --serve relay --transport): tls
 # over tcp (the default), sealed reliable datagrams, tls over rudp3, or
 # plain tcp or plain reliable datagrams, which only a developers' build
@@ -52,6 +56,7 @@ wrap_relay=""
 wrap_servers=""
 wrap_client=""
 screen=""
+leave=""
 usage() {
   echo "sync-battle: $1; see the head of $0" >&2
   exit 2
@@ -87,9 +92,14 @@ while [[ $# -gt 0 ]]; do
       [[ -f "$screen" ]] || usage "--screen needs a script file"
       screen="$(cd "$(dirname "$screen")" && pwd)/$(basename "$screen")"
       shift 2 ;;
+    --leave)
+      leave="${2:-}"
+      [[ "$leave" =~ ^[0-9]+$ ]] || usage "--leave needs whole seconds"
+      shift 2 ;;
     *) usage "unknown argument '$1'" ;;
   esac
 done
+[[ -z "$leave" || -n "$screen" ]] || usage "--leave goes with --screen"
 [[ -x "$client" ]] || usage "--client needs the client executable"
 [[ -n "$mode" ]] || usage "--pvp or --coop N"
 if [[ -z "$battle_seconds" ]]; then
@@ -185,8 +195,29 @@ show_live() {
     shown="$total"
   fi
 }
+# A process and all it started (the client under timeout and a wrapper),
+# children first, each by its id.
+kill_tree() {
+  local child
+  for child in $(cat /proc/"$1"/task/*/children 2>/dev/null || true); do kill_tree "$child"; done
+  kill -KILL "$1" 2>/dev/null || true
+}
+leaver=""
+[[ -n "$leave" ]] && leaver="$players"
+began=""
+left=""
 while :; do
   show_live
+  # The leaver quits once the screen player's battle has run its seconds.
+  if [[ -n "$leaver" && -z "$left" ]]; then
+    if [[ -z "$began" ]] && grep -q '^state BattleLoading -> Battle$' "$dir/player-1.out"; then
+      began="$(date +%s)"
+    fi
+    if [[ -n "$began" && $(($(date +%s) - began)) -ge "$leave" ]]; then
+      kill_tree "${pids[$((leaver - 1))]}"
+      left="$leaver"
+    fi
+  fi
   running=0
   gone=""
   for i in $(seq 1 "$players"); do
@@ -222,7 +253,9 @@ for i in $(seq 1 "$players"); do
   else
     grep -a -v '^battle [0-9]' "$dir/player-$i.out" | sed "s/^/player $i | /" || true
   fi
-  if [[ $code -ne 0 ]]; then
+  if [[ -n "$left" && "$i" == "$left" ]]; then
+    echo "player $i | left its battle $leave s after the screen player's began (killed)"
+  elif [[ $code -ne 0 ]]; then
     failed=1
     if [[ $code -eq 124 ]]; then
       echo "player $i | ended by the run's time limit ($timeout_s s)"
@@ -273,18 +306,40 @@ if [[ "$count" -gt 0 ]] && ! grep -q "^servers: stopped by SIGTERM, 1 battles en
   failed=1
 fi
 bots="$players"
+# What the screen player's info panel showed when its script dumped it.
+if [[ -n "$screen" ]]; then
+  grep -a -o 'InfoPanelWindow/[^ ]* text "[^"]*"' "$dir/player-1.err" | sed 's/^[^"]*"//; s/"$//' | sort -u |
+    sed 's/^/player 1 | info panel: /' || true
+fi
+if [[ -n "$leave" ]]; then
+  # The leaver tells no result, and its battle still ended.
+  if [[ -z "$left" ]]; then
+    echo "$mode: the screen player's battle never began, so nobody left"
+    failed=1
+  elif ! grep -q "^servers: stopped by SIGTERM, 1 battles ended" "$dir/servers.out"; then
+    echo "servers | did not count the battle's end"
+    failed=1
+  fi
+fi
 if [[ -n "$screen" ]]; then
   # The screen player's side: its view's outcome is its row of the result.
   bots=$((players - 1))
   me="$(grep -m 1 -o '^login: player [0-9]*' "$dir/player-1.out" | grep -o '[0-9]*$' || true)"
   told="$(grep -m 1 -o '^battle: [a-z]*$' "$dir/player-1.out" | sed 's/^battle: //' || true)"
   row="$(printf '%s\n' "$results" | grep -o "[ ,]$me team [0-9]* [a-z]*" | head -n 1 | grep -o '[a-z]*$' || true)"
+  # Nobody who stayed beside the screen player prints a result to match.
+  [[ -n "$leave" && "$bots" -eq 1 ]] && row="$told"
   if [[ -z "$me" || -z "$told" || "$told" != "$row" ]]; then
     echo "$mode: the screen player ${me:-?} saw '${told:-nothing}', its row of the result says '${row:-nothing}'"
     failed=1
   else
     echo "$mode: the screen player $me saw its $told"
   fi
+fi
+if [[ -n "$leave" && $failed -eq 0 && "$count" -eq $((bots - 1)) && "$(printf '%s\n' "$results" | wc -l)" -le 1 ]]; then
+  echo "$mode: player $left left; the $((players - 1)) who stayed played on to the result${results:+: ${results#result: }}"
+  [[ -n "$keep" ]] && echo "$mode: the run's files are in $dir"
+  exit 0
 fi
 if [[ $failed -eq 0 && "$count" -eq "$bots" && "$(printf '%s\n' "$results" | wc -l)" -eq 1 ]]; then
   echo "$mode: the $players players agree: ${results#result: }"

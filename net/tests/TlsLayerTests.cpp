@@ -13,7 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "net/sockets/tcp/PacketCompositor.h"
+#include "net/sockets/tcp/TcpClient.h"
+#include "net/sockets/tcp/TcpServer.h"
+#include "net/tests/SocketTestSupport.h"
 #include "net/transport/layers/TlsLayer.h"
+#include "platform/net/Sockets.h"
 #include "testing/LogCapture.h"
 #include "testing/net/RecordingTcpProxy.h"
 #include "testing/net/protocol/ProtocolModelsSupport.h"
@@ -221,6 +226,79 @@ TEST(TlsLayer, AConnectionThatCompletesWhileTheClientStillStartsIsConnected) {
   EXPECT_TRUE(hold->AnswerPassedWithinStart());
   EXPECT_EQ(end.ServerAnswer(), answer);
   EXPECT_EQ(end.ConnectedHooks(), 1);
+}
+
+// Servers that take the connection and never answer the handshake: a bare
+// listener (the tcp layer's own acknowledgement never comes either) and a
+// tcp server that acknowledges and then only answers the keep-alive, which
+// holds the inner connection up for good.
+struct SilentCase {
+  const char* Name;
+  bool TcpAcknowledges;
+};
+
+class TlsSilentServer : public ::testing::TestWithParam<SilentCase> {};
+
+TEST_P(TlsSilentServer, TheClientStopsAtItsHandshakeDeadlineWithATimeOutAndALogLine) {
+  using namespace SocketTesting;
+  using Transport::Transports::Tcp::AckRawTcpClient;
+  using Transport::Transports::Tcp::AckRawTcpServer;
+  using Transport::Transports::Tcp::TcpInfo;
+  std::unique_ptr<Platform::Net::TcpListener> listener;
+  Acceptor acceptor;
+  StopRecorder serverStops;
+  std::unique_ptr<AckRawTcpServer> server;
+  int32_t port = 0;
+  if (GetParam().TcpAcknowledges) {
+    server = std::make_unique<AckRawTcpServer>(Loopback(), 0, 16, Shared::DeltaTime(TcpInfo::DefaultDisconnectTimeoutSeconds * 1000));
+    ASSERT_TRUE(server->Init(&acceptor));
+    ASSERT_TRUE(server->Start(serverStops.Callback(), &Shared::Log::StaticLogger()));
+    port = server->LocalEndPoint().Port();
+  } else {
+    listener = std::make_unique<Platform::Net::TcpListener>("127.0.0.1", 0);
+    listener->Start(4);
+    port = listener->LocalPort();
+  }
+  Testing::LogCapture log;
+  // The inner connection keeps the tcp layer's default time-out, the
+  // figure the handshake's own deadline takes by default; the test's
+  // deadline is a second.
+  auto inner = std::make_unique<AckRawTcpClient>(Loopback(), port, TcpInfo::DefaultDisconnectTimeout(), nullptr);
+  AckRawTlsClient client("localhost", std::move(inner), Shared::DeltaTime(1000));
+  ClientHandler handler;
+  StopRecorder stops;
+  ASSERT_TRUE(client.Init(&handler));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(client.Start(stops.Callback(), &Shared::Log::StaticLogger()));
+  std::unique_ptr<Platform::Net::TcpStream> accepted;
+  if (listener) accepted = listener->AcceptTcpClient(5000);
+  if (server) {
+    ASSERT_TRUE(acceptor.WaitSessions(1));
+  }
+  ASSERT_TRUE(stops.WaitFor([&] { return stops.Reasons().size() >= 1; }, std::chrono::milliseconds(15000)));
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(took, std::chrono::milliseconds(1000));
+  EXPECT_LT(took, std::chrono::milliseconds(10000));
+  const StopReasonPtr reason = Innermost(stops.Reasons()[0]);
+  ASSERT_TRUE(reason);
+  EXPECT_EQ(reason->Source(), "tls");
+  EXPECT_EQ(reason->Type(), "TimeOut");
+  EXPECT_TRUE(handler.Events().empty() || handler.Events()[0] != "connected");
+  bool named = false;
+  for (const std::string& line : log.Formatted()) {
+    named |= line.find("the TLS handshake with localhost did not finish within 1000 ms") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
+  if (server) server->Stop(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TlsSilentServer,
+                         ::testing::Values(SilentCase{"AListenerThatAcceptsAndSaysNothing", false},
+                                           SilentCase{"ATcpServerThatNeverAnswersTheHandshake", true}),
+                         [](const ::testing::TestParamInfo<SilentCase>& param) { return std::string(param.param.Name); });
+
+TEST(TlsLayer, TheHandshakeWaitsAsLongAsATcpAcknowledgementByDefault) {
+  EXPECT_EQ(TlsInfo::HandshakeTimeoutSeconds, Transport::Transports::Tcp::TcpInfo::DefaultDisconnectTimeoutSeconds);
 }
 
 TEST(TlsLayer, WithoutAPinOrTheSystemStoreEvenTheLoopbackServerIsRefused) {

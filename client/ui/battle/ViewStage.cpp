@@ -7,6 +7,7 @@
 #include "client/ui/battle/ViewerDispatches.h"
 #include "client/ui/battle/UnitBehaviour.h"
 #include "client/ui/battle/UnitsModule.h"
+#include "client/ui/framework/HelperExtension.h"
 #include "client/ui/framework/UITime.h"
 
 namespace Client::Battle::View {
@@ -81,6 +82,9 @@ ViewerEnvironment ViewStage::Environment() {
   env.weapons = [a](const std::string& path) { return a->LoadWeapon(path); };
   env.modules.CreateDispatches = ViewerDispatches::Factory(pool);
   env.abilityViews = &assets.AbilityViews();
+  // The view's own texts (the info panel's) in the player's language, as
+  // the windows around it show theirs.
+  env.localize = [](std::string_view key) { return Client::UI::HelperExtension::Localize(key); };
   return env;
 }
 

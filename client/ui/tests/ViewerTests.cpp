@@ -7,6 +7,7 @@
 #include "battle/common/descriptions/MapData.h"
 #include "battle/common/descriptions/MissionsData.h"
 #include "battle/common/descriptions/PlayerData.h"
+#include "client/app/hooks/Texts.h"
 #include "client/ui/battle/LevelDataStorage.h"
 #include "client/ui/battle/Viewer.h"
 #include "client/ui/framework/AnimationMachine.h"
@@ -140,16 +141,19 @@ struct ViewerFixture {
   std::unique_ptr<Viewer> viewer;
   NoHealth health;
 
-  explicit ViewerFixture(bool withModules = true, const LevelDataStorage* level = nullptr) {
+  // `stageEnvironment`: the surroundings the stage gives a view (its own
+  // texts through the installed lookup), not the test's marked keys.
+  explicit ViewerFixture(bool withModules = true, const LevelDataStorage* level = nullptr,
+                         bool stageEnvironment = false) {
     std::vector<std::unique_ptr<Common::UnitDescriptionData>> list;
     list.push_back(Testing::View::ViewDescription(4, "Gnasher", {{0, GNASHER}}));
     world.SetDescriptions(std::move(list));
     world.Role = Common::PlayerRole(1, 0);
-    ViewerEnvironment env;
+    ViewerEnvironment env = stageEnvironment ? rig.Environment() : ViewerEnvironment{};
     env.scene = &rig.scene;
     env.pool = &rig.pool;
     env.rigs = rig.assets.RigLoader();
-    env.localize = [](std::string_view key) { return "<" + std::string(key) + ">"; };
+    if (!stageEnvironment) env.localize = [](std::string_view key) { return "<" + std::string(key) + ">"; };
     env.levelData = level;
     if (withModules) {
       env.modules.CreateHud = [this](const HudModuleArgs& args) {
@@ -256,6 +260,20 @@ TEST(ViewerTests, PveRequestsReachTheHudAndTheNothingRowsChangeNothing) {
       "TooltipHide t", "ShowInfoMessage <window/player_left>", "RemoveDispatch 12 later",
       "FinishBattle " + std::to_string(int32_t(Common::PlayerResultType::Win))};
   EXPECT_EQ(f.calls, expected);
+}
+
+TEST(ViewerTests, APlayerWhoLeftIsToldInThePlayersLanguageOnTheStagesView) {
+  // The lookup the localization layer installs at start-up.
+  Client::Hooks::SetLocalizer([](std::string_view key) {
+    return key == "window/player_left" ? std::string("The other player left.") : std::string("?");
+  });
+  struct Restore {
+    ~Restore() { Client::Hooks::SetLocalizer({}); }
+  } restore;
+  ViewerFixture f(true, nullptr, true);
+  f.calls.clear();
+  f.viewer->PlayerDisconnected(Common::PlayerRole(2, 0));
+  EXPECT_EQ(f.calls, (std::vector<std::string>{"ShowInfoMessage The other player left."}));
 }
 
 TEST(ViewerTests, TheHudsSurrenderReachesTheViewersSubscribersUntilDestroy) {

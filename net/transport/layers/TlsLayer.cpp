@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -865,9 +866,11 @@ class AckRawTlsClient::Connection final : public IAckRawClientHandler,
 
 // ---------------------------------------------------------------- client
 
-AckRawTlsClient::AckRawTlsClient(std::string serverName, std::unique_ptr<Abstractions::IAckRawClient> inner)
+AckRawTlsClient::AckRawTlsClient(std::string serverName, std::unique_ptr<Abstractions::IAckRawClient> inner,
+                                 Shared::DeltaTime handshakeTimeout)
     : AckRawClient(std::string(TlsInfo::TransportName)),
       mServerName(std::move(serverName)),
+      mHandshakeTimeout(handshakeTimeout),
       mConnection(std::make_unique<Connection>(this)),
       mInner(std::move(inner)) {
   if (!mInner) throw std::invalid_argument("inner");
@@ -875,6 +878,16 @@ AckRawTlsClient::AckRawTlsClient(std::string serverName, std::unique_ptr<Abstrac
 }
 
 AckRawTlsClient::~AckRawTlsClient() {
+  EndHandshakeWatch();
+  if (mWatch.joinable()) {
+    // A user that lets the client go from inside the time-out's stop: the
+    // watch touches nothing of it after that.
+    if (mWatch.get_id() == std::this_thread::get_id()) {
+      mWatch.detach();
+    } else {
+      mWatch.join();
+    }
+  }
   // The inner transport goes first: it may still call the connection.
   std::unique_ptr<Abstractions::IAckRawClient> inner;
   {
@@ -902,7 +915,38 @@ IAckRawClientHandler* AckRawTlsClient::SetupHandler(IAckRawClientHandler* handle
 }
 
 bool AckRawTlsClient::BeginConnect() {
-  return mInner->Start([this](const StopReasonPtr& reason) { OnInnerStopped(reason); }, Log());
+  if (!mInner->Start([this](const StopReasonPtr& reason) { OnInnerStopped(reason); }, Log())) return false;
+  WatchHandshake();
+  return true;
+}
+
+void AckRawTlsClient::WatchHandshake() {
+  std::lock_guard<std::mutex> lock(mWatchLock);
+  if (mWatchEnded || mWatch.joinable()) return;
+  const auto limit = std::chrono::milliseconds(std::max<int64_t>(0, mHandshakeTimeout.MilliSeconds()));
+  mWatch = std::thread([this, limit] {
+    std::unique_lock<std::mutex> wait(mWatchLock);
+    if (mWatchChanged.wait_for(wait, limit, [this] { return mWatchEnded; })) return;
+    mWatchEnded = true;
+    mTimedOut = true;
+    wait.unlock();
+    OnHandshakeTimeout();
+  });
+}
+
+void AckRawTlsClient::EndHandshakeWatch() {
+  {
+    std::lock_guard<std::mutex> lock(mWatchLock);
+    mWatchEnded = true;
+  }
+  mWatchChanged.notify_all();
+}
+
+void AckRawTlsClient::OnHandshakeTimeout() {
+  if (!IsStarted() || CurrentState() != State::Connecting) return;
+  Log()->w("{0}: the TLS handshake with {1} did not finish within {2} ms; the connection ends", ToString(), mServerName,
+           mHandshakeTimeout.MilliSeconds());
+  Stop(MakeReason<StopReasons::TimeOut>(Type()));
 }
 
 void AckRawTlsClient::Finish(IAckRawServerEndpoint* endPoint, const ByteArraySegment& response) {
@@ -931,6 +975,13 @@ void AckRawTlsClient::OnReadyToConnect() {
 
 void AckRawTlsClient::Complete(IAckRawServerEndpoint* endPoint, const ByteArraySegment& response) {
   if (CurrentState() != State::Connecting) return;
+  {
+    // An answer that comes as the deadline passes: one of the two wins.
+    std::lock_guard<std::mutex> lock(mWatchLock);
+    if (mTimedOut) return;
+    mWatchEnded = true;
+  }
+  mWatchChanged.notify_all();
   mConnection->MarkOpen();
   ConnectionFinished(endPoint, response);
 }
@@ -952,7 +1003,10 @@ void AckRawTlsClient::OnInnerStopped(const StopReasonPtr& reason) {
   });
 }
 
-void AckRawTlsClient::DestroyTransport(const StopReasonPtr&) { mInner->Stop(nullptr); }
+void AckRawTlsClient::DestroyTransport(const StopReasonPtr&) {
+  EndHandshakeWatch();
+  mInner->Stop(nullptr);
+}
 
 // ---------------------------------------------------------------- server connection
 

@@ -29,13 +29,16 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "core/time/Time.h"
 #include "net/transport/TransportBase.h"
 
 namespace Transport::Transports::Tls {
@@ -50,6 +53,12 @@ struct TlsInfo {
   static constexpr int32_t ElementOverhead = 16;
   // The random bytes after "tls" in the inner acknowledgement.
   static constexpr int32_t ConnectionIdSize = 16;
+  // How long a client waits for the handshake and the server's answer,
+  // from its start: as long as a tcp connection waits for its own
+  // acknowledgement by default. A server that takes the inner connection
+  // and never answers the handshake would otherwise keep it connecting
+  // for as long as the inner transport's keep-alive holds.
+  static constexpr int32_t HandshakeTimeoutSeconds = 180;
   // The largest user message for an inner message size.
   static int32_t MaxPlaintext(int32_t innerMessageMaxByteSize);
 };
@@ -125,7 +134,10 @@ class TlsSession;
 
 class AckRawTlsClient final : public Core::AckRawClient, public virtual Abstractions::IAckReliableRawClient {
  public:
-  AckRawTlsClient(std::string serverName, std::unique_ptr<Abstractions::IAckRawClient> inner);
+  // A connection whose handshake and answer take longer than
+  // `handshakeTimeout` from its start stops with a TimeOut of "tls".
+  AckRawTlsClient(std::string serverName, std::unique_ptr<Abstractions::IAckRawClient> inner,
+                  Shared::DeltaTime handshakeTimeout = Shared::DeltaTime(TlsInfo::HandshakeTimeoutSeconds * 1000));
   ~AckRawTlsClient() override;
 
   int32_t MessageMaxByteSize() const override;
@@ -152,8 +164,19 @@ class AckRawTlsClient final : public Core::AckRawClient, public virtual Abstract
   void Finish(Abstractions::IAckRawServerEndpoint* endPoint, const ByteArraySegment& response);
   void Complete(Abstractions::IAckRawServerEndpoint* endPoint, const ByteArraySegment& response);
   void FailConnection(const std::string& text);
+  // The handshake's deadline: a thread of its own from the start until
+  // the connection is up or stops.
+  void WatchHandshake();
+  void EndHandshakeWatch();
+  void OnHandshakeTimeout();
 
   std::string mServerName;
+  Shared::DeltaTime mHandshakeTimeout;
+  std::mutex mWatchLock;
+  std::condition_variable mWatchChanged;
+  bool mWatchEnded = false;
+  bool mTimedOut = false;
+  std::thread mWatch;
   std::unique_ptr<Connection> mConnection;
   std::atomic<Readiness> mReadiness{Readiness::Starting};
   // The answer that came before Start ended (published by mReadiness).
