@@ -251,13 +251,57 @@ void BlockingTutorialWindow::PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highli
     mPointerUp->activeSelf = below;
     mPointerUp->anchoredPosition = Vec2{edge.x + mPointerUpOffset.x, edge.y + mPointerUpOffset.y};
   }
-  if (mHint != nullptr) {
-    // Kept whole on the screen.
-    const float half = mHint->sizeDelta.x * 0.5f;
-    const float x = origin.w > 2.0f * half ? std::clamp(edge.x + mHintOffset.x, half, origin.w - half) : origin.w * 0.5f;
-    mHint->pivot = Vec2{0.5f, below ? 0.0f : 1.0f};
-    mHint->anchoredPosition = Vec2{x, edge.y + (below ? -mHintOffset.y : mHintOffset.y)};
+  if (mHint != nullptr) PlaceHint(edge.x, frameTopEdge, frameBottomEdge, below);
+}
+
+void BlockingTutorialWindow::PlaceHint(float x, float frameTop, float frameBottom, bool below) {
+  const Rect origin = root().WorldRect();
+  const float half = mHint->sizeDelta.x * 0.5f;
+  const float height = mHint->sizeDelta.y;
+  const bool fits = origin.w > 2.0f * half;
+  // Kept whole on the screen.
+  const float near = fits ? std::clamp(x + mHintOffset.x, half, origin.w - half) : origin.w * 0.5f;
+  struct Spot {
+    float x;
+    bool under;
+  };
+  // Beside the pointer first; then along the same side to the screen's
+  // edges and middle; then the frame's other side. The first that covers
+  // none of the texts and controls of the screens under it is taken (the
+  // squad slots above the marked hero, say), else the one covering fewest.
+  const Spot spots[] = {{near, below},          {half, below},          {origin.w - half, below}, {origin.w * 0.5f, below},
+                        {near, !below},         {half, !below},         {origin.w - half, !below}, {origin.w * 0.5f, !below}};
+  auto top = [&](const Spot& s) {
+    return s.under ? frameBottom - mHintOffset.y : frameTop + mHintOffset.y - height;
+  };
+  Spot best = spots[0];
+  int32_t fewest = -1;
+  for (const Spot& s : spots) {
+    if (!fits && s.x != near) continue;
+    const float y = top(s);
+    if (y < 0.0f || y + height > origin.h) continue;
+    const int32_t covered = HintCovers(Rect{origin.x + s.x - half, origin.y + y, 2.0f * half, height});
+    if (fewest < 0 || covered < fewest) {
+      fewest = covered;
+      best = s;
+    }
+    if (covered == 0) break;
   }
+  mHint->pivot = Vec2{0.5f, best.under ? 0.0f : 1.0f};
+  mHint->anchoredPosition = Vec2{best.x, best.under ? frameBottom - mHintOffset.y : frameTop + mHintOffset.y};
+}
+
+int32_t BlockingTutorialWindow::HintCovers(const Rect& spot) const {
+  if (windowManager == nullptr) return 0;
+  const Rect screen = root().WorldRect();
+  int32_t covered = 0;
+  for (const ArvBaseWindow* w : windowManager->OpenedWindows()) {
+    if (w == this) continue;
+    const UIElement& top = w->root();
+    const Rect parent = top.parent() != nullptr ? top.parent()->WorldRect() : top.rootRect;
+    covered += Covered(top, parent, screen, spot, screen.w * screen.h);
+  }
+  return covered;
 }
 
 void BlockingTutorialWindow::ShowHint() {
