@@ -308,8 +308,9 @@ TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
 }
 
 // The hint stands beside the pointer unless it would hide the screen's
-// texts there (the squad's slots above the marked hero): then along the
-// same side to where it hides nothing, else on the frame's other side.
+// texts there (the squad's slots above the marked hero) and some spot hides
+// none: along the same side to the first such spot, else on the frame's
+// other side; where every spot hides something it stays by the pointer.
 // The button is 200 x 80 at x 480; its frame 110 high, so the hint (900 x
 // 84) above ends 120 over the frame's top, one below starts 120 under its
 // bottom.
@@ -329,6 +330,9 @@ TEST(BlockingTutorialWindow, TheHintStandsClearOfTheTextsUnderIt) {
        840.0f - 55.0f - 120.0f - 84.0f},
       // A line across the whole screen over the pointer: below the frame.
       {"a line across above", 640.0f, {{10.0f, 390.0f, 1900.0f, 60.0f}}, 480.0f, 640.0f + 55.0f + 120.0f},
+      // Texts above everywhere and no room below: it stays by the pointer.
+      {"texts wherever it may stand", 840.0f, {{10.0f, 600.0f, 1900.0f, 40.0f}}, 480.0f,
+       840.0f - 55.0f - 120.0f - 84.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -355,9 +359,11 @@ TEST(BlockingTutorialWindow, TheHintStandsClearOfTheTextsUnderIt) {
     const Rect r = hint->WorldRect();
     EXPECT_FLOAT_EQ(r.x + r.w * 0.5f, screen.x + c.centreX);
     EXPECT_FLOAT_EQ(r.y, screen.y + c.top);
+    const bool clearSomewhere = std::string(c.what) != "texts wherever it may stand";
     for (const Rect& t : c.texts) {
       const Rect seen{screen.x + t.x, screen.y + t.y, t.w, t.h};
-      EXPECT_FALSE(r.x < seen.Right() && seen.x < r.Right() && r.y < seen.Bottom() && seen.y < r.Bottom());
+      const bool over = r.x < seen.Right() && seen.x < r.Right() && r.y < seen.Bottom() && seen.y < r.Bottom();
+      EXPECT_EQ(over, !clearSomewhere);
     }
     // The pointer stays at the hole.
     const UIElement* pointer = blocking->root().Find(c.buttonY > 540.0f ? "pointer" : "pointerUp");
