@@ -364,6 +364,24 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
       }
     }
     EXPECT_GT(glyphs, 20) << "the continue caption";
+    // Top down (units below the panel's top at 100): the victory's yellow
+    // #FFED25 in its 100-unit line from 45, the lit stars' gold between 158
+    // and 230, then the quests' white title in its line from 287 to 347;
+    // nothing yellow above the headline.
+    auto near = [&](float y0, float y1, uint32_t colour, int32_t within) {
+      int32_t n = 0;
+      for (int32_t y = int32_t((100.0f + y0) * K); y < int32_t((100.0f + y1) * K); ++y) {
+        for (int32_t x = int32_t(float(W) * 0.5f - 300.0f * K); x < int32_t(float(W) * 0.5f + 300.0f * K); ++x) {
+          n += Distance(result.At(x, y), colour) <= within ? 1 : 0;
+        }
+      }
+      return n;
+    };
+    EXPECT_GT(near(45.0f, 145.0f, 0xFFED25FFu, 40), 200) << "the victory at the top";
+    EXPECT_EQ(near(0.0f, 40.0f, 0xFFED25FFu, 40), 0) << "nothing over the victory";
+    EXPECT_GT(near(158.0f, 230.0f, 0xF4C430FFu, 40), 50) << "the lit stars under it";
+    EXPECT_GT(near(287.0f, 347.0f, 0xFFFFFFFFu, 60), 60) << "the quests' title under the stars";
+    EXPECT_EQ(near(287.0f, 347.0f, 0xFFED25FFu, 40), 0) << "no headline in the title's line";
   }
 
   std::string atlasError;

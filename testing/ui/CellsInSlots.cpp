@@ -1,13 +1,16 @@
 #include "testing/ui/CellsInSlots.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace Testing::Ui {
 
 namespace {
 
+using Client::UI::Color;
 using Client::UI::Rect;
 using Client::UI::UIElement;
+using Client::UI::Vec2;
 
 constexpr const char* PARTS[] = {"icon", "usedBy", "level", "rune0", "rune1", "count"};
 
@@ -52,6 +55,25 @@ void Walk(const UIElement& e, std::vector<std::string>& faults) {
 std::vector<std::string> CellsOutsideTheirSlots(const UIElement& root) {
   std::vector<std::string> faults;
   Walk(root, faults);
+  return faults;
+}
+
+std::vector<std::string> NotTheSharedClose(const UIElement& close, Vec2 inset) {
+  std::vector<std::string> faults;
+  const std::string at = close.Path();
+  if (close.sprite != "UI/close") faults.push_back(at + ": sprite " + close.sprite);
+  if (close.color != (Color{0xC0, 0x39, 0x2B, 0xFF})) faults.push_back(at + ": not the red fill");
+  if (close.borderColor != (Color{0x7B, 0x1E, 0x15, 0xFF}) || close.borderWidth != 4.0f) faults.push_back(at + ": not the outline");
+  const UIElement* caption = nullptr;
+  for (const auto& c : close.children()) caption = c->name() == "caption" ? c.get() : caption;
+  if (caption == nullptr || caption->text != "\u00D7") faults.push_back(at + ": no cross");
+  const Rect r = close.WorldRect();
+  const Rect parent = close.parent() != nullptr ? close.parent()->WorldRect() : r;
+  const Rect want{parent.x + parent.w - inset.x - 96.0f, parent.y + inset.y, 96.0f, 96.0f};
+  if (std::fabs(r.x - want.x) > 0.01f || std::fabs(r.y - want.y) > 0.01f || std::fabs(r.w - want.w) > 0.01f ||
+      std::fabs(r.h - want.h) > 0.01f) {
+    faults.push_back(Line(at + " is not at its corner", r, want));
+  }
   return faults;
 }
 

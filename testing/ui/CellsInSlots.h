@@ -15,4 +15,10 @@ namespace Testing::Ui {
 // One line per fault: the cell's path, what leaves and both rectangles.
 std::vector<std::string> CellsOutsideTheirSlots(const Client::UI::UIElement& root);
 
+// Where `close` differs from the layouts' one close button ("CloseButton"
+// of Common.xml: the red 96-unit square with its darker outline and the
+// white cross) standing `inset` units in from its parent's top right; one
+// line per difference.
+std::vector<std::string> NotTheSharedClose(const Client::UI::UIElement& close, Client::UI::Vec2 inset);
+
 }  // namespace Testing::Ui

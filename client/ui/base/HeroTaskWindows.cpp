@@ -90,6 +90,9 @@ std::vector<const Shared::CommonData::Yal::DropItem*> HtShownDrops(const PlayerH
   return shown;
 }
 
+// Between a task's reward cells, in layout units.
+constexpr float REWARD_GAP = 12.0f;
+
 // Shows the task's rewards in the holder's pooled cells; the rest hide.
 size_t HtShowRewards(const PlayerHeroTaskClientExtensions::Task& task, UIElement& holder,
                      std::vector<std::unique_ptr<RewardElement>>& pool) {
@@ -101,9 +104,11 @@ size_t HtShowRewards(const PlayerHeroTaskClientExtensions::Task& task, UIElement
     UIElement& e = pool[i]->RectTransform();
     HelperExtension::SetVisible(e, i < drops.size());
     if (i < drops.size()) {
-      // Square cells no taller than the holder's row.
+      // Square cells no taller than the holder's row, from its left edge,
+      // a gap between them (at a fifth of a 500 row apart, 100 cells touched).
       const float side = std::min(120.0f, holder.sizeDelta.y);
-      e.SetFixed(Vec2{0.1f + 0.2f * static_cast<float>(i), 0.5f}, Vec2{side, side});
+      const float centre = side * 0.5f + static_cast<float>(i) * (side + REWARD_GAP);
+      e.SetFixed(Vec2{holder.sizeDelta.x > 0.0f ? centre / holder.sizeDelta.x : 0.0f, 0.5f}, Vec2{side, side});
       pool[i]->Init(*drops[i]);
     }
   }

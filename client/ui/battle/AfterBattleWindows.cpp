@@ -174,6 +174,9 @@ void AfterBattleWindow::Initialize(const std::vector<QuestInfo>* quests, Mission
     }
     if (questWrapper != nullptr) questWrapper->RebuildLayout();
   }
+  // The title heads the quest lines: over none (a loss, a battle without
+  // quests) it would stand alone over an empty panel.
+  if (victoryTitleLabel != nullptr) HelperExtension::SetVisible(*victoryTitleLabel, !_spawnedElements.empty());
   ShowStars(quests, missionType, win);
   PlayResult(*this, win);
 }

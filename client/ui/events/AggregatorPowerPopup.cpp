@@ -67,8 +67,7 @@ AggregatorPowerPopup::AggregatorPowerPopup()
   scrollItemsRoot->layoutGroup.spacing = 6.0f;
   minTextLabel = &UITemplates::Quiet(UITemplates::Label(*scrollItemsRoot, "min", Vec2{0.0f, 0.5f}, Vec2{70.0f, 40.0f}, 22));
   maxTextLabel = &UITemplates::Quiet(UITemplates::Label(*scrollItemsRoot, "max", Vec2{1.0f, 0.5f}, Vec2{70.0f, 40.0f}, 22));
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.1f}, UIColors::gray);
-  closeButton->element().sizeDelta = Vec2{80.0f, 80.0f};
+  closeButton = &UITemplates::CloseButton(*this, panel, "close", Vec2{20.0f, 20.0f});
   okButton = &UITemplates::Button(*this, panel, "ok", Vec2{0.5f, 0.85f}, UIColors::buttonGreen);
 }
 

@@ -15,8 +15,7 @@ AggregatorRewardWindow::AggregatorRewardWindow() : ArvExtendedWindow("Aggregator
   UIElement& title = UITemplates::Label(panel, "title", Vec2{0.5f, 0.06f}, Vec2{900.0f, 60.0f}, 36);
   localizedLabels.push_back({&title, "aggregator/rewards_title"});
   scroll = &UITemplates::VerticalList(*this, panel, "ranges", Vec2{0.5f, 0.55f}, Vec2{1020.0f, 720.0f}, 6.0f);
-  ArvButton& close = UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.06f}, UIColors::gray);
-  close.element().sizeDelta = Vec2{80.0f, 80.0f};
+  ArvButton& close = UITemplates::CloseButton(*this, panel, "close", Vec2{20.0f, 20.0f});
   closeButtons.push_back(&close);
 }
 

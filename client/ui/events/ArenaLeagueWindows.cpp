@@ -50,8 +50,7 @@ AsyncPvpRewardsWindow::AsyncPvpRewardsWindow() : ArvBaseWindow("AsyncPvpRewardsW
   textLabel = &UITemplates::Label(panel, "text", Vec2{0.5f, 0.13f}, Vec2{1000.0f, 50.0f}, 24);
   scroll = &ArenaList(*this, panel, "ranges", Vec2{0.5f, 0.58f}, Vec2{1020.0f, 700.0f});
   scroll->dataProvider = &mSource->Provider();
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.06f}, UIColors::gray);
-  closeButton->element().sizeDelta = Vec2{80.0f, 80.0f};
+  closeButton = &UITemplates::CloseButton(*this, panel, "close", Vec2{20.0f, 20.0f});
 }
 
 AsyncPvpRewardsWindow::~AsyncPvpRewardsWindow() = default;

@@ -148,7 +148,7 @@ AsyncPvpEnemiesWindow::AsyncPvpEnemiesWindow() : ArvBaseWindow("AsyncPvpEnemiesW
   rerollTimerTextLabel = &UITemplates::Label(side, "rerollText", Vec2{0.5f, 0.6f}, Vec2{380.0f, 40.0f}, 24);
   rerollTimerValueLabel = &UITemplates::Label(side, "rerollTimer", Vec2{0.5f, 0.66f}, Vec2{380.0f, 40.0f}, 24);
   rerollButton = &PriceDialogs::Button(*this, side, "reroll", Vec2{0.5f, 0.78f}, UIColors::buttonGreen, 1);
-  closeButton = &UITemplates::Button(*this, root(), "close", Vec2{0.93f, 0.05f}, UIColors::gray);
+  closeButton = &UITemplates::CloseButton(*this, root(), "close", Vec2{28.0f, 12.0f});
 }
 
 AsyncPvpEnemiesWindow::~AsyncPvpEnemiesWindow() { UIUpdater::Remove(this); }
@@ -353,8 +353,7 @@ AsyncPvpEnemyInfoPopup::AsyncPvpEnemyInfoPopup() : ArvBaseWindow("AsyncPvpEnemyI
     slot.canvasGroup->SetFixed(Vec2{0.17f + 0.33f * static_cast<float>(i), 0.5f}, Vec2{260.0f, 420.0f});
     heroSlots.push_back(&slot);
   }
-  closeButton = &UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.07f}, UIColors::gray);
-  closeButton->element().sizeDelta = Vec2{80.0f, 80.0f};
+  closeButton = &UITemplates::CloseButton(*this, panel, "close", Vec2{20.0f, 20.0f});
 }
 
 void AsyncPvpEnemyInfoPopup::Awake() {

@@ -110,10 +110,12 @@ HalloweenMetaEventScrollItem::HalloweenMetaEventScrollItem(UIElement& content, c
   indicatorGroup = &UITemplates::Quiet(UITemplates::Image(cell, "indicator", Vec2{0.97f, 0.1f}, Vec2{30.0f, 30.0f}, UIColors::yellow));
   indicatorGroup->AddCanvasGroup();
   rewardGroup = &Group(cell, "rewards");
-  rewardLabel = &UITemplates::Quiet(UITemplates::Label(*rewardGroup, "label", Vec2{0.55f, 0.15f}, Vec2{250.0f, 36.0f}, 22));
+  rewardLabel = &UITemplates::Quiet(UITemplates::Label(*rewardGroup, "label", Vec2{0.56f, 0.15f}, Vec2{250.0f, 36.0f}, 22));
   for (int32_t i = 0; i < REWARDS; ++i) {
     UIElement& slot = rewardGroup->AddChild("reward" + std::to_string(i));
-    slot.SetFixed(Vec2{0.5f + 0.1f * static_cast<float>(i), 0.6f}, Vec2{90.0f, 90.0f});
+    // 9 apart (a tenth of the row apart, the 90-unit cells touched), under
+    // the rewards' caption.
+    slot.SetFixed(Vec2{0.45f + 0.11f * static_cast<float>(i), 0.6f}, Vec2{90.0f, 90.0f});
     rewardElements.push_back(std::make_unique<RewardElement>(slot, "cell"));
   }
   UIElement& b = UITemplates::Image(cell, "button", Vec2{0.85f, 0.5f}, Vec2{260.0f, 170.0f}, Color{0, 0, 0, 0});

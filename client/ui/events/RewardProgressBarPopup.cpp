@@ -162,8 +162,7 @@ RewardProgressBarPopup::RewardProgressBarPopup() : ArvBaseWindow("RewardProgress
   progressBar = std::make_unique<ArvProgressBarWidget>(progressBarFill);
   progressBarLabel = &UITemplates::Label(bar, "label", Vec2{0.5f, 0.5f}, Vec2{300.0f, 30.0f}, 22);
   rewardsScroll = &UITemplates::VerticalList(*this, panel, "chests", Vec2{0.5f, 0.6f}, Vec2{920.0f, 640.0f}, 6.0f);
-  ArvButton& close = UITemplates::Button(*this, panel, "close", Vec2{0.93f, 0.06f}, UIColors::gray);
-  close.element().sizeDelta = Vec2{80.0f, 80.0f};
+  ArvButton& close = UITemplates::CloseButton(*this, panel, "close", Vec2{20.0f, 20.0f});
   closeButtons.push_back(&close);
 }
 

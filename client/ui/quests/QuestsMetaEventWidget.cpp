@@ -62,11 +62,13 @@ QuestsMetaEventWidget::QuestsMetaEventWidget(ArvBaseWindow& window, UIElement& p
                                                    Vec2{QuestsScrollItem::SIZE.x + 20.0f, 620.0f}, 8.0f, questsGroup);
   questsScroll->dataProvider = &_questsScrollDataProvider;
   HelperExtension::SetVisibleAndInteractable(*questsGroup, false, false);
+  // One line under the event's own "ends in" line (0.22 of the side,
+  // 50 high), laid out as it is, and above the list (from 0.31 down).
   timerGroup = &parent.AddChild("questsTimer");
-  timerGroup->SetFixed(Vec2{0.5f, 0.22f}, Vec2{800.0f, 90.0f});
+  timerGroup->SetFixed(Vec2{0.4f, 0.275f}, Vec2{700.0f, 50.0f});
   timerGroup->AddCanvasGroup();
-  timerTextLabel = &UITemplates::Label(*timerGroup, "text", Vec2{0.5f, 0.25f}, Vec2{800.0f, 40.0f}, 24);
-  timerValueLabel.label = &UITemplates::Label(*timerGroup, "value", Vec2{0.5f, 0.75f}, Vec2{800.0f, 40.0f}, 28);
+  timerTextLabel = &UITemplates::Label(*timerGroup, "text", Vec2{0.3f, 0.5f}, Vec2{400.0f, 50.0f}, 24);
+  timerValueLabel.label = &UITemplates::Label(*timerGroup, "value", Vec2{0.8f, 0.5f}, Vec2{260.0f, 50.0f}, 26);
   HelperExtension::SetVisibleAndInteractable(*timerGroup, false, false);
 }
 

@@ -59,6 +59,7 @@ QuestsScrollItem::QuestsScrollItem(UIElement& content, const std::string& name, 
   rewardGroup->SetFixed(Vec2{0.64f, 0.5f}, Vec2{520.0f, 200.0f});
   rewardLabel = &UITemplates::Label(*rewardGroup, "label", Vec2{0.5f, 0.1f}, Vec2{500.0f, 36.0f}, 22);
   UIElement& cells = rewardGroup->AddChild("cells");
+  rewardRow = &cells;
   cells.SetFixed(Vec2{0.5f, 0.6f}, Vec2{500.0f, 160.0f});
   cells.layoutGroup.kind = UIElement::LayoutGroup::Kind::Horizontal;
   cells.layoutGroup.spacing = 10.0f;
@@ -134,6 +135,9 @@ void QuestsScrollItem::Init(const QuestClient& questScrollItemData) {
       if (drop->Items[i] != nullptr) rewardElements[i]->Init(*drop->Items[i]);
     }
     ReleaseRewards(shown);
+    // The retained cells join the row's layout: placed side by side at
+    // their size (left unplaced, a cell stretched over the whole row).
+    rewardRow->RebuildLayout();
   }
 
   const bool video = description != nullptr && description->IsAdvertisementQuest;

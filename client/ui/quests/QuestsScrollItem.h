@@ -39,6 +39,8 @@ class QuestsScrollItem final : public ArvAbstractScrollItem {
   std::unique_ptr<ArvProgressBarWidget> progressBarWidget;
   UIElement* progressBarLabel = nullptr;
   UIElement* rewardGroup = nullptr;
+  // The reward cells' row inside `rewardGroup`, side by side and centred.
+  UIElement* rewardRow = nullptr;
   UIElement* rewardLabel = nullptr;
   std::vector<std::unique_ptr<RewardElement>> rewardElements;
   ArvButton* goToButton = nullptr;

@@ -193,6 +193,68 @@ TEST(AfterBattleWindow, StarsLitByTheQuestsDoneOnAWinAndNoneOnADefeat) {
   }
 }
 
+// Top down the window reads: the result, the stars, their count, then the
+// quests' title over the quest lines, then continue, none over another;
+// with no quest line under it (a loss, a battle without quests such as
+// PvP) the title does not show, and a loss's cause stands under the stars'
+// count and over the ways to grow.
+TEST(AfterBattleWindow, TheResultLeadsAndTheQuestsTitleOnlyHeadsQuestLines) {
+  std::vector<QuestInfo> quests = {Quest(1, PVEQuestState::Done, 5, 5), Quest(2, PVEQuestState::Fail, 1, 3),
+                                   Quest(3, PVEQuestState::Done, 2, 2)};
+  for (QuestInfo& q : quests) q.Stars = 1;
+  struct Case {
+    const char* what;
+    PlayerResultType result;
+    const std::vector<QuestInfo>* quests;
+    bool title;
+  };
+  const std::vector<Case> cases = {
+      {"a won mission", PlayerResultType::Win, &quests, true},
+      {"a lost mission", PlayerResultType::DefeatHeroDeath, &quests, false},
+      {"a won battle without quests", PlayerResultType::Win, nullptr, false},
+      {"a lost battle without quests", PlayerResultType::DefeatTimeout, nullptr, false},
+  };
+  auto above = [](const UIElement& a, const UIElement& b) { return a.WorldRect().Bottom() <= b.WorldRect().y + 0.01f; };
+  UiRig rig(BattleWindowsTest::RigOptions(TERMS));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* w = rig.Manager().Open<AfterBattleWindow>(WindowList::AfterBattleWindow);
+    ASSERT_NE(w, nullptr);
+    w->Initialize(c.quests, MissionType::BasePVE, c.result, {});
+    rig.Frame();
+    const bool win = c.result == PlayerResultType::Win;
+    EXPECT_EQ(HelperExtension::IsVisible(*w->victoryTitleLabel), c.title);
+    EXPECT_EQ(rig.Text("AfterBattleWindow/panel/title"), "Progress");
+    const UIElement* headline = rig.Find(win ? "AfterBattleWindow/panel/win/label" : "AfterBattleWindow/panel/lose/label");
+    const UIElement* continueButton = rig.Find("AfterBattleWindow/panel/continue");
+    ASSERT_NE(headline, nullptr);
+    ASSERT_NE(continueButton, nullptr);
+    // The order from the top, of what shows.
+    std::vector<const UIElement*> order = {headline};
+    if (c.quests != nullptr) {
+      order.push_back(w->starsRow);
+      order.push_back(w->starsLabel);
+    }
+    if (win && c.quests != nullptr) {
+      order.push_back(w->victoryTitleLabel);
+      for (size_t i = 0; i < w->QuestLines(); ++i) order.push_back(&w->QuestLine(i)->element());
+    }
+    if (!win) {
+      order.push_back(w->defeatCauseLabel);
+      order.push_back(w->whereToBecomeStrongerWidget->defeatTitleLabel);
+    }
+    order.push_back(continueButton);
+    for (size_t i = 1; i < order.size(); ++i) {
+      EXPECT_TRUE(above(*order[i - 1], *order[i])) << order[i - 1]->Path() << " over " << order[i]->Path();
+    }
+    // The headline stands in the panel's top eighth.
+    const Rect panel = rig.Find("AfterBattleWindow/panel")->WorldRect();
+    EXPECT_GE(headline->WorldRect().y, panel.y);
+    EXPECT_LE(headline->WorldRect().Bottom(), panel.y + panel.h / 6.0f);
+    rig.Manager().Close(w, true);
+  }
+}
+
 // Forced, closed twice or re-released: the callback runs once.
 TEST(AfterBattleWindow, ForceCloseAndRepeatedClosesInvokeTheCallbackOnce) {
   UiRig rig(BattleWindowsTest::RigOptions(TERMS));

@@ -256,6 +256,11 @@ TEST(AggregatorLeaderBoard, BothTabsShowTheSampleWithThePlayerPlacedIntoIt) {
   EXPECT_EQ(rewards->Cells()[1]->checkpointLabel->text, "percent");
   EXPECT_TRUE(HelperExtension::IsVisible(*rewards->Cells()[1]->completeGroup));
   EXPECT_EQ(Testing::Ui::CellsOutsideTheirSlots(rewards->root()), std::vector<std::string>{});
+  // Its close is the layouts' red one with its cross (an empty grey square
+  // before), 20 in from the panel's corner.
+  const UIElement* close = f.ui->Find("AggregatorRewardWindow/panel/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Testing::Ui::NotTheSharedClose(*close, Vec2{20.0f, 20.0f}), std::vector<std::string>{});
 }
 
 TEST(AggregatorLeaderBoard, ARefusedDailyAnswerStillAsksForTheSeasonAndItsAlertClosesTheWindow) {
@@ -429,6 +434,9 @@ TEST(AggregatorMissions, PointerStarsPowerStepsAndTheBestScore) {
   EXPECT_EQ(popup->Entries()[3]->state, AggregatorTags::Selected);
   EXPECT_EQ(popup->Entries()[5]->state, AggregatorTags::After);
   EXPECT_EQ(popup->Entries()[4]->valueLabel->text, "500");
+  const UIElement* close = f.ui->Find("AggregatorPowerPopup/panel/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Testing::Ui::NotTheSharedClose(*close, Vec2{20.0f, 20.0f}), std::vector<std::string>{});
 }
 
 TEST(AggregatorMissions, EveryStepPassedMarksNoneInTheWindowAndTheLastInThePopup) {
@@ -514,6 +522,9 @@ TEST(AggregatorChests, EachChestPlaysItsStateAndOnlyTheReadyOneIsAskedFor) {
   f.ui->Run(0.3f);
   auto* w = f.ui->Manager().SearchWindow<RewardProgressBarPopup>(WindowList::RewardProgressBarPopup);
   ASSERT_NE(w, nullptr);
+  const UIElement* close = f.ui->Find("RewardProgressBarPopup/panel/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Testing::Ui::NotTheSharedClose(*close, Vec2{20.0f, 20.0f}), std::vector<std::string>{});
   // Four quests against the highest threshold, 8.
   EXPECT_EQ(w->progressBarLabel->text, "4/8");
   EXPECT_FLOAT_EQ(w->progressBar->Progress(), 0.5f);

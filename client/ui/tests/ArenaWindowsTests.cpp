@@ -31,6 +31,7 @@
 #include "testing/LogCapture.h"
 #include "testing/app/MetaRig.h"
 #include "testing/app/MetaServerDouble.h"
+#include "testing/ui/CellsInSlots.h"
 #include "testing/ui/UiRig.h"
 
 namespace arena_windows_test {
@@ -414,6 +415,45 @@ TEST(ArenaWindows, TheRewardsWindowShowsEachRangeAndMarksTheOwnPlace) {
     EXPECT_EQ(cell.checkpointBackGraphic->color.a, 0);
     EXPECT_EQ(cell.checkpointLabel->textColor, TowerDailyRewardsScrollItem::checkpointClosedBackColor);
   }
+}
+
+// The arena's windows laid out by their code close through the layouts'
+// one close button (an empty grey square before): the rewards' and the
+// enemy popup's 20 units in from their panel's corner, the enemies'
+// screen's 28 in from the right and 12 down, as the lobby's screens; a tap
+// closes each.
+TEST(ArenaWindows, TheirWindowsCloseThroughTheSharedCloseButton) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true));
+  MainAsyncPvpWindow::TryOpenWindow();
+  ASSERT_TRUE(f.Pump([&] { return f.meta.Inventory().AsyncPvpLeaderBoard != nullptr; }));
+  f.ui->Manager().Open(WindowList::AsyncPvpRewards);
+  f.ui->Run(0.3f);
+  const UIElement* close = f.ui->Find("AsyncPvpRewardsWindow/panel/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Testing::Ui::NotTheSharedClose(*close, Vec2{20.0f, 20.0f}), std::vector<std::string>{});
+  ASSERT_TRUE(f.ui->Tap("AsyncPvpRewardsWindow/panel/close"));
+  f.ui->Run(0.5f);
+  EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::AsyncPvpRewards));
+
+  AsyncPvpEnemiesWindow* enemies = f.OpenEnemies();
+  ASSERT_NE(enemies, nullptr);
+  close = f.ui->Find("AsyncPvpEnemiesWindow/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Testing::Ui::NotTheSharedClose(*close, Vec2{28.0f, 12.0f}), std::vector<std::string>{});
+  PointerEventData e;
+  enemies->Rows()[0]->asyncPvpTopScrollItem->OnItemClick(e);
+  f.ui->Run(0.3f);
+  ASSERT_TRUE(f.ui->Manager().IsOpened(WindowList::AsyncPvpEnemyInfoPopup));
+  close = f.ui->Find("AsyncPvpEnemyInfoPopup/panel/close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_EQ(Testing::Ui::NotTheSharedClose(*close, Vec2{20.0f, 20.0f}), std::vector<std::string>{});
+  ASSERT_TRUE(f.ui->Tap("AsyncPvpEnemyInfoPopup/panel/close"));
+  f.ui->Run(0.5f);
+  EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::AsyncPvpEnemyInfoPopup));
+  ASSERT_TRUE(f.ui->Tap("AsyncPvpEnemiesWindow/close"));
+  f.ui->Run(0.5f);
+  EXPECT_FALSE(f.ui->Manager().IsOpened(WindowList::AsyncPvpEnemies));
 }
 
 // An enemy's start, its ticket at hand, opens the squad screen in the arena

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/ui/battle/IngameAnnounce.h"
 #include "client/ui/battle/IngameDialogWindow.h"
 #include "client/ui/battle/SmallBattleWindows.h"
@@ -236,6 +238,35 @@ TEST(IngameAnnounce, LowHealthFlashesOnEveryHitAndLoopsBelowTheThreshold) {
   w->ShowLowHealth(10.0f, 100.0f);
   w->StopLowHealthLoop();
   EXPECT_FALSE(w->hitWidget->CurrentState()->loop);
+}
+
+// A hit's red at the screen's edges stays a hint: the vignette (its own
+// edge band at most 0xA0 opaque) rises to 0x50 of its colour 0.15 into the
+// flash and is gone after 0.45 s, so that hits a second apart leave the
+// screen clear between them.
+TEST(IngameAnnounce, AHitsFlashIsFaintAndShort) {
+  UiRig rig(BattleWindowsTest::RigOptions(TERMS));
+  auto* w = rig.Manager().Open<IngameAnnounce>(WindowList::IngameAnnounce);
+  ASSERT_NE(w, nullptr);
+  const UIElement* hit = rig.Find("IngameAnnounce/hit");
+  ASSERT_NE(hit, nullptr);
+  EXPECT_FALSE(hit->ActiveInHierarchy());
+  w->ShowLowHealth(100.0f, 100.0f);
+  w->ShowLowHealth(80.0f, 100.0f);
+  uint8_t peak = 0;
+  float shownFor = 0.0f;
+  const float step = 1.0f / 60.0f;
+  for (int32_t frame = 0; frame < 60; ++frame) {
+    rig.Run(step);
+    if (!hit->ActiveInHierarchy()) continue;
+    shownFor += step;
+    peak = std::max(peak, hit->color.a);
+  }
+  EXPECT_LE(peak, 0x50);
+  EXPECT_GE(peak, 0x48) << "still seen";
+  EXPECT_LE(shownFor, 0.45f + 2.0f * step);
+  EXPECT_GE(shownFor, 0.45f - 2.0f * step);
+  EXPECT_FALSE(hit->ActiveInHierarchy());
 }
 
 TEST(IngameTooltipWidget, TheNewestShowsAndHidingItBringsBackTheOneBefore) {

@@ -150,6 +150,48 @@ TEST_F(HeroTaskWindows, TheListInItsOrderWithEachStatesButton) {
   EXPECT_EQ(Platform::Prefs::Preferences().GetInt("PreviousNextTaskListUpdateDate", 0), static_cast<int32_t>(now + 7200));
 }
 
+// A task's rewards stand square in its row's 500 x 100 holder, as tall as
+// it, from its left edge and 12 apart (a fifth of the row apart, 100-unit
+// cells touched); the start window's 700 x 120 holder takes 120 cells.
+TEST_F(HeroTaskWindows, RewardCellsStandApartInTheirRow) {
+  for (auto& t : building.PlayerHeroTasksClient) {
+    t->DropItems = std::make_unique<Shared::CommonData::Yal::GeneratedDropItems>();
+    t->DropItems->DropItems.emplace();
+    for (int32_t k = 0; k < 3; ++k) {
+      t->DropItems->DropItems->push_back(std::make_unique<Shared::CommonData::Yal::DropItem>(HeroTables::SOFT, 10 + k));
+    }
+  }
+  auto* window = ui->Manager().Open<TasksWindow>(WindowList::TasksWindow);
+  ASSERT_NE(window, nullptr);
+  ui->Run(0.2f);
+  struct Holder {
+    std::string path;
+    float side;
+  };
+  std::vector<Holder> holders = {{"TasksWindow/tasks/task0/rewards", 100.0f}};
+  TaskStartWindow* start = OpenStart();
+  ASSERT_NE(start, nullptr);
+  holders.push_back({"TaskStartWindow/rewards", 120.0f});
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(h.path);
+    const UIElement* holder = ui->Find(h.path);
+    ASSERT_NE(holder, nullptr);
+    const Rect room = holder->WorldRect();
+    const float k = room.h / h.side;
+    for (int32_t i = 0; i < 3; ++i) {
+      const UIElement* cell = ui->Find(h.path + "/reward" + std::to_string(i));
+      ASSERT_NE(cell, nullptr) << i;
+      ASSERT_TRUE(HelperExtension::IsVisible(*cell)) << i;
+      const Rect r = cell->WorldRect();
+      EXPECT_NEAR(r.w, h.side * k, 0.01f) << i;
+      EXPECT_NEAR(r.h, h.side * k, 0.01f) << i;
+      EXPECT_NEAR(r.x, room.x + float(i) * (h.side + 12.0f) * k, 0.01f) << i;
+      EXPECT_NEAR(r.y, room.y, 0.01f) << i;
+      EXPECT_LE(r.Right(), room.Right() + 0.01f) << i;
+    }
+  }
+}
+
 // The caption is red while short of 300 and green once two heroes (375)
 // are in; the start sends the slots with their indices and closes.
 TEST_F(HeroTaskWindows, TheStartWindowWeighsThePowerAndStarts) {

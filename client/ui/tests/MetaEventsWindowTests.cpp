@@ -102,6 +102,7 @@ std::unique_ptr<Yal::ItemsDataContainer> EventsContainer() {
           map->MissionUid = "night." + std::to_string(m);
           map->MissionPower = 100;
           map->Reward = Drop(STAR, 3 + m);
+          map->Reward->Items.push_back(std::make_unique<Yal::DropItem>(int16_t(13), 50));
           map->IsFree = halloween->Missions->Days.size() == 1 && m == 0;
           day->Maps.push_back(std::move(map));
         }
@@ -374,6 +375,19 @@ TEST(MetaEventsWindow, HalloweenDaysCountDownShowPricesAndStartThroughHeroSelect
   EXPECT_EQ(day1.collectProgressLabel->text, "0/7");
   // Not the last open day: no mark.
   EXPECT_FALSE(HelperExtension::IsVisible(*day1.indicatorGroup));
+  // The next map's two rewards: 90-unit cells 9 apart inside the row.
+  ASSERT_GE(day1.rewardElements.size(), 2u);
+  const Rect row = days.Cells()[1]->RectTransform().WorldRect();
+  const Rect first = day1.rewardElements[0]->RectTransform().WorldRect();
+  const Rect second = day1.rewardElements[1]->RectTransform().WorldRect();
+  const float k = row.w / 900.0f;
+  for (const Rect& cell : {first, second}) {
+    EXPECT_NEAR(cell.w, 90.0f * k, 0.01f);
+    EXPECT_NEAR(cell.h, 90.0f * k, 0.01f);
+    EXPECT_GE(cell.y, row.y);
+    EXPECT_LE(cell.Bottom(), row.Bottom() + 0.01f);
+  }
+  EXPECT_NEAR(second.x - first.Right(), 9.0f * k, 0.01f);
   // The first closed day counts down to NextMapAvailableTime.
   EXPECT_TRUE(HelperExtension::IsVisible(*day3.lockedByTimerGroup));
   EXPECT_EQ(day3.NextTimeSeconds(), f.nextDayAt);

@@ -43,8 +43,9 @@ constexpr int32_t LIST = 911;
 using EventScreensTest::UnixNow;
 
 // The quest event runs list 33 (data 7) with quests 1 (order 0.5), 2 (order
-// 0.1) and 3 (order 9).
-std::unique_ptr<Yal::ItemsDataContainer> QuestContainer() {
+// 0.1) and 3 (order 9); with rewards, quest 3 gives two items and quest 1
+// one.
+std::unique_ptr<Yal::ItemsDataContainer> QuestContainer(bool withRewards = false) {
   auto c = MetaTesting::KindsContainer();
   EventScreensTest::NameEvents(*c);
   for (auto& data : c->GameEventDescriptionDatas) {
@@ -59,6 +60,9 @@ std::unique_ptr<Yal::ItemsDataContainer> QuestContainer() {
     quests[i]->Visual->Title = "quest/title" + std::to_string(quests[i]->Id);
     quests[i]->DropItems = std::make_unique<Yal::DropItems>();
     quests[i]->ForceCompletePrice = std::make_unique<Yal::Price>();
+    if (!withRewards) continue;
+    const int32_t drops = quests[i]->Id == 3 ? 2 : quests[i]->Id == 1 ? 1 : 0;
+    for (int32_t d = 0; d < drops; ++d) quests[i]->DropItems->Items.push_back(std::make_unique<Yal::DropItem>(int16_t(6), 10 + d));
   }
   return c;
 }
@@ -79,8 +83,8 @@ QuestsList::QuestClient MakeQuest(const char* guid, int16_t descId, State state,
 
 struct Fixture : EventScreensTest::EventScreensHost {
   int32_t resetAt = UnixNow() + 7200;
-  bool Start(bool withResetDate) {
-    if (!meta.UseDatabase(QuestContainer()) || !server.Start()) return false;
+  bool Start(bool withResetDate, bool withRewards = false) {
+    if (!meta.UseDatabase(QuestContainer(withRewards)) || !server.Start()) return false;
     if (!meta.ConnectTo(server)) return false;
     auto list = std::make_unique<QuestsList>(ItemID(LIST), int16_t(33));
     // Listed out of order; the last names a quest the list's data lacks.
@@ -166,6 +170,62 @@ TEST(QuestsMetaEventWidget, NoResetDateKeepsTheTimerOff) {
   EXPECT_TRUE(HelperExtension::IsVisible(*quests->questsGroup));
   EXPECT_FALSE(HelperExtension::IsVisible(*quests->timerGroup));
   EXPECT_FALSE(UIUpdater::Contains(quests));
+  f.ui->Manager().CloseAll(true);
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+}
+
+// A row's reward cells stand side by side at their 160 x 160 (10 apart, the
+// row centred in its 500 x 160 box), never stretched over the row and the
+// rows under it; the list's reset line stands under the event's own
+// countdown, not over it, and above the list.
+TEST(QuestsMetaEventWidget, RewardCellsInTheirRowAndTheResetLineClearOfTheEventsCountdown) {
+  Fixture f;
+  ASSERT_TRUE(f.Start(true, true));
+  MetaEventsWindow* w = f.Open();
+  ASSERT_NE(w, nullptr);
+  f.ui->Run(0.3f);
+  QuestsMetaEventWidget* quests = Fixture::QuestsOf(*w);
+  ASSERT_NE(quests, nullptr);
+  ASSERT_EQ(quests->Cells().size(), 3u);
+  // Canvas units per layout unit: the rows are 1200 wide.
+  const Rect first = quests->Cells()[0]->RectTransform().WorldRect();
+  const float k = first.w / 1200.0f;
+  ASSERT_GT(k, 0.0f);
+  struct Row {
+    size_t index;
+    size_t shown;
+  };
+  // g-done (quest 3) first, then g-active (quest 1), then g-collected (2).
+  for (const Row& row : {Row{0, 2}, Row{1, 1}, Row{2, 0}}) {
+    QuestsScrollItem& item = *quests->Cells()[row.index];
+    const Rect box = item.rewardRow->WorldRect();
+    const Rect rowRect = item.RectTransform().WorldRect();
+    std::vector<Rect> cells;
+    for (const auto& e : item.rewardElements) {
+      if (HelperExtension::IsVisible(e->RectTransform())) cells.push_back(e->RectTransform().WorldRect());
+    }
+    ASSERT_EQ(cells.size(), row.shown) << "row " << row.index;
+    if (cells.empty()) continue;
+    const float width = float(row.shown) * 160.0f + float(row.shown - 1) * 10.0f;
+    const float left = rowRect.x + rowRect.w * 0.64f - width * k / 2.0f;
+    for (size_t c = 0; c < cells.size(); ++c) {
+      EXPECT_NEAR(cells[c].w, 160.0f * k, 0.01f) << "row " << row.index << " cell " << c;
+      EXPECT_NEAR(cells[c].h, 160.0f * k, 0.01f) << "row " << row.index << " cell " << c;
+      EXPECT_NEAR(cells[c].x, left + float(c) * 170.0f * k, 0.01f) << "row " << row.index << " cell " << c;
+      EXPECT_NEAR(cells[c].y, box.y, 0.01f) << "row " << row.index << " cell " << c;
+      EXPECT_LE(cells[c].Bottom(), rowRect.Bottom() + 0.01f) << "row " << row.index << " cell " << c;
+    }
+  }
+  const UIElement* own = f.ui->Find("MetaEventsWindow/event/timer");
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(HelperExtension::IsVisible(*quests->timerGroup));
+  const Rect reset = quests->timerGroup->WorldRect();
+  EXPECT_FALSE(Overlap(reset, own->WorldRect()));
+  EXPECT_GE(reset.y, own->WorldRect().Bottom());
+  EXPECT_LE(reset.Bottom(), first.y);
   f.ui->Manager().CloseAll(true);
 }
 

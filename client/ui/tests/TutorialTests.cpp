@@ -307,6 +307,71 @@ TEST(BlockingTutorialWindow, ShadeRoundTheHolePointerAndHint) {
   EXPECT_FALSE(hint->ActiveInHierarchy());
 }
 
+// The hint stands beside the pointer unless it would hide the screen's
+// texts there (the squad's slots above the marked hero) and some spot hides
+// none: along the same side to the first such spot, else on the frame's
+// other side; where every spot hides something it stays by the pointer.
+// The button is 200 x 80 at x 480; its frame 110 high, so the hint (900 x
+// 84) above ends 120 over the frame's top, one below starts 120 under its
+// bottom.
+TEST(BlockingTutorialWindow, TheHintStandsClearOfTheTextsUnderIt) {
+  WindowLayouts::LoadBuiltin();
+  struct Case {
+    const char* what;
+    float buttonY;                // the button's centre, from the top
+    std::vector<Rect> texts;      // labels of the screen under the shade
+    float centreX, top;           // where the hint comes
+  };
+  const std::vector<Case> cases = {
+      {"nothing under it", 840.0f, {}, 480.0f, 840.0f - 55.0f - 120.0f - 84.0f},
+      // Slots from 234 to 534 across and 386 to 686 down: every spot above
+      // that starts at the left covers them; the right one does not.
+      {"slots above the button", 840.0f, {{234.0f, 386.0f, 300.0f, 300.0f}}, 1920.0f - 450.0f,
+       840.0f - 55.0f - 120.0f - 84.0f},
+      // A line across the whole screen over the pointer: below the frame.
+      {"a line across above", 640.0f, {{10.0f, 390.0f, 1900.0f, 60.0f}}, 480.0f, 640.0f + 55.0f + 120.0f},
+      // Texts above everywhere and no room below: it stays by the pointer.
+      {"texts wherever it may stand", 840.0f, {{10.0f, 600.0f, 1900.0f, 40.0f}}, 480.0f,
+       840.0f - 55.0f - 120.0f - 84.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiRig ui(TutWindows());
+    auto* target = ui.Manager().Open<TutTargetWindow>(WindowList::MainMenuWindow);
+    ASSERT_NE(target, nullptr);
+    target->button->anchoredPosition.y = c.buttonY - 540.0f;
+    int32_t n = 0;
+    for (const Rect& t : c.texts) {
+      UIElement& label = UITemplates::Label(target->root(), "text" + std::to_string(n++), Vec2{0.0f, 0.0f},
+                                            Vec2{t.w, t.h}, 30);
+      label.SetFixed(Vec2{0.0f, 0.0f}, Vec2{t.w, t.h}, Vec2{t.x + t.w * 0.5f, t.y + t.h * 0.5f});
+      HelperExtension::SetText(&label, "Choose a hero");
+    }
+    ui.Frame();
+    BlockingTutorialWindow* blocking = OpenBlocking(ui, *target, "Choose the marked hero");
+    ASSERT_NE(blocking, nullptr);
+    ui.Frame();
+    const Rect screen = blocking->root().WorldRect();
+    const Rect hole = target->button->WorldRect();
+    ASSERT_FLOAT_EQ(hole.y + hole.h * 0.5f, screen.y + c.buttonY);
+    const UIElement* hint = blocking->root().Find("hint");
+    ASSERT_TRUE(hint->ActiveInHierarchy());
+    const Rect r = hint->WorldRect();
+    EXPECT_FLOAT_EQ(r.x + r.w * 0.5f, screen.x + c.centreX);
+    EXPECT_FLOAT_EQ(r.y, screen.y + c.top);
+    const bool clearSomewhere = std::string(c.what) != "texts wherever it may stand";
+    for (const Rect& t : c.texts) {
+      const Rect seen{screen.x + t.x, screen.y + t.y, t.w, t.h};
+      const bool over = r.x < seen.Right() && seen.x < r.Right() && r.y < seen.Bottom() && seen.y < r.Bottom();
+      EXPECT_EQ(over, !clearSomewhere);
+    }
+    // The pointer stays at the hole.
+    const UIElement* pointer = blocking->root().Find(c.buttonY > 540.0f ? "pointer" : "pointerUp");
+    const Rect p = pointer->WorldRect();
+    EXPECT_FLOAT_EQ(p.x + p.w * 0.5f, hole.x + hole.w * 0.5f);
+  }
+}
+
 // The hole follows its target; a world point gets the given size for both
 // the hole and the highlight; a hidden window passes everything; dragging
 // is off while shown; a window opened above goes back below.

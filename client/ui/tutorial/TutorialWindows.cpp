@@ -41,22 +41,24 @@ Rect Clipped(const Rect& r, const Rect& clip) {
               std::max(0.0f, std::min(r.Bottom(), clip.Bottom()) - y)};
 }
 
-// What a player reads or presses: a text, a picture, a control. Panels,
+// What a player reads or presses: a text, a picture, a control (with
+// `areas`, also a bare touch area such as a list's empty room). Panels,
 // shades and backgrounds (over a quarter of the screen) are not.
-bool Shows(const UIElement& e, const Rect& r, float screenArea) {
+bool Shows(const UIElement& e, const Rect& r, float screenArea, bool areas) {
   if (r.w <= 0.0f || r.h <= 0.0f || r.w * r.h > screenArea * 0.25f) return false;
-  return (e.hasLabel && !e.text.empty()) || (e.raycastTarget && !e.handlers.empty()) ||
+  return (e.hasLabel && !e.text.empty()) || (areas && e.raycastTarget && !e.handlers.empty()) ||
          (e.hasImage && !e.sprite.empty()) || e.hasMesh;
 }
 
 // How many shown elements under `e` the rectangle `spot` covers.
-int32_t Covered(const UIElement& e, const Rect& parent, const Rect& clip, const Rect& spot, float screenArea) {
+int32_t Covered(const UIElement& e, const Rect& parent, const Rect& clip, const Rect& spot, float screenArea,
+                bool areas = true) {
   if (!e.activeSelf || (e.hasCanvasGroup && e.canvasGroup.alpha <= 0.0f)) return 0;
   const Rect r = e.RectIn(parent);
   const Rect seen = Clipped(r, clip);
-  int32_t n = Shows(e, seen, screenArea) && Overlap(seen, spot) ? 1 : 0;
+  int32_t n = Shows(e, seen, screenArea, areas) && Overlap(seen, spot) ? 1 : 0;
   const Rect inner = e.clipChildren ? seen : clip;
-  for (const auto& child : e.children()) n += Covered(*child, r, inner, spot, screenArea);
+  for (const auto& child : e.children()) n += Covered(*child, r, inner, spot, screenArea, areas);
   return n;
 }
 
@@ -251,13 +253,57 @@ void BlockingTutorialWindow::PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highli
     mPointerUp->activeSelf = below;
     mPointerUp->anchoredPosition = Vec2{edge.x + mPointerUpOffset.x, edge.y + mPointerUpOffset.y};
   }
-  if (mHint != nullptr) {
-    // Kept whole on the screen.
-    const float half = mHint->sizeDelta.x * 0.5f;
-    const float x = origin.w > 2.0f * half ? std::clamp(edge.x + mHintOffset.x, half, origin.w - half) : origin.w * 0.5f;
-    mHint->pivot = Vec2{0.5f, below ? 0.0f : 1.0f};
-    mHint->anchoredPosition = Vec2{x, edge.y + (below ? -mHintOffset.y : mHintOffset.y)};
+  if (mHint != nullptr) PlaceHint(edge.x, frameTopEdge, frameBottomEdge, below);
+}
+
+void BlockingTutorialWindow::PlaceHint(float x, float frameTop, float frameBottom, bool below) {
+  const Rect origin = root().WorldRect();
+  const float half = mHint->sizeDelta.x * 0.5f;
+  const float height = mHint->sizeDelta.y;
+  const bool fits = origin.w > 2.0f * half;
+  // Kept whole on the screen.
+  const float near = fits ? std::clamp(x + mHintOffset.x, half, origin.w - half) : origin.w * 0.5f;
+  struct Spot {
+    float x;
+    bool under;
+  };
+  // Beside the pointer, unless it would hide texts or controls of the
+  // screens under it (the squad slots above the marked hero) and another
+  // spot hides none: along the same side to the screen's edges and middle,
+  // then on the frame's other side. Where every spot hides something the
+  // hint stays by the pointer.
+  const Spot spots[] = {{near, below},          {half, below},          {origin.w - half, below}, {origin.w * 0.5f, below},
+                        {near, !below},         {half, !below},         {origin.w - half, !below}, {origin.w * 0.5f, !below}};
+  auto top = [&](const Spot& s) {
+    return s.under ? frameBottom - mHintOffset.y : frameTop + mHintOffset.y - height;
+  };
+  Spot best = spots[0];
+  for (const Spot& s : spots) {
+    if (!fits && s.x != near) continue;
+    const float y = top(s);
+    if (y < 0.0f || y + height > origin.h) continue;
+    if (HintCovers(Rect{origin.x + s.x - half, origin.y + y, 2.0f * half, height}) == 0) {
+      best = s;
+      break;
+    }
   }
+  mHint->pivot = Vec2{0.5f, best.under ? 0.0f : 1.0f};
+  mHint->anchoredPosition = Vec2{best.x, best.under ? frameBottom - mHintOffset.y : frameTop + mHintOffset.y};
+}
+
+int32_t BlockingTutorialWindow::HintCovers(const Rect& spot) const {
+  if (windowManager == nullptr) return 0;
+  const Rect screen = root().WorldRect();
+  int32_t covered = 0;
+  for (const ArvBaseWindow* w : windowManager->OpenedWindows()) {
+    if (w == this) continue;
+    const UIElement& top = w->root();
+    const Rect parent = top.parent() != nullptr ? top.parent()->WorldRect() : top.rootRect;
+    // What it would hide: texts, pictures and buttons; a list's empty
+    // touch area is no reason to move away from the pointer.
+    covered += Covered(top, parent, screen, spot, screen.w * screen.h, false);
+  }
+  return covered;
 }
 
 void BlockingTutorialWindow::ShowHint() {

@@ -62,6 +62,12 @@ class BlockingTutorialWindow final : public ArvBaseWindow,
   void ProcessRect(const UIElement& target);
   void ProcessRect(float x, float y, float z, const TutorialCamera& camera, Vec2 size);
   void PlaceHole(Vec2 canvasCentre, Vec2 size, Vec2 highlight);
+  // The hint beside the frame (its top and bottom edges, `x` the hole's
+  // centre) where it hides the least of the screens under it.
+  void PlaceHint(float x, float frameTop, float frameBottom, bool below);
+  // How many texts, pictures and controls of the other open windows `spot`
+  // (screen units) covers.
+  int32_t HintCovers(const Rect& spot) const;
   // The hint shows the misclick text while there is a target.
   void ShowHint();
   // The message a misclick raised tells of this hole: it goes with the
