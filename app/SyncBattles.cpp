@@ -126,6 +126,7 @@ void SyncBattles::StartBot(const std::string& address, std::string key, int64_t 
   mBot->PlayerId = playerId;
   mBot->Address = address;
   mBot->Battles.SetSyncCheck(mOptions.SyncCheck);
+  mBot->Battles.SetDuelBot(!mOptions.Coop);
   if (!mBot->Driver.Start(&mBot->Host.RunLogic(), nullptr)) {
     std::fprintf(stderr, "client: the battle's thread does not run\n");
     mFailed = mDone = true;
