@@ -89,6 +89,12 @@ void P2pDuelStrategy::ProcessStep(Trusted::IServerWorld& world, Trusted::Command
 
   const Trusted::IUnitImpl* goal = enemyHero != nullptr ? enemyHero : target;
   if (goal == nullptr) return;
+  // A hero not to be hit yet (just spawned, protected) is waited for in
+  // reach, not walked into.
+  if (IsInReach(hero, *goal, reachSlot, world)) {
+    BotActions::Attack(hero, *goal, nullptr, world, commandSet);
+    return;
+  }
   const Geom2d::Vector toGoal = goal->Position() - p;
   if (toGoal.Magnitude2() <= 0.0f) return;
   const TimeSpan tickSpan = world.TickSpan();

@@ -1,10 +1,11 @@
 #pragma once
 
-// The bot of a headless peer's player role in a duel: it fights whatever
-// enemy unit is nearest, heroes included, and otherwise walks at full
-// speed toward the nearest enemy hero (the nearest enemy when no hero
-// lives), asking once for a respawn each time its hero dies. It aims and
-// picks its slot as the walk-and-shoot bot does.
+// The bot of a headless peer's player role in a duel: it hits the nearest
+// enemy unit, heroes included, when it is within the reach of the slot it
+// would cast; otherwise it walks at full speed toward the nearest enemy
+// hero (the nearest enemy when no hero lives) until that one is in reach,
+// and asks once for a respawn each time its hero dies. It aims and picks
+// its slot as the walk-and-shoot bot does.
 
 #include <cstdint>
 #include <set>

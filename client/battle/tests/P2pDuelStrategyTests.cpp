@@ -146,6 +146,22 @@ TEST(P2pDuelStrategyTests, DeadOrInvulnerableEnemiesAreNotHit) {
   EXPECT_EQ(w.Bot.GetUnitsCount(), 0);
 }
 
+TEST(P2pDuelStrategyTests, AnInvulnerableEnemyHeroIsWaitedForInReachNotHit) {
+  for (const float x : {1.0f, 20.0f}) {
+    BotWorld w;
+    IUnitImpl* hero = w.Spawn(kEnemy, ENEMY_HERO, Vector(x, 0));
+    ASSERT_NE(hero, nullptr);
+    hero->MarkInvulnerable(true);
+    w.Rig->Tick();
+    ASSERT_TRUE(hero->UnitParams()->Invulnerable());
+    w.Step();
+    ASSERT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"})) << x;
+    EXPECT_EQ(w.Commands.Move()->Direction(), Geom2d::Rotation::Identity) << x << ": faces it";
+    EXPECT_FLOAT_EQ(w.Commands.Move()->Delta().x, x < 5.0f ? 0.0f : STEP) << x << ": stands in reach, else walks";
+    EXPECT_EQ(w.Bot.GetUnitsCount(), 0) << x;
+  }
+}
+
 TEST(P2pDuelStrategyTests, OfEqualDistancesTheFirstInTheRepositoryWins) {
   BotWorld w;
   IUnitImpl* first = w.Spawn(kEnemy, ENEMY_HERO, Vector(0, 1));
