@@ -45,7 +45,8 @@ struct SyncBattles::Bot {
                "sync-bot") {}
   ~Bot() { Driver.Stop(); }
   Peer::FolderP2PBattleResources Files;
-  // With AI: the peer of a player role plays with the walk-and-shoot bot.
+  // With AI: the peer of a player role plays with a bot (the duel bot in
+  // PvP, the walk-and-shoot bot in co-op).
   Peer::BattleFactory Battles{true, nullptr};
   Peer::HeadlessPeerHost Host;
   Shared::PeriodicLogicThreadedDriver Driver;
@@ -168,6 +169,7 @@ void SyncBattles::StartBot(const std::string& address, std::string key, int64_t 
   mBot->Coop = mOptions.Coop;
   mBot->Address = address;
   mBot->Battles.SetSyncCheck(mOptions.SyncCheck);
+  mBot->Battles.SetDuelBot(!mOptions.Coop);
   mBot->Host.SetOnBattleTicked([bot = mBot.get()](Peer::IP2PServerBattle& battle) { bot->Ticked(battle); });
   if (!mBot->Driver.Start(&mBot->Host.RunLogic(), nullptr)) {
     std::fprintf(stderr, "client: the battle's thread does not run\n");

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/battle/peer/P2pDuelStrategy.h"
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
 #include "log/ILogger.h"
 #include "serializer/binary/DataReader.h"
@@ -49,7 +50,11 @@ std::unique_ptr<IP2PServerBattle> BattleFactory::Construct(const Protocol::Battl
   const Common::PlayerRole role = desc->Role();
   std::unique_ptr<IP2pStrategy> bot;
   if (mIsWithAi && role.TeamId() != topology.Environment().TeamId() && role.TeamId() != topology.God().TeamId()) {
-    bot = std::make_unique<P2pWalkAndShootStrategy>();
+    if (mDuelBot) {
+      bot = std::make_unique<P2pDuelStrategy>();
+    } else {
+      bot = std::make_unique<P2pWalkAndShootStrategy>();
+    }
   }
   const bool god = role.TeamId() == topology.God().TeamId();
   auto battle = std::make_unique<P2PBattleGod>(std::move(desc), std::move(battleData), std::move(tracker),

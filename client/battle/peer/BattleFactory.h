@@ -1,8 +1,8 @@
 #pragma once
 
 // Builds the battle of a headless peer for the peer protocol: with AI, a
-// peer of a player role gets the walk-and-shoot bot; the environment's and
-// God's peers never do.
+// peer of a player role gets a bot (the walk-and-shoot bot unless told
+// otherwise); the environment's and God's peers never do.
 
 #include <memory>
 #include <optional>
@@ -31,6 +31,9 @@ class BattleFactory final : public IP2PServerBattleFactory {
   // The battles' frames carry the sync check's digests.
   void SetSyncCheck(bool on) { mSyncCheck = on; }
 
+  // A player role's peer plays with the duel bot instead.
+  void SetDuelBot(bool on) { mDuelBot = on; }
+
   // A copy of the description through its own wire form (null when it does
   // not copy).
   static std::unique_ptr<Protocol::BattleDescription> CopyOf(const Protocol::BattleDescription& battleDesc);
@@ -40,6 +43,7 @@ class BattleFactory final : public IP2PServerBattleFactory {
   P2PBattleGod::InterpolationLagHandler mInterpolationLagHandler;
   std::optional<DeltaTime> mGodTimeLimit;
   bool mSyncCheck = false;
+  bool mDuelBot = false;
 };
 
 }  // namespace Shared::Battle::Peer

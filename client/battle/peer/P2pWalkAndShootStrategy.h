@@ -38,10 +38,6 @@ class P2pWalkAndShootStrategy final : public IP2pStrategy {
   bool IsWaitRespawn() const { return mIsWaitRespawn; }
 
  private:
-  // The first of active slots 0, 3 that can cast at the tick's start, else
-  // slot 4 (null when the hero has none).
-  Common::IAbilitySlotInfo* ChooseSlot(Time tickStart) const;
-
   Trusted::IUnitImpl* mControlledUnit = nullptr;
   bool mIsWaitRespawn = false;
   std::set<Common::EntityId> mUniqueUnits;

@@ -27,6 +27,7 @@
 #include "client/battle/tests/CoopPeers.h"
 #include "client/battle/tests/PeerUnitDifferences.h"
 #include "client/battle/tests/QuietAbilities.h"
+#include "client/battle/peer/P2pDuelStrategy.h"
 #include "client/battle/peer/P2pWalkAndShootStrategy.h"
 #include "log/Loggers.h"
 #include "battle/common/protocol/BattleDescription.h"
@@ -363,6 +364,30 @@ TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing)
     if (text == "P2PBattleGod: the battle description has no topology or there is no battle data") ++lines;
   }
   EXPECT_EQ(lines, 2);
+}
+
+TEST(P2PBattleGodTests, AFactoryToldSoGivesPlayerPeersTheDuelBotAndGodNone) {
+  Testing::LogCapture log;
+  CoopContent content(false);
+  struct Sink final : IP2PFromBattleTransport {
+    void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
+  } sink;
+  Shared::StaticLogger logger;
+  BattleFactory factory(true, nullptr);
+  factory.SetDuelBot(true);
+  for (const PlayerRole role : {kFirst, kSecond, kGod}) {
+    std::unique_ptr<IP2PServerBattle> battle =
+        factory.Construct(*content.Description(role), content.Data(), *content.Content->Mission, sink, logger,
+                          *Testing::SyncTestPool());
+    auto* peer = dynamic_cast<P2PBattleGod*>(battle.get());
+    ASSERT_NE(peer, nullptr);
+    if (role == kGod) {
+      EXPECT_EQ(peer->Bot(), nullptr);
+    } else {
+      EXPECT_NE(dynamic_cast<Shared::Battle::Peer::P2pDuelStrategy*>(peer->Bot()), nullptr);
+    }
+    battle->Destroy();
+  }
 }
 
 TEST(P2PBattleGodTests, WithoutAiNoPeerGetsABot) {
