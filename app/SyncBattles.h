@@ -4,7 +4,7 @@
 // meta server's match-maker (`--queue pvp`, `--queue coop`): once the
 // lobby is up the client asks to be queued; when the battle-found message
 // comes, a headless client plays its side with a bot (a headless peer of
-// the relay with the walk-and-shoot bot, on a thread of its own, from the
+// the relay with a bot (PvP: the duel bot; co-op: walk-and-shoot), on a thread of its own, from the
 // build's content) while a client with a window leaves it to the loop's
 // own relay battle, which the person at the window plays, and is queued
 // again each time it is back in the lobby. The bot's side prints a
