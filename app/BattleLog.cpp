@@ -30,15 +30,24 @@ bool IsError(const Shared::Log::MessageData& message) {
   return level && *level == Shared::Log::Severity::ERROR;
 }
 
-// The heroes' end-of-battle lines ("Hero: 7, Health: 0.5, tD: 10, tH: 0")
-// are logged at error level, yet they report, every battle, how the heroes
-// ended: they are no fault of the battle's and are not counted.
+}  // namespace
+
 bool IsHeroEndReport(const std::string& text) {
   static const std::regex REPORT("Hero: -?[0-9]+, Health: [^,]+, tD: -?[0-9]+, tH: -?[0-9]+");
   return std::regex_match(text, REPORT);
 }
 
-}  // namespace
+std::string MessageText(const Shared::Log::MessageData& message) {
+  std::string text;
+  message.WriteMessageTo(text);
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return text;
+}
+
+void FaultsConsole::Message(const Shared::Log::MessageData& message) {
+  if (IsError(message) && IsHeroEndReport(MessageText(message))) return;
+  mConsole.Message(message);
+}
 
 std::string BattleLogTally::ClosingLine() const {
   if (Errors == 0) return {};
@@ -61,9 +70,8 @@ class BattleLog::Counter final : public Shared::Log::ILogConsumer {
  public:
   void Message(const Shared::Log::MessageData& message) override {
     if (!mCounting.load(std::memory_order_acquire) || !IsError(message)) return;
-    std::string text;
-    message.WriteMessageTo(text);
-    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    const std::string text = MessageText(message);
+    // The heroes' end-of-battle report is no fault of the battle's.
     if (IsHeroEndReport(text)) return;
     const std::string formula = FailedFormulaOf(text);
     std::lock_guard<std::mutex> lock(mLock);

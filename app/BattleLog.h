@@ -15,12 +15,32 @@
 #include <vector>
 
 #include "log/Log.h"
+#include "log/consumers/ConsoleConsumers.h"
 
 namespace LogConsumers {
 class FileLogConsumer;
 }
 
 namespace ClientApp {
+
+// The heroes' end-of-battle lines ("Hero: 7, Health: 0.5, tD: 10, tH: 0"):
+// logged at error level, yet a report of every battle, not a fault.
+bool IsHeroEndReport(const std::string& text);
+// A message's text without the quotes the log puts around it.
+std::string MessageText(const Shared::Log::MessageData& message);
+
+// The console of a run whose terminal shows the log's faults: every
+// message but the heroes' end-of-battle report. Counts no references.
+class FaultsConsole final : public Shared::Log::ILogConsumer {
+ public:
+  explicit FaultsConsole(std::FILE* output) : mConsole(output) {}
+  void Message(const Shared::Log::MessageData& message) override;
+  void AddRef() override {}
+  void Release() override {}
+
+ private:
+  LogConsumers::ConsoleConsumer mConsole;
+};
 
 // A formula the battle could not evaluate, and how often.
 struct FailedFormula {

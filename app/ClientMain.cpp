@@ -850,7 +850,7 @@ int RunAppWithScreen(Arguments& args, const ClientApp::AppOptions& options) {
 
 // --serve relay|servers: a server as a process of its own.
 int RunServeCommand(const Arguments& args, const char* argv0) {
-  LogConsumers::ConsoleConsumer console(stderr);
+  ClientApp::FaultsConsole console(stderr);
   Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
   Shared::Log::AddConsumer(&console, true);
   if (!ClientApp::RegisterModels()) Shared::Log::e("client: the meta records did not all register");
@@ -902,7 +902,7 @@ int main(int argc, char** argv) {
   if (args.selftest) return RunSelfTests();
   if (args.app) {
     // The log, errors only, on stderr; stdout holds the run's lines.
-    LogConsumers::ConsoleConsumer console(stderr);
+    ClientApp::FaultsConsole console(stderr);
     Shared::Log::SetLogFor(Shared::Log::Severity::ERROR);
     Shared::Log::AddConsumer(&console, true);
     int exitCode = EXIT_UNFINISHED;
@@ -950,7 +950,7 @@ int main(int argc, char** argv) {
   // client's log file; stderr holds the client's messages and, at the end,
   // a line counting the errors of that log. (A grid keeps its log on
   // stderr.)
-  LogConsumers::ConsoleConsumer console(stderr);
+  ClientApp::FaultsConsole console(stderr);
   std::unique_ptr<ClientApp::BattleLog> battleLog;
   if (grid) {
     Shared::Log::SetLogFor(Shared::Log::Severity::WARN);

@@ -87,7 +87,9 @@ void CoreLoopHost::OnStateChanged(CoreLoopState state) { CoreData().CurrentState
 
 void CoreLoopHost::stateWillChange(CoreLoopState previous, CoreLoopState next) {
   if (previous == CoreLoopState::BattleLoading && next == CoreLoopState::Battle) return;
-  Client::Core::Director::Instance().StateScheduler().UnscheduleAll(true);
+  // Quitting leaves what a state still runs (a battle's view, quit in the
+  // middle or at its result) to go with the application: no leftover.
+  Client::Core::Director::Instance().StateScheduler().UnscheduleAll(next != CoreLoopState::ApplicationQuit);
 }
 
 void CoreLoopHost::Update() {

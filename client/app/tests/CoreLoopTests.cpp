@@ -130,13 +130,19 @@ TEST(CoreLoopMachineTests, StateSchedulerIsClearedOnEveryPlainSwitchButBattleLoa
     CoreLoopState to;
     bool parameterized;
     bool kept;
+    // A record cleared by the switch is told as a leftover.
+    bool told;
   };
   const Case cases[] = {
-      {CoreLoopState::BattleLoading, CoreLoopState::Battle, false, true},
-      {CoreLoopState::Battle, CoreLoopState::BattleLoading, false, false},
-      {CoreLoopState::Loading, CoreLoopState::Authorization, false, false},
-      {CoreLoopState::ArvLobby, CoreLoopState::Battle, false, false},
-      {CoreLoopState::Battle, CoreLoopState::AfterBattle, true, true},
+      {CoreLoopState::BattleLoading, CoreLoopState::Battle, false, true, false},
+      {CoreLoopState::Battle, CoreLoopState::BattleLoading, false, false, true},
+      {CoreLoopState::Loading, CoreLoopState::Authorization, false, false, true},
+      {CoreLoopState::ArvLobby, CoreLoopState::Battle, false, false, true},
+      {CoreLoopState::Battle, CoreLoopState::AfterBattle, true, true, false},
+      // Quitting in a battle or at its result: its view goes with the
+      // application, nothing told.
+      {CoreLoopState::Battle, CoreLoopState::ApplicationQuit, false, false, false},
+      {CoreLoopState::AfterBattle, CoreLoopState::ApplicationQuit, false, false, false},
   };
   for (const Case& c : cases) {
     LoopFixture f;
@@ -152,7 +158,7 @@ TEST(CoreLoopMachineTests, StateSchedulerIsClearedOnEveryPlainSwitchButBattleLoa
     EXPECT_EQ(scheduler.Count(), c.kept ? 1u : 0u) << Client::CoreLoop::ToString(c.to);
     bool loggedLeftover = false;
     for (const auto& line : log.Formatted()) loggedLeftover |= line.find("wasn't unscheduled properly") != std::string::npos;
-    EXPECT_EQ(loggedLeftover, !c.kept);
+    EXPECT_EQ(loggedLeftover, c.told) << Client::CoreLoop::ToString(c.to);
     scheduler.UnscheduleAll(false);
   }
 }
