@@ -249,20 +249,27 @@ void SyncBattles::Report() {
     mFailed = true;
     return;
   }
+  // The wire keeps the winner's low byte: 255 is no team.
+  const int32_t winner = int32_t(int8_t(uint8_t(int32_t(result->WinnerTeamId()) & 0xff)));
+  // A knock-out names only the winner's team: a player of another team
+  // with a winner named lost.
+  const auto outcomeOf = [winner](PlayerResultType type, int32_t of) {
+    if (type == PlayerResultType::Unknown && winner > 0 && of != winner) type = PlayerResultType::DefeatHeroDeath;
+    return type;
+  };
   PlayerResultType mine = PlayerResultType::Unknown;
   std::string players;
   if (result->PlayerResults()) {
     for (const auto& player : *result->PlayerResults()) {
       if (player == nullptr) continue;
-      if (player->PlayerId() == mBot->PlayerId) mine = player->ResultType();
+      const PlayerResultType outcome = outcomeOf(player->ResultType(), int32_t(player->TeamId()));
+      if (player->PlayerId() == mBot->PlayerId) mine = outcome;
       players += (players.empty() ? " " : ", ") + std::to_string(player->PlayerId()) + " team " +
-                 std::to_string(player->TeamId()) + " " + Outcome(player->ResultType());
+                 std::to_string(player->TeamId()) + " " + Outcome(outcome);
     }
   }
   // A side the result has no row of (its hero never joined the battle's
   // statistics) reads its outcome from the winner.
-  // The wire keeps the winner's low byte: 255 is no team.
-  const int32_t winner = int32_t(int8_t(uint8_t(int32_t(result->WinnerTeamId()) & 0xff)));
   if (mine == PlayerResultType::Unknown && winner > 0) {
     mine = winner == team ? PlayerResultType::Win : PlayerResultType::DefeatTimeout;
   }

@@ -142,6 +142,8 @@ CheatList PrecombatCheats::GetDifficulties(LobbyCheatsWindow& w) {
   if (list == nullptr) return page;
   for (const auto& difficulty : *list) {
     if (difficulty == nullptr || difficulty->ChaptersInfoList.empty()) continue;
+    // A block of no level (the PvP arena's) holds no mission to play against creeps.
+    if (difficulty->Level == Common::DifficultyLevel::Undefined) continue;
     const Common::MissionsDifficultyInfo* d = difficulty.get();
     const std::string name = PagesDifficultyName(d->Level);
     page->push_back(CheatElement(name, [&w, d, name] { w.PushNewCheats(GetChapters(w, *d), name); }));

@@ -111,7 +111,7 @@ void Matchmaker::Form(bool coop, std::vector<Waiter> players) {
   };
   const auto description = [&](BC::PlayerRole role, BC::ClientId client) {
     return std::make_unique<Shared::Protocol::BattleDescription>(
-        topology(), role, client, mOptions.MissionUid, BC::BattleScriptType::Basic_1x1,
+        topology(), role, client, coop ? mOptions.CoopMissionUid : mOptions.PvpMissionUid, BC::BattleScriptType::Basic_1x1,
         coop ? BC::MatchMakerBasketType::BeginnerCoop : BC::MatchMakerBasketType::Common, playersSet(), battleId,
         nullptr, true);
   };

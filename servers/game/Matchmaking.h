@@ -38,8 +38,10 @@ struct MatchHero {
 };
 
 struct MatchmakingOptions {
-  // The mission every battle plays.
-  std::string MissionUid = "mission.mossbank_ford";
+  // The missions the battles play: PvP on the arena, where a hero's fall
+  // ends the battle; co-op against the sample mission's creeps.
+  std::string PvpMissionUid = "mission.dueling_ground";
+  std::string CoopMissionUid = "mission.mossbank_ford";
   // Players of a co-op battle, 2 to 4.
   int32_t CoopPlayers = 2;
   // The heroes, given out in queue order (the first player the first);

@@ -56,6 +56,7 @@ using namespace Shared::Battle::Common;
 using namespace Tools::Content;
 
 const char* const MAP_PATH = "Assets/LogicResources/Runtime/Data/Maps/MossbankFord.xml";
+const char* const ARENA_MAP_PATH = "Assets/LogicResources/Runtime/Data/Maps/DuelingGround.xml";
 
 using namespace ContentTest;
 
@@ -151,6 +152,48 @@ TEST(ContentCompiler, EveryCompiledFileLoadsThroughItsLoaderWithoutAnErrorLine) 
   EXPECT_EQ(heroes[2].second->HeroId(), 103);
 
   EXPECT_EQ(Errors(log), std::vector<std::string>{});
+}
+
+// The PvP arena: a mission outside the story's blocks, on a map of a hero
+// point per team 24 units apart on one line, each point's path leading to
+// the other's, no other spawn point, and a battle-end trigger on each
+// point's hero.
+TEST(ContentCompiler, TheArenaHasAHeroPointPerTeamAndEndsOnEitherHerosFall) {
+  MissionsData missions;
+  missions.InitFromRawData(File(ContentPaths::MISSIONS));
+  const MissionInfo* mission = missions.GetMission("mission.dueling_ground");
+  ASSERT_NE(mission, nullptr);
+  EXPECT_EQ(mission->PathToMapData, ARENA_MAP_PATH);
+  EXPECT_EQ(mission->DifficultyLevel(), DifficultyLevel::Undefined);
+
+  const std::vector<uint8_t>& mapBytes = File(ARENA_MAP_PATH);
+  Shared::Storage::XmlDocument doc;
+  Shared::Storage::Xml::Parse(doc, mapBytes.data(), mapBytes.size());
+  std::unique_ptr<MapData> map = MapData::CreateFromXDoc(doc);
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->SpawnPoints().size(), 2u);
+  const SpawnPointData& west = *map->SpawnPoints()[0];
+  const SpawnPointData& east = *map->SpawnPoints()[1];
+  for (const SpawnPointData* point : {&west, &east}) {
+    EXPECT_EQ(point->SpawnPointType, SpawnPointType::Hero) << point->NameProp;
+    ASSERT_EQ(point->Presets.size(), 1u) << "one hero a side";
+    ASSERT_FALSE(point->WayPoints.empty());
+  }
+  EXPECT_EQ(west.Team, Team::Blue1);
+  EXPECT_EQ(east.Team, Team::Red2);
+  EXPECT_EQ(west.Position.y, east.Position.y);
+  EXPECT_EQ(east.Position.x - west.Position.x, 24.0f);
+  EXPECT_EQ(west.WayPoints.back()->Position.x, east.Position.x) << "the west hero's path leads east";
+  EXPECT_EQ(east.WayPoints.back()->Position.x, west.Position.x) << "the east hero's path leads west";
+
+  ASSERT_NE(map->TriggersData(), nullptr);
+  EXPECT_EQ(map->TriggersData()->Count(), 2);
+  for (const auto& [name, point] : {std::pair{"west_hero_falls", &west}, std::pair{"east_hero_falls", &east}}) {
+    const auto trigger = map->TriggersData()->GetFolder(name);
+    ASSERT_NE(trigger, nullptr) << name;
+    EXPECT_EQ(trigger->GetItemAsInt("Type"), 4) << name << ": the PvP battle end";
+    EXPECT_EQ(trigger->GetItemAsString("TargetUnitTag"), point->Presets[0]->Tag) << name;
+  }
 }
 
 // The resource factory finds the glyph and power-up abilities it looks up by
@@ -280,7 +323,7 @@ TEST(ContentCompiler, TheBuildsContentFolderHoldsWhatTheCompilerMakes) {
   }
   EXPECT_EQ(paths, (std::vector<std::string>{ContentPaths::ALGORITHMS, ContentPaths::RESOURCES,
                                              ContentPaths::HERO_DESCRIPTIONS, ContentPaths::AI_TEMPLATES, MAP_PATH,
-                                             ContentPaths::MISSIONS, ContentPaths::PLAYER_DATA_SET,
+                                             ARENA_MAP_PATH, ContentPaths::MISSIONS, ContentPaths::PLAYER_DATA_SET,
                                              "Assets/LogicResources/Runtime/Data/ItemsDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/PricesDb.bytes",
                                              "Assets/LogicResources/Runtime/Data/StoreDb.bytes",

@@ -423,6 +423,13 @@ void ScenarioActionEndBattle::OnTick(IServerWorld& world) {
 
 void ScenarioActionEndBattle::ShowWinners(IServerWorld& world, int32_t winnerTeam) {
   const Common::BattleTopology* topology = world.Topology();
+  // A peer battle's units play on to the end: a strategy or animation put
+  // on here would part this peer's copy of another's unit from its owner's,
+  // and the peers see the end at different ticks.
+  if (world.RestrictsModification()) {
+    BroadcastToAll(world, Common::EndBattle::Construct());
+    return;
+  }
   for (IUnitImpl* unit : world.Selector().Units()) {
     if (unit->ClassType().Matches(Common::UnitClassType::Hero, false)) {
       // The team id (Blue1, Red2), not the role's team number: the two

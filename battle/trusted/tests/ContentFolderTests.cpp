@@ -413,7 +413,7 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
   // The meta databases, the view's templates, art and sounds, the windows'
   // language sources and the interface's sprite atlas compiled beside the
   // battle's files are their layers' to read and check; the battle's check
-  // covers the other seven.
+  // covers the other eight (two maps: the sample mission's and the arena's).
   const std::set<std::string> meta = {
       "Assets/LogicResources/Runtime/Data/ItemsDb.bytes", "Assets/LogicResources/Runtime/Data/MailMessagesDb.bytes",
       "Assets/LogicResources/Runtime/Data/PricesDb.bytes", "Assets/LogicResources/Runtime/Data/StoreDb.bytes",
@@ -423,7 +423,7 @@ TEST_F(ContentFolderTest, EachFileOfTheCompiledContentCutOrMissingGivesOneLine) 
   for (const std::string& file : ContentFilesOf(COMPILED_CONTENT)) {
     if (!meta.count(file)) files.push_back(file);
   }
-  ASSERT_EQ(files.size(), 7u) << ContentJoined(files);
+  ASSERT_EQ(files.size(), 8u) << ContentJoined(files);
   for (const std::string& file : files) {
     for (bool cut : {true, false}) {
       SCOPED_TRACE(file + (cut ? " cut in half" : " missing"));

@@ -325,6 +325,13 @@ class BattleStateMachine::StateBattleFinished final : public BattleStateMachine:
         }
       }
     }
+    // A knock-out names only the winner's team: with a winner named, a
+    // player of no decided team lost.
+    if (type == Common::PlayerResultType::Unknown && m.battleResult != nullptr && m.topology != nullptr) {
+      const int32_t winner = int32_t(int8_t(uint8_t(int32_t(m.battleResult->WinnerTeamId()) & 0xff)));
+      const int32_t team = int32_t(Common::TeamExt::GetTeamId(*m.topology, m.clientRole));
+      if (winner > 0) type = winner == team ? Common::PlayerResultType::Win : Common::PlayerResultType::DefeatHeroDeath;
+    }
     if (m.viewer != nullptr) {
       // The after-battle window keeps a copy: it may close after the session went.
       m.viewer->OnContinueAfterBattleResults = [&m, life = std::weak_ptr<const bool>(m.mLife)] {
