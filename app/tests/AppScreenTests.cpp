@@ -987,6 +987,43 @@ TEST_F(AppScreenTour, ShowsEveryScreenWithItsElementsAndNoTermUntranslated) {
         << "the offer's price";
     EXPECT_GT(bright(lobby, x0 + 61.0f, y0 + 150.0f, x0 + 207.0f, y0 + 180.0f, 200), 15) << "the offer's count";
   }
+  // The campaign's first act (CampaignMissionWindow: its map 1300 x 800
+  // units about 0.4, 0.5, so x 118..1418, y 140..940): Mossbank Ford's
+  // point at 120, 340 of it is centred at 238, 480. Round its 80-unit
+  // button the point's cyan rim (UI/frame, 90 units: its 4-unit outline
+  // 193..197 across) and, the mission being chosen, the yellow selection
+  // frame (112 units: 182..186), with the map's back between them (not a
+  // filled square); its three unlit stars (UI/star, 30 units, tinted
+  // #434D89) centred 404 down at 202.8, 238 and 273.2 across; the next
+  // mission's green dot (24 units) centred at 238, 554, round: not green
+  // at its box's corner. The start button (300 x 100 about 1651.2, 940 in
+  // the panel) carries the red ready dot (28 units at 0.95, 0.1 of it:
+  // 1786.2, 900), not red at its box's corner.
+  {
+    const Picture campaign = Load(shots / "campaign.png");
+    auto count = [&](float x0, float x1, uint32_t colour) {
+      int32_t n = 0;
+      for (float y = 470.0f; y < 490.0f; y += 1.5f) {
+        for (float x = x0; x < x1; x += 1.5f) {
+          n += Distance(campaign.At(int32_t(x * K), int32_t(y * K)), colour) <= 60 ? 1 : 0;
+        }
+      }
+      return n;
+    };
+    EXPECT_GT(count(182.0f, 186.0f, 0xFFED25FFu), 5) << "the selection frame";
+    EXPECT_EQ(count(188.0f, 192.0f, 0xFFED25FFu), 0) << "the back inside the selection frame";
+    EXPECT_EQ(count(188.0f, 192.0f, 0x6FE2FFFFu), 0) << "the back outside the point's rim";
+    EXPECT_GT(count(193.0f, 197.0f, 0x6FE2FFFFu), 5) << "the point's rim";
+    const uint32_t unlit = middle("UI/star", 0x434D89FFu);
+    for (const float x : {202.8f, 238.0f, 273.2f}) {
+      EXPECT_LE(Distance(campaign.At(int32_t(x * K), int32_t(404.0f * K)), unlit), 24) << "the unlit star at " << x;
+    }
+    const uint32_t green = 0x62D756FFu, red = 0xE73542FFu;
+    EXPECT_LE(Distance(campaign.At(int32_t(238.0f * K), int32_t(554.0f * K)), green), 24) << "the next dot";
+    EXPECT_GT(Distance(campaign.At(int32_t(227.0f * K), int32_t(543.0f * K)), green), 100) << "the next dot is round";
+    EXPECT_LE(Distance(campaign.At(int32_t(1786.2f * K), int32_t(900.0f * K)), red), 24) << "the ready dot";
+    EXPECT_GT(Distance(campaign.At(int32_t(1773.5f * K), int32_t(887.5f * K)), red), 100) << "the ready dot is round";
+  }
 }
 
 struct BadLine {

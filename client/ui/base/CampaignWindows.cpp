@@ -87,22 +87,32 @@ using Shared::CommonData::Yal::Requirement;
 
 MissionPointerWidget::MissionPointerWidget(CampaignMissionWindow& window, UIElement& parent, int32_t slot) {
   root = &parent;
+  // The 100 x 100 slot: the 80-unit button ringed by the point's rim (90)
+  // and, when chosen, the selection frame (112); the stars stand in a row
+  // above the frame, the next-mission dot under it, clear of each other.
   pointImage = &UITemplates::Image(parent, "point", Vec2{0.5f, 0.5f}, Vec2{90.0f, 90.0f}, pointDefaultColor);
+  pointImage->sprite = "UI/frame";
   pointImage->raycastTarget = false;
-  selectedMark = &UITemplates::Image(parent, "selected", Vec2{0.5f, 0.5f}, Vec2{110.0f, 110.0f}, UIColors::yellow);
+  selectedMark = &UITemplates::Image(parent, "selected", Vec2{0.5f, 0.5f}, Vec2{112.0f, 112.0f}, UIColors::yellow);
+  selectedMark->sprite = "UI/frame";
   selectedMark->raycastTarget = false;
-  lastAvailableMark = &UITemplates::Image(parent, "next", Vec2{0.5f, 1.2f}, Vec2{40.0f, 40.0f}, UIColors::green);
+  lastAvailableMark = &UITemplates::Image(parent, "next", Vec2{0.5f, 1.24f}, Vec2{24.0f, 24.0f}, UIColors::green);
+  lastAvailableMark->sprite = "UI/dot";
   lastAvailableMark->raycastTarget = false;
-  hardModeImage = &UITemplates::Image(parent, "hard", Vec2{0.9f, 0.9f}, Vec2{30.0f, 30.0f}, pointHardModeColor);
-  hardModeImage->raycastTarget = false;
   button = &UITemplates::Button(window, parent, "button", Vec2{0.5f, 0.5f}, UIColors::darkBlue);
   button->element().sizeDelta = Vec2{80.0f, 80.0f};
   button->onClick = [this] { OnClick(); };
+  // A badge on the button's corner, drawn over it.
+  hardModeImage = &UITemplates::Image(parent, "hard", Vec2{0.88f, 0.12f}, Vec2{24.0f, 24.0f}, pointHardModeColor);
+  hardModeImage->sprite = "UI/dot";
+  hardModeImage->raycastTarget = false;
   UIElement& stars = parent.AddChild("stars");
-  stars.SetFixed(Vec2{0.5f, -0.2f}, Vec2{90.0f, 30.0f});
+  stars.SetFixed(Vec2{0.5f, -0.26f}, Vec2{110.0f, 34.0f});
   for (int32_t i = 0; i < 3; ++i) {
-    UIElement& star = UITemplates::Image(stars, "star" + std::to_string(i), Vec2{0.2f + 0.3f * static_cast<float>(i), 0.5f},
-                                         Vec2{26.0f, 26.0f}, emptyStarColor);
+    UIElement& star = UITemplates::Image(stars, "star" + std::to_string(i), Vec2{0.18f + 0.32f * static_cast<float>(i), 0.5f},
+                                         Vec2{30.0f, 30.0f}, emptyStarColor);
+    // Lit and unlit by the tint alone.
+    star.sprite = "UI/star";
     star.raycastTarget = false;
     starsImages.push_back(&star);
   }
@@ -206,7 +216,8 @@ CampaignMissionWindow::CampaignMissionWindow() : ArvBaseWindow("CampaignMissionW
                                        Vec2{0.25f + 0.5f * static_cast<float>(i), 0.5f}, UIColors::buttonBlue);
     difficultyButtons.push_back(&b);
   }
-  hardIndicatorGroup = &UITemplates::Image(difficulty, "hardBadge", Vec2{0.95f, 0.2f}, Vec2{30.0f, 30.0f}, UIColors::red);
+  hardIndicatorGroup = &UITemplates::Image(difficulty, "hardBadge", Vec2{0.95f, 0.2f}, Vec2{28.0f, 28.0f}, UIColors::red);
+  hardIndicatorGroup->sprite = "UI/dot";
   hardIndicatorGroup->raycastTarget = false;
 
   UIElement& panel = root().AddChild("panel");
@@ -225,8 +236,9 @@ CampaignMissionWindow::CampaignMissionWindow() : ArvBaseWindow("CampaignMissionW
                                                    Vec2{460.0f, 40.0f}, 24));
   }
   startButton = &UITemplates::Button(*this, *missionGroup, "start", Vec2{0.5f, 0.9f}, UIColors::buttonGreen);
-  startIndicatorGroup = &UITemplates::Image(startButton->element(), "ready", Vec2{0.95f, 0.1f}, Vec2{30.0f, 30.0f},
+  startIndicatorGroup = &UITemplates::Image(startButton->element(), "ready", Vec2{0.95f, 0.1f}, Vec2{28.0f, 28.0f},
                                             UIColors::red);
+  startIndicatorGroup->sprite = "UI/dot";
   startIndicatorGroup->raycastTarget = false;
 
   UIElement& stars = root().AddChild("stars");

@@ -220,3 +220,76 @@ TEST_F(CampaignWalk, StarsLinesAndLockedMissions) {
   EXPECT_EQ(window->SelectedMissionUid(), "h1");
   EXPECT_EQ(ui->Text("CampaignMissionWindow/stars/count"), "0/3");
 }
+
+// The map point's parts show their art, not plain squares: the stars are
+// the star lit or unlit by their tint, the point and the selection frames
+// round the button, the next mission and the start's ready mark dots. The
+// stars stand in a row above the selection frame and the dot under it, no
+// two of them overlapping; the ready dot sits on the start button's corner.
+TEST_F(CampaignWalk, PointPartsShowTheirArtClearOfEachOther) {
+  campaign->Stars("act.1", "m1", 2);
+  auto* window = ui->Manager().Get<CampaignMissionWindow>(WindowList::CampaignMissionWindow);
+  ASSERT_NE(window, nullptr);
+  window->Initialize("act.1");
+  ui->Manager().ProcessOpen(window);
+  ui->Run(0.3f);
+  ASSERT_EQ(window->SelectedMissionUid(), "m2");
+  const std::string won = "CampaignMissionWindow/map/mission0/";
+  const std::string next = "CampaignMissionWindow/map/mission1/";
+  struct Art {
+    std::string path;
+    const char* sprite;
+    int visible;  // -1: either
+  };
+  const Art arts[] = {
+      {won + "stars/star0", "UI/star", 1},   {won + "stars/star2", "UI/star", 1},
+      {won + "point", "UI/frame", 1},        {won + "selected", "UI/frame", 0},
+      {next + "selected", "UI/frame", 1},    {next + "next", "UI/dot", 1},
+      {next + "hard", "UI/dot", 0},         {"CampaignMissionWindow/panel/mission/start/ready", "UI/dot", 1},
+      {"CampaignMissionWindow/difficulty/hardBadge", "UI/dot", -1},
+  };
+  for (const Art& a : arts) {
+    const UIElement* e = ui->Find(a.path);
+    ASSERT_NE(e, nullptr) << a.path;
+    EXPECT_EQ(e->sprite, a.sprite) << a.path;
+    if (a.visible >= 0) {
+      EXPECT_EQ(ui->Visible(a.path), a.visible == 1) << a.path;
+    }
+  }
+  // Two of m1's three stars lit, m2's unlit.
+  EXPECT_EQ(ui->ColorOf(won + "stars/star1"), MissionPointerWidget::filledStarColor);
+  EXPECT_EQ(ui->ColorOf(won + "stars/star2"), MissionPointerWidget::emptyStarColor);
+  EXPECT_EQ(ui->ColorOf(next + "stars/star0"), MissionPointerWidget::emptyStarColor);
+  EXPECT_EQ(ui->ColorOf(next + "point"), MissionPointerWidget::pointDefaultColor);
+
+  auto rect = [&](const std::string& path) { return ui->Find(path)->WorldRect(); };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.Right() && b.x < a.Right() && a.y < b.Bottom() && b.y < a.Bottom();
+  };
+  const Rect selection = rect(next + "selected");
+  const Rect button = rect(next + "button");
+  const Rect point = rect(next + "point");
+  // The frames ring the button: the point's inside the selection's.
+  EXPECT_LT(selection.x, point.x);
+  EXPECT_LT(point.x, button.x);
+  EXPECT_GT(selection.Bottom(), point.Bottom());
+  EXPECT_GT(point.Bottom(), button.Bottom());
+  std::vector<Rect> parts;
+  for (int32_t i = 0; i < 3; ++i) parts.push_back(rect(next + "stars/star" + std::to_string(i)));
+  for (const Rect& star : parts) EXPECT_LE(star.Bottom(), selection.y);
+  parts.push_back(selection);
+  parts.push_back(rect(next + "next"));
+  EXPECT_GE(parts.back().y, selection.Bottom());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    for (size_t j = i + 1; j < parts.size(); ++j) EXPECT_FALSE(overlap(parts[i], parts[j])) << i << " and " << j;
+  }
+  // The hard badge and the ready dot: each centred on its button's corner
+  // quarter, top right.
+  auto onCorner = [](const Rect& badge, const Rect& on) {
+    const float cx = badge.x + badge.w * 0.5f, cy = badge.y + badge.h * 0.5f;
+    return cx > on.x + on.w * 0.75f && cx <= on.Right() && cy >= on.y && cy < on.y + on.h * 0.25f;
+  };
+  EXPECT_TRUE(onCorner(rect(next + "hard"), button));
+  EXPECT_TRUE(onCorner(rect("CampaignMissionWindow/panel/mission/start/ready"),
+                       rect("CampaignMissionWindow/panel/mission/start")));
+}
