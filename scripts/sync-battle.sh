@@ -33,7 +33,8 @@
 # plain tcp or plain reliable datagrams, which only a developers' build
 # takes (the clients then run with --developers).
 # --battle-seconds N: God finishes a battle still playing after N seconds
-# of battle time (default: 30 for PvP, 300 for co-op, long enough for the
+# of battle time (default: 120 for PvP, where a hero's fall ends the
+# battle first, in some 20 s with bots; 300 for co-op, long enough for the
 # players to beat the sample mission): co-op lost on time, PvP won by the
 # team with the most health left. --timeout: each client's limit in real
 # time (default: the battle's seconds and 120 more). --sync-check: every peer's frames carry digests
@@ -103,7 +104,7 @@ done
 [[ -x "$client" ]] || usage "--client needs the client executable"
 [[ -n "$mode" ]] || usage "--pvp or --coop N"
 if [[ -z "$battle_seconds" ]]; then
-  if [[ "$mode" == coop ]]; then battle_seconds=300; else battle_seconds=30; fi
+  if [[ "$mode" == coop ]]; then battle_seconds=300; else battle_seconds=120; fi
 fi
 [[ -n "$timeout_s" ]] || timeout_s=$((battle_seconds + 120))
 
