@@ -171,7 +171,46 @@ int ServeRelay(const std::string& transport) {
 // The forwarder's datagram: u16 battle, u8 peer, then the frame's bytes.
 constexpr size_t HEADER = 3;
 
-int ServeForwarder() {
+// What one batch of a datagram forwarder sends: up to each received
+// datagram's three others; the bytes stay where they are until it goes.
+class Outbox {
+ public:
+  static constexpr size_t MAX = 2048;
+  // A buffer of this batch for a datagram made here (the next Add's).
+  uint8_t* Space() { return mBytes[mCount].data(); }
+  void Add(const uint8_t* bytes, size_t size, sockaddr_in* to) {
+    mVectors[mCount] = {const_cast<uint8_t*>(bytes), size};
+    mSent[mCount].msg_hdr = {};
+    mSent[mCount].msg_hdr.msg_iov = &mVectors[mCount];
+    mSent[mCount].msg_hdr.msg_iovlen = 1;
+    mSent[mCount].msg_hdr.msg_name = to;
+    mSent[mCount].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+    ++mCount;
+  }
+  void Send(int fd) {
+    for (size_t done = 0; done < mCount;) {
+      const int m = ::sendmmsg(fd, mSent.data() + done, unsigned(mCount - done), 0);
+      if (m <= 0) break;
+      done += size_t(m);
+    }
+    mCount = 0;
+  }
+
+ private:
+  static constexpr size_t CAPACITY = size_t(64 * (PEERS - 1));
+  std::array<mmsghdr, CAPACITY> mSent{};
+  std::array<iovec, CAPACITY> mVectors{};
+  std::vector<std::array<uint8_t, MAX>> mBytes = std::vector<std::array<uint8_t, MAX>>(CAPACITY);
+  size_t mCount = 0;
+};
+
+// A datagram forwarder on one socket: batches read with recvmmsg, each
+// datagram handed to `forward(bytes, size, from, outbox)`, the batch's
+// sends written with sendmmsg. Prints its port, and ends when the parent's
+// end of stdin closes (a thread waits for it and wakes the socket with a
+// datagram of its own).
+template <typename Forward>
+int ServeDatagrams(Forward forward) {
   const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -184,8 +223,6 @@ int ServeForwarder() {
   ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
   std::printf("%d -\n", ntohs(address.sin_port));
   StopWriting();
-  // The parent's end of stdin closing ends the loop: a thread waits for it
-  // and wakes the socket with a datagram of its own.
   std::thread watcher([port = ntohs(address.sin_port)] {
     WaitForParent();
     const int self = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -197,15 +234,12 @@ int ServeForwarder() {
     ::sendto(self, &stop, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     ::close(self);
   });
-  std::vector<sockaddr_in> peers(size_t(BATTLES * PEERS));
-  std::vector<bool> known(peers.size(), false);
   constexpr int BATCH = 64;
-  std::array<std::array<uint8_t, 2048>, BATCH> in{};
+  std::array<std::array<uint8_t, Outbox::MAX>, BATCH> in{};
   std::array<mmsghdr, BATCH> received{};
   std::array<iovec, BATCH> inVectors{};
   std::array<sockaddr_in, BATCH> from{};
-  std::array<mmsghdr, BATCH * (PEERS - 1)> sent{};
-  std::array<iovec, BATCH * (PEERS - 1)> outVectors{};
+  auto outbox = std::make_unique<Outbox>();
   bool running = true;
   while (running) {
     for (int i = 0; i < BATCH; ++i) {
@@ -218,7 +252,6 @@ int ServeForwarder() {
     }
     const int n = ::recvmmsg(fd, received.data(), BATCH, MSG_WAITFORONE, nullptr);
     if (n <= 0) continue;
-    size_t out = 0;
     for (int i = 0; i < n; ++i) {
       const uint8_t* bytes = in[size_t(i)].data();
       const size_t size = received[size_t(i)].msg_len;
@@ -226,35 +259,33 @@ int ServeForwarder() {
         running = false;
         break;
       }
-      if (size < HEADER) continue;
-      const int32_t battle = bytes[0] | (bytes[1] << 8);
-      const int32_t peer = bytes[2];
-      if (battle >= BATTLES || peer >= PEERS) continue;
-      const size_t at = size_t(battle * PEERS + peer);
-      peers[at] = from[size_t(i)];
-      known[at] = true;
-      if (size == HEADER) continue;  // a hello: where the peer is
-      for (int32_t q = 0; q < PEERS; ++q) {
-        const size_t to = size_t(battle * PEERS + q);
-        if (q == peer || !known[to]) continue;
-        outVectors[out] = {const_cast<uint8_t*>(bytes), size};
-        sent[out].msg_hdr = {};
-        sent[out].msg_hdr.msg_iov = &outVectors[out];
-        sent[out].msg_hdr.msg_iovlen = 1;
-        sent[out].msg_hdr.msg_name = &peers[to];
-        sent[out].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        ++out;
-      }
+      forward(bytes, size, from[size_t(i)], *outbox);
     }
-    for (size_t done = 0; done < out;) {
-      const int m = ::sendmmsg(fd, sent.data() + done, unsigned(out - done), 0);
-      if (m <= 0) break;
-      done += size_t(m);
-    }
+    outbox->Send(fd);
   }
   watcher.join();
   ::close(fd);
   return 0;
+}
+
+int ServeForwarder() {
+  std::vector<sockaddr_in> peers(size_t(BATTLES * PEERS));
+  std::vector<bool> known(peers.size(), false);
+  return ServeDatagrams([&](const uint8_t* bytes, size_t size, const sockaddr_in& from, Outbox& out) {
+    if (size < HEADER) return;
+    const int32_t battle = bytes[0] | (bytes[1] << 8);
+    const int32_t peer = bytes[2];
+    if (battle >= BATTLES || peer >= PEERS) return;
+    const size_t at = size_t(battle * PEERS + peer);
+    peers[at] = from;
+    known[at] = true;
+    if (size == HEADER) return;  // a hello: where the peer is
+    for (int32_t q = 0; q < PEERS; ++q) {
+      const size_t to = size_t(battle * PEERS + q);
+      if (q == peer || !known[to]) continue;
+      out.Add(bytes, size, &peers[to]);
+    }
+  });
 }
 
 // ---------------------------------------------------------------- the sealed forwarder
@@ -367,16 +398,6 @@ class Window {
 // A peer's address is where its last message that verified came from; an
 // empty message is its hello.
 int ServeSealForwarder() {
-  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) return 1;
-  socklen_t length = sizeof(address);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  const int buffer = 4 << 20;
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &buffer, sizeof(buffer));
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &buffer, sizeof(buffer));
   const size_t count = size_t(BATTLES * PEERS);
   std::vector<std::unique_ptr<Aead>> up(count);
   std::vector<std::unique_ptr<Aead>> down(count);
@@ -387,84 +408,28 @@ int ServeSealForwarder() {
     down[i] = std::make_unique<Aead>();
     if (!up[i]->Key(SealKeyOf(i, true), false) || !down[i]->Key(SealKeyOf(i, false), true)) return 1;
   }
-  std::printf("%d -\n", ntohs(address.sin_port));
-  StopWriting();
-  std::thread watcher([port = ntohs(address.sin_port)] {
-    WaitForParent();
-    const int self = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(port);
-    const uint8_t stop = 0xFF;
-    ::sendto(self, &stop, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof(to));
-    ::close(self);
-  });
   std::vector<sockaddr_in> peers(count);
   std::vector<bool> known(count, false);
-  constexpr int BATCH = 64;
-  constexpr size_t MAX = 2048;
-  std::array<std::array<uint8_t, MAX>, BATCH> in{};
-  std::array<mmsghdr, BATCH> received{};
-  std::array<iovec, BATCH> inVectors{};
-  std::array<sockaddr_in, BATCH> from{};
-  std::array<uint8_t, MAX> plain{};
-  std::vector<std::array<uint8_t, MAX>> outBytes(size_t(BATCH * (PEERS - 1)));
-  std::array<mmsghdr, BATCH * (PEERS - 1)> sent{};
-  std::array<iovec, BATCH * (PEERS - 1)> outVectors{};
-  bool running = true;
-  while (running) {
-    for (int i = 0; i < BATCH; ++i) {
-      inVectors[size_t(i)] = {in[size_t(i)].data(), in[size_t(i)].size()};
-      received[size_t(i)].msg_hdr = {};
-      received[size_t(i)].msg_hdr.msg_iov = &inVectors[size_t(i)];
-      received[size_t(i)].msg_hdr.msg_iovlen = 1;
-      received[size_t(i)].msg_hdr.msg_name = &from[size_t(i)];
-      received[size_t(i)].msg_hdr.msg_namelen = sizeof(sockaddr_in);
+  std::array<uint8_t, Outbox::MAX> plain{};
+  return ServeDatagrams([&](const uint8_t* bytes, size_t size, const sockaddr_in& from, Outbox& out) {
+    if (size < SEAL_HEADER + SEAL_TAG || size > Outbox::MAX || bytes[0] != SEAL_DATA) return;
+    const uint32_t session = uint32_t(GetLe(bytes + 1, 4));
+    if (session == 0 || session > count) return;
+    const size_t at = session - 1;
+    const uint64_t counter = GetLe(bytes + 5, 8);
+    if (!up[at]->Open(bytes, size, plain.data()) || !windows[at].Take(counter)) return;
+    peers[at] = from;
+    known[at] = true;
+    const size_t plainSize = size - SEAL_HEADER - SEAL_TAG;
+    if (plainSize == 0) return;  // a hello
+    const size_t battle = at / PEERS;
+    for (size_t q = battle * PEERS; q < (battle + 1) * PEERS; ++q) {
+      if (q == at || !known[q]) continue;
+      uint8_t* sealed = out.Space();
+      if (!down[q]->Seal(SessionOf(q), counters[q]++, plain.data(), plainSize, sealed)) continue;
+      out.Add(sealed, SEAL_HEADER + plainSize + SEAL_TAG, &peers[q]);
     }
-    const int n = ::recvmmsg(fd, received.data(), BATCH, MSG_WAITFORONE, nullptr);
-    if (n <= 0) continue;
-    size_t out = 0;
-    for (int i = 0; i < n; ++i) {
-      const uint8_t* bytes = in[size_t(i)].data();
-      const size_t size = received[size_t(i)].msg_len;
-      if (size == 1 && bytes[0] == 0xFF) {
-        running = false;
-        break;
-      }
-      if (size < SEAL_HEADER + SEAL_TAG || size > MAX || bytes[0] != SEAL_DATA) continue;
-      const uint32_t session = uint32_t(GetLe(bytes + 1, 4));
-      if (session == 0 || session > count) continue;
-      const size_t at = session - 1;
-      const uint64_t counter = GetLe(bytes + 5, 8);
-      if (!up[at]->Open(bytes, size, plain.data()) || !windows[at].Take(counter)) continue;
-      peers[at] = from[size_t(i)];
-      known[at] = true;
-      const size_t plainSize = size - SEAL_HEADER - SEAL_TAG;
-      if (plainSize == 0) continue;  // a hello
-      const size_t battle = at / PEERS;
-      for (size_t q = battle * PEERS; q < (battle + 1) * PEERS; ++q) {
-        if (q == at || !known[q]) continue;
-        uint8_t* sealed = outBytes[out].data();
-        if (!down[q]->Seal(SessionOf(q), counters[q]++, plain.data(), plainSize, sealed)) continue;
-        outVectors[out] = {sealed, SEAL_HEADER + plainSize + SEAL_TAG};
-        sent[out].msg_hdr = {};
-        sent[out].msg_hdr.msg_iov = &outVectors[out];
-        sent[out].msg_hdr.msg_iovlen = 1;
-        sent[out].msg_hdr.msg_name = &peers[q];
-        sent[out].msg_hdr.msg_namelen = sizeof(sockaddr_in);
-        ++out;
-      }
-    }
-    for (size_t done = 0; done < out;) {
-      const int m = ::sendmmsg(fd, sent.data() + done, unsigned(out - done), 0);
-      if (m <= 0) break;
-      done += size_t(m);
-    }
-  }
-  watcher.join();
-  ::close(fd);
-  return 0;
+  });
 }
 
 // ---------------------------------------------------------------- the tls forwarder
@@ -897,9 +862,99 @@ class Side {
   // its three others'; false after 10 s.
   virtual bool PlayTick(int64_t tick, Clock::time_point& last) = 0;
   // Every peer got exactly its others' frames of `tick` (after PlayTick).
-  virtual bool Delivered(int64_t tick) = 0;
+  bool Delivered(int64_t tick) const {
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
+        Received got = GotOf(size_t(b * PEERS + p));
+        std::sort(got.begin(), got.end());
+        if (got != Expected(tick, b, p)) return false;
+      }
+    }
+    return true;
+  }
   // When the last PlayTick's first send went.
   Clock::time_point FirstSend;
+
+ protected:
+  // What peer `peer` got of the last tick.
+  virtual const Received& GotOf(size_t peer) const = 0;
+};
+
+// Peers of a datagram forwarder: a connected socket each, read in one
+// poll loop; a side sends and reads its datagrams in its own form.
+class DatagramSide : public Side {
+ public:
+  ~DatagramSide() override {
+    for (int fd : mSockets) ::close(fd);
+  }
+  bool Connect(int32_t port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    to.sin_port = htons(uint16_t(port));
+    for (size_t i = 0; i < size_t(BATTLES * PEERS); ++i) {
+      const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return false;
+      mSockets.push_back(fd);
+      if (!Hello(i)) return false;
+    }
+    mGot.resize(mSockets.size());
+    // The forwarder knows every peer once their hellos came: one tick that
+    // every peer gets whole says so.
+    for (int64_t tries = 0; tries < 50; ++tries) {
+      Clock::time_point last;
+      if (PlayTick(-1 - tries, last) && Delivered(-1 - tries)) return true;
+    }
+    return false;
+  }
+  bool PlayTick(int64_t tick, Clock::time_point& last) override {
+    for (auto& got : mGot) got.clear();
+    const Pacer pace;
+    FirstSend = Clock::now();
+    for (int32_t b = 0; b < BATTLES; ++b) {
+      for (int32_t p = 0; p < PEERS; ++p) {
+        pace.Wait(b * PEERS + p, [] {});
+        SendFrame(size_t(b * PEERS + p), FrameOf(tick, b, p));
+      }
+    }
+    size_t complete = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(tick < 0 ? 200 : 10000);
+    std::vector<pollfd> fds;
+    for (int fd : mSockets) fds.push_back({fd, POLLIN, 0});
+    std::array<uint8_t, 2048> in{};
+    while (complete < mSockets.size() && Clock::now() < deadline) {
+      if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
+      for (size_t i = 0; i < fds.size(); ++i) {
+        if ((fds[i].revents & POLLIN) == 0) continue;
+        for (;;) {
+          const ssize_t n = ::recv(mSockets[i], in.data(), in.size(), 0);
+          if (n < 0) break;
+          std::array<int32_t, VALUES> values{};
+          if (!Read(i, in.data(), size_t(n), values)) continue;
+          if (values[0] != int32_t(tick)) continue;  // a late one of a warm-up tick
+          mGot[i].push_back(values);
+          last = Clock::now();
+          if (mGot[i].size() == size_t(PEERS - 1)) ++complete;
+        }
+      }
+    }
+    return complete == mSockets.size() && !Failed;
+  }
+  // A datagram that did not read as its side's form came.
+  bool Failed = false;
+
+ protected:
+  const Received& GotOf(size_t peer) const override { return mGot[peer]; }
+  // Peer i's first datagram, which names it to the forwarder.
+  virtual bool Hello(size_t peer) = 0;
+  virtual void SendFrame(size_t peer, const std::array<int32_t, VALUES>& values) = 0;
+  // The frame a datagram carries; false for one that is none.
+  virtual bool Read(size_t peer, const uint8_t* bytes, size_t size, std::array<int32_t, VALUES>& values) = 0;
+  int Socket(size_t peer) const { return mSockets[peer]; }
+
+ private:
+  std::vector<int> mSockets;
+  std::vector<Received> mGot;
 };
 
 class RelaySide final : public Side {
@@ -964,18 +1019,9 @@ class RelaySide final : public Side {
     for (auto& peer : mPeers) last = std::max(last, peer->LastArrival);
     return done;
   }
-  bool Delivered(int64_t tick) override {
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        Received got = mPeers[size_t(b * PEERS + p)]->Got;
-        std::sort(got.begin(), got.end());
-        if (got != Expected(tick, b, p)) return false;
-      }
-    }
-    return true;
-  }
 
  private:
+  const Received& GotOf(size_t peer) const override { return mPeers[peer]->Got; }
   template <typename Done>
   bool TickUntil(Done done) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -1007,187 +1053,68 @@ class RelaySide final : public Side {
   std::vector<std::unique_ptr<RelayPeer>> mPeers;
 };
 
-class ForwarderSide final : public Side {
- public:
-  ~ForwarderSide() override {
-    for (int fd : mSockets) ::close(fd);
+class ForwarderSide final : public DatagramSide {
+ protected:
+  bool Hello(size_t peer) override {
+    const uint8_t hello[HEADER] = {uint8_t((peer / PEERS) & 0xFF), uint8_t((peer / PEERS) >> 8), uint8_t(peer % PEERS)};
+    return ::send(Socket(peer), hello, sizeof(hello), 0) == ssize_t(sizeof(hello));
   }
-  bool Connect(int32_t port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(uint16_t(port));
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-        if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return false;
-        mSockets.push_back(fd);
-        const uint8_t hello[HEADER] = {uint8_t(b & 0xFF), uint8_t(b >> 8), uint8_t(p)};
-        if (::send(fd, hello, sizeof(hello), 0) != ssize_t(sizeof(hello))) return false;
-      }
-    }
-    mGot.resize(mSockets.size());
-    // The forwarder knows every peer once their hellos came: one tick that
-    // every peer gets whole says so.
-    for (int64_t tries = 0; tries < 50; ++tries) {
-      Clock::time_point last;
-      if (PlayTick(-1 - tries, last) && Delivered(-1 - tries)) return true;
-    }
-    return false;
-  }
-  bool PlayTick(int64_t tick, Clock::time_point& last) override {
-    for (auto& got : mGot) got.clear();
+  void SendFrame(size_t peer, const std::array<int32_t, VALUES>& values) override {
     std::array<uint8_t, HEADER + VALUES * 4> datagram{};
-    const Pacer pace;
-    FirstSend = Clock::now();
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        pace.Wait(b * PEERS + p, [] {});
-        datagram[0] = uint8_t(b & 0xFF);
-        datagram[1] = uint8_t(b >> 8);
-        datagram[2] = uint8_t(p);
-        const auto values = FrameOf(tick, b, p);
-        std::memcpy(datagram.data() + HEADER, values.data(), sizeof(values));
-        ::send(mSockets[size_t(b * PEERS + p)], datagram.data(), datagram.size(), 0);
-      }
-    }
-    size_t complete = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(tick < 0 ? 200 : 10000);
-    std::vector<pollfd> fds;
-    for (int fd : mSockets) fds.push_back({fd, POLLIN, 0});
-    while (complete < mSockets.size() && Clock::now() < deadline) {
-      if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
-      for (size_t i = 0; i < fds.size(); ++i) {
-        if ((fds[i].revents & POLLIN) == 0) continue;
-        std::array<uint8_t, 2048> in{};
-        for (;;) {
-          const ssize_t n = ::recv(mSockets[i], in.data(), in.size(), 0);
-          if (n < 0) break;
-          if (size_t(n) != HEADER + VALUES * 4) continue;
-          std::array<int32_t, VALUES> values{};
-          std::memcpy(values.data(), in.data() + HEADER, sizeof(values));
-          if (values[0] != int32_t(tick)) continue;  // a late one of a warm-up tick
-          mGot[i].push_back(values);
-          last = Clock::now();
-          if (mGot[i].size() == size_t(PEERS - 1)) ++complete;
-        }
-      }
-    }
-    return complete == mSockets.size();
+    datagram[0] = uint8_t((peer / PEERS) & 0xFF);
+    datagram[1] = uint8_t((peer / PEERS) >> 8);
+    datagram[2] = uint8_t(peer % PEERS);
+    std::memcpy(datagram.data() + HEADER, values.data(), sizeof(values));
+    ::send(Socket(peer), datagram.data(), datagram.size(), 0);
   }
-  bool Delivered(int64_t tick) override {
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        Received got = mGot[size_t(b * PEERS + p)];
-        std::sort(got.begin(), got.end());
-        if (got != Expected(tick, b, p)) return false;
-      }
-    }
+  bool Read(size_t, const uint8_t* bytes, size_t size, std::array<int32_t, VALUES>& values) override {
+    if (size != HEADER + VALUES * 4) return false;
+    std::memcpy(values.data(), bytes + HEADER, sizeof(values));
     return true;
   }
-
- private:
-  std::vector<int> mSockets;
-  std::vector<Received> mGot;
 };
 
 // Peers of the sealed forwarder: each seals its frame with its up key and
 // opens what comes with its down key, through the sealed chain's own
 // SealKey (so the forwarder's messages are checked to be the chain's).
-class SealForwarderSide final : public Side {
- public:
-  ~SealForwarderSide() override {
-    for (int fd : mSockets) ::close(fd);
+class SealForwarderSide final : public DatagramSide {
+ protected:
+  bool Hello(size_t peer) override {
+    mUp.push_back(std::make_unique<Transport::Transports::Seal::SealKey>());
+    mDown.push_back(std::make_unique<Transport::Transports::Seal::SealKey>());
+    // Each end uses one direction of each key.
+    if (!mUp.back()->Set(SealKeyOf(peer, true).data()) || !mDown.back()->Set(SealKeyOf(peer, false).data())) {
+      return false;
+    }
+    return SendSealed(peer, nullptr, 0);
   }
-  bool Connect(int32_t port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    to.sin_port = htons(uint16_t(port));
-    for (size_t i = 0; i < size_t(BATTLES * PEERS); ++i) {
-      const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
-      if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof(to)) != 0) return false;
-      mSockets.push_back(fd);
-      mUp.push_back(std::make_unique<Transport::Transports::Seal::SealKey>());
-      mDown.push_back(std::make_unique<Transport::Transports::Seal::SealKey>());
-      // Each end uses one direction of each key.
-      if (!mUp.back()->Set(SealKeyOf(i, true).data()) || !mDown.back()->Set(SealKeyOf(i, false).data())) return false;
-      if (!SendSealed(i, nullptr, 0)) return false;  // the hello
-    }
-    mGot.resize(mSockets.size());
-    for (int64_t tries = 0; tries < 50; ++tries) {
-      Clock::time_point last;
-      if (PlayTick(-1 - tries, last) && Delivered(-1 - tries)) return true;
-    }
-    return false;
+  void SendFrame(size_t peer, const std::array<int32_t, VALUES>& values) override {
+    SendSealed(peer, reinterpret_cast<const uint8_t*>(values.data()), sizeof(values));
   }
-  bool PlayTick(int64_t tick, Clock::time_point& last) override {
-    for (auto& got : mGot) got.clear();
-    const Pacer pace;
-    FirstSend = Clock::now();
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        pace.Wait(b * PEERS + p, [] {});
-        const auto values = FrameOf(tick, b, p);
-        SendSealed(size_t(b * PEERS + p), reinterpret_cast<const uint8_t*>(values.data()), sizeof(values));
-      }
+  bool Read(size_t peer, const uint8_t* bytes, size_t size, std::array<int32_t, VALUES>& values) override {
+    Transport::Transports::Seal::SealedMessage sealed;
+    if (!Transport::Transports::Seal::DecodeSealed(bytes, size, sealed) ||
+        sealed.Kind != Transport::Transports::Seal::SealKind::Data || sealed.Session != SessionOf(peer) ||
+        sealed.CiphertextSize != VALUES * 4 || !mDown[peer]->Open(sealed, 0, 0, mPlain.data())) {
+      Failed = true;
+      return false;
     }
-    size_t complete = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(tick < 0 ? 200 : 10000);
-    std::vector<pollfd> fds;
-    for (int fd : mSockets) fds.push_back({fd, POLLIN, 0});
-    std::array<uint8_t, 2048> in{};
-    std::array<uint8_t, 2048> plain{};
-    while (complete < mSockets.size() && Clock::now() < deadline) {
-      if (::poll(fds.data(), fds.size(), 10) <= 0) continue;
-      for (size_t i = 0; i < fds.size(); ++i) {
-        if ((fds[i].revents & POLLIN) == 0) continue;
-        for (;;) {
-          const ssize_t n = ::recv(mSockets[i], in.data(), in.size(), 0);
-          if (n < 0) break;
-          Transport::Transports::Seal::SealedMessage sealed;
-          if (!Transport::Transports::Seal::DecodeSealed(in.data(), size_t(n), sealed) ||
-              sealed.Kind != Transport::Transports::Seal::SealKind::Data || sealed.Session != SessionOf(i) ||
-              sealed.CiphertextSize != VALUES * 4 || !mDown[i]->Open(sealed, 0, 0, plain.data())) {
-            Failed = true;
-            continue;
-          }
-          std::array<int32_t, VALUES> values{};
-          std::memcpy(values.data(), plain.data(), sizeof(values));
-          if (values[0] != int32_t(tick)) continue;  // a late one of a warm-up tick
-          mGot[i].push_back(values);
-          last = Clock::now();
-          if (mGot[i].size() == size_t(PEERS - 1)) ++complete;
-        }
-      }
-    }
-    return complete == mSockets.size() && !Failed;
-  }
-  bool Delivered(int64_t tick) override {
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        Received got = mGot[size_t(b * PEERS + p)];
-        std::sort(got.begin(), got.end());
-        if (got != Expected(tick, b, p)) return false;
-      }
-    }
+    std::memcpy(values.data(), mPlain.data(), sizeof(values));
     return true;
   }
-  bool Failed = false;
 
  private:
   bool SendSealed(size_t peer, const uint8_t* plain, size_t size) {
     std::array<uint8_t, SEAL_HEADER + VALUES * 4 + SEAL_TAG> datagram{};
     const size_t total = SEAL_HEADER + size + SEAL_TAG;
     if (!mUp[peer]->Seal(SessionOf(peer), mCounter++, 0, 0, plain, size, datagram.data())) return false;
-    return ::send(mSockets[peer], datagram.data(), total, 0) == ssize_t(total);
+    return ::send(Socket(peer), datagram.data(), total, 0) == ssize_t(total);
   }
 
-  std::vector<int> mSockets;
   std::vector<std::unique_ptr<Transport::Transports::Seal::SealKey>> mUp;
   std::vector<std::unique_ptr<Transport::Transports::Seal::SealKey>> mDown;
+  std::array<uint8_t, 2048> mPlain{};
   uint64_t mCounter = 1;
-  std::vector<Received> mGot;
 };
 
 // The pin the tls forwarder's peers trust: its certificate's key, nothing
@@ -1344,16 +1271,9 @@ class TlsForwarderSide final : public Side {
     }
     return complete == mConnections.size();
   }
-  bool Delivered(int64_t tick) override {
-    for (int32_t b = 0; b < BATTLES; ++b) {
-      for (int32_t p = 0; p < PEERS; ++p) {
-        Received got = mGot[size_t(b * PEERS + p)];
-        std::sort(got.begin(), got.end());
-        if (got != Expected(tick, b, p)) return false;
-      }
-    }
-    return true;
-  }
+
+ protected:
+  const Received& GotOf(size_t peer) const override { return mGot[peer]; }
 
  private:
   struct Connection {
