@@ -174,29 +174,8 @@ TEST(P2pDuelStrategyTests, OfEqualDistancesTheFirstInTheRepositoryWins) {
 TEST(P2pDuelStrategyTests, ADeadHeroAsksForOneRespawnPerDeath) {
   BotWorld w;
   w.Spawn(kEnemy, ENEMY_HERO, Vector(1, 0));
-  w.Kill(*w.Hero);
-  w.Rig->Tick();
-  ASSERT_FALSE(w.Hero->IsAlive());
-  int32_t respawns = 0;
-  for (int i = 0; i < 10; ++i) {
-    w.Step();
-    for (const std::string& kind : w.Commands.Kinds()) {
-      EXPECT_EQ(kind, "respawn");
-      ++respawns;
-    }
-    if (i == 0) {
-      ASSERT_EQ(w.Commands.Commands.size(), 1u);
-      EXPECT_EQ(w.Commands.Commands[0]->Target(), w.Hero->Id());
-    }
-    w.Rig->Tick();
-  }
-  EXPECT_EQ(respawns, 1) << "however many ticks pass";
-  EXPECT_TRUE(w.Bot.IsWaitRespawn());
-  w.Rig->Respawn(*w.Hero, Vector(0, 0));
-  w.Rig->Tick();
-  ASSERT_TRUE(w.Hero->IsAlive());
-  w.Step();
-  EXPECT_FALSE(w.Bot.IsWaitRespawn()) << "seen alive again";
+  ExpectOneRespawnPerDeath(w);
+  if (HasFatalFailure()) return;
   EXPECT_NE(w.Commands.Cast(), nullptr) << "and back at the enemy";
   w.Kill(*w.Hero);
   w.Rig->Tick();

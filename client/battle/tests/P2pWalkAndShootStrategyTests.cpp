@@ -207,29 +207,8 @@ TEST(P2pWalkAndShootStrategyTests, EachCastTakesANewCastId) {
 
 TEST(P2pWalkAndShootStrategyTests, ADeadHeroAsksForOneRespawnPerDeath) {
   BotWorld w;
-  w.Kill(*w.Hero);
-  w.Rig->Tick();
-  ASSERT_FALSE(w.Hero->IsAlive());
-  int32_t respawns = 0;
-  for (int i = 0; i < 10; ++i) {
-    w.Step();
-    for (const std::string& kind : w.Commands.Kinds()) {
-      EXPECT_EQ(kind, "respawn");
-      ++respawns;
-    }
-    if (i == 0) {
-      ASSERT_EQ(w.Commands.Commands.size(), 1u);
-      EXPECT_EQ(w.Commands.Commands[0]->Target(), w.Hero->Id());
-    }
-    w.Rig->Tick();
-  }
-  EXPECT_EQ(respawns, 1) << "however many ticks pass";
-  EXPECT_TRUE(w.Bot.IsWaitRespawn());
-  w.Rig->Respawn(*w.Hero, Vector(0, 0));
-  w.Rig->Tick();
-  ASSERT_TRUE(w.Hero->IsAlive());
-  w.Step();
-  EXPECT_FALSE(w.Bot.IsWaitRespawn()) << "seen alive again";
+  ExpectOneRespawnPerDeath(w);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(w.Commands.Kinds(), (std::vector<std::string>{"move"}));
   w.Kill(*w.Hero);
   w.Rig->Tick();
