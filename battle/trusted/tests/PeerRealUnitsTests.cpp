@@ -42,6 +42,7 @@
 #include "testing/LogCapture.h"
 #include "testing/battle/AbilityDataRig.h"
 #include "testing/battle/SyncRig.h"
+#include "testing/trusted/DescribedStatus.h"
 #include "testing/trusted/PeerWorlds.h"
 #include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
@@ -580,49 +581,9 @@ TEST_F(PeerRealUnits, AnAskedMovePastWhatItsImpactMovesInATickIsRefused) {
   EXPECT_FALSE(divergence.has_value()) << (divergence ? divergence->ToString() : std::string());
 }
 
-// A status as the sets see it, with a description that travels.
-class HeldStatus final : public IStatusControl {
- public:
-  // Known on every peer by `statusId`, as its description says.
-  HeldStatus(int32_t statusId, int32_t affector, PlayerRole role, uint16_t nameId)
-      : mAffector(affector), mRole(role) {
-    StatusStackableState* stack = StatusStackableState::Construct(4, 1, false, false, false, false);
-    mInfo = StatusInfo::Construct(Shared::ID<Algorithm>(statusId), Shared::Battle::Common::AlgorithmID(), 7,
-                                  Shared::DeltaTime(3000), nameId, 0, stack);
-    stack->Release();
-  }
-  HeldStatus(const HeldStatus&) = delete;
-  HeldStatus& operator=(const HeldStatus&) = delete;
-  ~HeldStatus() override { mInfo->Release(); }
-  IStatusInfo* Info() const override { return mInfo; }
-  EntityId AffectorId() const override { return EntityId(mAffector); }
-  PlayerRole AffectorRole() const override { return mRole; }
-  uint16_t NameId() const override { return mInfo->NameId(); }
-  bool HasTags(uint32_t tags) const override { return mInfo->HasTags(tags); }
-  bool HasTag(StatusFlags tag) const override { return mInfo->HasTag(tag); }
-  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return mInfo->AlgorithmId(); }
-  int32_t SharedStatusId() const override { return mInfo->SharedStatusId(); }
-  StatusId GetStatusId() const override { return StatusId(mInfo->StatusId().SerializeTo()); }
-  bool IsAlwaysAlive() const override { return false; }
-  bool IsUndispellable() const override { return false; }
-  bool IsStackable() const override { return true; }
-  uint8_t CurStackCount() const override { return 1; }
-  bool GetVariable(const std::string&, float& value) const override {
-    value = 0;
-    return false;
-  }
-  bool IsLifeComplete() const override { return false; }
-  void Prolongate() override {}
-  void DecreaseStackCount(int32_t) override {}
-  void TryInvokeCustomSlot(const std::string&) override {}
-  void Cancel() override {}
-  void RestartStatusEffects() override {}
-
- private:
-  StatusInfo* mInfo = nullptr;
-  int32_t mAffector;
-  PlayerRole mRole;
-};
+// A status as the sets see it, with a description that travels: known on
+// every peer by its status id.
+using HeldStatus = Testing::Trusted::DescribedStatus;
 
 // A rotate impact of B's status on A's hero turns it: B asks, A turns its
 // hero for both peers, the sync check finding nothing. A turn asked for a

@@ -27,6 +27,7 @@
 #include "core/pools/ObjectPool.h"
 #include "testing/LogCapture.h"
 #include "testing/battle/SyncRig.h"
+#include "testing/trusted/DescribedStatus.h"
 #include "testing/trusted/PeerWorlds.h"
 #include "testing/trusted/TrustedTestNames.h"
 #include "testing/trusted/TrustedWorldRig.h"
@@ -47,35 +48,11 @@ int32_t StacksInUse() { return Shared::ObjectPool<StatusStackableState>::Current
 
 // A status as the status set sees it, over a description of its own; notes
 // the calls that reach it.
-class NotedStatus final : public IStatusControl {
+class NotedStatus final : public Testing::Trusted::DescribedStatus {
  public:
   NotedStatus(int32_t affector, PlayerRole role, uint16_t nameId, uint8_t stacks)
-      : mAffector(affector), mRole(role) {
-    StatusStackableState* stack = StatusStackableState::Construct(4, stacks, false, false, false, false);
-    const uint32_t flags = (1u << uint32_t(StatusFlags::Control)) | (1u << uint32_t(StatusFlags::StunAndKnock));
-    mInfo = StatusInfo::Construct(Shared::ID<Algorithm>(31), Shared::Battle::Common::AlgorithmID(), 7,
-                                  Shared::DeltaTime(3000), nameId, flags, stack);
-    stack->Release();
-  }
-  ~NotedStatus() override { mInfo->Release(); }
-  IStatusInfo* Info() const override { return mInfo; }
-  EntityId AffectorId() const override { return EntityId(mAffector); }
-  PlayerRole AffectorRole() const override { return mRole; }
-  uint16_t NameId() const override { return mInfo->NameId(); }
-  bool HasTags(uint32_t tags) const override { return mInfo->HasTags(tags); }
-  bool HasTag(StatusFlags tag) const override { return mInfo->HasTag(tag); }
-  Shared::Battle::Common::AlgorithmID AlgorithmId() const override { return mInfo->AlgorithmId(); }
-  int32_t SharedStatusId() const override { return mInfo->SharedStatusId(); }
-  StatusId GetStatusId() const override { return StatusId(mInfo->StatusId().SerializeTo()); }
-  bool IsAlwaysAlive() const override { return false; }
-  bool IsUndispellable() const override { return false; }
-  bool IsStackable() const override { return true; }
-  uint8_t CurStackCount() const override { return mInfo->StackableState()->CurStackCount(); }
-  bool GetVariable(const std::string&, float& value) const override {
-    value = 0;
-    return false;
-  }
-  bool IsLifeComplete() const override { return false; }
+      : DescribedStatus(31, affector, role, nameId,
+                        (1u << uint32_t(StatusFlags::Control)) | (1u << uint32_t(StatusFlags::StunAndKnock)), stacks) {}
   void Prolongate() override {
     Calls.push_back("Prolongate");
     mInfo->GetStackableState()->TryIncreaseStack();
@@ -87,14 +64,8 @@ class NotedStatus final : public IStatusControl {
   }
   void TryInvokeCustomSlot(const std::string& signal) override { Calls.push_back("TryInvokeCustomSlot " + signal); }
   void Cancel() override { Calls.push_back("Cancel"); }
-  void RestartStatusEffects() override {}
 
   std::vector<std::string> Calls;
-
- private:
-  int32_t mAffector;
-  PlayerRole mRole;
-  StatusInfo* mInfo = nullptr;
 };
 
 RigOptions PeerOptions() {
