@@ -16,6 +16,7 @@
 #include "serializer/binary/ModelRef.h"
 #include "testing/battle/SyncPeerWorld.h"
 #include "testing/battle/TestWorld.h"
+#include "testing/trusted/DescribedStatus.h"
 
 namespace Shared::Battle::Trusted::Fuzz {
 
@@ -116,44 +117,21 @@ struct Peer {
 };
 
 // A status of the owner over a description of its own.
-class SeedStatus final : public IStatusControl {
+class SeedStatus final : public Testing::Trusted::DescribedStatus {
  public:
-  SeedStatus(uint16_t nameId, uint8_t maxStacks, uint32_t flags) {
-    StatusStackableState* stack = StatusStackableState::Construct(maxStacks, 1, true, false, false, true);
-    mInfo = StatusInfo::Construct(ID<Algorithm>(nameId * 2 + 1), AlgorithmID(), -1, DeltaTime(2500), nameId, flags,
-                                  stack);
-    stack->Release();
-  }
-  ~SeedStatus() override { mInfo->Release(); }
-  IStatusInfo* Info() const override { return mInfo; }
-  EntityId AffectorId() const override { return EntityId(1); }
-  PlayerRole AffectorRole() const override { return ROLES[0]; }
-  uint16_t NameId() const override { return mInfo->NameId(); }
-  bool HasTags(uint32_t tags) const override { return mInfo->HasTags(tags); }
-  bool HasTag(StatusFlags tag) const override { return mInfo->HasTag(tag); }
-  AlgorithmID AlgorithmId() const override { return mInfo->AlgorithmId(); }
-  int32_t SharedStatusId() const override { return mInfo->SharedStatusId(); }
-  StatusId GetStatusId() const override { return StatusId(mInfo->StatusId().SerializeTo()); }
-  bool IsAlwaysAlive() const override { return false; }
-  bool IsUndispellable() const override { return false; }
-  bool IsStackable() const override { return true; }
-  uint8_t CurStackCount() const override { return mInfo->StackableState()->CurStackCount(); }
-  bool GetVariable(const std::string&, float& value) const override {
-    value = 0;
-    return false;
-  }
-  bool IsLifeComplete() const override { return false; }
-  void Prolongate() override { mInfo->GetStackableState()->TryIncreaseStack(); }
-  void DecreaseStackCount(int32_t count) override {
-    bool decreased = false;
-    mInfo->GetStackableState()->TryDecreaseStack(count, decreased);
-  }
-  void TryInvokeCustomSlot(const std::string&) override {}
-  void Cancel() override {}
-  void RestartStatusEffects() override {}
+  SeedStatus(uint16_t nameId, uint8_t maxStacks, uint32_t flags)
+      : DescribedStatus(Describe(nameId, maxStacks, flags), 1, ROLES[0]) {}
+  void Prolongate() override { StackUp(); }
+  void DecreaseStackCount(int32_t count) override { StackDown(count); }
 
  private:
-  StatusInfo* mInfo = nullptr;
+  static StatusInfo* Describe(uint16_t nameId, uint8_t maxStacks, uint32_t flags) {
+    StatusStackableState* stack = StatusStackableState::Construct(maxStacks, 1, true, false, false, true);
+    StatusInfo* info = StatusInfo::Construct(ID<Algorithm>(nameId * 2 + 1), AlgorithmID(), -1, DeltaTime(2500), nameId,
+                                             flags, stack);
+    stack->Release();
+    return info;
+  }
 };
 
 bool Drive(const uint8_t* data, size_t size, int32_t& decoys) {

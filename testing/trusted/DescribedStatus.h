@@ -31,6 +31,9 @@ class DescribedStatus : public Shared::Battle::Trusted::IStatusControl {
         Shared::DeltaTime(3000), nameId, flags, stack);
     stack->Release();
   }
+  // Over `info`, whose reference it takes.
+  DescribedStatus(Shared::Battle::Trusted::StatusInfo* info, int32_t affector, PlayerRole role)
+      : mInfo(info), mAffector(affector), mRole(role) {}
   DescribedStatus(const DescribedStatus&) = delete;
   DescribedStatus& operator=(const DescribedStatus&) = delete;
   ~DescribedStatus() override { mInfo->Release(); }
@@ -60,6 +63,14 @@ class DescribedStatus : public Shared::Battle::Trusted::IStatusControl {
   void RestartStatusEffects() override {}
 
  protected:
+  // The description's stacks, one up or `count` down, as a status's own
+  // prolongation and decrease move them.
+  void StackUp() { mInfo->GetStackableState()->TryIncreaseStack(); }
+  void StackDown(int32_t count) {
+    bool decreased = false;
+    mInfo->GetStackableState()->TryDecreaseStack(count, decreased);
+  }
+
   Shared::Battle::Trusted::StatusInfo* mInfo = nullptr;
 
  private:

@@ -55,12 +55,11 @@ class NotedStatus final : public Testing::Trusted::DescribedStatus {
                         (1u << uint32_t(StatusFlags::Control)) | (1u << uint32_t(StatusFlags::StunAndKnock)), stacks) {}
   void Prolongate() override {
     Calls.push_back("Prolongate");
-    mInfo->GetStackableState()->TryIncreaseStack();
+    StackUp();
   }
   void DecreaseStackCount(int32_t count) override {
     Calls.push_back("DecreaseStackCount " + std::to_string(count));
-    bool isDecreased = false;
-    mInfo->GetStackableState()->TryDecreaseStack(count, isDecreased);
+    StackDown(count);
   }
   void TryInvokeCustomSlot(const std::string& signal) override { Calls.push_back("TryInvokeCustomSlot " + signal); }
   void Cancel() override { Calls.push_back("Cancel"); }
