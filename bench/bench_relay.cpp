@@ -1361,34 +1361,32 @@ void Battles100x4_RelayTls(benchmark::State& state) { RelayBattles(state, "tls")
 void Battles100x4_RelaySeal(benchmark::State& state) { RelayBattles(state, "seal"); }
 void Battles100x4_RelayUdp(benchmark::State& state) { RelayBattles(state, "udp"); }
 
-void Battles100x4_UdpForwarder(benchmark::State& state) {
-  Child child("forwarder");
-  ForwarderSide side;
-  if (child.Port() <= 0 || !side.Connect(child.Port())) {
-    state.SkipWithError("the forwarder did not start");
+// A forwarder's row: its child started, its peers connected, the ticks run.
+template <class SideType, class Connect>
+void ForwarderBattles(benchmark::State& state, const char* kind, const char* failure, Connect connect) {
+  Child child(kind);
+  SideType side;
+  if (child.Port() <= 0 || !connect(side, child)) {
+    state.SkipWithError(failure);
     return;
   }
   Run(state, child, side);
+}
+
+void Battles100x4_UdpForwarder(benchmark::State& state) {
+  ForwarderBattles<ForwarderSide>(state, "forwarder", "the forwarder did not start",
+                                  [](ForwarderSide& side, Child& child) { return side.Connect(child.Port()); });
 }
 
 void Battles100x4_SealForwarder(benchmark::State& state) {
-  Child child("seal-forwarder");
-  SealForwarderSide side;
-  if (child.Port() <= 0 || !side.Connect(child.Port())) {
-    state.SkipWithError("the sealed forwarder did not start");
-    return;
-  }
-  Run(state, child, side);
+  ForwarderBattles<SealForwarderSide>(state, "seal-forwarder", "the sealed forwarder did not start",
+                                      [](SealForwarderSide& side, Child& child) { return side.Connect(child.Port()); });
 }
 
 void Battles100x4_TlsForwarder(benchmark::State& state) {
-  Child child("tls-forwarder");
-  TlsForwarderSide side;
-  if (child.Port() <= 0 || !side.Connect(child.Port(), child.Pin())) {
-    state.SkipWithError("the tls forwarder did not start");
-    return;
-  }
-  Run(state, child, side);
+  ForwarderBattles<TlsForwarderSide>(
+      state, "tls-forwarder", "the tls forwarder did not start",
+      [](TlsForwarderSide& side, Child& child) { return side.Connect(child.Port(), child.Pin()); });
 }
 
 BENCHMARK(Battles100x4_RelayTls)->UseManualTime()->Iterations(100)->Unit(benchmark::kMicrosecond);
