@@ -297,6 +297,11 @@ const EntityId kRanged = PeerTesting::COOP_RANGED;
 // right, on every peer.
 void PlaceCoop(Peers& peers) { PeerTesting::PlaceCoop(peers, -10); }
 
+// Drops every frame a battle broadcasts.
+struct DroppingSink final : IP2PFromBattleTransport {
+  void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
+};
+
 TEST(P2PBattleGodTests, TheGodPeerSpawnsTheCoopBattleAndABotWithoutAHeroPushesNothing) {
   Testing::LogCapture log;
   CoopContent content;
@@ -348,9 +353,7 @@ TEST(P2PBattleGodTests, AGodPeerHasNoBotAndNoLagAndABotPeerMeasuresTowardGod) {
 TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing) {
   Testing::LogCapture log;
   CoopContent content(false);
-  struct Sink final : IP2PFromBattleTransport {
-    void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
-  } sink;
+  DroppingSink sink;
   Shared::StaticLogger logger;
   BattleFactory factory(true, nullptr);
   const Shared::Protocol::BattleDescription empty;
@@ -369,9 +372,7 @@ TEST(P2PBattleGodTests, ADescriptionWithoutATopologyOrNoBattleDataBuildsNothing)
 TEST(P2PBattleGodTests, AFactoryToldSoGivesPlayerPeersTheDuelBotAndGodNone) {
   Testing::LogCapture log;
   CoopContent content(false);
-  struct Sink final : IP2PFromBattleTransport {
-    void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
-  } sink;
+  DroppingSink sink;
   Shared::StaticLogger logger;
   BattleFactory factory(true, nullptr);
   factory.SetDuelBot(true);
@@ -552,9 +553,7 @@ TEST(P2PBattleGodTests, ForceCompleteWinsEveryPlayerTeamWithTheCheatState) {
     Shared::Protocol::BattleDescription desc(std::move(topology), kGod, ClientId::Invalid, ContentFolder::MISSION_UID,
                                              BattleScriptType::Basic_1x1, MatchMakerBasketType::Common,
                                              std::make_unique<PlayerDataSet>(), 5, nullptr, true);
-    struct Sink final : IP2PFromBattleTransport {
-      void Transfer(IMemoryBufferHolder* buffer) override { buffer->Release(); }
-    } sink;
+    DroppingSink sink;
     Shared::StaticLogger logger;
     BattleFactory factory(true, nullptr);
     std::unique_ptr<IP2PServerBattle> battle = factory.Construct(desc, content.Data(), *content.Content->Mission, sink,
